@@ -1,1 +1,0 @@
-// Script execution library.

@@ -1,0 +1,15 @@
+// Script errors: the one routine every runtime check reports through, and the error state.
+#pragma once
+
+#include <cstdint>
+
+// While set, errors are not shown; only the error-seen flag records them.
+extern bool g_ErrorSwallow;
+// Set by Error_Report when an error was swallowed.
+extern bool g_ErrorSeen;
+// The code the process ends with.
+extern int32_t g_ExitCode;
+
+// printf-style; the message is cut at 1,024 characters.
+void Error_Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Error_ReportText(const char* text);
