@@ -1,0 +1,21 @@
+// GCObjectTable: the one table of every collected object; an object's gcSlot is its index here.
+#pragma once
+
+#include <cstdint>
+
+class VVObjectBase;
+
+struct GCObjectTable {
+    VVObjectBase** slots = nullptr;
+    int32_t capacity = 0;
+    int32_t liveCount = 0;
+    int32_t scanCursor = 0;
+    int32_t* freeRanges = nullptr;  // pairs {first, last}, used as a stack
+    int32_t freeRangeCount = 0;     // 32-bit entries in use, two per pair
+
+    // Gives a new object its slot.
+    int32_t Add(VVObjectBase* object);
+    // Empties a slot and makes it a candidate for the next Add.
+    void Vacate(int32_t slot);
+};
+extern GCObjectTable g_GCObjectTable;

@@ -1,0 +1,50 @@
+// Variable cells: a lock-free fast list for the main thread in front of the memory manager.
+#include "runner/core/rvalue_cell_pool.h"
+
+#include "runner/core/gc_decrement_list.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/rvalue.h"
+
+namespace {
+
+RValue* g_fastList = nullptr;
+int64_t g_fastCount = 0;
+
+RValue*& NextOf(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
+
+}  // namespace
+
+RValue* RValueCellPool_Alloc() {
+    if (g_fastList) {
+        RValue* cell = g_fastList;
+        g_fastList = NextOf(cell);
+        --g_fastCount;
+        return cell;
+    }
+    return static_cast<RValue*>(MM_ALLOC(sizeof(RValue), false));
+}
+
+void RValueCellPool_Free(RValue* cell, GCDecrementList* list) {
+    if (list) {
+        // The collector's thread: the main thread counts the chain when it joins it.
+        NextOf(cell) = list->cellChainFirst;
+        if (!list->cellChainFirst) list->cellChainLast = cell;
+        list->cellChainFirst = cell;
+        return;
+    }
+    NextOf(cell) = g_fastList;
+    g_fastList = cell;
+    ++g_fastCount;
+}
+
+int64_t RValueCellPool_GetSize() { return g_fastCount * static_cast<int64_t>(sizeof(RValue)); }
+
+void RValueCellPool_JoinChain(RValue* first, RValue* last) {
+    if (!first) return;
+    for (RValue* c = first;; c = NextOf(c)) {
+        ++g_fastCount;
+        if (c == last) break;
+    }
+    NextOf(last) = g_fastList;
+    g_fastList = first;
+}
