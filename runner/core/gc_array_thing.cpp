@@ -5,6 +5,17 @@
 #include "runner/core/gc_decrement_list.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_copy.h"
+
+namespace {
+
+void SetUndefined(RValue* cell) {
+    cell->ptr = nullptr;
+    cell->flags = 0;
+    cell->kind = VALUE_UNDEFINED;
+}
+
+}  // namespace
 
 GCArrayThing::GCArrayThing() : VVObjectBase(0, VALUE_UNSET) {
     array = static_cast<RValueArray*>(MM_ALLOC(sizeof(RValueArray), true));
@@ -14,11 +25,17 @@ GCArrayThing::GCArrayThing() : VVObjectBase(0, VALUE_UNSET) {
 }
 
 GCArrayThing::~GCArrayThing() {
-    if (array) {
+    if (!array) return;
+    if (array->items) {
+        for (int32_t i = 0; i < array->length; ++i) {
+            RValue_FreeIfRefcounted(array->Item(i));
+            SetUndefined(array->Item(i));
+        }
         MM_FREE(array->items);
-        MM_FREE(array);
-        array = nullptr;
+        array->items = nullptr;
     }
+    MM_FREE(array);
+    array = nullptr;
 }
 
 bool GCArrayThing::Mark(uint32_t* bitmap, int32_t bitCount) {
@@ -35,9 +52,21 @@ void GCArrayThing::Free(bool compact) {
 
 void GCArrayThing::ThreadFree(bool compact, GCDecrementList* list) {
     FreeVariables(compact, list);
-    if (list) {
-        GCDecrementList_AddArray(list, this);
-    } else {
-        delete this;
+    if (array && array->items) {
+        for (int32_t i = 0; i < array->length; ++i) {
+            RValue* element = array->Item(i);
+            uint32_t k = element->Kind();
+            if (list && (k == VALUE_STRING || k == VALUE_ARRAY)) {
+                GCDecrementList_AddValue(list, element, 0);
+            } else {
+                RValue_FreeIfRefcounted(element);
+                SetUndefined(element);
+            }
+        }
     }
+    if (array) array->length = 0;
+    if (list)
+        GCDecrementList_AddArray(list, this);
+    else
+        delete this;
 }

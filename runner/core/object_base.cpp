@@ -1,15 +1,30 @@
-// VVObjectBase: construction, variable look-up along the prototype chain, marking and release.
+// VVObjectBase: construction and reuse, variable look-up along the prototype chain, member
+// adders, marking and release.
 #include "runner/core/object_base.h"
 
 #include <cstring>
+#include <typeinfo>
 
+#include "runner/code/property.h"
+#include "runner/code/script_call.h"
+#include "runner/code/script_object.h"
+#include "runner/core/array_index.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
+#include "runner/core/gc_decrement_list.h"
 #include "runner/core/gc_generation.h"
 #include "runner/core/gc_object_table.h"
+#include "runner/core/gc_owner_stack.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/string_nursery.h"
+#include "runner/core/object_container.h"
 #include "runner/core/object_reuse_list.h"
 #include "runner/core/open_hash_map.h"
 #include "runner/core/rvalue_cell_pool.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/script_ref.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/core/variable_names.h"
 #include "runner/core/weak_ref.h"
 
 namespace {
@@ -30,8 +45,9 @@ RValue* NewCell(int32_t kind) {
     return cell;
 }
 
+// n zero-filled cells, each of the given kind unless that is undefined.
 RValue* AllocSlots(int32_t n, int32_t kind) {
-    auto* cells = static_cast<RValue*>(MM_ALLOC(sizeof(RValue) * static_cast<uint64_t>(n), true));
+    auto* cells = static_cast<RValue*>(MM_ALLOC(sizeof(RValue) * static_cast<uint64_t>(n > 0 ? n : 1), true));
     if (kind != VALUE_UNDEFINED)
         for (int32_t i = 0; i < n; ++i) cells[i].kind = static_cast<uint32_t>(kind);
     return cells;
@@ -40,6 +56,25 @@ RValue* AllocSlots(int32_t n, int32_t kind) {
 void FreeMap(VariableMap* map) {
     map->FreeEntries();
     MM_FREE(map);
+}
+
+bool IsStringOrArray(const RValue* v) { return v->Kind() == VALUE_STRING || v->Kind() == VALUE_ARRAY; }
+
+bool Reusable(int32_t kind) {
+    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_SCRIPT_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+}
+
+// The cell that a member adder writes, its old value released; null when members may not be added.
+RValue* MemberCell(VVObjectBase* o, const char* name) {
+    if (!o->IsExtensible()) return nullptr;
+    RValue* cell = o->GetSlot(Variable_GetIdOrAdd(name));
+    RValue_FreeIfRefcounted(cell);
+    return cell;
+}
+
+void Store(RValue* cell, uint32_t kind, uint32_t attributes) {
+    cell->kind = kind;
+    cell->flags = attributes;
 }
 
 }  // namespace
@@ -52,6 +87,7 @@ VVObjectBase::~VVObjectBase() {
         for (int32_t i = 0; i < variables->capacity; ++i) {
             auto& e = variables->entries[i];
             if (e.hash <= 0) continue;
+            RValue_Free(e.value);
             SetUndefined(e.value);
             RValueCellPool_Free(e.value, nullptr);
         }
@@ -59,6 +95,7 @@ VVObjectBase::~VVObjectBase() {
         variables = nullptr;
     }
     if (slots) {
+        for (int32_t i = 0; i < slotCount; ++i) RValue_Free(&slots[i]);
         MM_FREE(slots);
         slots = nullptr;
     }
@@ -82,9 +119,9 @@ VVObjectBase* VVObjectBase::Alloc(int32_t n, int32_t defaultKind, int32_t kindIn
     if (o) {
         if (o->slotCapacity < n) {
             if (withSlots && o->slots) {
-                o->slots = static_cast<RValue*>(
-                    MM_REALLOC(o->slots, sizeof(RValue) * static_cast<uint64_t>(n)));
-                std::memset(o->slots + o->slotCapacity, 0, sizeof(RValue) * static_cast<size_t>(n - o->slotCapacity));
+                o->slots = static_cast<RValue*>(MM_REALLOC(o->slots, sizeof(RValue) * static_cast<uint64_t>(n)));
+                std::memset(static_cast<void*>(o->slots + o->slotCapacity), 0,
+                            sizeof(RValue) * static_cast<size_t>(n - o->slotCapacity));
             }
             o->slotCapacity = n;
         }
@@ -126,15 +163,138 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
 RValue* VVObjectBase::FindOwnVar(int32_t slotId) { return variables ? variables->FindInt(slotId) : nullptr; }
 
 RValue* VVObjectBase::GetSlot(int32_t slotId) {
-    if (slots) return &slots[slotId];
+    // A slot id beyond the fixed-slot array falls back to the map instead of reading past it.
+    if (slots && slotId >= 0 && slotId < slotCapacity) return &slots[slotId];
     return FindOrCreateOwnVariable(slotId);
 }
 
+RValue* VVObjectBase::GetVarByName(const char* name) { return GetSlot(Variable_GetIdOrAdd(name)); }
+
+RValue* VVObjectBase::FindVarByName(const char* name) {
+    int32_t id = Variable_LookupSlot(this, name);
+    return id < 0 ? nullptr : GetSlot(id);
+}
+
+bool VVObjectBase::HasVariable(const char* name) {
+    if (!variables) return false;
+    int32_t id = Variable_LookupSlot(this, name);
+    if (id < 0) return false;
+    const RValue* cell = variables->FindInt(id);
+    return cell && cell->Kind() != VALUE_UNSET;
+}
+
 RValue* VVObjectBase::FindOrCreateVariable(int32_t slotId) {
-    RValue* cell = FindOwnVar(slotId);
+    if (!variables) {
+        variables = static_cast<VariableMap*>(MM_ALLOC(sizeof(VariableMap), true));
+        variables->InitInt(kVariableMapCapacity);
+    }
+    RValue* cell = variables->FindInt(slotId);
     for (VVObjectBase* p = prototype; !cell && p; p = p->prototype) cell = p->FindOwnVar(slotId);
     if (!cell) cell = GetMapVar(slotId);
+    if (cell->Kind() == VALUE_OBJECT && cell->pObj && cell->pObj->kind == OBJECT_KIND_PROPERTY) {
+        auto* temporary = static_cast<RValue*>(Nursery_Alloc(sizeof(RValue)));
+        std::memset(static_cast<void*>(temporary), 0, sizeof(RValue));
+        temporary->kind = VALUE_UNSET;
+        RValue_GetIndexed(temporary, cell, this, ARRAY_INDEX_NONE, false, false);
+        return temporary;
+    }
     return cell;
+}
+
+void VVObjectBase::AddString(const char* name, const char* value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    RValue_InitString(cell, value);
+    cell->flags = attributes;
+}
+
+void VVObjectBase::AddRValue(const char* name, const RValue* value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    GCOwner_Push(this);
+    RValue_Copy(cell, value);
+    GCOwner_Pop(1);
+    cell->flags = attributes;
+}
+
+void VVObjectBase::AddInt(const char* name, int32_t value, uint32_t attributes) {
+    AddReal(name, static_cast<double>(value), attributes);
+}
+
+void VVObjectBase::AddReal(const char* name, double value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    cell->val = value;
+    Store(cell, VALUE_REAL, attributes);
+}
+
+void VVObjectBase::AddObject(const char* name, VVObjectBase* value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    cell->pObj = value;
+    Store(cell, VALUE_OBJECT, attributes);
+    GC_WriteBarrier(this, value);
+}
+
+void VVObjectBase::AddPtr(const char* name, void* value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    cell->ptr = value;
+    Store(cell, VALUE_PTR, attributes);
+}
+
+void VVObjectBase::AddInt64(const char* name, int64_t value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    cell->v64 = value;
+    Store(cell, VALUE_INT64, attributes);
+}
+
+void VVObjectBase::AddBool(const char* name, int32_t value, uint32_t attributes) {
+    RValue* cell = MemberCell(this, name);
+    if (!cell) return;
+    cell->val = (value & 0xFF) ? 1.0 : 0.0;
+    Store(cell, VALUE_BOOL, attributes);
+}
+
+void VVObjectBase::AddChild(CWeakRef* weakRef) {
+    weakRefs = static_cast<CWeakRef**>(
+        MM_REALLOC(weakRefs, sizeof(CWeakRef*) * (static_cast<uint64_t>(weakRefCount) + 1)));
+    weakRefs[weakRefCount++] = weakRef;
+    GC_WriteBarrier(this, weakRef);
+}
+
+void VVObjectBase::InitNativeClass(VVObjectBase** prototypeHolder, const char* name, const char* prototypeName,
+                                   const NativeClassMember* members, int32_t memberCount) {
+    flags |= OBJECT_FLAG_EXTENSIBLE;
+    JS_SetDefaultHooks(this);
+    className = name;
+    if (!prototypeHolder) return;
+    if (!*prototypeHolder) {
+        VVObjectBase* root = JS_CreateObjectPrototype();
+        RValue value{};
+        VVObjectBase* p = Struct_CreateValue(&value);
+        p->flags |= OBJECT_FLAG_EXTENSIBLE;
+        p->prototype = root;
+        GC_WriteBarrier(p, root);
+        p->className = prototypeName;
+        p->kind = OBJECT_KIND_PROTOTYPE;
+        p->getOwnProperty = JS_DefaultGetOwnProperty;
+        for (int32_t i = 0; i < memberCount; ++i) {
+            int32_t id = Variable_BuiltIn_Find(members[i].name);
+            if (id < 0) id = Variable_GetIdOrAdd(members[i].name);
+            VVObjectBase* accessor = Property_Create(nullptr, members[i].getter, members[i].setter);
+            RValue* cell = p->GetSlot(id);
+            RValue_FreeIfRefcounted(cell);
+            cell->pObj = accessor;
+            cell->kind = VALUE_OBJECT;
+            GC_WriteBarrier(p, accessor);
+        }
+        ObjectContainer_Add(p);
+        *prototypeHolder = p;
+    }
+    prototype = *prototypeHolder;
+    GC_WriteBarrier(this, prototype);
 }
 
 bool VVObjectBase::MarkOnlyThis(uint32_t* bitmap, int32_t bitCount) {
@@ -151,6 +311,12 @@ bool VVObjectBase::Mark(uint32_t* bitmap, int32_t bitCount) {
     markEpoch = g_GC.currentEpoch;
     ++g_GC.markedCount;
     flags &= ~OBJECT_FLAG_DISPOSED;
+    if (kind == OBJECT_KIND_SCRIPTREF) {
+        auto* method = static_cast<CScriptRef*>(this);
+        GC_MarkRValue(&method->staticScope);
+        GC_MarkRValue(&method->boundSelf);
+        GC_MarkListPush(method->constructPrototype, false);
+    }
     if (gcSlot >= 0 && gcSlot < bitCount) bitmap[gcSlot >> 5] |= 1u << (gcSlot & 31);
     GC_MarkListPush(prototype, false);
     if (variables)
@@ -190,11 +356,27 @@ void VVObjectBase::PreFree() {
     weakRefCount = 0;
 }
 
-RValue* VVObjectBase::GetDisposeMethod() { return nullptr; }
+RValue* VVObjectBase::GetDisposeMethod() {
+    int32_t id = Variable_FindSlot("@@Dispose@@");
+    if (id < 0) return nullptr;
+    RValue* cell = (slots && id < slotCapacity) ? &slots[id] : FindOwnVar(id);
+    return cell && cell->Kind() == VALUE_OBJECT ? cell : nullptr;
+}
 
 void VVObjectBase::FreeVariables(bool compact, GCDecrementList* list) {
     if (slots) {
-        for (int32_t i = 0; i < slotCount; ++i) SetUndefined(&slots[i]);
+        for (int32_t i = 0; i < slotCount; ++i) {
+            RValue* cell = &slots[i];
+            if (list && IsStringOrArray(cell)) {
+                // The array goes away now: the deferred value moves to a pooled cell of its own.
+                RValue* moved = RValueCellPool_AllocShared();
+                std::memcpy(static_cast<void*>(moved), cell, sizeof(RValue));
+                GCDecrementList_AddValue(list, moved, 1);
+            } else {
+                RValue_Free(cell);
+            }
+            SetUndefined(cell);
+        }
         MM_FREE(slots);
         slots = nullptr;
         slotCount = 0;
@@ -204,18 +386,57 @@ void VVObjectBase::FreeVariables(bool compact, GCDecrementList* list) {
         for (int32_t i = 0; i < variables->capacity; ++i) {
             auto& e = variables->entries[i];
             if (e.hash <= 0) continue;
-            SetUndefined(e.value);
-            RValueCellPool_Free(e.value, list);
-            if (compact) e.hash = 0;
+            if (list && IsStringOrArray(e.value)) {
+                GCDecrementList_AddValue(list, e.value, 1);
+            } else {
+                RValue_Free(e.value);
+                SetUndefined(e.value);
+                RValueCellPool_Free(e.value, list);
+            }
+            if (compact) {
+                e.hash = 0;
+                --variables->count;
+            }
         }
-        if (compact && variables->capacity <= kVariableMapCapacity) {
-            variables->count = 0;
-        } else {
+        if (!compact || variables->capacity > kVariableMapCapacity) {
             FreeMap(variables);
             variables = nullptr;
         }
     }
     prototype = nullptr;
+}
+
+void VVObjectBase::Reclaim(bool compact) {
+    if (kind == OBJECT_KIND_SCRIPTREF) {
+        g_GCObjectTable.Vacate(gcSlot);
+        PreFree();
+        delete this;
+        return;
+    }
+    if (gcSlot != -1) {
+        g_GCObjectTable.Vacate(gcSlot);
+        gcSlot = -1;
+        generation = 0;
+    }
+    if (kind == OBJECT_KIND_STRUCT && !slots) {
+        RValue method{};
+        JS_GetProperty(this, &method, "dispose");
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        if (Method_CallIfCallable(this, &result, &method, 0, nullptr) == 0) RValue_FreeIfRefcounted(&result);
+    }
+    className = nullptr;
+    prototype = nullptr;
+    flags = OBJECT_FLAG_EXTENSIBLE;
+    if (Reusable(kind)) {
+        Free(compact);
+        ObjectReuseList_Push(this);
+        return;
+    }
+    bool plain = typeid(*this) == typeid(VVObjectBase);
+    Free(compact);
+    // Derived classes delete themselves in Free; a plain object of another kind is deleted here.
+    if (plain) delete this;
 }
 
 void VVObjectBase::FreeReuseLists() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runner/code/script_function.h"
 #include "runner/core/rvalue.h"
 
 template <typename K, typename V>
@@ -58,15 +59,11 @@ using DeletePropertyHook = void (*)(VVObjectBase* object, RValue* result, const 
 using DefineOwnPropertyHook = int32_t (*)(VVObjectBase* object, const char* name, RValue* descriptor,
                                           bool throwOnRefuse);
 
-// Getter or setter of a native class member: the script signature.
-using NativeClassAccessor = void (*)(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
-                                     RValue** args);
-
 // One member row of a native class.
 struct NativeClassMember {
     const char* name;
-    NativeClassAccessor getter;
-    NativeClassAccessor setter;
+    ScriptFunction getter;
+    ScriptFunction setter;
 };
 
 // The variable map: slot id to pooled value cell.

@@ -1,11 +1,16 @@
 // COpenHashMap: open addressing with Robin Hood probing and backward-shift deletion, for
-// integer (variable slot id) and pointer keys. A stored hash of 0 marks an empty entry.
+// integer (variable slot id), pointer and text keys. A stored hash of 0 marks an empty entry.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "runner/core/memory_manager.h"
+
+// MurmurHash3 (x86, 32-bit) of the text's bytes without the terminator, seed 0.
+uint32_t StringKey_Hash(const char* text);
+bool StringKey_Equals(const char* a, const char* b);
 
 template <typename K, typename V>
 class COpenHashMap {
@@ -25,11 +30,16 @@ public:
     ReleaseFn onRelease = nullptr;
 
     static constexpr bool kIntKey = std::is_same_v<K, int32_t>;
+    static constexpr bool kTextKey = std::is_same_v<K, const char*>;
 
-    // Slot ids hash to key + 1; pointers to ((address >> 6) * 7) + 1; both masked to 31 bits.
+    // Slot ids hash to key + 1, pointers to ((address >> 6) * 7) + 1, texts by MurmurHash3;
+    // all masked to 31 bits.
     static int32_t Hash(K key) {
         if constexpr (kIntKey) {
             return static_cast<int32_t>((static_cast<uint32_t>(key) + 1u) & 0x7FFFFFFFu);
+        } else if constexpr (kTextKey) {
+            uint32_t h = StringKey_Hash(key) & 0x7FFFFFFFu;
+            return static_cast<int32_t>(h == 0 ? 1 : h);
         } else {
             uint64_t a = reinterpret_cast<uint64_t>(key);
             uint32_t h = static_cast<uint32_t>((a >> 6) * 7 + 1) & 0x7FFFFFFFu;
@@ -43,9 +53,31 @@ public:
         Init(initialCapacity);
     }
     void InitPtr(int32_t initialCapacity)
-        requires(!kIntKey)
+        requires(!kIntKey && !kTextKey)
     {
         Init(initialCapacity);
+    }
+    void InitString(int32_t initialCapacity = 8)
+        requires kTextKey
+    {
+        Init(initialCapacity);
+    }
+    void InsertString(K key, V value)
+        requires kTextKey
+    {
+        Insert(key, value);
+    }
+    // The entry's value, or null when absent.
+    const V* FindString(K key) const
+        requires kTextKey
+    {
+        int32_t i = Locate(key);
+        return i < 0 ? nullptr : &entries[i].value;
+    }
+    void DeleteString(K key)
+        requires kTextKey
+    {
+        Delete(key);
     }
     void InsertInt(K key, V value)
         requires kIntKey
@@ -53,7 +85,7 @@ public:
         Insert(key, value);
     }
     void InsertPtr(K key, V value)
-        requires(!kIntKey)
+        requires(!kIntKey && !kTextKey)
     {
         Insert(key, value);
     }
@@ -63,7 +95,7 @@ public:
         return Find(key);
     }
     V FindPtr(K key) const
-        requires(!kIntKey)
+        requires(!kIntKey && !kTextKey)
     {
         return Find(key);
     }
@@ -73,7 +105,7 @@ public:
         Delete(key);
     }
     void DeletePtr(K key)
-        requires(!kIntKey)
+        requires(!kIntKey && !kTextKey)
     {
         Delete(key);
     }
@@ -133,6 +165,8 @@ private:
         if constexpr (kIntKey) {
             (void)key;
             return e.hash == hash;
+        } else if constexpr (kTextKey) {
+            return e.hash == hash && StringKey_Equals(e.key, key);
         } else {
             return e.hash == hash && e.key == key;
         }

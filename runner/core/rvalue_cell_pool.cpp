@@ -21,8 +21,10 @@ RValue* RValueCellPool_Alloc() {
         --g_fastCount;
         return cell;
     }
-    return static_cast<RValue*>(MM_ALLOC(sizeof(RValue), false));
+    return RValueCellPool_AllocShared();
 }
+
+RValue* RValueCellPool_AllocShared() { return static_cast<RValue*>(MM_ALLOC(sizeof(RValue), false)); }
 
 void RValueCellPool_Free(RValue* cell, GCDecrementList* list) {
     if (list) {

@@ -1,16 +1,26 @@
 // CWeakRef: target bookkeeping and detachment when either side is freed.
 #include "runner/core/weak_ref.h"
 
+#include "runner/code/code_link.h"
+#include "runner/code/error.h"
+#include "runner/code/property.h"
+#include "runner/code/script_object.h"
 #include "runner/core/memory_manager.h"
 
-CWeakRef::CWeakRef() : VVObjectBase(0, VALUE_UNSET) {
-    RegisterWithCollector();
-    kind = OBJECT_KIND_WEAKREF;
-}
-
-CWeakRef::~CWeakRef() = default;
-
 namespace {
+
+// The "ref" getter: the target as an object value, undefined once the target is gone.
+RValue* ReadTarget(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (argc > 0 && args[0]->v64 != static_cast<int64_t>(ARRAY_INDEX_NONE)) {
+        Error_Report("trying to index a property which is not an array");
+        return result;
+    }
+    VVObjectBase* target = static_cast<CWeakRef*>(self)->target;
+    result->pObj = target;
+    result->flags = 0;
+    result->kind = target ? VALUE_OBJECT : VALUE_UNDEFINED;
+    return result;
+}
 
 // Removes a weak reference from its target's list; the last entry takes its place.
 void Detach(VVObjectBase* target, CWeakRef* weakRef) {
@@ -22,6 +32,19 @@ void Detach(VVObjectBase* target, CWeakRef* weakRef) {
 }
 
 }  // namespace
+
+CWeakRef::CWeakRef() : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET) {
+    RValue self{};
+    self.pObj = this;
+    self.kind = VALUE_OBJECT;
+    Struct_InitObject(&self);
+    className = "WeakRef";
+    RegisterWithCollector();
+    kind = OBJECT_KIND_WEAKREF;
+    AddObject("ref", Property_Create(this, ReadTarget, nullptr), 0);
+}
+
+CWeakRef::~CWeakRef() = default;
 
 void CWeakRef::SetTarget(VVObjectBase* newTarget) {
     if (target && target != newTarget) Detach(target, this);

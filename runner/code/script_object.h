@@ -1,0 +1,31 @@
+// Script objects: the root prototypes, plain structs, function objects and member look-up.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/code/script_function.h"
+
+class VVObjectBase;
+struct RValue;
+
+// The "Object" prototype, made with its "Function" prototype on first call.
+VVObjectBase* JS_CreateObjectPrototype();
+// A new function object of class "Function" with the handler and a "length" member.
+VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool constructible);
+// Gives an object the property hooks of script objects.
+void JS_SetDefaultHooks(VVObjectBase* object);
+// Copies the object's own member of that name into result; unset when absent.
+void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* name);
+// The member along the prototype chain through the objects' hooks; returns the result's kind.
+uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name);
+
+// The value becomes a new plain object; returns it.
+VVObjectBase* Struct_CreateValue(RValue* value);
+// Makes a new plain object a struct: extensible, class "Object", hooks, the struct prototype.
+void Struct_InitObject(RValue* value);
+// The value becomes a new empty method object.
+void ScriptRef_CreateValue(RValue* value);
+
+// The root prototypes (null until made).
+extern VVObjectBase* g_ObjectPrototype;
+extern VVObjectBase* g_FunctionPrototype;

@@ -1,0 +1,6 @@
+// The global object: the object behind `global`, made by the loader (null until then).
+#pragma once
+
+class VVObjectBase;
+
+extern VVObjectBase* g_GlobalObject;

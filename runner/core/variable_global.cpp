@@ -1,0 +1,39 @@
+// The global object pointer and the global-scope flags.
+#include "runner/core/variable_global.h"
+
+#include "runner/core/global_object.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/variable_names.h"
+
+VVObjectBase* g_GlobalObject = nullptr;
+
+namespace {
+
+constexpr int32_t kInitialFlagCount = 10000;
+
+uint8_t* g_flags = nullptr;
+int32_t g_flagCount = 0;
+
+}  // namespace
+
+void Variable_Global_Init() {
+    MM_FREE(g_flags);
+    g_flags = static_cast<uint8_t*>(MM_ALLOC(kInitialFlagCount, true));
+    g_flagCount = kInitialFlagCount;
+}
+
+bool Variable_Global_GetFlag(int32_t slotId) {
+    int32_t i = slotId - USER_VARIABLE_BASE;
+    return i >= 0 && i < g_flagCount && g_flags[i] != 0;
+}
+
+void Variable_Global_SetFlag(int32_t slotId, bool global) {
+    int32_t i = slotId - USER_VARIABLE_BASE;
+    if (i >= 0 && i < g_flagCount) g_flags[i] = global ? 1 : 0;
+}
+
+void Variable_Global_FreeFlags() {
+    MM_FREE(g_flags);
+    g_flags = nullptr;
+    g_flagCount = 0;
+}
