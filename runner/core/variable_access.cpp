@@ -1,0 +1,118 @@
+// Variable reads and writes of one object and of the global object, under the owner stack.
+#include "runner/core/variable_access.h"
+
+#include "runner/code/error.h"
+#include "runner/core/array_index.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_array_thing.h"
+#include "runner/core/gc_owner_stack.h"
+#include "runner/core/global_object.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/script_array.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/core/variable_names.h"
+
+VVObjectBase* CurrentVariableOwner = nullptr;
+bool VariableInstanceNotFound = false;
+
+namespace {
+
+// Member attributes of a global written for the first time: enumerable, configurable, writable.
+constexpr uint32_t kNewGlobalAttributes = 7;
+
+bool InstanceBuiltin(const VVObjectBase* object, int32_t slotId) {
+    return object->kind == OBJECT_KIND_INSTANCE && slotId >= 0 && slotId < BUILTIN_VARIABLE_LIMIT &&
+           slotId < instanceBuiltinCount;
+}
+
+// The object's own cell of the slot id (fixed slot, else map entry), created nowhere.
+RValue* OwnCell(VVObjectBase* object, int32_t slotId) {
+    if (object->slots && slotId >= 0 && slotId < object->slotCapacity) return &object->slots[slotId];
+    return object->FindOwnVar(slotId);
+}
+
+// Makes the cell a new empty array, stored into the owner.
+void MakeArray(VVObjectBase* owner, RValue* cell) {
+    RValue_Free(cell);
+    RValueArray* array = Array_Create();
+    cell->pRefArray = array;
+    cell->flags = 0;
+    cell->kind = VALUE_ARRAY;
+    GC_WriteBarrier(owner, array->owner);
+}
+
+}  // namespace
+
+bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
+                            bool grow) {
+    if (InstanceBuiltin(object, slotId)) return g_BuiltinVariables[slotId].getter(object, arrayIndex, out);
+    VVObjectBase* savedOwner = CurrentVariableOwner;
+    CurrentVariableOwner = object;
+    RValue* cell = OwnCell(object, slotId);
+    for (VVObjectBase* p = object->prototype; !cell && p; p = p->prototype) {
+        cell = OwnCell(p, slotId);
+        if (cell) CurrentVariableOwner = p;
+    }
+    bool ok;
+    if (!cell && !prepare) {
+        RValue_Free(out);
+        RValue_InitUnset(out);
+        ok = false;
+    } else {
+        if (!cell) {
+            cell = object->GetSlot(slotId);
+            MakeArray(object, cell);
+        }
+        ok = RValue_GetIndexed(out, cell, object, arrayIndex, prepare, grow);
+    }
+    CurrentVariableOwner = savedOwner;
+    return ok;
+}
+
+bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
+    if (InstanceBuiltin(object, slotId)) {
+        const BuiltinVariableRow& row = g_BuiltinVariables[slotId];
+        if (row.canSet) return row.setter(object, arrayIndex, value);
+        Error_Report("unable to set built in variable %s\n", Variable_BuiltIn_GetName(slotId));
+        return false;
+    }
+    GCOwner_Push(object);
+    RValue* cell = OwnCell(object, slotId);
+    if (!cell && object->prototype) {
+        RValue* inherited = OwnCell(object->prototype, slotId);
+        if (inherited && inherited->Kind() == VALUE_OBJECT && inherited->pObj &&
+            inherited->pObj->kind == OBJECT_KIND_PROPERTY)
+            cell = inherited;
+    }
+    if (!cell) cell = object->GetSlot(slotId);
+    RValue_SetIndexed(cell, value, object, arrayIndex);
+    GCOwner_Pop(1);
+    return true;
+}
+
+void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value) {
+    VVObjectBase* global = g_GlobalObject;
+    if (!global) return;
+    GCOwner_Push(global);
+    if (global->variables || global->slots) {
+        RValue* cell = global->GetSlot(slotId);
+        bool wasUnset = cell->kind == VALUE_UNSET;
+        uint32_t flags = cell->flags;
+        RValue_SetIndexed(cell, value, global, arrayIndex);
+        cell->flags = wasUnset ? kNewGlobalAttributes : flags;
+    }
+    GCOwner_Pop(1);
+}
+
+bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare, bool grow) {
+    VVObjectBase* global = g_GlobalObject;
+    if (!global || (!global->variables && !global->slots)) return false;
+    RValue* cell = global->GetSlot(slotId);
+    if (prepare && cell->Kind() != VALUE_ARRAY) MakeArray(global, cell);
+    CurrentVariableOwner = global;
+    bool ok = RValue_GetIndexed(out, cell, global, arrayIndex, prepare, grow);
+    CurrentVariableOwner = nullptr;
+    return ok;
+}
