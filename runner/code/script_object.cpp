@@ -4,10 +4,15 @@
 #include <cstring>
 
 #include "runner/code/code_link.h"
+#include "runner/core/array_index.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
+#include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/open_hash_map.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/rvalue_to_string.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
 
@@ -18,6 +23,8 @@ namespace {
 
 // Member attributes: configurable and writable.
 constexpr uint32_t kMethodMemberAttributes = 6;
+// A slot id that no member text shows.
+constexpr int32_t kReservedSlotId = 99999;
 
 VVObjectBase* g_structPrototype = nullptr;
 
@@ -32,12 +39,74 @@ VVObjectBase* StructPrototype() {
     VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
     p->className = "___struct___";
     g_structPrototype = p;
-    p->AddObject("toString", JS_CreateBuiltinFunction(nullptr, 0, false), kMethodMemberAttributes);
+    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false), kMethodMemberAttributes);
     ObjectContainer_Add(p);
     return p;
 }
 
+// The text being built by Struct_DefaultToString.
+struct MemberText {
+    char* start = nullptr;
+    char* position = nullptr;
+    int32_t capacity = 0;
+    bool first = true;
+
+    void Append(const char* text) {
+        auto n = static_cast<int32_t>(std::strlen(text));
+        int32_t used = start ? static_cast<int32_t>(position - start) : 0;
+        if (used + n + 1 > capacity) {
+            int32_t grown = capacity ? capacity : 4;
+            while (used + n + 1 > grown) grown += grown / 2;
+            start = static_cast<char*>(MM_REALLOC(start, static_cast<uint64_t>(grown)));
+            capacity = grown;
+            position = start + used;
+        }
+        std::memcpy(position, text, static_cast<size_t>(n) + 1);
+        position += n;
+    }
+    void Member(const char* name, RValue* cell, VVObjectBase* self) {
+        if (!first) Append(", ");
+        first = false;
+        Append(name ? name : "");
+        Append(" : ");
+        RValue value{};
+        RValue_GetIndexed(&value, cell, self, ARRAY_INDEX_NONE, false, false);
+        RValue_ToString(&start, &position, &capacity, &value);
+        RValue_Free(&value);
+    }
+};
+
+bool Hidden(const char* name) { return name && name[0] == '@' && name[1] == '@'; }
+
 }  // namespace
+
+void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) {
+    MemberText text;
+    text.Append("{ ");
+    if (self && self->variables) {
+        const VariableMap* map = self->variables;
+        for (int32_t i = 0; i < map->capacity; ++i) {
+            const auto& e = map->entries[i];
+            if (e.hash <= 0 || e.key == kReservedSlotId || e.value->kind == VALUE_UNSET) continue;
+            const char* name = Variable_GetName(0, e.key);
+            if (!Hidden(name)) text.Member(name, e.value, self);
+        }
+    }
+    for (VVObjectBase* p = self ? self->prototype : nullptr; p; p = p->prototype) {
+        if (!p->variables) continue;
+        for (int32_t i = 0; i < p->variables->capacity; ++i) {
+            const auto& e = p->variables->entries[i];
+            if (e.hash <= 0 || e.value->Kind() != VALUE_OBJECT || !e.value->pObj ||
+                e.value->pObj->kind != OBJECT_KIND_PROPERTY)
+                continue;
+            const char* name = Variable_GetName(0, e.key);
+            if (!Hidden(name)) text.Member(name, e.value, self);
+        }
+    }
+    text.Append(" }");
+    RValue_SetString(result, text.start);
+    MM_FREE(text.start);
+}
 
 void JS_SetDefaultHooks(VVObjectBase* object) { object->getOwnProperty = JS_DefaultGetOwnProperty; }
 
@@ -51,6 +120,7 @@ VVObjectBase* JS_CreateObjectPrototype() {
     f->className = "Function";
     JS_SetDefaultHooks(f);
     f->prototype = nullptr;
+    f->nativeHandler = Struct_DefaultToString;
     f->AddReal("length", 0.0, 0);
     g_FunctionPrototype = f;
     o->AddObject("toString", f, kMethodMemberAttributes);

@@ -19,6 +19,10 @@ void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* 
 // The member along the prototype chain through the objects' hooks; returns the result's kind.
 uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name);
 
+// The default toString of plain objects: "{ name : value, ... }" of the own members, then the
+// property members of the prototypes.
+void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args);
+
 // The value becomes a new plain object; returns it.
 VVObjectBase* Struct_CreateValue(RValue* value);
 // Makes a new plain object a struct: extensible, class "Object", hooks, the struct prototype.
