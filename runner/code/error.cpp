@@ -1,7 +1,7 @@
 // Error_Report: formats a runtime error and hands it to the error display.
 #include "runner/code/error.h"
 
-#include "runner/core/console.h"
+#include "runner/run/error_display.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +20,9 @@ void Error_Report(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    RunnerConsole->Output("ERROR!!! :: %s\n", text);
+    Error_ReportScriptError(text, true, false);
 }
 
-void Error_ReportText(const char* text) { Error_Report("%s", text); }
+void Error_ReportText(const char* text) {
+    Error_Report("%s", text);
+}

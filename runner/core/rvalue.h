@@ -44,9 +44,28 @@ struct RValue {
     uint32_t flags;
     uint32_t kind;
 
+    // Trivial: `RValue v{}` is all zero bytes. Values are copied with the counted copy only.
+    RValue() = default;
+    RValue(const RValue&) = delete;
+
     uint32_t Kind() const { return kind & KIND_MASK; }
+
+    // Counted copy: the old value is released, the source's reference taken.
+    RValue& operator=(const RValue& right);
+    // The script operators; on a reported error the value is left unchanged.
+    RValue& operator+=(const RValue& right);
+    RValue& operator+=(double right);
+    RValue& operator+=(int right);
+    RValue& operator-=(const RValue& right);
+    RValue& operator*=(const RValue& right);
+    RValue& operator/=(const RValue& right);
+    RValue& operator%=(const RValue& right);
+    RValue& operator++();
+    RValue& operator--();
 };
 static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes");
 
 // True for the kinds counted by reference: string, array and object.
-inline bool RValue_IsRefcounted(uint32_t kind) { return ((1u << (kind & 31)) & 0x46u) != 0; }
+inline bool RValue_IsRefcounted(uint32_t kind) {
+    return ((1u << (kind & 31)) & 0x46u) != 0;
+}

@@ -1,0 +1,109 @@
+// Value serialisation through the typed buffer operations, little-endian, unpadded.
+#include "runner/core/rvalue_serialise.h"
+
+#include "runner/core/counted_string.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/script_array.h"
+#include "runner/data/buffer.h"
+
+namespace {
+
+void WriteNumber(IBuffer* buffer, int32_t type, double number) {
+    RValue v{};
+    v.val = number;
+    v.kind = VALUE_REAL;
+    buffer->Write(type, &v);
+}
+
+void Write64(IBuffer* buffer, int64_t bits) {
+    RValue v{};
+    v.v64 = bits;
+    v.kind = VALUE_INT64;
+    buffer->Write(BUFFER_U64, &v);
+}
+
+} // namespace
+
+void RValue_Serialise(const RValue* value, IBuffer* buffer) {
+    WriteNumber(buffer, BUFFER_U32, value->kind);
+    switch (value->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        WriteNumber(buffer, BUFFER_F64, value->val);
+        break;
+    case VALUE_STRING:
+        buffer->WriteString(value->pRefString && value->pRefString->text ? value->pRefString->text
+                                                                         : "");
+        break;
+    case VALUE_ARRAY: {
+        RValueArray* array = value->pRefArray;
+        int32_t count = array ? array->length : 0;
+        WriteNumber(buffer, BUFFER_S32, count);
+        for (int32_t i = 0; i < count; ++i)
+            RValue_Serialise(array->Item(i), buffer);
+        break;
+    }
+    case VALUE_PTR:
+    case VALUE_INT64:
+    case VALUE_REF:
+        Write64(buffer, value->v64);
+        break;
+    case VALUE_INT32:
+        WriteNumber(buffer, BUFFER_S32, value->v32);
+        break;
+    default:
+        break;
+    }
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
+    RValue word{};
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+    if (!buffer->Read(BUFFER_S32, &word)) return false;
+    uint32_t kind = static_cast<uint32_t>(static_cast<int32_t>(word.val));
+    value->kind = kind;
+    RValue number{};
+    switch (kind & KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        if (!buffer->Read(BUFFER_F64, &number)) return false;
+        value->val = number.val;
+        return true;
+    case VALUE_STRING: {
+        char* text = buffer->ReadString();
+        RValue_InitString(value, text);
+        MM_FREE(text);
+        return true;
+    }
+    case VALUE_ARRAY: {
+        if (!buffer->Read(BUFFER_S32, &number)) return false;
+        int32_t count = static_cast<int32_t>(number.val);
+        // Every element takes at least its 4-byte kind word.
+        int32_t most = (buffer->usedSize - buffer->position) / 4;
+        bool whole = count >= 0 && count <= most;
+        if (!whole) count = count < 0 ? 0 : most;
+        RValueArray* array = Array_Create();
+        value->pRefArray = array;
+        Array_SetLength(array, count);
+        for (int32_t i = 0; i < count; ++i)
+            if (!RValue_Deserialise(array->Item(i), buffer)) return false;
+        return whole;
+    }
+    case VALUE_PTR:
+    case VALUE_INT64:
+    case VALUE_REF:
+        if (!buffer->Read(BUFFER_U64, &number)) return false;
+        value->v64 = number.v64;
+        return true;
+    case VALUE_INT32:
+        if (!buffer->Read(BUFFER_S32, &number)) return false;
+        value->v32 = static_cast<int32_t>(number.val);
+        return true;
+    default:
+        return true;
+    }
+}

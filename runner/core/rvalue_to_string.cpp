@@ -1,0 +1,182 @@
+// The text writer: numbers, strings (quoted inside containers), arrays and structs with
+// recursion warnings, refs by type name.
+#include "runner/core/rvalue_to_string.h"
+
+#include "runner/code/error.h"
+#include "runner/code/script_call.h"
+#include "runner/core/array_index.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_access.h"
+#include "runner/core/object_base.h"
+#include "runner/core/ref_type.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_convert.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_names.h"
+#include "runner/core/visited_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Arrays and structs being written; strings inside them are quoted.
+int32_t g_nesting = 0;
+
+struct TextOut {
+    char** start;
+    char** position;
+    int32_t* capacity;
+
+    void Append(const char* text, size_t n) {
+        size_t used = *start ? static_cast<size_t>(*position - *start) : 0;
+        size_t need = used + n + 1;
+        if (!*start || need > static_cast<size_t>(*capacity)) {
+            size_t grown = std::max(static_cast<size_t>(*capacity) * 2, need + 1);
+            *start = static_cast<char*>(MM_REALLOC(*start, grown));
+            *position = *start + used;
+            *capacity = static_cast<int32_t>(grown);
+        }
+        std::memcpy(*position, text, n);
+        *position += n;
+        **position = 0;
+    }
+    void Append(const char* text) { Append(text, std::strlen(text)); }
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char buffer[400]; // room for "%.2f" of the largest double
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        if (n > 0) Append(buffer, static_cast<size_t>(std::min(n, int(sizeof buffer) - 1)));
+    }
+};
+
+void Write(TextOut& out, const RValue* value);
+
+void WriteNumber(TextOut& out, double d) {
+    if (std::isnan(d)) {
+        out.Append("NaN");
+    } else if (std::isinf(d)) {
+        out.Append(d < 0 ? "-inf" : "inf");
+    } else {
+        int64_t whole = Double_TruncInt64(d);
+        if (static_cast<double>(whole) == d)
+            out.Printf("%lld", static_cast<long long>(whole));
+        else
+            out.Printf("%.2f", d);
+    }
+}
+
+void WriteString(TextOut& out, const RValue* value) {
+    const char* text = value->pRefString ? value->pRefString->text : nullptr;
+    if (g_nesting > 0) out.Append("\"");
+    if (text) out.Append(text);
+    if (g_nesting > 0) out.Append("\"");
+}
+
+void WriteArray(TextOut& out, RValue* value) {
+    ++g_nesting;
+    RValueArray* array = value->pRefArray;
+    if (!array || VisitedSet_Contains(array)) {
+        out.Append("\"Warning: recursive array found\"");
+    } else {
+        VisitedSet_Add(array);
+        out.Append("[ ");
+        for (int32_t i = 0; i < array->length; ++i) {
+            if (i > 0) out.Append(",");
+            RValue element{};
+            RValue_GetIndexed(&element, value, nullptr, i, false, false);
+            Write(out, &element);
+            RValue_Free(&element);
+        }
+        out.Append(" ]");
+        VisitedSet_Remove(array);
+    }
+    --g_nesting;
+}
+
+void WriteObject(TextOut& out, VVObjectBase* object) {
+    if (!object) {
+        out.Append("null");
+        return;
+    }
+    ++g_nesting;
+    if (VisitedSet_Contains(object)) {
+        out.Append("\"Warning: recursive struct found\"");
+    } else {
+        VisitedSet_Add(object);
+        int32_t slot = Variable_FindSlot("toString");
+        if (slot >= 0) {
+            RValue* method = VVObjectBase_GetVariable(object, slot);
+            if (JS_IsCallable(method)) {
+                RValue result{};
+                result.kind = VALUE_UNDEFINED;
+                Method_CallIfCallable(object, &result, method, 0, nullptr);
+                // The method's text stands as it is, unquoted.
+                if (result.Kind() == VALUE_STRING && result.pRefString && result.pRefString->text)
+                    out.Append(result.pRefString->text);
+                RValue_Free(&result);
+            }
+        }
+        VisitedSet_Remove(object);
+    }
+    --g_nesting;
+}
+
+void Write(TextOut& out, const RValue* value) {
+    switch (value->Kind()) {
+    case VALUE_REAL:
+        WriteNumber(out, value->val);
+        break;
+    case VALUE_STRING:
+        WriteString(out, value);
+        break;
+    case VALUE_ARRAY:
+        WriteArray(out, const_cast<RValue*>(value));
+        break;
+    case VALUE_PTR:
+        if (value->ptr)
+            out.Printf("%p", value->ptr);
+        else
+            out.Append("null");
+        break;
+    case VALUE_UNDEFINED:
+        out.Append("undefined");
+        break;
+    case VALUE_OBJECT:
+        WriteObject(out, value->pObj);
+        break;
+    case VALUE_INT32:
+        out.Printf("%d", value->v32);
+        break;
+    case VALUE_INT64:
+        out.Printf("%lld", static_cast<long long>(value->v64));
+        break;
+    case VALUE_BOOL:
+        out.Append(value->val != 0 ? "1" : "0");
+        break;
+    case VALUE_REF:
+        out.Printf("ref %s %d",
+                   RefType_Name(static_cast<uint32_t>(static_cast<uint64_t>(value->v64) >> 32)),
+                   value->v32);
+        break;
+    case VALUE_UNSET:
+        Error_Report("STRING argument is unset");
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void RValue_ToString(char** start, char** position, int32_t* capacity, const RValue* value) {
+    TextOut out{start, position, capacity};
+    Write(out, value);
+}

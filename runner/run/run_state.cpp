@@ -1,0 +1,4 @@
+// Run state globals.
+#include "runner/run/run_state.h"
+
+int32_t PendingRoom = PENDING_ROOM_NONE;

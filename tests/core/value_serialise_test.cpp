@@ -1,0 +1,93 @@
+// Serialising values to bytes and reading them back.
+#include "runner/core/array_index.h"
+#include "runner/core/rvalue_serialise.h"
+#include "runner/data/buffer.h"
+#include "value_test_util.h"
+
+#include <vector>
+
+namespace {
+
+using SerialiseTest = ValueTest;
+
+std::vector<uint8_t> Bytes(const IBuffer& b) {
+    return {b.data, b.data + b.usedSize};
+}
+
+std::vector<uint8_t> Serialised(const RValue* v) {
+    IBuffer buffer;
+    RValue_Serialise(v, &buffer);
+    return Bytes(buffer);
+}
+
+TEST_F(SerialiseTest, BytesByKind) {
+    using B = std::vector<uint8_t>;
+    EXPECT_EQ(Serialised(&I32(-1)), (B{7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Serialised(&Real(1.0)), (B{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(Serialised(&Bool(true)), (B{13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(Serialised(&Str("hi")), (B{1, 0, 0, 0, 'h', 'i', 0}));
+    EXPECT_EQ(Serialised(&NullString()), (B{1, 0, 0, 0, 0}));
+    EXPECT_EQ(Serialised(&I64(0x0102030405060708LL)), (B{10, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(Serialised(&Ref(0x01000001, 2)), (B{15, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(Serialised(&Undefined()), (B{5, 0, 0, 0}));
+    EXPECT_EQ(Serialised(&TV(VALUE_ARRAY, 0)), (B{2, 0, 0, 0, 0, 0, 0, 0}));
+    TV a{1};
+    Array_SetElement(&a, &Str("x"), nullptr, 1);
+    EXPECT_EQ(Serialised(&a), (B{2, 0, 0, 0, 2, 0,    0,    0, 0, 0, 0, 0,   0,
+                                 0, 0, 0, 0, 0, 0xF0, 0x3F, 1, 0, 0, 0, 'x', 0}));
+}
+
+TEST_F(SerialiseTest, RoundTrip) {
+    TV inner{2.5};
+    TV a{1};
+    Array_SetElement(&a, &Str("text"), nullptr, 1);
+    Array_SetElement(&a, &inner, nullptr, 2);
+    Array_SetElement(&a, &I64(-5), nullptr, 3);
+    Array_SetElement(&a, &I32(70000), nullptr, 4);
+    Array_SetElement(&a, &Ref(0x08000001, 9), nullptr, 5);
+    Array_SetElement(&a, &Undefined(), nullptr, 6);
+    IBuffer buffer;
+    RValue_Serialise(&a, &buffer);
+    buffer.SeekStart();
+    TV back;
+    ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
+    ASSERT_EQ(back.v.Kind(), VALUE_ARRAY);
+    RValueArray* r = back.v.pRefArray;
+    ASSERT_EQ(r->length, 7);
+    EXPECT_EQ(r->Item(0)->val, 1.0);
+    EXPECT_EQ(TextOf(r->Item(1)), "text");
+    ASSERT_EQ(r->Item(2)->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(r->Item(2)->pRefArray->Item(0)->val, 2.5);
+    EXPECT_EQ(r->Item(3)->v64, -5);
+    EXPECT_EQ(r->Item(3)->Kind(), VALUE_INT64);
+    EXPECT_EQ(r->Item(4)->v32, 70000);
+    EXPECT_EQ(r->Item(5)->v64, a.v.pRefArray->Item(5)->v64);
+    EXPECT_EQ(r->Item(6)->Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(buffer.position, buffer.usedSize);
+}
+
+TEST_F(SerialiseTest, TruncatedOrLyingBytesReadSafely) {
+    IBuffer buffer;
+    RValue word{};
+    word.val = 2;
+    word.kind = VALUE_REAL;
+    buffer.Write(BUFFER_U32, &word);
+    word.val = 1000000000;
+    buffer.Write(BUFFER_S32, &word);
+    word.val = 0;
+    buffer.Write(BUFFER_U32, &word);
+    buffer.SeekStart();
+    TV back;
+    EXPECT_FALSE(RValue_Deserialise(&back, &buffer));
+    ASSERT_EQ(back.v.Kind(), VALUE_ARRAY);
+    EXPECT_LE(back.v.pRefArray->length, 1);
+
+    IBuffer cut;
+    word.val = 0;
+    cut.Write(BUFFER_U32, &word);
+    cut.SeekStart();
+    TV number;
+    EXPECT_FALSE(RValue_Deserialise(&number, &cut));
+}
+
+} // namespace
