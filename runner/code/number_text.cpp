@@ -28,16 +28,16 @@ struct DecimalDigits {
 void Decimal_Convert(double magnitude, int digits, DecimalDigits* d) {
     char text[sizeof d->digits];
     std::to_chars_result r =
-        digits == 0 ? std::to_chars(text, text + sizeof text, magnitude,
-                                    std::chars_format::scientific)
-                    : std::to_chars(text, text + sizeof text, magnitude,
-                                    std::chars_format::scientific,
-                                    std::min(digits, kMaxExactDigits) - 1);
+        digits == 0
+            ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific)
+            : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
+                            std::min(digits, kMaxExactDigits) - 1);
     const char* e = std::find(text, r.ptr, 'e');
     int count = 0;
     for (const char* p = text; p != e; ++p)
         if (*p != '.') d->digits[count++] = *p;
-    while (count > 1 && d->digits[count - 1] == '0') --count;
+    while (count > 1 && d->digits[count - 1] == '0')
+        --count;
     int exponent = 0;
     const char* p = e + 1;
     std::from_chars(*p == '+' ? p + 1 : p, r.ptr, exponent);
@@ -47,7 +47,8 @@ void Decimal_Convert(double magnitude, int digits, DecimalDigits* d) {
 
 int DecimalLength(unsigned n) {
     int length = 1;
-    while (n >= 10) n /= 10, ++length;
+    for (; n >= 10; n /= 10)
+        ++length;
     return length;
 }
 

@@ -12,7 +12,8 @@ void CRC32_InitTable() {
     if (g_crcTableBuilt) return;
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         g_crcTable[i] = c;
     }
     g_crcTableBuilt = true;
@@ -22,13 +23,15 @@ uint32_t CRC32(const void* bytes, size_t length) {
     CRC32_InitTable();
     const auto* p = static_cast<const uint8_t*>(bytes);
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ g_crcTable[(crc ^ p[i]) & 0xFF];
+    for (size_t i = 0; i < length; ++i)
+        crc = (crc >> 8) ^ g_crcTable[(crc ^ p[i]) & 0xFF];
     return crc;
 }
 
 uint32_t CRC32_String(const char* text) {
     if (!text) return 0xFFFFFFFFu;
     size_t length = 0;
-    while (text[length]) ++length;
+    while (text[length])
+        ++length;
     return CRC32(text, length);
 }

@@ -48,6 +48,10 @@ double Random_Real(double x) {
     return x == 1.0 ? r : r * x;
 }
 
-void Random_SaveState(RandomState* record) { *record = g_random; }
+void Random_SaveState(RandomState* record) {
+    *record = g_random;
+}
 
-void Random_RestoreState(const RandomState* record) { g_random = *record; }
+void Random_RestoreState(const RandomState* record) {
+    g_random = *record;
+}

@@ -8,9 +8,11 @@
 char* WideToNarrow(const char16_t* text) {
     if (!text) return nullptr;
     size_t length = 0;
-    while (text[length]) ++length;
+    while (text[length])
+        ++length;
     auto* narrow = static_cast<char*>(MM_ALLOC(length + 1, true));
     if (!narrow) return nullptr;
-    for (size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
+    for (size_t i = 0; i < length; ++i)
+        narrow[i] = static_cast<char>(text[i] & 0xFF);
     return narrow;
 }

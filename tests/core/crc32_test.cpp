@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ TEST(CRC32, MatchesZlibInverted) {
         std::vector<uint8_t> bytes = FromHex(hex);
         uint32_t reference = static_cast<uint32_t>(std::stoul(crcHex, nullptr, 16));
         ASSERT_EQ(CRC32(bytes.data(), bytes.size()), ~reference) << "input " << hex;
-        if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
+        if (std::find(bytes.begin(), bytes.end(), 0) == bytes.end()) {
             std::string text(bytes.begin(), bytes.end());
             ASSERT_EQ(CRC32_String(text.c_str()), ~reference) << "text " << hex;
         }

@@ -10,7 +10,8 @@ namespace {
 
 std::vector<uint32_t> Draw(int count) {
     std::vector<uint32_t> values;
-    for (int i = 0; i < count; ++i) values.push_back(Random_Next32());
+    for (int i = 0; i < count; ++i)
+        values.push_back(Random_Next32());
     return values;
 }
 
@@ -34,8 +35,8 @@ TEST(Random, SeedFillsStateFromTheLinearCongruence) {
 TEST(Random, FixedSequenceForASeed) {
     // Reference values from an independent transcription of WELL512a in Python.
     Random_SetSeed(12345);
-    EXPECT_EQ(Draw(6), (std::vector<uint32_t>{0x9F2E1BC8u, 0xEA6D9B00u, 0x3610B680u,
-                                              0x57740F7Fu, 0x855F164Bu, 0x7C933449u}));
+    EXPECT_EQ(Draw(6), (std::vector<uint32_t>{0x9F2E1BC8u, 0xEA6D9B00u, 0x3610B680u, 0x57740F7Fu,
+                                              0x855F164Bu, 0x7C933449u}));
 }
 
 TEST(Random, SameSeedSameSequenceAndRestoreReplays) {
@@ -75,7 +76,8 @@ TEST(Random, IntAndRealRanges) {
         ASSERT_GE(r, 0.0);
         ASSERT_LT(r, 10.0);
     }
-    for (bool s : seen) EXPECT_TRUE(s);
+    for (bool s : seen)
+        EXPECT_TRUE(s);
     EXPECT_EQ(Random_Int(0), 0);
     EXPECT_EQ(Random_Int(1), 0);
 

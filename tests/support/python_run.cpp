@@ -22,7 +22,8 @@ bool Python_Run(const std::string& script, const std::vector<std::string>& args,
     std::vector<std::string> argv_text{python, script};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
+    for (std::string& a : argv_text)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int fds[2];
