@@ -27,7 +27,7 @@ void Timing_SleepPrecise(int64_t microseconds, bool spin) {
     const int64_t start = clock->Now();
     const int64_t end = start + microseconds;
     const int64_t coarseMs = (microseconds - int64_t(g_SleepMargin) * 1000) / 1000;
-    if (coarseMs > 0 && !g_SleepSpinOnly) clock->SleepUntil(clock->Now() + coarseMs * 1000);
+    if (coarseMs > 0 && !g_SleepSpinOnly) clock->SleepUntil(start + coarseMs * 1000);
     for (;;) {
         int64_t now = clock->Now();
         if (now >= end || now < start) return;

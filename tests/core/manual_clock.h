@@ -17,11 +17,11 @@ public:
     int64_t Now() override { return m_now.fetch_add(m_step); }
 
     void SleepUntil(int64_t deadline) override {
-        int64_t now = m_now.load();
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_sleeps.push_back(deadline - now);
+            m_deadlines.push_back(deadline);
         }
+        int64_t now = m_now.load();
         while (now < deadline && !m_now.compare_exchange_weak(now, deadline)) {
         }
     }
@@ -33,17 +33,17 @@ public:
     void Set(int64_t now) { m_now.store(now); }
     int64_t Peek() const { return m_now.load(); }
 
-    // The length of every SleepUntil so far.
-    std::vector<int64_t> Sleeps() {
+    // The deadline of every SleepUntil so far.
+    std::vector<int64_t> Deadlines() {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_sleeps;
+        return m_deadlines;
     }
 
 private:
     std::atomic<int64_t> m_now;
     const int64_t m_step;
     std::mutex m_lock;
-    std::vector<int64_t> m_sleeps;
+    std::vector<int64_t> m_deadlines;
 };
 
 // Installs a clock for the scope of a test.
