@@ -7,7 +7,7 @@
 #include <cstdint>
 
 template <class T> class cArray {
-public:
+  public:
     int64_t length = 0;
     T* items = nullptr;
 
@@ -26,7 +26,8 @@ public:
     // Releases every element and frees the storage.
     void Clear() {
         if (length == 0) return;
-        for (int64_t i = 0; i < length; ++i) ReleaseElement(i);
+        for (int64_t i = 0; i < length; ++i)
+            ReleaseElement(i);
         MM_FREE(items);
         items = nullptr;
         length = 0;
@@ -35,10 +36,12 @@ public:
     // Releases the elements beyond n, or adds null ones up to n.
     void SetLength(int64_t n) {
         if (n == length || n < 0) return;
-        for (int64_t i = n; i < length; ++i) ReleaseElement(i);
+        for (int64_t i = n; i < length; ++i)
+            ReleaseElement(i);
         if (n > 0) {
             items = static_cast<T*>(MM_REALLOC(items, sizeof(T) * n));
-            for (int64_t i = length; i < n; ++i) items[i] = nullptr;
+            for (int64_t i = length; i < n; ++i)
+                items[i] = nullptr;
         } else {
             MM_FREE(items);
             items = nullptr;
@@ -48,13 +51,13 @@ public:
 
     T& operator[](int64_t index) { return items[index]; }
 
-protected:
+  protected:
     bool Holds(int64_t index) const { return items && index >= 0 && index < length; }
 };
 
 // Deletes its element objects.
 template <class T> class cOwningArrayDelete : public cArray<T> {
-public:
+  public:
     ~cOwningArrayDelete() override { this->Clear(); }
 
     bool ReleaseElement(int64_t index) override {
@@ -67,7 +70,7 @@ public:
 
 // Frees its elements through the memory manager.
 template <class T> class cOwningArrayFree : public cArray<T> {
-public:
+  public:
     ~cOwningArrayFree() override { this->Clear(); }
 
     bool ReleaseElement(int64_t index) override {

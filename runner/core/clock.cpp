@@ -14,7 +14,7 @@ int64_t MonotonicMicroseconds() {
 }
 
 class SystemClock final : public CClock {
-public:
+  public:
     int64_t Now() override { return MonotonicMicroseconds() - m_base; }
 
     void SleepUntil(int64_t deadline) override {
@@ -30,7 +30,7 @@ public:
         return left > 0 ? left : 0;
     }
 
-private:
+  private:
     const int64_t m_base = MonotonicMicroseconds();
 };
 
@@ -48,4 +48,6 @@ CClock* Clock_Get() {
     return c ? c : Clock_System();
 }
 
-void Clock_Set(CClock* clock) { g_installed.store(clock, std::memory_order_release); }
+void Clock_Set(CClock* clock) {
+    g_installed.store(clock, std::memory_order_release);
+}

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CClock {
-public:
+  public:
     virtual ~CClock() = default;
     // Microseconds since the clock started; never goes back.
     virtual int64_t Now() = 0;

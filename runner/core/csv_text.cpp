@@ -45,7 +45,8 @@ void CSV_CutLines(char* text, char** lines, int32_t rows) {
         char* e = const_cast<char*>(LineEnd(p));
         int length = EndLength(e);
         if (e != p) lines[found++] = p;
-        for (int i = 0; i < length; ++i) e[i] = '\0';
+        for (int i = 0; i < length; ++i)
+            e[i] = '\0';
         if (length == 0) return;
         p = e + length;
     }

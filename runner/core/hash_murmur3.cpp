@@ -6,7 +6,9 @@ namespace {
 constexpr uint32_t kC1 = 0xcc9e2d51u;
 constexpr uint32_t kC2 = 0x1b873593u;
 
-uint32_t Rotl(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+uint32_t Rotl(uint32_t x, int r) {
+    return (x << r) | (x >> (32 - r));
+}
 
 uint32_t MixKey(uint32_t k) {
     k *= kC1;
@@ -30,8 +32,8 @@ uint32_t Hash_Murmur3(const void* bytes, size_t length, uint32_t seed) {
     uint32_t h = seed;
     for (size_t b = 0; b < blocks; ++b) {
         const unsigned char* p = data + b * 4;
-        uint32_t k = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                     uint32_t(p[3]) << 24;
+        uint32_t k =
+            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         h ^= MixKey(k);
         h = Rotl(h, 13);
         h = h * 5 + 0xe6546b64u;

@@ -58,7 +58,8 @@ template <class T, bool OwnsValues = false> struct CLinkedHash {
     void Delete(int32_t key) {
         Bucket& b = buckets[key & mask];
         Node* n = b.first;
-        while (n && n->key != key) n = n->next;
+        while (n && n->key != key)
+            n = n->next;
         if (!n) return;
         if (n->prev)
             n->prev->next = n->next;
@@ -90,7 +91,7 @@ template <class T, bool OwnsValues = false> struct CLinkedHash {
 
     // Nodes by bucket, each bucket from head to tail.
     class Iterator {
-    public:
+      public:
         Iterator(const CLinkedHash* table, int32_t bucket) : m_table(table), m_bucket(bucket) {
             NextBucket();
         }
@@ -106,7 +107,7 @@ template <class T, bool OwnsValues = false> struct CLinkedHash {
         }
         bool operator!=(const Iterator& other) const { return m_node != other.m_node; }
 
-    private:
+      private:
         void NextBucket() {
             for (; m_bucket <= m_table->mask; ++m_bucket) {
                 m_node = m_table->buckets[m_bucket].first;
@@ -121,7 +122,7 @@ template <class T, bool OwnsValues = false> struct CLinkedHash {
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, mask + 1); }
 
-private:
+  private:
     static void ReleaseValue([[maybe_unused]] T* value) {
         if constexpr (OwnsValues) delete value;
     }

@@ -4,7 +4,7 @@
 #include "runner/core/mutex.h"
 
 class LockGuard {
-public:
+  public:
     // Locks the mutex; with a null mutex the guard does nothing.
     explicit LockGuard(Mutex* mutex) : m_mutex(mutex) {
         if (m_mutex) m_mutex->Lock();
@@ -15,6 +15,6 @@ public:
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 
-private:
+  private:
     Mutex* m_mutex;
 };

@@ -13,15 +13,22 @@ Mutex* Get() {
     Mutex* m = g_memoryManagerMutex.load(std::memory_order_acquire);
     if (m) return m;
     auto* made = new Mutex("MemoryManagerMutex");
-    if (g_memoryManagerMutex.compare_exchange_strong(m, made, std::memory_order_acq_rel)) return made;
+    if (g_memoryManagerMutex.compare_exchange_strong(m, made, std::memory_order_acq_rel))
+        return made;
     delete made;
     return m;
 }
 
 } // namespace
 
-void MemoryManagerMutex_Create() { Get(); }
+void MemoryManagerMutex_Create() {
+    Get();
+}
 
-void MemoryManagerMutex_Lock() { Get()->Lock(); }
+void MemoryManagerMutex_Lock() {
+    Get()->Lock();
+}
 
-void MemoryManagerMutex_Unlock() { Get()->Unlock(); }
+void MemoryManagerMutex_Unlock() {
+    Get()->Unlock();
+}

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kSpinCount = 1024;
 
-std::recursive_mutex* Section(void* p) { return static_cast<std::recursive_mutex*>(p); }
+std::recursive_mutex* Section(void* p) {
+    return static_cast<std::recursive_mutex*>(p);
+}
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,4 +43,6 @@ bool Mutex::Lock() {
     return true;
 }
 
-void Mutex::Unlock() { Section(m_section)->unlock(); }
+void Mutex::Unlock() {
+    Section(m_section)->unlock();
+}

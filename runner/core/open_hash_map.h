@@ -70,7 +70,8 @@ template <class KeyKind, class Value> struct COpenHashMap {
     int32_t mask;
     int32_t growThreshold;
     Entry* entries;
-    [[no_unique_address]] std::conditional_t<KeyKind::kHasRelease, ReleaseFn, NoRelease> onRelease{};
+    [[no_unique_address]] std::conditional_t<KeyKind::kHasRelease, ReleaseFn, NoRelease>
+        onRelease{};
 
     // The capacity is a power of two.
     explicit COpenHashMap(int32_t initialCapacity = 8)
@@ -85,58 +86,23 @@ template <class KeyKind, class Value> struct COpenHashMap {
     // A fresh entry array of `capacity` empty entries.
     void AllocEntries() { entries = static_cast<Entry*>(MM_ALLOC(sizeof(Entry) * capacity, true)); }
 
-    void InsertInt(int32_t key, Value value)
-        requires kIntKey
-    {
-        Insert(key, value);
-    }
-    void InsertPtr(Key key, Value value)
-        requires kPtrKey
-    {
-        Insert(key, value);
-    }
-    void InsertString(const char* key, Value value)
-        requires kStringKey
-    {
-        Insert(key, value);
-    }
+    void InsertInt(int32_t key, Value value) requires kIntKey { Insert(key, value); }
+    void InsertPtr(Key key, Value value) requires kPtrKey { Insert(key, value); }
+    void InsertString(const char* key, Value value) requires kStringKey { Insert(key, value); }
 
     // The stored value, or null when the key is absent.
-    Value* FindInt(int32_t key)
-        requires kIntKey
-    {
-        return Find(key);
-    }
-    Value* FindPtr(Key key)
-        requires kPtrKey
-    {
-        return Find(key);
-    }
-    Value* FindString(const char* key)
-        requires kStringKey
-    {
-        return Find(key);
-    }
+    Value* FindInt(int32_t key) requires kIntKey { return Find(key); }
+    Value* FindPtr(Key key) requires kPtrKey { return Find(key); }
+    Value* FindString(const char* key) requires kStringKey { return Find(key); }
 
-    void DeleteInt(int32_t key)
-        requires kIntKey
-    {
-        Delete(key);
-    }
-    void DeletePtr(Key key)
-        requires kPtrKey
-    {
-        Delete(key);
-    }
-    void DeleteString(const char* key)
-        requires kStringKey
-    {
-        Delete(key);
-    }
+    void DeleteInt(int32_t key) requires kIntKey { Delete(key); }
+    void DeletePtr(Key key) requires kPtrKey { Delete(key); }
+    void DeleteString(const char* key) requires kStringKey { Delete(key); }
 
     // Releases every live entry and starts over with empty entries at the same capacity.
     void Clear() {
-        for (Entry& e : *this) Release(e);
+        for (Entry& e : *this)
+            Release(e);
         MM_FREE(entries);
         AllocEntries();
         count = 0;
@@ -144,7 +110,7 @@ template <class KeyKind, class Value> struct COpenHashMap {
 
     // Live entries in index order.
     class Iterator {
-    public:
+      public:
         Iterator(Entry* at, Entry* end) : m_at(at), m_end(end) { Skip(); }
         Entry& operator*() const { return *m_at; }
         Entry* operator->() const { return m_at; }
@@ -155,9 +121,10 @@ template <class KeyKind, class Value> struct COpenHashMap {
         }
         bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
 
-    private:
+      private:
         void Skip() {
-            while (m_at != m_end && m_at->hash <= 0) ++m_at;
+            while (m_at != m_end && m_at->hash <= 0)
+                ++m_at;
         }
         Entry* m_at;
         Entry* m_end;
@@ -180,7 +147,7 @@ template <class KeyKind, class Value> struct COpenHashMap {
         return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f);
     }
 
-private:
+  private:
     int32_t Distance(int32_t index, int32_t hash) const {
         return (capacity + index - (hash & mask)) & mask;
     }

@@ -15,4 +15,6 @@ char* Platform_GetEnv(const char* name) {
     return copy;
 }
 
-bool Platform_ReturnFalse() { return false; }
+bool Platform_ReturnFalse() {
+    return false;
+}

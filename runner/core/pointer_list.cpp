@@ -6,7 +6,9 @@
 PointerList::PointerList()
     : items(static_cast<void**>(MM_ALLOC(sizeof(void*) * 32, true))), capacity(32), count(0) {}
 
-PointerList::~PointerList() { MM_FREE(items); }
+PointerList::~PointerList() {
+    MM_FREE(items);
+}
 
 int32_t PointerList::AddOnce(void* p) {
     if (count == capacity) {

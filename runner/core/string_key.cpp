@@ -5,6 +5,10 @@
 
 #include <cstring>
 
-uint32_t StringKey_Hash(const char* text) { return Hash_Murmur3(text, std::strlen(text), 0); }
+uint32_t StringKey_Hash(const char* text) {
+    return Hash_Murmur3(text, std::strlen(text), 0);
+}
 
-bool StringKey_Equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool StringKey_Equals(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}

@@ -41,8 +41,7 @@ void ApplyPriority(int kind) {
 } // namespace
 
 CThread::CThread(bool passSelf)
-    : m_passSelf(passSelf),
-      m_sync(new (MM_ALLOC(sizeof(ThreadSync), true)) ThreadSync()) {}
+    : m_passSelf(passSelf), m_sync(new (MM_ALLOC(sizeof(ThreadSync), true)) ThreadSync()) {}
 
 CThread::~CThread() {
     if (m_handle != 0) pthread_detach(static_cast<pthread_t>(m_handle));
@@ -94,7 +93,8 @@ int CThread::Wait(int64_t timeoutMicroseconds) {
     CClock* clock = Clock_Get();
     const int64_t deadline = limited ? clock->Now() + timeoutMicroseconds / 1000 * 1000 : 0;
     Lock();
-    while (m_sync->holdCount.load() > 1) Unlock();
+    while (m_sync->holdCount.load() > 1)
+        Unlock();
     m_waiting.store(true);
     // While asleep the one remaining level is given up, so the count drops with it.
     m_sync->holdCount.fetch_sub(1);

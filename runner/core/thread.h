@@ -11,7 +11,7 @@ using ThreadFunction = int64_t (*)(void* argument);
 struct ThreadSync;
 
 class CThread {
-public:
+  public:
     // With passSelf the thread function receives the CThread, else the user object.
     explicit CThread(bool passSelf = false);
     // Detaches a thread that was not waited for.
@@ -43,7 +43,7 @@ public:
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
     int32_t LastError() const { return m_lastError; }
 
-private:
+  private:
     static void* Entry(void* self);
 
     uint64_t m_handle = 0;

@@ -12,9 +12,13 @@ constexpr int64_t kLongestSleep = 3000000;
 int32_t g_SleepMargin = 10;
 bool g_SleepSpinOnly = false;
 
-void Timing_Init() { Clock_System(); }
+void Timing_Init() {
+    Clock_System();
+}
 
-int64_t Timing_Time() { return Clock_Get()->Now(); }
+int64_t Timing_Time() {
+    return Clock_Get()->Now();
+}
 
 void Timing_SleepPrecise(int64_t microseconds, bool spin) {
     if (microseconds <= 0) return;
@@ -34,4 +38,6 @@ void Timing_SleepPrecise(int64_t microseconds, bool spin) {
     }
 }
 
-void Timing_Sleep(int64_t microseconds, bool spin) { Timing_SleepPrecise(microseconds, spin); }
+void Timing_Sleep(int64_t microseconds, bool spin) {
+    Timing_SleepPrecise(microseconds, spin);
+}

@@ -17,7 +17,8 @@ const std::vector<int32_t>& IntKeys() {
     static const std::vector<int32_t> keys = [] {
         std::mt19937 rng(7);
         std::vector<int32_t> k(kKeys);
-        for (auto& key : k) key = static_cast<int32_t>(rng());
+        for (auto& key : k)
+            key = static_cast<int32_t>(rng());
         return k;
     }();
     return keys;
@@ -26,7 +27,8 @@ const std::vector<int32_t>& IntKeys() {
 const std::vector<std::string>& TextKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k;
-        for (int i = 0; i < kKeys; ++i) k.push_back("variable_name_" + std::to_string(i * 7919));
+        for (int i = 0; i < kKeys; ++i)
+            k.push_back("variable_name_" + std::to_string(i * 7919));
         return k;
     }();
     return keys;
@@ -35,7 +37,8 @@ const std::vector<std::string>& TextKeys() {
 void IntInsert_OpenHashMap(benchmark::State& state) {
     for (auto _ : state) {
         COpenHashMap<IntKey, int32_t> map;
-        for (int32_t k : IntKeys()) map.InsertInt(k, k);
+        for (int32_t k : IntKeys())
+            map.InsertInt(k, k);
         benchmark::DoNotOptimize(map.count);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -44,7 +47,8 @@ void IntInsert_OpenHashMap(benchmark::State& state) {
 void IntInsert_UnorderedMap(benchmark::State& state) {
     for (auto _ : state) {
         std::unordered_map<int32_t, int32_t> map;
-        for (int32_t k : IntKeys()) map[k] = k;
+        for (int32_t k : IntKeys())
+            map[k] = k;
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -52,10 +56,12 @@ void IntInsert_UnorderedMap(benchmark::State& state) {
 
 void IntFind_OpenHashMap(benchmark::State& state) {
     COpenHashMap<IntKey, int32_t> map;
-    for (int32_t k : IntKeys()) map.InsertInt(k, k);
+    for (int32_t k : IntKeys())
+        map.InsertInt(k, k);
     for (auto _ : state) {
         int64_t sum = 0;
-        for (int32_t k : IntKeys()) sum += *map.FindInt(k);
+        for (int32_t k : IntKeys())
+            sum += *map.FindInt(k);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -63,10 +69,12 @@ void IntFind_OpenHashMap(benchmark::State& state) {
 
 void IntFind_UnorderedMap(benchmark::State& state) {
     std::unordered_map<int32_t, int32_t> map;
-    for (int32_t k : IntKeys()) map[k] = k;
+    for (int32_t k : IntKeys())
+        map[k] = k;
     for (auto _ : state) {
         int64_t sum = 0;
-        for (int32_t k : IntKeys()) sum += map.find(k)->second;
+        for (int32_t k : IntKeys())
+            sum += map.find(k)->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -77,7 +85,8 @@ void TextInsert_OpenHashMap(benchmark::State& state) {
     for (auto _ : state) {
         COpenHashMap<StringKey, int32_t> map;
         int32_t i = 0;
-        for (const std::string& k : TextKeys()) map.InsertString(k.c_str(), i++);
+        for (const std::string& k : TextKeys())
+            map.InsertString(k.c_str(), i++);
         benchmark::DoNotOptimize(map.count);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -87,7 +96,8 @@ void TextInsert_UnorderedMap(benchmark::State& state) {
     for (auto _ : state) {
         std::unordered_map<std::string_view, int32_t> map;
         int32_t i = 0;
-        for (const std::string& k : TextKeys()) map[k] = i++;
+        for (const std::string& k : TextKeys())
+            map[k] = i++;
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -96,10 +106,12 @@ void TextInsert_UnorderedMap(benchmark::State& state) {
 void TextFind_OpenHashMap(benchmark::State& state) {
     COpenHashMap<StringKey, int32_t> map;
     int32_t i = 0;
-    for (const std::string& k : TextKeys()) map.InsertString(k.c_str(), i++);
+    for (const std::string& k : TextKeys())
+        map.InsertString(k.c_str(), i++);
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const std::string& k : TextKeys()) sum += *map.FindString(k.c_str());
+        for (const std::string& k : TextKeys())
+            sum += *map.FindString(k.c_str());
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -108,10 +120,12 @@ void TextFind_OpenHashMap(benchmark::State& state) {
 void TextFind_UnorderedMap(benchmark::State& state) {
     std::unordered_map<std::string_view, int32_t> map;
     int32_t i = 0;
-    for (const std::string& k : TextKeys()) map[k] = i++;
+    for (const std::string& k : TextKeys())
+        map[k] = i++;
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const std::string& k : TextKeys()) sum += map.find(k.c_str())->second;
+        for (const std::string& k : TextKeys())
+            sum += map.find(k.c_str())->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);

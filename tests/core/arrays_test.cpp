@@ -24,14 +24,17 @@ TEST(PointerList, AddOnceGivesTheExistingIndex) {
 TEST(PointerList, AFullListDoublesBeforeSearching) {
     static char slots[100];
     PointerList list;
-    for (int i = 0; i < 32; ++i) ASSERT_EQ(list.AddOnce(&slots[i]), i);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(list.AddOnce(&slots[i]), i);
     EXPECT_EQ(list.capacity, 32);
     EXPECT_EQ(list.AddOnce(&slots[7]), 7);
     EXPECT_EQ(list.capacity, 64);
     EXPECT_EQ(list.count, 32);
-    for (int i = 32; i < 100; ++i) ASSERT_EQ(list.AddOnce(&slots[i]), i);
+    for (int i = 32; i < 100; ++i)
+        ASSERT_EQ(list.AddOnce(&slots[i]), i);
     EXPECT_EQ(list.capacity, 128);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(list.items[i], &slots[i]);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(list.items[i], &slots[i]);
 }
 
 struct Counted {
@@ -49,7 +52,8 @@ TEST(CArray, SetLengthFillsWithNullAndZeroFreesTheStorage) {
     array.SetLength(6);
     EXPECT_EQ(array.length, 6);
     EXPECT_EQ(array[1], &x);
-    for (int i : {0, 2, 3, 4, 5}) EXPECT_EQ(array[i], nullptr);
+    for (int i : {0, 2, 3, 4, 5})
+        EXPECT_EQ(array[i], nullptr);
     array.SetLength(2);
     EXPECT_EQ(array.length, 2);
     EXPECT_EQ(array[1], &x);
@@ -75,7 +79,8 @@ TEST(CArray, OwningDeleteDisposesOfElementsWhenShrunkClearedAndDestroyed) {
     {
         cOwningArrayDelete<Counted*> array;
         array.SetLength(5);
-        for (int i = 0; i < 5; ++i) array[i] = new Counted;
+        for (int i = 0; i < 5; ++i)
+            array[i] = new Counted;
         array.SetLength(3);
         EXPECT_EQ(Counted::destroyed, 2);
         EXPECT_TRUE(array.ReleaseElement(0));

@@ -55,11 +55,21 @@ TEST(CSVText, LineEnds) {
         int32_t rows;
     };
     const Case cases[] = {
-        {"", 0},           {"\n\r\n", 0},       {"a", 1},           {"a\n", 1},
-        {"a\r\nb", 2},     {"a\n\rb", 2},       {"a\rb\nc", 3},     {"a\r\n\r\nb", 2},
-        {"a\n\n\nb\n", 2}, {"\"a\nb\"\nc", 2},  {"\"a\"\"\nb\"", 1}, {"\"\"\nx", 2},
+        {"", 0},
+        {"\n\r\n", 0},
+        {"a", 1},
+        {"a\n", 1},
+        {"a\r\nb", 2},
+        {"a\n\rb", 2},
+        {"a\rb\nc", 3},
+        {"a\r\n\r\nb", 2},
+        {"a\n\n\nb\n", 2},
+        {"\"a\nb\"\nc", 2},
+        {"\"a\"\"\nb\"", 1},
+        {"\"\"\nx", 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(CSV_CountRows(c.text), c.rows) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(CSV_CountRows(c.text), c.rows) << c.text;
     Parsed p = Parse("a\r\nb\n\rc\rd\n");
     EXPECT_EQ(p.cells, (Cells{{{0, 0}, "a"}, {{1, 0}, "b"}, {{2, 0}, "c"}, {{3, 0}, "d"}}));
 }
@@ -90,15 +100,15 @@ TEST(CSVText, Cells) {
 TEST(CSVText, QuotedLineEndsStayInTheCell) {
     Parsed p = Parse("\"two\r\nlines\",x\ny,z");
     EXPECT_EQ(p.rows, 2);
-    EXPECT_EQ(p.cells, (Cells{{{0, 0}, "two\r\nlines"}, {{0, 1}, "x"}, {{1, 0}, "y"},
-                              {{1, 1}, "z"}}));
+    EXPECT_EQ(p.cells,
+              (Cells{{{0, 0}, "two\r\nlines"}, {{0, 1}, "x"}, {{1, 0}, "y"}, {{1, 1}, "z"}}));
 }
 
 TEST(CSVText, TheFirstLineSetsTheWidth) {
     Parsed p = Parse("a,b\nc,d,e\nf");
     EXPECT_EQ(p.columns, 2);
-    EXPECT_EQ(p.cells, (Cells{{{0, 0}, "a"}, {{0, 1}, "b"}, {{1, 0}, "c"}, {{1, 1}, "d"},
-                              {{2, 0}, "f"}}));
+    EXPECT_EQ(p.cells,
+              (Cells{{{0, 0}, "a"}, {{0, 1}, "b"}, {{1, 0}, "c"}, {{1, 1}, "d"}, {{2, 0}, "f"}}));
 }
 
 } // namespace

@@ -51,7 +51,8 @@ TEST(HashMurmur3, PublishedVectors) {
 
 TEST(StringKey, HashIsSeedZeroOverTheBytesWithoutTerminator) {
     for (const char* text : {"", "a", "abc", "Hello, world!", "obj_player"}) {
-        EXPECT_EQ(StringKey_Hash(text), Hash_Murmur3(text, std::char_traits<char>::length(text), 0));
+        EXPECT_EQ(StringKey_Hash(text),
+                  Hash_Murmur3(text, std::char_traits<char>::length(text), 0));
     }
     EXPECT_EQ(StringKey_Hash("Hello, world!"), 0xC0363E43u);
 }

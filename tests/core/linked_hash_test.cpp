@@ -55,7 +55,8 @@ TEST(LinkedHash, SameKeyTwiceKeepsBothAndFindsTheFirst) {
 TEST(LinkedHash, RandomOperationsAgainstPerKeyQueues) {
     std::mt19937 rng(99);
     std::vector<Item> items;
-    for (int i = 0; i < 4000; ++i) items.emplace_back(i);
+    for (int i = 0; i < 4000; ++i)
+        items.emplace_back(i);
     CLinkedHash<Item> table(64);
     std::map<int32_t, std::deque<Item*>> oracle;
     int32_t count = 0;
@@ -93,7 +94,8 @@ TEST(LinkedHash, IteratesBucketsInOrderEachFromHeadToTail) {
     table.Insert(-3, &items[3]); // bucket 1 (-3 & 3), after 1
     table.Insert(8, &items[4]);  // bucket 0
     std::vector<int> order;
-    for (auto& node : table) order.push_back(node.value->id);
+    for (auto& node : table)
+        order.push_back(node.value->id);
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 0, 2}));
 }
 
@@ -101,7 +103,8 @@ TEST(LinkedHash, OwningTableDestroysValuesOnDeleteClearAndDestruction) {
     Item::destroyed = 0;
     {
         CLinkedHash<Item, true> table(8);
-        for (int i = 0; i < 10; ++i) table.Insert(i, new Item(i));
+        for (int i = 0; i < 10; ++i)
+            table.Insert(i, new Item(i));
         table.Delete(3);
         EXPECT_EQ(Item::destroyed, 1);
         table.Clear();

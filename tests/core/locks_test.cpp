@@ -17,12 +17,14 @@ template <class Body> void RunTogether(int threads, Body body) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load())
+                std::this_thread::yield();
             body();
         });
     }
     go = true;
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 }
 
 // Runs first in this binary: the lock does not exist yet when eight threads ask for it.

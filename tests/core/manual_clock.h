@@ -10,7 +10,7 @@
 #include <vector>
 
 class ManualClock final : public CClock {
-public:
+  public:
     explicit ManualClock(int64_t start = 0, int64_t stepPerRead = 0)
         : m_now(start), m_step(stepPerRead) {}
 
@@ -39,7 +39,7 @@ public:
         return m_deadlines;
     }
 
-private:
+  private:
     std::atomic<int64_t> m_now;
     const int64_t m_step;
     std::mutex m_lock;
@@ -48,7 +48,7 @@ private:
 
 // Installs a clock for the scope of a test.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(CClock* clock) { Clock_Set(clock); }
     ~ScopedClock() { Clock_Set(nullptr); }
 };

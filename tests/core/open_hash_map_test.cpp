@@ -92,7 +92,8 @@ void RunAgainstOracle(Map& map, MakeKey makeKey, ToKey toKey, MakeValue makeValu
         if (step == 40000) {
             // Empty most of the map so that deletion runs through shrinking clusters.
             std::vector<OracleKey> keys;
-            for (auto& [key, value] : oracle) keys.push_back(key);
+            for (auto& [key, value] : oracle)
+                keys.push_back(key);
             for (size_t i = 0; i < keys.size(); i += 4) {
                 if (i % 8 == 0) continue;
                 map.Remove(toKey(keys[i]));
@@ -127,7 +128,9 @@ struct TextMap : COpenHashMap<StringKey, int32_t> {
     void Remove(const char* k) { DeleteString(k); }
 };
 
-intptr_t* FakePointer(std::mt19937& rng) { return reinterpret_cast<intptr_t*>((rng() | 1u) * 8); }
+intptr_t* FakePointer(std::mt19937& rng) {
+    return reinterpret_cast<intptr_t*>((rng() | 1u) * 8);
+}
 
 TEST(OpenHashMapOracle, SlotIdKeys) {
     SlotMap map;
@@ -145,9 +148,12 @@ TEST(OpenHashMapOracle, IntegerKeys) {
     map.onRelease = CountRelease<int32_t, int32_t>;
     auto makeKey = [](std::mt19937& rng) {
         switch (rng() % 4) {
-        case 0: return static_cast<int32_t>(rng());
-        case 1: return -static_cast<int32_t>(rng() % 2000);
-        default: return static_cast<int32_t>(rng() % 2000);
+        case 0:
+            return static_cast<int32_t>(rng());
+        case 1:
+            return -static_cast<int32_t>(rng() % 2000);
+        default:
+            return static_cast<int32_t>(rng() % 2000);
         }
     };
     auto makeValue = [](std::mt19937& rng) { return static_cast<int32_t>(rng()); };
@@ -183,7 +189,7 @@ TEST(OpenHashMapOracle, TextKeys) {
 }
 
 TEST(OpenHashMap, ThresholdIsSixTenthsTruncated) {
-    const std::pair<int32_t, int32_t> cases[] = {{8, 4},    {16, 9},   {32, 19}, {64, 38},
+    const std::pair<int32_t, int32_t> cases[] = {{8, 4},    {16, 9},    {32, 19},  {64, 38},
                                                  {128, 76}, {256, 153}, {512, 307}};
     for (auto [capacity, threshold] : cases) {
         COpenHashMap<IntKey, int32_t> map(capacity);
@@ -194,7 +200,8 @@ TEST(OpenHashMap, ThresholdIsSixTenthsTruncated) {
 
 TEST(OpenHashMap, GrowsBeforeTheSixthInsert) {
     COpenHashMap<IntKey, int32_t> map;
-    for (int32_t k = 0; k < 5; ++k) map.InsertInt(k, k * 10);
+    for (int32_t k = 0; k < 5; ++k)
+        map.InsertInt(k, k * 10);
     EXPECT_EQ(map.capacity, 8);
     EXPECT_EQ(map.count, 5);
     map.InsertInt(5, 50);
@@ -202,7 +209,8 @@ TEST(OpenHashMap, GrowsBeforeTheSixthInsert) {
     EXPECT_EQ(map.mask, 15);
     EXPECT_EQ(map.growThreshold, 9);
     EXPECT_EQ(map.count, 6);
-    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(*map.FindInt(k), k * 10);
+    for (int32_t k = 0; k < 6; ++k)
+        EXPECT_EQ(*map.FindInt(k), k * 10);
 }
 
 TEST(OpenHashMap, ReplacingReleasesTheOldKeyAndValue) {
@@ -225,7 +233,8 @@ TEST(OpenHashMap, ReplacingReleasesTheOldKeyAndValue) {
     EXPECT_EQ(releasedValue, 1);
     EXPECT_EQ(*map.FindString("speed"), 2);
     // The entry now holds the newer key text.
-    for (auto& e : map) EXPECT_EQ(e.key, b.c_str());
+    for (auto& e : map)
+        EXPECT_EQ(e.key, b.c_str());
 }
 
 TEST(OpenHashMap, ClearReleasesEveryEntryAndKeepsTheCapacity) {
@@ -233,7 +242,8 @@ TEST(OpenHashMap, ClearReleasesEveryEntryAndKeepsTheCapacity) {
     calls = 0;
     COpenHashMap<IntKey, int32_t> map;
     map.onRelease = [](int32_t*, int32_t*) { ++calls; };
-    for (int32_t k = 0; k < 20; ++k) map.InsertInt(k, k);
+    for (int32_t k = 0; k < 20; ++k)
+        map.InsertInt(k, k);
     int32_t capacity = map.capacity;
     map.Clear();
     EXPECT_EQ(calls, 20);
@@ -261,7 +271,8 @@ TEST(OpenHashMap, DeleteShiftsTheClusterBack) {
     };
     for (const Case& c : cases) {
         COpenHashMap<SlotKey, int32_t> map;
-        for (int32_t k : c.keys) map.InsertInt(k, k + 100);
+        for (int32_t k : c.keys)
+            map.InsertInt(k, k + 100);
         map.DeleteInt(c.removed);
         for (size_t i = 0; i < c.layout.size(); ++i) {
             const auto& e = map.entries[i + 1];
@@ -283,7 +294,8 @@ TEST(OpenHashMap, DeleteShiftsTheClusterBack) {
 TEST(OpenHashMap, ClusterWrapsPastTheLastIndex) {
     COpenHashMap<SlotKey, int32_t> map;
     // Ids 6, 14 and 22 share home 7; the last two spill over to indices 0 and 1.
-    for (int32_t k : {6, 14, 22}) map.InsertInt(k, k);
+    for (int32_t k : {6, 14, 22})
+        map.InsertInt(k, k);
     EXPECT_EQ(map.entries[0].key, 14);
     EXPECT_EQ(map.entries[1].key, 22);
     map.DeleteInt(6);
@@ -345,9 +357,11 @@ TEST(OpenHashMap, HashFunctions) {
 
 TEST(OpenHashMap, IterationVisitsLiveEntriesInIndexOrder) {
     COpenHashMap<SlotKey, int32_t> map;
-    for (int32_t k : {5, 1, 3}) map.InsertInt(k, k);
+    for (int32_t k : {5, 1, 3})
+        map.InsertInt(k, k);
     std::vector<int32_t> keys;
-    for (auto& e : map) keys.push_back(e.key);
+    for (auto& e : map)
+        keys.push_back(e.key);
     EXPECT_EQ(keys, (std::vector<int32_t>{1, 3, 5}));
 }
 

@@ -19,12 +19,13 @@ TEST(FloatPositiveMod, Table) {
         float x, m, expected;
     };
     const Case cases[] = {
-        {2.0f, 3.0f, 2.0f},      {5.0f, 3.0f, 2.0f},     {-1.0f, 3.0f, 2.0f},
-        {-3.0f, 3.0f, 0.0f},     {3.0f, 3.0f, 0.0f},     {-0.5f, 360.0f, 359.5f},
-        {725.0f, 360.0f, 5.0f},  {-7.0f, 0.0f, -7.0f},   {-7.0f, -2.0f, -7.0f},
+        {2.0f, 3.0f, 2.0f},     {5.0f, 3.0f, 2.0f},   {-1.0f, 3.0f, 2.0f},
+        {-3.0f, 3.0f, 0.0f},    {3.0f, 3.0f, 0.0f},   {-0.5f, 360.0f, 359.5f},
+        {725.0f, 360.0f, 5.0f}, {-7.0f, 0.0f, -7.0f}, {-7.0f, -2.0f, -7.0f},
         {9.0f, -2.0f, 9.0f},
     };
-    for (const Case& c : cases) EXPECT_EQ(Float_PositiveMod(c.x, c.m), c.expected) << c.x << " " << c.m;
+    for (const Case& c : cases)
+        EXPECT_EQ(Float_PositiveMod(c.x, c.m), c.expected) << c.x << " " << c.m;
 }
 
 TEST(FloatPositiveMod, ResultIsAlwaysInRange) {
@@ -41,11 +42,12 @@ TEST(FloatPositiveMod, ResultIsAlwaysInRange) {
 
 TEST(NextPowerOfTwo, Table) {
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 0},           {1, 1},           {2, 2},          {3, 4},
-        {5, 8},           {1000, 1024},     {1024, 1024},    {0x80000000u, 0x80000000u},
+        {0, 0},           {1, 1},           {2, 2},       {3, 4},
+        {5, 8},           {1000, 1024},     {1024, 1024}, {0x80000000u, 0x80000000u},
         {0x80000001u, 0}, {0xFFFFFFFFu, 0},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(NextPowerOfTwo(in), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(NextPowerOfTwo(in), out) << in;
 }
 
 TEST(PathGetDirectory, Table) {
@@ -55,11 +57,16 @@ TEST(PathGetDirectory, Table) {
         const char* expected;
     };
     const Case cases[] = {
-        {"file.txt", false, ""},       {"file.txt", true, ""},
-        {"dir/file.txt", false, "dir"}, {"dir/file.txt", true, "dir/"},
-        {"a\\b/c.txt", false, "a\\b"},  {"a/b\\c.txt", true, "a/b\\"},
-        {"/file", false, ""},           {"/file", true, ""},
-        {"dir/", false, "dir"},         {"", false, ""},
+        {"file.txt", false, ""},
+        {"file.txt", true, ""},
+        {"dir/file.txt", false, "dir"},
+        {"dir/file.txt", true, "dir/"},
+        {"a\\b/c.txt", false, "a\\b"},
+        {"a/b\\c.txt", true, "a/b\\"},
+        {"/file", false, ""},
+        {"/file", true, ""},
+        {"dir/", false, "dir"},
+        {"", false, ""},
         {"/usr/games/runner", false, "/usr/games"},
     };
     for (const Case& c : cases) {

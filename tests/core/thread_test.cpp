@@ -44,7 +44,8 @@ void RunBounded(const std::function<void()>& scenario) {
 }
 
 void SpinUntil(const std::atomic<bool>& flag) {
-    while (!flag.load()) std::this_thread::yield();
+    while (!flag.load())
+        std::this_thread::yield();
 }
 
 TEST(Thread, RunsTheFunctionWithTheUserObjectOrItself) {
@@ -130,7 +131,8 @@ struct Waiter {
 
     static int64_t Body(void* argument) {
         auto* w = static_cast<Waiter*>(argument);
-        for (int i = 0; i < w->levels; ++i) w->thread.Lock();
+        for (int i = 0; i < w->levels; ++i)
+            w->thread.Lock();
         w->ready = true;
         w->result = w->thread.Wait(w->timeout);
         w->returnedAt = Clock_Get()->Now();
@@ -301,11 +303,15 @@ TEST(ThreadStress, TokenRingOfFourThreads) {
                 }
             }
         };
-        for (auto& t : r.threads) ASSERT_TRUE(t.Start(body, nullptr, "Ring", 1));
+        for (auto& t : r.threads)
+            ASSERT_TRUE(t.Start(body, nullptr, "Ring", 1));
         // After the last pass the others still sleep: wake them so that they leave.
-        while (r.passes.load() < kPasses) std::this_thread::yield();
-        for (auto& t : r.threads) t.Signal();
-        for (auto& t : r.threads) EXPECT_EQ(t.WaitForExit(), 0);
+        while (r.passes.load() < kPasses)
+            std::this_thread::yield();
+        for (auto& t : r.threads)
+            t.Signal();
+        for (auto& t : r.threads)
+            EXPECT_EQ(t.WaitForExit(), 0);
         int total = 0;
         for (int v : r.visits) {
             EXPECT_GE(v, kPasses / kThreads - 1);

@@ -12,7 +12,7 @@
 namespace {
 
 class TimingTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_SleepMargin = 10;
         g_SleepSpinOnly = false;
@@ -56,7 +56,8 @@ TEST_F(TimingTest, PlainSleepIsOneTimerWaitCutToThreeSeconds) {
         ScopedClock use(&clock);
         Timing_SleepPrecise(c.asked, false);
         std::vector<int64_t> deadlines;
-        for (int64_t s : c.sleeps) deadlines.push_back(1000 + s);
+        for (int64_t s : c.sleeps)
+            deadlines.push_back(1000 + s);
         EXPECT_EQ(clock.Deadlines(), deadlines) << c.asked;
         EXPECT_EQ(clock.Peek(), deadlines.empty() ? 1000 : deadlines[0]) << c.asked;
     }
@@ -86,7 +87,8 @@ TEST_F(TimingTest, SpinningSleepLeavesTheMarginToTheSpin) {
         int64_t start = clock.Peek();
         Timing_SleepPrecise(c.asked, true);
         std::vector<int64_t> deadlines;
-        for (int64_t s : c.sleeps) deadlines.push_back(start + s);
+        for (int64_t s : c.sleeps)
+            deadlines.push_back(start + s);
         EXPECT_EQ(clock.Deadlines(), deadlines) << c.asked;
         int64_t end = start + std::min<int64_t>(c.asked, 3000000);
         EXPECT_GE(clock.Peek(), end) << c.asked;
@@ -96,7 +98,7 @@ TEST_F(TimingTest, SpinningSleepLeavesTheMarginToTheSpin) {
 
 // Reads 1000, then 400: the clock stepped back during the spin.
 class SteppingBackClock final : public CClock {
-public:
+  public:
     int64_t Now() override { return m_reads++ == 0 ? 1000 : 400; }
     void SleepUntil(int64_t) override { ++m_sleeps; }
     int64_t WaitSlice(int64_t) override { return 0; }
