@@ -62,8 +62,8 @@ template <class KeyKind, class Value> struct COpenHashMap {
     struct NoRelease {};
 
     static constexpr bool kIntKey = std::is_same_v<Key, int32_t>;
-    static constexpr bool kPtrKey = std::is_pointer_v<Key> && !std::is_same_v<Key, const char*>;
-    static constexpr bool kStringKey = std::is_same_v<Key, const char*>;
+    static constexpr bool kStringKey = std::is_same_v<KeyKind, StringKey>;
+    static constexpr bool kPtrKey = !kIntKey && !kStringKey;
 
     int32_t capacity;
     int32_t count;
