@@ -9,7 +9,7 @@
 class VVObjectBase;
 
 struct GCGeneration {
-    COpenHashMap<VVObjectBase*, VVObjectBase*> rememberedSet;
+    COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*> rememberedSet;
     VVObjectBase** roots = nullptr;
     int32_t rootCount = 0;
     int32_t rootCapacity = 0;

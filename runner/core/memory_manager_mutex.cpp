@@ -1,21 +1,34 @@
-// The memory-manager lock, created on first use.
+// The memory manager's lock, created once even when two threads ask for it together.
 #include "runner/core/memory_manager_mutex.h"
 
 #include "runner/core/mutex.h"
 
+#include <atomic>
+
 namespace {
 
-Mutex& TheMutex() {
-    static Mutex mutex("MemoryManagerMutex");
-    return mutex;
+std::atomic<Mutex*> g_memoryManagerMutex{nullptr};
+
+Mutex* Get() {
+    Mutex* m = g_memoryManagerMutex.load(std::memory_order_acquire);
+    if (m) return m;
+    auto* made = new Mutex("MemoryManagerMutex");
+    if (g_memoryManagerMutex.compare_exchange_strong(m, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return m;
 }
 
 } // namespace
 
+void MemoryManagerMutex_Create() {
+    Get();
+}
+
 void MemoryManagerMutex_Lock() {
-    TheMutex().Lock();
+    Get()->Lock();
 }
 
 void MemoryManagerMutex_Unlock() {
-    TheMutex().Unlock();
+    Get()->Unlock();
 }

@@ -154,13 +154,14 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
         variables = static_cast<VariableMap*>(MM_ALLOC(sizeof(VariableMap), true));
         variables->InitInt(kVariableMapCapacity);
     }
-    if (RValue* cell = variables->FindInt(slotId)) return cell;
+    if (RValue** cell = variables->FindInt(slotId)) return *cell;
     RValue* cell = NewCell(defaultVariableKind);
     variables->InsertInt(slotId, cell);
     return cell;
 }
 
-RValue* VVObjectBase::FindOwnVar(int32_t slotId) { return variables ? variables->FindInt(slotId) : nullptr; }
+RValue* VVObjectBase::FindOwnVar(int32_t slotId) { RValue** cell = variables ? variables->FindInt(slotId) : nullptr;
+    return cell ? *cell : nullptr; }
 
 RValue* VVObjectBase::GetSlot(int32_t slotId) {
     // A slot id beyond the fixed-slot array falls back to the map instead of reading past it.
@@ -179,7 +180,8 @@ bool VVObjectBase::HasVariable(const char* name) {
     if (!variables) return false;
     int32_t id = Variable_LookupSlot(this, name);
     if (id < 0) return false;
-    const RValue* cell = variables->FindInt(id);
+    RValue** found = variables->FindInt(id);
+    const RValue* cell = found ? *found : nullptr;
     return cell && cell->Kind() != VALUE_UNSET;
 }
 
@@ -188,7 +190,8 @@ RValue* VVObjectBase::FindOrCreateVariable(int32_t slotId) {
         variables = static_cast<VariableMap*>(MM_ALLOC(sizeof(VariableMap), true));
         variables->InitInt(kVariableMapCapacity);
     }
-    RValue* cell = variables->FindInt(slotId);
+    RValue** found = variables->FindInt(slotId);
+    RValue* cell = found ? *found : nullptr;
     for (VVObjectBase* p = prototype; !cell && p; p = p->prototype) cell = p->FindOwnVar(slotId);
     if (!cell) cell = GetMapVar(slotId);
     if (cell->Kind() == VALUE_OBJECT && cell->pObj && cell->pObj->kind == OBJECT_KIND_PROPERTY) {

@@ -7,8 +7,8 @@
 #include "runner/code/script_function.h"
 #include "runner/core/rvalue.h"
 
-template <typename K, typename V>
-class COpenHashMap;
+template <class KeyKind, class Value> struct COpenHashMap;
+struct SlotKey;
 class CWeakRef;
 struct GCDecrementList;
 
@@ -67,7 +67,7 @@ struct NativeClassMember {
 };
 
 // The variable map: slot id to pooled value cell.
-using VariableMap = COpenHashMap<int32_t, RValue*>;
+using VariableMap = COpenHashMap<SlotKey, RValue*>;
 
 // The interface every instance-like object starts with.
 class CInstanceBase {

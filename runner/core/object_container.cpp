@@ -10,7 +10,7 @@ GCObjectContainer* g_ObjectContainer = nullptr;
 
 namespace {
 
-using MemberMap = COpenHashMap<VVObjectBase*, VVObjectBase*>;
+using MemberMap = COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*>;
 constexpr int32_t kMemberCapacity = 8;
 
 // Capacity of a sparse member map after shrinking, or 0 when it keeps its size.

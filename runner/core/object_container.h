@@ -5,7 +5,7 @@
 
 class GCObjectContainer : public VVObjectBase {
 public:
-    COpenHashMap<VVObjectBase*, VVObjectBase*>* members;
+    COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*>* members;
 
     GCObjectContainer();
     ~GCObjectContainer() override;

@@ -14,7 +14,7 @@ int32_t instanceBuiltinCount = 0;
 
 namespace {
 
-COpenHashMap<const char*, int32_t> g_names;
+COpenHashMap<StringKey, int32_t> g_names;
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct NameArray {
     }
 };
 
-using NameMap = COpenHashMap<const char*, int32_t>;
+using NameMap = COpenHashMap<StringKey, int32_t>;
 
 NameArray g_userNames;
 NameArray g_globalNames;

@@ -216,11 +216,11 @@ TEST_F(ContainerTest, AddAndRemove) {
     auto added = Add(2);
     ObjectContainer_Add(added[0]);
     EXPECT_EQ(g_ObjectContainer->members->count, 2);
-    EXPECT_EQ(g_ObjectContainer->members->FindPtr(added[1]), added[1]);
+    EXPECT_EQ(*g_ObjectContainer->members->FindPtr(added[1]), added[1]);
     ObjectContainer_Remove(added[1]);
     EXPECT_EQ(g_ObjectContainer->members->count, 1);
     EXPECT_EQ(g_ObjectContainer->members->FindPtr(added[1]), nullptr);
-    EXPECT_EQ(g_ObjectContainer->members->FindPtr(added[0]), added[0]);
+    EXPECT_EQ(*g_ObjectContainer->members->FindPtr(added[0]), added[0]);
 }
 
 TEST_F(ContainerTest, ShrinksWhenSparse) {
@@ -241,7 +241,7 @@ TEST_F(ContainerTest, ShrinksWhenSparse) {
         EXPECT_EQ(n, c.left);
         EXPECT_EQ(g_ObjectContainer->members->capacity, c.capacityAfter) << c.added;
         for (int32_t i = 0; i < n; ++i)
-            EXPECT_EQ(g_ObjectContainer->members->FindPtr(added[static_cast<size_t>(i)]), added[static_cast<size_t>(i)]);
+            EXPECT_EQ(*g_ObjectContainer->members->FindPtr(added[static_cast<size_t>(i)]), added[static_cast<size_t>(i)]);
         while (n > 0) ObjectContainer_Remove(added[static_cast<size_t>(--n)]);
         EXPECT_EQ(g_ObjectContainer->members->capacity, 8);
     }
@@ -252,8 +252,8 @@ TEST_F(ContainerTest, AYoungMemberIsRememberedInItsGeneration) {
     auto added = Add(1);
     ASSERT_EQ(added[0]->generation, 0);
     EXPECT_TRUE(added[0]->flags & OBJECT_FLAG_REMEMBERED);
-    EXPECT_EQ(g_GCGenerations[0].rememberedSet.FindPtr(added[0]), added[0]);
-    for (int g = 1; g < 4; ++g) EXPECT_EQ(g_GCGenerations[g].rememberedSet.FindPtr(g_ObjectContainer), g_ObjectContainer);
+    EXPECT_EQ(*g_GCGenerations[0].rememberedSet.FindPtr(added[0]), added[0]);
+    for (int g = 1; g < 4; ++g) EXPECT_EQ(*g_GCGenerations[g].rememberedSet.FindPtr(g_ObjectContainer), g_ObjectContainer);
     for (int g = 0; g < 5; ++g) g_GCGenerations[g].Reset();
 }
 

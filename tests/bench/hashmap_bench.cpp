@@ -1,0 +1,143 @@
+// COpenHashMap against std::unordered_map: insert and find 100,000 integer and text keys.
+#include "runner/core/open_hash_map.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kKeys = 100000;
+
+const std::vector<int32_t>& IntKeys() {
+    static const std::vector<int32_t> keys = [] {
+        std::mt19937 rng(7);
+        std::vector<int32_t> k(kKeys);
+        for (auto& key : k)
+            key = static_cast<int32_t>(rng());
+        return k;
+    }();
+    return keys;
+}
+
+const std::vector<std::string>& TextKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        for (int i = 0; i < kKeys; ++i)
+            k.push_back("variable_name_" + std::to_string(i * 7919));
+        return k;
+    }();
+    return keys;
+}
+
+void IntInsert_OpenHashMap(benchmark::State& state) {
+    for (auto _ : state) {
+        COpenHashMap<IntKey, int32_t> map;
+        for (int32_t k : IntKeys())
+            map.InsertInt(k, k);
+        benchmark::DoNotOptimize(map.count);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void IntInsert_UnorderedMap(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unordered_map<int32_t, int32_t> map;
+        for (int32_t k : IntKeys())
+            map[k] = k;
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void IntFind_OpenHashMap(benchmark::State& state) {
+    COpenHashMap<IntKey, int32_t> map;
+    for (int32_t k : IntKeys())
+        map.InsertInt(k, k);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int32_t k : IntKeys())
+            sum += *map.FindInt(k);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void IntFind_UnorderedMap(benchmark::State& state) {
+    std::unordered_map<int32_t, int32_t> map;
+    for (int32_t k : IntKeys())
+        map[k] = k;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int32_t k : IntKeys())
+            sum += map.find(k)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+// Both maps keep pointers to the same texts; neither copies a key.
+void TextInsert_OpenHashMap(benchmark::State& state) {
+    for (auto _ : state) {
+        COpenHashMap<StringKey, int32_t> map;
+        int32_t i = 0;
+        for (const std::string& k : TextKeys())
+            map.InsertString(k.c_str(), i++);
+        benchmark::DoNotOptimize(map.count);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void TextInsert_UnorderedMap(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unordered_map<std::string_view, int32_t> map;
+        int32_t i = 0;
+        for (const std::string& k : TextKeys())
+            map[k] = i++;
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void TextFind_OpenHashMap(benchmark::State& state) {
+    COpenHashMap<StringKey, int32_t> map;
+    int32_t i = 0;
+    for (const std::string& k : TextKeys())
+        map.InsertString(k.c_str(), i++);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string& k : TextKeys())
+            sum += *map.FindString(k.c_str());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+void TextFind_UnorderedMap(benchmark::State& state) {
+    std::unordered_map<std::string_view, int32_t> map;
+    int32_t i = 0;
+    for (const std::string& k : TextKeys())
+        map[k] = i++;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string& k : TextKeys())
+            sum += map.find(k.c_str())->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+} // namespace
+
+BENCHMARK(IntInsert_OpenHashMap);
+BENCHMARK(IntInsert_UnorderedMap);
+BENCHMARK(IntFind_OpenHashMap);
+BENCHMARK(IntFind_UnorderedMap);
+BENCHMARK(TextInsert_OpenHashMap);
+BENCHMARK(TextInsert_UnorderedMap);
+BENCHMARK(TextFind_OpenHashMap);
+BENCHMARK(TextFind_UnorderedMap);

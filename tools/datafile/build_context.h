@@ -1,0 +1,50 @@
+// What the chunk writers share while one file is built: the records, the strings, the chunks
+// made so far and where each code entry's bytecode lies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "tools/datafile/chunk_buffer.h"
+
+class DataFileWriter;
+class StringTable;
+
+struct BuildContext {
+    const DataFileWriter& file;
+    StringTable& strings;
+    std::vector<std::unique_ptr<ChunkBuffer>> chunks; // in the order made
+    // Set by the code chunk: the start and byte length of each entry's bytecode.
+    ChunkBuffer* code = nullptr;
+    std::vector<uint32_t> bytecodeAt;
+    std::vector<uint32_t> bytecodeLength;
+    // Operand words already linked into a chain of uses.
+    std::set<uint32_t> linkedOperands;
+
+    ChunkBuffer& NewChunk(uint32_t tag);
+};
+
+// The chunk writers, one file each. A writer makes its chunk when the records ask for it.
+void Chunk_WriteGEN8(BuildContext& ctx);
+void Chunk_WriteOPTN(BuildContext& ctx);
+void Chunk_WriteLANG(BuildContext& ctx);
+void Chunk_WriteSCPT(BuildContext& ctx);
+void Chunk_WriteGLOB(BuildContext& ctx);
+void Chunk_WriteGMEN(BuildContext& ctx);
+void Chunk_WriteCODE(BuildContext& ctx);
+void Chunk_WriteFUNC(BuildContext& ctx);
+void Chunk_WriteVARI(BuildContext& ctx);
+void Chunk_WriteSTRG(BuildContext& ctx);
+void Chunk_WriteFEAT(BuildContext& ctx);
+
+// A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.
+struct ChunkOrderRow {
+    uint32_t tag;
+    void (*write)(BuildContext&);
+};
+extern const ChunkOrderRow kChunkOrder[];
+extern const uint32_t kChunkOrderCount;
+// The tag's row in the chunk order, or kChunkOrderCount for a tag not in it.
+uint32_t ChunkOrder_Rank(uint32_t tag);

@@ -1,0 +1,33 @@
+// The order of chunks in the file: the loader's chunk table, which runs the header first,
+// then the options and the assets, then code, names and strings.
+#include "tools/datafile/build_context.h"
+
+const ChunkOrderRow kChunkOrder[] = {
+    {ChunkTag("GEN8"), Chunk_WriteGEN8}, {ChunkTag("OPTN"), Chunk_WriteOPTN},
+    {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), nullptr},
+    {ChunkTag("SOND"), nullptr},         {ChunkTag("AGRP"), nullptr},
+    {ChunkTag("SPRT"), nullptr},         {ChunkTag("BGND"), nullptr},
+    {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},
+    {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
+    {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), nullptr},
+    {ChunkTag("TMLN"), nullptr},         {ChunkTag("OBJT"), nullptr},
+    {ChunkTag("ROOM"), nullptr},         {ChunkTag("TPAG"), nullptr},
+    {ChunkTag("TXTR"), nullptr},         {ChunkTag("AUDO"), nullptr},
+    {ChunkTag("CODE"), Chunk_WriteCODE}, {ChunkTag("FUNC"), Chunk_WriteFUNC},
+    {ChunkTag("VARI"), Chunk_WriteVARI}, {ChunkTag("STRG"), Chunk_WriteSTRG},
+    {ChunkTag("EMBI"), nullptr},         {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("SEQN"), nullptr},         {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("FEAT"), Chunk_WriteFEAT}, {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("ACRV"), nullptr},         {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), nullptr},         {ChunkTag("NINE"), nullptr},
+    {ChunkTag("DAFL"), nullptr},         {ChunkTag("HELP"), nullptr},
+    {ChunkTag("RASP"), nullptr},         {ChunkTag("PSPS"), nullptr},
+    {ChunkTag("STAT"), nullptr},
+};
+const uint32_t kChunkOrderCount = sizeof kChunkOrder / sizeof kChunkOrder[0];
+
+uint32_t ChunkOrder_Rank(uint32_t tag) {
+    for (uint32_t i = 0; i < kChunkOrderCount; ++i)
+        if (kChunkOrder[i].tag == tag) return i;
+    return kChunkOrderCount;
+}

@@ -1,0 +1,126 @@
+// Builds a game data file: the FORM container and its chunks, with every file offset fixed up.
+#include "tools/datafile/data_file_writer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "tools/datafile/build_context.h"
+
+void DataFileWriter::SetVariableCounts(const VariableCounts& counts) {
+    m_variableCounts = counts;
+}
+
+uint32_t DataFileWriter::AddVariable(VariableRecord variable) {
+    m_variables.push_back(std::move(variable));
+    return uint32_t(m_variables.size() - 1);
+}
+
+uint32_t DataFileWriter::AddFunction(FunctionRecord function) {
+    m_functions.push_back(std::move(function));
+    return uint32_t(m_functions.size() - 1);
+}
+
+void DataFileWriter::AddCodeLocals(CodeLocals locals) {
+    m_codeLocals.push_back(std::move(locals));
+}
+
+uint32_t DataFileWriter::AddCode(CodeEntry entry) {
+    m_code.push_back(std::move(entry));
+    return uint32_t(m_code.size() - 1);
+}
+
+uint32_t DataFileWriter::AddScript(ScriptRecord script) {
+    m_scripts.emplace_back(std::move(script));
+    return uint32_t(m_scripts.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyScript() {
+    m_scripts.emplace_back();
+    return uint32_t(m_scripts.size() - 1);
+}
+
+GameOptions& DataFileWriter::Options() {
+    if (!m_options) m_options.emplace();
+    return *m_options;
+}
+
+LanguageTable& DataFileWriter::Languages() {
+    if (!m_languages) m_languages.emplace();
+    return *m_languages;
+}
+
+void DataFileWriter::AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data) {
+    m_raw.push_back({ChunkTag(tag), std::move(data)});
+}
+
+ChunkBuffer& BuildContext::NewChunk(uint32_t tag) {
+    chunks.push_back(std::make_unique<ChunkBuffer>(tag, strings));
+    return *chunks.back();
+}
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+std::vector<uint8_t> DataFileWriter::Build() const {
+    StringTable strings = m_strings;
+    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}};
+
+    // Every writer runs in file order (the code chunk before the names that point into it),
+    // except the string chunk, which waits until every text has been entered.
+    const uint32_t strg = ChunkTag("STRG");
+    for (uint32_t i = 0; i < kChunkOrderCount; ++i)
+        if (kChunkOrder[i].write && kChunkOrder[i].tag != strg) kChunkOrder[i].write(ctx);
+    Chunk_WriteSTRG(ctx);
+    for (const RawChunk& raw : m_raw) {
+        ChunkBuffer& chunk = ctx.NewChunk(raw.tag);
+        chunk.Bytes(raw.data.data(), uint32_t(raw.data.size()));
+    }
+
+    std::vector<const ChunkBuffer*> order;
+    for (const auto& chunk : ctx.chunks)
+        order.push_back(chunk.get());
+    std::stable_sort(order.begin(), order.end(), [](const ChunkBuffer* a, const ChunkBuffer* b) {
+        return ChunkOrder_Rank(a->Tag()) < ChunkOrder_Rank(b->Tag());
+    });
+
+    uint64_t size = 8;
+    std::unordered_map<const ChunkBuffer*, uint32_t> dataAt;
+    for (const ChunkBuffer* chunk : order) {
+        dataAt[chunk] = uint32_t(size + 8);
+        size += 8 + uint64_t(chunk->Size());
+        if (size > std::numeric_limits<uint32_t>::max())
+            throw std::invalid_argument("data file larger than 4 GiB");
+    }
+
+    std::vector<uint8_t> out(size);
+    std::copy_n("FORM", 4, out.begin());
+    PutU32(out, 4, uint32_t(size - 8));
+    for (const ChunkBuffer* chunk : order) {
+        const uint32_t at = dataAt[chunk];
+        PutU32(out, at - 8, chunk->Tag());
+        PutU32(out, at - 4, chunk->Size());
+        std::copy(chunk->Data().begin(), chunk->Data().end(), out.begin() + at);
+        for (const ChunkBuffer::Fixup& fix : chunk->Fixups()) {
+            const Place target =
+                fix.string >= 0 ? strings.PlaceOf(uint32_t(fix.string)) : fix.target;
+            PutU32(out, at + fix.at, dataAt.at(target.chunk) + target.at);
+        }
+    }
+    return out;
+}
+
+bool DataFileWriter::Save(const std::string& path) const {
+    const std::vector<uint8_t> bytes = Build();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file.flush());
+}

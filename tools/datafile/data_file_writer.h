@@ -1,0 +1,92 @@
+// Builds a game data file: the FORM container and its chunks, with every file offset fixed up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/datafile/records.h"
+#include "tools/datafile/string_table.h"
+
+class DataFileWriter {
+  public:
+    // The header chunk, always written; its bytecode version picks the code, variable and
+    // function layouts (15 and above: the new ones).
+    GameHeader& Header() { return m_header; }
+    const GameHeader& Header() const { return m_header; }
+    bool NewCodeLayout() const { return m_header.bytecodeVersion >= 15; }
+
+    // A string-table entry; the index bytecode string operands use. Texts are deduplicated.
+    uint32_t AddString(std::string_view text) { return m_strings.Intern(text); }
+
+    // Variables: the counts of the new layout's header and the entries in order.
+    void SetVariableCounts(const VariableCounts& counts);
+    uint32_t AddVariable(VariableRecord variable);
+
+    // Functions and the rows of the code-locals block (new layout).
+    uint32_t AddFunction(FunctionRecord function);
+    void AddCodeLocals(CodeLocals locals);
+
+    // Code entries, in the order of the compiled game's code-entry table; returns the row.
+    uint32_t AddCode(CodeEntry entry);
+
+    // Scripts, by index; an empty slot is written as offset 0.
+    uint32_t AddScript(ScriptRecord script);
+    uint32_t AddEmptyScript();
+
+    // Code ids of the global-init and game-end lists; setting a list writes its chunk.
+    void SetGlobalInit(std::vector<uint32_t> codeIds) { m_globalInit = std::move(codeIds); }
+    void SetGameEnd(std::vector<uint32_t> codeIds) { m_gameEnd = std::move(codeIds); }
+
+    // The options chunk, written once asked for.
+    GameOptions& Options();
+    // The feature list; setting it writes its chunk, also when empty.
+    void SetFeatures(std::vector<std::string> features) { m_features = std::move(features); }
+    // The language chunk, written once asked for.
+    LanguageTable& Languages();
+
+    // A chunk of given bytes, placed where its tag belongs among the others (after a written
+    // chunk of the same tag); unknown tags go last, in the order added.
+    void AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data);
+
+    // The whole file. Throws std::invalid_argument when the records are inconsistent.
+    std::vector<uint8_t> Build() const;
+    // Builds and writes the file; false when it cannot be written.
+    bool Save(const std::string& path) const;
+
+    // Read by the chunk writers.
+    const std::optional<VariableCounts>& VariableCountsSet() const { return m_variableCounts; }
+    const std::vector<VariableRecord>& Variables() const { return m_variables; }
+    const std::vector<FunctionRecord>& Functions() const { return m_functions; }
+    const std::vector<CodeLocals>& CodeLocalsRows() const { return m_codeLocals; }
+    const std::vector<CodeEntry>& Code() const { return m_code; }
+    const std::vector<std::optional<ScriptRecord>>& Scripts() const { return m_scripts; }
+    const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
+    const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
+    const std::optional<GameOptions>& OptionsSet() const { return m_options; }
+    const std::optional<std::vector<std::string>>& Features() const { return m_features; }
+    const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
+
+  private:
+    struct RawChunk {
+        uint32_t tag;
+        std::vector<uint8_t> data;
+    };
+
+    GameHeader m_header;
+    StringTable m_strings;
+    std::optional<VariableCounts> m_variableCounts;
+    std::vector<VariableRecord> m_variables;
+    std::vector<FunctionRecord> m_functions;
+    std::vector<CodeLocals> m_codeLocals;
+    std::vector<CodeEntry> m_code;
+    std::vector<std::optional<ScriptRecord>> m_scripts;
+    std::optional<std::vector<uint32_t>> m_globalInit;
+    std::optional<std::vector<uint32_t>> m_gameEnd;
+    std::optional<GameOptions> m_options;
+    std::optional<std::vector<std::string>> m_features;
+    std::optional<LanguageTable> m_languages;
+    std::vector<RawChunk> m_raw;
+};

@@ -1,0 +1,115 @@
+// The records a data file is written from: header, options, names, code and lists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Texts in these records are written as string offsets; an empty text is written as 0 (none).
+
+// One use of a name in bytecode: a code entry and the byte offset of the instruction whose
+// operand word carries the name.
+struct NameUse {
+    uint32_t code = 0;
+    uint32_t at = 0;
+};
+
+// The game header chunk.
+struct GameHeader {
+    uint8_t debug = 0;
+    uint8_t bytecodeVersion = 17;
+    std::string fileName;
+    std::string configName;
+    uint32_t lastObjectId = 100000;
+    uint32_t lastTileId = 0;
+    uint32_t gameId = 0;
+    std::array<uint8_t, 16> identifier{};
+    std::string gameName;
+    uint32_t windowWidth = 800;
+    uint32_t windowHeight = 480;
+    uint32_t optionFlags = 0;
+    std::string displayName;
+    uint64_t featureMask = 0;
+    std::vector<uint32_t> roomOrder;
+    float gameSpeed = 60.0f;
+};
+
+// Option bits of the new options form; the old form writes the same settings as words.
+enum : uint64_t {
+    kOptionFullScreen = 1ull << 0,
+    kOptionShowCursor = 1ull << 4,
+    kOptionAltEnter = 1ull << 9,
+    kOptionFreezeInBackground = 1ull << 15,
+    kOptionErrorsAbort = 1ull << 21,
+    kOptionCollisionCompatibility = 1ull << 27,
+    kOptionSandboxOff = 1ull << 28,
+    kOptionArrayCopyOnWrite = 1ull << 29,
+};
+
+struct OptionConstant {
+    std::string name;
+    std::string value;
+};
+
+// The game options chunk. The default bits are the runner's own defaults.
+struct GameOptions {
+    bool oldForm = false;
+    uint64_t bits = kOptionShowCursor | kOptionAltEnter | kOptionArrayCopyOnWrite;
+    uint32_t windowColour = 0xFFFFFF;
+    std::vector<OptionConstant> constants;
+};
+
+struct Language {
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts; // one per key, in key order
+};
+
+// The language chunk.
+struct LanguageTable {
+    std::vector<std::string> keys;
+    std::vector<Language> languages;
+};
+
+// The three header words of the new variable chunk.
+struct VariableCounts {
+    uint32_t globals = 0;
+    uint32_t users = 0;
+    uint32_t maxLocals = 0;
+};
+
+struct VariableRecord {
+    std::string name;
+    int32_t instanceKind = 0; // new layout only
+    int32_t id = 0;           // new layout only
+    std::vector<NameUse> uses;
+};
+
+struct FunctionRecord {
+    std::string name;
+    std::vector<NameUse> uses;
+};
+
+// A row of the code-locals block: a code entry's name and its locals' names in slot order.
+struct CodeLocals {
+    std::string codeName;
+    std::vector<std::string> names;
+};
+
+struct CodeEntry {
+    std::string name;
+    std::vector<uint32_t> bytecode;
+    uint16_t locals = 0;
+    uint16_t args = 0; // low 13 bits
+    uint8_t flags = 0; // 3 bits above the argument count
+    // A nested entry has no bytecode of its own: it lies at sharedOffset (not 0) inside the
+    // block of entry sharedWith, and its length and bytecode offset are those of that block.
+    int32_t sharedWith = -1;
+    uint32_t sharedOffset = 0;
+};
+
+struct ScriptRecord {
+    std::string name;
+    int32_t codeIndex = 0;
+};
