@@ -6,21 +6,14 @@
 
 GCGeneration g_GCGenerations[5];
 
-namespace {
-
-constexpr int32_t kRememberedCapacity = 16;
-
-}  // namespace
-
 void GCGeneration::Remember(VVObjectBase* object) {
     if (!object) return;
-    if (!rememberedSet.entries) rememberedSet.InitPtr(kRememberedCapacity);
     object->flags |= OBJECT_FLAG_REMEMBERED;
     rememberedSet.InsertPtr(object, object);
 }
 
 void GCGeneration::RemoveRemembered(VVObjectBase* object) {
-    if (!object || !rememberedSet.entries) return;
+    if (!object) return;
     rememberedSet.DeletePtr(object);
 }
 
@@ -30,10 +23,7 @@ void GCGeneration::UpdateSlotRange(int32_t slot) {
 }
 
 void GCGeneration::Reset() {
-    if (rememberedSet.entries)
-        rememberedSet.Clear();
-    else
-        rememberedSet.InitPtr(kRememberedCapacity);
+    rememberedSet.Clear();
     rootCount = 0;
     firstSlot = INT_MAX;
     lastSlot = -1;

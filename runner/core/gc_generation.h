@@ -9,7 +9,7 @@
 class VVObjectBase;
 
 struct GCGeneration {
-    COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*> rememberedSet;
+    COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*> rememberedSet{16};
     VVObjectBase** roots = nullptr;
     int32_t rootCount = 0;
     int32_t rootCapacity = 0;

@@ -54,8 +54,7 @@ RValue* AllocSlots(int32_t n, int32_t kind) {
 }
 
 void FreeMap(VariableMap* map) {
-    map->FreeEntries();
-    MM_FREE(map);
+    delete map;
 }
 
 bool IsStringOrArray(const RValue* v) { return v->Kind() == VALUE_STRING || v->Kind() == VALUE_ARRAY; }
@@ -151,8 +150,7 @@ RValue* VVObjectBase::FindOrCreateOwnVariable(int32_t slotId) { return GetMapVar
 
 RValue* VVObjectBase::GetMapVar(int32_t slotId) {
     if (!variables) {
-        variables = static_cast<VariableMap*>(MM_ALLOC(sizeof(VariableMap), true));
-        variables->InitInt(kVariableMapCapacity);
+        variables = new VariableMap(kVariableMapCapacity);
     }
     if (RValue** cell = variables->FindInt(slotId)) return *cell;
     RValue* cell = NewCell(defaultVariableKind);
@@ -187,8 +185,7 @@ bool VVObjectBase::HasVariable(const char* name) {
 
 RValue* VVObjectBase::FindOrCreateVariable(int32_t slotId) {
     if (!variables) {
-        variables = static_cast<VariableMap*>(MM_ALLOC(sizeof(VariableMap), true));
-        variables->InitInt(kVariableMapCapacity);
+        variables = new VariableMap(kVariableMapCapacity);
     }
     RValue** found = variables->FindInt(slotId);
     RValue* cell = found ? *found : nullptr;

@@ -26,16 +26,14 @@ int32_t ShrunkCapacity(int32_t n, int32_t capacity) {
 }  // namespace
 
 GCObjectContainer::GCObjectContainer() : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET) {
-    members = static_cast<MemberMap*>(MM_ALLOC(sizeof(MemberMap), true));
-    members->InitPtr(kMemberCapacity);
+    members = new MemberMap(kMemberCapacity);
     RegisterWithCollector();
     kind = OBJECT_KIND_CONTAINER;
 }
 
 GCObjectContainer::~GCObjectContainer() {
     if (g_ObjectContainer == this) g_ObjectContainer = nullptr;
-    members->FreeEntries();
-    MM_FREE(members);
+    delete members;
     members = nullptr;
 }
 

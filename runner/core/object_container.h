@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runner/core/object_base.h"
+#include "runner/core/open_hash_map.h"
 
 class GCObjectContainer : public VVObjectBase {
 public:

@@ -200,10 +200,15 @@ template <class KeyKind, class Value> struct COpenHashMap {
         }
     }
 
-    void Grow() {
+    void Grow() { Rebuild(capacity * 2); }
+
+  public:
+    // Re-inserts every live entry, in index order, into a fresh array of the given capacity
+    // (a power of two that holds them all).
+    void Rebuild(int32_t newCapacity) {
         Entry* old = entries;
         int32_t oldCapacity = capacity;
-        capacity = oldCapacity * 2;
+        capacity = newCapacity;
         mask = capacity - 1;
         count = 0;
         growThreshold = Threshold(capacity);
@@ -214,6 +219,7 @@ template <class KeyKind, class Value> struct COpenHashMap {
         MM_FREE(old);
     }
 
+  private:
     // The index of the key's entry, or -1.
     int32_t Locate(Key key) const {
         int32_t h = StoredHash(key);

@@ -14,7 +14,7 @@ int32_t instanceBuiltinCount = 0;
 
 namespace {
 
-COpenHashMap<StringKey, int32_t> g_names;
+COpenHashMap<StringKey, int32_t>* g_names = nullptr;
 
 }  // namespace
 
@@ -26,14 +26,14 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Builti
     BuiltinVariableRow& row = g_BuiltinVariables[builtinVariableCount];
     MM_FREE(row.name);
     row = BuiltinVariableRow{MemoryManager::StrDup(name), getter, setter, static_cast<uint8_t>(setter != nullptr)};
-    if (!g_names.entries) g_names.InitString(8);
-    g_names.InsertString(name, builtinVariableCount);
+    if (!g_names) g_names = new COpenHashMap<StringKey, int32_t>(8);
+    g_names->InsertString(name, builtinVariableCount);
     ++builtinVariableCount;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {
-    if (!g_names.entries) return -1;
-    const int32_t* index = g_names.FindString(name);
+    if (!g_names) return -1;
+    const int32_t* index = g_names->FindString(name);
     return index ? *index : -1;
 }
 
@@ -61,6 +61,7 @@ void Variable_BuiltIn_Clear() {
     }
     builtinVariableCount = 0;
     instanceBuiltinCount = 0;
-    g_names.FreeEntries();
+    delete g_names;
+    g_names = nullptr;
     Variable_Global_FreeFlags();
 }

@@ -45,34 +45,34 @@ using NameMap = COpenHashMap<StringKey, int32_t>;
 NameArray g_userNames;
 NameArray g_globalNames;
 NameArray g_legacyNames;
-NameMap g_userMap;
+NameMap* g_userMap = nullptr;
 bool g_legacy = false;
 
 void FreeMapKey(const char** key, int32_t*) { MM_FREE(const_cast<char*>(*key)); }
 
 void FreeUserMap() {
-    if (!g_userMap.entries) return;
-    for (int32_t i = 0; i < g_userMap.capacity; ++i)
-        if (g_userMap.entries[i].hash > 0) MM_FREE(const_cast<char*>(g_userMap.entries[i].key));
-    g_userMap.FreeEntries();
+    if (!g_userMap) return;
+    for (auto& entry : *g_userMap) MM_FREE(const_cast<char*>(entry.key));
+    delete g_userMap;
+    g_userMap = nullptr;
 }
 
 void EnsureUserMap() {
-    if (g_userMap.entries) return;
-    g_userMap.InitString(8);
-    g_userMap.onRelease = FreeMapKey;
+    if (g_userMap) return;
+    g_userMap = new NameMap(8);
+    g_userMap->onRelease = FreeMapKey;
 }
 
 int32_t UserId(const char* name) {
-    if (!g_userMap.entries) return NO_VARIABLE;
-    const int32_t* id = g_userMap.FindString(name);
+    if (!g_userMap) return NO_VARIABLE;
+    const int32_t* id = g_userMap->FindString(name);
     return id ? *id : NO_VARIABLE;
 }
 
 void MapName(const char* name, int32_t id) {
     EnsureUserMap();
     // A name already present is re-mapped; onRelease frees the replaced key.
-    g_userMap.InsertString(MemoryManager::StrDup(name), id);
+    g_userMap->InsertString(MemoryManager::StrDup(name), id);
 }
 
 int32_t AddUserName(const char* name) {
@@ -144,9 +144,9 @@ const char* Variable_GetName(int32_t, int32_t id) {
         return "<unknown variable>";
     }
     if (index < g_userNames.length) return g_userNames.items[index];
-    if (g_userMap.entries)
-        for (int32_t i = g_userMap.capacity - 1; i >= 0; --i)
-            if (g_userMap.entries[i].hash > 0 && g_userMap.entries[i].value == id) return g_userMap.entries[i].key;
+    if (g_userMap)
+        for (int32_t i = g_userMap->capacity - 1; i >= 0; --i)
+            if (g_userMap->entries[i].hash > 0 && g_userMap->entries[i].value == id) return g_userMap->entries[i].key;
     return "<unknown variable>";
 }
 

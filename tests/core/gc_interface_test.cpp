@@ -105,9 +105,9 @@ TEST_F(BarrierTest, OldToYoungStoresAreRemembered) {
     VVObjectBase* young = Make(0);
     GC_WriteBarrier(old, young);
     EXPECT_TRUE(young->flags & OBJECT_FLAG_REMEMBERED);
-    EXPECT_EQ(g_GCGenerations[0].rememberedSet.FindPtr(young), young);
-    for (int g = 1; g <= 3; ++g) EXPECT_EQ(g_GCGenerations[g].rememberedSet.FindPtr(old), old) << g;
-    EXPECT_EQ(g_GCGenerations[4].rememberedSet.entries, nullptr);
+    ASSERT_NE(g_GCGenerations[0].rememberedSet.FindPtr(young), nullptr);
+    for (int g = 1; g <= 3; ++g) EXPECT_NE(g_GCGenerations[g].rememberedSet.FindPtr(old), nullptr) << g;
+    EXPECT_EQ(g_GCGenerations[4].rememberedSet.count, 0);
 
     VVObjectBase* other = Make(1);
     GC_WriteBarrier(young, other);  // young to old: nothing

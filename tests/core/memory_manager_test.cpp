@@ -2,6 +2,7 @@
 // aligned blocks, statistics, out-of-memory reports, foreign pointers and many threads at once.
 #include "runner/core/bucket.h"
 #include "runner/core/memory_manager.h"
+#include "runner/run/error_display.h"
 #include "runner/core/page_table.h"
 #include "runner/debug/memory_usage.h"
 #include "tests/core/capture_console.h"
@@ -361,6 +362,7 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {
         SCOPED_TRACE(size);
         startup.text.clear();
         runner.text.clear();
+        Error_ResetState();
         void* p = size == UINT64_MAX
                       ? MemoryManager::AllocArray(uint64_t{1} << 40, uint64_t{1} << 40)
                       : MemoryManager::Alloc(size, __FILE__, __LINE__, false);
