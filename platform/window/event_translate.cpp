@@ -16,7 +16,9 @@ void ApplyShowState(CWindow* window, OsShowState state) {
     if (window->showState == state) return;
     window->showState = state;
     switch (state) {
-    case OsShowState::Minimized: OsQueue_Post(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case OsShowState::Minimized:
+        OsQueue_Post(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
     case OsShowState::Maximized:
         OsQueue_Post(window, WM_SIZE, SIZE_MAXIMIZED, ClientSizeLParam(window));
         break;
@@ -48,7 +50,8 @@ void ApplyResize(CWindow* window, int32_t width, int32_t height) {
 }
 
 void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    for (CWindow* window : OsWindow_All()) OsQueue_Post(window, message, wParam, lParam);
+    for (CWindow* window : OsWindow_All())
+        OsQueue_Post(window, message, wParam, lParam);
 }
 
 intptr_t PrimaryDisplaySize() {
@@ -82,31 +85,63 @@ void OsTranslate_Event(const OsEvent& event) {
     switch (event.kind) {
     case OsEventKind::Quit:
         // An outside request to end: the first window is asked to close, as by its user.
-        if (!OsWindow_All().empty()) OsQueue_Post(OsWindow_All().front(), WM_CLOSE, 0, 0);
-        else OsMessage_PostQuit(0);
+        if (!OsWindow_All().empty())
+            OsQueue_Post(OsWindow_All().front(), WM_CLOSE, 0, 0);
+        else
+            OsMessage_PostQuit(0);
         return;
-    case OsEventKind::DisplayChanged: Broadcast(WM_DISPLAYCHANGE, 32, PrimaryDisplaySize()); return;
-    case OsEventKind::DeviceChanged: Broadcast(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); return;
-    default: break;
+    case OsEventKind::DisplayChanged:
+        Broadcast(WM_DISPLAYCHANGE, 32, PrimaryDisplaySize());
+        return;
+    case OsEventKind::DeviceChanged:
+        Broadcast(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        return;
+    default:
+        break;
     }
 
     CWindow* window = OsWindow_FromId(event.windowId);
     if (!window) return;
     switch (event.kind) {
-    case OsEventKind::Key: OsTranslate_Key(window, event); break;
-    case OsEventKind::Text: OsTranslate_Text(window, event); break;
+    case OsEventKind::Key:
+        OsTranslate_Key(window, event);
+        break;
+    case OsEventKind::Text:
+        OsTranslate_Text(window, event);
+        break;
     case OsEventKind::MouseMove:
     case OsEventKind::MouseButton:
-    case OsEventKind::MouseWheel: OsTranslate_Mouse(window, event); break;
-    case OsEventKind::Touch: OsTranslate_Touch(window, event); break;
-    case OsEventKind::Moved: ApplyMove(window, event.x, event.y); break;
-    case OsEventKind::Resized: ApplyResize(window, event.width, event.height); break;
-    case OsEventKind::Minimized: ApplyShowState(window, OsShowState::Minimized); break;
-    case OsEventKind::Maximized: ApplyShowState(window, OsShowState::Maximized); break;
-    case OsEventKind::Restored: ApplyShowState(window, OsShowState::Normal); break;
-    case OsEventKind::FocusGained: OsWindow_ApplyFocus(window, true); break;
-    case OsEventKind::FocusLost: OsWindow_ApplyFocus(window, false); break;
-    case OsEventKind::Close: OsQueue_Post(window, WM_CLOSE, 0, 0); break;
-    default: break;
+    case OsEventKind::MouseWheel:
+        OsTranslate_Mouse(window, event);
+        break;
+    case OsEventKind::Touch:
+        OsTranslate_Touch(window, event);
+        break;
+    case OsEventKind::Moved:
+        ApplyMove(window, event.x, event.y);
+        break;
+    case OsEventKind::Resized:
+        ApplyResize(window, event.width, event.height);
+        break;
+    case OsEventKind::Minimized:
+        ApplyShowState(window, OsShowState::Minimized);
+        break;
+    case OsEventKind::Maximized:
+        ApplyShowState(window, OsShowState::Maximized);
+        break;
+    case OsEventKind::Restored:
+        ApplyShowState(window, OsShowState::Normal);
+        break;
+    case OsEventKind::FocusGained:
+        OsWindow_ApplyFocus(window, true);
+        break;
+    case OsEventKind::FocusLost:
+        OsWindow_ApplyFocus(window, false);
+        break;
+    case OsEventKind::Close:
+        OsQueue_Post(window, WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
     }
 }

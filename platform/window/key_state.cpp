@@ -17,9 +17,12 @@ int32_t SideOf(int32_t virtualKey, intptr_t lParam) {
     switch (virtualKey) {
     case VK_SHIFT:
         return ((lParam >> 16) & 0xFF) == kRightShiftScanCode ? VK_RSHIFT : VK_LSHIFT;
-    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
-    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
-    default: return virtualKey;
+    case VK_CONTROL:
+        return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return extended ? VK_RMENU : VK_LMENU;
+    default:
+        return virtualKey;
     }
 }
 
@@ -29,10 +32,15 @@ void OsKeyState_Take(const OsMessage& message) {
     bool down;
     switch (message.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: down = true; break;
+    case WM_SYSKEYDOWN:
+        down = true;
+        break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: down = false; break;
-    default: return;
+    case WM_SYSKEYUP:
+        down = false;
+        break;
+    default:
+        return;
     }
     const auto virtualKey = static_cast<int32_t>(message.wParam & 0xFF);
     const int32_t side = SideOf(virtualKey, message.lParam);
@@ -42,8 +50,11 @@ void OsKeyState_Take(const OsMessage& message) {
     if (virtualKey == VK_MENU) g_down[VK_MENU] = g_down[VK_LMENU] || g_down[VK_RMENU];
 }
 
-void OsKeyState_Reset() { g_down.fill(false); }
+void OsKeyState_Reset() {
+    g_down.fill(false);
+}
 
 bool OsKey_IsDown(int32_t virtualKey) {
-    return virtualKey >= 0 && virtualKey < static_cast<int32_t>(g_down.size()) && g_down[virtualKey];
+    return virtualKey >= 0 && virtualKey < static_cast<int32_t>(g_down.size()) &&
+           g_down[virtualKey];
 }

@@ -13,11 +13,16 @@ uint16_t g_modifiers = 0;
 uint32_t ControlCharacter(int32_t virtualKey, bool control) {
     if (control) return virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey - 'A' + 1 : 0;
     switch (virtualKey) {
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    default: return 0;
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_RETURN:
+        return 13;
+    case VK_ESCAPE:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -52,17 +57,21 @@ int DecodeUtf8(const unsigned char* text, uint32_t& codePoint) {
         value = (value << 6) | (text[i] & 0x3F);
     }
     static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool valid = value >= kSmallest[length] && value <= 0x10FFFF &&
-                       (value < 0xD800 || value > 0xDFFF);
+    const bool valid =
+        value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
     codePoint = valid ? value : 0;
     return length;
 }
 
 } // namespace
 
-uint16_t OsTranslate_Modifiers() { return g_modifiers; }
+uint16_t OsTranslate_Modifiers() {
+    return g_modifiers;
+}
 
-void OsTranslate_ResetKeys() { g_modifiers = 0; }
+void OsTranslate_ResetKeys() {
+    g_modifiers = 0;
+}
 
 void OsTranslate_Key(CWindow* window, const OsEvent& event) {
     g_modifiers = event.modifiers;
@@ -74,20 +83,22 @@ void OsTranslate_Key(CWindow* window, const OsEvent& event) {
     if (!(event.modifiers & OSMOD_NUMLOCK)) virtualKey = OsKey_KeypadWithoutNumLock(virtualKey);
 
     const bool control = (event.modifiers & OSMOD_CTRL) != 0;
-    const bool altHeld = (event.modifiers & (OSMOD_LALT | OSMOD_RALT)) != 0 ||
-                         (virtualKey == VK_MENU && event.down);
+    const bool altHeld =
+        (event.modifiers & (OSMOD_LALT | OSMOD_RALT)) != 0 || (virtualKey == VK_MENU && event.down);
     // Alt (alone or with a key) and F10 make system keys; with Control they are plain keys.
     const bool system = !control && (altHeld || virtualKey == VK_MENU || virtualKey == VK_F10);
 
     uint32_t bits = 1u | (static_cast<uint32_t>(key.scanCode) << 16);
     if (key.extended) bits |= KEYLPARAM_EXTENDED;
     if (system && altHeld) bits |= KEYLPARAM_ALTDOWN;
-    if (!event.down) bits |= KEYLPARAM_WASDOWN | KEYLPARAM_RELEASED;
-    else if (event.repeat) bits |= KEYLPARAM_WASDOWN;
+    if (!event.down)
+        bits |= KEYLPARAM_WASDOWN | KEYLPARAM_RELEASED;
+    else if (event.repeat)
+        bits |= KEYLPARAM_WASDOWN;
     const auto lParam = static_cast<intptr_t>(static_cast<int32_t>(bits));
 
-    const uint32_t message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                        : (system ? WM_SYSKEYUP : WM_KEYUP);
+    const uint32_t message =
+        event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     OsQueue_Post(window, message, static_cast<uintptr_t>(virtualKey), lParam);
     if (!event.down) return;
 

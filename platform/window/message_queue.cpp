@@ -23,7 +23,7 @@ std::thread::id g_mainThread = std::this_thread::get_id();
 int64_t SteadyMicros() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                  start)
+                                                                 start)
         .count();
 }
 
@@ -37,7 +37,8 @@ void PumpBackend() {
     OsWindowBackend* backend = OsWindow_GetBackend();
     if (!backend) return;
     OsEvent event;
-    while (backend->PollEvent(event)) OsTranslate_Event(event);
+    while (backend->PollEvent(event))
+        OsTranslate_Event(event);
 }
 
 bool IsClientMouseMessage(uint32_t message) {
@@ -62,7 +63,9 @@ int64_t OsClock_Now() {
     return clock ? clock() : SteadyMicros();
 }
 
-void OsWindow_SetClock(int64_t (*nowMicros)()) { g_clock.store(nowMicros); }
+void OsWindow_SetClock(int64_t (*nowMicros)()) {
+    g_clock.store(nowMicros);
+}
 
 void OsQueue_Post(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     Enqueue(window, message, wParam, lParam);

@@ -52,7 +52,8 @@ intptr_t ScreenPoint(const CWindow* window, int32_t x, int32_t y) {
 uint16_t FreePointerId() {
     for (uint16_t id = 1;; ++id) {
         bool used = false;
-        for (const Finger& finger : g_fingers) used = used || finger.pointerId == id;
+        for (const Finger& finger : g_fingers)
+            used = used || finger.pointerId == id;
         if (!used) return id;
     }
 }
@@ -71,8 +72,10 @@ void OsTranslate_Mouse(CWindow* window, const OsEvent& event) {
         break;
     case OsEventKind::MouseButton: {
         const ButtonMessages& button = kButtons[static_cast<size_t>(event.button)];
-        if (event.down) g_buttons |= button.keyFlag;
-        else g_buttons &= ~button.keyFlag;
+        if (event.down)
+            g_buttons |= button.keyFlag;
+        else
+            g_buttons &= ~button.keyFlag;
         const uintptr_t wParam = KeyFlags() | (static_cast<uintptr_t>(button.xButton) << 16);
         OsQueue_Post(window, event.down ? button.down : button.up, wParam,
                      Os_MakeLParam(event.x, event.y));
@@ -87,13 +90,15 @@ void OsTranslate_Mouse(CWindow* window, const OsEvent& event) {
         OsQueue_Post(window, WM_MOUSEWHEEL, wParam, ScreenPoint(window, event.x, event.y));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void OsTranslate_Touch(CWindow* window, const OsEvent& event) {
     auto it = g_fingers.begin();
-    while (it != g_fingers.end() && it->fingerId != event.fingerId) ++it;
+    while (it != g_fingers.end() && it->fingerId != event.fingerId)
+        ++it;
     const intptr_t lParam = ScreenPoint(window, event.x, event.y);
     switch (event.touchPhase) {
     case OsTouchPhase::Down:

@@ -14,10 +14,12 @@ namespace {
 
 constexpr int kNoLimit = 32767;
 
-SDL_Window* Find(uint32_t id) { return SDL_GetWindowFromID(id); }
+SDL_Window* Find(uint32_t id) {
+    return SDL_GetWindowFromID(id);
+}
 
 class SdlBackend final : public OsWindowBackend {
-public:
+  public:
     Uint32 wakeEvent = 0;
 
     bool PollEvent(OsEvent& out) override {
@@ -42,8 +44,8 @@ public:
         SDL_PushEvent(&event);
     }
 
-    uint32_t CreateWindow(const char* caption, const OsRect& client, bool bordered,
-                          bool resizable, bool visible, bool opengl) override {
+    uint32_t CreateWindow(const char* caption, const OsRect& client, bool bordered, bool resizable,
+                          bool visible, bool opengl) override {
         Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (!bordered) flags |= SDL_WINDOW_BORDERLESS;
         if (resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -60,9 +62,9 @@ public:
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         }
-        SDL_Window* window = SDL_CreateWindow(
-            caption, client.left, client.top, std::max(client.right - client.left, 1),
-            std::max(client.bottom - client.top, 1), flags);
+        SDL_Window* window = SDL_CreateWindow(caption, client.left, client.top,
+                                              std::max(client.right - client.left, 1),
+                                              std::max(client.bottom - client.top, 1), flags);
         if (!window) {
             OsWindow_SetLastError(SDL_GetError());
             return 0;
@@ -121,8 +123,10 @@ public:
     void SetVisible(uint32_t id, bool visible) override {
         SDL_Window* window = Find(id);
         if (!window) return;
-        if (visible) SDL_ShowWindow(window);
-        else SDL_HideWindow(window);
+        if (visible)
+            SDL_ShowWindow(window);
+        else
+            SDL_HideWindow(window);
     }
 
     void Minimize(uint32_t id) override {

@@ -32,7 +32,9 @@ constexpr size_t kShapeCount = sizeof(kSystemCursors) / sizeof(kSystemCursors[0]
 std::array<SDL_Cursor*, kShapeCount> g_cursors{};
 OsCursorShape g_shape = OsCursorShape::Arrow;
 
-bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool VideoStarted() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 
 } // namespace
 
@@ -50,7 +52,9 @@ void OsCursor_SetShape(OsCursorShape shape) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-OsCursorShape OsCursor_GetShape() { return g_shape; }
+OsCursorShape OsCursor_GetShape() {
+    return g_shape;
+}
 
 bool OsCursor_GetPos(int32_t& x, int32_t& y) {
     if (!VideoStarted()) return false;

@@ -5,7 +5,9 @@
 
 namespace {
 
-OsRect FromSdl(const SDL_Rect& rect) { return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h}; }
+OsRect FromSdl(const SDL_Rect& rect) {
+    return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
+}
 
 } // namespace
 

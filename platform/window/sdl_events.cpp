@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-
 namespace {
 
 uint16_t Modifiers(uint16_t mod) {
@@ -21,12 +20,23 @@ uint16_t Modifiers(uint16_t mod) {
 
 bool Button(uint8_t button, OsMouseButton& out) {
     switch (button) {
-    case SDL_BUTTON_LEFT: out = OsMouseButton::Left; return true;
-    case SDL_BUTTON_RIGHT: out = OsMouseButton::Right; return true;
-    case SDL_BUTTON_MIDDLE: out = OsMouseButton::Middle; return true;
-    case SDL_BUTTON_X1: out = OsMouseButton::X1; return true;
-    case SDL_BUTTON_X2: out = OsMouseButton::X2; return true;
-    default: return false;
+    case SDL_BUTTON_LEFT:
+        out = OsMouseButton::Left;
+        return true;
+    case SDL_BUTTON_RIGHT:
+        out = OsMouseButton::Right;
+        return true;
+    case SDL_BUTTON_MIDDLE:
+        out = OsMouseButton::Middle;
+        return true;
+    case SDL_BUTTON_X1:
+        out = OsMouseButton::X1;
+        return true;
+    case SDL_BUTTON_X2:
+        out = OsMouseButton::X2;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -43,13 +53,26 @@ bool WindowEvent(const SDL_WindowEvent& event, OsEvent& out) {
         out.width = event.data1;
         out.height = event.data2;
         return true;
-    case SDL_WINDOWEVENT_MINIMIZED: out.kind = OsEventKind::Minimized; return true;
-    case SDL_WINDOWEVENT_MAXIMIZED: out.kind = OsEventKind::Maximized; return true;
-    case SDL_WINDOWEVENT_RESTORED: out.kind = OsEventKind::Restored; return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = OsEventKind::FocusGained; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = OsEventKind::FocusLost; return true;
-    case SDL_WINDOWEVENT_CLOSE: out.kind = OsEventKind::Close; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        out.kind = OsEventKind::Minimized;
+        return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        out.kind = OsEventKind::Maximized;
+        return true;
+    case SDL_WINDOWEVENT_RESTORED:
+        out.kind = OsEventKind::Restored;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.kind = OsEventKind::FocusGained;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        out.kind = OsEventKind::FocusLost;
+        return true;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.kind = OsEventKind::Close;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -119,12 +142,21 @@ bool OsSdl_ConvertEvent(const SDL_Event& event, OsEvent& out) {
         return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: return TouchEvent(event.tfinger, out);
-    case SDL_WINDOWEVENT: return WindowEvent(event.window, out);
-    case SDL_QUIT: out.kind = OsEventKind::Quit; return true;
-    case SDL_DISPLAYEVENT: out.kind = OsEventKind::DisplayChanged; return true;
+    case SDL_FINGERUP:
+        return TouchEvent(event.tfinger, out);
+    case SDL_WINDOWEVENT:
+        return WindowEvent(event.window, out);
+    case SDL_QUIT:
+        out.kind = OsEventKind::Quit;
+        return true;
+    case SDL_DISPLAYEVENT:
+        out.kind = OsEventKind::DisplayChanged;
+        return true;
     case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED: out.kind = OsEventKind::DeviceChanged; return true;
-    default: return false;
+    case SDL_JOYDEVICEREMOVED:
+        out.kind = OsEventKind::DeviceChanged;
+        return true;
+    default:
+        return false;
     }
 }

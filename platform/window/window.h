@@ -80,7 +80,7 @@ struct OsFrameMetrics {
 
 struct OsDisplay {
     OsRect bounds;
-    OsRect workArea; // bounds without panels and docks
+    OsRect workArea;         // bounds without panels and docks
     int32_t refreshRate = 0; // Hz, 0 when unknown
     float dpi = 0;           // diagonal dots per inch, 0 when unknown
     bool primary = false;
@@ -120,8 +120,7 @@ void OsWindow_Raise(CWindow* window);
 
 void OsWindow_SetCaption(CWindow* window, const char* utf8);
 const char* OsWindow_GetCaption(const CWindow* window);
-void OsWindow_SetIcon(CWindow* window, const uint32_t* argbPixels, int32_t width,
-                      int32_t height);
+void OsWindow_SetIcon(CWindow* window, const uint32_t* argbPixels, int32_t width, int32_t height);
 
 // The style keeps the outer rectangle; the client area takes what the new frame leaves.
 void OsWindow_SetStyle(CWindow* window, uint32_t style);
@@ -142,7 +141,7 @@ void OsWindow_UpdateSizeLimits(CWindow* window);
 
 void OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode);
 OsFullscreen OsWindow_GetFullscreen(const CWindow* window);
-// The display that holds most of the window.
+// The index of the display the window is on.
 int32_t OsWindow_GetDisplayIndex(const CWindow* window);
 
 // Keyboard focus. A backend that cannot move the focus grants it at once.
@@ -157,9 +156,11 @@ CWindow* OsWindow_GetCapture();
 // Takes the next message: posted and input messages in order, then WM_QUIT once asked,
 // then one due WM_TIMER. Main thread only.
 bool OsMessage_Peek(OsMessage& out, bool remove);
-// Waits for the next message and takes it; false when it is WM_QUIT. Main thread only.
+// Waits for the next message and takes it; false when it is WM_QUIT, or when there is no
+// backend to wait on. Main thread only.
 bool OsMessage_Get(OsMessage& out);
-// Waits up to the timeout for a message (or a due timer); true when one is waiting.
+// Waits up to the timeout (at most until the next timer is due) for a message; true when
+// one is waiting. The wait may end early. Main thread only.
 bool OsMessage_Wait(int64_t timeoutMicros);
 // Queues a message; any thread. A null window queues a thread message.
 void OsMessage_Post(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -59,7 +59,7 @@ struct OsEvent {
 };
 
 class OsWindowBackend {
-public:
+  public:
     virtual ~OsWindowBackend() = default;
 
     // Takes the next event; false when none is waiting.
@@ -79,8 +79,8 @@ public:
     virtual void SetIcon(uint32_t id, const uint32_t* argb, int32_t width, int32_t height) = 0;
     virtual void SetClientRect(uint32_t id, const OsRect& client) = 0;
     virtual void SetDecoration(uint32_t id, bool bordered, bool resizable) = 0;
-    virtual void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight,
-                               int32_t maxWidth, int32_t maxHeight) = 0;
+    virtual void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                               int32_t maxHeight) = 0;
     virtual void SetVisible(uint32_t id, bool visible) = 0;
     virtual void Minimize(uint32_t id) = 0;
     virtual void Maximize(uint32_t id) = 0;
@@ -93,6 +93,7 @@ public:
     virtual void SetCapture(bool on) = 0;
 };
 
-// Installs the backend the layer uses (null for none); the caller keeps ownership.
+// Installs the backend the layer uses (null for none). The windows of the previous one are
+// destroyed and the queue, timers and key state cleared; the caller keeps ownership.
 void OsWindow_SetBackend(OsWindowBackend* backend);
 OsWindowBackend* OsWindow_GetBackend();

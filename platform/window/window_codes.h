@@ -214,11 +214,12 @@ inline constexpr int32_t VK_OEM_COPY = 0xF2;
 
 // Word packing of wParam and lParam.
 inline constexpr intptr_t Os_MakeLParam(int32_t low, int32_t high) {
-    return static_cast<intptr_t>(
-        static_cast<int32_t>((static_cast<uint32_t>(low) & 0xFFFFu) |
-                             ((static_cast<uint32_t>(high) & 0xFFFFu) << 16)));
+    return static_cast<intptr_t>(static_cast<int32_t>(
+        (static_cast<uint32_t>(low) & 0xFFFFu) | ((static_cast<uint32_t>(high) & 0xFFFFu) << 16)));
 }
-inline constexpr uint32_t Os_LoWord(uint64_t value) { return static_cast<uint32_t>(value & 0xFFFFu); }
+inline constexpr uint32_t Os_LoWord(uint64_t value) {
+    return static_cast<uint32_t>(value & 0xFFFFu);
+}
 inline constexpr uint32_t Os_HiWord(uint64_t value) {
     return static_cast<uint32_t>((value >> 16) & 0xFFFFu);
 }

@@ -12,7 +12,7 @@ struct OsEvent;
 enum class OsShowState : uint8_t { Normal, Minimized, Maximized };
 
 class CWindow {
-public:
+  public:
     uint32_t id = 0; // the backend's id
     OsWindowProc proc = nullptr;
     std::string caption;

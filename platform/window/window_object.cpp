@@ -22,7 +22,9 @@ bool Bordered(uint32_t style) {
     return (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
 }
 
-bool Resizable(uint32_t style) { return (style & WS_THICKFRAME) != 0; }
+bool Resizable(uint32_t style) {
+    return (style & WS_THICKFRAME) != 0;
+}
 
 OsRect ClientFromOuter(const OsRect& outer, uint32_t style) {
     const OsRect insets = OsWindow_FrameInsets(style);
@@ -62,13 +64,21 @@ void OsWindow_SetBackend(OsWindowBackend* backend) {
     OsTranslate_ResetPointers();
 }
 
-OsWindowBackend* OsWindow_GetBackend() { return g_backend.load(); }
+OsWindowBackend* OsWindow_GetBackend() {
+    return g_backend.load();
+}
 
-void OsWindow_SetLastError(const char* text) { g_lastError = text ? text : ""; }
+void OsWindow_SetLastError(const char* text) {
+    g_lastError = text ? text : "";
+}
 
-const char* OsWindow_LastError() { return g_lastError.c_str(); }
+const char* OsWindow_LastError() {
+    return g_lastError.c_str();
+}
 
-const std::vector<CWindow*>& OsWindow_All() { return g_windows; }
+const std::vector<CWindow*>& OsWindow_All() {
+    return g_windows;
+}
 
 CWindow* OsWindow_FromId(uint32_t id) {
     for (CWindow* window : g_windows)
@@ -80,7 +90,9 @@ bool OsWindow_IsAlive(const CWindow* window) {
     return window && std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end();
 }
 
-OsFrameMetrics OsWindow_GetFrameMetrics() { return kFrame; }
+OsFrameMetrics OsWindow_GetFrameMetrics() {
+    return kFrame;
+}
 
 OsRect OsWindow_FrameInsets(uint32_t style) {
     if (!Bordered(style)) return {};
@@ -139,7 +151,8 @@ void OsWindow_Destroy(CWindow* window) {
 }
 
 void OsWindow_DestroyAll() {
-    while (!g_windows.empty()) OsWindow_Destroy(g_windows.back());
+    while (!g_windows.empty())
+        OsWindow_Destroy(g_windows.back());
 }
 
 void* OsWindow_GetNativeHandle(CWindow* window) {
@@ -153,7 +166,9 @@ void OsWindow_Show(CWindow* window, bool visible) {
     g_backend.load()->SetVisible(window->id, visible);
 }
 
-bool OsWindow_IsVisible(const CWindow* window) { return window->visible; }
+bool OsWindow_IsVisible(const CWindow* window) {
+    return window->visible;
+}
 
 void OsWindow_Minimize(CWindow* window) {
     if (OsWindow_IsAlive(window)) g_backend.load()->Minimize(window->id);
@@ -185,10 +200,11 @@ void OsWindow_SetCaption(CWindow* window, const char* utf8) {
     g_backend.load()->SetCaption(window->id, window->caption.c_str());
 }
 
-const char* OsWindow_GetCaption(const CWindow* window) { return window->caption.c_str(); }
+const char* OsWindow_GetCaption(const CWindow* window) {
+    return window->caption.c_str();
+}
 
-void OsWindow_SetIcon(CWindow* window, const uint32_t* argbPixels, int32_t width,
-                      int32_t height) {
+void OsWindow_SetIcon(CWindow* window, const uint32_t* argbPixels, int32_t width, int32_t height) {
     if (OsWindow_IsAlive(window) && argbPixels && width > 0 && height > 0)
         g_backend.load()->SetIcon(window->id, argbPixels, width, height);
 }
@@ -254,7 +270,9 @@ void OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode) {
     g_backend.load()->SetFullscreen(window->id, mode);
 }
 
-OsFullscreen OsWindow_GetFullscreen(const CWindow* window) { return window->fullscreen; }
+OsFullscreen OsWindow_GetFullscreen(const CWindow* window) {
+    return window->fullscreen;
+}
 
 int32_t OsWindow_GetDisplayIndex(const CWindow* window) {
     return OsWindow_IsAlive(window) ? g_backend.load()->DisplayIndex(window->id) : 0;
@@ -267,7 +285,9 @@ void OsWindow_SetFocus(CWindow* window) {
     OsWindow_ApplyFocus(window, true);
 }
 
-bool OsWindow_HasFocus(const CWindow* window) { return window->focus; }
+bool OsWindow_HasFocus(const CWindow* window) {
+    return window->focus;
+}
 
 void OsWindow_SetCapture(CWindow* window) {
     if (!OsWindow_IsAlive(window) || g_capture == window) return;
@@ -293,4 +313,6 @@ void OsWindow_DropCapture(CWindow* window) {
     OsQueue_Post(window, WM_CAPTURECHANGED, 0, 0);
 }
 
-CWindow* OsWindow_GetCapture() { return g_capture; }
+CWindow* OsWindow_GetCapture() {
+    return g_capture;
+}

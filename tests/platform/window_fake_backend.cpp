@@ -11,7 +11,9 @@ namespace {
 
 WindowLayerTest* g_current = nullptr;
 
-int64_t FakeNow() { return g_fakeNow; }
+int64_t FakeNow() {
+    return g_fakeNow;
+}
 
 intptr_t RecordingProc(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -29,9 +31,8 @@ void FakeWindowBackend::WaitEvent(int64_t timeoutMicros) {
     if (timeoutMicros > 0) g_fakeNow += timeoutMicros;
 }
 
-uint32_t FakeWindowBackend::CreateWindow(const char* caption, const OsRect& client,
-                                         bool bordered, bool resizable, bool visible,
-                                         bool opengl) {
+uint32_t FakeWindowBackend::CreateWindow(const char* caption, const OsRect& client, bool bordered,
+                                         bool resizable, bool visible, bool opengl) {
     const uint32_t id = nextId++;
     FakeWindow& window = windows[id];
     window.caption = caption;
@@ -57,8 +58,8 @@ void FakeWindowBackend::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t min
     window.maxHeight = maxHeight;
 }
 
-OsEvent KeyEvent(uint32_t windowId, uint16_t usage, bool down, uint16_t modifiers,
-                 uint32_t keySym, bool repeat) {
+OsEvent KeyEvent(uint32_t windowId, uint16_t usage, bool down, uint16_t modifiers, uint32_t keySym,
+                 bool repeat) {
     OsEvent event;
     event.kind = OsEventKind::Key;
     event.windowId = windowId;
@@ -107,6 +108,7 @@ void WindowLayerTest::SetUp() {
 }
 
 void WindowLayerTest::TearDown() {
+    handler = nullptr; // it may hold the test body's locals
     OsWindow_SetBackend(nullptr);
     OsWindow_SetClock(nullptr);
     g_current = nullptr;
@@ -134,17 +136,20 @@ uint32_t WindowLayerTest::IdOf(CWindow* window) {
 std::vector<OsMessage> WindowLayerTest::Drain() {
     std::vector<OsMessage> out;
     OsMessage message;
-    while (OsMessage_Peek(message, true)) out.push_back(message);
+    while (OsMessage_Peek(message, true))
+        out.push_back(message);
     return out;
 }
 
 void WindowLayerTest::Pump() {
     OsMessage message;
-    while (OsMessage_Peek(message, true)) OsMessage_Dispatch(message);
+    while (OsMessage_Peek(message, true))
+        OsMessage_Dispatch(message);
 }
 
 std::vector<uint32_t> WindowLayerTest::CalledMessages() const {
     std::vector<uint32_t> out;
-    for (const ProcCall& call : calls) out.push_back(call.message);
+    for (const ProcCall& call : calls)
+        out.push_back(call.message);
     return out;
 }

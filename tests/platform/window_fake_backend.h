@@ -26,7 +26,7 @@ struct FakeWindow {
 };
 
 class FakeWindowBackend final : public OsWindowBackend {
-public:
+  public:
     std::deque<OsEvent> events;
     std::map<uint32_t, FakeWindow> windows;
     std::vector<int64_t> waits;
@@ -38,13 +38,15 @@ public:
     bool PollEvent(OsEvent& out) override;
     void WaitEvent(int64_t timeoutMicros) override;
     void Wake() override { ++wakes; }
-    uint32_t CreateWindow(const char* caption, const OsRect& client, bool bordered,
-                          bool resizable, bool visible, bool opengl) override;
+    uint32_t CreateWindow(const char* caption, const OsRect& client, bool bordered, bool resizable,
+                          bool visible, bool opengl) override;
     void DestroyWindow(uint32_t id) override { windows.erase(id); }
     void* NativeHandle(uint32_t id) override { return &windows.at(id); }
     void SetCaption(uint32_t id, const char* utf8) override { windows.at(id).caption = utf8; }
     void SetIcon(uint32_t, const uint32_t*, int32_t, int32_t) override {}
-    void SetClientRect(uint32_t id, const OsRect& client) override { windows.at(id).client = client; }
+    void SetClientRect(uint32_t id, const OsRect& client) override {
+        windows.at(id).client = client;
+    }
     void SetDecoration(uint32_t id, bool bordered, bool resizable) override;
     void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                        int32_t maxHeight) override;
@@ -53,7 +55,9 @@ public:
     void Maximize(uint32_t) override {}
     void Restore(uint32_t) override {}
     void Raise(uint32_t) override {}
-    void SetFullscreen(uint32_t id, OsFullscreen mode) override { windows.at(id).fullscreen = mode; }
+    void SetFullscreen(uint32_t id, OsFullscreen mode) override {
+        windows.at(id).fullscreen = mode;
+    }
     int32_t DisplayIndex(uint32_t) override { return 0; }
     bool SetFocus(uint32_t) override { return canFocus; }
     void SetCapture(bool on) override { captured = on; }
@@ -79,7 +83,7 @@ OsEvent WindowEvent(uint32_t windowId, OsEventKind kind, int32_t a = 0, int32_t 
 // Installs the fake backend and clock; windows get a procedure that records every call and
 // then passes it to an optional handler, else to default handling.
 class WindowLayerTest : public testing::Test {
-public:
+  public:
     FakeWindowBackend backend;
     std::vector<ProcCall> calls;
     std::function<bool(const ProcCall&, intptr_t&)> handler; // true: handled, result set
