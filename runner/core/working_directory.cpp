@@ -27,4 +27,6 @@ void Runner_SetWorkingDirectory(const char* gameFile) {
     RunnerConsole->Output("%s", kRule);
 }
 
-const char* Runner_GetWorkingDirectory() { return g_set ? g_workingDirectory.c_str() : nullptr; }
+const char* Runner_GetWorkingDirectory() {
+    return g_set ? g_workingDirectory.c_str() : nullptr;
+}

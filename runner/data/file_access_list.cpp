@@ -49,4 +49,6 @@ bool AllowListAHasDirectory(const char* path) {
     return FileAccessList_MatchPrefix(ReadAccessList, path);
 }
 
-bool AllowListBHasFile(const char* path) { return FileAccessList_Match(WriteAccessList, path); }
+bool AllowListBHasFile(const char* path) {
+    return FileAccessList_Match(WriteAccessList, path);
+}

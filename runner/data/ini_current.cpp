@@ -97,7 +97,9 @@ void Ini_SectionDelete(const char* section) {
     if (IniFile* file = Current(kChangeError)) file->DeleteSection(section);
 }
 
-void Direct_ini_open(const char* name) { Ini_Open(name); }
+void Direct_ini_open(const char* name) {
+    Ini_Open(name);
+}
 
 double Direct_ini_read_real(const char* section, const char* key, double defaultValue) {
     return Ini_ReadReal(section, key, defaultValue);

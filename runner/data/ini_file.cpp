@@ -16,7 +16,9 @@ bool IsBlank(char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -31,7 +33,9 @@ IniFile::IniFile(const char* name, bool loadNow) {
     Parse();
 }
 
-IniFile::~IniFile() { MM_FREE(m_text); }
+IniFile::~IniFile() {
+    MM_FREE(m_text);
+}
 
 void IniFile::InitEmpty() {
     MM_FREE(m_text);
@@ -139,8 +143,8 @@ IniFile::KeyRead IniFile::ReadKeyValue(std::string* key, std::string* value) {
     SkipBlank();
     if (m_position >= m_length || m_text[m_position] == '[') return KeyRead::None;
     const char* start = m_text + m_position;
-    const char* equals =
-        static_cast<const char*>(std::memchr(start, '=', static_cast<size_t>(m_length - m_position)));
+    const char* equals = static_cast<const char*>(
+        std::memchr(start, '=', static_cast<size_t>(m_length - m_position)));
     if (!equals) {
         m_position = m_length;
         return KeyRead::None;
@@ -191,7 +195,8 @@ IniKey* IniFile::GetValue(const char* section, const char* key) {
 bool IniFile::SetValue(const char* section, const char* key, const char* value) {
     m_changed = true;
     if (section && std::strcmp(section, kSystemCommand) == 0) {
-        if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0)
+        if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
             MM_FREE(Write());
         return true;
     }

@@ -23,7 +23,7 @@ struct IniSection {
 };
 
 class IniFile {
-public:
+  public:
     // A file without a name and without sections.
     IniFile();
     // A file of that name in the save area or, when absent there, in the game folder; parsed at
@@ -52,7 +52,7 @@ public:
     // named, writes it whole to the save area.
     char* Write();
 
-private:
+  private:
     enum class KeyRead { None, Read, Dropped };
 
     bool ReadText();

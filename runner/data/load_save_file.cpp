@@ -30,7 +30,8 @@ namespace {
 bool Grow(LoadSaveFile* file, int64_t newSize) {
     if (newSize > INT32_MAX - 1) return false;
     if (newSize + 1 > file->capacity) {
-        int64_t capacity = std::max<int64_t>(newSize + 1, std::min<int64_t>(file->capacity * 2, INT32_MAX));
+        int64_t capacity =
+            std::max<int64_t>(newSize + 1, std::min<int64_t>(file->capacity * 2, INT32_MAX));
         void* data = MM_REALLOC(file->data, static_cast<uint64_t>(capacity));
         if (!data) return false;
         file->data = static_cast<uint8_t*>(data);
@@ -62,7 +63,9 @@ int32_t ByteCount(int32_t elementSize, int32_t count) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t{elementSize} * count, INT32_MAX));
 }
 
-bool IsSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 } // namespace
 
@@ -118,7 +121,8 @@ int32_t LoadSave_FRead(void* destination, int32_t elementSize, int32_t count, Lo
     return n;
 }
 
-int32_t LoadSave_FWrite(const void* source, int32_t elementSize, int32_t count, LoadSaveFile* file) {
+int32_t LoadSave_FWrite(const void* source, int32_t elementSize, int32_t count,
+                        LoadSaveFile* file) {
     if (!file) return 0;
     int32_t n = source ? ByteCount(elementSize, count) : 0;
     int64_t end = int64_t{file->position} + n;
@@ -127,7 +131,8 @@ int32_t LoadSave_FWrite(const void* source, int32_t elementSize, int32_t count, 
         std::memcpy(file->data + file->position, source, static_cast<size_t>(n));
         file->position = static_cast<int32_t>(end);
     }
-    file->used = static_cast<int32_t>(std::max<int64_t>(file->used, std::min<int64_t>(end, file->size)));
+    file->used =
+        static_cast<int32_t>(std::max<int64_t>(file->used, std::min<int64_t>(end, file->size)));
     return n;
 }
 
@@ -180,9 +185,13 @@ int32_t LoadSave_FSeek(LoadSaveFile* file, int32_t offset, int32_t origin) {
     return file->position;
 }
 
-int32_t LoadSave_FTell(LoadSaveFile* file) { return file ? file->position : 0; }
+int32_t LoadSave_FTell(LoadSaveFile* file) {
+    return file ? file->position : 0;
+}
 
-bool LoadSave_FEof(LoadSaveFile* file) { return !file || file->position >= file->size; }
+bool LoadSave_FEof(LoadSaveFile* file) {
+    return !file || file->position >= file->size;
+}
 
 bool LoadSave_FEoln(LoadSaveFile* file) {
     if (LoadSave_FEof(file)) return true;

@@ -35,7 +35,8 @@ size_t Path_Below(const std::string& path, const std::string& folder) {
     while (length > 1 && folder[length - 1] == '/')
         --length;
     if (length == 0) return std::string::npos;
-    if (length == 1 && folder[0] == '/') return (!path.empty() && path[0] == '/') ? 0 : std::string::npos;
+    if (length == 1 && folder[0] == '/')
+        return (!path.empty() && path[0] == '/') ? 0 : std::string::npos;
     if (path.compare(0, length, folder, 0, length) != 0) return std::string::npos;
     if (path.size() == length || path[length] == '/') return length;
     return std::string::npos;

@@ -41,7 +41,9 @@ void Runner_SetGameName(const char* name) {
     g_savePrefix.clear();
 }
 
-const char* Runner_GetGameName() { return g_gameName.c_str(); }
+const char* Runner_GetGameName() {
+    return g_gameName.c_str();
+}
 
 const char* Runner_GetGameFolder() {
     if (g_gameFolder.empty()) {

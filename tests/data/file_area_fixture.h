@@ -8,7 +8,7 @@
 #include <string>
 
 class FileAreaTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -27,6 +27,6 @@ protected:
     // Names of the entries of a folder, sorted, joined by spaces.
     static std::string List(const std::string& folder);
 
-private:
+  private:
     std::string m_savedCurrent;
 };

@@ -19,14 +19,15 @@ TEST_F(LoadSaveFileTest, TextIsWrittenWithCrLfLineEnds) {
         const char* text;
         const char* bytes;
     } cases[] = {
-        {"a\nb", "a\r\nb"},     {"a\r\nb", "a\r\nb"}, {"\nb", "\r\nb"},
-        {"\n\n", "\r\n\r\n"},  {"a\r\rb\n", "a\r\rb\r\n"}, {"", ""},
+        {"a\nb", "a\r\nb"},   {"a\r\nb", "a\r\nb"},       {"\nb", "\r\nb"},
+        {"\n\n", "\r\n\r\n"}, {"a\r\rb\n", "a\r\rb\r\n"}, {"", ""},
         {"a\r", "a\r"},
     };
     for (const auto& c : cases) {
         LoadSaveFile* file = LoadSave_FOpen((SaveFolder() + "t.txt").c_str(), "w");
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(LoadSave_FWriteText(file, c.text), static_cast<int32_t>(std::string(c.bytes).size()));
+        EXPECT_EQ(LoadSave_FWriteText(file, c.text),
+                  static_cast<int32_t>(std::string(c.bytes).size()));
         EXPECT_TRUE(LoadSave_FClose(file));
         EXPECT_EQ(ReadFile(SaveFolder() + "t.txt"), c.bytes) << c.text;
     }
@@ -147,8 +148,8 @@ TEST_F(LoadSaveFileTest, SeekOrigins) {
     const struct {
         int32_t start, offset, origin, position;
     } cases[] = {
-        {0, 3, 2, 7},   {0, 20, 2, 0},  {0, -5, 2, 10}, {4, -9, 0, 0},   {4, 30, 0, 30},
-        {4, -9, 1, 0},  {4, 3, 1, 7},   {4, 2, 7, 4},   {4, 0, -1, 4},
+        {0, 3, 2, 7},  {0, 20, 2, 0}, {0, -5, 2, 10}, {4, -9, 0, 0}, {4, 30, 0, 30},
+        {4, -9, 1, 0}, {4, 3, 1, 7},  {4, 2, 7, 4},   {4, 0, -1, 4},
     };
     for (const auto& c : cases) {
         LoadSave_FSeek(file, c.start, 0);
@@ -178,10 +179,17 @@ TEST_F(LoadSaveFileTest, ReadRealTakesTheLongestNumber) {
         int32_t moved;
         char next;
     } cases[] = {
-        {"  12.5xyz", 12.5, 6, 'x'},  {"-3e2,", -300, 4, ','},   {"abc", 0, 0, 'a'},
-        {"\t\r\n\v\f 7", 7, 7, 0},    {".5 6", 0.5, 2, ' '},     {"1e", 1, 1, 'e'},
-        {"", 0, 0, 0},                {"   ", 0, 3, 0},          {"0x10g", 16, 4, 'g'},
-        {"+4.", 4, 3, 0},             {"1\r\n2", 1, 1, '\r'},
+        {"  12.5xyz", 12.5, 6, 'x'},
+        {"-3e2,", -300, 4, ','},
+        {"abc", 0, 0, 'a'},
+        {"\t\r\n\v\f 7", 7, 7, 0},
+        {".5 6", 0.5, 2, ' '},
+        {"1e", 1, 1, 'e'},
+        {"", 0, 0, 0},
+        {"   ", 0, 3, 0},
+        {"0x10g", 16, 4, 'g'},
+        {"+4.", 4, 3, 0},
+        {"1\r\n2", 1, 1, '\r'},
     };
     for (const auto& c : cases) {
         WriteFile(SaveFolder() + "n.txt", c.text);

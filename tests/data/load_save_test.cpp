@@ -32,7 +32,8 @@ std::string ReadWith(uint8_t* (*reader)(const char*, int32_t*), const char* name
 
 TEST_F(LoadSaveTest, WriteCreatesFoldersAndReadsBack) {
     const std::string bytes("line\r\n\0binary\xff", 14);
-    ASSERT_TRUE(LoadSave_WriteSaveFile("a/b/c.txt", bytes.data(), static_cast<int32_t>(bytes.size())));
+    ASSERT_TRUE(
+        LoadSave_WriteSaveFile("a/b/c.txt", bytes.data(), static_cast<int32_t>(bytes.size())));
     EXPECT_EQ(ReadFile(SaveFolder() + "a/b/c.txt"), bytes);
     EXPECT_EQ(List(SaveFolder() + "a/b"), "c.txt");
 
@@ -112,7 +113,8 @@ TEST_F(LoadSaveTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
     std::string big(100000, 'z');
-    bool written = LoadSave_WriteSaveFile("save.json", big.data(), static_cast<int32_t>(big.size()));
+    bool written =
+        LoadSave_WriteSaveFile("save.json", big.data(), static_cast<int32_t>(big.size()));
 
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);

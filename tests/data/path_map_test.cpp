@@ -28,7 +28,7 @@ struct MapCase {
 };
 
 class PathMapTest : public FileAreaTest {
-protected:
+  protected:
     std::string Expand(const std::string& text) {
         if (text.starts_with("@")) return Root() + text.substr(1);
         if (text.starts_with("game/")) return GameFolder() + text.substr(5);
@@ -160,7 +160,8 @@ TEST_F(PathMapTest, SymbolicLinksMustStayInTheirArea) {
 
 TEST_F(PathMapTest, SaveAreaReachedThroughALinkIsStillTheArea) {
     fs::create_directories(Root() + "/elsewhere");
-    fs::create_directory_symlink(Root() + "/elsewhere", SaveFolder().substr(0, SaveFolder().size() - 1));
+    fs::create_directory_symlink(Root() + "/elsewhere",
+                                 SaveFolder().substr(0, SaveFolder().size() - 1));
     EXPECT_EQ(Map(Area::Save, "x.txt"), SaveFolder() + "x.txt");
 }
 
