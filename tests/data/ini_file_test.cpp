@@ -6,6 +6,8 @@
 #include "tests/data/file_area_fixture.h"
 #include "tests/support/python_run.h"
 
+#include "runner/run/error_display.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -226,6 +228,7 @@ TEST_F(IniTest, BuiltInsWithoutAFileReportTheirErrors) {
         {[] { Ini_Open(""); }, ""},
     };
     for (const auto& c : cases) {
+        Error_ResetState();
         testing::internal::CaptureStdout();
         c.call();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
