@@ -158,8 +158,10 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
     return cell;
 }
 
-RValue* VVObjectBase::FindOwnVar(int32_t slotId) { RValue** cell = variables ? variables->FindInt(slotId) : nullptr;
-    return cell ? *cell : nullptr; }
+RValue* VVObjectBase::FindOwnVar(int32_t slotId) {
+    RValue** cell = variables ? variables->FindInt(slotId) : nullptr;
+    return cell ? *cell : nullptr;
+}
 
 RValue* VVObjectBase::GetSlot(int32_t slotId) {
     // A slot id beyond the fixed-slot array falls back to the map instead of reading past it.

@@ -1,11 +1,14 @@
-// Variable cells: a lock-free fast list for the main thread in front of the memory manager.
+// Variable cells: a lock-free fast list for the main thread in front of a locked block pool.
 #include "runner/core/rvalue_cell_pool.h"
 
+#include "runner/core/bucket.h"
 #include "runner/core/gc_decrement_list.h"
-#include "runner/core/memory_manager.h"
 #include "runner/core/rvalue.h"
 
 namespace {
+
+// Pages of 65,535 cells, never given back.
+constinit CBucket<16, 1048576, 0> g_pool;
 
 RValue* g_fastList = nullptr;
 int64_t g_fastCount = 0;
@@ -24,7 +27,7 @@ RValue* RValueCellPool_Alloc() {
     return RValueCellPool_AllocShared();
 }
 
-RValue* RValueCellPool_AllocShared() { return static_cast<RValue*>(MM_ALLOC(sizeof(RValue), false)); }
+RValue* RValueCellPool_AllocShared() { return static_cast<RValue*>(g_pool.Alloc(false)); }
 
 void RValueCellPool_Free(RValue* cell, GCDecrementList* list) {
     if (list) {
@@ -39,7 +42,9 @@ void RValueCellPool_Free(RValue* cell, GCDecrementList* list) {
     ++g_fastCount;
 }
 
-int64_t RValueCellPool_GetSize() { return g_fastCount * static_cast<int64_t>(sizeof(RValue)); }
+int64_t RValueCellPool_GetSize() {
+    return (g_pool.FreeCount() + g_fastCount) * static_cast<int64_t>(sizeof(RValue));
+}
 
 void RValueCellPool_JoinChain(RValue* first, RValue* last) {
     if (!first) return;

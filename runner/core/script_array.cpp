@@ -72,8 +72,8 @@ RValueArray* Array_MakeNew(RValue* value) {
     RValue_Free(value);
     RValueArray* array = Array_Create();
     array->ownerStamp = g_ArrayOwnerStamp;
+    // The flags stay: a member cell keeps its attribute bits.
     value->pRefArray = array;
-    value->flags = 0;
     value->kind = VALUE_ARRAY;
     GC_WriteBarrier(CurrentOwner(), array->owner);
     return array;

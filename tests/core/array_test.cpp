@@ -96,10 +96,12 @@ TEST_F(ArrayTest, GrowingAReadForWriteCopiesASharedArrayFirst) {
 
 TEST_F(ArrayTest, TwoLevelWriteMakesBothArrays) {
     TV var = Real(5);
+    var.v.flags = 7;
     TV element;
     ASSERT_TRUE(RValue_GetIndexed(&element, &var, nullptr, 2, true, true));
     ASSERT_EQ(element.v.Kind(), VALUE_PTR);
     ASSERT_EQ(var.v.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(var.v.flags, 7u);
     EXPECT_EQ(g_ArrayElementOwner, var.v.pRefArray->owner);
     auto* cell = static_cast<RValue*>(element.v.ptr);
     RValue_SetIndexed(cell, &Real(9), nullptr, 3);

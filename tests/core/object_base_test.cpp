@@ -357,6 +357,22 @@ TEST(ObjectBase, CellPoolReusesFreedCellsFirst) {
     RValueCellPool_Free(a, nullptr);
 }
 
+TEST(ObjectBase, APoolPageHoldsCellsFor65535Variables) {
+    // Drain the pool's current page, then count the cells of the next one.
+    std::vector<RValue*> taken;
+    auto take = [&] {
+        int64_t before = RValueCellPool_GetSize();
+        taken.push_back(RValueCellPool_AllocShared());
+        return RValueCellPool_GetSize() - before;
+    };
+    while (take() == -16) {
+    }
+    int32_t cells = 1;
+    while (take() == -16) ++cells;
+    EXPECT_EQ(cells, 65535);
+    for (RValue* cell : taken) RValueCellPool_Free(cell, nullptr);
+}
+
 int g_disposeCalls = 0;
 VVObjectBase* g_disposeSelf = nullptr;
 
