@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-GameOptions g_GameOptions;
+GameOptionsState g_GameOptions;
 
 namespace {
 
@@ -116,7 +116,7 @@ void ApplyConstants(const std::vector<Constant>& constants) {
             --kept;
         }
     }
-    GameOptions& o = g_GameOptions;
+    GameOptionsState& o = g_GameOptions;
     o.constantNames.assign(kept, std::string());
     o.constantValues.assign(kept, std::string());
     size_t next = 0;
@@ -141,7 +141,7 @@ void ApplyConstants(const std::vector<Constant>& constants) {
 
 void Apply(const ChunkOptions& chunk) {
     const RunnerSettings& s = g_RunnerSettings;
-    GameOptions& o = g_GameOptions;
+    GameOptionsState& o = g_GameOptions;
     o.fullScreen = chunk.fullScreen && !s.inAWindow;
     o.showCursor = chunk.showCursor;
     o.windowColour = chunk.windowColour;
@@ -160,7 +160,7 @@ void Apply(const ChunkOptions& chunk) {
 } // namespace
 
 void GameOptions_Reset() {
-    GameOptions& o = g_GameOptions;
+    GameOptionsState& o = g_GameOptions;
     o.showCursor = true;
     o.windowColour = 0xFFFFFF;
     o.altEnterTogglesFullscreen = true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct GameOptions {
+struct GameOptionsState {
     bool fullScreen = false; // kept only; the header's flag decides
     bool showCursor = true;
     uint32_t windowColour = 0xFFFFFF;
@@ -25,7 +25,7 @@ struct GameOptions {
     std::vector<std::string> constantValues;
 };
 
-extern GameOptions g_GameOptions;
+extern GameOptionsState g_GameOptions;
 
 // The defaults at the start of the chunk pass; collision compatibility, the file sandbox and
 // array copy-on-write keep their values. Error dialogs are switched on again.

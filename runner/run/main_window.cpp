@@ -72,10 +72,12 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     state = MainWindowState();
     const uint32_t flags = args.optionFlags;
 
+    // Without a known display the size is kept and the window goes to the origin.
     const Monitors monitors = ListMonitors();
-    OsRect screen = {0, 0, args.width, args.height}; // no display known: the window itself
-    if (!monitors.rects.empty()) screen = monitors.rects[monitors.primary];
-    if (s.wallpaper && !monitors.rects.empty()) {
+    const bool screenKnown = !monitors.rects.empty();
+    OsRect screen = {};
+    if (screenKnown) screen = monitors.rects[monitors.primary];
+    if (s.wallpaper && screenKnown) {
         screen = WallpaperRect(monitors);
         state.originX = screen.left;
         state.originY = screen.top;
@@ -90,8 +92,9 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     const OsFrameMetrics frame = OsWindow_GetFrameMetrics();
     const bool borderless = (flags & WINDOW_FLAG_BORDERLESS) || s.wallpaper;
     const int32_t captionAllowance = borderless ? 0 : frame.captionHeight + 2 * frame.frameHeight;
-    Window_FitToScreen(width, height, screenWidth, screenHeight, captionAllowance,
-                       (flags & WINDOW_FLAG_KEEP_ASPECT) != 0);
+    if (screenKnown)
+        Window_FitToScreen(width, height, screenWidth, screenHeight, captionAllowance,
+                           (flags & WINDOW_FLAG_KEEP_ASPECT) != 0);
 
     block.clientWidth = block.outerWidth = width;
     block.clientHeight = block.outerHeight = height;
@@ -112,8 +115,8 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     DebugConsole->Output("AdjustWindowRectEx\n");
     OsRect outer = {0, 0, width, height};
     OsWindow_AdjustRect(outer, style);
-    const int32_t x = screen.left + (outer.left + screenWidth - outer.right) / 2;
-    const int32_t y = screen.top + (outer.top + screenHeight - outer.bottom) / 2;
+    const int32_t x = screenKnown ? screen.left + (outer.left + screenWidth - outer.right) / 2 : 0;
+    const int32_t y = screenKnown ? screen.top + (outer.top + screenHeight - outer.bottom) / 2 : 0;
     block.outerWidth = outer.right - outer.left;
     block.outerHeight = outer.bottom - outer.top;
     block.x = x;
