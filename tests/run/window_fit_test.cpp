@@ -1,5 +1,7 @@
-// Fitting the window to the screen: narrowing to the width, lowering to the height less the
-// caption, with and without keeping the aspect ratio.
+// Fitting the window to the screen (narrowing to the width, lowering to the height less the
+// caption, with and without keeping the aspect ratio), the coordinate and depth clamps and the
+// standard cursors.
+#include "runner/draw/draw_depth.h"
 #include "runner/run/main_window.h"
 #include "runner/run/window_fit.h"
 
@@ -36,6 +38,10 @@ TEST(WindowFit, CoordinatesAreClamped) {
     EXPECT_EQ(Window_ClampCoordinate(-20000.0f), -16000.0f);
     EXPECT_EQ(Window_ClampCoordinate(16000.5f), 16000.0f);
     EXPECT_EQ(Window_ClampCoordinate(12.25f), 12.25f);
+    Draw_SetDepth(-16001.0f);
+    EXPECT_EQ(Draw_GetDepth(), -16000.0f);
+    Draw_SetDepth(250.5f);
+    EXPECT_EQ(Draw_GetDepth(), 250.5f);
 }
 
 TEST(WindowFit, StandardCursorsInTheirOrder) {
