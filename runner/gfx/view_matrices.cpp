@@ -45,8 +45,8 @@ void GR_SetOrthoView(float x, float y, float width, float height, float angle) {
     const float centreX = x + width / 2.0f;
     const float centreY = y + height / 2.0f;
     const double radians = -angle * kPi / 180.0;
-    const Vector3 up = {static_cast<float>(-std::sin(radians)), static_cast<float>(std::cos(radians)),
-                        0.0f};
+    const Vector3 up = {static_cast<float>(-std::sin(radians)),
+                        static_cast<float>(std::cos(radians)), 0.0f};
     GR_SetMatrix(MATRIX_VIEW, Matrix_BuildLookAt({centreX, centreY, -kEyeDistance},
                                                  {centreX, centreY, 0.0f}, up));
     GR_SetMatrix(MATRIX_PROJECTION,

@@ -16,7 +16,8 @@ bool Window_GetFullscreen() {
 
 void Window_SetFullscreen(bool fullscreen) {
     if (g_MainWindow)
-        OsWindow_SetFullscreen(g_MainWindow, fullscreen ? OsFullscreen::Exclusive : OsFullscreen::Off);
+        OsWindow_SetFullscreen(g_MainWindow,
+                               fullscreen ? OsFullscreen::Exclusive : OsFullscreen::Off);
 }
 
 bool Window_GetBorderlessFullscreen() {

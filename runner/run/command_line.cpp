@@ -68,7 +68,8 @@ const CommandLineOption kOptions[] = {
     {"-steam", [](RunnerSettings& s, ArgumentReader&) { s.steam = true; }},
     {"-software", [](RunnerSettings& s, ArgumentReader&) { s.software = true; }},
     {"-intel", [](RunnerSettings& s, ArgumentReader&) { s.intel = true; }},
-    {"-audiodebug", [](RunnerSettings& s, ArgumentReader&) { s.audioDebugFlags |= DEBUG_FLAGS_AUDIO; }},
+    {"-audiodebug",
+     [](RunnerSettings& s, ArgumentReader&) { s.audioDebugFlags |= DEBUG_FLAGS_AUDIO; }},
     {"-networkdebug", [](RunnerSettings& s, ArgumentReader&) { s.networkDebug = true; }},
     {"-vanillaGFX", [](RunnerSettings& s, ArgumentReader&) { s.vanillaGFX = true; }},
     {"-playback",
@@ -76,8 +77,7 @@ const CommandLineOption kOptions[] = {
          s.recordFile = a.Next();
          s.playback = true;
      }},
-    {"-output",
-     [](RunnerSettings& s, ArgumentReader& a) { s.outputFile = a.Next(); }},
+    {"-output", [](RunnerSettings& s, ArgumentReader& a) { s.outputFile = a.Next(); }},
     {"-debugoutput",
      [](RunnerSettings& s, ArgumentReader& a) {
          s.debugOutputFile = a.Next();

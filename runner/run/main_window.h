@@ -17,7 +17,7 @@ constexpr int32_t WINDOW_STANDARD_CURSOR_COUNT = 14;
 
 // What the window takes from the game's header.
 struct WindowCreateArgs {
-    int32_t width = 800;  // in wallpaper mode the monitor's size is written back
+    int32_t width = 800; // in wallpaper mode the monitor's size is written back
     int32_t height = 480;
     uint32_t optionFlags = 2;
     const char* displayName = "";

@@ -53,7 +53,8 @@ void PreGraphicsInit_ReadOptions(IniFile* ini) {
         if (file == section.keys.end()) continue;
         auto argument = section.keys.find("PreGraphicsInitArg");
         Extension_PreGraphicsInit(file->second.value.c_str(), "PreGraphicsInitialisation",
-                                  argument == section.keys.end() ? "" : argument->second.value.c_str());
+                                  argument == section.keys.end() ? ""
+                                                                 : argument->second.value.c_str());
     }
 
     RunnerSettings& s = g_RunnerSettings;

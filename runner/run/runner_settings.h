@@ -33,8 +33,8 @@ struct RunnerSettings {
     std::optional<std::string> debugOutputFile; // RunnerConsole and DebugConsole append to it
     std::optional<std::string> profileDumpFile;
     int32_t profileDumpSeconds = 0;
-    std::optional<std::string> dirFolder;     // -dir, kept only
-    std::optional<std::string> vvdebugPath;   // -vvdebugpath, kept only
+    std::optional<std::string> dirFolder;   // -dir, kept only
+    std::optional<std::string> vvdebugPath; // -vvdebugpath, kept only
 
     bool debugMode = false; // kept only
     uint32_t audioDebugFlags = 0;

@@ -5,8 +5,9 @@ void Window_FitToScreen(int32_t& width, int32_t& height, int32_t screenWidth, in
                         int32_t captionAllowance, bool keepAspect) {
     if (screenWidth < width) {
         if (keepAspect)
-            height = static_cast<int32_t>(static_cast<float>(height) *
-                                          (static_cast<float>(screenWidth) / static_cast<float>(width)));
+            height =
+                static_cast<int32_t>(static_cast<float>(height) *
+                                     (static_cast<float>(screenWidth) / static_cast<float>(width)));
         width = screenWidth;
     }
     const int32_t room = screenHeight - captionAllowance;

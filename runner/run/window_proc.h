@@ -7,8 +7,8 @@
 class CWindow;
 
 // The runner's thread messages.
-constexpr uint32_t RUNNER_MSG_KEYDOWN = 0x0400;   // wParam key, lParam modifiers << 1 | repeat
-constexpr uint32_t RUNNER_MSG_KEYUP = 0x0401;     // wParam key, lParam modifiers
+constexpr uint32_t RUNNER_MSG_KEYDOWN = 0x0400;    // wParam key, lParam modifiers << 1 | repeat
+constexpr uint32_t RUNNER_MSG_KEYUP = 0x0401;      // wParam key, lParam modifiers
 constexpr uint32_t RUNNER_MSG_BUTTONDOWN = 0x0402; // wParam button, lParam position
 constexpr uint32_t RUNNER_MSG_BUTTONUP = 0x0403;
 constexpr uint32_t RUNNER_MSG_SIZECHANGED = 0x0404;

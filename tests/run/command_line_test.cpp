@@ -86,7 +86,8 @@ TEST_F(CommandLine, EachOptionSetsItsSetting) {
         {"-outputdebugstring", [](const RunnerSettings& s) { EXPECT_TRUE(s.outputDebugString); }},
         {"-minidumpdir /tmp/dumps",
          [](const RunnerSettings& s) { EXPECT_EQ(s.minidumpFolder, "/tmp/dumps"); }},
-        {"-game a.win -game b.win", [](const RunnerSettings& s) { EXPECT_EQ(s.gameFile, "b.win"); }},
+        {"-game a.win -game b.win",
+         [](const RunnerSettings& s) { EXPECT_EQ(s.gameFile, "b.win"); }},
         {"-exit next.win", [](const RunnerSettings& s) { EXPECT_EQ(s.exitFile, "next.win"); }},
         {"-dir d -vvdebugpath v",
          [](const RunnerSettings& s) {

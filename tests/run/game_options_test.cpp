@@ -151,8 +151,9 @@ TEST_F(GameOptionsChunk, CommandLineAndWallpaperHaveTheirSay) {
 TEST_F(GameOptionsChunk, ConstantsSetMarginColourAndVersions) {
     DataFileWriter writer = Writer(false);
     writer.Options().constants = {
-        {"@@VersionMajor", "2"}, {"A", "1"},           {"@@SleepMargin", "12"},
-        {"@@VersionMinor", "5"}, {"@@VersionBuild", "x"}, {"@@VersionRevision", "77"},
+        {"@@VersionMajor", "2"}, {"A", "1"},
+        {"@@SleepMargin", "12"}, {"@@VersionMinor", "5"},
+        {"@@VersionBuild", "x"}, {"@@VersionRevision", "77"},
         {"@@DrawColour", "255"}, {"B", ""},
     };
     const OptnFile file = Build(writer);

@@ -64,8 +64,10 @@ TEST_F(MainWindowSdl, GameWindowIsFittedAndCentred) {
     EXPECT_STREQ(SDL_GetWindowTitle(native), "Offscreen Game");
 
     const OsRect outer = OsWindow_GetRect(window);
-    EXPECT_LE(std::abs((outer.left + outer.right) - (m_display.bounds.left + m_display.bounds.right)), 1);
-    EXPECT_LE(std::abs((outer.top + outer.bottom) - (m_display.bounds.top + m_display.bounds.bottom)), 1);
+    EXPECT_LE(
+        std::abs((outer.left + outer.right) - (m_display.bounds.left + m_display.bounds.right)), 1);
+    EXPECT_LE(
+        std::abs((outer.top + outer.bottom) - (m_display.bounds.top + m_display.bounds.bottom)), 1);
     EXPECT_EQ(SharedRunnerBlock_Get().clientWidth, width);
 
     Window_BringToFront();

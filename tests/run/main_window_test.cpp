@@ -117,8 +117,8 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
          OsCursorShape::Arrow, false},
         {"resizable, no cursor", WINDOW_FLAG_RESIZABLE, false, WS_OVERLAPPEDWINDOW, true,
          OsCursorShape::None, false},
-        {"borderless", WINDOW_FLAG_BORDERLESS | WINDOW_FLAG_RESIZABLE, false,
-         WS_POPUP | WS_SYSMENU, false, OsCursorShape::None, false},
+        {"borderless", WINDOW_FLAG_BORDERLESS | WINDOW_FLAG_RESIZABLE, false, WS_POPUP | WS_SYSMENU,
+         false, OsCursorShape::None, false},
         {"full screen", WINDOW_FLAG_FULLSCREEN | WINDOW_FLAG_SHOW_CURSOR, false, WS_POPUP, false,
          OsCursorShape::Arrow, true},
         {"wallpaper", WINDOW_FLAG_SHOW_CURSOR, true, WS_POPUP, false, OsCursorShape::Arrow, true},
@@ -348,7 +348,8 @@ TEST_F(MainWindow, WheelAndMovement) {
     const IOState& io = g_IOState;
     EXPECT_EQ(Send(WM_MOUSEWHEEL, 0, 0), 1) << "no turn";
     EXPECT_FALSE(io.wheelUp || io.wheelDown);
-    EXPECT_EQ(Send(WM_MOUSEWHEEL, static_cast<uintptr_t>(WHEEL_DELTA) << 16, Os_MakeLParam(7, 8)), 0);
+    EXPECT_EQ(Send(WM_MOUSEWHEEL, static_cast<uintptr_t>(WHEEL_DELTA) << 16, Os_MakeLParam(7, 8)),
+              0);
     EXPECT_TRUE(io.wheelUp);
     EXPECT_EQ(io.mouseX, 7);
     EXPECT_FALSE(io.wheelDown);

@@ -140,8 +140,7 @@ TEST_F(OptionsIni, PreGraphicsLibrariesComeFromTheGameFolder) {
     CopyLibrary(PRE_GRAPHICS_LIBRARY, SaveFolder() + "saved.so");
     Read("[x]\nPreGraphicsInitFile=saved.so||/etc/passwd\n");
     EXPECT_EQ(ReadFile(CallsFile()), "<missing>");
-    EXPECT_EQ(debug.text,
-              "Failed to initialized extension, tried files: saved.so||/etc/passwd.\n");
+    EXPECT_EQ(debug.text, "Failed to initialized extension, tried files: saved.so||/etc/passwd.\n");
 
     CopyLibrary(NO_EXPORT_LIBRARY, GameFolder() + "plain.so");
     Read("[x]\nPreGraphicsInitFile=plain.so\n");

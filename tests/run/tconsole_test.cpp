@@ -55,9 +55,7 @@ class TConsoleTest : public testing::Test {
 TEST_F(TConsoleTest, EachConsoleAppendsToItsFile) {
     const std::string out = Path("out.txt");
     const std::string debug = Path("debug.txt");
-    {
-        std::ofstream(out) << "before\n";
-    }
+    { std::ofstream(out) << "before\n"; }
     const std::string line = "-output \"" + out + "\" -debugoutput \"" + debug + "\"";
     Runner_ParseCommandLine(line.c_str());
 
