@@ -1,24 +1,18 @@
 // The gamepad records.
 #include "runner/input/gamepad_slots.h"
 
-#include <vector>
-
 namespace {
 
-struct GamepadSlot {
-    bool connected = false;
-};
-
-std::vector<GamepadSlot> g_slots;
+int32_t g_slotCount = 0;
 
 } // namespace
 
 void Gamepad_CreateSlots() {
-    g_slots.assign(GAMEPAD_SLOT_COUNT, GamepadSlot());
+    g_slotCount = GAMEPAD_SLOT_COUNT;
 }
 
 int32_t Gamepad_SlotCount() {
-    return static_cast<int32_t>(g_slots.size());
+    return g_slotCount;
 }
 
 void Joystick_Detect() {}

@@ -79,8 +79,6 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     if (screenKnown) screen = monitors.rects[monitors.primary];
     if (s.wallpaper && screenKnown) {
         screen = WallpaperRect(monitors);
-        state.originX = screen.left;
-        state.originY = screen.top;
         args.width = screen.right - screen.left;
         args.height = screen.bottom - screen.top;
     }
@@ -98,18 +96,16 @@ CWindow* Window_Create(WindowCreateArgs& args) {
 
     block.clientWidth = block.outerWidth = width;
     block.clientHeight = block.outerHeight = height;
-    state.windowedStyle = (flags & WINDOW_FLAG_RESIZABLE)
+    block.windowedStyle = (flags & WINDOW_FLAG_RESIZABLE)
                               ? WS_OVERLAPPEDWINDOW
                               : WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    state.borderlessStyle = WS_POPUP | WS_SYSMENU;
-    uint32_t style = borderless ? state.borderlessStyle : state.windowedStyle;
+    block.borderlessStyle = WS_POPUP | WS_SYSMENU;
+    uint32_t style = borderless ? block.borderlessStyle : block.windowedStyle;
     if ((flags & WINDOW_FLAG_FULLSCREEN) || s.wallpaper) {
         style = WS_POPUP;
-        state.fullscreenWidth = block.fullscreenWidth = width;
-        state.fullscreenHeight = block.fullscreenHeight = height;
+        block.fullscreenWidth = width;
+        block.fullscreenHeight = height;
     }
-    block.windowedStyle = state.windowedStyle;
-    block.borderlessStyle = state.borderlessStyle;
     block.style = style;
 
     DebugConsole->Output("AdjustWindowRectEx\n");

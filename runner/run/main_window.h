@@ -23,14 +23,9 @@ struct WindowCreateArgs {
     const char* displayName = "";
 };
 
-// State of the main window kept between messages.
+// State of the main window kept between messages; its geometry and styles are kept in the
+// shared runner block.
 struct MainWindowState {
-    uint32_t windowedStyle = 0;
-    uint32_t borderlessStyle = 0;
-    int32_t fullscreenWidth = 0; // set for full screen and wallpaper
-    int32_t fullscreenHeight = 0;
-    int32_t originX = 0; // the monitor's origin in wallpaper mode
-    int32_t originY = 0;
     OsCursorShape classCursor = OsCursorShape::Arrow;
     int32_t captureCount = 0;
     bool sizing = false;
