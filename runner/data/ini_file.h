@@ -42,6 +42,8 @@ class IniFile {
     bool Parse();
 
     IniSection* FindSection(const char* name);
+    // Every section, in the order of their names.
+    const std::map<std::string, IniSection>& Sections() const { return m_sections; }
     IniKey* GetValue(const char* section, const char* key);
     // Stores the value (the empty text for none), creating the section and the key; the section
     // "SYSTEM_COMMAND" stores nothing, and its key "INI_FILE_FLUSH" with "NOW" writes the file.
