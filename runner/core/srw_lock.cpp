@@ -12,9 +12,9 @@
 
 namespace {
 
-// About 700 pauses in all: tens of microseconds, far beyond any hold of a free-list lock, so
-// that only a waiter whose holder lost its processor goes to sleep.
-constexpr int kSpinRounds = 16;
+// About 4,000 pauses in all, some 0.1 ms: sleeping costs system calls on both sides, so a
+// waiter sleeps only when its holder has plainly lost its processor.
+constexpr int kSpinRounds = 64;
 constexpr int kMaxPauses = 64;
 // Where the process-wide barrier is missing, a sleeper wakes this often to look for itself.
 constexpr timespec kBarrierlessSleep{0, 1000000};
