@@ -4,7 +4,7 @@
 
 #include "runner/core/srw_lock.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,23 +12,71 @@
 namespace {
 
 constexpr size_t kFirstCapacity = 16;
+// Each growth is by half, so this many outgrown arrays is more than memory can ever hold.
+constexpr size_t kMaxOutgrown = 96;
 
-// The lock and the table's fields share one cache line.
+// Inserts take the lock. Look-ups take none: they read under a sequence count and search again
+// when an insert ran meanwhile; an outgrown array is kept, so a reader never touches freed memory.
 struct alignas(64) PageTable {
     SRWLock lock;
-    // Two addresses per page: the first and the last byte of its block.
-    uintptr_t* addresses = nullptr;
-    size_t count = 0;
+    // Odd while an insert changes the table.
+    std::atomic<uint32_t> sequence{0};
+    // Two addresses per page: the first and the last byte of its block. A new array is published
+    // before the count that needs it, so a count never overruns the array read after it.
+    std::atomic<uintptr_t*> addresses{nullptr};
+    std::atomic<size_t> count{0};
     size_t capacity = 0;
+    uintptr_t* outgrown[kMaxOutgrown] = {};
+    size_t outgrownCount = 0;
 };
 
 constinit PageTable g_table;
 
-bool Grow() {
+// Pages are never given back, so a page once found stays right: each thread keeps its last one.
+struct PageHit {
+    uintptr_t first = 0;
+    uintptr_t bytes = 0;
+    CBucketBase* pool = nullptr;
+};
+constinit thread_local PageHit t_lastHit;
+
+// The array's words are read while an insert may move them: every access is atomic, and a
+// reader that saw a moved word sees the changed sequence afterwards.
+uintptr_t Load(const uintptr_t& word) {
+    return std::atomic_ref<uintptr_t>(const_cast<uintptr_t&>(word)).load(std::memory_order_acquire);
+}
+
+void Store(uintptr_t& word, uintptr_t value) {
+    std::atomic_ref<uintptr_t>(word).store(value, std::memory_order_release);
+}
+
+// The first position whose address is not below the given one.
+size_t LowerBound(const uintptr_t* addresses, size_t size, uintptr_t address) {
+    size_t low = 0;
+    while (size > 0) {
+        size_t half = size / 2;
+        if (Load(addresses[low + half]) < address) {
+            low += half + 1;
+            size -= half + 1;
+        } else {
+            size = half;
+        }
+    }
+    return low;
+}
+
+// Under the lock, inside an insert.
+bool Grow(size_t count) {
+    if (g_table.outgrownCount == kMaxOutgrown) return false;
     size_t capacity = g_table.capacity == 0 ? kFirstCapacity : g_table.capacity * 3 / 2;
-    void* grown = std::realloc(g_table.addresses, capacity * 2 * sizeof(uintptr_t));
+    auto* grown = static_cast<uintptr_t*>(std::malloc(capacity * 2 * sizeof(uintptr_t)));
     if (!grown) return false;
-    g_table.addresses = static_cast<uintptr_t*>(grown);
+    uintptr_t* old = g_table.addresses.load(std::memory_order_relaxed);
+    if (old) {
+        std::memcpy(grown, old, count * 2 * sizeof(uintptr_t));
+        g_table.outgrown[g_table.outgrownCount++] = old;
+    }
+    g_table.addresses.store(grown, std::memory_order_release);
     g_table.capacity = capacity;
     return true;
 }
@@ -37,22 +85,42 @@ bool Grow() {
 
 bool PageTable_Insert(void* page, size_t bytes) {
     SRWLockGuard guard(g_table.lock);
-    if (g_table.count + 1 >= g_table.capacity && !Grow()) return false;
-    uintptr_t first = reinterpret_cast<uintptr_t>(page);
-    uintptr_t* end = g_table.addresses + 2 * g_table.count;
-    uintptr_t* at = std::lower_bound(g_table.addresses, end, first);
-    std::memmove(at + 2, at, (end - at) * sizeof(uintptr_t));
-    at[0] = first;
-    at[1] = first + bytes - 1;
-    ++g_table.count;
-    return true;
+    size_t count = g_table.count.load(std::memory_order_relaxed);
+    uint32_t sequence = g_table.sequence.load(std::memory_order_relaxed);
+    g_table.sequence.store(sequence + 1, std::memory_order_relaxed);
+    bool fits = count + 1 < g_table.capacity || Grow(count);
+    if (fits) {
+        uintptr_t* addresses = g_table.addresses.load(std::memory_order_relaxed);
+        uintptr_t first = reinterpret_cast<uintptr_t>(page);
+        size_t at = LowerBound(addresses, 2 * count, first);
+        for (size_t i = 2 * count; i-- > at;)
+            Store(addresses[i + 2], addresses[i]);
+        Store(addresses[at], first);
+        Store(addresses[at + 1], first + bytes - 1);
+        g_table.count.store(count + 1, std::memory_order_release);
+    }
+    g_table.sequence.store(sequence + 2, std::memory_order_release);
+    return fits;
 }
 
 CBucketBase* PageTable_Find(const void* p) {
     uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    SRWLockGuard guard(g_table.lock);
-    uintptr_t* end = g_table.addresses + 2 * g_table.count;
-    uintptr_t* at = std::lower_bound(g_table.addresses, end, address);
-    if (at == end || (at - g_table.addresses) % 2 == 0) return nullptr;
-    return reinterpret_cast<CBucketBase* const*>(at[-1])[1];
+    if (address - t_lastHit.first < t_lastHit.bytes) return t_lastHit.pool;
+    PageHit hit;
+    for (;;) {
+        hit = {};
+        uint32_t before = g_table.sequence.load(std::memory_order_acquire);
+        size_t count = g_table.count.load(std::memory_order_acquire);
+        const uintptr_t* addresses = g_table.addresses.load(std::memory_order_acquire);
+        size_t at = LowerBound(addresses, 2 * count, address);
+        if (at % 2 == 1) {
+            hit.first = Load(addresses[at - 1]);
+            hit.bytes = Load(addresses[at]) - hit.first + 1;
+        }
+        if (before % 2 == 0 && g_table.sequence.load(std::memory_order_relaxed) == before) break;
+    }
+    if (hit.bytes == 0) return nullptr;
+    hit.pool = reinterpret_cast<CBucketBase* const*>(hit.first)[1];
+    t_lastHit = hit;
+    return hit.pool;
 }

@@ -9,5 +9,5 @@ class CBucketBase;
 // Enters a page block of the given size; the page's second word must already name its pool.
 // False when the C heap cannot grow the table.
 bool PageTable_Insert(void* page, size_t bytes);
-// The pool whose page holds the address, or null.
+// The pool whose page holds the address, or null. Takes no lock.
 CBucketBase* PageTable_Find(const void* p);

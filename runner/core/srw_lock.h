@@ -1,4 +1,4 @@
-// SRWLock: a one-word lock, used exclusively, that needs no allocation and no set-up call.
+// SRWLock: an eight-byte lock, used exclusively, that needs no allocation and no set-up call.
 // A zero-filled lock is a released lock, so locks in static storage work before any constructor.
 #pragma once
 
@@ -12,28 +12,31 @@ class SRWLock {
     SRWLock& operator=(const SRWLock&) = delete;
 
     // Puts a lock in raw storage into the released state.
-    void Init() { m_state.store(kFree, std::memory_order_relaxed); }
-
-    void AcquireExclusive() {
-        uint32_t expected = kFree;
-        if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                             std::memory_order_relaxed))
-            AcquireContended();
+    void Init() {
+        m_held.store(0, std::memory_order_relaxed);
+        m_sleepers.store(0, std::memory_order_relaxed);
     }
 
+    void AcquireExclusive() {
+        if (m_held.exchange(1, std::memory_order_acquire) != 0) AcquireContended();
+    }
+
+    // A plain store and a look at the sleeper count: no fence between them, since a thread
+    // that goes to sleep makes the look see it (AcquireContended).
     void ReleaseExclusive() {
-        if (m_state.exchange(kFree, std::memory_order_release) == kHeldWithWaiters)
-            m_state.notify_one();
+        m_held.store(0, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_relaxed) != 0) WakeOne();
     }
 
   private:
-    static constexpr uint32_t kFree = 0;
-    static constexpr uint32_t kHeld = 1;
-    static constexpr uint32_t kHeldWithWaiters = 2;
-
     void AcquireContended();
+    void WakeOne();
 
-    std::atomic<uint32_t> m_state{kFree};
+    // 1 while held; the word sleepers wait on.
+    std::atomic<uint32_t> m_held{0};
+    // Threads past the spin that may sleep on the lock.
+    std::atomic<uint32_t> m_sleepers{0};
 };
 
 // Holds an SRWLock exclusively for the life of the scope.

@@ -20,9 +20,13 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
 // The out-of-memory tests ask the C heap for absurd sizes and expect a null answer.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#elif defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }
 #endif
@@ -465,6 +469,40 @@ TEST(Bucket, ValidateStopsOnACorruptFreeList) {
         },
         "Memory pool corrupt: free entry 0x[0-9a-f]+ lies outside every page of the 32-byte "
         "pool");
+}
+
+// One thread makes a page of the 16,384-byte pool every 15 blocks while others look blocks up:
+// however the table grows and shifts under them, a look-up never misses a page.
+TEST_F(MemoryManagerTest, LookupsStayRightWhileThePageTableGrows) {
+    constexpr int kReaders = 3;
+    constexpr int kBlocks = 100 * 15;
+    std::vector<void*> blocks(kBlocks);
+    std::atomic<int> published{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks[i] = MemoryManager::Alloc(16384, __FILE__, __LINE__, false);
+            published.store(i + 1, std::memory_order_release);
+        }
+    });
+    for (int r = 0; r < kReaders; ++r)
+        threads.emplace_back([&, r] {
+            std::mt19937 rng(r + 1);
+            for (int n; (n = published.load(std::memory_order_acquire)) < kBlocks;) {
+                if (n > 0 && PoolOf(blocks[rng() % n]) != 16384) ++wrong;
+                void* small = MemoryManager::Alloc(24, __FILE__, __LINE__, false);
+                if (PoolOf(small) != 32) ++wrong;
+                MemoryManager::Free(small);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (void* block : blocks) {
+        EXPECT_EQ(PoolOf(block), 16384u);
+        MemoryManager::Free(block);
+    }
 }
 
 TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeEachOthersBlocks) {

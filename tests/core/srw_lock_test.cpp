@@ -1,4 +1,5 @@
-// SRWLock: zero-initialised in static storage, and mutual exclusion under contention.
+// SRWLock: zero-initialised in static storage, mutual exclusion under contention, and waiters
+// that went to sleep behind a long hold are woken.
 #include "runner/core/srw_lock.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,33 @@ TEST(SRWLock, ExcludesOtherThreads) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(counter, int64_t{kThreads} * kIncrements);
+}
+
+// Each hold outlasts a waiter's spin, so the others go to sleep; a lost wake-up hangs here.
+TEST(SRWLock, WakesWaitersThatSleep) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    constexpr int kYieldsHeld = 2000;
+    SRWLock lock;
+    int holders = 0;
+    int rounds = 0;
+    bool overlapped = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            for (int n = 0; n < kRounds; ++n) {
+                SRWLockGuard guard(lock);
+                overlapped |= ++holders != 1;
+                for (int y = 0; y < kYieldsHeld; ++y)
+                    std::this_thread::yield();
+                --holders;
+                ++rounds;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(rounds, kThreads * kRounds);
 }
 
 TEST(SRWLock, InitReleases) {

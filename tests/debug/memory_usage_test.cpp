@@ -24,8 +24,8 @@ TEST(MemoryUsage, FreeIsThePoolsFreeBytesAndPeakCoversTheTotal) {
 }
 
 TEST(MemoryUsage, TotalFollowsTheCHeap) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the C heap's totals are not kept under AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the C heap's totals are not kept under a sanitizer's allocator";
 #else
     constexpr int64_t kBytes = 32 << 20;
     int64_t before, during, after, freeBytes, peak;
