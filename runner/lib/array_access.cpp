@@ -12,6 +12,7 @@
 #include "runner/lib/array_result.h"
 #include "runner/lib/array_rows.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
 
 namespace {
 
@@ -39,12 +40,9 @@ void F_array_create_ext(RValue* result, VVObjectBase* self, VVObjectBase* other,
         RValue index{};
         index.val = i;
         RValue* callArgs[1] = {&index};
-        RValue called{};
-        called.kind = VALUE_UNDEFINED;
-        int32_t status = Method_CallIfCallable(self, &called, function, 1, callArgs);
-        if (status == 0 && i < array->length) ArrayResult_Store(array, i, &called);
-        RValue_Free(&called);
-        if (status != 0) break;
+        CHeldValue called;
+        if (Method_CallIfCallable(self, called.Get(), function, 1, callArgs) != 0) break;
+        ArrayResult_Store(array, i, called.Get());
     }
 }
 

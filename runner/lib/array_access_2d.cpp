@@ -8,6 +8,7 @@
 #include "runner/core/rvalue_array.h"
 #include "runner/lib/array_rows.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
 
 namespace {
 
@@ -26,22 +27,22 @@ void F_array_get_2D(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
     }
     int32_t i = Arg_GetInt32(args, 1);
     int32_t j = Arg_GetInt32(args, 2);
-    RValue row{};
+    CHeldValue held;
+    RValue* row = held.Get();
     {
         CArrayOwnerScope owner(cell->pRefArray ? cell->pRefArray->ownerStamp : 0);
-        RValue_GetIndexed(&row, cell, self, i, false, false);
+        RValue_GetIndexed(row, cell, self, i, false, false);
     }
-    if (row.Kind() != VALUE_ARRAY || !row.pRefArray) {
-        RValue_Free(&row);
+    if (row->Kind() != VALUE_ARRAY || !row->pRefArray) {
         Error_Report("array_get_2D :: first referenced entry is not an array");
         return;
     }
-    int32_t length = row.pRefArray->length;
-    if (j < 0 || j >= length)
+    int32_t length = row->pRefArray->length;
+    if (j < 0 || j >= length) {
         Error_Report("array_get_2d :: variable Index [%d] out of range [%d]", j, length);
-    else
-        RValue_Copy(result, row.pRefArray->Item(j));
-    RValue_Free(&row);
+        return;
+    }
+    RValue_Copy(result, row->pRefArray->Item(j));
 }
 
 struct Set2DRow {

@@ -10,6 +10,7 @@
 #include "runner/lib/array_result.h"
 #include "runner/lib/array_rows.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
 #include "runner/lib/sequence_range.h"
 
 #include <vector>
@@ -26,7 +27,7 @@ struct Walk {
 
     // Calls f(arguments..., element, index) for step k into called; false once the walk must
     // end (the function could not run, or the array no longer holds the element).
-    bool Call(int32_t k, RValue* called, RValue* accumulator = nullptr) {
+    bool Call(int32_t k, CHeldValue& called, RValue* accumulator = nullptr) {
         int32_t i = range.At(k);
         if (stopped || i < 0 || i >= array->length) return false;
         RValue index{};
@@ -35,11 +36,8 @@ struct Walk {
         RValue* callArgs[3] = {accumulator, element, &index};
         RValue** first = accumulator ? callArgs : callArgs + 1;
         int32_t argc = accumulator ? 3 : 2;
-        called->v64 = 0;
-        called->flags = 0;
-        called->kind = VALUE_UNDEFINED;
-        if (Method_CallIfCallable(self, called, function, argc, first) != 0) {
-            RValue_Free(called);
+        called.Reset();
+        if (Method_CallIfCallable(self, called.Get(), function, argc, first) != 0) {
             stopped = true;
             return false;
         }
@@ -48,14 +46,12 @@ struct Walk {
 
     // The truth of f(element, index); false also when the walk must end.
     bool Test(int32_t k, bool* ended) {
-        RValue called;
-        if (!Call(k, &called)) {
+        CHeldValue called;
+        if (!Call(k, called)) {
             *ended = true;
             return false;
         }
-        bool truth = RValue_ToBool(&called);
-        RValue_Free(&called);
-        return truth;
+        return RValue_ToBool(called.Get());
     }
 };
 
@@ -76,9 +72,8 @@ void F_array_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t a
     Walk walk;
     if (!ReadWalk(&walk, self, other, argc, args, false, 2)) return;
     for (int32_t k = 0; k < walk.range.count; ++k) {
-        RValue called;
-        if (!walk.Call(k, &called)) break;
-        RValue_Free(&called);
+        CHeldValue called;
+        if (!walk.Call(k, called)) break;
     }
 }
 
@@ -94,10 +89,9 @@ void F_array_map(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_
     int32_t count = walk.range.count > 0 ? walk.range.count : 0;
     RValueArray* mapped = ArrayResult_Make(result, count);
     for (int32_t k = 0; k < count; ++k) {
-        RValue called;
-        if (!walk.Call(k, &called)) break;
-        ArrayResult_Store(mapped, k, &called);
-        RValue_Free(&called);
+        CHeldValue called;
+        if (!walk.Call(k, called)) break;
+        ArrayResult_Store(mapped, k, called.Get());
     }
 }
 
@@ -108,10 +102,9 @@ void F_array_map_ext(RValue* result, VVObjectBase* self, VVObjectBase* other, in
     if (!ReadWalk(&walk, self, other, argc, args, true, 2)) return;
     int32_t visited = 0;
     for (int32_t k = 0; k < walk.range.count; ++k) {
-        RValue called;
-        if (!walk.Call(k, &called)) break;
-        ArrayResult_Store(walk.array, walk.range.At(k), &called);
-        RValue_Free(&called);
+        CHeldValue called;
+        if (!walk.Call(k, called)) break;
+        ArrayResult_Store(walk.array, walk.range.At(k), called.Get());
         ++visited;
     }
     Result_SetReal(result, visited);
@@ -170,26 +163,23 @@ void F_array_reduce(RValue* result, VVObjectBase* self, VVObjectBase* other, int
     Walk walk;
     if (!ReadWalk(&walk, self, other, argc, args, false, 3)) return;
     int32_t k = 0;
-    RValue accumulator{};
+    CHeldValue accumulator;
     if (argc >= 3) {
-        RValue_Copy(&accumulator, &args[2]);
+        RValue_Copy(accumulator.Get(), &args[2]);
     } else {
         if (walk.range.count <= 0) {
             Error_Report("array_reduce :: called with both empty array and no initial value");
             return;
         }
-        RValue_Copy(&accumulator, walk.array->Item(walk.range.At(0)));
+        RValue_Copy(accumulator.Get(), walk.array->Item(walk.range.At(0)));
         k = 1;
     }
     for (; k < walk.range.count; ++k) {
-        RValue called;
-        if (!walk.Call(k, &called, &accumulator)) break;
-        RValue_Free(&accumulator);
-        accumulator = called;
-        RValue_Free(&called);
+        CHeldValue called;
+        if (!walk.Call(k, called, accumulator.Get())) break;
+        *accumulator.Get() = *called.Get();
     }
-    RValue_Copy(result, &accumulator);
-    RValue_Free(&accumulator);
+    RValue_Copy(result, accumulator.Get());
 }
 
 // The step of the first call that answers `want`, or -1.

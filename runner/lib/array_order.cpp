@@ -12,6 +12,7 @@
 #include "runner/lib/array_rows.h"
 #include "runner/lib/array_sort.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
 #include "runner/lib/sequence_range.h"
 
 #include <cstring>
@@ -77,33 +78,41 @@ struct FunctionOrder {
     int32_t operator()(const RValue* a, const RValue* b) {
         if (stopped) return 0;
         RValue* callArgs[2] = {const_cast<RValue*>(a), const_cast<RValue*>(b)};
-        RValue called{};
-        called.kind = VALUE_UNDEFINED;
-        if (Method_CallIfCallable(self, &called, function, 2, callArgs) != 0) {
+        CHeldValue called;
+        if (Method_CallIfCallable(self, called.Get(), function, 2, callArgs) != 0) {
             stopped = true;
-            RValue_Free(&called);
             return 0;
         }
-        int32_t order = RValue_ToInt32(&called);
-        RValue_Free(&called);
-        return order;
+        return RValue_ToInt32(called.Get());
     }
+};
+
+// Counted copies of an array's cells, released with the scope.
+struct CountedCells {
+    std::vector<RValue> cells;
+
+    explicit CountedCells(RValueArray* array) : cells(static_cast<size_t>(array->length)) {
+        for (int32_t i = 0; i < array->length; ++i)
+            RValue_CopyInto(&cells[size_t(i)], array->Item(i));
+    }
+    ~CountedCells() {
+        for (RValue& cell : cells)
+            RValue_Free(&cell);
+    }
+    CountedCells(const CountedCells&) = delete;
+    CountedCells& operator=(const CountedCells&) = delete;
 };
 
 // Sorted from counted copies, so whatever the function does to the array the cells stay
 // sound; the sorted values are then assigned to the cells the array still has.
 void Array_SortByFunction(RValueArray* array, VVObjectBase* self, RValue* function) {
-    int32_t n = array->length;
-    std::vector<RValue> cells(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        RValue_CopyInto(&cells[size_t(i)], array->Item(i));
+    CountedCells copies(array);
+    auto n = static_cast<int32_t>(copies.cells.size());
     FunctionOrder order{self, function};
-    ArraySort_Cells(cells.data(), n, order);
+    ArraySort_Cells(copies.cells.data(), n, order);
     int32_t kept = array->length < n ? array->length : n;
     for (int32_t i = 0; i < kept; ++i)
-        ArrayResult_Store(array, i, &cells[size_t(i)]);
-    for (RValue& cell : cells)
-        RValue_Free(&cell);
+        ArrayResult_Store(array, i, &copies.cells[size_t(i)]);
 }
 
 void F_array_sort(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {

@@ -3,6 +3,7 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/script_call.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
 #include "runner/lib/string_builder.h"
 #include "runner/lib/string_rows.h"
 #include "runner/lib/utf8.h"
@@ -49,18 +50,14 @@ void F_string_foreach(RValue* result, VVObjectBase* self, VVObjectBase* other, i
     for (int32_t k = 0; k < count; ++k) {
         int32_t i = start + step * k;
         const char* from = characters[static_cast<size_t>(i)];
-        RValue character{};
-        String_SetBytes(&character, from, static_cast<size_t>(characters[size_t(i) + 1] - from));
+        CHeldValue character;
+        String_SetBytes(character.Get(), from,
+                        static_cast<size_t>(characters[size_t(i) + 1] - from));
         RValue index{};
         index.val = i + 1;
-        index.kind = VALUE_REAL;
-        RValue* callArgs[2] = {&character, &index};
-        RValue called{};
-        called.kind = VALUE_UNDEFINED;
-        int32_t status = Method_CallIfCallable(self, &called, function, 2, callArgs);
-        RValue_Free(&called);
-        RValue_Free(&character);
-        if (status != 0) break;
+        RValue* callArgs[2] = {character.Get(), &index};
+        CHeldValue called;
+        if (Method_CallIfCallable(self, called.Get(), function, 2, callArgs) != 0) break;
     }
     Result_SetUndefined(result);
 }
