@@ -27,29 +27,30 @@ void AdoptText(RValue* value, char* text, size_t n) {
 
 } // namespace
 
-CStringBuilder::CStringBuilder(size_t capacity)
-    : m_text(nullptr), m_size(0), m_capacity(capacity < 16 ? 16 : capacity) {
-    m_text = static_cast<char*>(MM_ALLOC(m_capacity, false));
-    m_text[0] = 0;
+CStringBuilder::CStringBuilder(size_t capacity) : m_text(nullptr), m_size(0), m_capacity(0) {
+    Reserve(capacity < 16 ? 15 : capacity - 1);
 }
 
 CStringBuilder::~CStringBuilder() {
     MM_FREE(m_text);
 }
 
-void CStringBuilder::Reserve(size_t extra) {
+bool CStringBuilder::Reserve(size_t extra) {
     size_t need = m_size + extra + 1;
-    if (need <= m_capacity) return;
+    if (need <= m_capacity) return true;
     size_t grown = m_capacity * 2;
     if (grown < need) grown = need;
-    m_text = static_cast<char*>(MM_REALLOC(m_text, grown));
+    // On failure the memory manager has reported it and the old block stays.
+    auto* text = static_cast<char*>(MM_REALLOC(m_text, grown));
+    if (!text) return false;
+    m_text = text;
     m_capacity = grown;
     m_text[m_size] = 0;
+    return true;
 }
 
 void CStringBuilder::Append(const char* bytes, size_t n) {
-    if (n == 0) return;
-    Reserve(n);
+    if (n == 0 || !Reserve(n)) return;
     std::memcpy(m_text + m_size, bytes, n);
     m_size += n;
     m_text[m_size] = 0;
@@ -60,7 +61,7 @@ void CStringBuilder::Append(const char* text) {
 }
 
 void CStringBuilder::AppendChar(uint32_t codePoint) {
-    Reserve(4);
+    if (!Reserve(4)) return;
     char* cursor = m_text + m_size;
     UTF8_PutChar(&cursor, codePoint);
     m_size = static_cast<size_t>(cursor - m_text);
@@ -89,7 +90,10 @@ void CStringBuilder::Truncate(size_t n) {
 }
 
 void CStringBuilder::TakeInto(RValue* value) {
-    if (!m_text) Reserve(0);
+    if (!m_text && !Reserve(0)) {
+        String_SetBytes(value, "", 0);
+        return;
+    }
     char* text = m_text;
     size_t n = m_size;
     m_text = nullptr;

@@ -28,7 +28,9 @@ class CStringBuilder {
     void TakeInto(RValue* value);
 
   private:
-    void Reserve(size_t extra);
+    // Room for extra more bytes and the terminator; false when memory ran out (the text is
+    // then kept as it was and the append is dropped).
+    bool Reserve(size_t extra);
 
     char* m_text;
     size_t m_size;

@@ -42,7 +42,7 @@ const char* LastNonWhitespaceEnd(const char* p, const char* end) {
 
 // The first element (in array order) that matches at the cursor is skipped, and the tries start
 // again. Empty elements never match, so the trim always ends.
-std::string_view TrimStartSet(std::string_view text, const std::vector<std::string_view>& set) {
+std::string_view String_TrimStartSet(std::string_view text, const std::vector<std::string_view>& set) {
     for (bool moved = true; moved;) {
         moved = false;
         for (std::string_view element : set) {
@@ -55,7 +55,7 @@ std::string_view TrimStartSet(std::string_view text, const std::vector<std::stri
     return text;
 }
 
-std::string_view TrimEndSet(std::string_view text, const std::vector<std::string_view>& set) {
+std::string_view String_TrimEndSet(std::string_view text, const std::vector<std::string_view>& set) {
     for (bool moved = true; moved;) {
         moved = false;
         for (std::string_view element : set) {
@@ -99,8 +99,8 @@ void Trim(RValue* result, int32_t argc, RValue* args, TrimEnds ends, const TrimR
     } else {
         std::vector<std::string_view> set;
         if (!ReadSet(args, row, &set)) return;
-        if (ends & TRIM_START) kept = TrimStartSet(kept, set);
-        if (ends & TRIM_END) kept = TrimEndSet(kept, set);
+        if (ends & TRIM_START) kept = String_TrimStartSet(kept, set);
+        if (ends & TRIM_END) kept = String_TrimEndSet(kept, set);
     }
     String_SetBytes(result, kept.data(), kept.size());
 }
