@@ -53,8 +53,7 @@ void F_array_length(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValu
 void F_array_length_2d(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     int32_t index = Arg_GetInt32(args, 1);
     int32_t length = 0;
-    if (index >= 0 && index < LengthOf(&args[0]))
-        length = LengthOf(args[0].pRefArray->Item(index));
+    if (index >= 0 && index < LengthOf(&args[0])) length = LengthOf(args[0].pRefArray->Item(index));
     Result_SetReal(result, length);
 }
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-void F_array_get_2D(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t argc,
-                    RValue* args) {
+void F_array_get_2D(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t argc, RValue* args) {
     if (argc != 3) {
         bool givenArray = argc > 0 && args[0].Kind() == VALUE_ARRAY;
         Error_Report(givenArray ? "array_get_2D :: takes 3 arguments"
@@ -46,16 +45,15 @@ void F_array_get_2D(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
 }
 
 struct Set2DRow {
-    const char* countError;    // "... :: takes 4 arguments"
-    const char* kindError;     // "... :: argument 0 is not an array"
-    const char* entryError;    // "... :: first referenced entry is not an array"
-    const char* indexError;    // "... :: variable Index [%d] out of range [%d]"
-    bool silentWithoutRecord;  // array_set_2D ends quietly on an array without record
+    const char* countError;   // "... :: takes 4 arguments"
+    const char* kindError;    // "... :: argument 0 is not an array"
+    const char* entryError;   // "... :: first referenced entry is not an array"
+    const char* indexError;   // "... :: variable Index [%d] out of range [%d]"
+    bool silentWithoutRecord; // array_set_2D ends quietly on an array without record
 };
 
 // The row cell (element i made an array, the outer array grown), or null after the error.
-RValue* FetchRow(VVObjectBase* self, int32_t argc, RValue* args,
-                 const Set2DRow& row) {
+RValue* FetchRow(VVObjectBase* self, int32_t argc, RValue* args, const Set2DRow& row) {
     if (argc != 4) {
         Error_Report("%s", row.countError);
         return nullptr;
@@ -86,7 +84,8 @@ RValue* FetchRow(VVObjectBase* self, int32_t argc, RValue* args,
 }
 
 // Stores the value at j of the row; false after a negative j's error.
-bool StoreInRow(RValue* rowCell, RValue* value, VVObjectBase* self, int32_t j, const Set2DRow& row) {
+bool StoreInRow(RValue* rowCell, RValue* value, VVObjectBase* self, int32_t j,
+                const Set2DRow& row) {
     if (j < 0) {
         Error_Report(row.indexError, j, rowCell->pRefArray ? rowCell->pRefArray->length : 0);
         return false;
@@ -95,7 +94,8 @@ bool StoreInRow(RValue* rowCell, RValue* value, VVObjectBase* self, int32_t j, c
     return true;
 }
 
-const Set2DRow kSet2D = {"array_set_2d :: takes 4 arguments", "array_set_2d :: argument 0 is not an array",
+const Set2DRow kSet2D = {"array_set_2d :: takes 4 arguments",
+                         "array_set_2d :: argument 0 is not an array",
                          "array_set_2D :: first referenced entry is not an array",
                          "array_set_2d :: variable Index [%d] out of range [%d]", true};
 const Set2DRow kSet2DPre = {"array_set_2d_pre :: takes 4 arguments",
@@ -107,8 +107,7 @@ const Set2DRow kSet2DPost = {"array_set_2d_post :: takes 4 arguments",
                              "array_set_2D_post :: first referenced entry is not an array",
                              "array_set_2d_post :: variable Index [%d] out of range [%d]", false};
 
-void F_array_set_2D(RValue*, VVObjectBase* self, VVObjectBase*, int32_t argc,
-                    RValue* args) {
+void F_array_set_2D(RValue*, VVObjectBase* self, VVObjectBase*, int32_t argc, RValue* args) {
     RValue* rowCell = FetchRow(self, argc, args, kSet2D);
     if (!rowCell) return;
     StoreInRow(rowCell, &args[3], self, Arg_GetInt32(args, 2), kSet2D);

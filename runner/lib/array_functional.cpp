@@ -67,8 +67,7 @@ bool ReadWalk(Walk* walk, VVObjectBase* self, VVObjectBase* other, int32_t argc,
     return true;
 }
 
-void F_array_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t argc,
-                     RValue* args) {
+void F_array_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
     Walk walk;
     if (!ReadWalk(&walk, self, other, argc, args, false, 2)) return;
     for (int32_t k = 0; k < walk.range.count; ++k) {

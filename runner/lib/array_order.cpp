@@ -171,8 +171,7 @@ void F_array_reverse(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
 }
 
 // Reverses the range in place; the result is the number of cells in it.
-void F_array_reverse_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_array_reverse_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     RValueArray* array = Arg_GetArray(args, 0, true);
     if (!array) return;
     SequenceRange range = SequenceRange_Read(args, argc, 1, array->length);

@@ -41,7 +41,8 @@ int32_t LengthOf(const RValueArray* array) {
 // Counted copies of the cells, in order, as the result array (the one already made, if any).
 void StoreKept(RValue* result, const std::vector<const RValue*>& kept) {
     auto n = static_cast<int32_t>(kept.size());
-    RValueArray* out = result->Kind() == VALUE_ARRAY && result->pRefArray ? result->pRefArray : nullptr;
+    RValueArray* out =
+        result->Kind() == VALUE_ARRAY && result->pRefArray ? result->pRefArray : nullptr;
     if (out)
         Array_SetLength(out, n);
     else
@@ -128,8 +129,7 @@ void F_array_unique(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, 
 
 // The distinct elements are written back over the walk from its start; the result is their
 // number and the length stays.
-void F_array_unique_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_array_unique_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     RValueArray* array = Arg_GetArray(args, 0, true);
     if (!array) return;
     SequenceRange range = SequenceRange_Read(args, argc, 1, array->length);

@@ -28,9 +28,11 @@ template <typename Compare> void ArraySort_Cells(RValue* cells, int32_t n, Compa
                 std::memcpy(static_cast<void*>(&to[size_t(out++)]), next, sizeof(RValue));
             }
             while (a < middle)
-                std::memcpy(static_cast<void*>(&to[size_t(out++)]), &from[size_t(a++)], sizeof(RValue));
+                std::memcpy(static_cast<void*>(&to[size_t(out++)]), &from[size_t(a++)],
+                            sizeof(RValue));
             while (b < right)
-                std::memcpy(static_cast<void*>(&to[size_t(out++)]), &from[size_t(b++)], sizeof(RValue));
+                std::memcpy(static_cast<void*>(&to[size_t(out++)]), &from[size_t(b++)],
+                            sizeof(RValue));
         }
         from.swap(to);
     }

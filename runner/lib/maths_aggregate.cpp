@@ -31,8 +31,12 @@ void Extreme(RValue* result, int32_t argc, ValueAt value, RealAt real) {
     }
 }
 
-bool Less(double a, double b) { return a < b; }
-bool Greater(double a, double b) { return a > b; }
+bool Less(double a, double b) {
+    return a < b;
+}
+bool Greater(double a, double b) {
+    return a > b;
+}
 
 template <bool (*Wins)(double, double)>
 void ExtremeOfArguments(RValue* result, int32_t argc, RValue* args) {

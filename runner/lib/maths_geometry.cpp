@@ -72,8 +72,7 @@ void F_dot_product_3d(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVa
 }
 
 // A zero vector divides by zero: the result is not finite and no error is raised.
-void F_dot_product_normalised(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_dot_product_normalised(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
     float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
     float length1 = std::sqrt(x1 * x1 + y1 * y1);

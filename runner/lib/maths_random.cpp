@@ -46,7 +46,8 @@ void F_irandom_range(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     uint64_t span = b >= a ? uint64_t(b) - uint64_t(a) : uint64_t(a) - uint64_t(b);
     int64_t low = a < b ? a : b;
     int64_t drawn = Random_Int64(static_cast<int64_t>(span + 1));
-    Result_SetReal(result, static_cast<double>(static_cast<int64_t>(uint64_t(drawn) + uint64_t(low))));
+    Result_SetReal(result,
+                   static_cast<double>(static_cast<int64_t>(uint64_t(drawn) + uint64_t(low))));
 }
 
 void F_random_set_seed(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

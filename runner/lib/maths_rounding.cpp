@@ -23,14 +23,30 @@ double Frac(double x) {
     return std::modf(x, &whole);
 }
 
-double Round(double x) { return RoundHalfEven(x); }
-double Floor(double x) { return std::floor(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Sqr(double x) { return x * x; }
-double Exp(double x) { return std::exp(x); }
-double Ln(double x) { return std::log(x); }
-double Log2(double x) { return std::log(x) / std::log(2.0); }
-double Log10(double x) { return std::log10(x); }
+double Round(double x) {
+    return RoundHalfEven(x);
+}
+double Floor(double x) {
+    return std::floor(x);
+}
+double Ceil(double x) {
+    return std::ceil(x);
+}
+double Sqr(double x) {
+    return x * x;
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+double Ln(double x) {
+    return std::log(x);
+}
+double Log2(double x) {
+    return std::log(x) / std::log(2.0);
+}
+double Log10(double x) {
+    return std::log10(x);
+}
 
 void F_sqrt(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     double x = Arg_GetReal(args, 0);

@@ -12,8 +12,12 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // Into radians: times pi first, then over 180; into degrees the other way round.
-double ToRadians(double x) { return x * kPi / 180.0; }
-double ToDegrees(double x) { return x * 180.0 / kPi; }
+double ToRadians(double x) {
+    return x * kPi / 180.0;
+}
+double ToDegrees(double x) {
+    return x * 180.0 / kPi;
+}
 
 // Inside [-1, 1] widened by the epsilon (NaN is outside), then clamped into it.
 bool InverseDomain(double* x) {
@@ -22,16 +26,36 @@ bool InverseDomain(double* x) {
     return true;
 }
 
-double Sin(double x) { return std::sin(x); }
-double Tan(double x) { return std::tan(x); }
-double Atan(double x) { return std::atan(x); }
-double Atan2(double y, double x) { return std::atan2(y, x); }
-double DSin(double x) { return std::sin(ToRadians(x)); }
-double DCos(double x) { return std::cos(ToRadians(x)); }
-double DTan(double x) { return std::tan(ToRadians(x)); }
-double DAtan(double x) { return ToDegrees(std::atan(x)); }
-double DAtan2(double y, double x) { return ToDegrees(std::atan2(y, x)); }
-double RadToDeg(double x) { return ToDegrees(x); }
+double Sin(double x) {
+    return std::sin(x);
+}
+double Tan(double x) {
+    return std::tan(x);
+}
+double Atan(double x) {
+    return std::atan(x);
+}
+double Atan2(double y, double x) {
+    return std::atan2(y, x);
+}
+double DSin(double x) {
+    return std::sin(ToRadians(x));
+}
+double DCos(double x) {
+    return std::cos(ToRadians(x));
+}
+double DTan(double x) {
+    return std::tan(ToRadians(x));
+}
+double DAtan(double x) {
+    return ToDegrees(std::atan(x));
+}
+double DAtan2(double y, double x) {
+    return ToDegrees(std::atan2(y, x));
+}
+double RadToDeg(double x) {
+    return ToDegrees(x);
+}
 
 // The argument is read in single precision; the rest is double.
 void F_arcsin(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -66,11 +66,11 @@ void F_point_in_triangle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, 
     double v[8];
     for (int i = 0; i < 8; ++i)
         v[i] = Arg_GetReal(args, i);
-    Result_SetReal(result, Point_InTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
+    Result_SetReal(result,
+                   Point_InTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
 }
 
-void F_rectangle_in_rectangle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_rectangle_in_rectangle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     float v[8];
     for (int i = 0; i < 8; ++i)
         v[i] = Arg_GetFloat(args, i);
@@ -92,7 +92,9 @@ void F_rectangle_in_circle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     float cx = Arg_GetFloat(args, 4), cy = Arg_GetFloat(args, 5);
     float radius = Arg_GetFloat(args, 6);
     float r2 = radius * radius;
-    auto distance2 = [cx, cy](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy); };
+    auto distance2 = [cx, cy](float x, float y) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    };
     float nearestX = std::min(sx2, std::max(sx1, cx));
     float nearestY = std::min(sy2, std::max(sy1, cy));
     double answer = 0;
@@ -104,8 +106,7 @@ void F_rectangle_in_circle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     Result_SetReal(result, answer);
 }
 
-void F_rectangle_in_triangle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                             RValue* args) {
+void F_rectangle_in_triangle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     double v[10];
     for (int i = 0; i < 10; ++i)
         v[i] = Arg_GetReal(args, i);
@@ -140,8 +141,8 @@ const BuiltinFunction kRows[] = {
 
 } // namespace
 
-bool Point_InTriangle(double px, double py, double x1, double y1, double x2, double y2,
-                      double x3, double y3) {
+bool Point_InTriangle(double px, double py, double x1, double y1, double x2, double y2, double x3,
+                      double y3) {
     double ax = x2 - x1, ay = y2 - y1;
     double bx = x3 - x1, by = y3 - y1;
     double qx = px - x1, qy = py - y1;

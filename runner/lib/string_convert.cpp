@@ -107,8 +107,7 @@ void F_ord(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) 
 }
 
 // "#" becomes CR LF; a "#" right after a backslash replaces that backslash with "#".
-void F_string_hash_to_newline(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_string_hash_to_newline(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const char* p = Arg_GetString(args, 0);
     CStringBuilder out;
     bool afterBackslash = false;

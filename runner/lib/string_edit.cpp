@@ -116,9 +116,15 @@ void F_string_repeat(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     out.TakeInto(result);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsLetterOrDigit(char c) { return IsDigit(c) || IsLetter(c); }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsLetterOrDigit(char c) {
+    return IsDigit(c) || IsLetter(c);
+}
 
 // The characters whose first byte passes the test.
 template <bool (*Keep)(char)>

@@ -67,8 +67,7 @@ void F_string_concat(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
     out.TakeInto(result);
 }
 
-void F_string_concat_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_string_concat_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     if (argc < 1 || args[0].Kind() != VALUE_ARRAY) {
         Error_Report("string_build_ext :: argument 0 is not an array");
         return;

@@ -23,7 +23,8 @@ Text ReadText(RValue* args, int32_t position) {
 }
 
 bool MatchesAt(const Text& text, size_t offset, const Text& sub) {
-    return text.size - offset >= sub.size && std::memcmp(text.bytes + offset, sub.bytes, sub.size) == 0;
+    return text.size - offset >= sub.size &&
+           std::memcmp(text.bytes + offset, sub.bytes, sub.size) == 0;
 }
 
 // The first match at or after character position start (from 1); a start past the end stands

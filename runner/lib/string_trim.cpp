@@ -42,7 +42,8 @@ const char* LastNonWhitespaceEnd(const char* p, const char* end) {
 
 // The first element (in array order) that matches at the cursor is skipped, and the tries start
 // again. Empty elements never match, so the trim always ends.
-std::string_view String_TrimStartSet(std::string_view text, const std::vector<std::string_view>& set) {
+std::string_view String_TrimStartSet(std::string_view text,
+                                     const std::vector<std::string_view>& set) {
     for (bool moved = true; moved;) {
         moved = false;
         for (std::string_view element : set) {
@@ -55,7 +56,8 @@ std::string_view String_TrimStartSet(std::string_view text, const std::vector<st
     return text;
 }
 
-std::string_view String_TrimEndSet(std::string_view text, const std::vector<std::string_view>& set) {
+std::string_view String_TrimEndSet(std::string_view text,
+                                   const std::vector<std::string_view>& set) {
     for (bool moved = true; moved;) {
         moved = false;
         for (std::string_view element : set) {
@@ -111,15 +113,13 @@ void F_string_trim(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, R
           "string_trim :: argument1 should be an array of strings"});
 }
 
-void F_string_trim_start(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_string_trim_start(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Trim(result, argc, args, TRIM_START,
          {"string_trim_start:: function expects either 1 or 2 arguments",
           "string_trim_start :: argument1 should be an array of strings"});
 }
 
-void F_string_trim_end(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                       RValue* args) {
+void F_string_trim_end(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Trim(result, argc, args, TRIM_END,
          {"string_trim_end :: function expects either 1 or 2 arguments",
           "string_trim_end :: argument1 should be an array of strings"});

@@ -32,12 +32,14 @@ bool WideChar_IsLower(uint32_t c) {
 
 uint32_t WideChar_ToLower(uint32_t c) {
     if (!InTable(c)) return c;
-    if (locale_t l = Utf8Locale()) return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(c), l));
+    if (locale_t l = Utf8Locale())
+        return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(c), l));
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
 
 uint32_t WideChar_ToUpper(uint32_t c) {
     if (!InTable(c)) return c;
-    if (locale_t l = Utf8Locale()) return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(c), l));
+    if (locale_t l = Utf8Locale())
+        return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(c), l));
     return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }

@@ -234,8 +234,11 @@ TEST_F(ArraysTest, ResizePushPopShiftInsertDelete) {
     const struct {
         int index;
         const char* expected;
-    } inserts[] = {{-1, "[1, 2, 9, 3]"}, {5, "[1, 2, 3, 0, 0, 9]"}, {-10, "[9, 1, 2, 3]"},
-                   {3, "[1, 2, 3, 9]"}, {1, "[1, 9, 2, 3]"}};
+    } inserts[] = {{-1, "[1, 2, 9, 3]"},
+                   {5, "[1, 2, 3, 0, 0, 9]"},
+                   {-10, "[9, 1, 2, 3]"},
+                   {3, "[1, 2, 3, 9]"},
+                   {1, "[1, 9, 2, 3]"}};
     for (const auto& c : inserts) {
         TV c3 = Arr(1, 2, 3);
         Call("array_insert", c3, c.index, 9);
@@ -250,9 +253,10 @@ TEST_F(ArraysTest, ResizePushPopShiftInsertDelete) {
     const struct {
         double index, count;
         const char* expected;
-    } deletes[] = {{1, 2, "[1, 4, 5]"},       {3, -2, "[1, 2, 5]"},  {-1, 1, "[1, 2, 3, 4]"},
-                   {0, 100, "[]"},            {10, 1, "[1, 2, 3, 4, 5]"}, {10, -2, "[1, 2, 3]"},
-                   {-100, 1, "[2, 3, 4, 5]"}, {2.7, 1.9, "[1, 2, 4, 5]"}};
+    } deletes[] = {{1, 2, "[1, 4, 5]"},        {3, -2, "[1, 2, 5]"},
+                   {-1, 1, "[1, 2, 3, 4]"},    {0, 100, "[]"},
+                   {10, 1, "[1, 2, 3, 4, 5]"}, {10, -2, "[1, 2, 3]"},
+                   {-100, 1, "[2, 3, 4, 5]"},  {2.7, 1.9, "[1, 2, 4, 5]"}};
     for (const auto& c : deletes) {
         TV five = Arr(1, 2, 3, 4, 5);
         Call("array_delete", five, c.index, c.count);
@@ -475,18 +479,27 @@ TEST_F(ArraysTest, InPlaceBuiltinsRefuseImmutableArrays) {
     const struct {
         const char* name;
         int extra; // 0: (array), 1: (array, 1), 2: (array, function), 3: (array, 0, 1)
-    } rows[] = {{"array_resize", 1},      {"array_push", 1},        {"array_pop", 0},
-                {"array_shift", 0},       {"array_insert", 3},      {"array_delete", 3},
-                {"array_sort", 2},        {"array_shuffle_ext", 0}, {"array_reverse_ext", 0},
-                {"array_unique_ext", 0},  {"array_map_ext", 2},     {"array_filter_ext", 2}};
+    } rows[] = {{"array_resize", 1},     {"array_push", 1},        {"array_pop", 0},
+                {"array_shift", 0},      {"array_insert", 3},      {"array_delete", 3},
+                {"array_sort", 2},       {"array_shuffle_ext", 0}, {"array_reverse_ext", 0},
+                {"array_unique_ext", 0}, {"array_map_ext", 2},     {"array_filter_ext", 2}};
     for (const auto& row : rows) {
         switch (row.extra) {
-        case 0: Call(row.name, locked); break;
-        case 1: Call(row.name, locked, 1); break;
-        case 2: Call(row.name, locked, twice); break;
-        default: Call(row.name, locked, 0, 1); break;
+        case 0:
+            Call(row.name, locked);
+            break;
+        case 1:
+            Call(row.name, locked, 1);
+            break;
+        case 2:
+            Call(row.name, locked, twice);
+            break;
+        default:
+            Call(row.name, locked, 0, 1);
+            break;
         }
-        EXPECT_EQ(TakeError(), std::string(row.name) + " :: argument 0 cannot be an immutable array");
+        EXPECT_EQ(TakeError(),
+                  std::string(row.name) + " :: argument 0 cannot be an immutable array");
         EXPECT_EQ(Show(locked), "[3, 1, 2]") << row.name;
     }
     Call("array_copy", locked, 0, Arr(9), 0, 1);

@@ -21,17 +21,17 @@ struct UnaryCase {
 
 TEST_F(MathsTest, RoundingAndSignsTable) {
     const UnaryCase cases[] = {
-        {"round", 0.5, 0},      {"round", 1.5, 2},        {"round", 2.5, 2},
-        {"round", -0.5, 0},     {"round", -2.5, -2},      {"round", 3.7, 4},
-        {"round", kInf, kInf},  {"round", -kInf, -kInf},  {"round", 1e19, 0},
-        {"round", -1e19, 0},    {"round", kNaN, kNaN},    {"floor", -1.5, -2},
-        {"ceil", -1.5, -1},     {"ceil", 1.2, 2},         {"sign", kNaN, -1},
-        {"sign", -0.0, 0},      {"sign", 0.0, 0},         {"sign", 3, 1},
-        {"sign", -3, -1},       {"abs", -2.5, 2.5},       {"abs", kNaN, kNaN},
-        {"frac", -1.25, -0.25}, {"frac", 1.75, 0.75},     {"frac", kInf, 0},
-        {"frac", kNaN, kNaN},   {"sqr", -3, 9},           {"sqrt", -0.000001, 0},
-        {"sqrt", 6.25, 2.5},    {"exp", 0, 1},            {"ln", 0, -kInf},
-        {"ln", -1, kNaN},       {"log2", 8, 3},           {"log10", 1000, 3},
+        {"round", 0.5, 0},      {"round", 1.5, 2},       {"round", 2.5, 2},
+        {"round", -0.5, 0},     {"round", -2.5, -2},     {"round", 3.7, 4},
+        {"round", kInf, kInf},  {"round", -kInf, -kInf}, {"round", 1e19, 0},
+        {"round", -1e19, 0},    {"round", kNaN, kNaN},   {"floor", -1.5, -2},
+        {"ceil", -1.5, -1},     {"ceil", 1.2, 2},        {"sign", kNaN, -1},
+        {"sign", -0.0, 0},      {"sign", 0.0, 0},        {"sign", 3, 1},
+        {"sign", -3, -1},       {"abs", -2.5, 2.5},      {"abs", kNaN, kNaN},
+        {"frac", -1.25, -0.25}, {"frac", 1.75, 0.75},    {"frac", kInf, 0},
+        {"frac", kNaN, kNaN},   {"sqr", -3, 9},          {"sqrt", -0.000001, 0},
+        {"sqrt", 6.25, 2.5},    {"exp", 0, 1},           {"ln", 0, -kInf},
+        {"ln", -1, kNaN},       {"log2", 8, 3},          {"log10", 1000, 3},
     };
     for (const UnaryCase& c : cases) {
         double r = Number(c.name, c.x);
@@ -211,8 +211,8 @@ TEST_F(MathsTest, SinglePrecisionRowsDifferFromDoubleRows) {
     EXPECT_EQ(Number("point_distance", 0, 0, 0.1, 0), static_cast<double>(0.1f));
     EXPECT_EQ(Number("dot_product", 0.1, 0, 0.1, 0), 0.1 * 0.1);
     EXPECT_EQ(Number("point_distance", 0.1, 0.2, 0.4, 0.6),
-              static_cast<double>(std::sqrt((0.6f - 0.2f) * (0.6f - 0.2f) +
-                                            (0.4f - 0.1f) * (0.4f - 0.1f))));
+              static_cast<double>(
+                  std::sqrt((0.6f - 0.2f) * (0.6f - 0.2f) + (0.4f - 0.1f) * (0.4f - 0.1f))));
     EXPECT_EQ(Number("lengthdir_x", 1, 60), static_cast<double>(Math_LengthDirX(1, 60)));
     EXPECT_NE(Number("lengthdir_x", 1, 60), 0.5);
     EXPECT_EQ(Math_PointDirection(0, 0, 1, 1), 315.0f);

@@ -24,14 +24,14 @@ TEST_F(PointTestsTest, PointInTriangleVerticesAndEdges) {
         double px, py;
         double expected;
     } cases[] = {
-        {0, 0, 1},     // first vertex
-        {10, 0, 0},    // second vertex
-        {0, 10, 0},    // third vertex
-        {5, 0, 1},     // edge through the first vertex
-        {0, 5, 1},     // the other edge through it
-        {5, 5, 0},     // the edge opposite it
-        {2, 2, 1},     // inside
-        {6, 6, 0},     // outside
+        {0, 0, 1},  // first vertex
+        {10, 0, 0}, // second vertex
+        {0, 10, 0}, // third vertex
+        {5, 0, 1},  // edge through the first vertex
+        {0, 5, 1},  // the other edge through it
+        {5, 5, 0},  // the edge opposite it
+        {2, 2, 1},  // inside
+        {6, 6, 0},  // outside
     };
     for (const auto& c : cases)
         EXPECT_EQ(Number("point_in_triangle", c.px, c.py, 0, 0, 10, 0, 0, 10), c.expected)
@@ -46,13 +46,13 @@ TEST_F(PointTestsTest, RectangleInRectangle) {
         double expected;
     } cases[] = {
         {{2, 2, 4, 4, 0, 0, 10, 10}, 1},
-        {{4, 4, 2, 2, 10, 10, 0, 0}, 1},   // corners normalised
-        {{0, 0, 10, 10, 0, 0, 10, 10}, 1}, // equal
-        {{10, 0, 20, 10, 0, 0, 10, 10}, 2}, // one shared edge
+        {{4, 4, 2, 2, 10, 10, 0, 0}, 1},     // corners normalised
+        {{0, 0, 10, 10, 0, 0, 10, 10}, 1},   // equal
+        {{10, 0, 20, 10, 0, 0, 10, 10}, 2},  // one shared edge
         {{10, 10, 20, 20, 0, 0, 10, 10}, 2}, // one shared corner
-        {{-5, 4, 15, 6, 4, -5, 6, 15}, 2},  // a plus sign
+        {{-5, 4, 15, 6, 4, -5, 6, 15}, 2},   // a plus sign
         {{11, 0, 20, 10, 0, 0, 10, 10}, 0},
-        {{0, 0, 10, 10, 2, 2, 4, 4}, 2},    // destination inside the source
+        {{0, 0, 10, 10, 2, 2, 4, 4}, 2}, // destination inside the source
     };
     for (const auto& c : cases) {
         std::vector<double> a(c.v);

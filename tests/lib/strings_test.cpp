@@ -142,12 +142,15 @@ TEST_F(StringsTest, SearchesTable) {
         {"string_last_pos_ext", "", "abc", 10, 4},
         {"string_count", "aa", "aaaa", -99, 3},
         {"string_count", "", "abc", -99, 3},
-        {"string_count", "\xC3\xA9", "\xC3\xA9" "a\xC3\xA9", -99, 2},
+        {"string_count", "\xC3\xA9",
+         "\xC3\xA9"
+         "a\xC3\xA9",
+         -99, 2},
         {"string_count", "abcd", "abc", -99, 0},
     };
     for (const auto& c : cases) {
-        double got = c.start == -99 ? Number(c.name, c.sub, c.text)
-                                    : Number(c.name, c.sub, c.text, c.start);
+        double got =
+            c.start == -99 ? Number(c.name, c.sub, c.text) : Number(c.name, c.sub, c.text, c.start);
         EXPECT_EQ(got, c.expected) << c.name << "('" << c.sub << "', '" << c.text << "')";
     }
     EXPECT_EQ(Text("string_starts_with", "abc", "ab"), "true");
@@ -183,7 +186,11 @@ TEST_F(StringsTest, EditingTable) {
         EXPECT_EQ(Raw(c.name, c.a, c.i, c.k), c.expected) << c.name << " " << c.i << " " << c.k;
     EXPECT_EQ(Raw("string_insert", "X", "abc", 10), "abcX");
     EXPECT_EQ(Raw("string_insert", "X", "abc", 0), "Xabc");
-    EXPECT_EQ(Raw("string_insert", "X", "\xC3\xA9" "bc", 2), "\xC3\xA9Xbc");
+    EXPECT_EQ(Raw("string_insert", "X",
+                  "\xC3\xA9"
+                  "bc",
+                  2),
+              "\xC3\xA9Xbc");
     EXPECT_EQ(Raw("string_replace_all", "aaaaa", "aa", "b"), "bba");
     EXPECT_EQ(Raw("string_replace", "aaaaa", "aa", "b"), "baaa");
     EXPECT_EQ(Raw("string_replace", "abc", "", "x"), "abc");
@@ -192,17 +199,24 @@ TEST_F(StringsTest, EditingTable) {
     EXPECT_EQ(Raw("string_repeat", "ab", 3), "ababab");
     EXPECT_EQ(Raw("string_repeat", "ab", 0), "");
     EXPECT_EQ(Raw("string_repeat", "ab", -2), "");
-    EXPECT_EQ(Raw("string_digits", "a1\xC3\xA9" "2 3"), "123");
-    EXPECT_EQ(Raw("string_letters", "a1\xC3\xA9" "2b"), "ab");
+    EXPECT_EQ(Raw("string_digits", "a1\xC3\xA9"
+                                   "2 3"),
+              "123");
+    EXPECT_EQ(Raw("string_letters", "a1\xC3\xA9"
+                                    "2b"),
+              "ab");
     EXPECT_EQ(Raw("string_lettersdigits", "a1\xC3\xA9_2b"), "a12b");
 }
 
 TEST_F(StringsTest, CaseMappingMatchesPythonOnTheBasicPlane) {
     EXPECT_EQ(Raw("string_lower", "\xC3\x80\xC3\x89"), "\xC3\xA0\xC3\xA9"); // ÀÉ -> àé
-    EXPECT_EQ(Raw("string_upper", "stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E"); // ß has no 1:1 upper
+    EXPECT_EQ(Raw("string_upper", "stra\xC3\x9F"
+                                  "e"),
+              "STRA\xC3\x9F"
+              "E");                                                         // ß has no 1:1 upper
     EXPECT_EQ(Raw("string_lower", "\xF0\x90\x90\x80"), "\xF0\x90\x90\x80"); // above U+FFFF
     EXPECT_EQ(Raw("string_upper", "\xE2\x84\xAA"), "\xE2\x84\xAA");         // Kelvin is upper
-    EXPECT_EQ(Raw("string_lower", "\xE2\x84\xAA"), "k");                     // 3 bytes to 1
+    EXPECT_EQ(Raw("string_lower", "\xE2\x84\xAA"), "k");                    // 3 bytes to 1
 
     std::string output, error;
     ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/utf8_reference.py", {"case"}, &output, &error))
@@ -240,7 +254,8 @@ TEST_F(StringsTest, TrimmingWhitespaceAndStringSets) {
         Call(row.name);
         EXPECT_EQ(TakeError(), row.error);
         Call(row.name, "a", Arr("a", 1));
-        EXPECT_EQ(TakeError(), std::string(row.name) + " :: argument1 should be an array of strings");
+        EXPECT_EQ(TakeError(),
+                  std::string(row.name) + " :: argument1 should be an array of strings");
         Call(row.name, "a", "a");
         EXPECT_EQ(TakeError(), std::string(row.name) + " :: argument 1 is not an array");
     }

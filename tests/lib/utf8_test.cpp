@@ -61,12 +61,18 @@ TEST(Utf8, BrokenSequencesDecodeByTheFirstByteAndStopAtTheEnd) {
         uint32_t first;
         int size; // bytes the first character takes
     } cases[] = {
-        {"\x80" "A", 0x01, 2},          // stray continuation: a two-byte start
-        {"\xA0" "AB", 0x42, 3},         // bit 0x20 set: three bytes
-        {"\xE2\x82", 0x82, 2},          // cut short by the end
+        {"\x80"
+         "A",
+         0x01, 2}, // stray continuation: a two-byte start
+        {"\xA0"
+         "AB",
+         0x42, 3},             // bit 0x20 set: three bytes
+        {"\xE2\x82", 0x82, 2}, // cut short by the end
         {"\xF0\x9F", 0x1F, 2},
         {"\xC3", 0x03, 1},
-        {"\xFF" "AB", 0xF042, 3},       // 0xFF is not a four-byte start
+        {"\xFF"
+         "AB",
+         0xF042, 3}, // 0xFF is not a four-byte start
         {"", 0, 0},
     };
     for (const auto& c : cases) {
@@ -77,7 +83,9 @@ TEST(Utf8, BrokenSequencesDecodeByTheFirstByteAndStopAtTheEnd) {
         EXPECT_EQ(UTF8_PeekChar(c.text), c.first);
     }
     EXPECT_EQ(UTF8_Length("h\xC3\xA9llo"), 5);
-    EXPECT_EQ(UTF8_Length("\x80\x80" "A"), 1); // continuation bytes are not counted
+    EXPECT_EQ(UTF8_Length("\x80\x80"
+                          "A"),
+              1); // continuation bytes are not counted
     EXPECT_EQ(UTF8_Skip("h\xC3\xA9llo", 2) - "h\xC3\xA9llo", 3);
     const char* text = "ab";
     EXPECT_EQ(UTF8_Skip(text, 10), text + 2);
@@ -91,7 +99,7 @@ TEST(Utf8, Comparisons) {
     EXPECT_EQ(UTF8_CompareN("x", "y", 0), 'x' - 'y'); // at least one character
     EXPECT_EQ(UTF8_CompareNoCase("Hello", "hELLO"), 0);
     EXPECT_EQ(UTF8_CompareNoCase("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"), 0); // Été, éTÉ
-    EXPECT_EQ(UTF8_CompareNoCase("a", "B"), 'a' - 'B');  // unconverted difference
+    EXPECT_EQ(UTF8_CompareNoCase("a", "B"), 'a' - 'B'); // unconverted difference
     EXPECT_EQ(UTF8_CompareNoCase("ab", "A"), 'b');
 }
 
@@ -107,11 +115,11 @@ TEST(Utf8, FindLastOfWalksBackByCharacters) {
 }
 
 TEST(Utf8, WhitespaceSet) {
-    const uint32_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x180E,
-                               0x2000, 0x2005, 0x200D, 0x2028, 0x2029, 0x202F, 0x205F, 0x2060,
-                               0x3000, 0xFEFF};
-    const uint32_t others[] = {0x08, 0x0E, 0x1F, 0x21, 'a', 0x84, 0x1681, 0x180D, 0x200E,
-                               0x2030, 0x3001, 0xFEFE, 0x1F600, 0};
+    const uint32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
+                               0xA0,   0x1680, 0x180E, 0x2000, 0x2005, 0x200D, 0x2028,
+                               0x2029, 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF};
+    const uint32_t others[] = {0x08,   0x0E,   0x1F,   0x21,   'a',    0x84,    0x1681,
+                               0x180D, 0x200E, 0x2030, 0x3001, 0xFEFE, 0x1F600, 0};
     for (uint32_t c : spaces)
         EXPECT_TRUE(String_IsWhitespace(Put(c).c_str())) << std::hex << c;
     for (uint32_t c : others)
