@@ -3,9 +3,13 @@
 
 #include "runner/core/clock.h"
 
+#include <ctime>
+
 namespace {
 
 constexpr int64_t kLongestSleep = 3000000;
+
+int64_t g_startCounter = 0;
 
 } // namespace
 
@@ -14,6 +18,13 @@ bool g_SleepSpinOnly = false;
 
 void Timing_Init() {
     Clock_System();
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    g_startCounter = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t Timing_StartCounter() {
+    return g_startCounter;
 }
 
 int64_t Timing_Time() {

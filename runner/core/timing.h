@@ -12,6 +12,8 @@ extern bool g_SleepSpinOnly;
 void Timing_Init();
 // Microseconds since start.
 int64_t Timing_Time();
+// The raw counter reading (monotonic nanoseconds) taken by Timing_Init; 0 before it.
+int64_t Timing_StartCounter();
 // Sleeps for up to 3 s. With spin, the timer sleeps down to the sleep margin and the rest is
 // spun on the clock, which ends early if the clock steps back.
 void Timing_SleepPrecise(int64_t microseconds, bool spin);

@@ -1,0 +1,7 @@
+// InitGameFunctions: the rows of the game group in their registration order.
+#include "runner/lib/init_functions.h"
+#include "runner/lib/point_tests.h"
+
+void InitGameFunctions() {
+    PointTests_AddRows();
+}

@@ -1,0 +1,4 @@
+// The rollback session's runner-wide flags.
+#include "runner/net/rollback_flags.h"
+
+bool RandomSeedReadOnly = false;

@@ -1,0 +1,5 @@
+// Runner-wide flags of the rollback multiplayer session that other subsystems read.
+#pragma once
+
+// While set, scripts may not reseed the random generator.
+extern bool RandomSeedReadOnly;
