@@ -15,6 +15,7 @@
 #include "runner/core/rvalue_to_string.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
+#include "runner/code/script_property.h"
 
 VVObjectBase* g_ObjectPrototype = nullptr;
 VVObjectBase* g_FunctionPrototype = nullptr;
@@ -38,6 +39,8 @@ VVObjectBase* StructPrototype() {
     if (g_structPrototype) return g_structPrototype;
     VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
     p->className = "___struct___";
+    // With the hooks the member reads of the object protocol reach its toString.
+    JS_SetDefaultHooks(p);
     g_structPrototype = p;
     p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false), kMethodMemberAttributes);
     ObjectContainer_Add(p);
@@ -78,6 +81,9 @@ struct MemberText {
 
 bool Hidden(const char* name) { return name && name[0] == '@' && name[1] == '@'; }
 
+// The construct hook of constructible built-in functions.
+void ConstructPlainObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { JS_CreateObject(result); }
+
 }  // namespace
 
 void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) {
@@ -108,7 +114,11 @@ void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, i
     MM_FREE(text.start);
 }
 
-void JS_SetDefaultHooks(VVObjectBase* object) { object->getOwnProperty = JS_DefaultGetOwnProperty; }
+void JS_SetDefaultHooks(VVObjectBase* object) {
+    object->getOwnProperty = JS_DefaultGetOwnProperty;
+    object->deleteProperty = JS_DeleteProperty;
+    object->defineOwnProperty = JS_DefineOwnProperty;
+}
 
 VVObjectBase* JS_CreateObjectPrototype() {
     if (g_ObjectPrototype) return g_ObjectPrototype;
@@ -121,19 +131,41 @@ VVObjectBase* JS_CreateObjectPrototype() {
     JS_SetDefaultHooks(f);
     f->prototype = nullptr;
     f->nativeHandler = Struct_DefaultToString;
+    f->hasInstance = JS_FunctionHasInstance;
     f->AddReal("length", 0.0, 0);
     g_FunctionPrototype = f;
     o->AddObject("toString", f, kMethodMemberAttributes);
     return o;
 }
 
-VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool) {
+void JS_CreateObject(RValue* result) {
+    VVObjectBase* root = JS_CreateObjectPrototype();
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    o->className = "Object";
+    JS_SetDefaultHooks(o);
+    o->prototype = root;
+    GC_WriteBarrier(o, root);
+    SetObjectValue(result, o);
+}
+
+VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool constructible) {
     auto* f = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
     f->className = "Function";
     JS_SetDefaultHooks(f);
     f->nativeHandler = handler;
+    f->hasInstance = JS_FunctionHasInstance;
+    if (constructible) f->construct = ConstructPlainObject;
     f->AddReal("length", static_cast<double>(length), 0);
     return f;
+}
+
+int32_t JS_FunctionHasInstance(VVObjectBase* function, const RValue* value) {
+    if (value->Kind() != VALUE_OBJECT) return 0;
+    const RValue* slot = function->slots && function->slotCapacity > 0 ? &function->slots[0] : nullptr;
+    if (!slot || slot->Kind() != VALUE_OBJECT || !slot->pObj) return 2;
+    for (VVObjectBase* p = value->pObj ? value->pObj->prototype : nullptr; p; p = p->prototype)
+        if (p == slot->pObj) return 1;
+    return 0;
 }
 
 void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* name) {

@@ -10,9 +10,15 @@ struct RValue;
 
 // The "Object" prototype, made with its "Function" prototype on first call.
 VVObjectBase* JS_CreateObjectPrototype();
-// A new function object of class "Function" with the handler and a "length" member.
+// result: a new plain object (extensible, class "Object", the hooks, the "Object" prototype).
+void JS_CreateObject(RValue* result);
+// A new function object of class "Function" with the handler and a "length" member; a
+// constructible one constructs plain objects.
 VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool constructible);
-// Gives an object the property hooks of script objects.
+// 1 when the function's prototype (fixed slot 0) is on the chain of the value's object, 0 when
+// not or when the value is no object, 2 when the function has no object prototype.
+int32_t JS_FunctionHasInstance(VVObjectBase* function, const RValue* value);
+// Gives an object the three property hooks of script objects.
 void JS_SetDefaultHooks(VVObjectBase* object);
 // Copies the object's own member of that name into result; unset when absent.
 void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* name);
