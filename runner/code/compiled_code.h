@@ -25,23 +25,28 @@
 #include "runner/core/variable_access.h"
 
 // A variable reference: the loader replaces -1 by the name's slot id.
-constexpr NameRef Compiled_VariableRef(const char* name) { return NameRef{name, -1}; }
+constexpr NameRef Compiled_VariableRef(const char* name) {
+    return NameRef{name, -1};
+}
 // A function reference: the loader replaces 0 by the name's FunctionIndex.
-constexpr NameRef Compiled_FunctionRef(const char* name) { return NameRef{name, 0}; }
+constexpr NameRef Compiled_FunctionRef(const char* name) {
+    return NameRef{name, 0};
+}
 
 // Reads the object's variable (whole) into out; false when it does not exist.
 inline bool Compiled_GetVariable(VVObjectBase* object, const NameRef& variable, RValue* out) {
     return Variable_GetFromObject(object, variable.index, ARRAY_INDEX_NONE, out, false, false);
 }
 // Writes the object's variable (whole).
-inline bool Compiled_SetVariable(VVObjectBase* object, const NameRef& variable, const RValue* value) {
+inline bool Compiled_SetVariable(VVObjectBase* object, const NameRef& variable,
+                                 const RValue* value) {
     return Variable_SetOnObject(object, variable.index, ARRAY_INDEX_NONE, value);
 }
 
 // Calls the built-in the reference names: Builtin_Call with its FunctionIndex.
 template <class... Args>
-inline RValue* Compiled_CallBuiltin(VVObjectBase* self, VVObjectBase* other, RValue* result, const NameRef& function,
-                                    Args*... args) {
+inline RValue* Compiled_CallBuiltin(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                    const NameRef& function, Args*... args) {
     RValue* argv[] = {args..., nullptr};
     Builtin_Call(self, other, result, static_cast<int32_t>(sizeof...(Args)), function.index, argv);
     return result;
@@ -49,8 +54,8 @@ inline RValue* Compiled_CallBuiltin(VVObjectBase* self, VVObjectBase* other, RVa
 
 // Calls a method value (or a FunctionIndex) through Method_Call.
 template <class... Args>
-inline RValue* Compiled_CallMethod(VVObjectBase* self, VVObjectBase* other, RValue* result, const RValue* callee,
-                                   Args*... args) {
+inline RValue* Compiled_CallMethod(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                   const RValue* callee, Args*... args) {
     RValue* argv[] = {args..., nullptr};
     Method_Call(self, other, result, static_cast<int32_t>(sizeof...(Args)), callee, argv);
     return result;

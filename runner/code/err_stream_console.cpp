@@ -34,7 +34,9 @@ TErrStreamConsole::TErrStreamConsole() : capacity(kInitialCapacity) {
     text[0] = 0;
 }
 
-TErrStreamConsole::~TErrStreamConsole() { MM_FREE(text); }
+TErrStreamConsole::~TErrStreamConsole() {
+    MM_FREE(text);
+}
 
 void TErrStreamConsole::Output(const char* format, ...) {
     va_list args;

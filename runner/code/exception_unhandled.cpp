@@ -28,8 +28,8 @@ const struct HandlerStart {
 } g_handlerStart;
 
 constexpr int32_t kFailureExitCode = 1;
-constexpr const char* kBanner =
-    "############################################################################################\n";
+constexpr const char* kBanner = "##################################################################"
+                                "##########################\n";
 
 // The member of the exception struct, or null.
 const RValue* Member(const RValue* exception, const char* name) {
@@ -78,8 +78,8 @@ int32_t RunHandler(const RValue* exception) {
     try {
         Method_Call(g_GlobalObject, g_GlobalObject, &result, 1, &g_UnhandledExceptionHandler, args);
         g_ErrorSwallow = true;
-        if (result.Kind() == VALUE_REAL || result.Kind() == VALUE_INT32 || result.Kind() == VALUE_INT64 ||
-            result.Kind() == VALUE_BOOL)
+        if (result.Kind() == VALUE_REAL || result.Kind() == VALUE_INT32 ||
+            result.Kind() == VALUE_INT64 || result.Kind() == VALUE_BOOL)
             code = RValue_ToInt32(&result);
     } catch (VVLFCException& thrown) {
         // The handler itself failed: its error is reported instead.

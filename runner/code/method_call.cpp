@@ -32,24 +32,28 @@ bool IsCallableIndex(int32_t index) {
 
 // Runs the function object: compiled entry points with the caller's pointers, the rest with
 // counted copies laid side by side.
-void CallFunction(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, CScriptRef* method,
-                  RValue** args) {
+void CallFunction(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                  CScriptRef* method, RValue** args) {
     RValue_Free(result);
     result->v64 = 0;
     result->flags = 0;
     result->kind = VALUE_UNDEFINED;
     if (method->compiledEntry) {
-        VVObjectBase* bound = method->boundSelf.Kind() == VALUE_OBJECT ? method->boundSelf.pObj : nullptr;
+        VVObjectBase* bound =
+            method->boundSelf.Kind() == VALUE_OBJECT ? method->boundSelf.pObj : nullptr;
         method->compiledEntry(bound ? bound : self, other, result, argc, args);
         return;
     }
-    auto* copies = static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc > 0 ? argc : 0) + 1));
-    for (int32_t i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    auto* copies =
+        static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc > 0 ? argc : 0) + 1));
+    for (int32_t i = 0; i < argc; ++i)
+        RValue_CopyInto(&copies[i], args[i]);
     struct Release {
         RValue* values;
         int32_t count;
         ~Release() {
-            for (int32_t i = 0; i < count; ++i) RValue_Free(&values[i]);
+            for (int32_t i = 0; i < count; ++i)
+                RValue_Free(&values[i]);
         }
     } release{copies, argc};
     ScriptRef_Call(self, other, result, method, argc, copies);
@@ -57,8 +61,8 @@ void CallFunction(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
 
 } // namespace
 
-void Method_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, const RValue* callee,
-                 RValue** args) {
+void Method_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                 const RValue* callee, RValue** args) {
     uint32_t kind = callee->Kind();
     if (kind == VALUE_REF && static_cast<uint32_t>(callee->v64 >> 32) != REF_TAG_SCRIPT) {
         Error_Report("%s", kNotAMethod);

@@ -27,7 +27,8 @@ const RValue* Slot(const RValue* accessor, int32_t slot) {
 }
 
 // Runs the function of the slot with object as self and other; argc is 0 or 1.
-void Run(VVObjectBase* object, VVObjectBase* function, RValue* result, int32_t argc, RValue* value) {
+void Run(VVObjectBase* object, VVObjectBase* function, RValue* result, int32_t argc,
+         RValue* value) {
     COwnerScope owner(object);
     auto* f = static_cast<CScriptRef*>(function);
     if (f->nativeHandler) {
@@ -49,7 +50,8 @@ void Run(VVObjectBase* object, VVObjectBase* function, RValue* result, int32_t a
 
 VVObjectBase* Accessor_Create() {
     VVObjectBase* accessor = VVObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_SCRIPT_ACCESSOR, true);
-    for (int32_t i = 0; i < 2; ++i) RValue_InitUnset(&accessor->slots[i]);
+    for (int32_t i = 0; i < 2; ++i)
+        RValue_InitUnset(&accessor->slots[i]);
     return accessor;
 }
 

@@ -69,7 +69,8 @@ bool SameKindEquals(const RValue* a, const RValue* b) {
 }
 
 // Converts one side and compares again; the report names the side that failed.
-int32_t Retry(bool* equal, const RValue* left, const RValue* right, bool convertLeft, bool toPrimitive);
+int32_t Retry(bool* equal, const RValue* left, const RValue* right, bool convertLeft,
+              bool toPrimitive);
 
 int32_t LooseEquals(bool* equal, const RValue* left, const RValue* right) {
     *equal = false;
@@ -104,12 +105,15 @@ int32_t LooseEquals(bool* equal, const RValue* left, const RValue* right) {
     if (lk == VALUE_STRING && rk == VALUE_REAL) return Retry(equal, left, right, true, false);
     if (lk == VALUE_BOOL) return Retry(equal, left, right, true, false);
     if (rk == VALUE_BOOL) return Retry(equal, left, right, false, false);
-    if ((lk == VALUE_REAL || lk == VALUE_STRING) && rk == VALUE_OBJECT) return Retry(equal, left, right, false, true);
-    if (lk == VALUE_OBJECT && (rk == VALUE_REAL || rk == VALUE_STRING)) return Retry(equal, left, right, true, true);
+    if ((lk == VALUE_REAL || lk == VALUE_STRING) && rk == VALUE_OBJECT)
+        return Retry(equal, left, right, false, true);
+    if (lk == VALUE_OBJECT && (rk == VALUE_REAL || rk == VALUE_STRING))
+        return Retry(equal, left, right, true, true);
     return CONVERT_DONE;
 }
 
-int32_t Retry(bool* equal, const RValue* left, const RValue* right, bool convertLeft, bool toPrimitive) {
+int32_t Retry(bool* equal, const RValue* left, const RValue* right, bool convertLeft,
+              bool toPrimitive) {
     Operand converted;
     const RValue* side = convertLeft ? left : right;
     int32_t status = toPrimitive ? F_JS_ToPrimitive(&converted.value, side, HINT_NUMBER)
@@ -123,7 +127,8 @@ int32_t Retry(bool* equal, const RValue* left, const RValue* right, bool convert
             Error_Report("Failed to convert %s-hand-side of == to a number.", name);
         return CONVERT_FAILED;
     }
-    return convertLeft ? LooseEquals(equal, &converted.value, right) : LooseEquals(equal, left, &converted.value);
+    return convertLeft ? LooseEquals(equal, &converted.value, right)
+                       : LooseEquals(equal, left, &converted.value);
 }
 
 void SetNumber(RValue* result, double d) {
@@ -180,10 +185,11 @@ bool JS_StrictEquals(const RValue* left, const RValue* right) {
 int32_t JS_LessThan(RValue* result, const RValue* left, const RValue* right, bool leftFirst) {
     SetNumber(result, 0);
     Operand l, r;
-    int32_t first = F_JS_ToPrimitive(leftFirst ? &l.value : &r.value, leftFirst ? left : right, HINT_NUMBER);
-    int32_t second = first == CONVERT_DONE
-                         ? F_JS_ToPrimitive(leftFirst ? &r.value : &l.value, leftFirst ? right : left, HINT_NUMBER)
-                         : CONVERT_DONE;
+    int32_t first =
+        F_JS_ToPrimitive(leftFirst ? &l.value : &r.value, leftFirst ? left : right, HINT_NUMBER);
+    int32_t second = first == CONVERT_DONE ? F_JS_ToPrimitive(leftFirst ? &r.value : &l.value,
+                                                              leftFirst ? right : left, HINT_NUMBER)
+                                           : CONVERT_DONE;
     if (first == CONVERT_EXCEPTION || second == CONVERT_EXCEPTION) return CONVERT_EXCEPTION;
     if (first != CONVERT_DONE || second != CONVERT_DONE) {
         Error_Report("Comparison failed to convert left argument to primitive value.");

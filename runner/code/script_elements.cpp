@@ -35,7 +35,8 @@ void StoreElement(VVObjectBase* holder, RValue* cell, const RValue* value, uint3
 // A plain object with n fixed slots, each undefined.
 VVObjectBase* NewHolder(int32_t n) {
     VVObjectBase* holder = VVObjectBase::Alloc(n, VALUE_UNDEFINED, OBJECT_KIND_STRUCT, true);
-    for (int32_t i = 0; i < n; ++i) SetUndefined(&holder->slots[i]);
+    for (int32_t i = 0; i < n; ++i)
+        SetUndefined(&holder->slots[i]);
     return holder;
 }
 
@@ -67,12 +68,14 @@ void JS_ArgumentsGetOwnProperty(VVObjectBase* object, RValue* result, const char
     JS_DefaultGetOwnProperty(object, result, name);
 }
 
-int32_t JS_ArgumentsPut(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse) {
+int32_t JS_ArgumentsPut(VVObjectBase* object, const char* name, RValue* descriptor,
+                        bool throwOnRefuse) {
     int64_t index;
     VVObjectBase* holder = JS_ElementHolder(object);
     if (holder && JS_ParseElementIndex(name, &index)) {
         if (index < holder->slotCount) {
-            StoreElement(holder, &holder->slots[index], descriptor, descriptor->flags & MEMBER_ATTRIBUTES);
+            StoreElement(holder, &holder->slots[index], descriptor,
+                         descriptor->flags & MEMBER_ATTRIBUTES);
             return DEFINE_DONE;
         }
         return throwOnRefuse ? DEFINE_REFUSED_THROW : DEFINE_REFUSED;
@@ -80,9 +83,11 @@ int32_t JS_ArgumentsPut(VVObjectBase* object, const char* name, RValue* descript
     return JS_DefineHookOf(object)(object, name, descriptor, throwOnRefuse);
 }
 
-int32_t JS_ArrayPut(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse) {
+int32_t JS_ArrayPut(VVObjectBase* object, const char* name, RValue* descriptor,
+                    bool throwOnRefuse) {
     int64_t index;
-    if (!JS_ParseElementIndex(name, &index)) return JS_DefineHookOf(object)(object, name, descriptor, throwOnRefuse);
+    if (!JS_ParseElementIndex(name, &index))
+        return JS_DefineHookOf(object)(object, name, descriptor, throwOnRefuse);
     VVObjectBase* holder = JS_ElementHolder(object);
     if (!holder) return throwOnRefuse ? DEFINE_REFUSED_THROW : DEFINE_REFUSED;
     auto asInt32 = static_cast<int32_t>(static_cast<uint32_t>(index));
@@ -115,7 +120,8 @@ bool JS_ArraySetElement(VVObjectBase* holder, int32_t index, const RValue* value
     return true;
 }
 
-void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t argc, RValue* args, bool strict) {
+void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t argc, RValue* args,
+                              bool strict) {
     JS_CreateObject(result);
     VVObjectBase* arguments = result->pObj;
     COwnerScope owner(arguments);
@@ -128,7 +134,8 @@ void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t ar
     JS_GetProperty(function, &length, "length");
     int32_t declared = length.Kind() == VALUE_REAL ? static_cast<int32_t>(length.val) : 0;
     VVObjectBase* holder = NewHolder(std::max(declared, argc));
-    for (int32_t i = 0; i < argc; ++i) StoreElement(holder, &holder->slots[i], &args[i], MEMBER_ATTRIBUTES);
+    for (int32_t i = 0; i < argc; ++i)
+        StoreElement(holder, &holder->slots[i], &args[i], MEMBER_ATTRIBUTES);
 
     // Fixed slot 1 holds the elements; the object's members stay in its variable map.
     arguments->slots = static_cast<RValue*>(MM_ALLOC(sizeof(RValue) * 2, true));

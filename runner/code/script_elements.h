@@ -15,11 +15,13 @@ bool JS_ParseElementIndex(const char* name, int64_t* index);
 // Get-own-property hook of "Arguments": numeric names below the length read elements.
 void JS_ArgumentsGetOwnProperty(VVObjectBase* object, RValue* result, const char* name);
 // Overwrites an element below the length (the holder never grows); other names are defined.
-int32_t JS_ArgumentsPut(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse);
+int32_t JS_ArgumentsPut(VVObjectBase* object, const char* name, RValue* descriptor,
+                        bool throwOnRefuse);
 // Writes an element of an "Array"; non-numeric names are defined, negative ones become
 // members of the holder.
 int32_t JS_ArrayPut(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse);
 // Stores element index, growing the holder; the cells skipped over become undefined.
 bool JS_ArraySetElement(VVObjectBase* holder, int32_t index, const RValue* value);
 // result: a new "Arguments" object over the arguments; "callee" is left out in strict mode.
-void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t argc, RValue* args, bool strict);
+void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t argc, RValue* args,
+                              bool strict);

@@ -25,20 +25,27 @@ VVObjectBase* NewExceptionPrototype() {
     p->className = "[[VVLFCException]]";
     p->flags |= OBJECT_FLAG_EXTENSIBLE;
     JS_SetDefaultHooks(p);
-    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false), kMethodAttributes);
+    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false),
+                 kMethodAttributes);
     return p;
 }
 
 } // namespace
 
-VVLFCException::VVLFCException(const RValue* thrown) { RValue_CopyInto(&value, thrown); }
+VVLFCException::VVLFCException(const RValue* thrown) {
+    RValue_CopyInto(&value, thrown);
+}
 
-VVLFCException::VVLFCException(const VVLFCException& other) { RValue_CopyInto(&value, &other.value); }
+VVLFCException::VVLFCException(const VVLFCException& other) {
+    RValue_CopyInto(&value, &other.value);
+}
 
-VVLFCException::~VVLFCException() { RValue_Free(&value); }
+VVLFCException::~VVLFCException() {
+    RValue_Free(&value);
+}
 
-void VVLFCException_Create(RValue* result, const char* message, const char* longMessage, const char* script,
-                           int32_t line, char** stackTexts, int32_t count) {
+void VVLFCException_Create(RValue* result, const char* message, const char* longMessage,
+                           const char* script, int32_t line, char** stackTexts, int32_t count) {
     JS_CreateObject(result);
     VVObjectBase* e = result->pObj;
     COwnerScope owner(e);

@@ -22,7 +22,7 @@ class VVLFCException {
 // result: a struct of class "VVLFCException" with the members message, longMessage, script, line
 // and stacktrace (text i at element i). The stack texts are blocks of the memory manager; each
 // is freed once copied.
-void VVLFCException_Create(RValue* result, const char* message, const char* longMessage, const char* script,
-                           int32_t line, char** stackTexts, int32_t count);
+void VVLFCException_Create(RValue* result, const char* message, const char* longMessage,
+                           const char* script, int32_t line, char** stackTexts, int32_t count);
 // Whether the value is a struct of class "VVLFCException".
 bool VVLFCException_Is(const RValue* value);

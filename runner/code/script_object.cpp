@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/code/code_link.h"
+#include "runner/code/script_property.h"
 #include "runner/core/array_index.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
@@ -15,7 +16,6 @@
 #include "runner/core/rvalue_to_string.h"
 #include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
-#include "runner/code/script_property.h"
 
 VVObjectBase* g_ObjectPrototype = nullptr;
 VVObjectBase* g_FunctionPrototype = nullptr;
@@ -37,12 +37,14 @@ void SetObjectValue(RValue* value, VVObjectBase* object) {
 
 VVObjectBase* StructPrototype() {
     if (g_structPrototype) return g_structPrototype;
-    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
+    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_PROTOTYPE, false);
     p->className = "___struct___";
     // With the hooks the member reads of the object protocol reach its toString.
     JS_SetDefaultHooks(p);
     g_structPrototype = p;
-    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false), kMethodMemberAttributes);
+    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false),
+                 kMethodMemberAttributes);
     ObjectContainer_Add(p);
     return p;
 }
@@ -59,7 +61,8 @@ struct MemberText {
         int32_t used = start ? static_cast<int32_t>(position - start) : 0;
         if (used + n + 1 > capacity) {
             int32_t grown = capacity ? capacity : 4;
-            while (used + n + 1 > grown) grown += grown / 2;
+            while (used + n + 1 > grown)
+                grown += grown / 2;
             start = static_cast<char*>(MM_REALLOC(start, static_cast<uint64_t>(grown)));
             capacity = grown;
             position = start + used;
@@ -79,12 +82,16 @@ struct MemberText {
     }
 };
 
-bool Hidden(const char* name) { return name && name[0] == '@' && name[1] == '@'; }
+bool Hidden(const char* name) {
+    return name && name[0] == '@' && name[1] == '@';
+}
 
 // The construct hook of constructible built-in functions.
-void ConstructPlainObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { JS_CreateObject(result); }
+void ConstructPlainObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    JS_CreateObject(result);
+}
 
-}  // namespace
+} // namespace
 
 void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) {
     MemberText text;
@@ -122,7 +129,8 @@ void JS_SetDefaultHooks(VVObjectBase* object) {
 
 VVObjectBase* JS_CreateObjectPrototype() {
     if (g_ObjectPrototype) return g_ObjectPrototype;
-    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_PROTOTYPE, false);
     o->className = "Object";
     JS_SetDefaultHooks(o);
     g_ObjectPrototype = o;
@@ -140,7 +148,8 @@ VVObjectBase* JS_CreateObjectPrototype() {
 
 void JS_CreateObject(RValue* result) {
     VVObjectBase* root = JS_CreateObjectPrototype();
-    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
     o->className = "Object";
     JS_SetDefaultHooks(o);
     o->prototype = root;
@@ -161,7 +170,8 @@ VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, b
 
 int32_t JS_FunctionHasInstance(VVObjectBase* function, const RValue* value) {
     if (value->Kind() != VALUE_OBJECT) return 0;
-    const RValue* slot = function->slots && function->slotCapacity > 0 ? &function->slots[0] : nullptr;
+    const RValue* slot =
+        function->slots && function->slotCapacity > 0 ? &function->slots[0] : nullptr;
     if (!slot || slot->Kind() != VALUE_OBJECT || !slot->pObj) return 2;
     for (VVObjectBase* p = value->pObj ? value->pObj->prototype : nullptr; p; p = p->prototype)
         if (p == slot->pObj) return 1;
@@ -186,7 +196,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name) 
     result->kind = VALUE_UNSET;
     for (VVObjectBase* o = object; o; o = o->prototype) {
         GetOwnPropertyHook hook = nullptr;
-        for (VVObjectBase* p = o; p && !hook; p = p->prototype) hook = p->getOwnProperty;
+        for (VVObjectBase* p = o; p && !hook; p = p->prototype)
+            hook = p->getOwnProperty;
         if (!hook) break;
         hook(o, result, name);
         if (result->Kind() != VALUE_UNSET) return result->Kind();
@@ -195,7 +206,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name) 
 }
 
 VVObjectBase* Struct_CreateValue(RValue* value) {
-    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
     SetObjectValue(value, o);
     return o;
 }

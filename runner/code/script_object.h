@@ -27,7 +27,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name);
 
 // The default toString of plain objects: "{ name : value, ... }" of the own members, then the
 // property members of the prototypes.
-void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args);
+void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                            RValue* args);
 
 // The value becomes a new plain object; returns it.
 VVObjectBase* Struct_CreateValue(RValue* value);

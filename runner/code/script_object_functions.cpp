@@ -89,7 +89,8 @@ void F_NewLFCObject(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
         return;
     }
     auto* function = static_cast<CScriptRef*>(constructor->pObj);
-    if (!(function->flags & OBJECT_FLAG_CONSTRUCTOR)) Error_Report("target function for 'new' must be a constructor");
+    if (!(function->flags & OBJECT_FLAG_CONSTRUCTOR))
+        Error_Report("target function for 'new' must be a constructor");
     // A constructor without a construction prototype leaves the plain object's prototype.
     if (function->constructPrototype) {
         made->prototype = function->constructPrototype;
@@ -100,7 +101,8 @@ void F_NewLFCObject(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
     GC_WriteBarrier(function, made);
     int32_t n = argc > 1 ? argc - 1 : 0;
     auto** pointers = static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(n + 1)));
-    for (int32_t i = 0; i < n; ++i) pointers[i] = &args[i + 1];
+    for (int32_t i = 0; i < n; ++i)
+        pointers[i] = &args[i + 1];
     RValue scratch{};
     SetUndefined(&scratch);
     Method_Call(made, self, &scratch, n, constructor, pointers);
@@ -123,7 +125,9 @@ void F_NewLFCArray(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t ar
     g_ArrayOwnerStamp = stamp;
 }
 
-void F_This(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) { SetObjectOrNone(result, self); }
+void F_This(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) {
+    SetObjectOrNone(result, self);
+}
 
 void F_Other(RValue* result, VVObjectBase*, VVObjectBase* other, int32_t, RValue*) {
     SetObjectOrNone(result, other);
@@ -144,7 +148,9 @@ void F_Null(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     result->kind = VALUE_NULL;
 }
 
-void F_NullObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { SetObjectOrNone(result, nullptr); }
+void F_NullObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    SetObjectOrNone(result, nullptr);
+}
 
 void F_Print(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     DebugConsole->Output("%s", Arg_GetString(args, 0));

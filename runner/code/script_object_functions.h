@@ -12,4 +12,3 @@ void InitScriptObjectFunctions();
 // The first instance an iteration over the target yields: self (-1), other (-2), the global
 // object (-5); null for every other target while no instance exists.
 VVObjectBase* Instance_FirstOfTarget(VVObjectBase* self, VVObjectBase* other, int32_t target);
-

@@ -105,7 +105,8 @@ bool JS_CanPut(VVObjectBase* object, const char* name) {
     return object->IsExtensible();
 }
 
-void JS_PutProperty(VVObjectBase* object, const RValue* value, const char* name, bool throwOnRefuse) {
+void JS_PutProperty(VVObjectBase* object, const RValue* value, const char* name,
+                    bool throwOnRefuse) {
     if (!JS_CanPut(object, name)) {
         if (throwOnRefuse) Error_Report("NoMessage");
         return;
@@ -134,7 +135,8 @@ void JS_PutProperty(VVObjectBase* object, const RValue* value, const char* name,
         JS_DefineHookOf(object)(object, name, &descriptor, throwOnRefuse);
 }
 
-int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse) {
+int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* descriptor,
+                             bool throwOnRefuse) {
     const int32_t refused = throwOnRefuse ? DEFINE_REFUSED_THROW : DEFINE_REFUSED;
     RValue member{};
     JS_GetOwnProperty(object, &member, name);
@@ -145,7 +147,8 @@ int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* des
     }
     if (descriptor->Kind() == VALUE_UNSET) return DEFINE_DONE;
     uint32_t attributes = descriptor->flags & MEMBER_ATTRIBUTES;
-    if (JS_SameValue(&member, descriptor) && (member.flags & MEMBER_ATTRIBUTES) == attributes) return DEFINE_DONE;
+    if (JS_SameValue(&member, descriptor) && (member.flags & MEMBER_ATTRIBUTES) == attributes)
+        return DEFINE_DONE;
     if (!MayRedefine(&member, descriptor, &attributes)) return refused;
     StoreMember(object, name, descriptor, attributes);
     return DEFINE_DONE;
@@ -154,7 +157,8 @@ int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* des
 void JS_DeleteProperty(VVObjectBase* object, RValue* result, const char* name, bool strict) {
     bool deleted = true;
     int64_t index;
-    if (name && name[0] && JS_ParseElementIndex(name, &index) && (ClassIs(object, "Array") || ClassIs(object, "Arguments"))) {
+    if (name && name[0] && JS_ParseElementIndex(name, &index) &&
+        (ClassIs(object, "Array") || ClassIs(object, "Arguments"))) {
         VVObjectBase* holder = JS_ElementHolder(object);
         deleted = holder && index < holder->slotCount;
         if (deleted) {
@@ -168,7 +172,9 @@ void JS_DeleteProperty(VVObjectBase* object, RValue* result, const char* name, b
         if (cell && cell->Kind() != VALUE_UNSET) {
             if (!(cell->flags & MEMBER_CONFIGURABLE)) {
                 deleted = false;
-                if (strict) Error_Report("Trying to delete a non-configurable variable in a strict mode script.");
+                if (strict)
+                    Error_Report(
+                        "Trying to delete a non-configurable variable in a strict mode script.");
             } else {
                 RValue_Free(cell);
                 cell->v64 = 0;

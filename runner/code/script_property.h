@@ -29,9 +29,11 @@ bool JS_HasProperty(VVObjectBase* object, const char* name);
 bool JS_CanPut(VVObjectBase* object, const char* name);
 // A script assignment: an inherited setter runs, else the value is defined or overwritten.
 // With throw, a refused write reports "NoMessage".
-void JS_PutProperty(VVObjectBase* object, const RValue* value, const char* name, bool throwOnRefuse);
+void JS_PutProperty(VVObjectBase* object, const RValue* value, const char* name,
+                    bool throwOnRefuse);
 // Defines or changes a member; the descriptor's flags word holds the new attributes.
-int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* descriptor, bool throwOnRefuse);
+int32_t JS_DefineOwnProperty(VVObjectBase* object, const char* name, RValue* descriptor,
+                             bool throwOnRefuse);
 // result: a bool, whether the member is gone.
 void JS_DeleteProperty(VVObjectBase* object, RValue* result, const char* name, bool strict);
 bool JS_SameValue(const RValue* a, const RValue* b);

@@ -7,8 +7,8 @@
 
 #include <alloca.h>
 
-int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* function,
-                       int32_t argc, RValue* args) {
+int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                       VVObjectBase* function, int32_t argc, RValue* args) {
     auto* f = static_cast<CScriptRef*>(function);
     if (f->boundSelf.Kind() == VALUE_OBJECT && f->boundSelf.pObj) self = f->boundSelf.pObj;
     if (f->nativeHandler) {
@@ -17,8 +17,10 @@ int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, 
     } else if (f->compiledEntry) {
         COwnerScope owner(self);
         int32_t n = argc > 0 ? argc : 0;
-        auto** pointers = static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(n + 1)));
-        for (int32_t i = 0; i < n; ++i) pointers[i] = &args[i];
+        auto** pointers =
+            static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(n + 1)));
+        for (int32_t i = 0; i < n; ++i)
+            pointers[i] = &args[i];
         f->compiledEntry(self, other, result, argc, pointers);
     }
     return 0;

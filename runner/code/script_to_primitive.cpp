@@ -26,7 +26,8 @@ bool ToStringFirst(const VVObjectBase* object, int32_t hint) {
 void ReadMember(VVObjectBase* object, RValue* member, const char* name) {
     RValue cell{};
     JS_GetOwnProperty(object, &cell, name);
-    if (cell.Kind() == VALUE_UNSET && object->prototype) JS_GetProperty(object->prototype, &cell, name);
+    if (cell.Kind() == VALUE_UNSET && object->prototype)
+        JS_GetProperty(object->prototype, &cell, name);
     if (RValue_IsAccessor(&cell)) {
         RValue_InitUnset(member);
         Accessor_CallGetter(object, member, &cell);

@@ -56,7 +56,8 @@ int32_t JS_ToString(RValue* result, const RValue* value) {
         int32_t status = F_JS_ToPrimitive(&primitive, value, HINT_STRING);
         if (status == CONVERT_DONE) status = JS_ToString(result, &primitive);
         RValue_Free(&primitive);
-        return status == CONVERT_EXCEPTION ? status : (status == CONVERT_DONE ? status : CONVERT_FAILED);
+        return status == CONVERT_EXCEPTION ? status
+                                           : (status == CONVERT_DONE ? status : CONVERT_FAILED);
     }
     default:
         RValue_InitString(result, "[[unknown]]");

@@ -18,13 +18,17 @@ inline void StackTrace_Push(StackTraceRecord* record, const char* name, int32_t 
 }
 
 // The head becomes the record's previous record.
-inline void StackTrace_Pop(StackTraceRecord* record) { g_StackTraceHead = record->previous; }
+inline void StackTrace_Pop(StackTraceRecord* record) {
+    g_StackTraceHead = record->previous;
+}
 
 // The record of one compiled function: pushed on entry, popped on every exit (exceptions
 // included). The function updates `line` as it runs.
 class CStackTraceScope : public StackTraceRecord {
   public:
-    CStackTraceScope(const char* name, int32_t firstLine) { StackTrace_Push(this, name, firstLine); }
+    CStackTraceScope(const char* name, int32_t firstLine) {
+        StackTrace_Push(this, name, firstLine);
+    }
     ~CStackTraceScope() { StackTrace_Pop(this); }
     CStackTraceScope(const CStackTraceScope&) = delete;
     CStackTraceScope& operator=(const CStackTraceScope&) = delete;

@@ -18,7 +18,8 @@ constexpr int32_t kTargetNone = -7;
 constexpr int32_t kFirstInstanceId = 100000;
 
 // A walk over one instance.
-int32_t Single(WithIterator* it, VVObjectBase** self, VVObjectBase** other, VVObjectBase* instance) {
+int32_t Single(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
+               VVObjectBase* instance) {
     *self = instance;
     *other = it->savedSelf;
     return 1;
@@ -49,7 +50,8 @@ int32_t FromNumber(WithIterator* it, VVObjectBase** self, VVObjectBase** other, 
 
 } // namespace
 
-int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other, const RValue* target) {
+int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
+                   const RValue* target) {
     it->savedSelf = *self;
     it->savedOther = *other;
     it->instances = nullptr;

@@ -10,13 +10,14 @@ struct RValue;
 struct WithIterator {
     VVObjectBase* savedSelf;
     VVObjectBase* savedOther;
-    VVObjectBase** instances;  // a leading null, then all but the last instance; or null
+    VVObjectBase** instances; // a leading null, then all but the last instance; or null
     VVObjectBase** cursor;
 };
 
 // Starts the walk and makes self the first instance; the number of instances to visit (0 or
 // less: the body does not run).
-int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other, const RValue* target);
+int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
+                   const RValue* target);
 // Moves self to the next instance; false when the walk is over.
 bool With_Next(WithIterator* it, VVObjectBase** self);
 // Frees the walk and restores self and other.

@@ -21,10 +21,12 @@ int32_t Sextet(char c) {
 
 } // namespace
 
-void Base64_Encode(const uint8_t* source, int32_t length, char* destination, int32_t destinationSize) {
+void Base64_Encode(const uint8_t* source, int32_t length, char* destination,
+                   int32_t destinationSize) {
     int32_t encoded = (length + 2) / 3 * 4;
     if (destinationSize < encoded + 1) {
-        Error_Report("base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer "
+        Error_Report("base64_encode:: error too small a buffer passed in to base64_encode, encoded "
+                     "size %d, buffer "
                      "size %d\n",
                      encoded, destinationSize);
         return;
@@ -49,7 +51,8 @@ int32_t Base64_DecodedLength(const char* text) {
     int32_t rounded = (length + 3) / 4 * 4;
     int32_t last = rounded - 4;
     int32_t tail = 0;
-    for (int32_t i = last + 1; i < rounded && i < length && Sextet(text[i]) >= 0; ++i) ++tail;
+    for (int32_t i = last + 1; i < rounded && i < length && Sextet(text[i]) >= 0; ++i)
+        ++tail;
     return 3 * (rounded / 4 - 1) + tail;
 }
 
@@ -62,10 +65,13 @@ int32_t Base64_Decode(const char* text, int32_t destinationSize, uint8_t* destin
     for (;;) {
         int32_t group[4];
         int32_t n = 0;
-        while (n < 4 && (group[n] = Sextet(text[n])) >= 0) ++n;
+        while (n < 4 && (group[n] = Sextet(text[n])) >= 0)
+            ++n;
         uint32_t bits = 0;
-        for (int32_t i = 0; i < n; ++i) bits |= static_cast<uint32_t>(group[i]) << (18 - 6 * i);
-        for (int32_t i = 0; i + 1 < n; ++i) put(bits >> (16 - 8 * i));
+        for (int32_t i = 0; i < n; ++i)
+            bits |= static_cast<uint32_t>(group[i]) << (18 - 6 * i);
+        for (int32_t i = 0; i + 1 < n; ++i)
+            put(bits >> (16 - 8 * i));
         if (n < 4) break;
         text += 4;
     }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Event types outside the object events.
-constexpr int32_t EVENT_TYPE_NONE = -1;               // no event; also a shader compilation
-constexpr int32_t EVENT_TYPE_ROOM_CREATION = -2;      // a room's creation code
+constexpr int32_t EVENT_TYPE_NONE = -1;          // no event; also a shader compilation
+constexpr int32_t EVENT_TYPE_ROOM_CREATION = -2; // a room's creation code
 constexpr int32_t EVENT_TYPE_TIMELINE_MOMENT = 100000;
 
 extern int32_t g_EventType;

@@ -36,8 +36,10 @@ bool g_fatalShown = false;
 // text is a block of the memory manager.
 char** CollectStackTrace(int32_t* count) {
     *count = 0;
-    for (const StackTraceRecord* r = g_StackTraceHead; r; r = r->previous) ++*count;
-    auto** texts = static_cast<char**>(MM_ALLOC(sizeof(char*) * static_cast<uint64_t>(*count + 1), true));
+    for (const StackTraceRecord* r = g_StackTraceHead; r; r = r->previous)
+        ++*count;
+    auto** texts =
+        static_cast<char**>(MM_ALLOC(sizeof(char*) * static_cast<uint64_t>(*count + 1), true));
     int32_t i = 0;
     for (const StackTraceRecord* r = g_StackTraceHead; r; r = r->previous) {
         const char* name = r->functionName ? r->functionName : "";
@@ -58,22 +60,27 @@ std::string HeadedMessage(const char* text) {
     int n;
     switch (g_EventType) {
     case EVENT_TYPE_ROOM_CREATION:
-        n = std::snprintf(message.data(), kMessageSize, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
+        n = std::snprintf(message.data(), kMessageSize,
+                          "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
                           Room_GetName(g_CurrentRoomIndex), text);
         break;
     case EVENT_TYPE_NONE:
         n = std::snprintf(message.data(), kMessageSize, "%s%s\n\n\n%s\n",
-                          g_ShaderErrorFragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
-                                                : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ",
+                          g_ShaderErrorFragment
+                              ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                              : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ",
                           g_ShaderErrorName, text);
         break;
     case EVENT_TYPE_TIMELINE_MOMENT:
-        n = std::snprintf(message.data(), kMessageSize, "%sERROR in action number %d\nat time step%d of time line %s:\n%s",
-                          "", action, g_EventNumber, TimeLine_GetName(g_EventObject), text);
+        n = std::snprintf(message.data(), kMessageSize,
+                          "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "",
+                          action, g_EventNumber, TimeLine_GetName(g_EventObject), text);
         break;
     default:
-        n = std::snprintf(message.data(), kMessageSize, "%sERROR in action number %d\nof %s for object %s:\n%s", "",
-                          action, Event_GetName(g_EventType, g_EventNumber), Object_GetName(g_EventObject), text);
+        n = std::snprintf(message.data(), kMessageSize,
+                          "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
+                          Event_GetName(g_EventType, g_EventNumber), Object_GetName(g_EventObject),
+                          text);
         break;
     }
     message.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), kMessageSize - 1));
@@ -90,13 +97,15 @@ void Error_ReportScriptError(const char* text, bool abortByDefault, bool doNotTh
     std::string longText = message + "\nat " + (function ? function : "unknown") + "\n";
     if (!doNotThrow && Variable_UserMapExists()) {
         RValue exception{};
-        VVLFCException_Create(&exception, text, longText.c_str(), function ? function : "unknown", 0, stack, count);
+        VVLFCException_Create(&exception, text, longText.c_str(), function ? function : "unknown",
+                              0, stack, count);
         MM_FREE(stack);
         VVLFCException thrown(&exception);
         RValue_Free(&exception);
         throw thrown;
     }
-    for (int32_t i = 0; i < count; ++i) MM_FREE(stack[i]);
+    for (int32_t i = 0; i < count; ++i)
+        MM_FREE(stack[i]);
     MM_FREE(stack);
     Error_ShowFatal(longText.c_str(), abortByDefault);
 }
@@ -116,13 +125,19 @@ void Error_ShowFatal(const char* text, bool abortByDefault) {
 }
 
 const char* Error_GetLast() {
-    if (g_errorLast.Kind() != VALUE_STRING || !g_errorLast.pRefString || !g_errorLast.pRefString->text) return "";
+    if (g_errorLast.Kind() != VALUE_STRING || !g_errorLast.pRefString ||
+        !g_errorLast.pRefString->text)
+        return "";
     return g_errorLast.pRefString->text;
 }
 
-bool Error_GetOccurred() { return g_errorOccurred; }
+bool Error_GetOccurred() {
+    return g_errorOccurred;
+}
 
-bool Error_FatalShown() { return g_fatalShown; }
+bool Error_FatalShown() {
+    return g_fatalShown;
+}
 
 void Error_ResetState() {
     RValue_Free(&g_errorLast);

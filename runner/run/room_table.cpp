@@ -3,4 +3,6 @@
 
 int32_t g_CurrentRoomIndex = -1;
 
-const char* Room_GetName(int32_t) { return "<undefined>"; }
+const char* Room_GetName(int32_t) {
+    return "<undefined>";
+}

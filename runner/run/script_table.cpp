@@ -26,16 +26,21 @@ uint32_t ReadU32(const uint8_t* p) {
     return v;
 }
 
-int32_t IndexOf(int32_t id) { return id >= kScriptIdBase ? id - kScriptIdBase : id; }
+int32_t IndexOf(int32_t id) {
+    return id >= kScriptIdBase ? id - kScriptIdBase : id;
+}
 
 } // namespace
 
 CScript::CScript(const char* scriptName, int32_t index) : codeIndex(index), name(scriptName) {
     int32_t row = index & 0x7FFFFFFF;
-    if (g_CodeLink.codeEntries && row < g_CodeLink.codeEntryCount) entry = &g_CodeLink.codeEntries[row];
+    if (g_CodeLink.codeEntries && row < g_CodeLink.codeEntryCount)
+        entry = &g_CodeLink.codeEntries[row];
 }
 
-CScript::~CScript() { delete code; }
+CScript::~CScript() {
+    delete code;
+}
 
 bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize) {
     Script_Free();
@@ -49,7 +54,8 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint
         if (offset == 0) continue;
         if (offset > imageSize - 8) return false;
         uint32_t nameOffset = ReadU32(image + offset);
-        if (nameOffset >= imageSize || !std::memchr(image + nameOffset, 0, imageSize - nameOffset)) return false;
+        if (nameOffset >= imageSize || !std::memchr(image + nameOffset, 0, imageSize - nameOffset))
+            return false;
         auto codeIndex = static_cast<int32_t>(ReadU32(image + offset + 4));
         g_scripts[i] = new CScript(reinterpret_cast<const char*>(image + nameOffset), codeIndex);
     }
@@ -57,7 +63,8 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint
 }
 
 void Script_Free() {
-    for (int32_t i = 0; i < g_scriptCount; ++i) delete g_scripts[i];
+    for (int32_t i = 0; i < g_scriptCount; ++i)
+        delete g_scripts[i];
     MM_FREE(g_scripts);
     g_scripts = nullptr;
     g_scriptCount = 0;
@@ -70,7 +77,9 @@ CScript* Script_Data(int32_t id) {
     return index >= 0 && index < g_scriptCount ? g_scripts[index] : nullptr;
 }
 
-int32_t Script_Number() { return g_scriptCount; }
+int32_t Script_Number() {
+    return g_scriptCount;
+}
 
 int32_t Script_Find(const char* name) {
     for (int32_t i = g_scriptCount - 1; i >= 0; --i)
@@ -78,13 +87,17 @@ int32_t Script_Find(const char* name) {
     return -1;
 }
 
-bool Script_Exists(int32_t id) { return Script_Data(id) != nullptr; }
+bool Script_Exists(int32_t id) {
+    return Script_Data(id) != nullptr;
+}
 
 const char* Script_GetName(int32_t id) {
     CScript* script = Script_Data(id);
     if (!script || !script->name) return "<undefined>";
     const char* name = script->name;
-    return std::strncmp(name, kCompiledPrefix, kCompiledPrefixLength) == 0 ? name + kCompiledPrefixLength : name;
+    return std::strncmp(name, kCompiledPrefix, kCompiledPrefixLength) == 0
+               ? name + kCompiledPrefixLength
+               : name;
 }
 
 CScript* Script_FindByFunction(ScriptFunction function) {
@@ -93,7 +106,8 @@ CScript* Script_FindByFunction(ScriptFunction function) {
     if (CScript** cached = g_byFunction->FindPtr(key)) return *cached;
     CScript* found = nullptr;
     for (int32_t i = 0; i < g_scriptCount && !found; ++i)
-        if (g_scripts[i] && g_scripts[i]->entry && g_scripts[i]->entry->function.script == function) found = g_scripts[i];
+        if (g_scripts[i] && g_scripts[i]->entry && g_scripts[i]->entry->function.script == function)
+            found = g_scripts[i];
     g_byFunction->InsertPtr(key, found);
     return found;
 }

@@ -11,11 +11,11 @@ struct CodeEntry;
 
 class CScript {
   public:
-    CCode* code = nullptr;              // bytecode mode only
-    const CodeEntry* entry = nullptr;   // compiled mode: the row of the code index
-    VVObjectBase* statics = nullptr;    // made on first use
-    int32_t codeIndex;                  // negative for a constructor script
-    const char* name;                   // in the data file
+    CCode* code = nullptr;            // bytecode mode only
+    const CodeEntry* entry = nullptr; // compiled mode: the row of the code index
+    VVObjectBase* statics = nullptr;  // made on first use
+    int32_t codeIndex;                // negative for a constructor script
+    const char* name;                 // in the data file
     int32_t reserved = 0;
 
     CScript(const char* name, int32_t codeIndex);

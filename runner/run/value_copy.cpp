@@ -36,8 +36,8 @@ void RValue_CopyWithBarrier(RValue* destination, const RValue* source) {
     }
 }
 
-int32_t Array_CallMethodOrTrue(VVObjectBase* self, VVObjectBase* other, RValue* result, const RValue* value,
-                               int32_t argc, RValue* args) {
+int32_t Array_CallMethodOrTrue(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                               const RValue* value, int32_t argc, RValue* args) {
     if (!RValue_IsFunctionObject(value)) return 1;
     return ScriptRef_Call(self, other, result, value->pObj, argc, args);
 }

@@ -13,5 +13,5 @@ struct RValue;
 void RValue_CopyWithBarrier(RValue* destination, const RValue* source);
 // Calls the value when it holds a script function and returns what the call returns (0 done,
 // 2 a script exception is in flight); 1 (true) for any other value.
-int32_t Array_CallMethodOrTrue(VVObjectBase* self, VVObjectBase* other, RValue* result, const RValue* value,
-                               int32_t argc, RValue* args);
+int32_t Array_CallMethodOrTrue(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                               const RValue* value, int32_t argc, RValue* args);

@@ -52,19 +52,21 @@ class CompiledGameTest : public ValueTest {
         return index;
     }
     // Calls a built-in by name with the values.
-    template <class... Args> static void Call(const char* name, RValue* result, VVObjectBase* self, Args*... args) {
+    template <class... Args>
+    static void Call(const char* name, RValue* result, VVObjectBase* self, Args*... args) {
         RValue* argv[] = {args..., nullptr};
         Builtin_Call(self, self, result, static_cast<int32_t>(sizeof...(Args)), Row(name), argv);
     }
 };
 
 TEST_F(CompiledGameTest, TheLinkRecordIsBoundByName) {
-    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r) EXPECT_GE((*r)->index, 100000) << (*r)->name;
+    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r)
+        EXPECT_GE((*r)->index, 100000) << (*r)->name;
     EXPECT_EQ(g_CodeLink.functionRefs[0]->index, Row("test_real"));
     EXPECT_EQ(g_CodeLink.functionRefs[1]->index, Row("@@NewLFCObject@@"));
-    EXPECT_EQ(g_CodeLink.functionRefs[2]->index, -1);  // unresolved
+    EXPECT_EQ(g_CodeLink.functionRefs[2]->index, -1); // unresolved
     EXPECT_EQ(g_CodeLink.codeEntries[SCRIPT_TRY].reference->index, 100000 + SCRIPT_TRY);
-    EXPECT_EQ(g_CodeLink.codeEntries[SCRIPT_COUNT].reference->index, 0);  // the event is no function
+    EXPECT_EQ(g_CodeLink.codeEntries[SCRIPT_COUNT].reference->index, 0); // the event is no function
     EXPECT_STREQ(Script_GetName(100000 + SCRIPT_TRY), "scr_try");
     EXPECT_STREQ(Script_GetName(SCRIPT_TRY), "scr_try");
     EXPECT_STREQ(Script_GetName(77), "<undefined>");
@@ -93,13 +95,15 @@ TEST_F(CompiledGameTest, FunctionIndicesCallAsMethods) {
 }
 
 TEST_F(CompiledGameTest, CallsOfWhatIsNoMethodReport) {
-    TV result = Real(9), invalid = Real(100077), text = Str("scr_add"), otherRef = Ref(0x01000001, 100000);
+    TV result = Real(9), invalid = Real(100077), text = Str("scr_add"),
+       otherRef = Ref(0x01000001, 100000);
     EXPECT_EQ(ScriptError_Of([&] { Compiled_CallMethod(nullptr, nullptr, &result.v, &invalid.v); }),
               "attempting to call invalid function with script index 100077");
     EXPECT_EQ(ScriptError_Of([&] { Compiled_CallMethod(nullptr, nullptr, &result.v, &text.v); }),
               "argument is not a method, unable to call");
-    EXPECT_EQ(ScriptError_Of([&] { Compiled_CallMethod(nullptr, nullptr, &result.v, &otherRef.v); }),
-              "argument is not a method, unable to call");
+    EXPECT_EQ(
+        ScriptError_Of([&] { Compiled_CallMethod(nullptr, nullptr, &result.v, &otherRef.v); }),
+        "argument is not a method, unable to call");
     // Both reports when errors are swallowed; the result is left as it was.
     g_ErrorSwallow = true;
     Compiled_CallMethod(nullptr, nullptr, &result.v, &invalid.v);
@@ -119,7 +123,7 @@ TEST_F(CompiledGameTest, MethodsOverCompiledScripts) {
     EXPECT_FALSE(m->flags & OBJECT_FLAG_CONSTRUCTOR);
     TV result, selfTarget = Real(-1);
     Compiled_CallMethod(c, c, &result.v, &method, &selfTarget.v);
-    EXPECT_EQ(Variable(b, "count")->val, 1);  // the bound self ran the body
+    EXPECT_EQ(Variable(b, "count")->val, 1); // the bound self ran the body
     EXPECT_EQ(Variable(c, "count"), nullptr);
 
     // A constructor script's method is constructible, and the script's statics object is the
@@ -139,7 +143,9 @@ TEST_F(CompiledGameTest, MethodsOverCompiledScripts) {
     EXPECT_EQ(Script_GetStatics(100077), nullptr);
     // A function no script runs keeps the shared method prototype.
     RValue plain{};
-    Method_Create(&plain, [](VVObjectBase*, VVObjectBase*, RValue* r, int32_t, RValue**) { return r; }, nullptr);
+    Method_Create(
+        &plain, [](VVObjectBase*, VVObjectBase*, RValue* r, int32_t, RValue**) { return r; },
+        nullptr);
     EXPECT_EQ(plain.pObj->prototype, ScriptRef_MethodPrototype());
 }
 
@@ -188,9 +194,9 @@ TEST_F(CompiledGameTest, WithOverTheTargetsThatExist) {
         VVObjectBase* self;
         VVObjectBase* other;
     } cases[] = {
-        {Real(-1), 1, self, self},   {Real(-6), 1, self, self},     {I32(-2), 1, other, self},
-        {Real(-4), -1, self, other}, {Real(-5), -1, self, other},   {Real(-7), -1, self, other},
-        {Real(-8), 0, self, other},  {Real(-3), 0, self, other},    {Real(3), 0, self, other},
+        {Real(-1), 1, self, self},     {Real(-6), 1, self, self},      {I32(-2), 1, other, self},
+        {Real(-4), -1, self, other},   {Real(-5), -1, self, other},    {Real(-7), -1, self, other},
+        {Real(-8), 0, self, other},    {Real(-3), 0, self, other},     {Real(3), 0, self, other},
         {I64(100123), 0, self, other}, {Undefined(), -1, self, other}, {Str("-2"), 1, other, self},
     };
     for (const auto& c : cases) {
@@ -212,13 +218,15 @@ TEST_F(CompiledGameTest, WithOverTheTargetsThatExist) {
     EXPECT_EQ(s, target);
     EXPECT_EQ(o, self);
     With_End(&it, &s, &o);
-    EXPECT_EQ(ScriptError_Of([&] { With_Begin(&it, &s, &o, &EmptyArray()); }), "invalid with reference");
+    EXPECT_EQ(ScriptError_Of([&] { With_Begin(&it, &s, &o, &EmptyArray()); }),
+              "invalid with reference");
 }
 
 TEST_F(CompiledGameTest, AWalkVisitsFromTheLastInstanceToTheFirst) {
     RValue values[4]{};
     VVObjectBase* objects[4];
-    for (int i = 0; i < 4; ++i) objects[i] = NewStruct(&values[i]);
+    for (int i = 0; i < 4; ++i)
+        objects[i] = NewStruct(&values[i]);
     // The block a gathered object target leaves: a leading null, then all but the last.
     WithIterator it{objects[0], objects[0], nullptr, nullptr};
     it.instances = static_cast<VVObjectBase**>(MM_ALLOC(sizeof(VVObjectBase*) * 3, true));
@@ -228,7 +236,8 @@ TEST_F(CompiledGameTest, AWalkVisitsFromTheLastInstanceToTheFirst) {
     VVObjectBase* self = objects[3];
     VVObjectBase* other = objects[0];
     std::vector<VVObjectBase*> visited{self};
-    while (With_Next(&it, &self)) visited.push_back(self);
+    while (With_Next(&it, &self))
+        visited.push_back(self);
     EXPECT_EQ(visited, (std::vector<VVObjectBase*>{objects[3], objects[2], objects[1]}));
     With_End(&it, &self, &other);
     EXPECT_EQ(it.instances, nullptr);
@@ -254,7 +263,8 @@ TEST_F(CompiledGameTest, WithInCompiledCode) {
     VVObjectBase* other = c;
     EXPECT_THROW(
         {
-            for (CWithLoop with(&self, &other, &object); with.Next();) throw VVLFCException(&object);
+            for (CWithLoop with(&self, &other, &object); with.Next();)
+                throw VVLFCException(&object);
         },
         VVLFCException);
     EXPECT_EQ(self, c);
@@ -274,7 +284,8 @@ TEST_F(CompiledGameTest, ErrorsNameTheBuiltInBeingRunAndTheCallTrace) {
         EXPECT_EQ(ScriptError_Member(&e.value, "script"), "lfc_Script_scr_read_real");
         const RValue* stack = e.value.pObj->FindOwnVar(Variable_FindSlot("stacktrace"));
         ASSERT_EQ(stack->pRefArray->length, 1);
-        EXPECT_STREQ(RValue_GetText(stack->pRefArray->Item(0)), "lfc_Script_scr_read_real (line 3)");
+        EXPECT_STREQ(RValue_GetText(stack->pRefArray->Item(0)),
+                     "lfc_Script_scr_read_real (line 3)");
     }
     EXPECT_EQ(g_StackTraceHead, nullptr);
     EXPECT_EQ(g_CurrentBuiltin, nullptr);
@@ -286,7 +297,8 @@ TEST_F(CompiledGameTest, CompiledCodeCatchesScriptErrors) {
     TV text = Str("abc"), number = Real(2), result;
     RValue* args[] = {&text.v};
     lfc_Script_scr_try(nullptr, nullptr, &result.v, 1, args);
-    EXPECT_EQ(TextOf(&result.v), "test_real argument 1 incorrect type (string) expecting a Number (VVGR)");
+    EXPECT_EQ(TextOf(&result.v),
+              "test_real argument 1 incorrect type (string) expecting a Number (VVGR)");
     args[0] = &number.v;
     lfc_Script_scr_try(nullptr, nullptr, &result.v, 1, args);
     EXPECT_EQ(result.v.val, 4);
@@ -294,7 +306,9 @@ TEST_F(CompiledGameTest, CompiledCodeCatchesScriptErrors) {
     EXPECT_FALSE(Error_GetOccurred());
 }
 
-void Count(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue*) { RValue_SetReal(result, 10 + argc); }
+void Count(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue*) {
+    RValue_SetReal(result, 10 + argc);
+}
 
 TEST_F(CompiledGameTest, ScriptObjectBuiltIns) {
     RValue self{};
@@ -354,7 +368,7 @@ TEST_F(CompiledGameTest, ScriptObjectBuiltIns) {
     TV doomed = Str("gone");
     Call("@@delete@@", &result.v, s, &doomed.v);
     EXPECT_EQ(result.v.Kind(), VALUE_UNDEFINED);
-    doomed.v.kind = VALUE_UNDEFINED;  // the built-in released the caller's reference
+    doomed.v.kind = VALUE_UNDEFINED; // the built-in released the caller's reference
 }
 
 TEST_F(CompiledGameTest, TypeOf) {
@@ -365,10 +379,17 @@ TEST_F(CompiledGameTest, TypeOf) {
         TV value;
         const char* name;
     } cases[] = {
-        {Real(1), "number"}, {I64(2), "number"},      {Ref(REF_TAG_SCRIPT, 3), "number"},
-        {Str("s"), "string"}, {Undefined(), "undefined"}, {Unset(), "undefined"},
-        {TV(VALUE_NULL, 0), "object"}, {TV(VALUE_OBJECT, 0), "object"}, {Bool(true), "boolean"},
-        {EmptyArray(), "[[unknown]]"}, {Ptr(nullptr), "[[unknown]]"},
+        {Real(1), "number"},
+        {I64(2), "number"},
+        {Ref(REF_TAG_SCRIPT, 3), "number"},
+        {Str("s"), "string"},
+        {Undefined(), "undefined"},
+        {Unset(), "undefined"},
+        {TV(VALUE_NULL, 0), "object"},
+        {TV(VALUE_OBJECT, 0), "object"},
+        {Bool(true), "boolean"},
+        {EmptyArray(), "[[unknown]]"},
+        {Ptr(nullptr), "[[unknown]]"},
     };
     TV result;
     for (const auto& c : cases) {
@@ -393,15 +414,18 @@ TEST_F(CompiledGameTest, InstanceOfAndNew) {
     Call("@@instanceof@@", &result.v, s, &none.v, &structValue);
     EXPECT_EQ(result.v.Kind(), VALUE_BOOL);
     EXPECT_EQ(result.v.val, 0);
-    EXPECT_EQ(ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &number.v, &structValue); }),
-              "Trying to look for instances of something which isn't an object");
-    EXPECT_EQ(ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &structValue, &structValue); }),
-              "Trying to find instances of something which isn't a function (2)");
+    EXPECT_EQ(
+        ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &number.v, &structValue); }),
+        "Trying to look for instances of something which isn't an object");
+    EXPECT_EQ(
+        ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &structValue, &structValue); }),
+        "Trying to find instances of something which isn't a function (2)");
     EXPECT_EQ(ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &method, &structValue); }),
               "Trying to find instances of something which isn't a function (1)");
     // A built-in function has no object prototype in its fixed slot 0.
-    EXPECT_EQ(ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &function, &structValue); }),
-              "Left-hand side of instanceof is not an object");
+    EXPECT_EQ(
+        ScriptError_Of([&] { Call("@@instanceof@@", &result.v, s, &function, &structValue); }),
+        "Left-hand side of instanceof is not an object");
 
     Call("@@new@@", &result.v, s, &constructible);
     ASSERT_EQ(result.v.Kind(), VALUE_OBJECT);
@@ -423,7 +447,8 @@ TEST_F(CompiledGameTest, VariableReadErrors) {
               "Variable Get -7 (" + std::to_string(hp) + ", 2)");
     VariableIndexOutOfRange = IndexErrorRecord{1, 5, 0, 2, 0};
     EXPECT_EQ(ScriptError_Of([&] { VM_VariableGetError(-3, hp, 5, &out.v); }),
-              "Variable Index [5] out of range [2] - -3." + std::to_string(hp) + "(" + std::to_string(hp) + ",5)");
+              "Variable Index [5] out of range [2] - -3." + std::to_string(hp) + "(" +
+                  std::to_string(hp) + ",5)");
     VariableIndexOutOfRange = IndexErrorRecord{};
 }
 

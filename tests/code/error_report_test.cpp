@@ -1,6 +1,7 @@
 // Script errors: the display path before the script runtime is up (headings by event context,
 // the call trace, the swallow flag, the cut, the abort with exit code 1) and the thrown
 // VVLFCException once it is up.
+#include "runner/code/err_stream_console.h"
 #include "runner/code/error.h"
 #include "runner/code/script_exception.h"
 #include "runner/code/stack_trace.h"
@@ -76,7 +77,7 @@ TEST_F(ErrorReportTest, SwallowedErrorsOnlySetTheSeenFlag) {
     EXPECT_FALSE(Error_GetOccurred());
     EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
     EXPECT_EQ(console.text, "");
-    Variable_GetIdOrAdd("x");  // the runtime is up: a swallowed error still does not throw
+    Variable_GetIdOrAdd("x"); // the runtime is up: a swallowed error still does not throw
     EXPECT_NO_THROW(Error_Report("quiet"));
 }
 
@@ -95,13 +96,20 @@ TEST_F(ErrorReportTest, TheHeadingFollowsTheEventContext) {
         bool fragment;
         std::string heading;
     } cases[] = {
-        {-1, -1, -1, 0, "", false, "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\nmsg\n"},
-        {-1, -1, -1, 0, "sh_glow", true, "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
-        {-2, -1, -1, 0, "", false, "FATAL ERROR in Room Creation Code for room <undefined>\n\n\nmsg\n"},
-        {100000, 30, 2, 0, "", false, "ERROR in action number 1\nat time step30 of time line <undefined>:\nmsg"},
-        {3, 0, 4, 0, "", false, "ERROR in action number 1\nof  Step Event0 for object <undefined>:\nmsg"},
-        {2, 3, 4, 1, "", false, "ERROR in action number 2\nof Alarm Event for alarm 3 for object <undefined>:\nmsg"},
-        {7, 10, 4, 0, "", false, "ERROR in action number 1\nof Other Event: User Defined 0 for object <undefined>:\nmsg"},
+        {-1, -1, -1, 0, "", false,
+         "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\nmsg\n"},
+        {-1, -1, -1, 0, "sh_glow", true,
+         "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
+        {-2, -1, -1, 0, "", false,
+         "FATAL ERROR in Room Creation Code for room <undefined>\n\n\nmsg\n"},
+        {100000, 30, 2, 0, "", false,
+         "ERROR in action number 1\nat time step30 of time line <undefined>:\nmsg"},
+        {3, 0, 4, 0, "", false,
+         "ERROR in action number 1\nof  Step Event0 for object <undefined>:\nmsg"},
+        {2, 3, 4, 1, "", false,
+         "ERROR in action number 2\nof Alarm Event for alarm 3 for object <undefined>:\nmsg"},
+        {7, 10, 4, 0, "", false,
+         "ERROR in action number 1\nof Other Event: User Defined 0 for object <undefined>:\nmsg"},
     };
     for (const auto& c : cases) {
         Error_ResetState();
@@ -121,7 +129,8 @@ TEST_F(ErrorReportTest, AShaderCompileErrorIsReportedOutsideAnyEvent) {
     Shader_ReportCompileError("sh_blur", false, "syntax error");
     EXPECT_EQ(g_EventType, EVENT_TYPE_NONE);
     EXPECT_EQ(Error_GetLast(),
-              std::string("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_blur\n\n\nsyntax error\n\nat unknown\n"));
+              std::string("FATAL ERROR in Vertex Shader compilation\n\nShaderName: "
+                          "sh_blur\n\n\nsyntax error\n\nat unknown\n"));
 }
 
 TEST_F(ErrorReportTest, OnceTheRuntimeIsUpErrorsAreThrownWithTheCallTrace) {
@@ -138,7 +147,8 @@ TEST_F(ErrorReportTest, OnceTheRuntimeIsUpErrorsAreThrownWithTheCallTrace) {
         EXPECT_TRUE(VVLFCException_Is(&e.value));
         EXPECT_EQ(ScriptError_Member(&e.value, "message"), "bad thing");
         EXPECT_EQ(ScriptError_Member(&e.value, "longMessage"),
-                  "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\nbad thing\n\nat lfc_Object_obj_Step_0\n");
+                  "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\nbad thing\n\nat "
+                  "lfc_Object_obj_Step_0\n");
         EXPECT_EQ(ScriptError_Member(&e.value, "script"), "lfc_Object_obj_Step_0");
         const RValue* line = e.value.pObj->FindOwnVar(Variable_FindSlot("line"));
         ASSERT_NE(line, nullptr);
@@ -169,6 +179,25 @@ TEST_F(ErrorReportTest, PrintDebugWritesOneCutLine) {
     PrintDebug("value %d", 5);
     PrintDebug("%s", std::string(2000, 'y').c_str());
     EXPECT_EQ(console.text, "value 5" + std::string(1023, 'y'));
+}
+
+TEST(ErrStreamConsole, CollectsTextAndGrows) {
+    TErrStreamConsole stream;
+    EXPECT_EQ(stream.capacity, 102400u);
+    EXPECT_STREQ(stream.GetText(), "");
+    EXPECT_TRUE(stream.IsReady());
+    char* first = stream.Printf("%s %d\n", "line", 1);
+    EXPECT_STREQ(first, "line 1\n");
+    stream.Output("%s", "more");
+    EXPECT_STREQ(stream.GetText(), "line 1\nmore");
+    // A text that does not fit grows the block by its length and 1,024 bytes.
+    std::string big(16000, 'z');
+    for (int i = 0; i < 7; ++i)
+        stream.Printf("%s", big.c_str());
+    EXPECT_EQ(stream.capacity, 102400u + 16000u + 1024u);
+    char* last = stream.Printf("%s", "end");
+    EXPECT_STREQ(last, "end");
+    EXPECT_EQ(std::string(stream.GetText()).size(), 11u + 7 * 16000 + 3);
 }
 
 } // namespace

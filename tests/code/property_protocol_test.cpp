@@ -21,7 +21,7 @@ class PropertyProtocolTest : public ValueTest {
   protected:
     void SetUp() override {
         ValueTest::SetUp();
-        Variable_GetIdOrAdd("toString");  // the script runtime is up
+        Variable_GetIdOrAdd("toString"); // the script runtime is up
     }
     // A new plain object.
     static VVObjectBase* Plain(RValue* holder) {
@@ -36,11 +36,15 @@ struct Read {
     Read(VVObjectBase* o, const char* name) { JS_GetProperty(o, &v, name); }
     uint32_t Kind() const { return v.Kind(); }
 };
-Read Member(VVObjectBase* o, const char* name) { return Read(o, name); }
+Read Member(VVObjectBase* o, const char* name) {
+    return Read(o, name);
+}
 
 int g_setterCalls = 0;
 double g_setterValue = 0;
-void Getter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue*) { RValue_SetReal(result, 10 + argc); }
+void Getter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue*) {
+    RValue_SetReal(result, 10 + argc);
+}
 void Setter(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     ++g_setterCalls;
     if (argc == 1) g_setterValue = args[0].val;
@@ -258,7 +262,8 @@ TEST_F(PropertyProtocolTest, ArrayElementsGrowAndFillWithUndefined) {
     EXPECT_EQ(JS_ArrayPut(a, "5", &five.v, false), DEFINE_DONE);
     EXPECT_EQ(holder->slotCount, 6);
     EXPECT_GE(holder->slotCapacity, 6);
-    for (int i = 2; i < 5; ++i) EXPECT_EQ(holder->slots[i].Kind(), VALUE_UNDEFINED) << i;
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(holder->slots[i].Kind(), VALUE_UNDEFINED) << i;
     EXPECT_EQ(holder->slots[5].val, 5);
     EXPECT_EQ(holder->slots[5].flags, 6u);
     // A name that reads as a negative 32-bit number becomes a member of the holder.

@@ -40,12 +40,15 @@ std::string Hex(const std::string& bytes) {
 std::string Unhex(const std::string& hex) {
     if (hex == "\"\"") return "";
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
 // 42 as the valueOf of the table's object.
-void FortyTwo(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { RValue_SetReal(result, 42); }
+void FortyTwo(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    RValue_SetReal(result, 42);
+}
 
 // One value of the table: the runner's value and its description for node.
 struct Entry {
@@ -59,12 +62,14 @@ class ScriptConvertTest : public ValueTest {
 
     void SetUp() override {
         ValueTest::SetUp();
-        Variable_GetIdOrAdd("toString");  // the script runtime is up
+        Variable_GetIdOrAdd("toString"); // the script runtime is up
     }
     void Number(double d) {
         char bits[32];
-        std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(std::bit_cast<uint64_t>(d)));
-        table.push_back({std::make_unique<TV>(VALUE_REAL, std::bit_cast<uint64_t>(d)), "[\"n\",\"" + std::string(bits) + "\"]"});
+        std::snprintf(bits, sizeof bits, "%016llx",
+                      static_cast<unsigned long long>(std::bit_cast<uint64_t>(d)));
+        table.push_back({std::make_unique<TV>(VALUE_REAL, std::bit_cast<uint64_t>(d)),
+                         "[\"n\",\"" + std::string(bits) + "\"]"});
     }
     void Text(const std::string& s) {
         table.push_back({std::make_unique<TV>(s.c_str()), "[\"s\",\"" + Hex(s) + "\"]"});
@@ -77,19 +82,88 @@ bool SameNumber(double got, double expected) {
     return got == expected && std::signbit(got) == std::signbit(expected);
 }
 
-double AsDouble(const RValue* v) { return v->Kind() == VALUE_INT64 ? static_cast<double>(v->v64) : v->val; }
+double AsDouble(const RValue* v) {
+    return v->Kind() == VALUE_INT64 ? static_cast<double>(v->v64) : v->val;
+}
 
 TEST_F(ScriptConvertTest, MatchesNode) {
-    for (double d : {0.0, -0.0, 1.0, -1.0, 1.5, -1.5, -2.5, 0.1, 1.0 / 3.0, 2147483647.0, 2147483648.0, -2147483648.0,
-                     -2147483649.0, 4294967295.0, 4294967296.0, 4294967297.0, 3e9, -3e9, 6.9e18, 9223372036854775808.0,
-                     1e21, 1e20, 1e-7, 0.000001, 123456789012345680000.0, 9007199254740993.0, 1e300, -1e300, 5e-324,
-                     kNaN, kInf, -kInf})
+    for (double d : {0.0,
+                     -0.0,
+                     1.0,
+                     -1.0,
+                     1.5,
+                     -1.5,
+                     -2.5,
+                     0.1,
+                     1.0 / 3.0,
+                     2147483647.0,
+                     2147483648.0,
+                     -2147483648.0,
+                     -2147483649.0,
+                     4294967295.0,
+                     4294967296.0,
+                     4294967297.0,
+                     3e9,
+                     -3e9,
+                     6.9e18,
+                     9223372036854775808.0,
+                     1e21,
+                     1e20,
+                     1e-7,
+                     0.000001,
+                     123456789012345680000.0,
+                     9007199254740993.0,
+                     1e300,
+                     -1e300,
+                     5e-324,
+                     kNaN,
+                     kInf,
+                     -kInf})
         Number(d);
-    for (const char* s : {"", " ", "  12  ", "12px", "0x1F", "0X1f", "0xFFFFFFFF", "0xFFFFFFFFFF", "0x", "0xg",
-                          "Infinity", "-Infinity", "+Infinity", "Infinityx", "1X5", "1e3", ".5", "5.", "-.5", "+3",
-                          "\t\n\v\f\r 7 \t", "\u00a07\u00a0", "\u20287\u2029", "\u30007", "\u20037", "abc", "abd",
-                          "ab", "1", "10", "9", "-0", "true", "null", "1e1000", "e5", ".", "+", "-", "1 2",
-                          "\u0661", "\u00e9", "z", "42"})
+    for (const char* s : {"",
+                          " ",
+                          "  12  ",
+                          "12px",
+                          "0x1F",
+                          "0X1f",
+                          "0xFFFFFFFF",
+                          "0xFFFFFFFFFF",
+                          "0x",
+                          "0xg",
+                          "Infinity",
+                          "-Infinity",
+                          "+Infinity",
+                          "Infinityx",
+                          "1X5",
+                          "1e3",
+                          ".5",
+                          "5.",
+                          "-.5",
+                          "+3",
+                          "\t\n\v\f\r 7 \t",
+                          "\u00a07\u00a0",
+                          "\u20287\u2029",
+                          "\u30007",
+                          "\u20037",
+                          "abc",
+                          "abd",
+                          "ab",
+                          "1",
+                          "10",
+                          "9",
+                          "-0",
+                          "true",
+                          "null",
+                          "1e1000",
+                          "e5",
+                          ".",
+                          "+",
+                          "-",
+                          "1 2",
+                          "\u0661",
+                          "\u00e9",
+                          "z",
+                          "42"})
         Text(s);
     Add(new TV(Bool(true)), "[\"b\",1]");
     Add(new TV(Bool(false)), "[\"b\",0]");
@@ -104,10 +178,13 @@ TEST_F(ScriptConvertTest, MatchesNode) {
     Add(object, "[\"obj\"]");
 
     std::string json = "[";
-    for (size_t i = 0; i < table.size(); ++i) json += (i ? "," : "") + table[i].json;
+    for (size_t i = 0; i < table.size(); ++i)
+        json += (i ? "," : "") + table[i].json;
     json += "]";
     std::string output, error;
-    ASSERT_TRUE(Program_Run("node", {TEST_SOURCE_DIR "/script_convert_reference.js", json}, &output, &error)) << error;
+    ASSERT_TRUE(Program_Run("node", {TEST_SOURCE_DIR "/script_convert_reference.js", json}, &output,
+                            &error))
+        << error;
 
     std::istringstream lines(output);
     std::string tag;
@@ -125,11 +202,13 @@ TEST_F(ScriptConvertTest, MatchesNode) {
             RValue got{};
             EXPECT_EQ(JS_ToNumber(&got, v, false), CONVERT_DONE);
             if (!SameNumber(AsDouble(&got), std::strtod(number.c_str(), nullptr)))
-                fail(table[i].json + " ToNumber " + std::to_string(AsDouble(&got)) + " expected " + number);
+                fail(table[i].json + " ToNumber " + std::to_string(AsDouble(&got)) + " expected " +
+                     number);
             if (text != "-") {
                 RValue s{};
                 EXPECT_EQ(JS_ToString(&s, v), CONVERT_DONE);
-                if (TextOf(&s) != Unhex(text)) fail(table[i].json + " ToString " + TextOf(&s) + " expected " + Unhex(text));
+                if (TextOf(&s) != Unhex(text))
+                    fail(table[i].json + " ToString " + TextOf(&s) + " expected " + Unhex(text));
                 RValue_Free(&s);
             }
             RValue n{};
@@ -147,7 +226,8 @@ TEST_F(ScriptConvertTest, MatchesNode) {
             RValue r{};
             EXPECT_EQ(JS_LooseEquals(&r, a, b), CONVERT_DONE);
             if (r.val != loose) fail(table[i].json + " == " + table[j].json);
-            if (JS_StrictEquals(a, b) != (strict == 1)) fail(table[i].json + " === " + table[j].json);
+            if (JS_StrictEquals(a, b) != (strict == 1))
+                fail(table[i].json + " === " + table[j].json);
             EXPECT_EQ(JS_LessThan(&r, a, b, true), CONVERT_DONE);
             std::string gotLess = r.Kind() == VALUE_UNDEFINED ? "u" : (r.val == 1 ? "t" : "f");
             if (gotLess != less) fail(table[i].json + " < " + table[j].json + " gave " + gotLess);
@@ -174,9 +254,9 @@ TEST_F(ScriptConvertTest, TextToNumberFollowsTheRunnersOwnReading) {
         {"0xFFFFFFFFFF", false, VALUE_INT64, 1099511627775.0},
         {"0x7FFFFFFF", false, VALUE_REAL, 2147483647.0},
         {"0x80000000", false, VALUE_INT64, 2147483648.0},
-        {"-0x10", false, VALUE_REAL, -16},  // the C library reads hexadecimal after a sign
+        {"-0x10", false, VALUE_REAL, -16}, // the C library reads hexadecimal after a sign
         {"-inf", false, VALUE_REAL, -kInf},
-        {"0b101", false, VALUE_REAL, kNaN},  // no binary or octal literals
+        {"0b101", false, VALUE_REAL, kNaN}, // no binary or octal literals
         {"0o17", false, VALUE_REAL, kNaN},
         {"0x1Fz", false, VALUE_REAL, kNaN},
     };
@@ -208,7 +288,8 @@ TEST_F(ScriptConvertTest, TextOfNumbersAndOtherKinds) {
         double value;
         const char* text;
     } numbers[] = {
-        {0.1, "0.1"}, {-0.0, "0"}, {1e21, "1e+21"}, {1.2e21, "1200000000000000000000"}, {1e22, "1e+22"},
+        {0.1, "0.1"},    {-0.0, "0"}, {1e21, "1e+21"}, {1.2e21, "1200000000000000000000"},
+        {1e22, "1e+22"},
     };
     for (const auto& c : numbers) {
         RValue s{};
@@ -239,18 +320,25 @@ TEST_F(ScriptConvertTest, TruthValues) {
     EXPECT_FALSE(JS_ToBoolean(&Real(kNaN)));
     EXPECT_FALSE(JS_ToBoolean(&Real(-0.0)));
     EXPECT_TRUE(JS_ToBoolean(&Bool(true)));
-    EXPECT_TRUE(JS_ToBoolean(&TV(VALUE_BOOL, std::bit_cast<uint64_t>(kNaN))));  // a NaN bool is true
-    EXPECT_TRUE(JS_ToBoolean(&TV(VALUE_OBJECT, 0)));                          // even holding no object
+    EXPECT_TRUE(JS_ToBoolean(&TV(VALUE_BOOL, std::bit_cast<uint64_t>(kNaN)))); // a NaN bool is true
+    EXPECT_TRUE(JS_ToBoolean(&TV(VALUE_OBJECT, 0))); // even holding no object
     EXPECT_FALSE(JS_ToBoolean(&I64(0)));
     EXPECT_FALSE(JS_ToBoolean(&Undefined()));
     EXPECT_FALSE(JS_ToBoolean(&TV(VALUE_NULL, 0)));
-    EXPECT_EQ(ScriptError_Of([] { JS_ToBoolean(&EmptyArray()); }), "unhandled type (2) for JS_ToBoolean");
+    EXPECT_EQ(ScriptError_Of([] { JS_ToBoolean(&EmptyArray()); }),
+              "unhandled type (2) for JS_ToBoolean");
 }
 
 // valueOf and toString members that give objects, and classes that change the order.
-void GivesStruct(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { JS_CreateObject(result); }
-void GivesText(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { RValue_SetString(result, "text"); }
-void GivesSeven(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) { RValue_SetReal(result, 7); }
+void GivesStruct(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    JS_CreateObject(result);
+}
+void GivesText(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    RValue_SetString(result, "text");
+}
+void GivesSeven(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    RValue_SetReal(result, 7);
+}
 
 TEST_F(ScriptConvertTest, ObjectsConvertThroughTheirMembers) {
     TV object(VALUE_OBJECT, 0);

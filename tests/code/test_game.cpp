@@ -109,7 +109,8 @@ int32_t CodeLink_Fill(CodeLinkRecord* record) {
     return 0;
 }
 
-RValue* lfc_Script_scr_add(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+RValue* lfc_Script_scr_add(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc,
+                           RValue** args) {
     CStackTraceScope trace("lfc_Script_scr_add", 1);
     RValue_Free(result);
     if (argc > 0)
@@ -121,7 +122,8 @@ RValue* lfc_Script_scr_add(VVObjectBase*, VVObjectBase*, RValue* result, int32_t
     return result;
 }
 
-RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                          RValue** args) {
     CStackTraceScope trace("lfc_Script_Vector", 1);
     if (argc > 0) Compiled_SetVariable(self, v_x, args[0]);
     trace.line = 2;
@@ -129,15 +131,16 @@ RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase*, RValue* result, int
     return result;
 }
 
-RValue* lfc_Script_scr_read_real(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
-                                 RValue** args) {
+RValue* lfc_Script_scr_read_real(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                 int32_t argc, RValue** args) {
     CStackTraceScope trace("lfc_Script_scr_read_real", 1);
     if (argc < 1) return result;
     trace.line = 3;
     return Compiled_CallBuiltin(self, other, result, f_test_real, args[0]);
 }
 
-RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args) {
+RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                           RValue** args) {
     CStackTraceScope trace("lfc_Script_scr_try", 1);
     try {
         trace.line = 2;
@@ -154,7 +157,8 @@ RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* resu
     return result;
 }
 
-RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args) {
+RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                            RValue** args) {
     CStackTraceScope trace("lfc_Script_scr_with", 1);
     Local count;
     RValue_SetReal(&count.v, 0);
@@ -190,7 +194,7 @@ void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other) {
 
 void TestGame_Start() {
     CodeLink_Fill(&g_CodeLink);
-    Variable_GetIdOrAdd("toString");  // the script runtime is up
+    Variable_GetIdOrAdd("toString"); // the script runtime is up
     Function_FreeAll();
     InitScriptObjectFunctions();
     Function_Add("test_real", test_real, 1, false);
@@ -202,8 +206,10 @@ void TestGame_Start() {
         throw std::runtime_error("script chunk");
 
     // The loader's binding by name.
-    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r) (*r)->index = Variable_GetIdOrAdd((*r)->name);
-    for (NameRef** r = g_CodeLink.functionRefs; *r; ++r) Function_Find((*r)->name, &(*r)->index);
+    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r)
+        (*r)->index = Variable_GetIdOrAdd((*r)->name);
+    for (NameRef** r = g_CodeLink.functionRefs; *r; ++r)
+        Function_Find((*r)->name, &(*r)->index);
     for (int32_t i = 0; i < g_CodeLink.codeEntryCount; ++i) {
         int32_t index;
         Function_Find(g_CodeLink.codeEntries[i].name, &index);
@@ -225,4 +231,6 @@ void TestGame_End() {
     g_image.clear();
 }
 
-int32_t TestGame_VariableId(const char* name) { return Variable_GetIdOrAdd(name); }
+int32_t TestGame_VariableId(const char* name) {
+    return Variable_GetIdOrAdd(name);
+}

@@ -13,20 +13,24 @@ struct RValue;
 
 // Script numbers of the test game (their FunctionIndex is 100000 + the number).
 enum TestGameScript : int32_t {
-    SCRIPT_ADD = 0,        // scr_add(a, b): a + b
-    SCRIPT_VECTOR = 1,     // constructor Vector(x, y)
-    SCRIPT_READ_REAL = 2,  // scr_read_real(v): the built-in test_real(v)
-    SCRIPT_TRY = 3,        // scr_try(v): scr_read_real(v), or the message of the error it raised
-    SCRIPT_WITH = 4,       // scr_with(target): visits with `with`, counting them in self.count
+    SCRIPT_ADD = 0,       // scr_add(a, b): a + b
+    SCRIPT_VECTOR = 1,    // constructor Vector(x, y)
+    SCRIPT_READ_REAL = 2, // scr_read_real(v): the built-in test_real(v)
+    SCRIPT_TRY = 3,       // scr_try(v): scr_read_real(v), or the message of the error it raised
+    SCRIPT_WITH = 4,      // scr_with(target): visits with `with`, counting them in self.count
     SCRIPT_COUNT = 5,
 };
 
-RValue* lfc_Script_scr_add(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args);
-RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args);
-RValue* lfc_Script_scr_read_real(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
-                                 RValue** args);
-RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args);
-RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc, RValue** args);
+RValue* lfc_Script_scr_add(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                           RValue** args);
+RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                          RValue** args);
+RValue* lfc_Script_scr_read_real(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                 int32_t argc, RValue** args);
+RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                           RValue** args);
+RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                            RValue** args);
 void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other);
 
 // The runner's side of the game start the tests need: the link record filled, the built-ins

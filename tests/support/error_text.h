@@ -5,7 +5,8 @@
 
 #include <string>
 
-inline const std::string kErrorHeadingOutsideEvents = "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\n";
+inline const std::string kErrorHeadingOutsideEvents =
+    "FATAL ERROR in Vertex Shader compilation\n\nShaderName: \n\n\n";
 inline const std::string kErrorTailOutsideEvents = "\n\nat unknown\n";
 
 // The long text shown for the message.
@@ -19,6 +20,7 @@ inline std::string ErrorText_Message(const std::string& shown) {
         shown.compare(0, kErrorHeadingOutsideEvents.size(), kErrorHeadingOutsideEvents) != 0 ||
         !shown.ends_with(kErrorTailOutsideEvents))
         return shown;
-    return shown.substr(kErrorHeadingOutsideEvents.size(),
-                        shown.size() - kErrorHeadingOutsideEvents.size() - kErrorTailOutsideEvents.size());
+    return shown.substr(kErrorHeadingOutsideEvents.size(), shown.size() -
+                                                               kErrorHeadingOutsideEvents.size() -
+                                                               kErrorTailOutsideEvents.size());
 }

@@ -10,12 +10,13 @@
 
 extern char** environ;
 
-bool Program_Run(const std::string& program, const std::vector<std::string>& args, std::string* output,
-                 std::string* error) {
+bool Program_Run(const std::string& program, const std::vector<std::string>& args,
+                 std::string* output, std::string* error) {
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int fds[2];
@@ -34,7 +35,8 @@ bool Program_Run(const std::string& program, const std::vector<std::string>& arg
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
-        *error = "cannot start " + program + ": " + std::strerror(rc) + " (install it: scripts/deps.txt)";
+        *error = "cannot start " + program + ": " + std::strerror(rc) +
+                 " (install it: scripts/deps.txt)";
         return false;
     }
     output->clear();
