@@ -30,3 +30,6 @@ struct CodeLinkRecord {
 
 // The record of the linked game; all zero until the game fills it.
 extern CodeLinkRecord g_CodeLink;
+
+// Written by the compiled game: fills the record with its tables; returns 0.
+int32_t CodeLink_Fill(CodeLinkRecord* record);

@@ -13,3 +13,6 @@ extern int32_t g_ExitCode;
 // printf-style; the message is cut at 1,024 characters.
 void Error_Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Error_ReportText(const char* text);
+
+// printf-style text, cut at 1,024 characters, written on RunnerConsole.
+void PrintDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/code/code_link.h"
+#include "runner/code/script_property.h"
 #include "runner/core/array_index.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
@@ -36,10 +37,14 @@ void SetObjectValue(RValue* value, VVObjectBase* object) {
 
 VVObjectBase* StructPrototype() {
     if (g_structPrototype) return g_structPrototype;
-    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
+    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_PROTOTYPE, false);
     p->className = "___struct___";
+    // With the hooks the member reads of the object protocol reach its toString.
+    JS_SetDefaultHooks(p);
     g_structPrototype = p;
-    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false), kMethodMemberAttributes);
+    p->AddObject("toString", JS_CreateBuiltinFunction(Struct_DefaultToString, 0, false),
+                 kMethodMemberAttributes);
     ObjectContainer_Add(p);
     return p;
 }
@@ -56,7 +61,8 @@ struct MemberText {
         int32_t used = start ? static_cast<int32_t>(position - start) : 0;
         if (used + n + 1 > capacity) {
             int32_t grown = capacity ? capacity : 4;
-            while (used + n + 1 > grown) grown += grown / 2;
+            while (used + n + 1 > grown)
+                grown += grown / 2;
             start = static_cast<char*>(MM_REALLOC(start, static_cast<uint64_t>(grown)));
             capacity = grown;
             position = start + used;
@@ -76,9 +82,16 @@ struct MemberText {
     }
 };
 
-bool Hidden(const char* name) { return name && name[0] == '@' && name[1] == '@'; }
+bool Hidden(const char* name) {
+    return name && name[0] == '@' && name[1] == '@';
+}
 
-}  // namespace
+// The construct hook of constructible built-in functions.
+void ConstructPlainObject(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    JS_CreateObject(result);
+}
+
+} // namespace
 
 void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, RValue*) {
     MemberText text;
@@ -108,11 +121,16 @@ void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase*, i
     MM_FREE(text.start);
 }
 
-void JS_SetDefaultHooks(VVObjectBase* object) { object->getOwnProperty = JS_DefaultGetOwnProperty; }
+void JS_SetDefaultHooks(VVObjectBase* object) {
+    object->getOwnProperty = JS_DefaultGetOwnProperty;
+    object->deleteProperty = JS_DeleteProperty;
+    object->defineOwnProperty = JS_DefineOwnProperty;
+}
 
 VVObjectBase* JS_CreateObjectPrototype() {
     if (g_ObjectPrototype) return g_ObjectPrototype;
-    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_PROTOTYPE, false);
     o->className = "Object";
     JS_SetDefaultHooks(o);
     g_ObjectPrototype = o;
@@ -121,19 +139,43 @@ VVObjectBase* JS_CreateObjectPrototype() {
     JS_SetDefaultHooks(f);
     f->prototype = nullptr;
     f->nativeHandler = Struct_DefaultToString;
+    f->hasInstance = JS_FunctionHasInstance;
     f->AddReal("length", 0.0, 0);
     g_FunctionPrototype = f;
     o->AddObject("toString", f, kMethodMemberAttributes);
     return o;
 }
 
-VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool) {
+void JS_CreateObject(RValue* result) {
+    VVObjectBase* root = JS_CreateObjectPrototype();
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
+    o->className = "Object";
+    JS_SetDefaultHooks(o);
+    o->prototype = root;
+    GC_WriteBarrier(o, root);
+    SetObjectValue(result, o);
+}
+
+VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool constructible) {
     auto* f = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
     f->className = "Function";
     JS_SetDefaultHooks(f);
     f->nativeHandler = handler;
+    f->hasInstance = JS_FunctionHasInstance;
+    if (constructible) f->construct = ConstructPlainObject;
     f->AddReal("length", static_cast<double>(length), 0);
     return f;
+}
+
+int32_t JS_FunctionHasInstance(VVObjectBase* function, const RValue* value) {
+    if (value->Kind() != VALUE_OBJECT) return 0;
+    const RValue* slot =
+        function->slots && function->slotCapacity > 0 ? &function->slots[0] : nullptr;
+    if (!slot || slot->Kind() != VALUE_OBJECT || !slot->pObj) return 2;
+    for (VVObjectBase* p = value->pObj ? value->pObj->prototype : nullptr; p; p = p->prototype)
+        if (p == slot->pObj) return 1;
+    return 0;
 }
 
 void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* name) {
@@ -154,7 +196,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name) 
     result->kind = VALUE_UNSET;
     for (VVObjectBase* o = object; o; o = o->prototype) {
         GetOwnPropertyHook hook = nullptr;
-        for (VVObjectBase* p = o; p && !hook; p = p->prototype) hook = p->getOwnProperty;
+        for (VVObjectBase* p = o; p && !hook; p = p->prototype)
+            hook = p->getOwnProperty;
         if (!hook) break;
         hook(o, result, name);
         if (result->Kind() != VALUE_UNSET) return result->Kind();
@@ -163,7 +206,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name) 
 }
 
 VVObjectBase* Struct_CreateValue(RValue* value) {
-    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    VVObjectBase* o = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
     SetObjectValue(value, o);
     return o;
 }

@@ -10,9 +10,15 @@ struct RValue;
 
 // The "Object" prototype, made with its "Function" prototype on first call.
 VVObjectBase* JS_CreateObjectPrototype();
-// A new function object of class "Function" with the handler and a "length" member.
+// result: a new plain object (extensible, class "Object", the hooks, the "Object" prototype).
+void JS_CreateObject(RValue* result);
+// A new function object of class "Function" with the handler and a "length" member; a
+// constructible one constructs plain objects.
 VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, bool constructible);
-// Gives an object the property hooks of script objects.
+// 1 when the function's prototype (fixed slot 0) is on the chain of the value's object, 0 when
+// not or when the value is no object, 2 when the function has no object prototype.
+int32_t JS_FunctionHasInstance(VVObjectBase* function, const RValue* value);
+// Gives an object the three property hooks of script objects.
 void JS_SetDefaultHooks(VVObjectBase* object);
 // Copies the object's own member of that name into result; unset when absent.
 void JS_DefaultGetOwnProperty(VVObjectBase* object, RValue* result, const char* name);
@@ -21,7 +27,8 @@ uint32_t JS_GetProperty(VVObjectBase* object, RValue* result, const char* name);
 
 // The default toString of plain objects: "{ name : value, ... }" of the own members, then the
 // property members of the prototypes.
-void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args);
+void Struct_DefaultToString(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                            RValue* args);
 
 // The value becomes a new plain object; returns it.
 VVObjectBase* Struct_CreateValue(RValue* value);

@@ -1,26 +1,27 @@
-// ScriptRef_Call: bound self, then the native handler or the compiled entry point.
+// ScriptRef_Call: bound self, then the native handler or the compiled entry point, with self
+// on the collector's owner stack.
 #include "runner/code/script_ref_call.h"
 
-#include <cstddef>
-#include <vector>
-
-#include "runner/core/gc_owner_stack.h"
+#include "runner/code/owner_scope.h"
 #include "runner/core/script_ref.h"
 
-int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* function,
-                       int32_t argc, RValue* args) {
+#include <alloca.h>
+
+int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                       VVObjectBase* function, int32_t argc, RValue* args) {
     auto* f = static_cast<CScriptRef*>(function);
     if (f->boundSelf.Kind() == VALUE_OBJECT && f->boundSelf.pObj) self = f->boundSelf.pObj;
     if (f->nativeHandler) {
-        GCOwner_Push(self);
+        COwnerScope owner(self);
         f->nativeHandler(result, self, other, argc, args);
-        GCOwner_Pop(1);
     } else if (f->compiledEntry) {
-        GCOwner_Push(self);
-        std::vector<RValue*> pointers(static_cast<std::size_t>(argc > 0 ? argc : 0));
-        for (int32_t i = 0; i < argc; ++i) pointers[static_cast<std::size_t>(i)] = &args[i];
-        f->compiledEntry(self, other, result, argc, pointers.data());
-        GCOwner_Pop(1);
+        COwnerScope owner(self);
+        int32_t n = argc > 0 ? argc : 0;
+        auto** pointers =
+            static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(n + 1)));
+        for (int32_t i = 0; i < n; ++i)
+            pointers[i] = &args[i];
+        f->compiledEntry(self, other, result, argc, pointers);
     }
     return 0;
 }

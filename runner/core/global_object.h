@@ -4,3 +4,5 @@
 class VVObjectBase;
 
 extern VVObjectBase* g_GlobalObject;
+// The global-scope object: the global object once the loader has made it.
+extern VVObjectBase* g_GlobalScope;

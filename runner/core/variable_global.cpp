@@ -6,6 +6,7 @@
 #include "runner/core/variable_names.h"
 
 VVObjectBase* g_GlobalObject = nullptr;
+VVObjectBase* g_GlobalScope = nullptr;
 
 namespace {
 

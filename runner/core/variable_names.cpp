@@ -121,6 +121,8 @@ void Variable_AddNameWithId(const char* name, int32_t id) { MapName(name, id); }
 
 int32_t Variable_FindSlot(const char* name) { return UserId(name); }
 
+bool Variable_UserMapExists() { return g_userMap != nullptr; }
+
 int32_t Variable_LookupSlot(const void*, const char* name) { return UserId(name); }
 
 int32_t Variable_FindForKind(const char* name, int32_t kind) {

@@ -17,6 +17,9 @@ void Variable_AddGlobalName(const char* name);
 // Whether the data file uses the old naming (LegacyVariableNames) path.
 void Variable_SetLegacyNaming(bool legacy);
 
+// Whether the map of user-variable names exists (the script runtime is up).
+bool Variable_UserMapExists();
+
 // Global index, else user id, else built-in id, else a new user id.
 int32_t Variable_FindNameIndex(const char* name);
 // User id, else built-in id, else a new user id.

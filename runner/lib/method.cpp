@@ -3,13 +3,16 @@
 #include "runner/lib/method.h"
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
+#include "runner/code/method_call.h"
 #include "runner/core/gc.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_ref.h"
+#include "runner/run/script_table.h"
 
 namespace {
 
@@ -45,7 +48,14 @@ void method(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* 
         source = static_cast<CScriptRef*>(function->pObj);
     else if (IsIndexKind(function->Kind()))
         row = Builtin_Row(RValue_ToInt32(function));
-    if (!source && !row) return;
+    if (!source && !row) {
+        // A script's function index: a method over the script's compiled function.
+        CScript* script = IsIndexKind(function->Kind()) && RValue_ToInt32(function) >= FUNCTION_INDEX_SCRIPT
+                              ? Script_Data(RValue_ToInt32(function))
+                              : nullptr;
+        if (script && script->entry) Method_Create(result, script->entry->function.script, bound);
+        return;
+    }
 
     auto* made = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
     if (source) {

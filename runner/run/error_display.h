@@ -1,11 +1,12 @@
-// The runner's error display: how a script error is shown and whether it ends the game.
+// The runner's error display: how a script error is thrown or shown, and whether it ends the game.
 #pragma once
 
-// Shows a script error. Until the script runtime throws errors as exceptions, every error
-// takes the display path and the call returns.
+// Builds the error's text from the current event context and the call trace. Once the script
+// runtime is up (and unless doNotThrow) the error is thrown as a VVLFCException; otherwise it
+// is shown with Error_ShowFatal and the call returns.
 void Error_ReportScriptError(const char* text, bool abortByDefault, bool doNotThrow);
 // Records the error in error_last and error_occurred, writes the console line and, when it
-// aborts, asks the game to quit. Shows nothing once a fatal error has been shown.
+// aborts, asks the game to quit with exit code 1. Shows nothing once a fatal error has been shown.
 void Error_ShowFatal(const char* text, bool abortByDefault);
 
 // error_last: the last error text ("" before the first error).

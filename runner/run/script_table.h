@@ -1,10 +1,44 @@
-// The game's scripts: the table built from the script chunk, by index and by name.
+// The game's scripts: the table built from the script chunk, by index, name and function.
 #pragma once
 
 #include <cstdint>
 
-// Index of the last script named exactly so, -1 when none. The table stays empty until the
-// script chunk is read.
+#include "runner/code/script_function.h"
+
+class CCode;
+class VVObjectBase;
+struct CodeEntry;
+
+class CScript {
+  public:
+    CCode* code = nullptr;            // bytecode mode only
+    const CodeEntry* entry = nullptr; // compiled mode: the row of the code index
+    VVObjectBase* statics = nullptr;  // made on first use
+    int32_t codeIndex;                // negative for a constructor script
+    const char* name;                 // in the data file
+    int32_t reserved = 0;
+
+    CScript(const char* name, int32_t codeIndex);
+    virtual ~CScript();
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+};
+
+// Reads the script chunk (a count, then offsets of {name offset, code index} entries, 0 for an
+// empty slot; offsets from the start of the image). A script of compiled code is bound to the
+// code-entry row of its code index. False when the chunk does not hold its entries.
+bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize);
+// Frees the table (shut-down).
+void Script_Free();
+// The script of an id (100000 + index, or the bare index), or null.
+CScript* Script_Data(int32_t id);
+// The table's size.
+int32_t Script_Number();
+// Index of the last script named exactly so, -1 when none.
 int32_t Script_Find(const char* name);
-// True for a script id (100000 + index, or the bare index) naming a script of the table.
+// True for a script id naming a script of the table.
 bool Script_Exists(int32_t id);
+// The name without a leading "lfc_Script_", or "<undefined>".
+const char* Script_GetName(int32_t id);
+// The script whose code-entry row holds the function, or null (both cached).
+CScript* Script_FindByFunction(ScriptFunction function);

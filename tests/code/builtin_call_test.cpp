@@ -4,6 +4,7 @@
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/script_ref.h"
+#include "tests/support/script_error.h"
 #include "tests/core/value_test_util.h"
 
 #include <vector>
@@ -122,10 +123,10 @@ TEST_F(BuiltinCallTest, MethodArgumentsFromMethodsAndFunctionIndices) {
     EXPECT_EQ(TakeError(), "");
 
     TV bad = Real(7), text = Str("add_numbers");
-    EXPECT_EQ(Arg_GetMethod(&bad, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(TakeError(), "run_other :: argument 0 is neither a method or a function");
-    EXPECT_EQ(Arg_GetMethod(&text, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(TakeError(), "run_other :: argument 0 is neither a method or a function");
+    EXPECT_EQ(ScriptError_Of([&] { Arg_GetMethod(&bad, 0, nullptr, nullptr); }),
+              "run_other :: argument 0 is neither a method or a function");
+    EXPECT_EQ(ScriptError_Of([&] { Arg_GetMethod(&text, 0, nullptr, nullptr); }),
+              "run_other :: argument 0 is neither a method or a function");
     g_CurrentBuiltin = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "runner/core/gc_array_thing.h"
 #include "runner/core/object_base.h"
 #include "runner/core/script_array.h"
+#include "tests/support/script_error.h"
 #include "value_test_util.h"
 
 #include <climits>
@@ -290,14 +291,14 @@ TEST_F(PropertyTest, MissingPartsReportTheirTexts) {
     VVObjectBase* none = Property_Create(nullptr, nullptr, nullptr);
     TV cell = Holding(none);
     TV result;
-    RValue_GetIndexed(&result, &cell, self, ARRAY_INDEX_NONE, false, false);
-    EXPECT_EQ(TakeError(), "Unable to get property");
-    RValue_SetIndexed(&cell, &Real(1), self, ARRAY_INDEX_NONE);
-    EXPECT_EQ(TakeError(), "Unable to set property");
+    EXPECT_EQ(ScriptError_Of([&] { RValue_GetIndexed(&result, &cell, self, ARRAY_INDEX_NONE, false, false); }),
+              "Unable to get property");
+    EXPECT_EQ(ScriptError_Of([&] { RValue_SetIndexed(&cell, &Real(1), self, ARRAY_INDEX_NONE); }),
+              "Unable to set property");
     VVObjectBase* unbound = Property_Create(nullptr, Getter, Setter);
     TV cell2 = Holding(unbound);
-    RValue_GetIndexed(&result, &cell2, nullptr, ARRAY_INDEX_NONE, false, false);
-    EXPECT_EQ(TakeError(), "Dynamically bound property called with NULL self");
+    EXPECT_EQ(ScriptError_Of([&] { RValue_GetIndexed(&result, &cell2, nullptr, ARRAY_INDEX_NONE, false, false); }),
+              "Dynamically bound property called with NULL self");
     EXPECT_EQ(Calls::gets, 0);
     // The shared struct prototype never runs a getter.
     self->kind = OBJECT_KIND_PROTOTYPE;

@@ -18,6 +18,8 @@
 #include "runner/core/variable_names.h"
 #include "runner/core/weak_ref.h"
 #include "runner/run/error_display.h"
+#include "tests/support/script_error.h"
+#include "tests/support/error_text.h"
 
 namespace {
 
@@ -58,11 +60,9 @@ TEST(WeakRef, RefReadsTheTargetUntilTheTargetIsFreed) {
 
 TEST(WeakRef, IndexingRefReportsAnError) {
     CWeakRef* w = new CWeakRef();
-    Error_ResetState();
     RValue result{};
-    RValue_GetIndexed(&result, w->FindOwnVar(Variable_FindSlot("ref")), w, 0, false, false);
-    EXPECT_STREQ(Error_GetLast(), "trying to index a property which is not an array");
-    Error_ResetState();
+    EXPECT_EQ(ScriptError_Of([&] { RValue_GetIndexed(&result, w->FindOwnVar(Variable_FindSlot("ref")), w, 0, false, false); }),
+              "trying to index a property which is not an array");
     DestroyObject(w);
 }
 

@@ -5,6 +5,7 @@
 #include "runner/run/error_display.h"
 #include "runner/core/page_table.h"
 #include "runner/debug/memory_usage.h"
+#include "tests/support/error_text.h"
 #include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>
@@ -372,9 +373,10 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {
                       : MemoryManager::Alloc(size, __FILE__, __LINE__, false);
         EXPECT_EQ(p, nullptr);
         EXPECT_EQ(runner.text,
-                  Format("ERROR!!! :: Memory allocation failed: Attempting to allocate %" PRIu64
-                         " bytes\n\n",
-                         size));
+                  "ERROR!!! :: " +
+                      ErrorText_Shown(Format("Memory allocation failed: Attempting to allocate %" PRIu64 " bytes\n",
+                                             size)) +
+                      "\n");
         // Each line must be exactly the text of its figure, and no figure is zero.
         std::vector<std::string> names;
         size_t at = 0;

@@ -12,6 +12,7 @@
 #include "runner/core/script_array.h"
 #include "runner/run/error_display.h"
 #include "runner/run/run_state.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ class ValueTest : public testing::Test {
     }
     // The error reported since the last call ("" for none); the error state starts afresh.
     static std::string TakeError() {
-        std::string text = Error_GetOccurred() ? Error_GetLast() : "";
+        std::string text = Error_GetOccurred() ? ErrorText_Message(Error_GetLast()) : "";
         ResetErrors();
         return text;
     }

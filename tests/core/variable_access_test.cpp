@@ -13,6 +13,8 @@
 #include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/error_display.h"
+#include "tests/support/script_error.h"
+#include "tests/support/error_text.h"
 
 namespace {
 
@@ -115,8 +117,8 @@ TEST_F(VariableAccess, WritingAReadOnlyBuiltInFails) {
     VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);
     RValue five{};
     RValue_SetReal(&five, 5);
-    EXPECT_FALSE(Variable_SetOnObject(instance, 1, ARRAY_INDEX_NONE, &five));
-    EXPECT_EQ(std::string(Error_GetLast()), "unable to set built in variable id\n");
+    EXPECT_EQ(ScriptError_Of([&] { EXPECT_FALSE(Variable_SetOnObject(instance, 1, ARRAY_INDEX_NONE, &five)); }),
+              "unable to set built in variable id\n");
     EXPECT_EQ(instance->variables, nullptr);
 }
 

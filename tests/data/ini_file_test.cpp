@@ -7,6 +7,7 @@
 #include "tests/support/python_run.h"
 
 #include "runner/run/error_display.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -206,13 +207,13 @@ TEST_F(IniTest, ReadsFilesWrittenByConfigparser) {
 }
 
 TEST_F(IniTest, BuiltInsWithoutAFileReportTheirErrors) {
-    const char read[] = "ERROR!!! :: Trying to read from undefined INI file\n";
-    const char write[] = "ERROR!!! :: Trying to write to undefined INI file\n";
-    const char change[] = "ERROR!!! :: Trying to change undefined INI file\n";
+    const std::string read = "ERROR!!! :: " + ErrorText_Shown("Trying to read from undefined INI file") + "\n";
+    const std::string write = "ERROR!!! :: " + ErrorText_Shown("Trying to write to undefined INI file") + "\n";
+    const std::string change = "ERROR!!! :: " + ErrorText_Shown("Trying to change undefined INI file") + "\n";
     ASSERT_EQ(CurrentIniFile, nullptr);
     const struct {
         void (*call)();
-        const char* console;
+        std::string console;
     } cases[] = {
         {[] { EXPECT_STREQ(Ini_ReadString("s", "k", "dflt"), "dflt"); }, read},
         {[] { EXPECT_EQ(Ini_ReadReal("s", "k", 7.5), 7.5); }, read},

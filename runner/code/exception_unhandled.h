@@ -1,0 +1,12 @@
+// The end of a script exception that no code caught.
+#pragma once
+
+struct RValue;
+
+// The game's unhandled-exception handler (exception_unhandled_handler): undefined until set.
+extern RValue g_UnhandledExceptionHandler;
+
+// Runs the game's handler with the exception, or reports it as a fatal error, and ends the
+// process with the exit code. An undefined or non-numeric answer of the handler, like every
+// report, exits with code 1.
+[[noreturn]] void Exception_HandleUnhandled(const RValue* exception);

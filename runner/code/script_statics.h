@@ -1,0 +1,19 @@
+// Statics objects of scripts (the prototype of their methods) and the local-variable objects
+// of interpreter frames.
+#pragma once
+
+#include <cstdint>
+
+class CScript;
+class VVObjectBase;
+
+// The statics object of the script with that FunctionIndex (100000 + n), made on first use and
+// cached; null below 100000 and for a number that names neither a script nor a code unit.
+VVObjectBase* Script_GetStatics(int32_t functionIndex);
+// The script's statics object, made on first use.
+VVObjectBase* Script_StaticsOf(CScript* script);
+// A new statics object named after its script: extensible, the "Object" prototype, the
+// property hooks, kept alive in the global object container.
+VVObjectBase* Statics_Create(const char* name);
+// A plain object of class "Locals" with that many slots; null for 0 or less.
+VVObjectBase* Locals_Create(int32_t slotCount);

@@ -1,0 +1,45 @@
+// A tiny compiled game for the tests: its scripts, an object event and the link record that
+// hands them to the runner, written the way the game's compiled code is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner/code/script_function.h"
+
+class VVObjectBase;
+struct RValue;
+
+// Script numbers of the test game (their FunctionIndex is 100000 + the number).
+enum TestGameScript : int32_t {
+    SCRIPT_ADD = 0,       // scr_add(a, b): a + b
+    SCRIPT_VECTOR = 1,    // constructor Vector(x, y)
+    SCRIPT_READ_REAL = 2, // scr_read_real(v): the built-in test_real(v)
+    SCRIPT_TRY = 3,       // scr_try(v): scr_read_real(v), or the message of the error it raised
+    SCRIPT_WITH = 4,      // scr_with(target): visits with `with`, counting them in self.count
+    SCRIPT_COUNT = 5,
+};
+
+RValue* lfc_Script_scr_add(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                           RValue** args);
+RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                          RValue** args);
+RValue* lfc_Script_scr_read_real(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                 int32_t argc, RValue** args);
+RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                           RValue** args);
+RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                            RValue** args);
+void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other);
+
+// The runner's side of the game start the tests need: the link record filled, the built-ins
+// registered, the script chunk of a data file built with the writer read, the references
+// bound by name and the global object made.
+void TestGame_Start();
+// Frees what TestGame_Start made.
+void TestGame_End();
+// The game's data file, built with the data-file writer: its script chunk names the scripts.
+std::vector<uint8_t> TestGame_BuildDataFile();
+// The slot id of a variable the game names.
+int32_t TestGame_VariableId(const char* name);

@@ -1,0 +1,14 @@
+// The test game's data file: its scripts, in the order of the compiled code-entry table (the
+// constructor's code index carries the high bit).
+#include "tests/code/test_game.h"
+#include "tools/datafile/data_file_writer.h"
+
+std::vector<uint8_t> TestGame_BuildDataFile() {
+    DataFileWriter writer;
+    writer.AddScript({"lfc_Script_scr_add", SCRIPT_ADD});
+    writer.AddScript({"lfc_Script_Vector", static_cast<int32_t>(0x80000000u | SCRIPT_VECTOR)});
+    writer.AddScript({"lfc_Script_scr_read_real", SCRIPT_READ_REAL});
+    writer.AddScript({"lfc_Script_scr_try", SCRIPT_TRY});
+    writer.AddScript({"lfc_Script_scr_with", SCRIPT_WITH});
+    return writer.Build();
+}

@@ -1,0 +1,36 @@
+// Catching the script error a call raises: thrown as a VVLFCException once the script runtime
+// is up, else shown by the error display.
+#pragma once
+
+#include "runner/code/script_exception.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/object_base.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/error_display.h"
+#include "tests/support/error_text.h"
+
+#include <string>
+
+// A text member of a thrown exception struct ("" when missing).
+inline std::string ScriptError_Member(const RValue* exception, const char* name) {
+    if (exception->Kind() != VALUE_OBJECT || !exception->pObj) return "";
+    int32_t id = Variable_FindSlot(name);
+    const RValue* member = id < 0 ? nullptr : exception->pObj->FindOwnVar(id);
+    const char* text = member ? RValue_GetText(member) : nullptr;
+    return text ? text : "";
+}
+
+// Runs the call; the message of the error it raised ("" for none). The error display starts
+// and ends afresh.
+template <class Call> std::string ScriptError_Of(Call&& call) {
+    Error_ResetState();
+    std::string message;
+    try {
+        call();
+        message = Error_GetOccurred() ? ErrorText_Message(Error_GetLast()) : "";
+    } catch (VVLFCException& e) {
+        message = ScriptError_Member(&e.value, "message");
+    }
+    Error_ResetState();
+    return message;
+}
