@@ -12,6 +12,7 @@
 #include "runner/lib/init_functions.h"
 #include "runner/net/rollback_flags.h"
 #include "tests/core/value_test_util.h"
+#include "tests/support/script_error.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,10 +87,19 @@ class LibTest : public ValueTest {
         RandomSeedReadOnly = false;
     }
     void TearDown() override {
+        thrownError.clear();
         results.clear();
         Function_FreeAll();
         RandomSeedReadOnly = false;
         ValueTest::TearDown();
+    }
+
+    // The message of the error the last calls raised, thrown or shown ("" for none).
+    std::string TakeError() {
+        std::string text = thrownError.empty() ? ValueTest::TakeError() : thrownError;
+        thrownError.clear();
+        ResetErrors();
+        return text;
     }
 
     // Registers a handler for callbacks and gives its function index as a number value.
@@ -111,7 +121,11 @@ class LibTest : public ValueTest {
         EXPECT_TRUE(Function_Find(name, &index)) << name;
         results.push_back(std::make_unique<TV>());
         RValue* result = &results.back()->v;
-        Builtin_Call(nullptr, nullptr, result, static_cast<int32_t>(n), index, pointers);
+        try {
+            Builtin_Call(nullptr, nullptr, result, static_cast<int32_t>(n), index, pointers);
+        } catch (VVLFCException& e) {
+            thrownError = ScriptError_Member(&e.value, "message");
+        }
         for (size_t k = 0; k < n; ++k)
             RValue_Free(&block[k]);
         return result;
@@ -128,4 +142,5 @@ class LibTest : public ValueTest {
     }
 
     std::deque<std::unique_ptr<TV>> results;
+    std::string thrownError;
 };
