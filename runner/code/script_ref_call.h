@@ -6,7 +6,8 @@
 class VVObjectBase;
 struct RValue;
 
-// Runs a function object with its bound self when it has one; 0, or 2 when a script exception
-// is in flight afterwards.
+// Runs a function object (its native handler, else its compiled entry point) with its bound self
+// when it has one, self on the owner stack. Returns 0; 2 is kept for a script exception of the
+// interpreter in flight. A function with neither does nothing.
 int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* function,
                        int32_t argc, RValue* args);

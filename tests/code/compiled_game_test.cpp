@@ -74,6 +74,31 @@ TEST_F(CompiledGameTest, TheLinkRecordIsBoundByName) {
     EXPECT_EQ(Script_FindByFunction(nullptr), nullptr);
 }
 
+TEST_F(CompiledGameTest, ScriptChunksThatDoNotHoldTheirEntriesAreRefused) {
+    std::vector<uint8_t> image = TestGame_BuildDataFile();
+    const uint8_t twoScripts[] = {2, 0, 0, 0, 0, 0, 0, 0}; // a count of 2 but one offset
+    EXPECT_FALSE(Script_Load(twoScripts, sizeof twoScripts, image.data(),
+                             static_cast<uint32_t>(image.size())));
+    const uint8_t pastTheEnd[] = {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x00};
+    EXPECT_FALSE(Script_Load(pastTheEnd, sizeof pastTheEnd, image.data(),
+                             static_cast<uint32_t>(image.size())));
+    const uint8_t empty[] = {1, 0, 0, 0, 0, 0, 0, 0}; // one empty slot
+    EXPECT_TRUE(
+        Script_Load(empty, sizeof empty, image.data(), static_cast<uint32_t>(image.size())));
+    EXPECT_EQ(Script_Number(), 1);
+    EXPECT_FALSE(Script_Exists(0));
+}
+
+TEST_F(CompiledGameTest, LocalsObjects) {
+    EXPECT_EQ(Locals_Create(0), nullptr);
+    EXPECT_EQ(Locals_Create(-2), nullptr);
+    VVObjectBase* locals = Locals_Create(3);
+    ASSERT_NE(locals, nullptr);
+    EXPECT_STREQ(locals->className, "Locals");
+    EXPECT_EQ(locals->slotCount, 3);
+    EXPECT_NE(locals->slots, nullptr);
+}
+
 TEST_F(CompiledGameTest, FunctionIndicesCallAsMethods) {
     RValue self{};
     VVObjectBase* s = NewStruct(&self);
