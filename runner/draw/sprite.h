@@ -42,7 +42,8 @@ class CSprite {
     CNineSlice* nineSlice = nullptr;    // owned
     CSkeletonData* skeletonData = nullptr; // owned
     CSequence* sequence = nullptr;      // owned
-    // Collision masks, width × height bytes each (non-zero is set): one per frame or one for all.
+    // Collision masks of a precise sprite, width × height bytes each (non-zero is set): one per
+    // frame or one for all. Without masks a sprite is solid over its collision box.
     std::vector<std::vector<uint8_t>> masks;
 
     CSprite() = default;

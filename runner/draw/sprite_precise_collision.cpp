@@ -10,7 +10,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 const std::vector<uint8_t>* FrameMask(const CSprite& s, float imageIndex) {
-    if (s.masks.empty() || s.frameCount <= 0) return nullptr;
+    if (s.masks.empty()) return nullptr;
     auto frame = static_cast<int64_t>(std::floor(imageIndex)) % s.frameCount;
     if (frame < 0) frame += s.frameCount;
     if (s.masks.size() == 1) return &s.masks[0];
@@ -29,8 +29,10 @@ bool PixelRange(float low, float high, int32_t* first, int32_t* last) {
 
 bool CSprite::MaskHit(float imageIndex, float x, float y, float xscale, float yscale, float angle, float wx,
                       float wy) const {
-    const std::vector<uint8_t>* mask = FrameMask(*this, imageIndex);
-    if (!mask || xscale == 0.0f || yscale == 0.0f) return false;
+    if (frameCount <= 0 || xscale == 0.0f || yscale == 0.0f) return false;
+    // Without a per-pixel mask the sprite is solid over its collision box.
+    const std::vector<uint8_t>* mask =
+        collisionKind == SPRITE_COLLISION_PRECISE ? FrameMask(*this, imageIndex) : nullptr;
     float theta = -angle * kPi / 180.0f;
     float c = std::cos(theta);
     float s = std::sin(theta);
@@ -40,6 +42,9 @@ bool CSprite::MaskHit(float imageIndex, float x, float y, float xscale, float ys
     float v = -s * dx + c * dy;
     float px = std::floor(u / xscale + static_cast<float>(xOrigin));
     float py = std::floor(v / yscale + static_cast<float>(yOrigin));
+    if (!mask)
+        return px >= std::min(bboxLeft, bboxRight) && px <= std::max(bboxLeft, bboxRight) &&
+               py >= std::min(bboxTop, bboxBottom) && py <= std::max(bboxTop, bboxBottom);
     if (px < 0.0f || py < 0.0f || px >= static_cast<float>(width) || py >= static_cast<float>(height)) return false;
     size_t at = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
     return at < mask->size() && (*mask)[at] != 0;
