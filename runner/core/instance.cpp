@@ -25,11 +25,12 @@ void LeaveObjectLists(CInstance* instance) {
     if (instance->object) instance->object->RemoveInstance(instance);
 }
 
-}  // namespace
+} // namespace
 
 VVObjectBase* Instance_Prototype() {
     if (g_instancePrototype) return g_instancePrototype;
-    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
     p->flags |= OBJECT_FLAG_EXTENSIBLE;
     p->className = "[[Instance]]";
     p->getOwnProperty = JS_DefaultGetOwnProperty;
@@ -42,7 +43,8 @@ VVObjectBase* Instance_Prototype() {
 
 CInstance::CInstance(float px, float py, int32_t newId, int32_t objectIndex, bool addToObject)
     : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET), createdPass(Run_EventStamp) {
-    for (int32_t& a : alarm) a = -1;
+    for (int32_t& a : alarm)
+        a = -1;
     InstanceLink_Init(this, &CInstance::collisionCheckLink);
     InstanceLink_Init(this, &CInstance::dirtyBoundsLink);
     InstanceLink_Init(this, &CInstance::withLink);

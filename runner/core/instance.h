@@ -86,7 +86,9 @@ class CInstance : public VVObjectBase {
 
     // Flags word.
     bool HasFlag(uint32_t bits) const { return (instanceFlags & bits) != 0; }
-    void SetFlag(uint32_t bits, bool on) { instanceFlags = on ? (instanceFlags | bits) : (instanceFlags & ~bits); }
+    void SetFlag(uint32_t bits, bool on) {
+        instanceFlags = on ? (instanceFlags | bits) : (instanceFlags & ~bits);
+    }
     // Neither dead, deactivated nor awaiting deferred destruction.
     bool IsLive() const { return !HasFlag(INSTANCE_FLAGS_NOT_LIVE); }
     bool IsDead() const { return HasFlag(INSTANCE_FLAG_DEAD); }

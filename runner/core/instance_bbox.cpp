@@ -17,7 +17,9 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 // Nearest whole number, ties to even.
-float RoundEven(float v) { return std::nearbyint(v); }
+float RoundEven(float v) {
+    return std::nearbyint(v);
+}
 
 void SetPointBox(CInstance* instance) {
     instance->bbox_left = instance->bbox_right = instance->x;
@@ -64,7 +66,8 @@ void UnrotatedBox(CInstance* instance, const CSprite* s, bool compat, float box[
     box[1] = (s->bboxTop - static_cast<float>(s->yOrigin)) * ys + instance->y;
     box[3] = ys * (s->bboxBottom - s->bboxTop + 1.0f) + box[1];
     if (compat)
-        for (int i = 0; i < 4; ++i) box[i] = RoundEven(box[i]);
+        for (int i = 0; i < 4; ++i)
+            box[i] = RoundEven(box[i]);
     if (box[0] > box[2]) std::swap(box[0], box[2]);
     if (box[1] > box[3]) std::swap(box[1], box[3]);
     if (compat) {
@@ -74,23 +77,25 @@ void UnrotatedBox(CInstance* instance, const CSprite* s, bool compat, float box[
 }
 
 bool Finite(const CInstance* i) {
-    return std::isfinite(i->bbox_left) && std::isfinite(i->bbox_top) && std::isfinite(i->bbox_right) &&
-           std::isfinite(i->bbox_bottom);
+    return std::isfinite(i->bbox_left) && std::isfinite(i->bbox_top) &&
+           std::isfinite(i->bbox_right) && std::isfinite(i->bbox_bottom);
 }
 
 void ReportInvalidBounds(const CInstance* i) {
     double top = i->bbox_top, bottom = i->bbox_bottom, left = i->bbox_left, right = i->bbox_right;
     if (i->object)
-        Error_Report("Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
-                     "bottom %f left %f right %f\n",
-                     i->id, i->object_index, Object_GetName(i->object_index), top, bottom, left, right);
+        Error_Report(
+            "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
+            "bottom %f left %f right %f\n",
+            i->id, i->object_index, Object_GetName(i->object_index), top, bottom, left, right);
     else
-        Error_Report("Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f "
+        Error_Report("Attempting to set Instance id %d with Object Index %d with invalid bound top "
+                     "%f bottom %f "
                      "left %f right %f\n",
                      i->id, i->object_index, top, bottom, left, right);
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
     const float old[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};

@@ -39,7 +39,7 @@ void CopyPathState(CInstance* to, const CInstancePathState& p) {
     to->pathState->pathPositionPrevious = p.pathPositionPrevious;
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::CopyFrom(CInstance* source, bool addToObject) {
     const CInstance& s = *source;
@@ -89,7 +89,8 @@ void CInstance::CopyFrom(CInstance* source, bool addToObject) {
     object = s.object;
     if (addToObject && object) object->AddInstance(this);
 
-    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) alarm[i] = s.alarm[i];
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
+        alarm[i] = s.alarm[i];
     CopyVariables(this, source);
     instanceFlags = s.instanceFlags;
     if (s.pathState) CopyPathState(this, *s.pathState);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kIdMapBuckets = 512;
 
-}  // namespace
+} // namespace
 
 InstanceIdMap& Instance_IdMap() {
     static InstanceIdMap map(kIdMapBuckets);
@@ -21,16 +21,22 @@ CInstance* Instance_FindById(int32_t id) {
     return Instance_IdMap().Find(id);
 }
 
-void Instance_IdMapAdd(CInstance* instance) { Instance_IdMap().Insert(instance->id, instance); }
+void Instance_IdMapAdd(CInstance* instance) {
+    Instance_IdMap().Insert(instance->id, instance);
+}
 
-void Instance_IdMapRemove(int32_t id) { Instance_IdMap().Delete(id); }
+void Instance_IdMapRemove(int32_t id) {
+    Instance_IdMap().Delete(id);
+}
 
 void Instance_FreeAll() {
     InstanceIdMap& map = Instance_IdMap();
     // The nodes go first, so no destructor meets a half-emptied table.
     std::vector<CInstance*> instances;
     instances.reserve(static_cast<size_t>(map.count));
-    for (auto& node : map) instances.push_back(node.value);
+    for (auto& node : map)
+        instances.push_back(node.value);
     map.Clear();
-    for (CInstance* instance : instances) delete instance;
+    for (CInstance* instance : instances)
+        delete instance;
 }

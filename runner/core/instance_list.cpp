@@ -57,5 +57,6 @@ void InstanceList_Append(InstanceList* list, CInstance* instance, InstanceLinkFi
 }
 
 void InstanceList_Clear(InstanceList* list, InstanceLinkField link) {
-    while (list->first) InstanceList_Unlink(list->first, link);
+    while (list->first)
+        InstanceList_Unlink(list->first, link);
 }

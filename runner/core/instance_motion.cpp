@@ -15,7 +15,7 @@ float Snap(float r) {
     return std::fabs(r - n) < 0.0001f ? n : r;
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::ComputeSpeedDirection() {
     if (hspeed != 0.0f) {

@@ -15,14 +15,15 @@ void TakeObjectBits(CInstance* instance, const CObject* o) {
         CollisionTree_MarkDirty(instance);
     } else {
         instance->SetSolid(false);
-        if (!g_CollisionTree.allObjectsCollide && !o->HasFlag(OBJECT_COLLISIONS | OBJECT_COLLISION_INTEREST))
+        if (!g_CollisionTree.allObjectsCollide &&
+            !o->HasFlag(OBJECT_COLLISIONS | OBJECT_COLLISION_INTEREST))
             CollisionTree_RemoveInstance(instance);
     }
     instance->SetVisible(o->HasFlag(OBJECT_VISIBLE));
     instance->SetPersistent(o->HasFlag(OBJECT_PERSISTENT));
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::SetObjectIndex(int32_t index, bool addToObject) {
     object_index = index == -1 ? 0 : index;

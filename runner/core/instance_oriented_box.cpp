@@ -20,7 +20,7 @@ void Project(const ConvexShape& s, const float axis[2], float* low, float* high)
     }
 }
 
-}  // namespace
+} // namespace
 
 void Instance_LocalExtents(const CInstance* instance, const CSprite* s, float e[4]) {
     if (s->HasNineSlice()) {
@@ -64,7 +64,8 @@ int32_t OrientedBox_AddNormals(const OrientedBox& box, float axes[][2], int32_t 
     return count;
 }
 
-bool Shapes_Separated(const ConvexShape& a, const ConvexShape& b, const float axes[][2], int32_t axisCount) {
+bool Shapes_Separated(const ConvexShape& a, const ConvexShape& b, const float axes[][2],
+                      int32_t axisCount) {
     for (int32_t i = 0; i < axisCount; ++i) {
         float aLow, aHigh, bLow, bHigh;
         Project(a, axes[i], &aLow, &aHigh);

@@ -27,6 +27,7 @@ struct ConvexShape {
 // The box's two edge normals (unit length), appended to axes; returns the new count.
 int32_t OrientedBox_AddNormals(const OrientedBox& box, float axes[][2], int32_t count);
 // True when the shapes' projections on some axis do not overlap.
-bool Shapes_Separated(const ConvexShape& a, const ConvexShape& b, const float axes[][2], int32_t axisCount);
+bool Shapes_Separated(const ConvexShape& a, const ConvexShape& b, const float axes[][2],
+                      int32_t axisCount);
 // True when the circle lies apart from the box along one of the box's edge normals.
 bool OrientedBox_SeparatedFromCircle(const OrientedBox& box, float cx, float cy, float radius);

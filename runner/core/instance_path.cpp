@@ -17,7 +17,9 @@ enum PathEndAction : int32_t {
     PATH_END_REVERSE = 3,
 };
 
-float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+float Clamp01(float t) {
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
 
 // A path that can be followed: it exists and has a positive length.
 CPath* FollowablePath(int32_t index, float* length) {
@@ -27,29 +29,55 @@ CPath* FollowablePath(int32_t index, float* length) {
     return *length > 0.0f ? path : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 CInstancePathState* CInstance::PathState() {
     if (!pathState) pathState = new CInstancePathState();
     return pathState;
 }
 
-void CInstance::SetPathIndex(int32_t value) { PathState()->pathIndex = value; }
-void CInstance::SetPathPosition(float value) { PathState()->pathPosition = Clamp01(value); }
-void CInstance::SetPathPositionPrevious(float value) { PathState()->pathPositionPrevious = Clamp01(value); }
-void CInstance::SetPathSpeed(float value) { PathState()->pathSpeed = value; }
-void CInstance::SetPathScale(float value) { PathState()->pathScale = value; }
-void CInstance::SetPathOrientation(float value) { PathState()->pathOrientation = value; }
-void CInstance::SetPathEndAction(int32_t value) { PathState()->pathEndAction = value; }
-void CInstance::SetPathXStart(float value) { PathState()->pathXStart = value; }
-void CInstance::SetPathYStart(float value) { PathState()->pathYStart = value; }
-void CInstance::SetTimelineIndex(int32_t value) { PathState()->timelineIndex = value; }
-void CInstance::SetTimelinePosition(float value) { PathState()->timelinePosition = value; }
-void CInstance::SetTimelinePrevPosition(float value) { PathState()->timelinePositionPrevious = value; }
-void CInstance::SetTimelineSpeed(float value) { PathState()->timelineSpeed = value; }
+void CInstance::SetPathIndex(int32_t value) {
+    PathState()->pathIndex = value;
+}
+void CInstance::SetPathPosition(float value) {
+    PathState()->pathPosition = Clamp01(value);
+}
+void CInstance::SetPathPositionPrevious(float value) {
+    PathState()->pathPositionPrevious = Clamp01(value);
+}
+void CInstance::SetPathSpeed(float value) {
+    PathState()->pathSpeed = value;
+}
+void CInstance::SetPathScale(float value) {
+    PathState()->pathScale = value;
+}
+void CInstance::SetPathOrientation(float value) {
+    PathState()->pathOrientation = value;
+}
+void CInstance::SetPathEndAction(int32_t value) {
+    PathState()->pathEndAction = value;
+}
+void CInstance::SetPathXStart(float value) {
+    PathState()->pathXStart = value;
+}
+void CInstance::SetPathYStart(float value) {
+    PathState()->pathYStart = value;
+}
+void CInstance::SetTimelineIndex(int32_t value) {
+    PathState()->timelineIndex = value;
+}
+void CInstance::SetTimelinePosition(float value) {
+    PathState()->timelinePosition = value;
+}
+void CInstance::SetTimelinePrevPosition(float value) {
+    PathState()->timelinePositionPrevious = value;
+}
+void CInstance::SetTimelineSpeed(float value) {
+    PathState()->timelineSpeed = value;
+}
 
-void CInstance::StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative,
-                          int32_t endAction) {
+void CInstance::StartPath(int32_t path, float pathSpeed, float scale, float orientation,
+                          bool relative, int32_t endAction) {
     SetPathIndex(path);
     if (path < 0) return;
     float length = 0.0f;

@@ -11,7 +11,7 @@ struct CInstancePathState {
     float pathSpeed = 0.0f;
     float pathScale = 0.0f;
     float pathOrientation = 0.0f;
-    int32_t pathEndAction = 0;  // 0 stop, 1 restart, 2 continue, 3 reverse
+    int32_t pathEndAction = 0; // 0 stop, 1 restart, 2 continue, 3 reverse
     float pathXStart = 0.0f;
     float pathYStart = 0.0f;
     int32_t timelineIndex = -1;

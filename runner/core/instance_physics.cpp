@@ -17,10 +17,12 @@ enum ObjectPhysicsShape : int32_t {
     OBJECT_SHAPE_POLYGON = 2,
 };
 
-}  // namespace
+} // namespace
 
 void CInstance::CreatePhysicsBody(CRoom* room) {
-    if (!object || !object->usesPhysics || !Sprite_Exists(sprite_index) || !room || !room->physicsWorld) return;
+    if (!object || !object->usesPhysics || !Sprite_Exists(sprite_index) || !room ||
+        !room->physicsWorld)
+        return;
     CPhysicsWorld* world = room->physicsWorld;
     float w = world->pixelToMetreScale;
     const CObject& o = *object;
@@ -37,7 +39,8 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
             return;
         }
         if (std::fabs(image_xscale - image_yscale) >= 0.0001f) {
-            Error_Report("Image scale for physics object using circle collision should not vary across axes: %s\n",
+            Error_Report("Image scale for physics object using circle collision should not vary "
+                         "across axes: %s\n",
                          name);
             return;
         }

@@ -14,7 +14,8 @@ namespace {
 
 // Frames of a sprite as the instance counts them: a skeleton sprite asks its animation.
 int32_t SpriteFrames(CInstance* instance, CSprite* sprite) {
-    if (sprite->IsSkeleton()) return CSkeletonInstance::GetAnimationFrames(instance->skeleton, sprite, 0);
+    if (sprite->IsSkeleton())
+        return CSkeletonInstance::GetAnimationFrames(instance->skeleton, sprite, 0);
     return sprite->frameCount;
 }
 
@@ -22,12 +23,13 @@ int32_t SpriteFrames(CInstance* instance, CSprite* sprite) {
 const CSequenceBaseTrack* SpriteFramesTrack(const CSprite* sprite) {
     if (!sprite->sequence || sprite->sequence->tracks.empty()) return nullptr;
     const CSequenceBaseTrack* track = sprite->sequence->tracks.front();
-    if (!track || track->kind != SEQUENCE_TRACK_SPRITE_FRAMES || SequenceTrack_GetKeyCount(track) <= 0)
+    if (!track || track->kind != SEQUENCE_TRACK_SPRITE_FRAMES ||
+        SequenceTrack_GetKeyCount(track) <= 0)
         return nullptr;
     return track;
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::SetSpriteIndex(int32_t sprite) {
     if (sprite == sprite_index) return;
@@ -84,8 +86,9 @@ void CInstance::SetImageYScale(float scale) {
 }
 
 void CInstance::UpdateIdentityTransform() {
-    SetFlag(INSTANCE_FLAG_IDENTITY, image_xscale == 1.0f && image_yscale == 1.0f && image_angle == 0.0f &&
-                                        image_blend == 0xFFFFFF && image_alpha == 1.0f);
+    SetFlag(INSTANCE_FLAG_IDENTITY, image_xscale == 1.0f && image_yscale == 1.0f &&
+                                        image_angle == 0.0f && image_blend == 0xFFFFFF &&
+                                        image_alpha == 1.0f);
 }
 
 void CInstance::SetPosition(float newX, float newY) {

@@ -10,11 +10,12 @@ namespace {
 // The mask sprite when it is one of collision kind "skeleton" with skeleton data, else null.
 CSprite* SkeletonMaskSprite(const CInstance* instance) {
     CSprite* mask = Sprite_Get(instance->mask_index);
-    if (!mask || mask->collisionKind != SPRITE_COLLISION_SKELETON || !mask->skeletonData) return nullptr;
+    if (!mask || mask->collisionKind != SPRITE_COLLISION_SKELETON || !mask->skeletonData)
+        return nullptr;
     return mask;
 }
 
-}  // namespace
+} // namespace
 
 bool CInstance::HasSkeleton() {
     CSprite* s = Sprite_Get(sprite_index);
@@ -51,7 +52,9 @@ CSkeletonInstance* CInstance::GetMaskSkeleton() {
     return maskSkeleton;
 }
 
-CSprite* CInstance::GetMaskSprite() const { return Sprite_Get(mask_index >= 0 ? mask_index : sprite_index); }
+CSprite* CInstance::GetMaskSprite() const {
+    return Sprite_Get(mask_index >= 0 ? mask_index : sprite_index);
+}
 
 bool CInstance::CollidesBySkeleton() const {
     const CSprite* s = GetMaskSprite();

@@ -13,7 +13,7 @@ std::vector<CSprite*>& SpriteTable() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
 CSprite::~CSprite() {
     delete nineSlice;
@@ -38,7 +38,9 @@ CSprite* Sprite_Get(int32_t index) {
     return table[static_cast<size_t>(index)];
 }
 
-bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
+bool Sprite_Exists(int32_t index) {
+    return Sprite_Get(index) != nullptr;
+}
 
 int32_t Sprite_Add(CSprite* sprite) {
     auto& table = SpriteTable();
@@ -48,6 +50,7 @@ int32_t Sprite_Add(CSprite* sprite) {
 
 void Sprite_FreeAll() {
     auto& table = SpriteTable();
-    for (CSprite* sprite : table) delete sprite;
+    for (CSprite* sprite : table)
+        delete sprite;
     table.clear();
 }

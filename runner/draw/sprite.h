@@ -38,10 +38,10 @@ class CSprite {
     int32_t collisionKind = SPRITE_COLLISION_RECTANGLE;
     int32_t spriteKind = 0;
     float playbackSpeed = 1.0f;
-    int32_t playbackSpeedType = 1; // 0 frames per second, 1 frames per game frame
-    CNineSlice* nineSlice = nullptr;    // owned
+    int32_t playbackSpeedType = 1;         // 0 frames per second, 1 frames per game frame
+    CNineSlice* nineSlice = nullptr;       // owned
     CSkeletonData* skeletonData = nullptr; // owned
-    CSequence* sequence = nullptr;      // owned
+    CSequence* sequence = nullptr;         // owned
     // Collision masks of a precise sprite, width × height bytes each (non-zero is set): one per
     // frame or one for all. Without masks a sprite is solid over its collision box.
     std::vector<std::vector<uint8_t>> masks;
@@ -58,33 +58,37 @@ class CSprite {
 
     // Per-pixel tests against the frame's mask placed at (x, y) with scales and angle (degrees).
     // The _Int forms take rounded positions and sample pixel centres at +0.5.
-    bool PreciseCollidePoint(float imageIndex, float x, float y, float xscale, float yscale, float angle, float px,
-                             float py) const;
-    bool PreciseCollidePoint_Int(float imageIndex, int32_t x, int32_t y, float xscale, float yscale, float angle,
-                                 int32_t px, int32_t py) const;
-    bool PreciseCollideRect(float imageIndex, const float box[4], float x, float y, float xscale, float yscale,
-                            float angle, float left, float top, float right, float bottom) const;
-    bool PreciseCollideRect_Int(float imageIndex, const float box[4], int32_t x, int32_t y, float xscale,
-                                float yscale, float angle, int32_t left, int32_t top, int32_t right,
-                                int32_t bottom) const;
-    bool PreciseCollideEllipse(float imageIndex, const float box[4], int32_t x, int32_t y, float xscale,
-                               float yscale, float angle, int32_t left, int32_t top, int32_t right,
-                               int32_t bottom) const;
-    bool PreciseCollideLine(float imageIndex, const float box[4], float x, float y, float xscale, float yscale,
-                            float angle, float x1, float y1, float x2, float y2) const;
-    bool PreciseCollideLine_Int(float imageIndex, const float box[4], int32_t x, int32_t y, float xscale,
-                                float yscale, float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    bool PreciseCollideSprite(float imageIndex, const float box[4], float x, float y, float xscale, float yscale,
-                              float angle, const CSprite* other, float otherImageIndex, const float otherBox[4],
-                              float ox, float oy, float oxscale, float oyscale, float oangle) const;
-    bool PreciseCollideSprite_Int(float imageIndex, const float box[4], int32_t x, int32_t y, float xscale,
-                                  float yscale, float angle, const CSprite* other, float otherImageIndex,
-                                  const float otherBox[4], int32_t ox, int32_t oy, float oxscale, float oyscale,
-                                  float oangle) const;
+    bool PreciseCollidePoint(float imageIndex, float x, float y, float xscale, float yscale,
+                             float angle, float px, float py) const;
+    bool PreciseCollidePoint_Int(float imageIndex, int32_t x, int32_t y, float xscale, float yscale,
+                                 float angle, int32_t px, int32_t py) const;
+    bool PreciseCollideRect(float imageIndex, const float box[4], float x, float y, float xscale,
+                            float yscale, float angle, float left, float top, float right,
+                            float bottom) const;
+    bool PreciseCollideRect_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+                                float xscale, float yscale, float angle, int32_t left, int32_t top,
+                                int32_t right, int32_t bottom) const;
+    bool PreciseCollideEllipse(float imageIndex, const float box[4], int32_t x, int32_t y,
+                               float xscale, float yscale, float angle, int32_t left, int32_t top,
+                               int32_t right, int32_t bottom) const;
+    bool PreciseCollideLine(float imageIndex, const float box[4], float x, float y, float xscale,
+                            float yscale, float angle, float x1, float y1, float x2,
+                            float y2) const;
+    bool PreciseCollideLine_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+                                float xscale, float yscale, float angle, int32_t x1, int32_t y1,
+                                int32_t x2, int32_t y2) const;
+    bool PreciseCollideSprite(float imageIndex, const float box[4], float x, float y, float xscale,
+                              float yscale, float angle, const CSprite* other,
+                              float otherImageIndex, const float otherBox[4], float ox, float oy,
+                              float oxscale, float oyscale, float oangle) const;
+    bool PreciseCollideSprite_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+                                  float xscale, float yscale, float angle, const CSprite* other,
+                                  float otherImageIndex, const float otherBox[4], int32_t ox,
+                                  int32_t oy, float oxscale, float oyscale, float oangle) const;
 
     // Whether the mask of that image index has the pixel under the room point set.
-    bool MaskHit(float imageIndex, float x, float y, float xscale, float yscale, float angle, float wx,
-                 float wy) const;
+    bool MaskHit(float imageIndex, float x, float y, float xscale, float yscale, float angle,
+                 float wx, float wy) const;
 };
 
 // The sprite of the index, or null.

@@ -27,11 +27,12 @@ float SegmentLength(const PathPoint& a, const PathPoint& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-}  // namespace
+} // namespace
 
 float CPath::GetLength() const {
     float length = 0.0f;
-    for (size_t i = 0; i < SegmentCount(*this); ++i) length += SegmentLength(points[i], SegmentEnd(points, i));
+    for (size_t i = 0; i < SegmentCount(*this); ++i)
+        length += SegmentLength(points[i], SegmentEnd(points, i));
     return length;
 }
 
@@ -49,7 +50,8 @@ PathPosition CPath::GetPosition(float t) const {
         float l = SegmentLength(a, b);
         if (remaining <= l || i + 1 == segments) {
             float f = l > 0.0f ? std::fmin(remaining / l, 1.0f) : 0.0f;
-            return PathPosition{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+            return PathPosition{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f,
+                                a.speed + (b.speed - a.speed) * f};
         }
         remaining -= l;
     }
@@ -77,6 +79,7 @@ void Path_Delete(int32_t index) {
 
 void Path_FreeAll() {
     auto& table = PathTable();
-    for (CPath* path : table) delete path;
+    for (CPath* path : table)
+        delete path;
     table.clear();
 }

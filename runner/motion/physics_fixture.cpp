@@ -10,7 +10,7 @@ std::vector<CPhysicsFixture*>& FixtureTable() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
 void CPhysicsFixture::SetCircle(float radius) {
     shape.kind = PHYSICS_SHAPE_CIRCLE;
@@ -23,7 +23,9 @@ void CPhysicsFixture::BeginPolygon() {
     shape.points.clear();
 }
 
-void CPhysicsFixture::AddPoint(float px, float py) { shape.points.push_back(PhysicsPoint{px, py}); }
+void CPhysicsFixture::AddPoint(float px, float py) {
+    shape.points.push_back(PhysicsPoint{px, py});
+}
 
 CPhysicsFixture* CPhysicsFixture_Create() {
     auto& table = FixtureTable();

@@ -7,10 +7,12 @@
 #include "runner/core/instance.h"
 #include "runner/run/object.h"
 
-CPhysicsWorld::CPhysicsWorld(float scale, int32_t speed) : pixelToMetreScale(scale), updateSpeed(speed) {}
+CPhysicsWorld::CPhysicsWorld(float scale, int32_t speed)
+    : pixelToMetreScale(scale), updateSpeed(speed) {}
 
 CPhysicsWorld::~CPhysicsWorld() {
-    for (CPhysicsObject* body : bodies) body->world = nullptr;
+    for (CPhysicsObject* body : bodies)
+        body->world = nullptr;
 }
 
 void CPhysicsWorld::SetGravity(float gx, float gy) {
@@ -18,11 +20,12 @@ void CPhysicsWorld::SetGravity(float gx, float gy) {
     gravityY = gy;
 }
 
-void CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, float xOffset, float yOffset,
-                                int32_t) {
+void CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, float xOffset,
+                                float yOffset, int32_t) {
     if (fixture->shape.kind == PHYSICS_SHAPE_NONE ||
         (fixture->shape.kind == PHYSICS_SHAPE_POLYGON && fixture->shape.points.empty())) {
-        Error_Report("No fixture shape data present for %s\n", Object_GetName(instance->object_index));
+        Error_Report("No fixture shape data present for %s\n",
+                     Object_GetName(instance->object_index));
         return;
     }
     CPhysicsObject* body = instance->physicsObject;

@@ -14,7 +14,7 @@ class CPhysicsObject {
   public:
     CPhysicsWorld* world = nullptr; // null once the body is destroyed
     CInstance* instance = nullptr;
-    int32_t bodyType = 2; // 1 kinematic, 2 dynamic
+    int32_t bodyType = 2;   // 1 kinematic, 2 dynamic
     float positionX = 0.0f; // metres
     float positionY = 0.0f;
     float linearDamping = 0.0f;

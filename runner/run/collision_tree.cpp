@@ -22,16 +22,18 @@ bool MayEnterTree(const CInstance* instance) {
     return !(instance->IsManaged() && g_CollisionTree.rollback);
 }
 
-}  // namespace
+} // namespace
 
 void CollisionTree_QueueForChecking(CInstance* instance) {
     if (instance->object && instance->object->HasFlag(OBJECT_COLLISIONS))
-        InstanceList_MoveToFront(&g_CollisionTree.collisionCheck, instance, &CInstance::collisionCheckLink);
+        InstanceList_MoveToFront(&g_CollisionTree.collisionCheck, instance,
+                                 &CInstance::collisionCheckLink);
 }
 
 void CollisionTree_MarkDirty(CInstance* instance) {
     if (TakesPartInCollisions(instance))
-        InstanceList_MoveToFront(&g_CollisionTree.dirtyBounds, instance, &CInstance::dirtyBoundsLink);
+        InstanceList_MoveToFront(&g_CollisionTree.dirtyBounds, instance,
+                                 &CInstance::dirtyBoundsLink);
     CollisionTree_QueueForChecking(instance);
 }
 

@@ -18,7 +18,7 @@ void RemoveAll(PointerList& list, void* p) {
     list.count = kept;
 }
 
-}  // namespace
+} // namespace
 
 PointerList& Run_ActivationList() {
     static PointerList list;

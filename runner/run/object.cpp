@@ -9,9 +9,11 @@ namespace {
 
 constexpr int32_t kObjectTableBuckets = 512;
 
-}  // namespace
+} // namespace
 
-CInstanceNodeList::~CInstanceNodeList() { Clear(); }
+CInstanceNodeList::~CInstanceNodeList() {
+    Clear();
+}
 
 void CInstanceNodeList::Append(CInstance* instance) {
     auto* node = static_cast<Node*>(MM_ALLOC(sizeof(Node), false));
@@ -62,12 +64,14 @@ CObject::~CObject() {
 
 void CObject::AddInstance(CInstance* instance) {
     instances.Append(instance);
-    for (CObject* o = this; o; o = o->parent) o->allInstances.Append(instance);
+    for (CObject* o = this; o; o = o->parent)
+        o->allInstances.Append(instance);
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
     instances.RemoveFirst(instance);
-    for (CObject* o = this; o; o = o->parent) o->allInstances.RemoveFirst(instance);
+    for (CObject* o = this; o; o = o->parent)
+        o->allInstances.RemoveFirst(instance);
 }
 
 void CObject::SetPhysicsVertices(const PhysicsVertex* vertices, int32_t count) {
@@ -85,9 +89,13 @@ ObjectTable& Object_Table() {
     return table;
 }
 
-CObject* Object_Get(int32_t index) { return Object_Table().Find(index); }
+CObject* Object_Get(int32_t index) {
+    return Object_Table().Find(index);
+}
 
-bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
+bool Object_Exists(int32_t index) {
+    return Object_Get(index) != nullptr;
+}
 
 const char* Object_GetName(int32_t index) {
     CObject* o = Object_Get(index);

@@ -71,8 +71,8 @@ class CObject {
     float physicsFriction = 0.0f;
     int32_t physicsVertexCount = 0;
     PhysicsVertex* physicsVertices = nullptr; // owned
-    CInstanceNodeList instances;    // the object's own instances
-    CInstanceNodeList allInstances; // the instances of the object and all its descendants
+    CInstanceNodeList instances;              // the object's own instances
+    CInstanceNodeList allInstances;           // the instances of the object and all its descendants
 
     CObject(int32_t objectIndex, const char* objectName);
     ~CObject();

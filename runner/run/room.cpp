@@ -7,7 +7,9 @@
 
 CRoom* Run_CurrentRoom = nullptr;
 
-void Run_SetCurrentRoom(CRoom* room) { Run_CurrentRoom = room; }
+void Run_SetCurrentRoom(CRoom* room) {
+    Run_CurrentRoom = room;
+}
 
 void CRoomInstanceList::Append(CInstance* instance) {
     instance->prevInRoom = last;
@@ -39,7 +41,9 @@ void CRoomInstanceList::Unlink(CInstance* instance) {
     --count;
 }
 
-CRoom::~CRoom() { delete physicsWorld; }
+CRoom::~CRoom() {
+    delete physicsWorld;
+}
 
 void CRoom::UnlinkInstance(CInstance* instance) {
     CRoomInstanceList& list = instance->IsInDeactivatedList() ? deactivated : active;

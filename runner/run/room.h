@@ -15,7 +15,8 @@ struct CRoomInstanceList {
 
     void Append(CInstance* instance);
     void Unlink(CInstance* instance);
-    // Whether the instance is linked into a room list (this one, when it is the one its flags name).
+    // Whether the instance is linked into a room list (this one, when it is the one its flags
+    // name).
     bool Contains(const CInstance* instance) const;
 };
 

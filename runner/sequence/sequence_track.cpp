@@ -2,7 +2,8 @@
 #include "runner/sequence/sequence_track.h"
 
 CSequence::~CSequence() {
-    for (CSequenceBaseTrack* track : tracks) delete track;
+    for (CSequenceBaseTrack* track : tracks)
+        delete track;
 }
 
 int32_t SequenceTrack_GetKeyCount(const CSequenceBaseTrack* track) {

@@ -43,7 +43,7 @@ TEST_F(InstanceGeometryTest, BoundingBoxes) {
         bool compat;
         float l, t, r, b;
     };
-    const float d = 5.656854f;  // 8 × cos 45°
+    const float d = 5.656854f; // 8 × cos 45°
     const Case cases[] = {
         {"unit", 16, 0, 0, 0, 0, 1, 1, 0, false, 0, 0, 16, 16},
         {"unit whole pixels", 16, 0, 0, 0, 0, 1, 1, 0, true, 0, 0, 15, 15},
@@ -60,7 +60,8 @@ TEST_F(InstanceGeometryTest, BoundingBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_GameOptions.collisionCompatibility = c.compat;
-        CInstance* i = Show(AddSprite(c.size, c.size, c.xOrigin, c.yOrigin), c.x, c.y, c.xscale, c.yscale, c.angle);
+        CInstance* i = Show(AddSprite(c.size, c.size, c.xOrigin, c.yOrigin), c.x, c.y, c.xscale,
+                            c.yscale, c.angle);
         EXPECT_TRUE(i->IsBBoxDirty());
         i->ComputeBoundingBox(true);
         EXPECT_FALSE(i->IsBBoxDirty());
@@ -85,11 +86,11 @@ TEST_F(InstanceGeometryTest, BoxIsRecomputedOnlyWhenStale) {
     EXPECT_TRUE(i->CollisionPoint(1, 1, false));
     i->SetPosition(100, 0);
     EXPECT_TRUE(i->IsBBoxDirty());
-    EXPECT_EQ(i->bbox_left, 0.0f);  // not yet
+    EXPECT_EQ(i->bbox_left, 0.0f); // not yet
     EXPECT_FALSE(i->CollisionPoint(1, 1, false));
     EXPECT_TRUE(i->CollisionPoint(101, 1, false));
     ExpectBox(i, 100, 0, 116, 16);
-    i->bbox_left = -500.0f;  // a clean box is not recomputed
+    i->bbox_left = -500.0f; // a clean box is not recomputed
     EXPECT_TRUE(i->CollisionPoint(-400, 1, false));
 }
 
@@ -107,9 +108,10 @@ TEST_F(InstanceGeometryTest, InvalidBoundsAreReportedAndKeptOutOfTheTree) {
     CInstance* i = Make(0, 0, 4);
     i->SetPosition(std::numeric_limits<float>::infinity(), 0);
     i->ComputeBoundingBox(true);
-    EXPECT_EQ(std::string(Error_GetLast()).rfind("Attempting to set Instance id 100000 with Object Index 4 (obj4) "
-                                                 "with invalid bound top 0.000000 bottom 8.000000 left inf",
-                                                 0),
+    EXPECT_EQ(std::string(Error_GetLast())
+                  .rfind("Attempting to set Instance id 100000 with Object Index 4 (obj4) "
+                         "with invalid bound top 0.000000 bottom 8.000000 left inf",
+                         0),
               0u)
         << Error_GetLast();
     EXPECT_FALSE(i->IsInTree());
@@ -118,9 +120,10 @@ TEST_F(InstanceGeometryTest, InvalidBoundsAreReportedAndKeptOutOfTheTree) {
     i->SetObjectIndex(77, false);
     i->SetSpriteIndex(AddSprite(8, 8));
     i->ComputeBoundingBox(true);
-    EXPECT_EQ(std::string(Error_GetLast()).rfind("Attempting to set Instance id 100000 with Object Index 77 with "
-                                                 "invalid bound",
-                                                 0),
+    EXPECT_EQ(std::string(Error_GetLast())
+                  .rfind("Attempting to set Instance id 100000 with Object Index 77 with "
+                         "invalid bound",
+                         0),
               0u)
         << Error_GetLast();
 }
@@ -148,8 +151,8 @@ TEST_F(InstanceGeometryTest, PointTests) {
         bool hit, hitWhole;
     };
     const Case cases[] = {
-        {0, 0, true, true},     {15.9f, 15.9f, true, true}, {16, 0, false, false},
-        {-0.1f, 0, false, false}, {15.5f, 8, true, true},   {8, 16.2f, false, false},
+        {0, 0, true, true},       {15.9f, 15.9f, true, true}, {16, 0, false, false},
+        {-0.1f, 0, false, false}, {15.5f, 8, true, true},     {8, 16.2f, false, false},
     };
     int32_t sprite = AddSprite(16, 16);
     for (bool compat : {false, true}) {
@@ -198,11 +201,11 @@ TEST_F(InstanceGeometryTest, RectangleTests) {
     };
     const Case cases[] = {
         {-5, -5, -1, -1, false, false},
-        {-5, -5, 0, 0, false, true},         // touches the corner: no pixel centre covered
+        {-5, -5, 0, 0, false, true}, // touches the corner: no pixel centre covered
         {-5, -5, 0.6f, 0.6f, true, true},
         {15.4f, 15.4f, 30, 30, true, true},
         {15.6f, 15.6f, 30, 30, false, true},
-        {30, 30, 15.4f, 15.4f, true, true},  // corners in any order
+        {30, 30, 15.4f, 15.4f, true, true}, // corners in any order
         {15.2f, 0, 20, 4, true, true},
         {16, 0, 20, 4, false, false},
     };
@@ -213,14 +216,16 @@ TEST_F(InstanceGeometryTest, RectangleTests) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2
                                             << (compat ? " whole" : ""));
-            EXPECT_EQ(i->CollisionRectangle(c.x1, c.y1, c.x2, c.y2, false), compat ? c.hitWhole : c.hit);
+            EXPECT_EQ(i->CollisionRectangle(c.x1, c.y1, c.x2, c.y2, false),
+                      compat ? c.hitWhole : c.hit);
         }
     }
 }
 
 TEST_F(InstanceGeometryTest, FlatEllipseIsARectangle) {
     int32_t sprite = AddSprite(16, 16);
-    const float flats[][4] = {{5, 0, 5, 10}, {5.2f, -3, 4.8f, 30}, {-4, 8, 30, 8.3f}, {40, 8, 50, 8}};
+    const float flats[][4] = {
+        {5, 0, 5, 10}, {5.2f, -3, 4.8f, 30}, {-4, 8, 30, 8.3f}, {40, 8, 50, 8}};
     for (bool compat : {false, true}) {
         g_GameOptions.collisionCompatibility = compat;
         CInstance* i = Show(sprite, 0, 0);
@@ -234,9 +239,10 @@ TEST_F(InstanceGeometryTest, FlatEllipseIsARectangle) {
 
 TEST_F(InstanceGeometryTest, EllipseCornerTest) {
     CInstance* i = Show(AddSprite(16, 16), 0, 0);
-    EXPECT_FALSE(i->CollisionEllipse(14, 14, 30, 30, false));  // boxes overlap, the corner lies outside
+    EXPECT_FALSE(
+        i->CollisionEllipse(14, 14, 30, 30, false)); // boxes overlap, the corner lies outside
     EXPECT_TRUE(i->CollisionEllipse(12, 12, 28, 28, false));
-    EXPECT_TRUE(i->CollisionEllipse(4, 14, 12, 30, false));    // centre within the box's x range
+    EXPECT_TRUE(i->CollisionEllipse(4, 14, 12, 30, false)); // centre within the box's x range
     EXPECT_TRUE(i->CollisionEllipse(-10, -10, 30, 30, false));
 }
 
@@ -294,7 +300,7 @@ TEST_F(InstanceGeometryTest, PreciseMaskTests) {
         CInstance* i = Show(sprite, 0, 0);
         EXPECT_TRUE(i->CollisionPoint(0.2f, 0.2f, true));
         EXPECT_FALSE(i->CollisionPoint(1.2f, 0.2f, true));
-        EXPECT_TRUE(i->CollisionPoint(1.2f, 0.2f, false));  // not precise: the box answers
+        EXPECT_TRUE(i->CollisionPoint(1.2f, 0.2f, false)); // not precise: the box answers
         EXPECT_TRUE(i->CollisionPoint(3.2f, 3.2f, true));
         EXPECT_FALSE(i->CollisionRectangle(1, 1, 2.4f, 2.4f, true));
         EXPECT_TRUE(i->CollisionRectangle(1, 1, 3.6f, 3.6f, true));
@@ -325,8 +331,8 @@ TEST_F(InstanceGeometryTest, InstanceAgainstInstance) {
         float x;
         bool hit, hitWhole;
     };
-    const Case cases[] = {{16, false, false}, {15.6f, false, false}, {15.4f, true, true}, {15.0f, true, true},
-                          {-15.4f, true, true}, {-16, false, false}};
+    const Case cases[] = {{16, false, false},  {15.6f, false, false}, {15.4f, true, true},
+                          {15.0f, true, true}, {-15.4f, true, true},  {-16, false, false}};
     int32_t sprite = AddSprite(16, 16);
     for (bool compat : {false, true}) {
         g_GameOptions.collisionCompatibility = compat;
@@ -347,12 +353,14 @@ TEST_F(InstanceGeometryTest, PreciseInstancesCompareMasks) {
         SCOPED_TRACE(compat ? "whole pixels" : "real");
         g_GameOptions.collisionCompatibility = compat;
         CInstance* a = Show(corners, 0, 0);
-        EXPECT_FALSE(a->CollisionInstance(Show(corners, 1, 1), true));  // (3,3) meets nothing, (0,0) neither
-        EXPECT_TRUE(a->CollisionInstance(Show(corners, 3, 3), true));   // its (0,0) on our (3,3)
+        EXPECT_FALSE(
+            a->CollisionInstance(Show(corners, 1, 1), true)); // (3,3) meets nothing, (0,0) neither
+        EXPECT_TRUE(a->CollisionInstance(Show(corners, 3, 3), true)); // its (0,0) on our (3,3)
         EXPECT_TRUE(a->CollisionInstance(Show(corners, -3, -3), true));
         // A rectangle-kind sprite is solid over its box.
         CInstance* wall = Show(block, 0, 0);
-        EXPECT_FALSE(wall->CollisionInstance(Show(corners, 13, -3), true));  // both pixels just outside
+        EXPECT_FALSE(
+            wall->CollisionInstance(Show(corners, 13, -3), true)); // both pixels just outside
         EXPECT_TRUE(wall->CollisionInstance(Show(corners, 12, 12), true));
         // Turned precise masks are compared after the turned boxes.
         CInstance* turned = Show(corners, 0, 0, 1, 1, 90);
@@ -385,11 +393,11 @@ TEST_F(InstanceGeometryTest, MaskSkeletonFollowsTheMask) {
     ASSERT_NE(i->maskSkeleton, nullptr);
     EXPECT_FALSE(i->IsBBoxDirty());
     CSkeletonInstance* made = i->maskSkeleton;
-    EXPECT_EQ(i->GetMaskSkeleton(), made);  // same skeleton data: nothing changes
+    EXPECT_EQ(i->GetMaskSkeleton(), made); // same skeleton data: nothing changes
     EXPECT_FALSE(i->IsBBoxDirty());
     i->SetMaskIndex(-1);
     EXPECT_EQ(i->GetMaskSkeleton(), nullptr);
     EXPECT_TRUE(i->IsBBoxDirty());
 }
 
-}  // namespace
+} // namespace

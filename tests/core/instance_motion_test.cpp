@@ -18,9 +18,8 @@ TEST_F(InstanceMotionTest, SpeedAndDirectionFromHVSpeed) {
         {3.0f, -4.0f, 5.0f, 53.1301f}, // up and right
         {0.0f, 2.0f, 2.0f, 270.0f},    // straight down
         {0.0f, -2.0f, 2.0f, 90.0f},    // straight up
-        {-1.0f, 0.0f, 1.0f, 180.0f},
-        {1.0f, 1.0f, 1.4142135f, 315.0f},
-        {0.99999f, 0.0f, 1.0f, 0.0f},  // within 0.0001 of a whole number: snapped
+        {-1.0f, 0.0f, 1.0f, 180.0f},      {1.0f, 1.0f, 1.4142135f, 315.0f},
+        {0.99999f, 0.0f, 1.0f, 0.0f},     // within 0.0001 of a whole number: snapped
         {-1.0f, 0.000001f, 1.0f, 180.0f}, // 180.00006 degrees: snapped
     };
     for (const Case& c : cases) {
@@ -84,11 +83,9 @@ TEST_F(InstanceMotionTest, FrictionSlowsButNeverReverses) {
         float speed, friction, after;
     };
     const Case cases[] = {
-        {1.0f, 2.0f, 0.0f},   // would flip: stops
-        {5.0f, 1.0f, 4.0f},
-        {-3.0f, 1.0f, -2.0f},
-        {-1.0f, 3.0f, 0.0f},
-        {0.0f, 1.0f, 0.0f},   // at rest: nothing happens
+        {1.0f, 2.0f, 0.0f}, // would flip: stops
+        {5.0f, 1.0f, 4.0f},  {-3.0f, 1.0f, -2.0f},
+        {-1.0f, 3.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, // at rest: nothing happens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " - " << c.friction);
@@ -140,7 +137,7 @@ TEST_F(InstancePathTest, SettersMakeTheRecordAndClampPositions) {
     EXPECT_EQ(i->pathState->pathPosition, 1.0f);
     i->SetPathPositionPrevious(-0.5f);
     EXPECT_EQ(i->pathState->pathPositionPrevious, 0.0f);
-    i->SetTimelinePosition(-3.0f);  // stored unchanged
+    i->SetTimelinePosition(-3.0f); // stored unchanged
     EXPECT_EQ(i->pathState->timelinePosition, -3.0f);
 }
 
@@ -148,7 +145,7 @@ TEST_F(InstancePathTest, StopAtTheEndReportsOnceAndEndsThePath) {
     int32_t path = AddPath({{0, 0, 100}, {100, 0, 100}});
     CInstance* i = Make(30, 40);
     i->StartPath(path, 10.0f, 1.0f, 0.0f, false, 0);
-    EXPECT_EQ(i->x, 0.0f);  // absolute: placed at the path's start
+    EXPECT_EQ(i->x, 0.0f); // absolute: placed at the path's start
     EXPECT_EQ(i->y, 0.0f);
     EXPECT_FALSE(i->UpdatePath());
     EXPECT_FLOAT_EQ(i->x, 10.0f);
@@ -213,7 +210,7 @@ TEST_F(InstancePathTest, EndActions) {
         SCOPED_TRACE("restart");
         CInstance* i = Make(0, 0);
         i->StartPath(path, 30.0f, 1.0f, 0.0f, false, 1);
-        EXPECT_EQ(StepsToEnd(i, 10), 4);  // 0.3, 0.6, 0.9, 1.2
+        EXPECT_EQ(StepsToEnd(i, 10), 4); // 0.3, 0.6, 0.9, 1.2
         EXPECT_NEAR(i->pathState->pathPosition, 0.2f, 1e-5);
         EXPECT_NEAR(i->x, 20.0f, 1e-3);
         EXPECT_EQ(i->pathState->pathIndex, path);
@@ -223,7 +220,7 @@ TEST_F(InstancePathTest, EndActions) {
         CInstance* i = Make(0, 0);
         i->StartPath(path, 30.0f, 1.0f, 0.0f, false, 2);
         EXPECT_EQ(StepsToEnd(i, 10), 4);
-        EXPECT_EQ(i->pathState->pathXStart, 100.0f);  // moved on by the path's extent
+        EXPECT_EQ(i->pathState->pathXStart, 100.0f); // moved on by the path's extent
         EXPECT_NEAR(i->x, 120.0f, 1e-3);
     }
     {
@@ -234,7 +231,7 @@ TEST_F(InstancePathTest, EndActions) {
         EXPECT_EQ(i->pathState->pathSpeed, -30.0f);
         EXPECT_NEAR(i->pathState->pathPosition, 0.8f, 1e-5);
         EXPECT_NEAR(i->x, 80.0f, 1e-3);
-        EXPECT_EQ(StepsToEnd(i, 10), 3);  // 0.5, 0.2, -0.1: back at the start
+        EXPECT_EQ(StepsToEnd(i, 10), 3); // 0.5, 0.2, -0.1: back at the start
         EXPECT_EQ(i->pathState->pathSpeed, 30.0f);
         EXPECT_NEAR(i->pathState->pathPosition, 0.1f, 1e-5);
     }
@@ -252,7 +249,7 @@ TEST_F(InstancePathTest, ZeroSpeedAtAnEndIsNotReported) {
     int32_t path = AddPath({{0, 0, 100}, {100, 0, 100}});
     CInstance* i = Make(0, 0);
     i->StartPath(path, 0.0f, 1.0f, 0.0f, false, 0);
-    EXPECT_FALSE(i->UpdatePath());  // at position 0 without speed
+    EXPECT_FALSE(i->UpdatePath()); // at position 0 without speed
 }
 
 TEST_F(InstancePathTest, MissingEmptyOrNegativelyScaledPathsEndAtOnce) {
@@ -273,4 +270,4 @@ TEST_F(InstancePathTest, MissingEmptyOrNegativelyScaledPathsEndAtOnce) {
     EXPECT_EQ(i->pathState->pathIndex, -1);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ class InstancePhysicsTest : public InstanceFixture {
         sprite = AddSprite(16, 16);
     }
     void TearDown() override {
-        for (CInstance* i : instances) i->ReleasePhysicsBody();
+        for (CInstance* i : instances)
+            i->ReleasePhysicsBody();
         InstanceFixture::TearDown();
     }
     CObject* PhysicsObject(int32_t shape, std::initializer_list<PhysicsVertex> vertices) {
@@ -49,7 +50,7 @@ TEST_F(InstancePhysicsTest, CircleTakesRadiusAndOffsetFromTheVertices) {
     EXPECT_FLOAT_EQ(body.fixtures[0].shape.radius, 0.1f * 6 * 2);
     EXPECT_FLOAT_EQ(body.positionX, (100 - 16) * 0.1f);
     EXPECT_FLOAT_EQ(body.positionY, (50 - 8) * 0.1f);
-    EXPECT_EQ(body.bodyType, 1);  // kinematic
+    EXPECT_EQ(body.bodyType, 1); // kinematic
     EXPECT_EQ(body.fixtures[0].shape.collisionGroup, -3);
     EXPECT_FLOAT_EQ(body.fixtures[0].shape.density, 0.5f);
     EXPECT_EQ(room.physicsWorld->bodies.size(), 1u);
@@ -59,8 +60,8 @@ TEST_F(InstancePhysicsTest, CircleRefusesUnequalScales) {
     PhysicsObject(0, {{8, 4}, {6, 0}});
     CInstance* i = Body(2, 3);
     EXPECT_EQ(i->physicsObject, nullptr);
-    EXPECT_STREQ(Error_GetLast(),
-                 "Image scale for physics object using circle collision should not vary across axes: obj1\n");
+    EXPECT_STREQ(Error_GetLast(), "Image scale for physics object using circle collision should "
+                                  "not vary across axes: obj1\n");
 }
 
 TEST_F(InstancePhysicsTest, CircleNeedsTwoVertices) {
@@ -84,7 +85,7 @@ TEST_F(InstancePhysicsTest, PolygonKeepsItsWindingWhenMirrored) {
         ASSERT_NE(i->physicsObject, nullptr);
         const auto& points = i->physicsObject->fixtures[0].shape.points;
         ASSERT_EQ(points.size(), 3u);
-        size_t first = xscale < 0 ? 2 : 0;  // mirrored: in reverse
+        size_t first = xscale < 0 ? 2 : 0; // mirrored: in reverse
         EXPECT_FLOAT_EQ(points[first].x, 0.0f);
         EXPECT_FLOAT_EQ(points[first].y, 0.0f);
         EXPECT_FLOAT_EQ(points[1].x, 0.1f * 10 * xscale);
@@ -123,4 +124,4 @@ TEST_F(InstancePhysicsTest, ChangingObjectReplacesTheBody) {
     EXPECT_NE(i->physicsObject, nullptr);
 }
 
-}  // namespace
+} // namespace

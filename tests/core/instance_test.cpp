@@ -1,6 +1,7 @@
 // Instances: construction defaults, the flags word, setters that return early or mark the box
 // stale, object change, activation, alarms, copies, the id table and release.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "instance_test_util.h"
@@ -35,7 +36,8 @@ TEST_F(InstanceTest, NewInstanceDefaults) {
     EXPECT_EQ(i->frameCountSeen, -1.0f);
     EXPECT_EQ(i->collisionStamp, -1);
     EXPECT_EQ(i->destroyStamp, -1);
-    for (int32_t a : i->alarm) EXPECT_EQ(a, -1);
+    for (int32_t a : i->alarm)
+        EXPECT_EQ(a, -1);
     EXPECT_EQ(i->x, 12.5f);
     EXPECT_EQ(i->xstart, 12.5f);
     EXPECT_EQ(i->xprevious, 12.5f);
@@ -46,7 +48,7 @@ TEST_F(InstanceTest, NewInstanceDefaults) {
     // Without an object only the constructor's bit is set.
     EXPECT_EQ(i->instanceFlags, static_cast<uint32_t>(INSTANCE_FLAG_CONSTRUCTED));
     EXPECT_EQ(i->object, nullptr);
-    EXPECT_EQ(i->object_index, 0);  // -1 is stored as 0
+    EXPECT_EQ(i->object_index, 0); // -1 is stored as 0
     ASSERT_NE(i->prototype, nullptr);
     EXPECT_STREQ(i->prototype->className, "[[Instance]]");
     EXPECT_EQ(i->prototype, Make(0, 0)->prototype);
@@ -59,15 +61,17 @@ TEST_F(InstanceTest, NewInstanceDefaults) {
 
 TEST_F(InstanceTest, ObjectGivesItsDefaults) {
     int32_t sprite = AddSprite(8, 8);
-    AddObject(3, OBJECT_NEW_FLAGS | OBJECT_SOLID | OBJECT_PERSISTENT | OBJECT_MANAGED, sprite, 7, -40);
+    AddObject(3, OBJECT_NEW_FLAGS | OBJECT_SOLID | OBJECT_PERSISTENT | OBJECT_MANAGED, sprite, 7,
+              -40);
     CInstance* i = Make(0, 0, 3);
     ASSERT_NE(i->object, nullptr);
     EXPECT_EQ(i->object_index, 3);
     EXPECT_EQ(i->sprite_index, sprite);
     EXPECT_EQ(i->mask_index, 7);
     EXPECT_EQ(i->depth, -40.0f);
-    EXPECT_EQ(i->instanceFlags, INSTANCE_FLAG_CONSTRUCTED | INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_SOLID |
-                                    INSTANCE_FLAG_PERSISTENT | INSTANCE_FLAG_MANAGED | kDirty);
+    EXPECT_EQ(i->instanceFlags, INSTANCE_FLAG_CONSTRUCTED | INSTANCE_FLAG_VISIBLE |
+                                    INSTANCE_FLAG_SOLID | INSTANCE_FLAG_PERSISTENT |
+                                    INSTANCE_FLAG_MANAGED | kDirty);
     EXPECT_EQ(i->object->instances.count, 1);
     // A solid instance goes on the dirty-bounds list.
     EXPECT_EQ(i->dirtyBoundsLink.list, &g_CollisionTree.dirtyBounds);
@@ -115,10 +119,10 @@ TEST_F(InstanceTest, ChangeObjectIsCommittedLater) {
     EXPECT_EQ(i->object, to);
     EXPECT_EQ(i->previousObject, from);
     EXPECT_TRUE(i->IsSolid());
-    EXPECT_EQ(i->depth, 5.0f);  // depth stays
+    EXPECT_EQ(i->depth, 5.0f); // depth stays
     EXPECT_EQ(from->instances.count, 1);
     EXPECT_EQ(to->instances.count, 0);
-    i->ChangeObject(2);  // listed once, still changing from the first object
+    i->ChangeObject(2); // listed once, still changing from the first object
     EXPECT_EQ(Run_ObjectChangeList().count, 1);
     EXPECT_EQ(i->previousObject, from);
     i->CommitObjectChange();
@@ -134,21 +138,24 @@ TEST_F(InstanceTest, SettersReturnEarlyWhenNothingChanges) {
     AddObject(1, OBJECT_NEW_FLAGS | OBJECT_SOLID);
     struct Case {
         const char* name;
-        void (*same)(CInstance*);
-        void (*change)(CInstance*);
+        std::function<void(CInstance*)> same;
+        std::function<void(CInstance*)> change;
     };
-    static int32_t s_sprite;
-    s_sprite = sprite;
     const Case cases[] = {
-        {"xscale", [](CInstance* i) { i->SetImageXScale(1.0f); }, [](CInstance* i) { i->SetImageXScale(2.0f); }},
-        {"yscale", [](CInstance* i) { i->SetImageYScale(1.0f); }, [](CInstance* i) { i->SetImageYScale(-1.0f); }},
-        {"angle", [](CInstance* i) { i->SetImageAngle(0.0f); }, [](CInstance* i) { i->SetImageAngle(30.0f); }},
+        {"xscale", [](CInstance* i) { i->SetImageXScale(1.0f); },
+         [](CInstance* i) { i->SetImageXScale(2.0f); }},
+        {"yscale", [](CInstance* i) { i->SetImageYScale(1.0f); },
+         [](CInstance* i) { i->SetImageYScale(-1.0f); }},
+        {"angle", [](CInstance* i) { i->SetImageAngle(0.0f); },
+         [](CInstance* i) { i->SetImageAngle(30.0f); }},
         {"position", [](CInstance* i) { i->SetPosition(4.0f, 5.0f); },
          [](CInstance* i) { i->SetPosition(4.0f, 6.0f); }},
-        {"mask", [](CInstance* i) { i->SetMaskIndex(-1); }, [](CInstance* i) { i->SetMaskIndex(0); }},
+        {"mask", [](CInstance* i) { i->SetMaskIndex(-1); },
+         [](CInstance* i) { i->SetMaskIndex(0); }},
         {"sprite", [](CInstance* i) { i->SetSpriteIndex(-1); },
-         [](CInstance* i) { i->SetSpriteIndex(s_sprite); }},
-        {"hspeed", [](CInstance* i) { i->SetHSpeed(0.0f); }, [](CInstance* i) { i->SetHSpeed(2.0f); }},
+         [sprite](CInstance* i) { i->SetSpriteIndex(sprite); }},
+        {"hspeed", [](CInstance* i) { i->SetHSpeed(0.0f); },
+         [](CInstance* i) { i->SetHSpeed(2.0f); }},
         {"speed", [](CInstance* i) { i->SetSpeed(0.0f); }, [](CInstance* i) { i->SetSpeed(2.0f); }},
     };
     for (const Case& c : cases) {
@@ -166,7 +173,7 @@ TEST_F(InstanceTest, SettersReturnEarlyWhenNothingChanges) {
 }
 
 TEST_F(InstanceTest, MarkDirtyQueuesByCollisionInterest) {
-    AddObject(1);                                   // no interest
+    AddObject(1);                                       // no interest
     AddObject(2, OBJECT_NEW_FLAGS | OBJECT_COLLISIONS); // has collision events
     CInstance* plain = Make(0, 0, 1);
     CInstance* colliding = Make(0, 0, 2);
@@ -217,7 +224,8 @@ TEST_F(InstanceTest, AlarmsOutsideTheRangeReadMinusOneAndIgnoreWrites) {
     i->SetAlarm(-1, 5);
     EXPECT_EQ(i->GetAlarm(12), -1);
     EXPECT_EQ(i->GetAlarm(-1), -1);
-    for (int32_t k = 0; k < 11; ++k) EXPECT_EQ(i->GetAlarm(k), -1);
+    for (int32_t k = 0; k < 11; ++k)
+        EXPECT_EQ(i->GetAlarm(k), -1);
 }
 
 TEST_F(InstanceTest, SpriteWithFewerFramesResetsTheImageIndex) {
@@ -232,7 +240,7 @@ TEST_F(InstanceTest, SpriteWithFewerFramesResetsTheImageIndex) {
     EXPECT_EQ(i->pendingFrames, 0.0f);
     i->image_index = 1.9f;
     i->SetSpriteIndex(four);
-    EXPECT_EQ(i->image_index, 1.9f);  // within the frames: kept
+    EXPECT_EQ(i->image_index, 1.9f); // within the frames: kept
     EXPECT_EQ(i->GetImageNumber(), 4);
     i->SetSpriteIndex(-1);
     EXPECT_EQ(i->GetImageNumber(), 0);
@@ -256,7 +264,7 @@ TEST_F(InstanceTest, SpritePlayedThroughASequenceStartsAtItsFirstKey) {
 TEST_F(InstanceTest, ActivationListsAndMarkers) {
     CInstance* i = Make(0, 0);
     Run_ActiveListChanged = false;
-    i->SetDeactivated(false);  // no change in the word: no marker
+    i->SetDeactivated(false); // no change in the word: no marker
     EXPECT_FALSE(Run_ActiveListChanged);
     i->Deactivate();
     EXPECT_TRUE(i->IsDeactivated());
@@ -288,7 +296,7 @@ TEST_F(InstanceTest, FreedInstanceLeavesThePendingListsInOrder) {
     room.active.Append(a);
     room.active.Append(b);
     room.active.Append(c);
-    b->Deactivate();  // an activation is pending, so the room's lists are left too
+    b->Deactivate(); // an activation is pending, so the room's lists are left too
     Run_RemoveFromPendingLists(b);
     ASSERT_EQ(depth.count, 2);
     EXPECT_EQ(depth.items[0], a);
@@ -322,7 +330,7 @@ TEST_F(InstanceTest, CopyHasIndependentVariablesSharingCountedValues) {
     EXPECT_EQ(source->object->instances.count, 2);
     ASSERT_NE(copy->pathState, nullptr);
     EXPECT_EQ(copy->pathState->pathPosition, 0.25f);
-    EXPECT_EQ(copy->pathState->pathPositionPrevious, 1.5f);  // copied unclamped
+    EXPECT_EQ(copy->pathState->pathPositionPrevious, 1.5f); // copied unclamped
 
     RValue* sourceText = source->FindOwnVar(100001);
     RValue* copyText = copy->FindOwnVar(100001);
@@ -336,7 +344,7 @@ TEST_F(InstanceTest, CopyHasIndependentVariablesSharingCountedValues) {
 
 TEST_F(InstanceTest, IdTableFindsLiveEntriesAndFreesAllAtShutDown) {
     auto* a = new CInstance(0, 0, 100500, -1, false);
-    auto* b = new CInstance(0, 0, 100500 + 512, -1, false);  // same bucket
+    auto* b = new CInstance(0, 0, 100500 + 512, -1, false); // same bucket
     Instance_IdMapAdd(a);
     Instance_IdMapAdd(b);
     EXPECT_EQ(Instance_FindById(100500), a);
@@ -345,7 +353,7 @@ TEST_F(InstanceTest, IdTableFindsLiveEntriesAndFreesAllAtShutDown) {
     EXPECT_EQ(Instance_FindById(100501), nullptr);
     Instance_IdMapRemove(100500);
     EXPECT_EQ(Instance_FindById(100500), nullptr);
-    delete a;  // removal leaves the instance alive
+    delete a; // removal leaves the instance alive
     Instance_FreeAll();
     EXPECT_EQ(Instance_IdMap().count, 0);
     EXPECT_EQ(Instance_FindById(100500 + 512), nullptr);
@@ -367,4 +375,4 @@ TEST_F(InstanceTest, PreFreeLeavesEveryListAndClearsWeakTargets) {
     EXPECT_EQ(g_CollisionTree.dirtyBounds.count, 0);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ class InstanceFixture : public testing::Test {
     }
 
     void TearDown() override {
-        for (CInstance* i : instances) delete i;
+        for (CInstance* i : instances)
+            delete i;
         instances.clear();
         Object_Table().Clear();
         Sprite_FreeAll();
@@ -51,13 +52,14 @@ class InstanceFixture : public testing::Test {
     }
 
     CInstance* Make(float x, float y, int32_t objectIndex = -1, bool addToObject = true) {
-        auto* i = new CInstance(x, y, 100000 + static_cast<int32_t>(instances.size()), objectIndex, addToObject);
+        auto* i = new CInstance(x, y, 100000 + static_cast<int32_t>(instances.size()), objectIndex,
+                                addToObject);
         instances.push_back(i);
         return i;
     }
 
-    CObject* AddObject(int32_t index, uint32_t flags = OBJECT_NEW_FLAGS, int32_t sprite = -1, int32_t mask = -1,
-                       int32_t depth = 0) {
+    CObject* AddObject(int32_t index, uint32_t flags = OBJECT_NEW_FLAGS, int32_t sprite = -1,
+                       int32_t mask = -1, int32_t depth = 0) {
         auto* o = new CObject(index, ("obj" + std::to_string(index)).c_str());
         o->flags = flags;
         o->spriteIndex = sprite;
@@ -88,7 +90,8 @@ class InstanceFixture : public testing::Test {
     static void AddMask(int32_t sprite, const std::vector<std::string>& rows) {
         std::vector<uint8_t> mask;
         for (const std::string& row : rows)
-            for (char c : row) mask.push_back(c == '#' ? 1 : 0);
+            for (char c : row)
+                mask.push_back(c == '#' ? 1 : 0);
         Sprite_Get(sprite)->masks.push_back(mask);
     }
 };
