@@ -1,0 +1,103 @@
+// CObject construction, its instance lists and the object table.
+#include "runner/run/object.h"
+
+#include <cstring>
+
+#include "runner/core/memory_manager.h"
+
+namespace {
+
+constexpr int32_t kObjectTableBuckets = 512;
+
+} // namespace
+
+CInstanceNodeList::~CInstanceNodeList() {
+    Clear();
+}
+
+void CInstanceNodeList::Append(CInstance* instance) {
+    auto* node = static_cast<Node*>(MM_ALLOC(sizeof(Node), false));
+    *node = Node{tail, nullptr, instance};
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++count;
+}
+
+bool CInstanceNodeList::RemoveFirst(CInstance* instance) {
+    Node* n = head;
+    while (n && n->instance != instance)
+        n = n->next;
+    if (!n) return false;
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        head = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        tail = n->prev;
+    MM_FREE(n);
+    --count;
+    return true;
+}
+
+void CInstanceNodeList::Clear() {
+    while (head) {
+        Node* next = head->next;
+        MM_FREE(head);
+        head = next;
+    }
+    tail = nullptr;
+    count = 0;
+}
+
+CObject::CObject(int32_t objectIndex, const char* objectName)
+    : name(objectName ? MemoryManager::StrDup(objectName) : nullptr), index(objectIndex) {}
+
+CObject::~CObject() {
+    MM_FREE(name);
+    MM_FREE(physicsVertices);
+}
+
+void CObject::AddInstance(CInstance* instance) {
+    instances.Append(instance);
+    for (CObject* o = this; o; o = o->parent)
+        o->allInstances.Append(instance);
+}
+
+void CObject::RemoveInstance(CInstance* instance) {
+    instances.RemoveFirst(instance);
+    for (CObject* o = this; o; o = o->parent)
+        o->allInstances.RemoveFirst(instance);
+}
+
+void CObject::SetPhysicsVertices(const PhysicsVertex* vertices, int32_t count) {
+    MM_FREE(physicsVertices);
+    physicsVertices = nullptr;
+    physicsVertexCount = count > 0 ? count : 0;
+    if (physicsVertexCount == 0) return;
+    size_t bytes = sizeof(PhysicsVertex) * static_cast<size_t>(physicsVertexCount);
+    physicsVertices = static_cast<PhysicsVertex*>(MM_ALLOC(bytes, false));
+    std::memcpy(physicsVertices, vertices, bytes);
+}
+
+ObjectTable& Object_Table() {
+    static ObjectTable table(kObjectTableBuckets);
+    return table;
+}
+
+CObject* Object_Get(int32_t index) {
+    return Object_Table().Find(index);
+}
+
+bool Object_Exists(int32_t index) {
+    return Object_Get(index) != nullptr;
+}
+
+const char* Object_GetName(int32_t index) {
+    CObject* o = Object_Get(index);
+    return o && o->name ? o->name : "<undefined>";
+}

@@ -1,0 +1,41 @@
+// CRoom: a live room with its active and deactivated instance lists and its physics world;
+// the current room.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class CPhysicsWorld;
+
+// A room's intrusive list of instances through their nextInRoom and prevInRoom links.
+struct CRoomInstanceList {
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    void Append(CInstance* instance);
+    void Unlink(CInstance* instance);
+    // Whether the instance is linked into a room list (this one, when it is the one its flags
+    // name).
+    bool Contains(const CInstance* instance) const;
+};
+
+class CRoom {
+  public:
+    CRoomInstanceList active;
+    CRoomInstanceList deactivated;
+    CPhysicsWorld* physicsWorld = nullptr; // owned; null when the room has none
+
+    CRoom() = default;
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // Unlinks the instance from whichever list holds it and releases it from the object
+    // container, without freeing it.
+    void UnlinkInstance(CInstance* instance);
+};
+
+// The live room being run, or null.
+extern CRoom* Run_CurrentRoom;
+void Run_SetCurrentRoom(CRoom* room);
