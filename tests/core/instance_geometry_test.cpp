@@ -5,6 +5,8 @@
 #include <string>
 
 #include "instance_test_util.h"
+#include "runner/code/error.h"
+#include "tests/support/script_error.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -107,25 +109,23 @@ TEST_F(InstanceGeometryTest, InvalidBoundsAreReportedAndKeptOutOfTheTree) {
     AddObject(4, OBJECT_NEW_FLAGS | OBJECT_SOLID, AddSprite(8, 8));
     CInstance* i = Make(0, 0, 4);
     i->SetPosition(std::numeric_limits<float>::infinity(), 0);
-    i->ComputeBoundingBox(true);
-    EXPECT_EQ(std::string(Error_GetLast())
-                  .rfind("Attempting to set Instance id 100000 with Object Index 4 (obj4) "
-                         "with invalid bound top 0.000000 bottom 8.000000 left inf",
-                         0),
+    std::string error = ScriptError_Of([&] { i->ComputeBoundingBox(true); });
+    EXPECT_EQ(error.rfind("Attempting to set Instance id 100000 with Object Index 4 (obj4) "
+                          "with invalid bound top 0.000000 bottom 8.000000 left inf",
+                          0),
               0u)
-        << Error_GetLast();
+        << error;
     EXPECT_FALSE(i->IsInTree());
     EXPECT_FALSE(i->IsBBoxDirty());
     Error_ResetState();
     i->SetObjectIndex(77, false);
     i->SetSpriteIndex(AddSprite(8, 8));
-    i->ComputeBoundingBox(true);
-    EXPECT_EQ(std::string(Error_GetLast())
-                  .rfind("Attempting to set Instance id 100000 with Object Index 77 with "
-                         "invalid bound",
-                         0),
+    error = ScriptError_Of([&] { i->ComputeBoundingBox(true); });
+    EXPECT_EQ(error.rfind("Attempting to set Instance id 100000 with Object Index 77 with "
+                          "invalid bound",
+                          0),
               0u)
-        << Error_GetLast();
+        << error;
 }
 
 TEST_F(InstanceGeometryTest, TreeHoldsInstancesThatTakePartInCollisions) {

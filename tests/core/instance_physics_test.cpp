@@ -1,5 +1,7 @@
 // Physics bodies of instances: shapes from the object's vertices and scales, and the refusals.
 #include "instance_test_util.h"
+#include "runner/code/error.h"
+#include "tests/support/script_error.h"
 #include "runner/motion/physics_world.h"
 
 namespace {
@@ -58,16 +60,18 @@ TEST_F(InstancePhysicsTest, CircleTakesRadiusAndOffsetFromTheVertices) {
 
 TEST_F(InstancePhysicsTest, CircleRefusesUnequalScales) {
     PhysicsObject(0, {{8, 4}, {6, 0}});
-    CInstance* i = Body(2, 3);
-    EXPECT_EQ(i->physicsObject, nullptr);
-    EXPECT_STREQ(Error_GetLast(), "Image scale for physics object using circle collision should "
-                                  "not vary across axes: obj1\n");
+    CInstance* i = nullptr;
+    EXPECT_EQ(ScriptError_Of([&] { i = Body(2, 3); }),
+              "Image scale for physics object using circle collision should not vary across axes: "
+              "obj1\n");
+    EXPECT_TRUE(i == nullptr || i->physicsObject == nullptr);
 }
 
 TEST_F(InstancePhysicsTest, CircleNeedsTwoVertices) {
     PhysicsObject(0, {{8, 4}});
-    EXPECT_EQ(Body(1, 1)->physicsObject, nullptr);
-    EXPECT_STREQ(Error_GetLast(), "Corrupt shape data for obj1\n");
+    CInstance* i = nullptr;
+    EXPECT_EQ(ScriptError_Of([&] { i = Body(1, 1); }), "Corrupt shape data for obj1\n");
+    EXPECT_TRUE(i == nullptr || i->physicsObject == nullptr);
 }
 
 TEST_F(InstancePhysicsTest, NoVerticesOnlyWarns) {
@@ -95,8 +99,9 @@ TEST_F(InstancePhysicsTest, PolygonKeepsItsWindingWhenMirrored) {
 
 TEST_F(InstancePhysicsTest, UnknownShapeIsReportedByTheWorld) {
     PhysicsObject(7, {{1, 1}});
-    EXPECT_EQ(Body(1, 1)->physicsObject, nullptr);
-    EXPECT_STREQ(Error_GetLast(), "No fixture shape data present for obj1\n");
+    CInstance* i = nullptr;
+    EXPECT_EQ(ScriptError_Of([&] { i = Body(1, 1); }), "No fixture shape data present for obj1\n");
+    EXPECT_TRUE(i == nullptr || i->physicsObject == nullptr);
 }
 
 TEST_F(InstancePhysicsTest, NothingWithoutPhysicsOrWorld) {

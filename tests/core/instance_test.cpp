@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "instance_test_util.h"
+#include "runner/code/error.h"
+#include "tests/support/script_error.h"
 #include "object_test_util.h"
 #include "runner/code/code_link.h"
 #include "runner/core/counted_string.h"
@@ -211,8 +213,12 @@ TEST_F(InstanceTest, IdentityTransformFollowsTheFiveFields) {
 
 TEST_F(InstanceTest, NaNAngleIsReportedAndStored) {
     CInstance* i = Make(0, 0);
+    EXPECT_EQ(ScriptError_Of([&] { i->SetImageAngle(std::numeric_limits<float>::quiet_NaN()); }),
+              "Attempting to set image angle to NaN");
+    // When the error is swallowed the angle is stored.
+    g_ErrorSwallow = true;
     i->SetImageAngle(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_STREQ(Error_GetLast(), "Attempting to set image angle to NaN");
+    g_ErrorSwallow = false;
     EXPECT_TRUE(std::isnan(i->image_angle));
 }
 
