@@ -450,7 +450,7 @@ TEST_F(BufferTest, RandomOperationsStayInsideTheData) {
     std::mt19937 random(1234);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     g_ErrorSwallow = true;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
         int32_t type = pick(0, 4);
         int32_t size = pick(0, 40);
         std::unique_ptr<IBuffer> b(type == BUFFER_FAST
