@@ -13,6 +13,8 @@ class BuiltinTest : public FileAreaTest {
   public:
     // Runs the built-in registered under the name through Builtin_Call; its result.
     static std::unique_ptr<TV> Call(const char* name, std::initializer_list<RValue*> args);
+    // The result as a number: reals, bools, int32, int64 and references (their index).
+    static double Number(const std::unique_ptr<TV>& result);
 
   protected:
     CaptureConsole console;
@@ -20,8 +22,6 @@ class BuiltinTest : public FileAreaTest {
     void SetUp() override;
     void TearDown() override;
 
-    // The result as a number: reals, bools, int32, int64 and references (their index).
-    static double Number(const std::unique_ptr<TV>& result);
     // The error reported since the last call ("" for none); the error state starts afresh.
     static std::string TakeError();
     // The console text since the last call.
