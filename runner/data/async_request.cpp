@@ -52,8 +52,8 @@ Mutex* HttpMutex_Get() {
 }
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* requestUrl, int32_t dataSize,
-                                   RequestProcess processCallback,
-                                   RequestCleanup cleanupCallback, void* user, bool append) {
+                                   RequestProcess processCallback, RequestCleanup cleanupCallback,
+                                   void* user, bool append) {
     LockGuard http(HttpMutex_Get());
     DsMutexScope ds;
     if (dataSize > 0) {
@@ -101,8 +101,8 @@ HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t mapIndex, int32_t subtype,
                                             int32_t bufferIndex) {
     auto* posted = new PostedEvent{mapIndex, subtype, bufferIndex};
     LockGuard http(HttpMutex_Get());
-    auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, Async_EventProcess, Async_EventCleanup,
-                                         posted, true);
+    auto* request =
+        new HTTP_REQ_CONTEXT(nullptr, 0, Async_EventProcess, Async_EventCleanup, posted, true);
     request->status = REQUEST_COMPLETE;
     return request;
 }
@@ -132,11 +132,10 @@ void RequestList_Deliver(int32_t* asyncLoad, AsyncDispatch dispatch) {
         }
         if (request->poll) request->poll(request);
         if (request->status == REQUEST_PROGRESS && request->process) {
-            *asyncLoad = DsMap_Create(5, "id", static_cast<double>(request->id), nullptr, "status", 1.0,
-                                      nullptr, "url", 0.0, request->url, "contentLength",
-                                      static_cast<double>(request->contentLength), nullptr,
-                                      "sizeDownloaded", static_cast<double>(request->dataLength),
-                                      nullptr);
+            *asyncLoad = DsMap_Create(
+                5, "id", static_cast<double>(request->id), nullptr, "status", 1.0, nullptr, "url",
+                0.0, request->url, "contentLength", static_cast<double>(request->contentLength),
+                nullptr, "sizeDownloaded", static_cast<double>(request->dataLength), nullptr);
             if (dispatch) dispatch(ASYNC_EVENT_HTTP);
             DsMap_DestroyIfExists(*asyncLoad);
             *asyncLoad = -1;

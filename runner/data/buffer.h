@@ -162,8 +162,8 @@ int32_t Buffer_TypeSize(int32_t dataType);
 // Copies count bytes (-1: all) of the source into the buffer at the destination offset with the
 // grow and wrap rules; the destination offset after the copy, or -1.
 int32_t Buffer_CopyMemory(IBuffer* destination, const void* source, int32_t sourceLength,
-                          int32_t sourceOffset, int32_t count, int32_t destinationOffset,
-                          bool grow, bool wrapDestination, bool wrapSource);
+                          int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool grow,
+                          bool wrapDestination, bool wrapSource);
 // The same copy between two plain blocks; -1 when either is missing or empty, or a
 // non-wrapping destination offset is at or past its end.
 int32_t Buffer_CopyWrapped(void* destination, int32_t destinationLength, const void* source,

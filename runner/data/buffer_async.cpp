@@ -53,8 +53,8 @@ int32_t CountEntries(const AsyncFileEntry* entry) {
 
 AsyncFileEntry* NewEntry(int32_t buffer, const char* fileName, int32_t size, int32_t offset,
                          void* userData) {
-    return new AsyncFileEntry{nullptr,     buffer, String_Duplicate(fileName ? fileName : ""),
-                              nullptr,     size,   offset,
+    return new AsyncFileEntry{nullptr, buffer, String_Duplicate(fileName ? fileName : ""),
+                              nullptr, size,   offset,
                               userData};
 }
 
@@ -117,8 +117,8 @@ ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(AsyncFileEntry* fileEnt
                                                          const char* requestName, bool save,
                                                          bool groupEnd, RequestProcess resultCall,
                                                          void* options)
-    : HTTP_REQ_CONTEXT(nullptr, 0, resultCall ? resultCall : AsyncSaveLoad_Result, nullptr,
-                       nullptr, false),
+    : HTTP_REQ_CONTEXT(nullptr, 0, resultCall ? resultCall : AsyncSaveLoad_Result, nullptr, nullptr,
+                       false),
       entries(fileEntries), name(String_Duplicate(requestName)), isSave(save),
       fromGroupEnd(groupEnd), noFolder(!requestName || !*requestName), saveOptions(options) {
     poll = AsyncSaveLoad_Process;
@@ -147,8 +147,10 @@ int32_t BufferAsync_Save(int32_t buffer, const char* fileName, int32_t offset, i
     AsyncFileEntry* entry = NewEntry(buffer, fileName, count, offset, userData);
     if (count > 0) {
         entry->data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(count), false));
-        if (entry->data) std::memcpy(entry->data, source->data + offset, static_cast<size_t>(count));
-        else entry->size = 0;
+        if (entry->data)
+            std::memcpy(entry->data, source->data + offset, static_cast<size_t>(count));
+        else
+            entry->size = 0;
     }
     if (!requestName) requestName = "default";
     if (!groupable)
@@ -230,8 +232,8 @@ void AsyncSaveLoad_Process(HTTP_REQ_CONTEXT* base) {
                 continue;
             }
             if (IBuffer* buffer = Buffer_Get(entry->buffer))
-                Buffer_CopyMemory(buffer, bytes, length, 0, entry->size, entry->offset, true,
-                                  false, false);
+                Buffer_CopyMemory(buffer, bytes, length, 0, entry->size, entry->offset, true, false,
+                                  false);
             MM_FREE(bytes);
         }
     }
@@ -304,8 +306,10 @@ int32_t BufferAsyncGroup_Option(const char* option, RValue* args, int32_t valueP
     for (const char* name : kKeptTexts) {
         if (std::strcmp(option, name) == 0) {
             const char* text = Arg_GetString(args, valuePosition);
-            if (*text) g_groupOptions[name] = text;
-            else g_groupOptions.erase(name);
+            if (*text)
+                g_groupOptions[name] = text;
+            else
+                g_groupOptions.erase(name);
             return 1;
         }
     }

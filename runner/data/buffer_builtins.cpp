@@ -253,7 +253,8 @@ void F_BufferCopyStride(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, R
             int64_t to = destinationOffset + i * destinationStride + j;
             if (!Inside(source, &from) || !Inside(destination, &to)) return;
             destination->data[to] = source->data[from];
-            if (to + 1 > destination->usedSize) destination->usedSize = static_cast<int32_t>(to + 1);
+            if (to + 1 > destination->usedSize)
+                destination->usedSize = static_cast<int32_t>(to + 1);
         }
     }
 }

@@ -72,8 +72,8 @@ void F_BufferSaveAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RV
     const char* name = Arg_GetString(args, 1);
     int32_t offset = Arg_GetInt32(args, 2);
     int32_t size = Arg_GetInt32(args, 3);
-    RealResult(result, BufferAsync_Save(index, name, offset, size, nullptr, nullptr, nullptr,
-                                        true, "default"));
+    RealResult(result, BufferAsync_Save(index, name, offset, size, nullptr, nullptr, nullptr, true,
+                                        "default"));
 }
 
 void F_BufferLoadAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -84,8 +84,8 @@ void F_BufferLoadAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RV
     const char* name = Arg_GetString(args, 1);
     int32_t offset = Arg_GetInt32(args, 2);
     int32_t size = Arg_GetInt32(args, 3);
-    RealResult(result, BufferAsync_Load(index, name, offset, size, nullptr, nullptr, nullptr,
-                                        true, "default"));
+    RealResult(result, BufferAsync_Load(index, name, offset, size, nullptr, nullptr, nullptr, true,
+                                        "default"));
 }
 
 void F_BufferAsyncGroupBegin(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -97,8 +97,7 @@ void F_BufferAsyncGroupEnd(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     RealResult(result, BufferAsyncGroup_End());
 }
 
-void F_BufferAsyncGroupOption(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_BufferAsyncGroupOption(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     RealResult(result, BufferAsyncGroup_Option(Arg_GetString(args, 0), args, 1));
 }
 
@@ -155,20 +154,19 @@ void F_BufferCompress(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVa
     int32_t size = Arg_GetInt32(args, 2);
     int32_t length = 0;
     uint8_t* block = buffer->Compress(offset, size, &length);
-    BufferResult(result, block ? Buffer_CreateFromMemory(block, length, buffer->type,
-                                                         buffer->alignment, true)
-                               : -1);
+    BufferResult(
+        result,
+        block ? Buffer_CreateFromMemory(block, length, buffer->type, buffer->alignment, true) : -1);
 }
 
 void F_BufferDecompress(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer =
-        BufferArgument(args, 0, "Error in buffer_decompress(): Illegal Buffer Index");
+    IBuffer* buffer = BufferArgument(args, 0, "Error in buffer_decompress(): Illegal Buffer Index");
     if (!buffer) return;
     int32_t length = 0;
     uint8_t* block = buffer->Decompress(&length);
-    BufferResult(result, block ? Buffer_CreateFromMemory(block, length, buffer->type,
-                                                         buffer->alignment, true)
-                               : -1);
+    BufferResult(
+        result,
+        block ? Buffer_CreateFromMemory(block, length, buffer->type, buffer->alignment, true) : -1);
 }
 
 const BuiltinFunction kBufferFileFunctions[] = {

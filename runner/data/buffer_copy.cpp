@@ -41,13 +41,13 @@ bool LimitDestination(int32_t destinationLength, bool wrapDestination, int64_t* 
 // offset after the last piece. Each piece's end goes to the callback.
 template <typename Covered>
 int64_t CopyPieces(uint8_t* destination, int32_t destinationLength, int64_t destinationOffset,
-                   const uint8_t* source, int32_t sourceLength, int64_t sourceOffset,
-                   int64_t count, Covered covered) {
+                   const uint8_t* source, int32_t sourceLength, int64_t sourceOffset, int64_t count,
+                   Covered covered) {
     while (count > 0) {
         if (destinationOffset >= destinationLength) destinationOffset = 0;
         if (sourceOffset >= sourceLength) sourceOffset = 0;
-        int64_t piece = std::min({count, destinationLength - destinationOffset,
-                                  sourceLength - sourceOffset});
+        int64_t piece =
+            std::min({count, destinationLength - destinationOffset, sourceLength - sourceOffset});
         std::memmove(destination + destinationOffset, source + sourceOffset,
                      static_cast<size_t>(piece));
         destinationOffset += piece;
@@ -73,8 +73,8 @@ int32_t Buffer_CopyWrapped(void* destination, int32_t destinationLength, const v
 }
 
 int32_t Buffer_CopyMemory(IBuffer* destination, const void* source, int32_t sourceLength,
-                          int32_t sourceOffset, int32_t count, int32_t destinationOffset,
-                          bool grow, bool wrapDestination, bool wrapSource) {
+                          int32_t sourceOffset, int32_t count, int32_t destinationOffset, bool grow,
+                          bool wrapDestination, bool wrapSource) {
     if (!destination || !source || sourceLength < 1) return -1;
     int64_t from = sourceOffset, to = std::max(destinationOffset, 0), n = count;
     LimitSource(sourceLength, wrapSource, &from, &n);
@@ -95,11 +95,12 @@ int32_t Buffer_CopyMemory(IBuffer* destination, const void* source, int32_t sour
     } else if (!LimitDestination(destination->size, wrapDestination, &to, &n)) {
         return -1;
     }
-    return static_cast<int32_t>(CopyPieces(
-        destination->data, destination->size, to, static_cast<const uint8_t*>(source),
-        sourceLength, from, n, [destination](int64_t end) {
-            if (end > destination->usedSize) destination->usedSize = static_cast<int32_t>(end);
-        }));
+    return static_cast<int32_t>(
+        CopyPieces(destination->data, destination->size, to, static_cast<const uint8_t*>(source),
+                   sourceLength, from, n, [destination](int64_t end) {
+                       if (end > destination->usedSize)
+                           destination->usedSize = static_cast<int32_t>(end);
+                   }));
 }
 
 void IBuffer::Copy(int32_t offset, int32_t count, IBuffer* destination, int32_t destinationOffset) {

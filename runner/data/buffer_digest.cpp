@@ -82,8 +82,7 @@ void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t count) {
     int64_t capacity = 4 * ((int64_t{count} + 2) / 3) + 1;
     auto* text = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(capacity), true));
     if (!text) return;
-    Base64_Encode(count > 0 ? data + offset : nullptr, count, text,
-                  static_cast<int32_t>(capacity));
+    Base64_Encode(count > 0 ? data + offset : nullptr, count, text, static_cast<int32_t>(capacity));
     RValue_SetString(out, text);
     MM_FREE(text);
 }

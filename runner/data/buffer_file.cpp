@@ -18,8 +18,10 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t count,
         return false;
     int32_t length = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) bytes = LoadSave_ReadSaveFile(name, &length);
-    else if (LoadSave_BundleFileExists(name)) bytes = LoadSave_ReadBundleFile(name, &length);
+    if (LoadSave_SaveFileExists(name))
+        bytes = LoadSave_ReadSaveFile(name, &length);
+    else if (LoadSave_BundleFileExists(name))
+        bytes = LoadSave_ReadBundleFile(name, &length);
     if (!bytes) return false;
     if (length > 0)
         Buffer_CopyMemory(this, bytes, length, sourceOffset, count < 0 ? -1 : count,

@@ -28,16 +28,69 @@ template <typename T> void Store(ValueBytes* out, T value) {
     out->length = sizeof value;
 }
 
+// A real as the bytes of a numeric data type, converted as the argument readers convert a real;
+// false for an unknown type.
+bool RealToBytes(int32_t dataType, double d, bool fill, ValueBytes* out) {
+    if (fill && dataType <= BUFFER_S32) {
+        int32_t n = Double_TruncInt32(d);
+        if (dataType <= BUFFER_S8)
+            Store(out, static_cast<uint8_t>(n));
+        else if (dataType <= BUFFER_S16)
+            Store(out, static_cast<uint16_t>(n));
+        else
+            Store(out, n);
+        return true;
+    }
+    switch (dataType) {
+    case BUFFER_U8:
+    case BUFFER_S8:
+        Store(out, static_cast<uint8_t>(Double_TruncInt32(d)));
+        return true;
+    case BUFFER_U16:
+        Store(out, static_cast<uint16_t>(Double_TruncInt64(d)));
+        return true;
+    case BUFFER_S16:
+        Store(out, static_cast<uint16_t>(Double_TruncInt32(d)));
+        return true;
+    case BUFFER_U32:
+        Store(out, static_cast<uint32_t>(Double_TruncInt64(d)));
+        return true;
+    case BUFFER_S32:
+        Store(out, Double_TruncInt32(d));
+        return true;
+    case BUFFER_F16:
+        Store(out, Half_FromReal(d));
+        return true;
+    case BUFFER_F32:
+        Store(out, static_cast<float>(d));
+        return true;
+    case BUFFER_F64:
+        Store(out, d);
+        return true;
+    case BUFFER_BOOL:
+        Store(out, static_cast<uint8_t>(d > 0.5 ? 1 : 0));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The bytes of the value as the data type; false for an unknown type. A fill converts every
 // integer type through Arg_GetInt32.
 bool ToBytes(int32_t dataType, const RValue* value, bool fill, ValueBytes* out) {
+    if (value->Kind() == VALUE_REAL && dataType != BUFFER_STRING && dataType != BUFFER_TEXT &&
+        dataType != BUFFER_U64)
+        return RealToBytes(dataType, value->val, fill, out);
     // The argument readers take the value as a one-element argument array.
     RValue* arg = const_cast<RValue*>(value);
     if (fill && dataType != BUFFER_U64 && dataType <= BUFFER_S32) {
         int32_t n = Arg_GetInt32(arg, 0);
-        if (dataType <= BUFFER_S8) Store(out, static_cast<uint8_t>(n));
-        else if (dataType <= BUFFER_S16) Store(out, static_cast<uint16_t>(n));
-        else Store(out, n);
+        if (dataType <= BUFFER_S8)
+            Store(out, static_cast<uint8_t>(n));
+        else if (dataType <= BUFFER_S16)
+            Store(out, static_cast<uint16_t>(n));
+        else
+            Store(out, n);
         return true;
     }
     switch (dataType) {
@@ -86,15 +139,22 @@ bool ToBytes(int32_t dataType, const RValue* value, bool fill, ValueBytes* out) 
     }
 }
 
+// Drops what the value holds, calling out only for the kinds that hold something.
+void Release(RValue* out) {
+    if (RValue_IsRefcounted(out->kind) ||
+        (out->Kind() == VALUE_PTR && (out->flags & RVALUE_FLAG_OWNS_PTR)))
+        RValue_Free(out);
+}
+
 void SetReal(RValue* out, double number) {
-    RValue_Free(out);
+    Release(out);
     out->val = number;
     out->flags = 0;
     out->kind = VALUE_REAL;
 }
 
 void SetInt32(RValue* out, int32_t number) {
-    RValue_Free(out);
+    Release(out);
     out->v64 = 0;
     out->v32 = number;
     out->flags = 0;
@@ -102,7 +162,7 @@ void SetInt32(RValue* out, int32_t number) {
 }
 
 void SetInt64(RValue* out, int64_t number) {
-    RValue_Free(out);
+    Release(out);
     out->v64 = number;
     out->flags = 0;
     out->kind = VALUE_INT64;
@@ -112,6 +172,27 @@ template <typename T> T Load(const uint8_t* bytes) {
     T value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
+}
+
+// Copies a value's bytes; the small sizes with fixed-size copies.
+void CopyBytes(uint8_t* to, const uint8_t* from, int32_t length) {
+    switch (length) {
+    case 1:
+        *to = *from;
+        break;
+    case 2:
+        std::memcpy(to, from, 2);
+        break;
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    default:
+        std::memcpy(to, from, static_cast<size_t>(length));
+        break;
+    }
 }
 
 // The bytes of a numeric data type as the value the data-type table gives.
@@ -161,8 +242,8 @@ bool IsStringType(int32_t dataType) {
 int32_t StringAt(const uint8_t* data, int32_t offset, int32_t size, RValue* out) {
     const uint8_t* start = data + offset;
     const void* zero = std::memchr(start, 0, static_cast<size_t>(size - offset));
-    auto length = static_cast<int32_t>(zero ? static_cast<const uint8_t*>(zero) - start
-                                            : size - offset);
+    auto length =
+        static_cast<int32_t>(zero ? static_cast<const uint8_t*>(zero) - start : size - offset);
     std::string text(reinterpret_cast<const char*>(start), static_cast<size_t>(length));
     RValue_SetString(out, text.c_str());
     return length;
@@ -177,8 +258,10 @@ int64_t AlignUp(int64_t offset, int32_t alignment) {
 int32_t IBuffer::Write(int32_t dataType, const RValue* value) {
     AlignPosition();
     if (position >= size) {
-        if (type == BUFFER_WRAP && size > 0) WrapPosition(position);
-        else if (type != BUFFER_GROW) return BUFFER_NO_ROOM;
+        if (type == BUFFER_WRAP && size > 0)
+            WrapPosition(position);
+        else if (type != BUFFER_GROW)
+            return BUFFER_NO_ROOM;
     }
     ValueBytes v;
     if (!ToBytes(dataType, value, false, &v)) return BUFFER_FAILED;
@@ -197,7 +280,7 @@ int32_t IBuffer::Write(int32_t dataType, const RValue* value) {
         Resize(static_cast<int32_t>(grown));
         if (size < end) return BUFFER_NO_ROOM;
     }
-    if (v.length > 0) std::memcpy(data + position, v.bytes, static_cast<size_t>(v.length));
+    if (v.length > 0) CopyBytes(data + position, v.bytes, v.length);
     position = static_cast<int32_t>(end);
     CoverUsed(end);
     return BUFFER_OK;
@@ -230,7 +313,8 @@ int32_t IBuffer::Read(int32_t dataType, RValue* out) {
     }
     if (IsStringType(dataType)) {
         int32_t length = StringAt(data, position, size, out);
-        position = static_cast<int32_t>(std::min<int64_t>(int64_t{position} + length + 1, INT32_MAX));
+        position =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{position} + length + 1, INT32_MAX));
         return BUFFER_OK;
     }
     int32_t n = Buffer_TypeSize(dataType);
@@ -245,7 +329,7 @@ int32_t IBuffer::Read(int32_t dataType, RValue* out) {
         GetWrapped(position, bytes, n);
         WrapPosition(end);
     } else {
-        std::memcpy(bytes, data + position, static_cast<size_t>(n));
+        CopyBytes(bytes, data + position, n);
         position = static_cast<int32_t>(end);
     }
     FromBytes(dataType, bytes, out);
@@ -262,9 +346,12 @@ void IBuffer::Peek(int32_t offset, int32_t dataType, RValue* out) {
     int32_t n = Buffer_TypeSize(dataType);
     if (n == 0) return;
     uint8_t bytes[8];
-    if (type == BUFFER_WRAP) GetWrapped(at, bytes, n);
-    else if (at + n <= size) std::memcpy(bytes, data + at, static_cast<size_t>(n));
-    else return;
+    if (type == BUFFER_WRAP)
+        GetWrapped(at, bytes, n);
+    else if (at + n <= size)
+        std::memcpy(bytes, data + at, static_cast<size_t>(n));
+    else
+        return;
     FromBytes(dataType, bytes, out);
 }
 
@@ -272,8 +359,10 @@ void IBuffer::Poke(int32_t offset, int32_t dataType, const RValue* value) {
     if (offset < 0) return;
     ValueBytes v;
     if (!ToBytes(dataType, value, false, &v)) return;
-    if (type == BUFFER_WRAP) PutWrapped(offset, v.bytes, v.length);
-    else if (int64_t{offset} + v.length <= size) PutWrapped(offset, v.bytes, v.length);
+    if (type == BUFFER_WRAP)
+        PutWrapped(offset, v.bytes, v.length);
+    else if (int64_t{offset} + v.length <= size)
+        PutWrapped(offset, v.bytes, v.length);
 }
 
 void IBuffer::Fill(int32_t offset, int32_t count, int32_t dataType, const RValue* value,

@@ -61,7 +61,8 @@ void F_FileBinOpen(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue
     char path[kPathCapacity] = "";
     if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name))
         LoadSave_MapBundlePath(path, sizeof path, name);
-    else LoadSave_MapSavePath(path, sizeof path, name);
+    else
+        LoadSave_MapSavePath(path, sizeof path, name);
     BinaryFileSlot& slot = g_binaryFiles[handle];
     MM_FREE(slot.name);
     slot.name = String_Duplicate(path);
@@ -133,14 +134,10 @@ void F_FileBinWriteByte(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
 }
 
 const BuiltinFunction kFileBinFunctions[] = {
-    {"file_bin_open", F_FileBinOpen, 2},
-    {"file_bin_close", F_FileBinClose, 1},
-    {"file_bin_rewrite", F_FileBinRewrite, 1},
-    {"file_bin_position", F_FileBinPosition, 1},
-    {"file_bin_size", F_FileBinSize, 1},
-    {"file_bin_seek", F_FileBinSeek, 2},
-    {"file_bin_read_byte", F_FileBinReadByte, 1},
-    {"file_bin_write_byte", F_FileBinWriteByte, 2},
+    {"file_bin_open", F_FileBinOpen, 2},          {"file_bin_close", F_FileBinClose, 1},
+    {"file_bin_rewrite", F_FileBinRewrite, 1},    {"file_bin_position", F_FileBinPosition, 1},
+    {"file_bin_size", F_FileBinSize, 1},          {"file_bin_seek", F_FileBinSeek, 2},
+    {"file_bin_read_byte", F_FileBinReadByte, 1}, {"file_bin_write_byte", F_FileBinWriteByte, 2},
 };
 
 } // namespace

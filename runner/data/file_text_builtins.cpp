@@ -136,8 +136,7 @@ void F_FileTextOpenAppend(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
     Open(result, handle, path, "a+", TEXT_WRITING);
 }
 
-void F_FileTextOpenFromString(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_FileTextOpenFromString(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     RealResult(result, -1);
     int32_t handle = FreeHandle();
     if (handle < 0) return;

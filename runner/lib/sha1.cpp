@@ -48,8 +48,8 @@ void SHA1_ProcessBlock(SHA1Context* context) {
                uint32_t{context->block[t * 4 + 2]} << 8 | uint32_t{context->block[t * 4 + 3]};
     for (int t = 16; t < 80; ++t)
         w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    uint32_t a = context->hash[0], b = context->hash[1], c = context->hash[2],
-             d = context->hash[3], e = context->hash[4];
+    uint32_t a = context->hash[0], b = context->hash[1], c = context->hash[2], d = context->hash[3],
+             e = context->hash[4];
     for (int t = 0; t < 80; ++t) {
         uint32_t f, k;
         if (t < 20) {

@@ -159,6 +159,7 @@ TEST_F(AsyncRequestTest, EventsPostedFromOtherThreads) {
 TEST_F(AsyncRequestTest, RemovedAndAbandonedRecordsAreNotDelivered) {
     HTTP_REQ_CONTEXT* removed = Async_PostEvent(Map("k", 1), 70);
     Async_PostEvent(Map("k", 2), 70);
+    Async_EventCleanup(removed);
     RequestList_Remove(removed);
     RequestList_Remove(removed);
     Stage();

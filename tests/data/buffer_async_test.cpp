@@ -96,8 +96,9 @@ TEST_F(BufferAsyncTest, ALoadTriesTheFolderThenThePlainName) {
     EXPECT_EQ(Buffer_Get(grow)->refCount, 0);
     Call("buffer_delete", {&growRef});
     EXPECT_EQ(TakeError(), "");
-    EXPECT_EQ(TakeConsole(), "LOAD: numFiles 1, numBundleFiles 0\nLOAD: numFiles 1, numBundleFiles 0\n"
-                             "ERROR!!! :: Cannot delete buffer, it's in use by 1 others\n");
+    EXPECT_EQ(TakeConsole(),
+              "LOAD: numFiles 1, numBundleFiles 0\nLOAD: numFiles 1, numBundleFiles 0\n"
+              "ERROR!!! :: Cannot delete buffer, it's in use by 1 others\n");
     // A file found nowhere reports status 0.
     Call("buffer_load_async", {&fixedRef, &Str("none.sav"), &Real(0), &Real(-1)});
     Stage();

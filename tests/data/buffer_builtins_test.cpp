@@ -52,9 +52,9 @@ TEST_F(BufferBuiltinTest, CreationChecks) {
         {-1, BUFFER_FIXED, 1, "buffer_create: Illegal size -1"},
         {8, BUFFER_FIXED, 0, "buffer_create: Illegal alignment size 0"},
         {8, BUFFER_FIXED, 1025, "buffer_create: Illegal alignment size 1025"},
-        {8, 5,
-         1, "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, "
-            "buffer_fast, buffer_vbuffer"},
+        {8, 5, 1,
+         "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, "
+         "buffer_fast, buffer_vbuffer"},
     };
     for (const auto& c : cases) {
         auto result = Call("buffer_create", {&Real(c.size), &Real(c.type), &Real(c.alignment)});
@@ -142,7 +142,8 @@ TEST_F(BufferBuiltinTest, WriteReadPeekPokeSeek) {
     // A value the data type cannot take raises the conversion's error.
     Call("buffer_seek", {&ref, &Real(0), &Real(0)});
     Call("buffer_write", {&ref, &Real(BUFFER_U8), &EmptyArray()});
-    EXPECT_EQ(TakeError(), "buffer_write argument 1 incorrect type (array) expecting a Number (VVGI32)");
+    EXPECT_EQ(TakeError(),
+              "buffer_write argument 1 incorrect type (array) expecting a Number (VVGI32)");
 }
 
 TEST_F(BufferBuiltinTest, DeleteRefusesABufferInUse) {
@@ -206,8 +207,8 @@ TEST_F(BufferBuiltinTest, CopyStride) {
     TV wrap = BufferRef(Create(4, BUFFER_WRAP));
     Call("buffer_write", {&wrap, &Real(BUFFER_TEXT), &Str("abcd")});
     TV grow = BufferRef(Create(1, BUFFER_GROW));
-    Call("buffer_copy_stride", {&wrap, &Real(-1), &Real(2), &Real(3), &Real(3), &grow, &Real(0),
-                                &Real(2)});
+    Call("buffer_copy_stride",
+         {&wrap, &Real(-1), &Real(2), &Real(3), &Real(3), &grow, &Real(0), &Real(2)});
     EXPECT_EQ(Used(grow.v.v32), "dacdbc");
     const struct {
         double size, count, destination;
@@ -223,8 +224,8 @@ TEST_F(BufferBuiltinTest, CopyStride) {
                                     &Real(c.destination), &Real(0), &Real(1)});
         EXPECT_EQ(TakeError(), c.error);
     }
-    Call("buffer_copy_stride", {&Real(9), &Real(0), &Real(1), &Real(1), &Real(1), &Real(1),
-                                &Real(0), &Real(1)});
+    Call("buffer_copy_stride",
+         {&Real(9), &Real(0), &Real(1), &Real(1), &Real(1), &Real(1), &Real(0), &Real(1)});
     EXPECT_EQ(TakeError(), "Illegal Source Buffer Index 9");
 }
 
@@ -303,8 +304,7 @@ TEST_F(BufferBuiltinTest, SaveAndLoadInTheSaveArea) {
     EXPECT_EQ(Used(fixed.v.v32), std::string("\0\0\0cd", 5));
     TV wrap = BufferRef(Create(4, BUFFER_WRAP));
     Call("buffer_load_partial", {&wrap, &Str("saves/whole.bin"), &Real(1), &Real(5), &Real(2)});
-    EXPECT_EQ(std::string(Buffer_Get(wrap.v.v32)->data, Buffer_Get(wrap.v.v32)->data + 4),
-              "defc");
+    EXPECT_EQ(std::string(Buffer_Get(wrap.v.v32)->data, Buffer_Get(wrap.v.v32)->data + 4), "defc");
     EXPECT_EQ(TakeError(), "");
 }
 

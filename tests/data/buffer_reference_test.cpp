@@ -39,8 +39,8 @@ std::vector<Reference> LoadReferences() {
     std::istringstream lines(output);
     std::string hex, md5, sha1, crc, b64, compressed;
     while (lines >> hex >> md5 >> sha1 >> crc >> b64 >> compressed)
-        references.push_back({FromHex(hex), md5, sha1, crc, b64 == "-" ? "" : b64,
-                              FromHex(compressed)});
+        references.push_back(
+            {FromHex(hex), md5, sha1, crc, b64 == "-" ? "" : b64, FromHex(compressed)});
     return references;
 }
 
@@ -82,7 +82,8 @@ TEST_F(BufferReferenceTest, DigestsAndBase64MatchPython) {
             EXPECT_EQ(Text(b.get(), &IBuffer::SHA1, 0, -1), r.sha1);
             TV crc;
             b->CRC32(&crc.v, 0, -1);
-            EXPECT_EQ(static_cast<uint32_t>(crc.v.val), ~static_cast<uint32_t>(std::stoul(r.crc32, nullptr, 16)));
+            EXPECT_EQ(static_cast<uint32_t>(crc.v.val),
+                      ~static_cast<uint32_t>(std::stoul(r.crc32, nullptr, 16)));
         }
         EXPECT_EQ(Text(b.get(), &IBuffer::Base64Encode, 0, -1), r.base64);
         Buffer_Standard decoded;
@@ -101,9 +102,12 @@ TEST_F(BufferReferenceTest, DigestRangesClampOrGoRound) {
         std::string bytes;
     };
     const Case cases[] = {
-        {BUFFER_FIXED, 3, 4, "3456"},       {BUFFER_FIXED, -5, 2, "01"},
-        {BUFFER_FIXED, 8, 50, "89"},        {BUFFER_FIXED, 12, -1, "9"},
-        {BUFFER_WRAP, 8, 5, "89012"},       {BUFFER_WRAP, -1, 3, "901"},
+        {BUFFER_FIXED, 3, 4, "3456"},
+        {BUFFER_FIXED, -5, 2, "01"},
+        {BUFFER_FIXED, 8, 50, "89"},
+        {BUFFER_FIXED, 12, -1, "9"},
+        {BUFFER_WRAP, 8, 5, "89012"},
+        {BUFFER_WRAP, -1, 3, "901"},
         {BUFFER_WRAP, 5, 25, "5678901234567890123456789"},
         {BUFFER_WRAP, 4, -1, "4567890123"},
     };
@@ -155,8 +159,7 @@ TEST_F(BufferReferenceTest, CompressionRoundTripsWithPython) {
     std::string output, error;
     std::vector<std::string> args = {"inflate"};
     args.insert(args.end(), files.begin(), files.end());
-    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/buffer_reference.py", args, &output, &error))
-        << error;
+    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/buffer_reference.py", args, &output, &error)) << error;
     std::istringstream lines(output);
     for (const std::string& sha1 : expected) {
         std::string got;

@@ -44,7 +44,10 @@ TEST_F(BufferTest, TypedValuesAreLittleEndianAndReadBackByTheTable) {
         {BUFFER_F32, Real(1.5), {0x00, 0x00, 0xC0, 0x3F}, VALUE_REAL, 1.5},
         {BUFFER_F64, Real(-2), {0, 0, 0, 0, 0, 0, 0, 0xC0}, VALUE_REAL, -2},
         {BUFFER_BOOL, Bool(true), {0x01}, VALUE_INT32, 1},
-        {BUFFER_U64, I64(0x0102030405060708), {8, 7, 6, 5, 4, 3, 2, 1}, VALUE_INT64,
+        {BUFFER_U64,
+         I64(0x0102030405060708),
+         {8, 7, 6, 5, 4, 3, 2, 1},
+         VALUE_INT64,
          static_cast<double>(0x0102030405060708)},
     };
     for (const auto& c : cases) {
@@ -134,8 +137,8 @@ TEST_F(BufferTest, AlignmentMovesThePositionOfTypedValues) {
     EXPECT_EQ(b.Write(BUFFER_U32, &five.v), BUFFER_NO_ROOM);
     EXPECT_EQ(b.position, 8);
     // Requested alignments become powers of two from 1 to 1024.
-    for (auto [requested, expected] : {std::pair{0, 1}, {1, 1}, {3, 4}, {5, 8}, {1000, 1024},
-                                       {5000, 1024}, {-7, 1}}) {
+    for (auto [requested, expected] :
+         {std::pair{0, 1}, {1, 1}, {3, 4}, {5, 8}, {1000, 1024}, {5000, 1024}, {-7, 1}}) {
         Buffer_Standard a(4, BUFFER_FIXED, requested);
         EXPECT_EQ(a.alignment, expected) << requested;
     }
@@ -266,10 +269,17 @@ TEST_F(BufferTest, FillWritesCopiesAndGaps) {
         // Copies at multiples of the alignment, zeroed gaps, the last gap to the end.
         {10, BUFFER_FIXED, 4, 0, -1, BUFFER_U8, &byte, -1, true, {7, 0, 0, 0, 7, 0, 0, 0, 7, 0}},
         // An unaligned offset starts with a gap.
-        {8, BUFFER_FIXED, 2, 1, -1, BUFFER_U16, &pair, -1, true,
-         {0xAA, 0, 2, 1, 2, 1, 2, 1}},
+        {8, BUFFER_FIXED, 2, 1, -1, BUFFER_U16, &pair, -1, true, {0xAA, 0, 2, 1, 2, 1, 2, 1}},
         // A stride places each copy; gaps stay; fewer bytes than a copy are left.
-        {10, BUFFER_FIXED, 1, 0, -1, BUFFER_U16, &pair, 3, false,
+        {10,
+         BUFFER_FIXED,
+         1,
+         0,
+         -1,
+         BUFFER_U16,
+         &pair,
+         3,
+         false,
          {2, 1, 0xAA, 2, 1, 0xAA, 2, 1, 0xAA, 0xAA}},
         {5, BUFFER_FIXED, 1, 0, -1, BUFFER_U32, &nine, -1, true, {9, 0, 0, 0, 0xAA}},
         // A wrap buffer continues at the start.
@@ -313,9 +323,9 @@ TEST_F(BufferTest, CopyMemoryRules) {
     for (const Case& c : cases) {
         Buffer_Standard b(c.size, c.type, 1);
         Preset(&b, '.');
-        int32_t result = Buffer_CopyMemory(&b, source.data(), c.sourceLength, c.sourceOffset,
-                                           c.count, c.destinationOffset, c.grow,
-                                           c.wrapDestination, c.wrapSource);
+        int32_t result =
+            Buffer_CopyMemory(&b, source.data(), c.sourceLength, c.sourceOffset, c.count,
+                              c.destinationOffset, c.grow, c.wrapDestination, c.wrapSource);
         std::string got(b.data, b.data + b.size);
         EXPECT_EQ(result, c.result) << c.expected;
         EXPECT_EQ(got, c.expected);
@@ -323,7 +333,8 @@ TEST_F(BufferTest, CopyMemoryRules) {
     EXPECT_EQ(Buffer_CopyMemory(nullptr, source.data(), 6, 0, -1, 0, false, false, false), -1);
     char plain[4] = {'.', '.', '.', '.'};
     EXPECT_EQ(Buffer_CopyWrapped(plain, 4, source.data(), 6, 4, 4, 3, true, true), 3);
-    EXPECT_EQ(std::string(plain, 4), "fab" "e");
+    EXPECT_EQ(std::string(plain, 4), "fab"
+                                     "e");
     EXPECT_EQ(Buffer_CopyWrapped(plain, 4, nullptr, 6, 0, 1, 0, false, false), -1);
     EXPECT_EQ(Buffer_CopyWrapped(plain, 4, source.data(), 6, 0, 1, 4, false, false), -1);
 }
@@ -408,10 +419,19 @@ TEST_F(BufferTest, HalfPrecision) {
         double value;
         uint16_t half;
     } cases[] = {
-        {1.0, 0x3C00},     {65504, 0x7BFF},     {65520, 0x7C00},       {70000, 0x7C00},
-        {1 + std::ldexp(1, -11), 0x3C01},       {2049, 0x6801},        {6.0e-5, 0x03EE},
-        {1e-10, 0},        {-0.0, 0x8000},      {-2.0, 0xC000},        {INFINITY, 0x7C00},
-        {-INFINITY, 0xFC00}, {NAN, 0x7E00},
+        {1.0, 0x3C00},
+        {65504, 0x7BFF},
+        {65520, 0x7C00},
+        {70000, 0x7C00},
+        {1 + std::ldexp(1, -11), 0x3C01},
+        {2049, 0x6801},
+        {6.0e-5, 0x03EE},
+        {1e-10, 0},
+        {-0.0, 0x8000},
+        {-2.0, 0xC000},
+        {INFINITY, 0x7C00},
+        {-INFINITY, 0xFC00},
+        {NAN, 0x7E00},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Half_FromReal(c.value), c.half) << c.value;
@@ -463,15 +483,33 @@ TEST_F(BufferTest, RandomOperationsStayInsideTheData) {
             TV out;
             int32_t a = pick(-60, 60), c = pick(-60, 60);
             switch (pick(0, 15)) {
-            case 0: b->Write(dataType, &value.v); break;
-            case 1: b->Read(dataType, &out.v); break;
-            case 2: b->Seek(pick(-1, 3), a); break;
-            case 3: b->Peek(a, dataType, &out.v); break;
-            case 4: b->Poke(a, dataType, &value.v); break;
-            case 5: b->Fill(a, c, dataType, &value.v, pick(-2, 5), pick(0, 1)); break;
-            case 6: b->Resize(pick(0, 50)); break;
-            case 7: b->Copy(a, c, &other, pick(-10, 30)); break;
-            case 8: other.Copy(a, c, b.get(), pick(-10, 30)); break;
+            case 0:
+                b->Write(dataType, &value.v);
+                break;
+            case 1:
+                b->Read(dataType, &out.v);
+                break;
+            case 2:
+                b->Seek(pick(-1, 3), a);
+                break;
+            case 3:
+                b->Peek(a, dataType, &out.v);
+                break;
+            case 4:
+                b->Poke(a, dataType, &value.v);
+                break;
+            case 5:
+                b->Fill(a, c, dataType, &value.v, pick(-2, 5), pick(0, 1));
+                break;
+            case 6:
+                b->Resize(pick(0, 50));
+                break;
+            case 7:
+                b->Copy(a, c, &other, pick(-10, 30));
+                break;
+            case 8:
+                other.Copy(a, c, b.get(), pick(-10, 30));
+                break;
             case 9: {
                 uint8_t bytes[64] = {};
                 b->WriteBytes(bytes, pick(0, 4), pick(0, 16));
@@ -479,9 +517,15 @@ TEST_F(BufferTest, RandomOperationsStayInsideTheData) {
                 b->WriteArray(pick(0, 2), bytes, pick(-4, 64));
                 break;
             }
-            case 10: b->MD5(&out.v, a, c); break;
-            case 11: b->SHA1(&out.v, a, c); break;
-            case 12: b->CRC32(&out.v, a, c); break;
+            case 10:
+                b->MD5(&out.v, a, c);
+                break;
+            case 11:
+                b->SHA1(&out.v, a, c);
+                break;
+            case 12:
+                b->CRC32(&out.v, a, c);
+                break;
             case 13: {
                 b->Base64Encode(&out.v, a, c);
                 b->Base64Decode("QUJDREVGRw==", pick(-5, 50), c);

@@ -40,7 +40,8 @@ TEST_F(FileBuiltinTest, AtMostThirtyOneFilesOfEachKind) {
 }
 
 TEST_F(FileBuiltinTest, ReadingLinesByTheUsualLoop) {
-    WriteFile(GameFolder() + "lines.txt", "\xEF\xBB\xBF" "a\r\nb\r\nc\r\n");
+    WriteFile(GameFolder() + "lines.txt", "\xEF\xBB\xBF"
+                                          "a\r\nb\r\nc\r\n");
     TV file = Real(Open("file_text_open_read", "lines.txt"));
     ASSERT_EQ(file.v.val, 1);
     std::vector<std::string> lines;
