@@ -63,25 +63,26 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
     value->v64 = 0;
     value->flags = 0;
     value->kind = VALUE_UNDEFINED;
-    if (!buffer->Read(BUFFER_S32, &word)) return false;
-    uint32_t kind = static_cast<uint32_t>(static_cast<int32_t>(word.val));
+    if (buffer->Read(BUFFER_S32, &word) != BUFFER_OK) return false;
+    uint32_t kind = static_cast<uint32_t>(word.v32);
     value->kind = kind;
     RValue number{};
     switch (kind & KIND_MASK) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        if (!buffer->Read(BUFFER_F64, &number)) return false;
+        if (buffer->Read(BUFFER_F64, &number) != BUFFER_OK) return false;
         value->val = number.val;
         return true;
     case VALUE_STRING: {
         char* text = buffer->ReadString();
+        if (!text) return false;
         RValue_InitString(value, text);
         MM_FREE(text);
         return true;
     }
     case VALUE_ARRAY: {
-        if (!buffer->Read(BUFFER_S32, &number)) return false;
-        int32_t count = static_cast<int32_t>(number.val);
+        if (buffer->Read(BUFFER_S32, &number) != BUFFER_OK) return false;
+        int32_t count = number.v32;
         // Every element takes at least its 4-byte kind word.
         int32_t most = (buffer->usedSize - buffer->position) / 4;
         bool whole = count >= 0 && count <= most;
@@ -96,12 +97,12 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
     case VALUE_PTR:
     case VALUE_INT64:
     case VALUE_REF:
-        if (!buffer->Read(BUFFER_U64, &number)) return false;
+        if (buffer->Read(BUFFER_U64, &number) != BUFFER_OK) return false;
         value->v64 = number.v64;
         return true;
     case VALUE_INT32:
-        if (!buffer->Read(BUFFER_S32, &number)) return false;
-        value->v32 = static_cast<int32_t>(number.val);
+        if (buffer->Read(BUFFER_S32, &number) != BUFFER_OK) return false;
+        value->v32 = number.v32;
         return true;
     default:
         return true;

@@ -102,6 +102,16 @@ LoadSaveFile* LoadSave_FOpen(const char* path, const char* mode) {
     return file;
 }
 
+LoadSaveFile* LoadSave_FOpenMemory(const void* bytes, int32_t size) {
+    if (size < 0 || (!bytes && size > 0)) return nullptr;
+    auto* data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(size) + 1, true));
+    if (!data) return nullptr;
+    if (size > 0) std::memcpy(data, bytes, static_cast<size_t>(size));
+    LoadSaveFile* file = NewFile(data, size);
+    if (!file) MM_FREE(data);
+    return file;
+}
+
 bool LoadSave_FClose(LoadSaveFile* file) {
     if (!file) return false;
     bool written = false;

@@ -12,6 +12,8 @@ struct LoadSaveFile;
 // 't' skips a UTF-8 byte-order mark when reading. Null when nothing was read and the mode
 // does not write.
 LoadSaveFile* LoadSave_FOpen(const char* path, const char* mode);
+// A read-only file over a copy of the bytes, never written; no byte-order mark is skipped.
+LoadSaveFile* LoadSave_FOpenMemory(const void* bytes, int32_t size);
 // Writes the file when it was opened for writing and frees it; true only when it was written.
 bool LoadSave_FClose(LoadSaveFile* file);
 // Copies up to elementSize * count bytes from the position; answers the bytes copied.

@@ -15,7 +15,7 @@ std::vector<uint8_t> Bytes(const IBuffer& b) {
 }
 
 std::vector<uint8_t> Serialised(const RValue* v) {
-    IBuffer buffer;
+    Buffer_Standard buffer;
     RValue_Serialise(v, &buffer);
     return Bytes(buffer);
 }
@@ -46,9 +46,9 @@ TEST_F(SerialiseTest, RoundTrip) {
     Array_SetElement(&a, &I32(70000), nullptr, 4);
     Array_SetElement(&a, &Ref(0x08000001, 9), nullptr, 5);
     Array_SetElement(&a, &Undefined(), nullptr, 6);
-    IBuffer buffer;
+    Buffer_Standard buffer;
     RValue_Serialise(&a, &buffer);
-    buffer.SeekStart();
+    buffer.Seek(0, 0);
     TV back;
     ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
     ASSERT_EQ(back.v.Kind(), VALUE_ARRAY);
@@ -67,7 +67,7 @@ TEST_F(SerialiseTest, RoundTrip) {
 }
 
 TEST_F(SerialiseTest, TruncatedOrLyingBytesReadSafely) {
-    IBuffer buffer;
+    Buffer_Standard buffer;
     RValue word{};
     word.val = 2;
     word.kind = VALUE_REAL;
@@ -76,16 +76,16 @@ TEST_F(SerialiseTest, TruncatedOrLyingBytesReadSafely) {
     buffer.Write(BUFFER_S32, &word);
     word.val = 0;
     buffer.Write(BUFFER_U32, &word);
-    buffer.SeekStart();
+    buffer.Seek(0, 0);
     TV back;
     EXPECT_FALSE(RValue_Deserialise(&back, &buffer));
     ASSERT_EQ(back.v.Kind(), VALUE_ARRAY);
     EXPECT_LE(back.v.pRefArray->length, 1);
 
-    IBuffer cut;
+    Buffer_Standard cut;
     word.val = 0;
     cut.Write(BUFFER_U32, &word);
-    cut.SeekStart();
+    cut.Seek(0, 0);
     TV number;
     EXPECT_FALSE(RValue_Deserialise(&number, &cut));
 }

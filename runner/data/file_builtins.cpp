@@ -1,0 +1,8 @@
+// The "File.." group registrar.
+#include "runner/data/file_builtins.h"
+
+void InitFileFunctions() {
+    FileTextBuiltins_Register();
+    FileBinBuiltins_Register();
+    IniBuiltins_Register();
+}

@@ -1,0 +1,72 @@
+// The built-in test fixture.
+#include "tests/data/builtin_fixture.h"
+
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/data/buffer_builtins.h"
+#include "runner/data/buffer_table.h"
+#include "runner/data/file_builtins.h"
+
+#include <vector>
+
+void BuiltinTest::SetUp() {
+    FileAreaTest::SetUp();
+    m_savedConsole = RunnerConsole;
+    RunnerConsole = &console;
+    TakeError();
+    Function_FreeAll();
+    InitBufferFunctions();
+    InitFileFunctions();
+    Buffer_FreeAll();
+}
+
+void BuiltinTest::TearDown() {
+    Buffer_FreeAll();
+    FileBin_Shutdown();
+    Function_FreeAll();
+    TakeError();
+    RunnerConsole = m_savedConsole;
+    FileAreaTest::TearDown();
+}
+
+std::unique_ptr<TV> BuiltinTest::Call(const char* name, std::initializer_list<RValue*> args) {
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find(name, &index)) << name;
+    std::vector<RValue*> pointers(args);
+    auto result = std::make_unique<TV>();
+    Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()), index,
+                 pointers.data());
+    return result;
+}
+
+double BuiltinTest::Number(const std::unique_ptr<TV>& result) {
+    const RValue& v = result->v;
+    switch (v.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return v.val;
+    case VALUE_INT32:
+    case VALUE_REF:
+        return v.v32;
+    case VALUE_INT64:
+        return static_cast<double>(v.v64);
+    default:
+        ADD_FAILURE() << "not a number, kind " << v.Kind();
+        return -999;
+    }
+}
+
+std::string BuiltinTest::TakeError() {
+    std::string text = Error_GetOccurred() ? Error_GetLast() : "";
+    Error_ResetState();
+    PendingRoom = PENDING_ROOM_NONE;
+    g_ErrorSwallow = false;
+    g_ErrorSeen = false;
+    return text;
+}
+
+std::string BuiltinTest::TakeConsole() {
+    std::string text = console.text;
+    console.text.clear();
+    return text;
+}
