@@ -5,6 +5,7 @@
 #include "runner/data/buffer_async.h"
 #include "runner/data/buffer_table.h"
 #include "tests/data/builtin_fixture.h"
+#include "tests/support/error_text.h"
 #include "tests/data/ds_map_double.h"
 
 #include <string>
@@ -98,7 +99,8 @@ TEST_F(BufferAsyncTest, ALoadTriesTheFolderThenThePlainName) {
     EXPECT_EQ(TakeError(), "");
     EXPECT_EQ(TakeConsole(),
               "LOAD: numFiles 1, numBundleFiles 0\nLOAD: numFiles 1, numBundleFiles 0\n"
-              "ERROR!!! :: Cannot delete buffer, it's in use by 1 others\n");
+              "ERROR!!! :: " +
+                  ErrorText_Shown("Cannot delete buffer, it's in use by 1 others") + "\n");
     // A file found nowhere reports status 0.
     Call("buffer_load_async", {&fixedRef, &Str("none.sav"), &Real(0), &Real(-1)});
     Stage();
@@ -160,9 +162,10 @@ TEST_F(BufferAsyncTest, ALoadGroupMayNotMixTheGameFolderIn) {
     EXPECT_EQ(Number(Call("buffer_async_group_end", {})), -1);
     EXPECT_EQ(TakeError(), "Do not mix buffer loads from bundle and savedata in one group.");
     // Pending loads are kept newest first.
-    EXPECT_EQ(TakeConsole(), "LOAD: checking file bundled.dat\nLOAD: numFiles 2, numBundleFiles 1\n"
-                             "ERROR!!! :: Do not mix buffer loads from bundle and savedata in one "
-                             "group.\n");
+    EXPECT_EQ(TakeConsole(),
+              "LOAD: checking file bundled.dat\nLOAD: numFiles 2, numBundleFiles 1\nERROR!!! :: " +
+                  ErrorText_Shown("Do not mix buffer loads from bundle and savedata in one group.") +
+                  "\n");
     EXPECT_EQ(Buffer_Get(first.v.v32)->refCount, 0);
     EXPECT_EQ(Buffer_Get(second.v.v32)->refCount, 0);
     EXPECT_FALSE(BufferAsyncGroup_IsOpen());

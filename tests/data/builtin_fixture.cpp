@@ -7,7 +7,17 @@
 #include "runner/data/buffer_table.h"
 #include "runner/data/file_builtins.h"
 
+#include "tests/support/script_error.h"
+
+#include <string>
 #include <vector>
+
+namespace {
+
+// The message of an error thrown by the last calls.
+std::string g_thrownError;
+
+} // namespace
 
 void BuiltinTest::SetUp() {
     FileAreaTest::SetUp();
@@ -34,8 +44,12 @@ std::unique_ptr<TV> BuiltinTest::Call(const char* name, std::initializer_list<RV
     EXPECT_TRUE(Function_Find(name, &index)) << name;
     std::vector<RValue*> pointers(args);
     auto result = std::make_unique<TV>();
-    Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()), index,
-                 pointers.data());
+    try {
+        Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()), index,
+                     pointers.data());
+    } catch (VVLFCException& e) {
+        g_thrownError = ScriptError_Member(&e.value, "message");
+    }
     return result;
 }
 
@@ -57,7 +71,10 @@ double BuiltinTest::Number(const std::unique_ptr<TV>& result) {
 }
 
 std::string BuiltinTest::TakeError() {
-    std::string text = Error_GetOccurred() ? Error_GetLast() : "";
+    std::string text = !g_thrownError.empty()  ? g_thrownError
+                       : Error_GetOccurred() ? ErrorText_Message(Error_GetLast())
+                                             : "";
+    g_thrownError.clear();
     Error_ResetState();
     PendingRoom = PENDING_ROOM_NONE;
     g_ErrorSwallow = false;
