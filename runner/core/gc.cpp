@@ -1,10 +1,12 @@
-// Collector state, the write barrier and the mark work list.
+// Collector state and settings, the write barrier and the mark work list.
 #include "runner/core/gc.h"
 
 #include "runner/core/gc_array_thing.h"
 #include "runner/core/gc_generation.h"
+#include "runner/core/gc_internal.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/run/main_thread.h"
 
 GCCollectorState g_GC;
 
@@ -13,6 +15,16 @@ void GC_SetAllocationGeneration(int32_t generation) { g_GC.allocationGeneration 
 bool GC_IsEnabled() { return g_GC.enabled; }
 void GC_SetEnabled(bool enabled) { g_GC.enabled = enabled; }
 uint32_t GC_CurrentEpoch() { return g_GC.currentEpoch; }
+void GC_SetTargetFrameTime(int64_t microseconds) { g_GC.targetFrameTime = microseconds < 0 ? 0 : microseconds; }
+int64_t GC_GetTargetFrameTime() { return g_GC.targetFrameTime; }
+void GC_SetMultithreaded(bool on) { g_GC.multithreaded = on; }
+bool GC_IsMultithreaded() { return g_GC.multithreaded; }
+void GC_SetHeadless(bool headless) { g_GC.headless = headless; }
+
+void GC_RequestCollection(int32_t generation) {
+    g_GC.collectRequested = 1;
+    g_GC.nextGeneration = generation;
+}
 
 namespace {
 
@@ -31,6 +43,7 @@ bool NeedsMarking(const VVObjectBase* s) {
 }  // namespace
 
 void GC_WriteBarrier(VVObjectBase* container, VVObjectBase* stored) {
+    Runner_CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
     if (!container || !stored) return;
     bool pushed = false;
     if (NeedsMarking(stored) && (MarkedNow(container) || !InCollectRange(container))) {
@@ -45,6 +58,10 @@ void GC_WriteBarrier(VVObjectBase* container, VVObjectBase* stored) {
 
 void GC_MarkListPush(VVObjectBase* object, bool root) {
     if (!object) return;
+    if (g_GCMarkVisitor) {
+        g_GCMarkVisitor(object);
+        return;
+    }
     if ((object->flags & OBJECT_FLAG_ON_MARK_LIST) || object->markEpoch == g_GC.currentEpoch) return;
     if (!root && object->generation > g_GC.markedGeneration) return;
     object->flags |= OBJECT_FLAG_ON_MARK_LIST;
@@ -72,6 +89,13 @@ void GC_MarkRValue(const RValue* value) {
 
 void GC_RemoveFromRememberedSets(VVObjectBase* object) {
     if (!object) return;
-    for (int32_t g = 0; g <= object->generation && g < GC_GENERATION_COUNT; ++g)
-        g_GCGenerations[g].RemoveRemembered(object);
+    if (object->flags & OBJECT_FLAG_REMEMBERED)
+        for (int32_t g = 0; g <= object->generation && g < GC_GENERATION_COUNT; ++g)
+            g_GCGenerations[g].RemoveRemembered(object);
+    // A queued entry would outlive the object: the mark loop skips emptied entries.
+    if (object->flags & OBJECT_FLAG_ON_MARK_LIST) {
+        for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+            if (g_GC.markList[i].object == object) g_GC.markList[i].object = nullptr;
+        object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
+    }
 }
