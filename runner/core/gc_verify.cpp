@@ -33,7 +33,8 @@ VerifyRun g_run;
 bool InRange(int32_t slot) { return slot >= g_GC.collectRangeStart && slot < g_GC.collectRangeEnd; }
 
 void Visit(VVObjectBase* child) {
-    if (!child || !InRange(child->gcSlot) || child->generation > g_run.generation) return;
+    // The holder's own epoch is the walk's while its references are read.
+    if (!child || child == g_run.holder || !InRange(child->gcSlot) || child->generation > g_run.generation) return;
     if (child->markEpoch == g_run.epoch) return;
     ++g_run.found;
     const VVObjectBase* h = g_run.holder;
