@@ -15,6 +15,7 @@
 namespace {
 
 constexpr float kSparseTableRatio = 2.0f;
+constexpr int32_t kPrefetchDistance = 16;
 
 bool Unmarked(int32_t slot) { return !GCMark_IsMarked(slot); }
 
@@ -125,6 +126,9 @@ void GCSweep_CompactAndPromote(int32_t generation) {
     GCObjectTable& table = g_GCObjectTable;
     int32_t cursor = first == INT_MAX ? INT_MAX - 1 : first - 1;
     for (int32_t m = first; m <= last; ++m) {
+        // Each object is read once: fetching ahead hides most of the cache misses.
+        if (m + kPrefetchDistance <= last)
+            if (VVObjectBase* ahead = table.slots[m + kPrefetchDistance]) __builtin_prefetch(&ahead->generation, 1);
         VVObjectBase* o = table.slots[m];
         if (!o) continue;
         if (o->generation < generation - 1) ++o->generation;
