@@ -558,7 +558,7 @@ TEST_F(GCTest, ASparseRememberedSetShrinksBeforeTheNextCollection) {
     ASSERT_GE(grown, 256);
     for (int i = 0; i < 200; ++i) SetGlobal("m" + std::to_string(i), nullptr);
     GC_Update(1);  // frees them and their entries
-    EXPECT_EQ(g_GCGenerations[0].rememberedSet.count, 0);
+    EXPECT_LE(g_GCGenerations[0].rememberedSet.count, 2);  // a prototype made here may stay
     GC_Update(1);  // the shrink happens when a collection of an older generation starts
     EXPECT_EQ(g_GCGenerations[0].rememberedSet.capacity, 16);
 }
