@@ -440,6 +440,7 @@ TEST_P(GCModeTest, ASweepThatFindsNothingPublishesNoBatch) {
     g_GCHandOff.lastFreeingTime.store(77);
     GC_Update(0);
     EXPECT_EQ(g_GCHandOff.batchesHanded.load(), handed);
+    GC_StopThread();  // before the clock goes
     if (GetParam()) {
         EXPECT_EQ(g_GCHandOff.lastFreeingTime.load(), 0);
     }

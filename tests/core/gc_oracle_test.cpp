@@ -369,6 +369,11 @@ class Oracle {
 };
 
 struct GCOracleTest : ::testing::TestWithParam<bool> {
+    // Every clock reading passes the marking budget, so collections run in slices between
+    // the changes. The clock outlives the thread, which TearDown stops.
+    ManualClock clock{0, 400};
+    ScopedClock scoped{&clock};
+
     void SetUp() override {
         World();
         GC_StopThread();
@@ -387,10 +392,6 @@ struct GCOracleTest : ::testing::TestWithParam<bool> {
 };
 
 TEST_P(GCOracleTest, RandomGraphsKeepExactlyWhatIsReachable) {
-    // Every clock reading passes the marking budget, so collections run in slices between
-    // the changes.
-    ManualClock clock(0, 400);
-    ScopedClock scoped(&clock);
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         Oracle oracle(seed);
         oracle.Run(3000);

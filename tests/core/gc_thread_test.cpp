@@ -77,6 +77,11 @@ class BlockingObject : public VVObjectBase {
 };
 
 struct GCThreadTest : ::testing::Test {
+    // Frozen: the thread wakes for its batches, not for time. The clock outlives the thread,
+    // which TearDown stops.
+    ManualClock clock{0, 0};
+    ScopedClock scoped{&clock};
+
     void SetUp() override {
         World();
         GC_SetVerifyMode(GC_VERIFY_REPORT);
@@ -91,8 +96,6 @@ struct GCThreadTest : ::testing::Test {
 };
 
 TEST_F(GCThreadTest, TheThreadReleasesABatchAndLeavesStringsToTheMainThread) {
-    ManualClock clock(0, 0);  // frozen: the thread wakes for the batch, not for time
-    ScopedClock scoped(&clock);
     RValue text{};
     RValue_InitString(&text, "shared");
     VVObjectBase* dead = NewStruct();
@@ -129,8 +132,6 @@ TEST_F(GCThreadTest, TheThreadReleasesABatchAndLeavesStringsToTheMainThread) {
 }
 
 TEST_F(GCThreadTest, ABusyThreadHoldsTheIncrementalStepAtItsWaitPoint) {
-    ManualClock clock(0, 0);
-    ScopedClock scoped(&clock);
     Gate gate;
     new BlockingObject(&gate);
     GC_Update(0);  // hands the object to the thread, which waits at the gate
