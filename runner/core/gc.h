@@ -17,7 +17,7 @@ struct GCMarkEntry {
 
 // Process-wide collector state (main thread).
 struct GCCollectorState {
-    int32_t gcState = 0;  // 0 idle, 1 marking, 2 abandoned after a dispose method ran
+    int32_t gcState = 0; // 0 idle, 1 marking, 2 abandoned after a dispose method ran
     uint32_t currentEpoch = 1;
     int32_t markedGeneration = 5;
     uint8_t forceMark = 1;
@@ -41,7 +41,7 @@ struct GCCollectorState {
     int32_t disposeSlotId = -1;
     int32_t allocationGeneration = 0;
     // Settings.
-    bool enabled = true;  // automatic collection
+    bool enabled = true; // automatic collection
     int64_t targetFrameTime = 100;
     bool multithreaded = true;
     bool headless = false;

@@ -31,7 +31,7 @@ void Finish(int32_t generation, int32_t frame, int64_t callStart) {
     g_GC.collectedThisFrame = 1;
 }
 
-}  // namespace
+} // namespace
 
 void GC_Collect(int32_t generation, int32_t frame, bool complete) {
     int64_t callStart = Timing_Time();
@@ -77,6 +77,7 @@ void GC_Collect(int32_t generation, int32_t frame, bool complete) {
     }
     g_GCHandOff.threadedSweep = threaded;
     GCSweep_MoveRememberedUp(generation);
-    if (GCSweep_WantsCompaction(generation, markedBits, rangeLength)) GCSweep_CompactAndPromote(generation);
+    if (GCSweep_WantsCompaction(generation, markedBits, rangeLength))
+        GCSweep_CompactAndPromote(generation);
     Finish(generation, frame, callStart);
 }

@@ -20,7 +20,8 @@ GCHandOff g_GCHandOff;
 namespace {
 
 bool Reusable(int32_t kind) {
-    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_SCRIPT_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_SCRIPT_ACCESSOR ||
+           kind == OBJECT_KIND_PROPERTY;
 }
 
 void PushSide(VVObjectBase* o) {
@@ -81,7 +82,7 @@ void ReleaseDeferredValue(RValue* value, uint8_t marker) {
     if (marker == 1) RValueCellPool_Free(value, &g_GCHandOff.decrementList);
 }
 
-}  // namespace
+} // namespace
 
 void GCHandOff_Append(VVObjectBase* object) {
     GCHandOff& h = g_GCHandOff;
@@ -110,7 +111,8 @@ void GCHandOff_Wait() {
         if (!GCThread_IsRunning()) {
             // The thread has ended: nobody else touches the batch now.
             GCHandOff_ReleaseBatch(h.list, h.handOffCount);
-            h.batchesFinished.store(h.batchesHanded.load(std::memory_order_relaxed), std::memory_order_release);
+            h.batchesFinished.store(h.batchesHanded.load(std::memory_order_relaxed),
+                                    std::memory_order_release);
             break;
         }
         std::this_thread::yield();
@@ -120,15 +122,18 @@ void GCHandOff_Wait() {
 
 void GCHandOff_ReleaseBatch(VVObjectBase** objects, int32_t count) {
     DeleteQueuedHolders();
-    for (int32_t i = 0; i < count; ++i) ReleaseObject(objects[i], &g_GCHandOff.decrementList);
+    for (int32_t i = 0; i < count; ++i)
+        ReleaseObject(objects[i], &g_GCHandOff.decrementList);
 }
 
 void GCHandOff_ReleaseNow() {
     GCHandOff& h = g_GCHandOff;
     int64_t start = Timing_Time();
     // Every dead object is still whole while script code or weak references look at them.
-    for (int32_t i = 0; i < h.count; ++i) h.list[i]->CallDisposeProperty();
-    for (int32_t i = 0; i < h.count; ++i) h.list[i]->PreFree();
+    for (int32_t i = 0; i < h.count; ++i)
+        h.list[i]->CallDisposeProperty();
+    for (int32_t i = 0; i < h.count; ++i)
+        h.list[i]->PreFree();
     GCHandOff_ReleaseBatch(h.list, h.count);
     GC_ProcessDecrementList();
     DeleteQueuedHolders();
@@ -145,7 +150,8 @@ void GC_ProcessDecrementList() {
         h.sideHead[k] = h.sideTail[k] = nullptr;
     }
     GCDecrementList& list = h.decrementList;
-    for (int32_t i = list.valueCount - 1; i >= 0; --i) ReleaseDeferredValue(list.values[i], list.markers[i]);
+    for (int32_t i = list.valueCount - 1; i >= 0; --i)
+        ReleaseDeferredValue(list.values[i], list.markers[i]);
     RValueCellPool_JoinChain(list.cellChainFirst, list.cellChainLast);
     list.cellChainFirst = list.cellChainLast = nullptr;
     list.valueCount = 0;

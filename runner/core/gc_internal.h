@@ -14,7 +14,8 @@ void GCMark_AddExtraRoots(int32_t generation);
 // The least number of mark steps before the clock is read, from the allocation rate.
 int32_t GCMark_MinimumSteps();
 // Runs the mark list; false when the budget ran out first (the collection goes on later).
-bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline, int32_t minimumSteps);
+bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline,
+                int32_t minimumSteps);
 bool GCMark_IsMarked(int32_t slot);
 
 // Sweeping (gc_sweep.cpp).

@@ -16,7 +16,7 @@ constexpr int32_t kClockCheckInterval = 32;
 constexpr float kAllocationWeight = 0.02f;
 constexpr float kAllocationFactor = 3.0f;
 
-}  // namespace
+} // namespace
 
 void GCMark_PrepareBitmap() {
     int32_t words = (g_GCObjectTable.capacity + 31) / 32;
@@ -28,11 +28,13 @@ void GCMark_PrepareBitmap() {
         g_GC.markBitmapWords = words;
     }
     if (g_GC.gcState == 0 && g_GC.markBitmap)
-        std::memset(g_GC.markBitmap, 0, sizeof(uint32_t) * static_cast<size_t>(g_GC.markBitmapWords));
+        std::memset(g_GC.markBitmap, 0,
+                    sizeof(uint32_t) * static_cast<size_t>(g_GC.markBitmapWords));
 }
 
 bool GCMark_IsMarked(int32_t slot) {
-    return slot >= 0 && slot < g_GC.markBitmapWords * 32 && ((g_GC.markBitmap[slot >> 5] >> (slot & 31)) & 1u);
+    return slot >= 0 && slot < g_GC.markBitmapWords * 32 &&
+           ((g_GC.markBitmap[slot >> 5] >> (slot & 31)) & 1u);
 }
 
 void GCMark_Start(int32_t generation) {
@@ -56,14 +58,16 @@ void GCMark_Start(int32_t generation) {
     g_GC.markedCount = 0;
     g_GC.markedGeneration = generation;
     g_GC.markCursor = 0;
-    for (auto& entry : g_GCGenerations[generation].rememberedSet) GC_MarkListPush(entry.value, true);
+    for (auto& entry : g_GCGenerations[generation].rememberedSet)
+        GC_MarkListPush(entry.value, true);
     g_GC.forceMark = 1;
 }
 
 void GCMark_AddExtraRoots(int32_t generation) {
     GCGeneration& gen = g_GCGenerations[generation];
     GCRoots_Collect(generation);
-    for (int32_t i = 0; i < gen.rootCount; ++i) GC_MarkListPush(gen.roots[i], true);
+    for (int32_t i = 0; i < gen.rootCount; ++i)
+        GC_MarkListPush(gen.roots[i], true);
 }
 
 int32_t GCMark_MinimumSteps() {
@@ -71,15 +75,16 @@ int32_t GCMark_MinimumSteps() {
     int32_t live = g_GCObjectTable.liveCount;
     if (g_GC.previousLiveCount >= 0) {
         float grown = static_cast<float>(std::max(0, live - g_GC.previousLiveCount));
-        g_GC.smoothedAllocation =
-            (1.0f - kAllocationWeight) * g_GC.smoothedAllocation + kAllocationWeight * kAllocationFactor * grown;
+        g_GC.smoothedAllocation = (1.0f - kAllocationWeight) * g_GC.smoothedAllocation +
+                                  kAllocationWeight * kAllocationFactor * grown;
         minimum = static_cast<int32_t>(g_GC.smoothedAllocation);
     }
     g_GC.previousLiveCount = live;
     return minimum;
 }
 
-bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline, int32_t minimumSteps) {
+bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline,
+                int32_t minimumSteps) {
     int32_t steps = 0;
     while (g_GC.markCursor < g_GC.markCount) {
         GCMarkEntry entry = g_GC.markList[g_GC.markCursor++];

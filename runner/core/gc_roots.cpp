@@ -14,11 +14,12 @@ std::vector<GCRootSource>& Sources() {
     return sources;
 }
 
-}  // namespace
+} // namespace
 
 void GC_AddRootSource(GCRootSource source) {
     auto& sources = Sources();
-    if (source && std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+        sources.push_back(source);
 }
 
 void GC_RemoveRootSource(GCRootSource source) {

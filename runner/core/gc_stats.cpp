@@ -20,7 +20,8 @@ GCStats GC_GetStats() {
     stats.numGenerations = GC_GENERATION_COUNT;
     for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i) {
         VVObjectBase* o = g_GCObjectTable.slots[i];
-        if (o && o->generation >= 0 && o->generation < GC_GENERATION_COUNT) ++stats.numObjectsInGeneration[o->generation];
+        if (o && o->generation >= 0 && o->generation < GC_GENERATION_COUNT)
+            ++stats.numObjectsInGeneration[o->generation];
     }
     return stats;
 }

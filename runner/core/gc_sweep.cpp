@@ -17,7 +17,9 @@ namespace {
 constexpr float kSparseTableRatio = 2.0f;
 constexpr int32_t kPrefetchDistance = 16;
 
-bool Unmarked(int32_t slot) { return !GCMark_IsMarked(slot); }
+bool Unmarked(int32_t slot) {
+    return !GCMark_IsMarked(slot);
+}
 
 // A slot whose object names another slot: the table keeps one entry per object. Returns
 // true when the object is to be freed from this slot.
@@ -25,8 +27,8 @@ bool ClaimsThisSlot(VVObjectBase* o, int32_t slot) {
     if (o->gcSlot == slot) return true;
     RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", o->gcSlot, slot);
     GCObjectTable& table = g_GCObjectTable;
-    bool heldElsewhere = o->gcSlot == -1 ||
-                         (o->gcSlot >= 0 && o->gcSlot < table.capacity && table.slots[o->gcSlot] == o);
+    bool heldElsewhere = o->gcSlot == -1 || (o->gcSlot >= 0 && o->gcSlot < table.capacity &&
+                                             table.slots[o->gcSlot] == o);
     if (heldElsewhere) {
         // Already freed by this sweep, or owned by the slot it names: drop the stray entry.
         table.Vacate(slot);
@@ -38,7 +40,8 @@ bool ClaimsThisSlot(VVObjectBase* o, int32_t slot) {
 
 void FreeDead(VVObjectBase* o, int32_t slot, int32_t generation, bool threaded) {
     if (o->flags & OBJECT_FLAG_REMEMBERED)
-        for (int32_t g = 0; g <= generation; ++g) g_GCGenerations[g].RemoveRemembered(o);
+        for (int32_t g = 0; g <= generation; ++g)
+            g_GCGenerations[g].RemoveRemembered(o);
     g_GCObjectTable.Vacate(slot);
     o->gcSlot = -1;
     if (threaded) o->PreFree();
@@ -46,7 +49,7 @@ void FreeDead(VVObjectBase* o, int32_t slot, int32_t generation, bool threaded) 
     ++g_GCGenerations[generation].lastFreed;
 }
 
-}  // namespace
+} // namespace
 
 bool GCSweep_Dispose(int32_t generation) {
     if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = Variable_FindSlot("@@Dispose@@");
@@ -55,7 +58,9 @@ bool GCSweep_Dispose(int32_t generation) {
     for (int32_t slot = g_GC.collectRangeStart; slot < g_GC.collectRangeEnd; ++slot) {
         // Dispose methods may allocate: the table is read afresh each time.
         VVObjectBase* o = g_GCObjectTable.slots[slot];
-        if (!o || !Unmarked(slot) || o->generation > generation || (o->flags & OBJECT_FLAG_DISPOSED)) continue;
+        if (!o || !Unmarked(slot) || o->generation > generation ||
+            (o->flags & OBJECT_FLAG_DISPOSED))
+            continue;
         RValue* method = o->GetDisposeMethod();
         if (!method) continue;
         o->flags |= OBJECT_FLAG_DISPOSED;
@@ -109,7 +114,8 @@ void GCSweep_MoveRememberedUp(int32_t generation) {
     for (int32_t n = generation - 2; n >= 0; --n) {
         GCGeneration& from = g_GCGenerations[n];
         GCGeneration& to = g_GCGenerations[n + 1];
-        for (auto& entry : from.rememberedSet) to.Remember(entry.value);
+        for (auto& entry : from.rememberedSet)
+            to.Remember(entry.value);
         from.rememberedSet.Clear();
     }
 }
@@ -128,12 +134,14 @@ void GCSweep_CompactAndPromote(int32_t generation) {
     for (int32_t m = first; m <= last; ++m) {
         // Each object is read once: fetching ahead hides most of the cache misses.
         if (m + kPrefetchDistance <= last)
-            if (VVObjectBase* ahead = table.slots[m + kPrefetchDistance]) __builtin_prefetch(&ahead->generation, 1);
+            if (VVObjectBase* ahead = table.slots[m + kPrefetchDistance])
+                __builtin_prefetch(&ahead->generation, 1);
         VVObjectBase* o = table.slots[m];
         if (!o) continue;
         if (o->generation < generation - 1) ++o->generation;
         int32_t hole = cursor + 1;
-        while (hole < m && table.slots[hole]) ++hole;
+        while (hole < m && table.slots[hole])
+            ++hole;
         if (hole < m) {
             table.Move(m, hole);
             cursor = hole;
@@ -147,5 +155,6 @@ void GCSweep_CompactAndPromote(int32_t generation) {
 
 bool GCSweep_WantsCompaction(int32_t generation, int32_t markedBits, int32_t rangeLength) {
     if (generation > 1) return true;
-    return markedBits > 0 && static_cast<float>(rangeLength) / static_cast<float>(markedBits) > kSparseTableRatio;
+    return markedBits > 0 &&
+           static_cast<float>(rangeLength) / static_cast<float>(markedBits) > kSparseTableRatio;
 }

@@ -60,7 +60,8 @@ int64_t ThreadMain(void* argument) {
         if (!first) {
             double period = FramePeriod();
             double elapsed = work ? static_cast<double>(now - previous) : period;
-            deadline = now + static_cast<int64_t>(std::min({elapsed, period, static_cast<double>(kLongestPeriod)}));
+            deadline = now + static_cast<int64_t>(
+                                 std::min({elapsed, period, static_cast<double>(kLongestPeriod)}));
         }
         previous = now;
         if (work) FinishBatch();
@@ -68,7 +69,8 @@ int64_t ThreadMain(void* argument) {
             first = false;
             continue;
         }
-        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - now), std::memory_order_relaxed);
+        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - now),
+                                          std::memory_order_relaxed);
         double remaining = static_cast<double>(deadline - Timing_Time());
         if (!slept)
             sleep = 0.0;
@@ -83,9 +85,11 @@ int64_t ThreadMain(void* argument) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-bool GCThread_IsRunning() { return g_thread && g_thread->IsRunning(); }
+bool GCThread_IsRunning() {
+    return g_thread && g_thread->IsRunning();
+}
 
 void GCThread_Signal() {
     if (g_thread) g_thread->Signal();
@@ -95,8 +99,9 @@ void GC_StartThread() {
     if (g_thread) return;
     g_thread = new CThread(true);
     if (!g_thread->Start(ThreadMain, nullptr, "GC Thread", 1)) {
-        RunnerConsole->Output("Unable to start GC Thread (error %d), objects are freed on the main thread\n",
-                              g_thread->LastError());
+        RunnerConsole->Output(
+            "Unable to start GC Thread (error %d), objects are freed on the main thread\n",
+            g_thread->LastError());
         delete g_thread;
         g_thread = nullptr;
     }
@@ -110,4 +115,6 @@ void GC_StopThread() {
     g_thread = nullptr;
 }
 
-void GC_SetFrameRateSource(double (*source)()) { g_frameRate.store(source, std::memory_order_relaxed); }
+void GC_SetFrameRateSource(double (*source)()) {
+    g_frameRate.store(source, std::memory_order_relaxed);
+}

@@ -17,7 +17,8 @@ constexpr float kTimeRatio = 2.0f;
 bool Escalates(int32_t g) {
     GCGeneration& gen = g_GCGenerations[g];
     float divisor = static_cast<float>(gen.baselineMarked - gen.baselineFreed);
-    float growth = divisor < 1.0f ? 0.0f : static_cast<float>(gen.lastMarked - gen.lastFreed) / divisor;
+    float growth =
+        divisor < 1.0f ? 0.0f : static_cast<float>(gen.lastMarked - gen.lastFreed) / divisor;
     if (growth > kGrowthRatio) return true;
     if (g < 3 && gen.lastMarked > 0) {
         if (gen.freedRatio == 0.0f) return true;
@@ -30,7 +31,8 @@ bool Escalates(int32_t g) {
     }
     if (g == 1 || g == 2) {
         int64_t previous = g_GCGenerations[g - 1].collectionTime;
-        if (previous > 0 && static_cast<float>(gen.collectionTime) / static_cast<float>(previous) > kTimeRatio)
+        if (previous > 0 &&
+            static_cast<float>(gen.collectionTime) / static_cast<float>(previous) > kTimeRatio)
             return true;
     }
     return false;
@@ -48,7 +50,7 @@ int32_t ChooseNext(int32_t g) {
     return next;
 }
 
-}  // namespace
+} // namespace
 
 void GC_Update(int32_t generation) {
     g_GC.collectedThisFrame = 0;
@@ -59,7 +61,8 @@ void GC_Update(int32_t generation) {
     if (g_GC.gcState == 0) {
         if (generation >= 0) g_GC.nextGeneration = generation;
         if (g_GC.nextGeneration < 0 || g_GC.nextGeneration >= GC_GENERATION_COUNT) return;
-        for (int32_t g = 0; g < g_GC.nextGeneration; ++g) g_GCGenerations[g].ShrinkRememberedSet();
+        for (int32_t g = 0; g < g_GC.nextGeneration; ++g)
+            g_GCGenerations[g].ShrinkRememberedSet();
     }
     GC_Collect(g_GC.nextGeneration, g_GC.gcFrame, complete);
     if (g_GC.gcState == 1) return;

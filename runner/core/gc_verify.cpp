@@ -30,19 +30,24 @@ struct VerifyRun {
 };
 VerifyRun g_run;
 
-bool InRange(int32_t slot) { return slot >= g_GC.collectRangeStart && slot < g_GC.collectRangeEnd; }
+bool InRange(int32_t slot) {
+    return slot >= g_GC.collectRangeStart && slot < g_GC.collectRangeEnd;
+}
 
 void Visit(VVObjectBase* child) {
     // The holder's own epoch is the walk's while its references are read.
-    if (!child || child == g_run.holder || !InRange(child->gcSlot) || child->generation > g_run.generation) return;
+    if (!child || child == g_run.holder || !InRange(child->gcSlot) ||
+        child->generation > g_run.generation)
+        return;
     if (child->markEpoch == g_run.epoch) return;
     ++g_run.found;
     const VVObjectBase* h = g_run.holder;
-    RunnerConsole->Output(
-        "GC: missed write barrier: object %p (kind %d, generation %d, slot %d) refers to unmarked %p (kind %d, "
-        "generation %d, slot %d)\n",
-        static_cast<const void*>(h), h->kind, h->generation, h->gcSlot, static_cast<const void*>(child), child->kind,
-        child->generation, child->gcSlot);
+    RunnerConsole->Output("GC: missed write barrier: object %p (kind %d, generation %d, slot %d) "
+                          "refers to unmarked %p (kind %d, "
+                          "generation %d, slot %d)\n",
+                          static_cast<const void*>(h), h->kind, h->generation, h->gcSlot,
+                          static_cast<const void*>(child), child->kind, child->generation,
+                          child->gcSlot);
 }
 
 // Walks the object's references without marking anything.
@@ -58,10 +63,14 @@ void WalkReferences(VVObjectBase* o) {
     o->flags = savedFlags;
 }
 
-}  // namespace
+} // namespace
 
-void GC_SetVerifyMode(GCVerifyMode mode) { g_mode = mode; }
-int32_t GC_VerifyFailures() { return g_failures; }
+void GC_SetVerifyMode(GCVerifyMode mode) {
+    g_mode = mode;
+}
+int32_t GC_VerifyFailures() {
+    return g_failures;
+}
 
 int32_t GCVerify_AfterMarking(int32_t generation) {
     if (g_mode == GC_VERIFY_OFF) return 0;

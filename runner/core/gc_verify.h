@@ -6,8 +6,8 @@
 
 enum GCVerifyMode : int32_t {
     GC_VERIFY_OFF = 0,
-    GC_VERIFY_REPORT = 1,  // report on the runner console and count
-    GC_VERIFY_ABORT = 2,   // report, then stop the process
+    GC_VERIFY_REPORT = 1, // report on the runner console and count
+    GC_VERIFY_ABORT = 2,  // report, then stop the process
 };
 
 // Debug builds abort on a missed barrier; release builds do not check.

@@ -24,7 +24,8 @@ void GC_Reset() {
     g_GC.gcFrame = 0;
     // The next game numbers its variables afresh.
     g_GC.disposeSlotId = -1;
-    for (GCGeneration& gen : g_GCGenerations) gen.Reset();
+    for (GCGeneration& gen : g_GCGenerations)
+        gen.Reset();
 }
 
 void GC_Shutdown() {

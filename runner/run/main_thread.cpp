@@ -14,11 +14,14 @@ thread_local uint32_t t_marker = 0;
 // The thread that starts the process is the main thread from the first instruction on.
 [[maybe_unused]] const bool g_markedAtStart = (Runner_MarkMainThread(), true);
 
-}  // namespace
+} // namespace
 
-void Runner_MarkMainThread() { t_marker = kMainThreadMarker; }
+void Runner_MarkMainThread() {
+    t_marker = kMainThreadMarker;
+}
 
 void Runner_CheckMainThread(const char* text) {
     if (t_marker == kMainThreadMarker) return;
-    RunnerConsole->Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", text);
+    RunnerConsole->Output(
+        "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", text);
 }

@@ -41,7 +41,8 @@ void BM_GCShortLivedStructs(benchmark::State& state) {
     for (auto _ : state) {
         // The live set, made old by full collections as a game's loaded state would be.
         VVObjectBase* head = nullptr;
-        for (int32_t i = 0; i < kLive; ++i) head = MakeStruct(head, i);
+        for (int32_t i = 0; i < kLive; ++i)
+            head = MakeStruct(head, i);
         SetGlobal("live", head);
         GC_Update(4);
         GC_Update(4);
@@ -51,7 +52,8 @@ void BM_GCShortLivedStructs(benchmark::State& state) {
         int64_t total = 0;
         for (int32_t made = 0; made < kShortLived; made += kPerFrame) {
             VVObjectBase* batch = nullptr;
-            for (int32_t i = 0; i < kPerFrame; ++i) batch = MakeStruct(i % 7 == 0 ? head : batch, i);
+            for (int32_t i = 0; i < kPerFrame; ++i)
+                batch = MakeStruct(i % 7 == 0 ? head : batch, i);
             SetGlobal("frame", batch);
             int64_t start = Timing_Time();
             GC_Update(-1);
@@ -59,12 +61,14 @@ void BM_GCShortLivedStructs(benchmark::State& state) {
             longest = std::max(longest, pause);
             total += pause;
             collections += g_GC.collectedThisFrame;
-            while (!GCHandOff_BatchFinished()) std::this_thread::yield();
+            while (!GCHandOff_BatchFinished())
+                std::this_thread::yield();
         }
         state.counters["collections"] = collections;
         state.counters["longest_pause_us"] = static_cast<double>(longest);
         state.counters["total_gc_ms"] = static_cast<double>(total) / 1000.0;
-        state.counters["gc_us_per_1000_objects"] = static_cast<double>(total) / (kShortLived / 1000.0);
+        state.counters["gc_us_per_1000_objects"] =
+            static_cast<double>(total) / (kShortLived / 1000.0);
         SetGlobal("live", nullptr);
         SetGlobal("frame", nullptr);
         GC_CollectAll();
@@ -82,13 +86,15 @@ void BM_GCOlderGenerationSteps(benchmark::State& state) {
     GC_SetMultithreaded(true);
     GC_StartThread();
     VVObjectBase* head = nullptr;
-    for (int32_t i = 0; i < kLive; ++i) head = MakeStruct(head, i);
+    for (int32_t i = 0; i < kLive; ++i)
+        head = MakeStruct(head, i);
     SetGlobal("live", head);
     GC_Update(4);
     int64_t longest = 0;
     int64_t steps = 0;
     for (auto _ : state) {
-        for (int32_t i = 0; i < kPerFrame; ++i) MakeStruct(head, i);
+        for (int32_t i = 0; i < kPerFrame; ++i)
+            MakeStruct(head, i);
         g_GC.nextGeneration = 3;
         int64_t total = 0;
         do {
@@ -98,18 +104,23 @@ void BM_GCOlderGenerationSteps(benchmark::State& state) {
             total += step;
             longest = std::max(longest, step);
             ++steps;
-            while (!GCHandOff_BatchFinished()) std::this_thread::yield();
+            while (!GCHandOff_BatchFinished())
+                std::this_thread::yield();
         } while (g_GC.gcState == 1);
         state.SetIterationTime(static_cast<double>(total) / 1e6);
     }
-    state.counters["steps_per_collection"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+    state.counters["steps_per_collection"] =
+        static_cast<double>(steps) / static_cast<double>(state.iterations());
     state.counters["longest_step_us"] = static_cast<double>(longest);
     SetGlobal("live", nullptr);
     GC_CollectAll();
     GC_StopThread();
 }
-BENCHMARK(BM_GCOlderGenerationSteps)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GCOlderGenerationSteps)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -24,7 +24,9 @@ namespace {
 
 using namespace gc_test;
 
-bool Marked(const VVObjectBase* o) { return o->markEpoch == g_GC.currentEpoch; }
+bool Marked(const VVObjectBase* o) {
+    return o->markEpoch == g_GC.currentEpoch;
+}
 
 // Builds a chain of n structs linked through "next"; returns them in order.
 std::vector<VVObjectBase*> Chain(int32_t n) {
@@ -48,7 +50,8 @@ struct GCTest : ::testing::Test {
         g_GC.smoothedAllocation = 0.0f;
     }
     void TearDown() override {
-        for (const char* name : {"a", "b", "c", "d", "e", "keep", "chain", "first", "second"}) SetGlobal(name, nullptr);
+        for (const char* name : {"a", "b", "c", "d", "e", "keep", "chain", "first", "second"})
+            SetGlobal(name, nullptr);
         GC_SetTargetFrameTime(100);
         GC_SetEnabled(true);
         GC_SetMultithreaded(true);
@@ -61,7 +64,7 @@ struct GCTest : ::testing::Test {
 };
 
 TEST_F(GCTest, IncrementalMarkingKeepsObjectsMadeOrMovedMeanwhile) {
-    ManualClock clock(0, 1000);  // every reading of the clock passes the 100 µs budget
+    ManualClock clock(0, 1000); // every reading of the clock passes the 100 µs budget
     ScopedClock scoped(&clock);
     VVObjectBase* a = NewStruct();
     SetGlobal("a", a);
@@ -155,9 +158,9 @@ TEST_F(GCTest, AnObjectMarkedAgainAfterDisposeIsOfferedAgain) {
     ASSERT_EQ(g_disposeCalls, 1);
     SetGlobal("keep", o);
     GC_Update(0);
-    EXPECT_FALSE(o->flags & OBJECT_FLAG_DISPOSED);  // marking cleared the bit
+    EXPECT_FALSE(o->flags & OBJECT_FLAG_DISPOSED); // marking cleared the bit
     SetGlobal("keep", nullptr);
-    GC_Update(1);  // the remembered entry goes
+    GC_Update(1); // the remembered entry goes
     EXPECT_EQ(g_disposeCalls, 2);
     GC_Update(1);
     EXPECT_FALSE(TableHolds(o));
@@ -170,7 +173,8 @@ TEST_F(GCTest, FreeingMostOfWhatIsMadeKeepsCollectingGenerationZero) {
     SetGlobal("chain", live[0]);
     g_GC.nextGeneration = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        for (int i = 0; i < 4000; ++i) NewStruct();
+        for (int i = 0; i < 4000; ++i)
+            NewStruct();
         GC_Update(-1);
         ASSERT_EQ(g_GC.gcState, 0);
         EXPECT_EQ(g_GC.lastCollectedGeneration, 0) << frame;
@@ -195,9 +199,11 @@ TEST_F(GCTest, AGrowingLiveSetEscalatesStepByStepToGenerationThreeNeverFour) {
         collected.push_back(g_GC.lastCollectedGeneration);
     }
     EXPECT_EQ(*std::max_element(collected.begin(), collected.end()), 3);
-    for (size_t i = 1; i < collected.size(); ++i) EXPECT_LE(collected[i], collected[i - 1] + 1) << i;
+    for (size_t i = 1; i < collected.size(); ++i)
+        EXPECT_LE(collected[i], collected[i - 1] + 1) << i;
     // The escalation went through every generation on its way up.
-    for (int32_t g = 1; g <= 3; ++g) EXPECT_NE(std::find(collected.begin(), collected.end(), g), collected.end()) << g;
+    for (int32_t g = 1; g <= 3; ++g)
+        EXPECT_NE(std::find(collected.begin(), collected.end(), g), collected.end()) << g;
 }
 
 // Objects of each generation, rooted from the global object, plus one unrooted of each.
@@ -229,7 +235,8 @@ TEST_F(GCTest, UpdateFourCollectsEverythingAtOnceAndPromotesOnlyBelowGenerationT
         EXPECT_FALSE(TableHolds(g.dropped[n])) << n;
         EXPECT_EQ(g.kept[n]->generation, expected[n]) << n;
     }
-    for (int32_t n = 0; n < 5; ++n) SetGlobal(std::string(1, static_cast<char>('a' + n)), nullptr);
+    for (int32_t n = 0; n < 5; ++n)
+        SetGlobal(std::string(1, static_cast<char>('a' + n)), nullptr);
 }
 
 TEST_F(GCTest, AYoungCollectionLeavesOlderGenerationsAlone) {
@@ -238,9 +245,10 @@ TEST_F(GCTest, AYoungCollectionLeavesOlderGenerationsAlone) {
     for (int32_t n = 0; n < 5; ++n) {
         EXPECT_TRUE(TableHolds(g.kept[n])) << n;
         EXPECT_EQ(TableHolds(g.dropped[n]), n > 1) << n;
-        EXPECT_EQ(g.kept[n]->generation, n) << n;  // no promotion below G - 1 = 0
+        EXPECT_EQ(g.kept[n]->generation, n) << n; // no promotion below G - 1 = 0
     }
-    for (int32_t n = 0; n < 5; ++n) SetGlobal(std::string(1, static_cast<char>('a' + n)), nullptr);
+    for (int32_t n = 0; n < 5; ++n)
+        SetGlobal(std::string(1, static_cast<char>('a' + n)), nullptr);
 }
 
 TEST_F(GCTest, PromotionMovesTheYoungRememberedSetUp) {
@@ -268,19 +276,23 @@ TEST_F(GCTest, PromotionMovesTheYoungRememberedSetUp) {
 
 TEST_F(GCTest, CompactionPacksTheSurvivorsAtTheLowEndOfTheRange) {
     std::vector<VVObjectBase*> all;
-    for (int i = 0; i < 100; ++i) all.push_back(NewStruct());
+    for (int i = 0; i < 100; ++i)
+        all.push_back(NewStruct());
     VVObjectBase* keep = NewStruct();
     SetGlobal("keep", keep);
-    for (int i = 0; i < 100; i += 10) Set(keep, "m" + std::to_string(i), all[static_cast<size_t>(i)]);
+    for (int i = 0; i < 100; i += 10)
+        Set(keep, "m" + std::to_string(i), all[static_cast<size_t>(i)]);
     int32_t low = g_GCGenerations[0].firstSlot;
     GC_Update(0);
     std::vector<int32_t> slots;
-    for (int i = 0; i < 100; i += 10) slots.push_back(all[static_cast<size_t>(i)]->gcSlot);
+    for (int i = 0; i < 100; i += 10)
+        slots.push_back(all[static_cast<size_t>(i)]->gcSlot);
     slots.push_back(keep->gcSlot);
     std::sort(slots.begin(), slots.end());
     EXPECT_LE(slots.back() - slots.front(), static_cast<int32_t>(slots.size()) + 8);
     EXPECT_GE(slots.front(), low);
-    EXPECT_LE(g_GCGenerations[0].lastSlot - g_GCGenerations[0].firstSlot, static_cast<int32_t>(slots.size()) + 8);
+    EXPECT_LE(g_GCGenerations[0].lastSlot - g_GCGenerations[0].firstSlot,
+              static_cast<int32_t>(slots.size()) + 8);
     EXPECT_TRUE(TableConsistent());
     // The table hands out the first slot after the packed survivors.
     VVObjectBase* next = NewStruct();
@@ -294,7 +306,7 @@ TEST_F(GCTest, ReleasingOutsideTheSweepLeavesNoSetOrMarkListEntry) {
     SetGlobal("chain", chain[0]);
     VVObjectBase* loose = NewStruct();
     SetGlobal("a", loose);
-    GC_Update(1);  // loose stays in generation 0's set
+    GC_Update(1); // loose stays in generation 0's set
     ASSERT_NE(g_GCGenerations[0].rememberedSet.FindPtr(loose), nullptr);
     VVObjectBase* queued = NewStruct();
 
@@ -302,15 +314,17 @@ TEST_F(GCTest, ReleasingOutsideTheSweepLeavesNoSetOrMarkListEntry) {
     GC_Update(-1);
     ASSERT_EQ(g_GC.gcState, 1);
     ASSERT_TRUE(Marked(chain[1]));
-    Set(chain[1], "x", queued);  // into a marked holder: queued for marking
+    Set(chain[1], "x", queued); // into a marked holder: queued for marking
     ASSERT_TRUE(queued->flags & OBJECT_FLAG_ON_MARK_LIST);
     Set(chain[1], "x", nullptr);
     SetGlobal("a", nullptr);
     loose->Reclaim(true);
     queued->Reclaim(true);
     EXPECT_EQ(g_GCGenerations[0].rememberedSet.FindPtr(loose), nullptr);
-    for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i) EXPECT_NE(g_GC.markList[i].object, queued);
-    while (g_GC.gcState == 1) GC_Update(-1);
+    for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+        EXPECT_NE(g_GC.markList[i].object, queued);
+    while (g_GC.gcState == 1)
+        GC_Update(-1);
     EXPECT_TRUE(TableHolds(chain.back()));
 }
 
@@ -321,8 +335,9 @@ struct GCModeTest : GCTest, ::testing::WithParamInterface<bool> {
         if (GetParam()) GC_StartThread();
     }
 };
-INSTANTIATE_TEST_SUITE_P(Freeing, GCModeTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheThread" : "OnTheMainThread"; });
+INSTANTIATE_TEST_SUITE_P(Freeing, GCModeTest, ::testing::Values(false, true), [](const auto& info) {
+    return info.param ? "OnTheThread" : "OnTheMainThread";
+});
 
 TEST_P(GCModeTest, WeakReferencesAreClearedAndKeptAliveByTheirTarget) {
     VVObjectBase* target = NewStruct();
@@ -370,7 +385,7 @@ TEST_P(GCModeTest, ArraysStringsAndMethodsAreReleasedWhenUnreachable) {
     GC_StoreValue(method, &method->boundSelf, &boundValue);
     EXPECT_EQ(text.pRefString->count, 2);
     EXPECT_EQ(inner->refCount, 2);
-    RValue_Free(&innerValue);  // the array's element is the only holder now
+    RValue_Free(&innerValue); // the array's element is the only holder now
 
     VVObjectBase* keep = NewStruct();
     RValue arrayValue{};
@@ -380,15 +395,17 @@ TEST_P(GCModeTest, ArraysStringsAndMethodsAreReleasedWhenUnreachable) {
     RValue_Free(&arrayValue);
     SetGlobal("keep", keep);
     CollectEverything();
-    for (VVObjectBase* o : std::initializer_list<VVObjectBase*>{holder, inner->owner, method, bound})
+    for (VVObjectBase* o :
+         std::initializer_list<VVObjectBase*>{holder, inner->owner, method, bound})
         EXPECT_TRUE(TableHolds(o));
 
     SetGlobal("keep", nullptr);
     GCArrayThing* innerHolder = inner->owner;
     CollectEverything();
-    for (VVObjectBase* o : std::initializer_list<VVObjectBase*>{keep, holder, innerHolder, method, bound})
+    for (VVObjectBase* o :
+         std::initializer_list<VVObjectBase*>{keep, holder, innerHolder, method, bound})
         EXPECT_FALSE(TableHolds(o));
-    EXPECT_EQ(text.pRefString->count, 1);  // the main thread released the element
+    EXPECT_EQ(text.pRefString->count, 1); // the main thread released the element
     RValue_Free(&text);
 }
 
@@ -409,18 +426,21 @@ TEST_P(GCModeTest, AnEntryInTheWrongSlotIsDroppedAndNoObjectIsFreedTwice) {
         Set(before, "x", after);
         if (c.rooted) Set(before, "o", o);
         int32_t stray = spare->gcSlot;
-        spare->Reclaim(true);  // an empty slot inside generation 0's range
+        spare->Reclaim(true); // an empty slot inside generation 0's range
         int32_t own = o->gcSlot;
         g_GCObjectTable.slots[stray] = o;
         if (c.alsoAtOwnSlot)
             ++g_GCObjectTable.liveCount;
         else
-            g_GCObjectTable.slots[own] = nullptr;  // the object names a slot it is not in
+            g_GCObjectTable.slots[own] = nullptr; // the object names a slot it is not in
 
         GC_Update(0);
         GC_ProcessDecrementList();
-        EXPECT_NE(console.text.find("Entry in wrong slot - entry = "), std::string::npos) << console.text;
-        EXPECT_NE(console.text.find(", actual = " + std::to_string(stray) + "\n"), std::string::npos) << console.text;
+        EXPECT_NE(console.text.find("Entry in wrong slot - entry = "), std::string::npos)
+            << console.text;
+        EXPECT_NE(console.text.find(", actual = " + std::to_string(stray) + "\n"),
+                  std::string::npos)
+            << console.text;
         EXPECT_TRUE(TableConsistent());
         EXPECT_EQ(TableHolds(o), c.rooted);
         if (c.rooted) {
@@ -440,7 +460,7 @@ TEST_P(GCModeTest, ASweepThatFindsNothingPublishesNoBatch) {
     g_GCHandOff.lastFreeingTime.store(77);
     GC_Update(0);
     EXPECT_EQ(g_GCHandOff.batchesHanded.load(), handed);
-    GC_StopThread();  // before the clock goes
+    GC_StopThread(); // before the clock goes
     if (GetParam()) {
         EXPECT_EQ(g_GCHandOff.lastFreeingTime.load(), 0);
     }
@@ -466,19 +486,36 @@ TEST_F(GCTest, AStoreThatSkipsTheBarrierIsFoundAfterMarking) {
     VVObjectBase* young = NewStruct();
     RValue* cell = World()->GetSlot(Slot("a"));
     RValue_FreeIfRefcounted(cell);
-    cell->pObj = young;  // no barrier: nothing tells generation 0 about it
+    cell->pObj = young; // no barrier: nothing tells generation 0 about it
     cell->kind = VALUE_OBJECT;
     GC_Update(0);
     EXPECT_EQ(GC_VerifyFailures(), failuresBefore + 1);
     EXPECT_NE(console.text.find("GC: missed write barrier"), std::string::npos);
-    cell->kind = VALUE_UNDEFINED;  // the struct was freed: forget it unread
+    cell->kind = VALUE_UNDEFINED; // the struct was freed: forget it unread
     cell->pObj = nullptr;
     failuresBefore = GC_VerifyFailures();
 }
 
+// What debug builds do by default.
+TEST_F(GCTest, AbortModeStopsTheProcessAtAMissedBarrier) {
+    GC_SetVerifyMode(GC_VERIFY_ABORT);
+    EXPECT_DEATH(
+        {
+            StderrConsole console;
+            RunnerConsole = &console;
+            RValue* cell = World()->GetSlot(Slot("a"));
+            cell->pObj = NewStruct();
+            cell->kind = VALUE_OBJECT;
+            GC_Update(0);
+        },
+        "GC: missed write barrier");
+    GC_SetVerifyMode(GC_VERIFY_REPORT);
+}
+
 TEST_F(GCTest, StatisticsDescribeTheCollectionOfThisFrame) {
     SetGlobal("a", NewStruct());
-    for (int i = 0; i < 10; ++i) NewStruct();
+    for (int i = 0; i < 10; ++i)
+        NewStruct();
     GC_Update(0);
     GCStats stats = GC_GetStats();
     EXPECT_EQ(stats.generationCollected, 0);
@@ -487,11 +524,12 @@ TEST_F(GCTest, StatisticsDescribeTheCollectionOfThisFrame) {
     EXPECT_EQ(stats.gcFrame, g_GC.gcFrame);
     EXPECT_EQ(stats.numGenerations, 5);
     int32_t total = 0;
-    for (int32_t n : stats.numObjectsInGeneration) total += n;
+    for (int32_t n : stats.numObjectsInGeneration)
+        total += n;
     EXPECT_EQ(total, g_GCObjectTable.liveCount);
 
     GC_SetEnabled(false);
-    GC_Update(-1);  // nothing this frame
+    GC_Update(-1); // nothing this frame
     stats = GC_GetStats();
     EXPECT_EQ(stats.objectsTouched, 0);
     EXPECT_EQ(stats.objectsCollected, 0);
@@ -529,11 +567,13 @@ TEST_F(GCTest, SettingsAndTheHeadlessRun) {
     GC_SetHeadless(false);
     GC_CollectAll();
     EXPECT_FALSE(TableHolds(loose));
-    EXPECT_FALSE(GC_IsEnabled());  // restored after the full collection
+    EXPECT_FALSE(GC_IsEnabled()); // restored after the full collection
 }
 
 VVObjectBase* g_rootObject = nullptr;
-VVObjectBase* RootSource() { return g_rootObject; }
+VVObjectBase* RootSource() {
+    return g_rootObject;
+}
 
 TEST_F(GCTest, ARegisteredRootSourceKeepsItsObject) {
     g_rootObject = NewStruct();
@@ -557,11 +597,12 @@ TEST_F(GCTest, ASparseRememberedSetShrinksBeforeTheNextCollection) {
     }
     int32_t grown = g_GCGenerations[0].rememberedSet.capacity;
     ASSERT_GE(grown, 256);
-    for (int i = 0; i < 200; ++i) SetGlobal("m" + std::to_string(i), nullptr);
-    GC_Update(1);  // frees them and their entries
-    EXPECT_LE(g_GCGenerations[0].rememberedSet.count, 2);  // a prototype made here may stay
-    GC_Update(1);  // the shrink happens when a collection of an older generation starts
+    for (int i = 0; i < 200; ++i)
+        SetGlobal("m" + std::to_string(i), nullptr);
+    GC_Update(1);                                         // frees them and their entries
+    EXPECT_LE(g_GCGenerations[0].rememberedSet.count, 2); // a prototype made here may stay
+    GC_Update(1); // the shrink happens when a collection of an older generation starts
     EXPECT_EQ(g_GCGenerations[0].rememberedSet.capacity, 16);
 }
 
-}  // namespace
+} // namespace

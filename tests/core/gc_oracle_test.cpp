@@ -31,23 +31,27 @@ constexpr int kRoots = 6;
 
 struct Node {
     Kind kind;
-    VVObjectBase* object;  // the holder for an array
+    VVObjectBase* object; // the holder for an array
     int fields[kFields] = {-1, -1, -1, -1};
-    std::unordered_set<int> members;  // containers
-    int target = -1;                   // weak references
+    std::unordered_set<int> members; // containers
+    int target = -1;                 // weak references
     bool freed = false;
 };
 
 class Oracle {
   public:
     explicit Oracle(uint32_t seed) : m_random(seed), m_seed(seed) {
-        for (int i = 0; i < kRoots; ++i) m_roots[i] = -1;
-        for (int i = 0; i < kFields; ++i) m_fieldSlots[i] = Slot("f" + std::to_string(i));
-        for (int i = 0; i < kRoots; ++i) m_rootSlots[i] = Slot("r" + std::to_string(i));
+        for (int i = 0; i < kRoots; ++i)
+            m_roots[i] = -1;
+        for (int i = 0; i < kFields; ++i)
+            m_fieldSlots[i] = Slot("f" + std::to_string(i));
+        for (int i = 0; i < kRoots; ++i)
+            m_rootSlots[i] = Slot("r" + std::to_string(i));
     }
 
     ~Oracle() {
-        for (int i = 0; i < kRoots; ++i) StoreRoot(i, -1);
+        for (int i = 0; i < kRoots; ++i)
+            StoreRoot(i, -1);
     }
 
     void Run(int operations) {
@@ -74,7 +78,9 @@ class Oracle {
   private:
     int Pick(int n) { return static_cast<int>(m_random() % static_cast<uint32_t>(n)); }
 
-    std::string Where() const { return "seed " + std::to_string(m_seed) + " step " + std::to_string(m_step); }
+    std::string Where() const {
+        return "seed " + std::to_string(m_seed) + " step " + std::to_string(m_step);
+    }
 
     // The value a field holds to refer to the node.
     void ValueOf(RValue* v, int id) {
@@ -121,7 +127,9 @@ class Oracle {
         RValue v{};
         ValueOf(&v, id);
         // Methods hold objects only.
-        if (n.kind == Kind::Method && id >= 0 && m_nodes[static_cast<size_t>(id)].kind == Kind::Array) return;
+        if (n.kind == Kind::Method && id >= 0 &&
+            m_nodes[static_cast<size_t>(id)].kind == Kind::Array)
+            return;
         GC_StoreValue(n.object, FieldCell(n, field), &v);
         n.fields[field] = id;
     }
@@ -182,7 +190,8 @@ class Oracle {
                 work.push_back(id);
             }
         };
-        for (int r : m_roots) visit(r);
+        for (int r : m_roots)
+            visit(r);
         std::unordered_map<int, std::vector<int>> weakOf;
         for (size_t i = 0; i < m_nodes.size(); ++i)
             if (!m_nodes[i].freed && m_nodes[i].kind == Kind::Weak && m_nodes[i].target >= 0)
@@ -191,11 +200,14 @@ class Oracle {
             int id = work.back();
             work.pop_back();
             const Node& n = m_nodes[static_cast<size_t>(id)];
-            for (int f : n.fields) visit(f);
-            for (int m : n.members) visit(m);
+            for (int f : n.fields)
+                visit(f);
+            for (int m : n.members)
+                visit(m);
             auto w = weakOf.find(id);
             if (w != weakOf.end())
-                for (int x : w->second) visit(x);
+                for (int x : w->second)
+                    visit(x);
         }
         return seen;
     }
@@ -225,15 +237,15 @@ class Oracle {
     }
 
     void Create() {
-        static const Kind kinds[] = {Kind::Struct, Kind::Struct, Kind::Struct, Kind::Array, Kind::Array,
-                                     Kind::Method, Kind::Weak,   Kind::Container};
+        static const Kind kinds[] = {Kind::Struct, Kind::Struct, Kind::Struct, Kind::Array,
+                                     Kind::Array,  Kind::Method, Kind::Weak,   Kind::Container};
         std::vector<bool> reachable = Reachable();
         int id = New(kinds[Pick(8)]);
         if (m_nodes[static_cast<size_t>(id)].kind == Kind::Weak) {
             int target = RandomReachable(reachable);
             if (target >= 0) SetTarget(id, target);
         }
-        if (Pick(5) != 0) StoreSomewhere(id, reachable);  // else garbage from the start
+        if (Pick(5) != 0) StoreSomewhere(id, reachable); // else garbage from the start
     }
 
     void Link() {
@@ -254,7 +266,8 @@ class Oracle {
             if (h.members.empty()) return;
             auto it = h.members.begin();
             std::advance(it, Pick(static_cast<int>(h.members.size())));
-            static_cast<GCObjectContainer*>(h.object)->Remove(m_nodes[static_cast<size_t>(*it)].object);
+            static_cast<GCObjectContainer*>(h.object)->Remove(
+                m_nodes[static_cast<size_t>(*it)].object);
             h.members.erase(it);
             return;
         }
@@ -279,7 +292,8 @@ class Oracle {
             VVObjectBase* target = static_cast<CWeakRef*>(m_nodes[i].object)->target;
             if (!target) continue;
             auto found = m_byObject.find(target);
-            ASSERT_NE(found, m_byObject.end()) << Where() << ": a weak reference points at a freed object";
+            ASSERT_NE(found, m_byObject.end())
+                << Where() << ": a weak reference points at a freed object";
             StoreSomewhere(found->second, reachable);
             return;
         }
@@ -305,14 +319,16 @@ class Oracle {
                 n.freed = true;
                 m_byObject.erase(n.object);
             } else {
-                EXPECT_FALSE(full) << Where() << ": unreachable node " << i << " survived a full collection";
+                EXPECT_FALSE(full)
+                    << Where() << ": unreachable node " << i << " survived a full collection";
             }
         }
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             Node& n = m_nodes[i];
             if (n.freed) continue;
             if (reachable[i]) {
-                ASSERT_TRUE(table.count(n.object)) << Where() << ": reachable node " << i << " was freed";
+                ASSERT_TRUE(table.count(n.object))
+                    << Where() << ": reachable node " << i << " was freed";
                 ASSERT_EQ(g_GCObjectTable.slots[n.object->gcSlot], n.object) << Where();
                 CheckContents(n);
             }
@@ -326,7 +342,8 @@ class Oracle {
             auto* c = static_cast<GCObjectContainer*>(n.object);
             EXPECT_EQ(c->members->count, static_cast<int32_t>(n.members.size())) << Where();
             for (int m : n.members)
-                EXPECT_NE(c->members->FindPtr(m_nodes[static_cast<size_t>(m)].object), nullptr) << Where();
+                EXPECT_NE(c->members->FindPtr(m_nodes[static_cast<size_t>(m)].object), nullptr)
+                    << Where();
             return;
         }
         for (int f = 0; f < FieldCount(n); ++f) {
@@ -354,7 +371,8 @@ class Oracle {
             n.target = -1;
             return;
         }
-        VVObjectBase* expected = n.target >= 0 ? m_nodes[static_cast<size_t>(n.target)].object : nullptr;
+        VVObjectBase* expected =
+            n.target >= 0 ? m_nodes[static_cast<size_t>(n.target)].object : nullptr;
         EXPECT_EQ(target, expected) << Where();
     }
 
@@ -400,6 +418,8 @@ TEST_P(GCOracleTest, RandomGraphsKeepExactlyWhatIsReachable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Freeing, GCOracleTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheThread" : "OnTheMainThread"; });
+                         [](const auto& info) {
+                             return info.param ? "OnTheThread" : "OnTheMainThread";
+                         });
 
-}  // namespace
+} // namespace

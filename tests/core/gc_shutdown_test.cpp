@@ -33,7 +33,8 @@ TEST(GCShutdown, ShutdownCollectAllAndResetLeaveNothing) {
     EXPECT_EQ(g_ObjectContainer, nullptr);
     EXPECT_EQ(g_ObjectPrototype, nullptr);
     EXPECT_EQ(g_FunctionPrototype, nullptr);
-    for (GCGeneration& gen : g_GCGenerations) EXPECT_EQ(gen.rememberedSet.FindPtr(global), nullptr) << gen.number;
+    for (GCGeneration& gen : g_GCGenerations)
+        EXPECT_EQ(gen.rememberedSet.FindPtr(global), nullptr) << gen.number;
 
     GC_CollectAll();
     GC_ProcessDecrementList();
@@ -54,4 +55,4 @@ TEST(GCShutdown, ShutdownCollectAllAndResetLeaveNothing) {
     EXPECT_EQ(GC_VerifyFailures(), 0);
 }
 
-}  // namespace
+} // namespace

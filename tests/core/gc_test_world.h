@@ -49,7 +49,9 @@ inline void ObjectValue(RValue* v, VVObjectBase* o) {
     v->kind = o ? VALUE_OBJECT : VALUE_UNDEFINED;
 }
 
-inline int32_t Slot(const std::string& name) { return Variable_GetIdOrAdd(name.c_str()); }
+inline int32_t Slot(const std::string& name) {
+    return Variable_GetIdOrAdd(name.c_str());
+}
 
 // Stores the object under the name in the container through the barrier helpers.
 inline void Set(VVObjectBase* container, const std::string& name, VVObjectBase* o) {
@@ -58,7 +60,9 @@ inline void Set(VVObjectBase* container, const std::string& name, VVObjectBase* 
     GC_StoreMember(container, Slot(name), &v);
 }
 
-inline void SetGlobal(const std::string& name, VVObjectBase* o) { Set(World(), name, o); }
+inline void SetGlobal(const std::string& name, VVObjectBase* o) {
+    Set(World(), name, o);
+}
 
 // The member's object, or null.
 inline VVObjectBase* Get(VVObjectBase* container, const std::string& name) {
@@ -75,7 +79,8 @@ inline bool TableHolds(const void* o) {
 
 inline int32_t TableCount() {
     int32_t n = 0;
-    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i) n += g_GCObjectTable.slots[i] != nullptr;
+    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+        n += g_GCObjectTable.slots[i] != nullptr;
     return n;
 }
 
@@ -94,4 +99,4 @@ inline void CollectEverything() {
     GC_ProcessDecrementList();
 }
 
-}  // namespace gc_test
+} // namespace gc_test

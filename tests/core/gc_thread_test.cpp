@@ -116,15 +116,15 @@ TEST_F(GCThreadTest, TheThreadReleasesABatchAndLeavesStringsToTheMainThread) {
     ASSERT_TRUE(ThreadCaughtUp());
     // Counts belong to the main thread: the thread only queued the two references.
     EXPECT_EQ(text.pRefString->count, 3);
-    EXPECT_EQ(g_GCHandOff.decrementList.valueCount, 3);  // the string twice, the array once
+    EXPECT_EQ(g_GCHandOff.decrementList.valueCount, 3); // the string twice, the array once
     EXPECT_EQ(g_GCHandOff.decrementList.arrayCount, 1);
-    EXPECT_EQ(g_GCHandOff.sideHead[OBJECT_KIND_STRUCT], dead);  // not yet on the reuse list
+    EXPECT_EQ(g_GCHandOff.sideHead[OBJECT_KIND_STRUCT], dead); // not yet on the reuse list
     GC_ProcessDecrementList();
     EXPECT_EQ(text.pRefString->count, 1);
-    EXPECT_EQ(ObjectReuseList_Head(OBJECT_KIND_STRUCT), dead);  // joined to the reuse list
+    EXPECT_EQ(ObjectReuseList_Head(OBJECT_KIND_STRUCT), dead); // joined to the reuse list
     // The holder goes with the next batch, after its elements were released.
     EXPECT_EQ(g_GCHandOff.decrementList.arrayCount, 1);
-    NewStruct();  // garbage for one more batch
+    NewStruct(); // garbage for one more batch
     GC_Update(0);
     ASSERT_TRUE(ThreadCaughtUp());
     EXPECT_EQ(g_GCHandOff.decrementList.arrayCount, 0);
@@ -134,14 +134,14 @@ TEST_F(GCThreadTest, TheThreadReleasesABatchAndLeavesStringsToTheMainThread) {
 TEST_F(GCThreadTest, ABusyThreadHoldsTheIncrementalStepAtItsWaitPoint) {
     Gate gate;
     new BlockingObject(&gate);
-    GC_Update(0);  // hands the object to the thread, which waits at the gate
+    GC_Update(0); // hands the object to the thread, which waits at the gate
     ASSERT_TRUE(gate.WaitReached());
 
     VVObjectBase* loose = NewStruct();
     g_GC.nextGeneration = 0;
     int32_t frame = g_GC.gcFrame;
     GC_Update(-1);
-    EXPECT_EQ(g_GC.gcState, 1);  // marked, but the sweep waits for the thread
+    EXPECT_EQ(g_GC.gcState, 1); // marked, but the sweep waits for the thread
     EXPECT_EQ(g_GC.markCursor, g_GC.markCount);
     EXPECT_EQ(g_GC.gcFrame, frame);
     GC_Update(-1);
@@ -176,12 +176,12 @@ TEST_F(GCThreadTest, ABatchLeftByAStoppedThreadIsReleasedOnTheMainThread) {
     RValue_InitString(&text, "left");
     GC_StoreMember(NewStruct(), Slot("text"), &text);
     GC_Update(0);
-    GC_StopThread();     // may stop before or after the batch
-    GCHandOff_Wait();    // what waits for the thread releases what is left
+    GC_StopThread();  // may stop before or after the batch
+    GCHandOff_Wait(); // what waits for the thread releases what is left
     EXPECT_TRUE(GCHandOff_BatchFinished());
     EXPECT_EQ(text.pRefString->count, 1);
     RValue_Free(&text);
     EXPECT_EQ(g_GCHandOff.count, 0);
 }
 
-}  // namespace
+} // namespace
