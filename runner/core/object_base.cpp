@@ -358,7 +358,9 @@ void VVObjectBase::PreFree() {
 }
 
 RValue* VVObjectBase::GetDisposeMethod() {
-    int32_t id = Variable_FindSlot("@@Dispose@@");
+    // The collector looks the slot id up once per game; a name look-up per object would cost
+    // every sweep.
+    int32_t id = g_GC.disposeSlotId >= 0 ? g_GC.disposeSlotId : Variable_FindSlot("@@Dispose@@");
     if (id < 0) return nullptr;
     RValue* cell = (slots && id < slotCapacity) ? &slots[id] : FindOwnVar(id);
     return cell && cell->Kind() == VALUE_OBJECT ? cell : nullptr;
