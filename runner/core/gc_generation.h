@@ -29,5 +29,9 @@ struct GCGeneration {
     void RemoveRemembered(VVObjectBase* object);
     void UpdateSlotRange(int32_t slot);
     void Reset();
+    // Appends an extra root of the collection under way.
+    void AddRoot(VVObjectBase* object);
+    // Rebuilds a remembered set that has become sparse at a smaller capacity.
+    void ShrinkRememberedSet();
 };
 extern GCGeneration g_GCGenerations[5];

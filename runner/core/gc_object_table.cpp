@@ -6,6 +6,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
+#include "runner/run/main_thread.h"
 
 GCObjectTable g_GCObjectTable;
 
@@ -66,6 +67,9 @@ int32_t Scan(const GCObjectTable& t, int32_t reserved) {
 }  // namespace
 
 int32_t GCObjectTable::Add(VVObjectBase* object) {
+    Runner_CheckMainThread(
+        "You are allocating a struct/array on a thread - this can also be caused by putting an object\\array into a "
+        "data structure (i.e. a ds_map) on a thread");
     if (capacity == 0) Grow(*this, kInitialCapacity);
     int32_t reserved = std::max(0, g_GC.collectRangeEnd - g_GC.collectRangeStart);
     if (liveCount >= capacity - reserved) Grow(*this, (capacity + reserved) * 3 / 2);
@@ -83,4 +87,16 @@ void GCObjectTable::Vacate(int32_t slot) {
     --liveCount;
     PushRange(*this, slot, slot);
     if (slot < scanCursor) scanCursor = slot;
+}
+
+void GCObjectTable::Move(int32_t from, int32_t to) {
+    VVObjectBase* object = slots[from];
+    slots[from] = nullptr;
+    slots[to] = object;
+    object->gcSlot = to;
+}
+
+void GCObjectTable::ResetFreeRanges(int32_t last) {
+    freeRangeCount = 0;
+    if (last < capacity) PushRange(*this, std::max(0, last), capacity - 1);
 }

@@ -17,5 +17,10 @@ struct GCObjectTable {
     int32_t Add(VVObjectBase* object);
     // Empties a slot and makes it a candidate for the next Add.
     void Vacate(int32_t slot);
+    // Moves the object in slot from to the empty slot to.
+    void Move(int32_t from, int32_t to);
+    // After compaction: the single candidate range {max(0, last), capacity - 1}, none when
+    // last is not below the capacity.
+    void ResetFreeRanges(int32_t last);
 };
 extern GCObjectTable g_GCObjectTable;

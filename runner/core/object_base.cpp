@@ -105,12 +105,11 @@ VVObjectBase::~VVObjectBase() {
     prototype = nullptr;
 }
 
+// Every object joins its generation's slot range, so a collection can always reach it.
 void VVObjectBase::RegisterWithCollector() {
     gcSlot = g_GCObjectTable.Add(this);
-    if (GC_IsEnabled()) {
-        generation = GC_AllocationGeneration();
-        g_GCGenerations[generation].UpdateSlotRange(gcSlot);
-    }
+    generation = GC_AllocationGeneration();
+    g_GCGenerations[generation].UpdateSlotRange(gcSlot);
 }
 
 VVObjectBase* VVObjectBase::Alloc(int32_t n, int32_t defaultKind, int32_t kindIndex, bool withSlots) {
@@ -142,7 +141,7 @@ VVObjectBase* VVObjectBase::Alloc(int32_t n, int32_t defaultKind, int32_t kindIn
     o->generation = GC_AllocationGeneration();
     o->creationEpoch = GC_CurrentEpoch();
     o->flags = OBJECT_FLAG_EXTENSIBLE;
-    if (GC_IsEnabled()) g_GCGenerations[o->generation].UpdateSlotRange(o->gcSlot);
+    g_GCGenerations[o->generation].UpdateSlotRange(o->gcSlot);
     return o;
 }
 
@@ -359,7 +358,9 @@ void VVObjectBase::PreFree() {
 }
 
 RValue* VVObjectBase::GetDisposeMethod() {
-    int32_t id = Variable_FindSlot("@@Dispose@@");
+    // The collector looks the slot id up once per game; a name look-up per object would cost
+    // every sweep.
+    int32_t id = g_GC.disposeSlotId >= 0 ? g_GC.disposeSlotId : Variable_FindSlot("@@Dispose@@");
     if (id < 0) return nullptr;
     RValue* cell = (slots && id < slotCapacity) ? &slots[id] : FindOwnVar(id);
     return cell && cell->Kind() == VALUE_OBJECT ? cell : nullptr;
@@ -408,7 +409,19 @@ void VVObjectBase::FreeVariables(bool compact, GCDecrementList* list) {
     prototype = nullptr;
 }
 
+void VVObjectBase::CallDisposeProperty() {
+    if (kind != OBJECT_KIND_STRUCT || slots) return;
+    RValue method{};
+    JS_GetProperty(this, &method, "dispose");
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    if (Method_CallIfCallable(this, &result, &method, 0, nullptr) == 0) RValue_FreeIfRefcounted(&result);
+    RValue_FreeIfRefcounted(&method);
+}
+
 void VVObjectBase::Reclaim(bool compact) {
+    // No remembered set or mark list may keep the pointer.
+    GC_RemoveFromRememberedSets(this);
     if (kind == OBJECT_KIND_SCRIPTREF) {
         g_GCObjectTable.Vacate(gcSlot);
         PreFree();
@@ -420,13 +433,7 @@ void VVObjectBase::Reclaim(bool compact) {
         gcSlot = -1;
         generation = 0;
     }
-    if (kind == OBJECT_KIND_STRUCT && !slots) {
-        RValue method{};
-        JS_GetProperty(this, &method, "dispose");
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        if (Method_CallIfCallable(this, &result, &method, 0, nullptr) == 0) RValue_FreeIfRefcounted(&result);
-    }
+    CallDisposeProperty();
     className = nullptr;
     prototype = nullptr;
     flags = OBJECT_FLAG_EXTENSIBLE;

@@ -140,6 +140,8 @@ public:
                          const NativeClassMember* members, int32_t memberCount);
     // Releases an object the collector found unreachable.
     void Reclaim(bool compact);
+    // A plain struct without fixed slots: calls its "dispose" method when it has one.
+    void CallDisposeProperty();
     void FreeVariables(bool compact, GCDecrementList* list);
     bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
 

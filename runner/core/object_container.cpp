@@ -54,16 +54,22 @@ void GCObjectContainer::ThreadFree(bool compact, GCDecrementList* list) {
     delete this;
 }
 
+void GCObjectContainer::Add(VVObjectBase* object) {
+    if (!object) return;
+    members->InsertPtr(object, object);
+    GC_WriteBarrier(this, object);
+}
+
+void GCObjectContainer::Remove(VVObjectBase* object) {
+    members->DeletePtr(object);
+    int32_t target = ShrunkCapacity(members->count, members->capacity);
+    if (target) members->Rebuild(target);
+}
+
 void ObjectContainer_Add(VVObjectBase* object) {
-    if (!g_ObjectContainer || !object) return;
-    g_ObjectContainer->members->InsertPtr(object, object);
-    GC_WriteBarrier(g_ObjectContainer, object);
+    if (g_ObjectContainer) g_ObjectContainer->Add(object);
 }
 
 void ObjectContainer_Remove(VVObjectBase* object) {
-    if (!g_ObjectContainer || !object) return;
-    MemberMap* map = g_ObjectContainer->members;
-    map->DeletePtr(object);
-    int32_t target = ShrunkCapacity(map->count, map->capacity);
-    if (target) map->Rebuild(target);
+    if (g_ObjectContainer && object) g_ObjectContainer->Remove(object);
 }

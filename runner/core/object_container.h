@@ -11,6 +11,11 @@ public:
     GCObjectContainer();
     ~GCObjectContainer() override;
 
+    // Keeps the object alive while it is a member (with the write barrier).
+    void Add(VVObjectBase* object);
+    // Lets it go; the member map shrinks when it has become sparse.
+    void Remove(VVObjectBase* object);
+
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Free(bool compact) override;
     void ThreadFree(bool compact, GCDecrementList* list) override;

@@ -3,6 +3,7 @@
 
 #include "runner/code/code_link.h"
 #include "runner/code/script_object.h"
+#include "runner/core/gc.h"
 #include "runner/core/object_container.h"
 
 namespace {
@@ -29,12 +30,15 @@ VVObjectBase* ScriptRef_MethodPrototype() {
     return p;
 }
 
+void ScriptRef_ForgetMethodPrototype() { g_methodPrototype = nullptr; }
+
 CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultKind) : VVObjectBase(slotCount, defaultKind) {
     prototype = ScriptRef_MethodPrototype();
     InitUnset(&staticScope);
     InitUnset(&boundSelf);
     RegisterWithCollector();
     kind = OBJECT_KIND_SCRIPTREF;
+    GC_WriteBarrier(this, prototype);
 }
 
 CScriptRef::~CScriptRef() = default;

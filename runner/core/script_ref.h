@@ -30,3 +30,5 @@ public:
 
 // The shared "[[Method]]" prototype of every method, made on first use.
 VVObjectBase* ScriptRef_MethodPrototype();
+// Drops the shared prototype at shut-down; the next method makes a new one.
+void ScriptRef_ForgetMethodPrototype();

@@ -1,0 +1,40 @@
+// The whole-collector operations: a full collection, the reset of the generations and the
+// release of the runner's own roots at shut-down.
+#include "runner/code/script_object.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_generation.h"
+#include "runner/core/gc_internal.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/global_object.h"
+#include "runner/core/object_container.h"
+#include "runner/core/script_ref.h"
+
+void GC_CollectAll() {
+    if (g_GC.headless) return;
+    bool automatic = g_GC.enabled;
+    g_GC.enabled = true;
+    GC_Update(4);
+    if (g_GCHandOff.threadedSweep) GCHandOff_Wait();
+    g_GC.enabled = automatic;
+}
+
+void GC_Reset() {
+    GCHandOff_Wait();
+    g_GC.nextGeneration = 0;
+    g_GC.gcFrame = 0;
+    // The next game numbers its variables afresh.
+    g_GC.disposeSlotId = -1;
+    for (GCGeneration& gen : g_GCGenerations)
+        gen.Reset();
+}
+
+void GC_Shutdown() {
+    GCHandOff_Wait();
+    GC_RemoveFromRememberedSets(g_GlobalObject);
+    g_GlobalObject = nullptr;
+    g_ObjectContainer = nullptr;
+    g_ObjectPrototype = nullptr;
+    g_FunctionPrototype = nullptr;
+    // The method prototype lives in the container and goes with it.
+    ScriptRef_ForgetMethodPrototype();
+}

@@ -1,0 +1,7 @@
+// The main-thread marker: lets any code test cheaply whether it runs on the main thread.
+#pragma once
+
+// Writes the marker into the calling thread's word (the start-up sequence, on the main thread).
+void Runner_MarkMainThread();
+// Returns quietly on the main thread; elsewhere reports the caller's text and returns.
+void Runner_CheckMainThread(const char* text);

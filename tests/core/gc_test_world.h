@@ -1,0 +1,102 @@
+// The collector's test world: a global object and object container made as the loader makes
+// them, helpers to build and root objects through the barrier helpers, and table look-ups that
+// never touch a freed object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runner/code/script_object.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_generation.h"
+#include "runner/core/gc_object_table.h"
+#include "runner/core/gc_store.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/global_object.h"
+#include "runner/core/object_base.h"
+#include "runner/core/object_container.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_names.h"
+
+namespace gc_test {
+
+// Makes the global object (generation 4, remembered there) and the object container once per
+// process, as the loader does; the root prototypes live in the container.
+inline VVObjectBase* World() {
+    if (g_GlobalObject) return g_GlobalObject;
+    GC_SetAllocationGeneration(4);
+    VVObjectBase* global = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    g_GlobalObject = global;
+    g_GCGenerations[4].Remember(global);
+    g_ObjectContainer = new GCObjectContainer();
+    global->AddObject("@@ObjectContainer@@", g_ObjectContainer, 0);
+    ObjectContainer_Add(JS_CreateObjectPrototype());
+    GC_SetAllocationGeneration(0);
+    return global;
+}
+
+inline VVObjectBase* NewStruct() {
+    RValue value{};
+    VVObjectBase* o = Struct_CreateValue(&value);
+    Struct_InitObject(&value);
+    return o;
+}
+
+// The value refers to the object, or is undefined for null.
+inline void ObjectValue(RValue* v, VVObjectBase* o) {
+    v->pObj = o;
+    v->flags = 0;
+    v->kind = o ? VALUE_OBJECT : VALUE_UNDEFINED;
+}
+
+inline int32_t Slot(const std::string& name) {
+    return Variable_GetIdOrAdd(name.c_str());
+}
+
+// Stores the object under the name in the container through the barrier helpers.
+inline void Set(VVObjectBase* container, const std::string& name, VVObjectBase* o) {
+    RValue v{};
+    ObjectValue(&v, o);
+    GC_StoreMember(container, Slot(name), &v);
+}
+
+inline void SetGlobal(const std::string& name, VVObjectBase* o) {
+    Set(World(), name, o);
+}
+
+// The member's object, or null.
+inline VVObjectBase* Get(VVObjectBase* container, const std::string& name) {
+    RValue* cell = container->FindOwnVar(Slot(name));
+    return cell && cell->Kind() == VALUE_OBJECT ? cell->pObj : nullptr;
+}
+
+// Whether the table holds the pointer; reads only the table.
+inline bool TableHolds(const void* o) {
+    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+        if (g_GCObjectTable.slots[i] == o) return true;
+    return false;
+}
+
+inline int32_t TableCount() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+        n += g_GCObjectTable.slots[i] != nullptr;
+    return n;
+}
+
+// Every object's slot names itself and the live count is right.
+inline bool TableConsistent() {
+    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i) {
+        VVObjectBase* o = g_GCObjectTable.slots[i];
+        if (o && o->gcSlot != i) return false;
+    }
+    return TableCount() == g_GCObjectTable.liveCount;
+}
+
+// Collects everything unreachable and finishes the thread's work.
+inline void CollectEverything() {
+    GC_CollectAll();
+    GC_ProcessDecrementList();
+}
+
+} // namespace gc_test
