@@ -15,7 +15,8 @@ using DsListTest = DsTest;
 std::vector<double> Values(Res& list) {
     std::vector<double> values;
     int n = static_cast<int>(Call("ds_list_size", {&list}).Num());
-    for (int i = 0; i < n; ++i) values.push_back(Call("ds_list_find_value", {&list, &Real(i)}).Num());
+    for (int i = 0; i < n; ++i)
+        values.push_back(Call("ds_list_find_value", {&list, &Real(i)}).Num());
     return values;
 }
 
@@ -116,7 +117,8 @@ TEST_F(DsListTest, MarksAndNestedDestruction) {
 TEST_F(DsListTest, SortOrdersByTheValueComparison) {
     Res list = Call("ds_list_create");
     double numbers[] = {5, -1, 3.5, 3.5, 100, 0, 2};
-    for (double d : numbers) Call("ds_list_add", {&list, &Real(d)});
+    for (double d : numbers)
+        Call("ds_list_add", {&list, &Real(d)});
     Call("ds_list_sort", {&list, &Bool(true)});
     EXPECT_EQ(Values(list), (std::vector<double>{-1, 0, 2, 3.5, 3.5, 5, 100}));
     Call("ds_list_sort", {&list, &Real(0)});
@@ -124,7 +126,8 @@ TEST_F(DsListTest, SortOrdersByTheValueComparison) {
 
     // Strings by text; numeric strings by number against reals.
     Res words = Call("ds_list_create");
-    for (const char* w : {"pear", "apple", "fig"}) Call("ds_list_add", {&words, &Str(w)});
+    for (const char* w : {"pear", "apple", "fig"})
+        Call("ds_list_add", {&words, &Str(w)});
     Call("ds_list_sort", {&words, &Bool(true)});
     EXPECT_EQ(Call("ds_list_find_value", {&words, &Real(0)}).Text(), "apple");
     EXPECT_EQ(Call("ds_list_find_value", {&words, &Real(2)}).Text(), "pear");
@@ -132,16 +135,20 @@ TEST_F(DsListTest, SortOrdersByTheValueComparison) {
     // Kinds that do not order keep every value, whatever the order.
     Res mixed = Call("ds_list_create");
     for (int i = 0; i < 200; ++i) {
-        if (i % 3 == 0) Call("ds_list_add", {&mixed, &Undefined()});
-        else if (i % 3 == 1) Call("ds_list_add", {&mixed, &Str("x")});
-        else Call("ds_list_add", {&mixed, &Real(i)});
+        if (i % 3 == 0)
+            Call("ds_list_add", {&mixed, &Undefined()});
+        else if (i % 3 == 1)
+            Call("ds_list_add", {&mixed, &Str("x")});
+        else
+            Call("ds_list_add", {&mixed, &Real(i)});
     }
     Call("ds_list_sort", {&mixed, &Bool(true)});
     CDS_List* store = g_DsListPool.Get(mixed.Index());
     int counts[3] = {};
     for (int i = 0; i < store->count; ++i)
         ++counts[store->values[i].Kind() == VALUE_UNDEFINED ? 0
-                 : store->values[i].Kind() == VALUE_STRING ? 1 : 2];
+                 : store->values[i].Kind() == VALUE_STRING  ? 1
+                                                            : 2];
     EXPECT_EQ(counts[0], 67);
     EXPECT_EQ(counts[1], 67);
     EXPECT_EQ(counts[2], 66);
@@ -149,24 +156,28 @@ TEST_F(DsListTest, SortOrdersByTheValueComparison) {
 
 TEST_F(DsListTest, ShuffleFollowsTheSeed) {
     Res list = Call("ds_list_create");
-    for (int i = 0; i < 20; ++i) Call("ds_list_add", {&list, &Real(i)});
+    for (int i = 0; i < 20; ++i)
+        Call("ds_list_add", {&list, &Real(i)});
     Random_SetSeed(1234);
     Call("ds_list_shuffle", {&list});
     std::vector<double> first = Values(list);
     Res again = Call("ds_list_create");
-    for (int i = 0; i < 20; ++i) Call("ds_list_add", {&again, &Real(i)});
+    for (int i = 0; i < 20; ++i)
+        Call("ds_list_add", {&again, &Real(i)});
     Random_SetSeed(1234);
     Call("ds_list_shuffle", {&again});
     EXPECT_EQ(Values(again), first);
     std::vector<double> sorted = first;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(sorted[i], i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(sorted[i], i);
     EXPECT_NE(first, sorted);
 }
 
 TEST_F(DsListTest, CopyTakesCountCapacityAndMarks) {
     Res big = Call("ds_list_create");
-    for (int i = 0; i < 40; ++i) Call("ds_list_add", {&big, &Str("s")});
+    for (int i = 0; i < 40; ++i)
+        Call("ds_list_add", {&big, &Str("s")});
     Res small = Call("ds_list_create");
     Res map = Call("ds_map_create");
     Call("ds_list_add", {&small, &map, &Real(2)});

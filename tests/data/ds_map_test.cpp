@@ -129,7 +129,8 @@ TEST_F(DsMapTest, IterationFollowsTheBucketsOfTheHash) {
 
 TEST_F(DsMapTest, KeysAndValuesToArray) {
     Res map = Call("ds_map_create");
-    for (int i = 0; i < 3; ++i) Call("ds_map_add", {&map, &Real(i), &Real(10 + i)});
+    for (int i = 0; i < 3; ++i)
+        Call("ds_map_add", {&map, &Real(i), &Real(10 + i)});
     TV given = TV({-1, -2, -3, -4, -5});
     Res keys = Call("ds_map_keys_to_array", {&map, &given});
     ASSERT_EQ(keys.Kind(), VALUE_ARRAY);
@@ -138,7 +139,8 @@ TEST_F(DsMapTest, KeysAndValuesToArray) {
     EXPECT_EQ(array->Item(0)->val, -1);
     EXPECT_EQ(array->Item(4)->val, -5);
     std::vector<double> appended;
-    for (int i = 5; i < 8; ++i) appended.push_back(array->Item(i)->val);
+    for (int i = 5; i < 8; ++i)
+        appended.push_back(array->Item(i)->val);
     EXPECT_EQ(appended, Keys(map));
 
     Res values = Call("ds_map_values_to_array", {&map});
@@ -210,7 +212,8 @@ TEST_F(DsMapTest, ReplaceListAndMapChecks) {
 TEST_F(DsMapTest, CopyAppendsInTheSourceOrderIntoItsOwnBuckets) {
     Res source = Call("ds_map_create", {&Real(4)});
     Res list = Call("ds_list_create");
-    for (int i = 0; i < 30; ++i) Call("ds_map_add", {&source, &Real(i), &Str("v")});
+    for (int i = 0; i < 30; ++i)
+        Call("ds_map_add", {&source, &Real(i), &Str("v")});
     Call("ds_map_add_list", {&source, &Real(100), &list});
     Res copy = Call("ds_map_create");
     Call("ds_map_add", {&copy, &Str("old"), &Real(1)});
@@ -272,7 +275,8 @@ TEST_F(DsMapTest, CLevelAndExtensionEntries) {
     EXPECT_EQ(g_DsListPool.Get(list), nullptr);
     EXPECT_EQ(g_DsMapPool.Get(nested), nullptr);
     MapEmpty(77);
-    EXPECT_EQ(TakeError(), "Unknown Function argument 1 invalid reference to (ds_map) - requested 77 max is 2");
+    EXPECT_EQ(TakeError(),
+              "Unknown Function argument 1 invalid reference to (ds_map) - requested 77 max is 2");
     MapDelete(index);
     EXPECT_EQ(DsMap_Get(index), nullptr);
     EXPECT_EQ(DsList_GetChecked(list), nullptr);

@@ -34,19 +34,23 @@ TEST_F(DsSmall, StackIsLastInFirstOut) {
 
 TEST_F(DsSmall, QueueCompactsOnceHeadPassesHalf) {
     Res queue = Call("ds_queue_create");
-    for (int i = 1; i <= 40; ++i) Call("ds_queue_enqueue", {&queue, &Real(i)});
+    for (int i = 1; i <= 40; ++i)
+        Call("ds_queue_enqueue", {&queue, &Real(i)});
     CDS_Queue* store = g_DsQueuePool.Get(queue.Index());
-    for (int i = 1; i <= 17; ++i) EXPECT_EQ(Call("ds_queue_dequeue", {&queue}).Num(), i);
+    for (int i = 1; i <= 17; ++i)
+        EXPECT_EQ(Call("ds_queue_dequeue", {&queue}).Num(), i);
     EXPECT_EQ(store->head, 17);
     EXPECT_EQ(store->end, 40);
-    for (int i = 18; i <= 21; ++i) EXPECT_EQ(Call("ds_queue_dequeue", {&queue}).Num(), i);
+    for (int i = 18; i <= 21; ++i)
+        EXPECT_EQ(Call("ds_queue_dequeue", {&queue}).Num(), i);
     EXPECT_EQ(store->head, 0);
     EXPECT_EQ(store->end, 19);
     EXPECT_EQ(Call("ds_queue_size", {&queue}).Num(), 19);
     EXPECT_EQ(Call("ds_queue_head", {&queue}).Num(), 22);
     EXPECT_EQ(Call("ds_queue_tail", {&queue}).Num(), 40);
     // The slots the values left hold the real 0.
-    for (int i = 19; i < store->capacity; ++i) EXPECT_EQ(store->values[i].v64, 0);
+    for (int i = 19; i < store->capacity; ++i)
+        EXPECT_EQ(store->values[i].v64, 0);
     Call("ds_queue_clear", {&queue});
     EXPECT_EQ(Call("ds_queue_empty", {&queue}).Num(), 1);
     EXPECT_TRUE(Call("ds_queue_dequeue", {&queue}).IsUndefined());
