@@ -72,10 +72,10 @@ void DsProxy_Detach(DS_GCProxy** proxy) {
     *proxy = nullptr;
 }
 
-DsOwnerScope::DsOwnerScope(DS_GCProxy* proxy) {
-    GCOwner_Push(proxy);
+DsOwnerScope::DsOwnerScope(DS_GCProxy* proxy) : m_pushed(proxy != nullptr) {
+    if (m_pushed) GCOwner_Push(proxy);
 }
 
 DsOwnerScope::~DsOwnerScope() {
-    GCOwner_Pop(1);
+    if (m_pushed) GCOwner_Pop(1);
 }

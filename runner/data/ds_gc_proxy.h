@@ -26,11 +26,16 @@ void DsProxy_AttachFor(DS_GCProxy** proxy, int32_t kind, void* container, const 
 // collector frees it later.
 void DsProxy_Detach(DS_GCProxy** proxy);
 
-// The container's proxy (or none) on the collector's owner stack for the scope of a store.
+// The container's proxy on the collector's owner stack for the scope of a store. A container
+// without a proxy holds no tracked value, so nothing is pushed for it: stores of numbers and
+// strings never touch the owner stack (worker threads fill event maps).
 class DsOwnerScope {
   public:
     explicit DsOwnerScope(DS_GCProxy* proxy);
     ~DsOwnerScope();
     DsOwnerScope(const DsOwnerScope&) = delete;
     DsOwnerScope& operator=(const DsOwnerScope&) = delete;
+
+  private:
+    bool m_pushed;
 };

@@ -3,10 +3,11 @@
 // both column by column.
 #pragma once
 
+#include "runner/core/rvalue.h"
+
 #include <cstdint>
 
 class DS_GCProxy;
-struct RValue;
 
 // Cell operations of DsGrid_CellOp and the Apply operations.
 enum DsGridOp : int32_t {

@@ -38,16 +38,14 @@ int32_t CappedCount(int32_t count, const CStream* stream) {
 void ReadAt(RValue* value, CStream* stream, int32_t mode, int32_t depth);
 
 // A new array in the value with count elements read in the mode.
-RValueArray* ReadElements(RValue* value, CStream* stream, int32_t mode, int32_t count,
-                          int32_t depth) {
+void ReadElements(RValue* value, CStream* stream, int32_t mode, int32_t count, int32_t depth) {
     count = depth < kMaxDepth ? CappedCount(count, stream) : 0;
     RValueArray* array = Array_MakeNew(value);
-    if (!Array_SetLength(array, count)) return array;
+    if (!Array_SetLength(array, count)) return;
     GCOwner_Push(array->owner);
     for (int32_t i = 0; i < count; ++i)
         ReadAt(array->Item(i), stream, mode, depth + 1);
     GCOwner_Pop(1);
-    return array;
 }
 
 // count rows, each an int32 length and that many elements, in a new array of arrays.

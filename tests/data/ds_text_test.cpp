@@ -296,6 +296,28 @@ TEST_F(DsText, RefusedAndBrokenTexts) {
     EXPECT_EQ(Call("ds_list_size", {&list}).Num(), 1);
 }
 
+// Found by fuzzing the readers: array keys hash by identity, so a map read back from its own
+// text holds the same entries in another order; repeated legacy keys stay two entries, and
+// find-next from either lands after the first.
+TEST_F(DsText, MapsReadBackWithArrayKeysOrRepeatedKeys) {
+    Res map = Call("ds_map_create");
+    for (int i = 0; i < 20; ++i) {
+        TV key = TV({static_cast<double>(i)});
+        Call("ds_map_add", {&map, &key, &Real(i)});
+    }
+    Res text = Call("ds_map_write", {&map});
+    Res copy = Call("ds_map_create");
+    Call("ds_map_read", {&copy, &text});
+    EXPECT_EQ(Call("ds_map_size", {&copy}).Num(), 20);
+    EXPECT_EQ(Call("ds_map_write", {&copy}).Text().size(), text.Text().size());
+
+    Call("ds_map_read", {&copy, &Str("0:3FF0:40,0:3FF:4010,1:41:40")});
+    EXPECT_EQ(Call("ds_map_size", {&copy}).Num(), 3);
+    Res next = Call("ds_map_find_next", {&copy, &Real(1)});
+    EXPECT_EQ(next.Num(), 1);
+    EXPECT_EQ(Call("ds_map_find_next", {&copy, &next}).Num(), 1);
+}
+
 TEST_F(DsText, AnArrayInsideItselfIsWrittenOnce) {
     TV array = TV({1.0});
     Array_SetElement(&array.v, &array.v, nullptr, 1);
