@@ -1,26 +1,19 @@
-// SRWLock's slow path: spinning with growing pauses, then sleeping on the lock word until a
-// release wakes us.
+// SRWLock's slow path: a short spin with growing pauses, then short sleeps of growing length,
+// looking at the lock after each. A release wakes no one, so it costs a single store; a waiter
+// behind a long hold is late by at most one sleep.
 #include "runner/core/srw_lock.h"
-
-#include <linux/futex.h>
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 
 namespace {
 
-// About 4,000 pauses in all, some 0.1 ms: sleeping costs system calls on both sides, so a
-// waiter sleeps only when its holder has plainly lost its processor.
-constexpr int kSpinRounds = 64;
+// About 200 pauses, a few microseconds: enough for any hold of a free-list lock whose holder
+// keeps its processor.
+constexpr int kSpinRounds = 8;
 constexpr int kMaxPauses = 64;
-// Where the process-wide barrier is missing, a sleeper wakes this often to look for itself.
-constexpr timespec kBarrierlessSleep{0, 1000000};
-
-enum BarrierState { kBarrierUnknown, kBarrierReady, kBarrierMissing };
-constinit std::atomic<int> g_barrierState{kBarrierUnknown};
+constexpr long kFirstSleepNs = 10000;
+constexpr long kMaxSleepNs = 250000;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,47 +23,24 @@ inline void CpuRelax() {
 #endif
 }
 
-// Makes every running thread of the process pass a full memory barrier; false when the
-// system cannot.
-bool ProcessBarrier() {
-    int state = g_barrierState.load(std::memory_order_relaxed);
-    if (state == kBarrierUnknown) {
-        state = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0
-                    ? kBarrierReady
-                    : kBarrierMissing;
-        g_barrierState.store(state, std::memory_order_relaxed);
-    }
-    return state == kBarrierReady &&
-           syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
-uint32_t* Word(std::atomic<uint32_t>& word) {
-    return reinterpret_cast<uint32_t*>(&word);
-}
-
 } // namespace
 
 void SRWLock::AcquireContended() {
-    // Growing pauses leave the lock's cache line to the holder, which may take the lock again.
+    auto tryTake = [this] {
+        return m_held.load(std::memory_order_relaxed) == 0 &&
+               m_held.exchange(1, std::memory_order_acquire) == 0;
+    };
+    // Waiters that pause, and then sleep, leave the lock's cache line to the holder, which
+    // may take the lock again and again meanwhile.
     for (int round = 0, pauses = 1; round < kSpinRounds;
          ++round, pauses = std::min(2 * pauses, kMaxPauses)) {
         for (int i = 0; i < pauses; ++i)
             CpuRelax();
-        if (m_held.load(std::memory_order_relaxed) == 0 &&
-            m_held.exchange(1, std::memory_order_acquire) == 0)
-            return;
+        if (tryTake()) return;
     }
-    // A release stores the lock word and then reads the sleeper count with no fence between,
-    // so its read may pass its store. After counting itself, a sleeper runs a barrier on every
-    // thread of the process: each release has then either reached memory, where the exchange
-    // below sees it, or not yet read the count, and will see this sleeper and wake it.
-    m_sleepers.fetch_add(1);
-    const timespec* timeout = ProcessBarrier() ? nullptr : &kBarrierlessSleep;
-    while (m_held.exchange(1, std::memory_order_acquire) != 0)
-        syscall(SYS_futex, Word(m_held), FUTEX_WAIT_PRIVATE, 1, timeout, nullptr, 0);
-    m_sleepers.fetch_sub(1);
-}
-
-void SRWLock::WakeOne() {
-    syscall(SYS_futex, Word(m_held), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    for (long sleepNs = kFirstSleepNs;; sleepNs = std::min(2 * sleepNs, kMaxSleepNs)) {
+        timespec sleep{0, sleepNs};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
+        if (tryTake()) return;
+    }
 }

@@ -1,4 +1,4 @@
-// SRWLock: an eight-byte lock, used exclusively, that needs no allocation and no set-up call.
+// SRWLock: a one-word lock, used exclusively, that needs no allocation and no set-up call.
 // A zero-filled lock is a released lock, so locks in static storage work before any constructor.
 #pragma once
 
@@ -12,31 +12,20 @@ class SRWLock {
     SRWLock& operator=(const SRWLock&) = delete;
 
     // Puts a lock in raw storage into the released state.
-    void Init() {
-        m_held.store(0, std::memory_order_relaxed);
-        m_sleepers.store(0, std::memory_order_relaxed);
-    }
+    void Init() { m_held.store(0, std::memory_order_relaxed); }
 
     void AcquireExclusive() {
         if (m_held.exchange(1, std::memory_order_acquire) != 0) AcquireContended();
     }
 
-    // A plain store and a look at the sleeper count: no fence between them, since a thread
-    // that goes to sleep makes the look see it (AcquireContended).
-    void ReleaseExclusive() {
-        m_held.store(0, std::memory_order_release);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (m_sleepers.load(std::memory_order_relaxed) != 0) WakeOne();
-    }
+    // A plain store: waiters look for themselves (AcquireContended), so no one needs waking.
+    void ReleaseExclusive() { m_held.store(0, std::memory_order_release); }
 
   private:
     void AcquireContended();
-    void WakeOne();
 
-    // 1 while held; the word sleepers wait on.
+    // 1 while held.
     std::atomic<uint32_t> m_held{0};
-    // Threads past the spin that may sleep on the lock.
-    std::atomic<uint32_t> m_sleepers{0};
 };
 
 // Holds an SRWLock exclusively for the life of the scope.

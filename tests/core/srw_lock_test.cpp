@@ -1,5 +1,5 @@
 // SRWLock: zero-initialised in static storage, mutual exclusion under contention, and waiters
-// that went to sleep behind a long hold are woken.
+// that went to sleep behind a long hold get the lock.
 #include "runner/core/srw_lock.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,11 @@ TEST(SRWLock, ExcludesOtherThreads) {
     EXPECT_EQ(counter, int64_t{kThreads} * kIncrements);
 }
 
-// Each hold outlasts a waiter's spin, so the others go to sleep; a lost wake-up hangs here.
-TEST(SRWLock, WakesWaitersThatSleep) {
+// Each hold outlasts a waiter's spin, so the others go to sleep while it lasts.
+TEST(SRWLock, WaitersThatSleepGetTheLock) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 20;
-    constexpr int kYieldsHeld = 2000;
+    constexpr int kYieldsHeld = 200;
     SRWLock lock;
     int holders = 0;
     int rounds = 0;
