@@ -8,6 +8,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/data/load_save.h"
 #include "runner/run/load_error.h"
+#include "runner/run/loader_paths.h"
 #include "runner/run/wad_chunk.h"
 
 DebugInfoState g_DebugInfo;
@@ -18,15 +19,6 @@ uint32_t WordAt(const uint8_t* table, uint32_t index) {
     uint32_t value;
     std::memcpy(&value, table + 4 * uint64_t(index), sizeof value);
     return value;
-}
-
-// The game file's path with its extension (a "." after the last "/") replaced.
-std::string DebugPath(const char* gameFile) {
-    std::string path = gameFile;
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-    return path + ".vvdebug";
 }
 
 // DBGI: u32 n, n i32 entry numbers; u32 m, m u32 entry offsets.
@@ -63,7 +55,7 @@ void ReadChunks(const WadImage& image) {
 void DebugInfo_Load(const char* gameFile) {
     DebugInfo_Free();
     if (!gameFile) return;
-    const std::string path = DebugPath(gameFile);
+    const std::string path = Loader_DebugInfoPath(gameFile);
     if (!LoadSave_BundleFileExists(path.c_str())) return;
     int32_t size = 0;
     uint8_t* bytes = LoadSave_ReadBundleFile(path.c_str(), &size);

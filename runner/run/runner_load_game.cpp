@@ -19,6 +19,7 @@
 #include "runner/run/code_link_fill.h"
 #include "runner/run/debug_info.h"
 #include "runner/run/game_paths.h"
+#include "runner/run/loader_paths.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/runner_options.h"
 
@@ -44,11 +45,9 @@ void TakeEmbeddedImage() {
 // options.ini in the game file's folder: the runner options are read from it, or from the one
 // already held when the path has no folder.
 void ReadOptionsIni(const std::string& gameFile) {
-    size_t cut = gameFile.find_last_of('/');
-    if (cut == std::string::npos) cut = gameFile.find_last_of('\\');
+    const std::string path = Loader_OptionsIniPath(gameFile);
     DebugConsole->Output("VVG Game launching. Game file: %s\n", gameFile.c_str());
-    if (cut != std::string::npos) {
-        const std::string path = gameFile.substr(0, cut) + "/options.ini";
+    if (!path.empty()) {
         DebugConsole->Output("Checking if INIFile exists at %s\n", path.c_str());
         if (File_ExistsUTF8(path.c_str())) {
             DebugConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
