@@ -43,9 +43,11 @@ void ReadChunks(const WadImage& image) {
         } else if (chunk.Tag() == Wad_Tag("SCPT")) {
             chunk.U32(0);
             g_DebugInfo.scripts = chunk.Data() + 4;
+            g_DebugInfo.scriptsSize = chunk.Size() - 4;
         } else if (chunk.Tag() == Wad_Tag("INST")) {
             g_DebugInfo.instanceCount = chunk.U32(0);
             g_DebugInfo.instances = chunk.Data() + 4;
+            g_DebugInfo.instancesSize = chunk.Size() - 4;
         }
     }
 }

@@ -12,11 +12,13 @@ struct DebugInfoState {
     uint32_t codeCount = 0;
     const uint8_t* entryOffsets = nullptr;
     uint32_t entryCount = 0;
-    // SCPT: the data after its first word, for the code units.
+    // SCPT: the data after its first word, for the code units, and its size in bytes.
     const uint8_t* scripts = nullptr;
-    // INST: the count and the records, for the debugger link.
+    uint32_t scriptsSize = 0;
+    // INST: the count and the records, for the debugger link, and their size in bytes.
     uint32_t instanceCount = 0;
     const uint8_t* instances = nullptr;
+    uint32_t instancesSize = 0;
 };
 
 extern DebugInfoState g_DebugInfo;

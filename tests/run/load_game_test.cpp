@@ -158,7 +158,9 @@ TEST_F(LoadGame, TheDebugFileGivesScriptSources) {
     EXPECT_EQ(DebugInfo_GetScriptSource(-1), nullptr);
     ASSERT_NE(g_DebugInfo.scripts, nullptr);
     EXPECT_EQ(g_DebugInfo.scripts[0], 0xAB);
+    EXPECT_EQ(g_DebugInfo.scriptsSize, 4u);
     EXPECT_EQ(g_DebugInfo.instanceCount, 2u);
+    EXPECT_EQ(g_DebugInfo.instancesSize, 8u);
 }
 
 TEST_F(LoadGame, ABrokenDebugFileIsIgnoredWhole) {
