@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "runner/code/builtin_registry.h"
 #include "runner/core/code_locals.h"
@@ -49,6 +50,23 @@ void Load(const uint8_t* data, size_t size, bool fixFormSize) {
 }
 
 } // namespace
+
+// The memory manager calls malloc under its lock; a report made inside that call (libFuzzer's
+// malloc limit, ASan's size check) would allocate again and wait on the lock for ever. So an
+// oversized request fails instead, and the failure is reported once the lock is free.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char noMallocLimit[] = "-malloc_limit_mb=1048576";
+    args.insert(args.begin() + 1, noMallocLimit);
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 // Each input runs as it is and, so that mutations of length reach the chunks, once more with
 // its container size made to match.
