@@ -36,6 +36,10 @@ void Runner_SetGameFile(const char* path) {
     g_gameFolder.clear();
 }
 
+const char* Runner_GetGameFile() {
+    return g_gameFile.c_str();
+}
+
 void Runner_SetGameName(const char* name) {
     g_gameName = name ? name : "";
     g_savePrefix.clear();

@@ -3,6 +3,8 @@
 
 // Sets the game data file's path (-game, or data.win beside the executable).
 void Runner_SetGameFile(const char* path);
+// The game data file's path ("" when none is known).
+const char* Runner_GetGameFile();
 // Sets the game's name from the header; the save area follows it.
 void Runner_SetGameName(const char* name);
 const char* Runner_GetGameName();

@@ -1,0 +1,83 @@
+// The chunk table, in the order the chunks are usually written.
+#include "runner/run/chunk_table.h"
+
+#include "runner/core/console.h"
+#include "runner/run/chunk_lists.h"
+#include "runner/run/code_chunk.h"
+#include "runner/run/func_load.h"
+#include "runner/run/game_header.h"
+#include "runner/run/game_options.h"
+#include "runner/run/load_error.h"
+#include "runner/run/wad_chunk.h"
+
+namespace {
+
+void ReadOptions(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (Option_Load(image.start + chunk.Offset(), chunk.Size(), image.start, image.size) ==
+        OptionLoadResult::Malformed)
+        Load_Fail("Error on load\nChunk OPTN: the game options cannot be read\n");
+}
+
+void ReadFunctions(const CWadChunk& chunk) {
+    FUNC_Load(chunk);
+}
+
+void ReportNineSlice(const CWadChunk&) {
+    RunnerConsole->Output("Nine-slice resource type not handled yet\n");
+}
+
+const ChunkTableRow kChunkTable[] = {
+    {Wad_Tag("GEN8"), GEN8_Load, nullptr},
+    {Wad_Tag("OPTN"), ReadOptions, nullptr},
+    {Wad_Tag("LANG"), nullptr, "languages"},
+    {Wad_Tag("EXTN"), nullptr, nullptr},
+    {Wad_Tag("SOND"), nullptr, "sounds"},
+    {Wad_Tag("AGRP"), nullptr, "audio groups"},
+    {Wad_Tag("SPRT"), nullptr, "sprites"},
+    {Wad_Tag("BGND"), nullptr, "backgrounds"},
+    {Wad_Tag("PATH"), nullptr, "paths"},
+    {Wad_Tag("SCPT"), nullptr, "scripts"},
+    {Wad_Tag("GLOB"), GLOB_Load, nullptr},
+    {Wad_Tag("GMEN"), GMEN_Load, nullptr},
+    {Wad_Tag("SHDR"), nullptr, "shaders"},
+    {Wad_Tag("FONT"), nullptr, "fonts"},
+    {Wad_Tag("TMLN"), nullptr, "timelines"},
+    {Wad_Tag("OBJT"), nullptr, "objects"},
+    {Wad_Tag("ROOM"), nullptr, "rooms"},
+    {Wad_Tag("TPAG"), TPAG_Load, nullptr},
+    {Wad_Tag("TXTR"), nullptr, "texture pages"},
+    {Wad_Tag("AUDO"), nullptr, "audio data"},
+    {Wad_Tag("CODE"), Code_LoadChunk, nullptr},
+    {Wad_Tag("FUNC"), ReadFunctions, nullptr},
+    {Wad_Tag("VARI"), nullptr, nullptr},
+    {Wad_Tag("STRG"), nullptr, nullptr},
+    {Wad_Tag("EMBI"), nullptr, "embedded images"},
+    {Wad_Tag("TGIN"), nullptr, "texture groups"},
+    {Wad_Tag("SEQN"), nullptr, "sequences"},
+    {Wad_Tag("TAGS"), nullptr, "asset tags"},
+    {Wad_Tag("FEAT"), FEAT_Load, nullptr},
+    {Wad_Tag("FEDS"), nullptr, "layer effects"},
+    {Wad_Tag("ACRV"), nullptr, "animation curves"},
+    {Wad_Tag("PSYS"), nullptr, "particle systems"},
+    {Wad_Tag("PSEM"), nullptr, "particle emitters"},
+    {Wad_Tag("NINE"), ReportNineSlice, nullptr},
+    {Wad_Tag("DAFL"), nullptr, nullptr},
+    {Wad_Tag("HELP"), nullptr, nullptr},
+    {Wad_Tag("RASP"), nullptr, nullptr},
+    {Wad_Tag("PSPS"), nullptr, nullptr},
+    {Wad_Tag("STAT"), nullptr, nullptr},
+};
+
+} // namespace
+
+const ChunkTableRow* ChunkTable_Find(uint32_t tag) {
+    for (const ChunkTableRow& row : kChunkTable)
+        if (row.tag == tag) return &row;
+    return nullptr;
+}
+
+void Chunk_NotReadYet(const CWadChunk& chunk, const char* module) {
+    RunnerConsole->Output("Chunk %s (%u bytes) not read: the %s reader is not built yet\n",
+                          chunk.Name(), chunk.Size(), module);
+}

@@ -1,0 +1,88 @@
+// Reading the game header. Offsets are from the start of the chunk data; fields after the
+// first 72 bytes exist from the bytecode versions noted.
+#include "runner/run/game_header.h"
+
+#include <cstring>
+
+#include "runner/core/console.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/game_paths.h"
+#include "runner/run/init_lfc_functions.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/wad_chunk.h"
+
+GameHeaderState g_GameHeader;
+
+namespace {
+
+constexpr uint32_t kIdentityAt = 20;
+constexpr uint32_t kRoomCountAt = 128;
+constexpr uint32_t kRoomOrderAt = 132;
+// The game speed follows the room order and 40 unused bytes.
+constexpr uint32_t kGameSpeedAfterRooms = 172;
+
+std::string Text(const CWadChunk& chunk, uint32_t at) {
+    const char* text = chunk.String(chunk.U32(at));
+    return text ? text : "";
+}
+
+// Width, height and option flags (version 8 and later); -inawindow clears full screen.
+void ReadWindow(const CWadChunk& chunk) {
+    g_GameHeader.windowWidth = chunk.I32(60);
+    g_GameHeader.windowHeight = chunk.I32(64);
+    g_GameHeader.optionFlags = chunk.U32(68);
+    if (g_RunnerSettings.inAWindow) g_GameHeader.optionFlags &= ~HEADER_OPTION_FULLSCREEN;
+}
+
+} // namespace
+
+void Header_Read(const CWadChunk& chunk) {
+    DebugConsole->Output("Get Header Information\n");
+    GameHeaderState& h = g_GameHeader;
+    h.debug = chunk.U8(0) != 0;
+    const char* config = chunk.String(chunk.U32(8));
+    h.configName = config ? config : "Default";
+    h.gameName = Text(chunk, 40);
+    Runner_SetGameName(h.gameName.c_str());
+    h.gameId = chunk.U32(20);
+    const uint32_t flags = chunk.U32(68);
+    if (flags & HEADER_OPTION_STEAM) g_RunnerSettings.steam = true;
+    h.extensionFlag = (flags & HEADER_OPTION_EXTENSION_FLAG) != 0;
+
+    h.bytecodeVersion = chunk.U8(1);
+    if (h.bytecodeVersion >= 10) h.displayName = Text(chunk, 100);
+    h.featureMask = h.bytecodeVersion >= 12 ? chunk.U64(112) : ~uint64_t(0);
+    if (h.bytecodeVersion >= 8) {
+        ReadWindow(chunk);
+        h.windowChangeWidth = h.windowWidth;
+        h.windowChangeHeight = h.windowHeight;
+    }
+    h.newCodeLayout = h.bytecodeVersion >= 15;
+    Variable_SetLegacyNaming(!h.newCodeLayout);
+
+    DebugConsole->Output("InitLFCFunctions\n");
+    InitLFCFunctions();
+}
+
+void GEN8_Load(const CWadChunk& chunk) {
+    GameHeaderState& h = g_GameHeader;
+    h.header = chunk.Data();
+    h.bytecodeVersion = chunk.U8(1);
+    chunk.NeedTable(kIdentityAt, 1, sizeof h.identity, "the identity block");
+    std::memcpy(h.identity, chunk.Data() + kIdentityAt, sizeof h.identity);
+    h.lastObjectId = chunk.U32(12);
+    h.lastTileId = chunk.U32(16);
+    if (h.bytecodeVersion >= 8) ReadWindow(chunk);
+
+    const uint32_t rooms = chunk.U32(kRoomCountAt);
+    chunk.NeedTable(kRoomOrderAt, rooms, 4, "the room order");
+    h.roomOrder.resize(rooms);
+    for (uint32_t i = 0; i < rooms; ++i)
+        h.roomOrder[i] = chunk.I32(kRoomOrderAt + 4 * uint64_t(i));
+    if (h.bytecodeVersion >= 14)
+        h.gameSpeed = chunk.F32(kGameSpeedAfterRooms + 4 * uint64_t(rooms));
+}
+
+void Header_Reset() {
+    g_GameHeader = GameHeaderState{};
+}

@@ -1,0 +1,29 @@
+// The global object keeps its variables in its map (no fixed slots) and has no default kind.
+#include "runner/run/global_object_create.h"
+
+#include "runner/code/script_object.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_generation.h"
+#include "runner/core/global_object.h"
+#include "runner/core/object_base.h"
+#include "runner/core/object_container.h"
+
+namespace {
+
+constexpr int32_t kLoadGeneration = 4;
+
+} // namespace
+
+void Wad_CreateGlobalObject(int32_t slotCount) {
+    if (g_GlobalObject) return;
+    VVObjectBase* root = JS_CreateObjectPrototype();
+    VVObjectBase* global = VVObjectBase::Alloc(slotCount, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    global->prototype = root;
+    GC_WriteBarrier(global, root);
+    global->className = nullptr;
+    auto* container = new GCObjectContainer();
+    g_ObjectContainer = container;
+    global->AddObject("@@ObjectContainer@@", container, 0);
+    g_GlobalObject = global;
+    if (GC_IsEnabled()) g_GCGenerations[kLoadGeneration].Remember(global);
+}

@@ -1,0 +1,22 @@
+// Load errors: thrown where the data file is found wanting, reported once at the top.
+#include "runner/run/load_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runner/code/error.h"
+
+void Load_Fail(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    throw CLoadError(text);
+}
+
+void Load_Exit(const CLoadError& error) {
+    Error_ReportText(error.what());
+    std::exit(1);
+}

@@ -1,0 +1,10 @@
+// The files the loader looks for beside the game file.
+#pragma once
+
+#include <string>
+
+// options.ini in the game file's folder: the path cut at its last "/" (else its last "\") with
+// "/options.ini" after it; empty when the path has neither.
+std::string Loader_OptionsIniPath(const std::string& gameFile);
+// The game file's path with its extension (a "." after the last "/") replaced by ".vvdebug".
+std::string Loader_DebugInfoPath(const std::string& gameFile);

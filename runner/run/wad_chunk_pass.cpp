@@ -1,0 +1,62 @@
+// The chunk pass: every chunk to its reader by the chunk table, with the global object made
+// first and the compiled game's names bound last. Objects made meanwhile live in generation 4.
+#include "runner/core/console.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_generation.h"
+#include "runner/run/chunk_table.h"
+#include "runner/run/global_object_create.h"
+#include "runner/run/loader_state.h"
+#include "runner/run/name_binding.h"
+#include "runner/run/wad_chunk.h"
+#include "runner/run/wad_passes.h"
+
+namespace {
+
+constexpr int32_t kLoadGeneration = 4;
+
+// New objects go to the load generation until the pass ends, however it ends.
+class CLoadGenerationScope {
+  public:
+    CLoadGenerationScope() { GC_SetAllocationGeneration(kLoadGeneration); }
+    ~CLoadGenerationScope() { GC_SetAllocationGeneration(0); }
+    CLoadGenerationScope(const CLoadGenerationScope&) = delete;
+    CLoadGenerationScope& operator=(const CLoadGenerationScope&) = delete;
+};
+
+// Hands one chunk to its reader; false for a tag the table does not list.
+bool ReadChunk(const CWadChunk& chunk) {
+    DebugConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", chunk.Name(), chunk.Size(),
+                         double(float(chunk.Size()) * 0x1p-20f));
+    if (chunk.Size() == 0) return true;
+    const ChunkTableRow* row = ChunkTable_Find(chunk.Tag());
+    if (!row) {
+        RunnerConsole->Output("unknown Chunk %s:%d\n", chunk.Name(), int32_t(chunk.Tag()));
+        return false;
+    }
+    if (row->pendingModule)
+        Chunk_NotReadYet(chunk, row->pendingModule);
+    else if (row->reader)
+        row->reader(chunk);
+    return true;
+}
+
+} // namespace
+
+bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
+    DebugConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
+    if (image && image != g_Loader.image.start) Loader_SetImage(image, size);
+    Code_BindGlobalNames();
+    for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i)
+        g_GCGenerations[i].number = i;
+    CLoadGenerationScope generation;
+    const int32_t users = g_Loader.userVariableCount;
+    Wad_CreateGlobalObject(users > g_Loader.globalVariableCount ? users
+                                                                : g_Loader.globalVariableCount);
+    if (!image) return false;
+
+    bool result = true;
+    for (const CWadChunk& chunk : Wad_ListChunks(&g_Loader.image))
+        result = ReadChunk(chunk) && result;
+    Code_BindLinkRecord();
+    return result;
+}
