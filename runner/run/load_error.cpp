@@ -1,11 +1,12 @@
 // Load errors: thrown where the data file is found wanting, reported once at the top.
 #include "runner/run/load_error.h"
 
+#include "runner/run/error_display.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "runner/code/error.h"
 
 void Load_Fail(const char* format, ...) {
     char text[1024];
@@ -17,6 +18,7 @@ void Load_Fail(const char* format, ...) {
 }
 
 void Load_Exit(const CLoadError& error) {
-    Error_ReportText(error.what());
+    // Shown directly: a load error is fatal and never becomes a script exception.
+    Error_ShowFatal(error.what(), true);
     std::exit(1);
 }

@@ -12,5 +12,5 @@ class CLoadError : public std::runtime_error {
 
 // Throws a CLoadError with the formatted text (at most 1,024 characters).
 [[noreturn]] void Load_Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Reports the text through the runtime error routine and ends the process with exit code 1.
+// Shows the text as a fatal error and ends the process with exit code 1.
 [[noreturn]] void Load_Exit(const CLoadError& error);
