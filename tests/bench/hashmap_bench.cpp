@@ -1,4 +1,5 @@
 // COpenHashMap against std::unordered_map: insert and find 100,000 integer and text keys.
+#include "runner/core/memory_manager.h"
 #include "runner/core/open_hash_map.h"
 
 #include <benchmark/benchmark.h>
@@ -141,3 +142,13 @@ BENCHMARK(TextInsert_OpenHashMap);
 BENCHMARK(TextInsert_UnorderedMap);
 BENCHMARK(TextFind_OpenHashMap);
 BENCHMARK(TextFind_UnorderedMap);
+
+// The pools are on, as in the running game.
+int main(int argc, char** argv) {
+    MemoryManager::Enable();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
