@@ -1,6 +1,8 @@
 // GCObjectContainer and the global container's add and remove.
 #include "runner/core/object_container.h"
 
+#include "runner/core/instance.h"
+
 #include "runner/code/code_link.h"
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
@@ -71,5 +73,7 @@ void ObjectContainer_Add(VVObjectBase* object) {
 }
 
 void ObjectContainer_Remove(VVObjectBase* object) {
-    if (g_ObjectContainer && object) g_ObjectContainer->Remove(object);
+    if (!object) return;
+    if (object->kind == OBJECT_KIND_INSTANCE) static_cast<CInstance*>(object)->ReleasePhysicsBody();
+    if (g_ObjectContainer) g_ObjectContainer->Remove(object);
 }

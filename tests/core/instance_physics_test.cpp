@@ -2,6 +2,7 @@
 #include "instance_test_util.h"
 #include "runner/code/error.h"
 #include "tests/support/script_error.h"
+#include "runner/core/object_container.h"
 #include "runner/motion/physics_world.h"
 
 namespace {
@@ -130,3 +131,11 @@ TEST_F(InstancePhysicsTest, ChangingObjectReplacesTheBody) {
 }
 
 } // namespace
+
+TEST_F(InstancePhysicsTest, LeavingTheObjectContainerReleasesTheBody) {
+    PhysicsObject(2, {{0, 0}, {10, 0}, {0, 20}});
+    CInstance* i = Body(1, 1);
+    ASSERT_NE(i->physicsObject, nullptr);
+    ObjectContainer_Remove(i);
+    EXPECT_EQ(i->physicsObject, nullptr);
+}
