@@ -2,6 +2,8 @@
 #include "runner/core/console.h"
 
 int main() {
-    RunnerConsole->Output("runner: the game loader is not built yet; the runtime core is.\n");
+    RunnerConsole->Output("runner: the start-up sequence that loads and runs a game is not built "
+                          "yet; the runtime core, the data-file loader, the command line and the "
+                          "window are.\n");
     return 1;
 }
