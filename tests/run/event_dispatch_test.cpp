@@ -7,9 +7,12 @@
 #include "runner/code/script_exception.h"
 #include "runner/core/instance.h"
 #include "runner/run/current_event.h"
+#include "runner/run/deferred_changes.h"
 #include "runner/run/error_display.h"
 #include "runner/run/event_dispatch.h"
+#include "runner/run/event_passes.h"
 #include "runner/run/object.h"
+#include "runner/run/object_lists.h"
 #include "runner/run/room.h"
 #include "runner/run/run_state.h"
 #include "tests/core/capture_console.h"
@@ -100,6 +103,7 @@ class EventDispatchTest : public ::testing::Test {
             delete i;
         }
         Run_SetCurrentRoom(nullptr);
+        ObjectLists_Free();
         Object_Free();
         g_CodeLink.codeEntries = nullptr;
         g_CodeLink.codeEntryCount = 0;
@@ -212,6 +216,66 @@ TEST_F(EventDispatchTest, EveryLiveActiveInstanceInRoomOrder) {
     PendingRoom = 1;
     PerformEventAll(EVENT_CREATE, 0);
     EXPECT_TRUE(g_log.empty());
+}
+
+std::vector<int32_t> ListOf(int32_t type, int32_t subtype) {
+    ObjectList list = ObjectList_Get(type, subtype);
+    return std::vector<int32_t>(list.indices, list.indices + list.count);
+}
+
+TEST_F(EventDispatchTest, ListsHoldTheObjectsWhoseEventsHaveCode) {
+    ObjectLists_Build(0);
+    EXPECT_EQ(ListOf(EVENT_CREATE, 0), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(ListOf(EVENT_STEP, STEP_NORMAL), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(ListOf(EVENT_STEP, STEP_END), std::vector<int32_t>{}); // no code
+    EXPECT_EQ(ListOf(EVENT_ALARM, 0), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(ListOf(EVENT_OTHER, 10), std::vector<int32_t>{2});
+    EXPECT_EQ(ListOf(EVENT_COLLISION, 0), std::vector<int32_t>{});
+    EXPECT_EQ(ObjectLists_PairCount(), 0);
+}
+
+TEST_F(EventDispatchTest, StepPassLeavesOutInstancesMadeDuringIt) {
+    ObjectLists_Build(0);
+    Make(0);
+    Make(2); // no Step event
+    Make(1);
+    CInstance* late = Make(0);
+    late->createdPass = Run_EventStamp + 1;
+    Make(1)->SetFlag(INSTANCE_FLAG_DEACTIVATED, true);
+    Event_DispatchStep(STEP_NORMAL);
+    EXPECT_EQ(g_log, (std::vector<std::string>{
+                         "base step t3 n0 o0 i100000",
+                         "child step t3 n0 o1 i100002",
+                         "base step t3 n0 o0 i100002",
+                         "child after t3 n0 o1 i100002",
+                     }));
+    g_log.clear();
+    Event_DispatchStep(STEP_NORMAL); // the late one takes part in the next pass
+    EXPECT_EQ(g_log.size(), 5u);
+}
+
+TEST_F(EventDispatchTest, AlarmsCountDownOnlyWhereTheObjectDefinesThem) {
+    ObjectLists_Build(0);
+    CInstance* one = Make(0);
+    CInstance* zero = Make(0);
+    CInstance* inherited = Make(1);
+    CInstance* unrelated = Make(2);
+    one->alarm[0] = 1;
+    zero->alarm[0] = 0;
+    inherited->alarm[0] = 2;
+    unrelated->alarm[0] = 1;
+    one->alarm[1] = 1; // no Alarm 1 event
+    Event_DispatchAlarms();
+    EXPECT_EQ(g_log, std::vector<std::string>{"base t2 n0 o0 i100000"});
+    EXPECT_EQ(one->alarm[0], 0);
+    EXPECT_EQ(zero->alarm[0], -1);
+    EXPECT_EQ(inherited->alarm[0], 1);
+    EXPECT_EQ(unrelated->alarm[0], 1);
+    EXPECT_EQ(one->alarm[1], 1);
+    g_log.clear();
+    Event_DispatchAlarms();
+    EXPECT_EQ(g_log, std::vector<std::string>{"base t2 n0 o0 i100002"});
+    EXPECT_EQ(one->alarm[0], -1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Objects read from writer-built object chunks: flags and physics by bytecode version, parents,
 // flattened event maps, collision expansion over descendants, lookups, and broken chunks refused.
 #include "runner/run/object.h"
+#include "runner/run/object_lists.h"
 #include "runner/run/object_table.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -49,7 +50,10 @@ ObjectRecord Obj(const char* name, int32_t parent, std::vector<ObjectEvent> even
 
 class ObjectLoadTest : public ::testing::Test {
   protected:
-    void TearDown() override { Object_Free(); }
+    void TearDown() override {
+        ObjectLists_Free();
+        Object_Free();
+    }
 };
 
 TEST_F(ObjectLoadTest, InheritedEventsKeepTheirOwnerAndOverridesWin) {
@@ -119,6 +123,41 @@ TEST_F(ObjectLoadTest, CollisionEventsCoverThePartnersDescendants) {
         EXPECT_EQ(y->FindEvent(EVENT_COLLISION, partner), x->FindEvent(EVENT_COLLISION, partner))
             << partner;
     EXPECT_TRUE(x->HasFlag(OBJECT_COLLISION_LISTS_BUILT));
+}
+
+TEST_F(ObjectLoadTest, CollisionPairsAreBuiltOnlyWhenSomethingNeedsThem) {
+    struct Case {
+        bool managed;
+        bool physics;
+        uint64_t usage;
+        int32_t pairs;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0},
+        {true, false, 0, 2},
+        {false, true, 0, 2},
+        {false, false, 1ull << 57, 2},
+    };
+    for (const Case& c : cases) {
+        DataFileWriter w;
+        w.AddObject(Obj("a", -1, {{4, 1, -1}, {4, 2, -1}}));
+        w.AddObject(Obj("b", -1, {{4, 0, -1}}));
+        ObjectRecord other = Obj("c", -1, {});
+        other.managed = c.managed;
+        other.usesPhysics = c.physics;
+        w.AddObject(other);
+        w.AddObject(Obj("d", -1, {}));
+        ASSERT_TRUE(Load(Build(w)));
+        ObjectLists_Build(c.usage);
+        EXPECT_EQ(ObjectLists_PairCount(), c.pairs);
+        EXPECT_EQ(ObjectLists_HasPair(1, 0), c.pairs > 0);
+        EXPECT_EQ(ObjectLists_HasPair(0, 2), c.pairs > 0);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(Object_Get(i)->HasFlag(OBJECT_COLLISIONS)) << i;
+        EXPECT_FALSE(Object_Get(3)->HasFlag(OBJECT_COLLISIONS));
+        ObjectLists_Free();
+        Object_Free();
+    }
 }
 
 TEST_F(ObjectLoadTest, FlagsSpriteAndPhysicsFollowTheBytecodeVersion) {
