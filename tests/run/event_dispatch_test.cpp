@@ -5,12 +5,16 @@
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
 #include "runner/code/script_exception.h"
+#include "runner/core/global_object.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/core/pointer_list.h"
 #include "runner/run/current_event.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/error_display.h"
 #include "runner/run/event_dispatch.h"
 #include "runner/run/event_passes.h"
+#include "runner/run/instance_iterator.h"
 #include "runner/run/object.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
@@ -276,6 +280,59 @@ TEST_F(EventDispatchTest, AlarmsCountDownOnlyWhereTheObjectDefinesThem) {
     Event_DispatchAlarms();
     EXPECT_EQ(g_log, std::vector<std::string>{"base t2 n0 o0 i100002"});
     EXPECT_EQ(one->alarm[0], -1);
+}
+
+std::vector<VVObjectBase*> Walk(int32_t target, VVObjectBase* self, VVObjectBase* other,
+                                bool includeDeactivated = false) {
+    std::vector<VVObjectBase*> seen;
+    InstanceIterator it;
+    for (it.Init(target, self, other, includeDeactivated); it.Current(); it.Next())
+        seen.push_back(it.Current());
+    return seen;
+}
+
+TEST_F(EventDispatchTest, IteratorWalksAnObjectWithItsDescendantsAndPendingChanges) {
+    CInstance* base = Make(0);
+    CInstance* loop = Make(2);
+    CInstance* child = Make(1);
+    // Changed into the child object this step, still on the old object's lists.
+    CInstance* changed = Make(2);
+    changed->object_index = 1;
+    Run_ObjectChangeList().AddOnce(changed);
+    // Re-activated this step, still in the deactivated list.
+    CInstance* reactivated = new CInstance(0, 0, 200000, 0, false);
+    reactivated->SetFlag(INSTANCE_FLAG_IN_DEACTIVATED_LIST, true);
+    Run_ActivationList().AddOnce(reactivated);
+    CInstance* asleep = new CInstance(0, 0, 200001, 1, false);
+    room.deactivated.Append(asleep);
+
+    EXPECT_EQ(Walk(0, loop, loop), (std::vector<VVObjectBase*>{base, child, changed, reactivated}));
+    EXPECT_EQ(Walk(0, loop, loop, true),
+              (std::vector<VVObjectBase*>{base, child, changed, reactivated, asleep}));
+    EXPECT_EQ(Walk(1, loop, loop), (std::vector<VVObjectBase*>{child, changed}));
+    EXPECT_EQ(Walk(-3, loop, loop), (std::vector<VVObjectBase*>{base, loop, child, changed}));
+
+    room.deactivated.Unlink(asleep);
+    Run_ActivationList().count = 0;
+    Run_ObjectChangeList().count = 0;
+    delete reactivated;
+    delete asleep;
+}
+
+TEST_F(EventDispatchTest, IteratorSingleTargets) {
+    CInstance* a = Make(0);
+    CInstance* b = Make(2);
+    Instance_IdMapAdd(b);
+    VVObjectBase* savedGlobal = g_GlobalObject;
+    g_GlobalObject = a;
+    EXPECT_EQ(Walk(-1, a, b), std::vector<VVObjectBase*>{a});
+    EXPECT_EQ(Walk(-2, a, b), std::vector<VVObjectBase*>{b});
+    EXPECT_EQ(Walk(-5, a, b), std::vector<VVObjectBase*>{a});
+    EXPECT_EQ(Walk(b->id, a, b), std::vector<VVObjectBase*>{b});
+    for (int32_t nothing : {-4, -6, 7, 123456})
+        EXPECT_TRUE(Walk(nothing, a, b).empty()) << nothing;
+    g_GlobalObject = savedGlobal;
+    Instance_IdMapRemove(b->id);
 }
 
 } // namespace
