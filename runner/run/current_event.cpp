@@ -5,3 +5,4 @@ int32_t g_EventType = EVENT_TYPE_NONE;
 int32_t g_EventNumber = -1;
 int32_t g_EventObject = -1;
 int32_t g_EventAction = 0;
+bool g_ArgumentRelative = false;

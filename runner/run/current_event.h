@@ -13,3 +13,5 @@ extern int32_t g_EventType;
 extern int32_t g_EventNumber;
 extern int32_t g_EventObject;
 extern int32_t g_EventAction;
+// The relative-action flag read as argument_relative; every event runs with it cleared.
+extern bool g_ArgumentRelative;

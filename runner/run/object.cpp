@@ -1,4 +1,4 @@
-// CObject construction, its instance lists and the object table.
+// CObject construction, its event lookup, its instance lists and the object table.
 #include "runner/run/object.h"
 
 #include <cstring>
@@ -62,6 +62,11 @@ CObject::~CObject() {
     MM_FREE(physicsVertices);
 }
 
+CEvent* CObject::FindEvent(int32_t type, int32_t subtype) {
+    CEvent** e = events.FindPtr(Event_Key(type, subtype));
+    return e ? *e : nullptr;
+}
+
 void CObject::AddInstance(CInstance* instance) {
     instances.Append(instance);
     for (CObject* o = this; o; o = o->parent)
@@ -91,13 +96,4 @@ ObjectTable& Object_Table() {
 
 CObject* Object_Get(int32_t index) {
     return Object_Table().Find(index);
-}
-
-bool Object_Exists(int32_t index) {
-    return Object_Get(index) != nullptr;
-}
-
-const char* Object_GetName(int32_t index) {
-    CObject* o = Object_Get(index);
-    return o && o->name ? o->name : "<undefined>";
 }

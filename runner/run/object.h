@@ -1,12 +1,30 @@
 // CObject: the definition of a kind of instance (sprite, mask, depth, flags, physics
-// properties, parent) with its two instance lists, and the object table.
+// properties, parent, event map, children) with its two instance lists, and the object table.
 #pragma once
 
 #include <cstdint>
 
 #include "runner/core/linked_hash.h"
+#include "runner/core/open_hash_map.h"
+#include "runner/run/event.h"
+#include "runner/run/object_table.h"
 
 class CInstance;
+class CObject;
+
+// Event keys hashed as the high half of key * 0x9E3779B97F4A7C55, plus 1.
+struct EventKeyKind {
+    using Key = EventKey;
+    static constexpr bool kHashOnly = false;
+    static constexpr bool kHasRelease = false;
+    static uint32_t Hash(EventKey key) {
+        return static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C55ull) >> 32) +
+               1u;
+    }
+    static bool Equals(EventKey a, EventKey b) { return a == b; }
+};
+using EventMap = COpenHashMap<EventKeyKind, CEvent*>;
+using ChildMap = COpenHashMap<IntKey, CObject*>;
 
 // Bits of CObject::flags.
 enum ObjectFlag : uint32_t {
@@ -71,8 +89,10 @@ class CObject {
     float physicsFriction = 0.0f;
     int32_t physicsVertexCount = 0;
     PhysicsVertex* physicsVertices = nullptr; // owned
-    CInstanceNodeList instances;              // the object's own instances
-    CInstanceNodeList allInstances;           // the instances of the object and all its descendants
+    EventMap events{8};             // own and inherited events; CEvents are shared, not owned
+    ChildMap children{4};           // child index -> child
+    CInstanceNodeList instances;    // the object's own instances
+    CInstanceNodeList allInstances; // the instances of the object and all its descendants
 
     CObject(int32_t objectIndex, const char* objectName);
     ~CObject();
@@ -80,6 +100,9 @@ class CObject {
     CObject& operator=(const CObject&) = delete;
 
     bool HasFlag(uint32_t bits) const { return (flags & bits) != 0; }
+    // The handler of (type, subtype), own or inherited, or null.
+    CEvent* FindEvent(int32_t type, int32_t subtype);
+    bool HasEvent(int32_t type, int32_t subtype) { return FindEvent(type, subtype) != nullptr; }
     // Joins the own list and the all-descendants lists of the object and every ancestor.
     void AddInstance(CInstance* instance);
     // Leaves the same lists (the first matching node of each).
@@ -91,9 +114,7 @@ class CObject {
 using ObjectTable = CLinkedHash<CObject, true>;
 
 // The object table keyed by object index (512 buckets), made on first use; it owns the objects.
+// The functions by index and name are in object_table.h.
 ObjectTable& Object_Table();
 // The object of the index, or null.
 CObject* Object_Get(int32_t index);
-bool Object_Exists(int32_t index);
-// The object's name, or "<undefined>".
-const char* Object_GetName(int32_t index);

@@ -25,6 +25,7 @@ class CRoom {
     CRoomInstanceList active;
     CRoomInstanceList deactivated;
     CPhysicsWorld* physicsWorld = nullptr; // owned; null when the room has none
+    bool persistent = false;
 
     CRoom() = default;
     ~CRoom();

@@ -42,6 +42,16 @@ uint32_t DataFileWriter::AddEmptyScript() {
     return uint32_t(m_scripts.size() - 1);
 }
 
+uint32_t DataFileWriter::AddObject(ObjectRecord object) {
+    m_objects.emplace_back(std::move(object));
+    return uint32_t(m_objects.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyObject() {
+    m_objects.emplace_back();
+    return uint32_t(m_objects.size() - 1);
+}
+
 GameOptions& DataFileWriter::Options() {
     if (!m_options) m_options.emplace();
     return *m_options;

@@ -246,6 +246,24 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
             w.AddEmptyScript();
         else
             w.AddScript({name, s.I32()});
+    } else if (keyword == "object") {
+        const std::string name = s.Word();
+        if (name == "-") {
+            w.AddEmptyObject();
+        } else {
+            ObjectRecord o;
+            o.name = name;
+            o.sprite = s.I32();
+            o.parent = s.I32();
+            while (s.Left()) {
+                ObjectEvent e;
+                e.type = s.U32();
+                e.subtype = s.U32();
+                e.codeId = s.I32();
+                o.events.push_back(e);
+            }
+            w.AddObject(std::move(o));
+        }
     } else if (keyword == "glob") {
         w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
     } else if (keyword == "gmen") {

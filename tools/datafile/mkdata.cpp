@@ -20,6 +20,8 @@
 //   nested NAME ROW OFFSET LOCALS ARGS [FLAGS]   a code entry inside code row ROW's block
 //   locals CODE_NAME LOCAL...          a row of the code-locals block
 //   script NAME CODE  |  script -      a script, or an empty script slot
+//   object NAME SPRITE PARENT [TYPE SUBTYPE CODE]...  |  object -   an object with its events
+//                                      (CODE -1: none), or an empty object slot
 //   glob ID...  |  gmen ID...          global-init and game-end code ids (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
 //   features NAME...                   the feature list (chunk written once named)

@@ -113,3 +113,42 @@ struct ScriptRecord {
     std::string name;
     int32_t codeIndex = 0;
 };
+
+// One event of an object: its type, subtype and the code id of its single action (-1 none).
+struct ObjectEvent {
+    uint32_t type = 0;
+    uint32_t subtype = 0;
+    int32_t codeId = -1;
+};
+
+struct ObjectVertex {
+    float x = 0;
+    float y = 0;
+};
+
+// An object entry. Physics fields are written from bytecode version 6, friction, awake and
+// kinematic from 9. Events are written into the list of their type, in the order given.
+struct ObjectRecord {
+    std::string name;
+    int32_t sprite = -1;
+    bool visible = true;
+    bool managed = false;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t shape = 0;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t group = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<ObjectVertex> vertices;
+    std::vector<ObjectEvent> events;
+};

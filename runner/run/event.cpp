@@ -1,0 +1,31 @@
+// Running one event handler.
+#include "runner/run/event.h"
+
+#include "runner/code/code_unit.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/run/current_event.h"
+
+namespace {
+
+// Clears argument_relative for the event and restores it on every way out.
+struct RelativeCleared {
+    bool saved = g_ArgumentRelative;
+    RelativeCleared() { g_ArgumentRelative = false; }
+    ~RelativeCleared() { g_ArgumentRelative = saved; }
+};
+
+} // namespace
+
+CEvent::~CEvent() {
+    delete code;
+}
+
+bool CEvent::Execute(VVObjectBase* self, VVObjectBase* other) {
+    if (!code) return true;
+    RelativeCleared relative;
+    RValue result;
+    RValue_InitUnset(&result);
+    bool ok = Code_ExecuteReportingErrors(self, other, code, &result, 0);
+    RValue_Free(&result);
+    return ok;
+}
