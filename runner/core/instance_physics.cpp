@@ -68,6 +68,10 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
     fixture->shape.friction = o.physicsFriction;
     fixture->awake = o.physicsAwake ? 1 : 0;
     if (o.physicsKinematic) fixture->kinematic = true;
+    // The fixture is freed also when binding raises a script error.
+    struct FixtureRelease {
+        int32_t id;
+        ~FixtureRelease() { CPhysicsFixture_Delete(id); }
+    } release{fixture->id};
     world->BindFixture(fixture, this, xOffset, yOffset, 1);
-    CPhysicsFixture_Delete(fixture->id);
 }
