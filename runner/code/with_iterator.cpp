@@ -4,6 +4,7 @@
 #include "runner/code/error.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/instance_list.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_convert.h"
@@ -109,14 +110,17 @@ int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
 
 int32_t With_CollectObjectInstances(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
                                     int32_t objectIndex) {
-    std::vector<VVObjectBase*> instances;
+    // An instance can be met twice (its object changed this step): the list keeps it once.
+    InstanceList gathered;
     InstanceIterator walk;
     for (walk.Init(objectIndex, nullptr, nullptr); walk.Current(); walk.Next()) {
         auto* instance = static_cast<CInstance*>(walk.Current());
-        if (instance->IsLive() &&
-            std::find(instances.begin(), instances.end(), instance) == instances.end())
-            instances.push_back(instance);
+        if (instance->IsLive() && instance->withLink.list != &gathered)
+            InstanceList_Append(&gathered, instance, &CInstance::withLink);
     }
+    std::vector<VVObjectBase*> instances;
+    for (CInstance* i = gathered.first; i; i = i->withLink.next) instances.push_back(i);
+    InstanceList_Clear(&gathered, &CInstance::withLink);
     return Walk(it, self, other, instances);
 }
 

@@ -224,4 +224,15 @@ TEST_F(VariableTargets, WithVisitsTheLiveInstancesOfTheTarget) {
     }
 }
 
+TEST_F(VariableTargets, WithOverAnObjectVisitsAnInstanceOnceWhenItsObjectChangePends) {
+    Run_ObjectChangeList().AddOnce(b);
+    VVObjectBase* self = c;
+    VVObjectBase* other = a;
+    RValue target;
+    RValue_SetReal(&target, 0);
+    std::vector<VVObjectBase*> visited;
+    for (CWithLoop with(&self, &other, &target); with.Next();) visited.push_back(self);
+    EXPECT_EQ(visited, (std::vector<VVObjectBase*>{b, a}));
+}
+
 } // namespace
