@@ -2,9 +2,17 @@
 #include "runner/code/with_iterator.h"
 
 #include "runner/code/error.h"
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/core/instance_list.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_convert.h"
+#include "runner/run/instance_iterator.h"
+#include "runner/run/room.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,6 +33,34 @@ int32_t Single(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
     return 1;
 }
 
+// Fills the block with a leading null and all but the last instance; self becomes the last.
+int32_t Walk(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
+             const std::vector<VVObjectBase*>& instances) {
+    if (instances.empty()) return 0;
+    auto count = static_cast<int32_t>(instances.size());
+    it->instances = static_cast<VVObjectBase**>(MM_ALLOC(sizeof(VVObjectBase*) * count, false));
+    it->instances[0] = nullptr;
+    std::copy(instances.begin(), instances.end() - 1, it->instances + 1);
+    it->cursor = it->instances + count;
+    *self = instances.back();
+    *other = it->savedSelf;
+    return count;
+}
+
+int32_t AllInRoom(WithIterator* it, VVObjectBase** self, VVObjectBase** other) {
+    std::vector<VVObjectBase*> instances;
+    for (CInstance* i = Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; i;
+         i = i->nextInRoom)
+        if (i->IsLive()) instances.push_back(i);
+    return Walk(it, self, other, instances);
+}
+
+int32_t ById(WithIterator* it, VVObjectBase** self, VVObjectBase** other, int32_t id) {
+    CInstance* instance = Instance_FindById(id);
+    if (!instance || !instance->IsLive()) return 0;
+    return Single(it, self, other, instance);
+}
+
 int32_t FromNumber(WithIterator* it, VVObjectBase** self, VVObjectBase** other, int32_t target) {
     switch (target) {
     case kTargetSelf:
@@ -33,8 +69,7 @@ int32_t FromNumber(WithIterator* it, VVObjectBase** self, VVObjectBase** other, 
     case kTargetOther:
         return Single(it, self, other, it->savedOther);
     case kTargetAll:
-        // The instances of the current room's active list: there is no room yet.
-        return 0;
+        return AllInRoom(it, self, other);
     case kTargetNoone:
     case kTargetGlobal:
     case kTargetNone:
@@ -44,8 +79,7 @@ int32_t FromNumber(WithIterator* it, VVObjectBase** self, VVObjectBase** other, 
     }
     if (target < 0) return 0;
     if (target < kFirstInstanceId) return With_CollectObjectInstances(it, self, other, target);
-    // An instance id names nothing before the instance table is built.
-    return 0;
+    return ById(it, self, other, target);
 }
 
 } // namespace
@@ -74,9 +108,20 @@ int32_t With_Begin(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
     }
 }
 
-int32_t With_CollectObjectInstances(WithIterator*, VVObjectBase**, VVObjectBase**, int32_t) {
-    // No object has instances before the instance lists exist.
-    return 0;
+int32_t With_CollectObjectInstances(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
+                                    int32_t objectIndex) {
+    // An instance can be met twice (its object changed this step): the list keeps it once.
+    InstanceList gathered;
+    InstanceIterator walk;
+    for (walk.Init(objectIndex, nullptr, nullptr); walk.Current(); walk.Next()) {
+        auto* instance = static_cast<CInstance*>(walk.Current());
+        if (instance->IsLive() && instance->withLink.list != &gathered)
+            InstanceList_Append(&gathered, instance, &CInstance::withLink);
+    }
+    std::vector<VVObjectBase*> instances;
+    for (CInstance* i = gathered.first; i; i = i->withLink.next) instances.push_back(i);
+    InstanceList_Clear(&gathered, &CInstance::withLink);
+    return Walk(it, self, other, instances);
 }
 
 bool With_Next(WithIterator* it, VVObjectBase** self) {

@@ -116,10 +116,3 @@ bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool p
     CurrentVariableOwner = nullptr;
     return ok;
 }
-
-bool Variable_GetFromInstances(int32_t target, int32_t, int32_t, RValue*, bool, bool) {
-    // No room and no instance exist before the instance table is built: the targets that name
-    // instances find none.
-    VariableInstanceNotFound = target == -3 || target >= 0;
-    return false;
-}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class CInstance;
 class VVObjectBase;
 struct RValue;
 
@@ -22,5 +23,30 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
 // VariableInstanceNotFound set, when no instance is found.
 bool Variable_GetFromInstances(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
                                bool grow);
+// Variable_Get's read through a target number: -5 the global object, -4 undefined; an object
+// or id without a live instance succeeds and leaves out untouched.
+bool Variable_GetFromTargetIndex(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out,
+                                 bool prepare, bool grow);
+// The read of compiled code: an object target reads that object, any other is a target number;
+// a failed read is reported.
+bool Variable_Get(const RValue* target, int32_t slotId, int32_t arrayIndex, RValue* out,
+                  bool prepare, bool grow);
+// Writes every live instance the target number names through Variable_SetOnObject, reporting
+// when there is none; the result of the last write.
+bool Variable_SetOnInstances(int32_t target, int32_t slotId, int32_t arrayIndex,
+                             const RValue* value);
+// Writes the own variable of every live instance the target number names, without built-ins
+// and without reports; false for a negative target other than -3.
+bool Variable_SetOnTargetIndex(int32_t target, int32_t slotId, int32_t arrayIndex,
+                               const RValue* value);
+// The write of compiled code: an object target writes that object, any other a target number.
+void Variable_Set(const RValue* target, int32_t slotId, int32_t arrayIndex, const RValue* value);
+// A number-like target writes through Variable_SetOnInstances, an object target that object;
+// false for any other kind.
+bool Variable_SetOnTarget(const RValue* target, int32_t slotId, int32_t arrayIndex,
+                          const RValue* value);
+// The first live instance of the object (its descendants included), else the instance of that
+// id; reports and returns null when there is neither.
+CInstance* Instance_FindFirstOfObject(int32_t objectIndex);
 bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare, bool grow);
 void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value);
