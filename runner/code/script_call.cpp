@@ -3,42 +3,21 @@
 
 #include "runner/code/error.h"
 #include "runner/code/script_ref_call.h"
+#include "runner/code/script_value_kind.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 
-namespace {
-
-bool HoldsFunction(const RValue* value) {
-    return value->Kind() == VALUE_OBJECT && value->pObj &&
-           value->pObj->kind == OBJECT_KIND_SCRIPTREF;
-}
-
-} // namespace
-
 bool JS_IsCallable(const RValue* value) {
-    switch (value->Kind()) {
-    case VALUE_OBJECT:
-        return HoldsFunction(value);
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL:
-    case VALUE_REF:
-    case VALUE_UNSET:
-        return false;
-    default:
-        Error_Report("unhandled type for JS_IsCallable %d", static_cast<int>(value->Kind()));
-        return false;
-    }
+    if (value->Kind() == VALUE_OBJECT) return RValue_IsFunctionObject(value);
+    if (RValue_IsPrimitive(value) || value->Kind() == VALUE_UNSET) return false;
+    Error_Report("unhandled type for JS_IsCallable %d", static_cast<int>(value->Kind()));
+    return false;
 }
 
 int32_t Method_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int32_t argc,
                               RValue** args) {
-    if (!HoldsFunction(value)) return 1;
+    if (!RValue_IsFunctionObject(value)) return 1;
     if (argc <= 0) return ScriptRef_Call(self, self, result, value->pObj, 0, nullptr);
     // The function takes its arguments side by side: counted copies of the pointed-at values.
     auto* block =
