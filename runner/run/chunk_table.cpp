@@ -8,6 +8,7 @@
 #include "runner/run/game_header.h"
 #include "runner/run/game_options.h"
 #include "runner/run/load_error.h"
+#include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
 
 namespace {
@@ -42,7 +43,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("GMEN"), GMEN_Load, nullptr},
     {Wad_Tag("SHDR"), nullptr, "shaders"},
     {Wad_Tag("FONT"), nullptr, "fonts"},
-    {Wad_Tag("TMLN"), nullptr, "timelines"},
+    {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
     {Wad_Tag("OBJT"), nullptr, "objects"},
     {Wad_Tag("ROOM"), nullptr, "rooms"},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},

@@ -10,7 +10,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},
     {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
     {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), nullptr},
-    {ChunkTag("TMLN"), nullptr},         {ChunkTag("OBJT"), Chunk_WriteOBJT},
+    {ChunkTag("TMLN"), Chunk_WriteTMLN}, {ChunkTag("OBJT"), Chunk_WriteOBJT},
     {ChunkTag("ROOM"), nullptr},         {ChunkTag("TPAG"), nullptr},
     {ChunkTag("TXTR"), nullptr},         {ChunkTag("AUDO"), nullptr},
     {ChunkTag("CODE"), Chunk_WriteCODE}, {ChunkTag("FUNC"), Chunk_WriteFUNC},

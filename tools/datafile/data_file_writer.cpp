@@ -52,6 +52,16 @@ uint32_t DataFileWriter::AddEmptyObject() {
     return uint32_t(m_objects.size() - 1);
 }
 
+uint32_t DataFileWriter::AddTimeline(TimelineRecord timeline) {
+    m_timelines.emplace_back(std::move(timeline));
+    return uint32_t(m_timelines.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyTimeline() {
+    m_timelines.emplace_back();
+    return uint32_t(m_timelines.size() - 1);
+}
+
 GameOptions& DataFileWriter::Options() {
     if (!m_options) m_options.emplace();
     return *m_options;

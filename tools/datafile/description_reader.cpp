@@ -264,6 +264,21 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
             }
             w.AddObject(std::move(o));
         }
+    } else if (keyword == "timeline") {
+        const std::string name = s.Word();
+        if (name == "-") {
+            w.AddEmptyTimeline();
+        } else {
+            TimelineRecord t;
+            t.name = name;
+            while (s.Left()) {
+                TimelineMoment m;
+                m.time = s.I32();
+                m.codeId = s.I32();
+                t.moments.push_back(m);
+            }
+            w.AddTimeline(std::move(t));
+        }
     } else if (keyword == "glob") {
         w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
     } else if (keyword == "gmen") {

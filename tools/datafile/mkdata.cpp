@@ -22,6 +22,8 @@
 //   script NAME CODE  |  script -      a script, or an empty script slot
 //   object NAME SPRITE PARENT [TYPE SUBTYPE CODE]...  |  object -   an object with its events
 //                                      (CODE -1: none), or an empty object slot
+//   timeline NAME [TIME CODE]...  |  timeline -   a timeline with its moments (CODE -1: none),
+//                                      or an empty timeline slot
 //   glob ID...  |  gmen ID...          global-init and game-end code ids (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
 //   features NAME...                   the feature list (chunk written once named)

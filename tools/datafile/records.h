@@ -152,3 +152,16 @@ struct ObjectRecord {
     std::vector<ObjectVertex> vertices;
     std::vector<ObjectEvent> events;
 };
+
+// One moment of a timeline: its time and the code id of its event's single action (-1 none).
+struct TimelineMoment {
+    int32_t time = 0;
+    int32_t codeId = -1;
+};
+
+// A timeline entry; moments are written in the order given (the runner expects increasing
+// times).
+struct TimelineRecord {
+    std::string name;
+    std::vector<TimelineMoment> moments;
+};
