@@ -32,7 +32,7 @@ class CInstance : public VVObjectBase {
     int32_t object_index = 0;
     int32_t sprite_index = -1;
     float sequenceHead = 0.0f;
-    uint32_t sequenceWord = 0;
+    int32_t loopCount = 0; // image cycles completed, counted in frames
     float sequenceSpeed = 1.0f;
     float image_index = 0.0f;
     float pendingFrames = 0.0f;

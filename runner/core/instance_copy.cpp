@@ -49,7 +49,7 @@ void CInstance::CopyFrom(CInstance* source, bool addToObject) {
 
     sprite_index = s.sprite_index;
     sequenceHead = s.sequenceHead;
-    sequenceWord = s.sequenceWord;
+    loopCount = s.loopCount;
     sequenceSpeed = s.sequenceSpeed;
     image_index = s.image_index;
     image_speed = s.image_speed;

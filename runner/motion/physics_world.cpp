@@ -57,3 +57,6 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* body) {
 void Physics_DestroyInstanceObjects(CPhysicsObject* body) {
     if (body && body->world) body->world->DestroyBody(body);
 }
+
+// Bodies carry no velocities or forces yet, so a step leaves every body where it is.
+void CPhysicsWorld::Update(int32_t, bool) {}

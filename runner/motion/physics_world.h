@@ -50,6 +50,9 @@ class CPhysicsWorld {
                      int32_t flag);
     // Destroys the body in this world; the record stays with its instance.
     void DestroyBody(CPhysicsObject* body);
+    // One step of the world at the game speed (frames per second); replaces the motion step of
+    // instances in a room with a world.
+    void Update(int32_t gameSpeed, bool anyPath);
 };
 
 // Destroys the bodies, fixtures and joints of an instance's body record in its world; the

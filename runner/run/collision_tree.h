@@ -31,3 +31,5 @@ void CollisionTree_QueueForChecking(CInstance* instance);
 void CollisionTree_UpdateInstance(CInstance* instance, const float previous[4]);
 // Takes the instance out of the tree and off both work lists.
 void CollisionTree_RemoveInstance(CInstance* instance);
+// The collision pass: Collision events for the queued instances.
+void Collision_ProcessEvents();

@@ -1,7 +1,15 @@
-// The deferred-change lists and the removal of a freed instance from them.
+// The deferred-change lists, applying them between stages, and the removal of a freed instance
+// from them.
 #include "runner/run/deferred_changes.h"
 
+#include <cstddef>
+
+#include "runner/audio/audio_frame.h"
+#include "runner/core/instance.h"
 #include "runner/core/pointer_list.h"
+#include "runner/motion/particles.h"
+#include "runner/room/layer_depth.h"
+#include "runner/run/frame.h"
 #include "runner/run/room.h"
 
 int64_t Run_EventStamp = 0;
@@ -33,6 +41,36 @@ PointerList& Run_ObjectChangeList() {
 PointerList& Run_DepthChangeList() {
     static PointerList list;
     return list;
+}
+
+std::vector<int32_t>& Run_ParticleDepthList() {
+    static std::vector<int32_t> list;
+    return list;
+}
+
+void Run_ApplyDeferredChanges() {
+    PointerList& activation = Run_ActivationList();
+    if (activation.count > 0) {
+        if (Run_CurrentRoom) Run_CurrentRoom->ActivatePending();
+        activation.count = 0;
+    }
+    // Each list's count is read again after every entry: entries added meanwhile apply too.
+    PointerList& objects = Run_ObjectChangeList();
+    for (int32_t k = 0; k < objects.count; ++k) {
+        auto* instance = static_cast<CInstance*>(objects.items[k]);
+        instance->CommitObjectChange();
+        instance->SetObjectChangePending(false);
+    }
+    objects.count = 0;
+    PointerList& depths = Run_DepthChangeList();
+    for (int32_t k = 0; k < depths.count; ++k)
+        Layer_ApplyDepthChange(Run_CurrentRoom, static_cast<CInstance*>(depths.items[k]));
+    depths.count = 0;
+    std::vector<int32_t>& particles = Run_ParticleDepthList();
+    for (size_t k = 0; k < particles.size(); ++k)
+        Particles_ApplyDepthChange(particles[k]);
+    particles.clear();
+    Audio_ApplyQueued();
 }
 
 void Run_MarkInstanceListsChanged() {

@@ -1,9 +1,10 @@
-// The run loop's deferred-change lists (activation, object change, depth change), the event
-// stamp that keeps new instances out of the pass that made them, and the instance-list change
-// markers.
+// The run loop's deferred-change lists (activation, object change, depth change, particle
+// depth; applied by Run_ApplyDeferredChanges in frame.h), the event stamp that keeps new instances out of
+// the pass that made them, and the instance-list change markers.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 struct PointerList;
@@ -14,6 +15,9 @@ PointerList& Run_ActivationList();
 PointerList& Run_ObjectChangeList();
 // Instances whose depth changed.
 PointerList& Run_DepthChangeList();
+
+// Particle-system indices whose depth changed.
+std::vector<int32_t>& Run_ParticleDepthList();
 
 // Read and incremented by every pass over instances; new instances record its value.
 extern int64_t Run_EventStamp;

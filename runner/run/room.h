@@ -24,6 +24,8 @@ class CRoom {
   public:
     CRoomInstanceList active;
     CRoomInstanceList deactivated;
+    int32_t width = 640;
+    int32_t height = 480;
     CPhysicsWorld* physicsWorld = nullptr; // owned; null when the room has none
     bool persistent = false;
 
@@ -35,6 +37,13 @@ class CRoom {
     // Unlinks the instance from whichever list holds it and releases it from the object
     // container, without freeing it.
     void UnlinkInstance(CInstance* instance);
+    // Moves the re-activated instances of the activation list from the deactivated list to the
+    // end of the active list.
+    void ActivatePending();
+    // Frees the instances marked dead.
+    void CleanupDeadInstances();
+    // Advances the animations of the room's layers by one step.
+    void UpdateLayerAnimation();
 };
 
 // The live room being run, or null.

@@ -7,6 +7,7 @@
 
 class CCode;
 class VVObjectBase;
+struct RValue;
 struct CodeEntry;
 
 class CScript {
@@ -30,6 +31,10 @@ class CScript {
 bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize);
 // Frees the table (shut-down).
 void Script_Free();
+// Runs the script of the id (100000 + index, or the bare index) for self and other with the
+// arguments; true when it ran or had nothing to run, false for no script.
+bool Script_Perform(int32_t id, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                    RValue* result, RValue* args);
 // The script of an id (100000 + index, or the bare index), or null.
 CScript* Script_Data(int32_t id);
 // The table's size.

@@ -1,0 +1,36 @@
+// The motion stage: the physics world's step, or each instance's own motion.
+#include "runner/run/motion_step.h"
+
+#include "runner/core/instance.h"
+#include "runner/motion/physics_world.h"
+#include "runner/run/deferred_changes.h"
+#include "runner/run/event.h"
+#include "runner/run/event_dispatch.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/room.h"
+
+namespace {
+
+constexpr int32_t kOtherEndOfPath = 8;
+
+} // namespace
+
+void Run_MotionStep(bool anyPath) {
+    CRoom* room = Run_CurrentRoom;
+    if (!room) return;
+    if (room->physicsWorld) {
+        room->physicsWorld->Update(static_cast<int32_t>(g_FrameClock.GetFPS()), anyPath);
+        return;
+    }
+    const int64_t stamp = Run_EventStamp++;
+    for (CInstance* i = room->active.first; i;) {
+        CInstance* next = i->nextInRoom;
+        if (i->IsLive()) {
+            i->ApplyFrictionGravity();
+            if (i->UpdatePath() && i->createdPass <= stamp)
+                PerformEventInstance(i, i, EVENT_OTHER, kOtherEndOfPath);
+            i->SetPosition(i->x + i->hspeed, i->y + i->vspeed);
+        }
+        i = next;
+    }
+}

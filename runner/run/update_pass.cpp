@@ -1,0 +1,130 @@
+// The update pass: every non-draw stage of a frame in its fixed order, with the deferred
+// instance changes applied after each stage and the pass cut short once a room change is
+// pending.
+#include "runner/core/instance.h"
+#include "runner/core/instance_path_state.h"
+#include "runner/debug/debug_timing.h"
+#include "runner/gfx/frame_services.h"
+#include "runner/input/io_frame.h"
+#include "runner/lib/time_source.h"
+#include "runner/motion/particles.h"
+#include "runner/net/network_update.h"
+#include "runner/run/collision_tree.h"
+#include "runner/run/event.h"
+#include "runner/run/event_passes.h"
+#include "runner/run/frame.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/instance_animation.h"
+#include "runner/run/motion_step.h"
+#include "runner/run/room.h"
+#include "runner/run/run_state.h"
+#include "runner/sequence/sequence_events.h"
+
+namespace {
+
+constexpr uint32_t kUpdateColour = 0xFF0000FF;
+
+// Keeps the "Update" marker open for the pass, however it ends.
+class UpdateMarker {
+  public:
+    UpdateMarker() { DebugTiming_Begin(kUpdateColour, "Update"); }
+    ~UpdateMarker() { DebugTiming_End(); }
+    UpdateMarker(const UpdateMarker&) = delete;
+    UpdateMarker& operator=(const UpdateMarker&) = delete;
+};
+
+// Applies the deferred changes; true when the pass must stop for a room change.
+bool Settle() {
+    Run_ApplyDeferredChanges();
+    return PendingRoom != PENDING_ROOM_NONE;
+}
+
+struct PreviousStateResult {
+    bool anyTimeline = false;
+    bool anyPath = false;
+};
+
+// Previous positions and the image animation of every active instance.
+PreviousStateResult StorePreviousState(CRoom* room) {
+    PreviousStateResult seen;
+    const double gameSpeed = g_FrameClock.GetFPS();
+    for (CInstance* i = room->active.first; i;) {
+        CInstance* next = i->nextInRoom;
+        if (i->IsLive()) {
+            i->xprevious = i->x;
+            i->yprevious = i->y;
+            if (CInstancePathState* ps = i->pathState) {
+                ps->pathPositionPrevious = ps->pathPosition;
+                seen.anyPath = seen.anyPath || ps->pathIndex >= 0;
+            }
+            seen.anyTimeline = seen.anyTimeline || i->IsTimelineRunning();
+            Instance_AdvanceAnimation(i, gameSpeed);
+        }
+        i = next;
+    }
+    return seen;
+}
+
+// Hands time down the three root time sources and fires what expired.
+void TimeSourcePass() {
+    CTimeSource* global = TimeSource_GetRoot(TIME_SOURCE_ROOT_GLOBAL);
+    CTimeSource* callLater = TimeSource_GetRoot(TIME_SOURCE_ROOT_CALL_LATER);
+    CTimeSource* game = TimeSource_GetRoot(TIME_SOURCE_ROOT_GAME);
+    global->PropagateDelta();
+    callLater->PropagateDelta();
+    game->Tick(Run_FrameDelta);
+    game->PropagateDelta();
+    global->ProcessExpired();
+    callLater->ProcessExpired();
+    game->ProcessExpired();
+}
+
+} // namespace
+
+void Run_Update() {
+    UpdateMarker marker;
+    CRoom* room = Run_CurrentRoom;
+    if (!room) return;
+    const PreviousStateResult seen = StorePreviousState(room);
+    room->UpdateLayerAnimation();
+
+    Sequence_RunEventScripts(room, EVENT_STEP, STEP_BEGIN);
+    Event_DispatchStep(STEP_BEGIN);
+    if (Settle()) return;
+    Network_Update();
+    if (Settle()) return;
+    if (seen.anyTimeline) Event_DispatchTimelines();
+    if (Settle()) return;
+    TimeSourcePass();
+    if (Settle()) return;
+    Event_DispatchAlarms();
+    if (Settle()) return;
+    IO_DispatchKeyboardEvents();
+    if (Settle()) return;
+    Event_DispatchJoystick();
+    if (Settle()) return;
+    IO_DispatchMouseEvents();
+    if (Settle()) return;
+
+    EffectsManager::StepLayerEffects(room);
+    Sequences_UpdateAll(room);
+    Sequence_RunEventScripts(room, EVENT_STEP, STEP_NORMAL);
+    Event_DispatchStep(STEP_NORMAL);
+    if (Settle()) return;
+    Sequence_PostSpriteEvents();
+
+    Run_MotionStep(seen.anyPath);
+    if (Settle()) return;
+    Event_DispatchOther();
+    if (Settle()) return;
+    Event_ProcessAsync();
+    if (Settle()) return;
+    if (!room->physicsWorld) {
+        Collision_ProcessEvents();
+        if (Settle()) return;
+    }
+    Sequence_RunEventScripts(room, EVENT_STEP, STEP_END);
+    Event_DispatchStep(STEP_END);
+    if (Settle()) return;
+    Particles_UpdateAll();
+}

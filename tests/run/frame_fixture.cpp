@@ -1,0 +1,105 @@
+// The frame tests' room: the game loaded from its data file, the compiled events and the clean
+// state between tests.
+#include "tests/run/frame_fixture.h"
+
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/error.h"
+#include "runner/core/instance.h"
+#include "runner/core/pointer_list.h"
+#include "runner/draw/sprite.h"
+#include "runner/motion/motion_path.h"
+#include "runner/run/current_event.h"
+#include "runner/run/deferred_changes.h"
+#include "runner/run/error_display.h"
+#include "runner/run/object.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/object_table.h"
+#include "runner/run/run_state.h"
+#include "runner/run/timeline_table.h"
+#include "runner/run/wad_chunk.h"
+#include "tests/run/frame_game.h"
+
+std::vector<std::string> g_FrameLog;
+std::function<void(CInstance*)> g_FrameOnEvent;
+
+namespace {
+
+void Log(std::string line, VVObjectBase* self) {
+    g_FrameLog.push_back(line + " i" + std::to_string(static_cast<CInstance*>(self)->id));
+    if (g_FrameOnEvent) g_FrameOnEvent(static_cast<CInstance*>(self));
+}
+
+void lfc_Object_Log(VVObjectBase* self, VVObjectBase*) {
+    Log(std::to_string(g_EventType) + "." + std::to_string(g_EventNumber), self);
+}
+
+void lfc_Timeline_Moment(VVObjectBase* self, VVObjectBase*) {
+    Log("moment " + std::to_string(g_EventNumber) + " tl" + std::to_string(g_EventObject), self);
+}
+
+CodeEntry g_entries[] = {
+    {"lfc_Object_Log", {.event = lfc_Object_Log}, nullptr},
+    {"lfc_Timeline_Moment", {.event = lfc_Timeline_Moment}, nullptr},
+};
+
+std::vector<uint8_t> g_image;
+
+} // namespace
+
+void FrameFixture::SetUp() {
+    savedRunner = RunnerConsole;
+    savedStartup = StartupConsole;
+    RunnerConsole = &console;
+    StartupConsole = &console;
+    Error_ResetState();
+    g_CodeLink.codeEntries = g_entries;
+    g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
+    g_FrameLog.clear();
+    g_FrameOnEvent = nullptr;
+
+    g_image = FrameGame_Build();
+    g_image.push_back(0);
+    WadImage image{g_image.data(), static_cast<uint32_t>(g_image.size() - 1)};
+    for (const CWadChunk& chunk : Wad_ListChunks(&image)) {
+        if (chunk.Tag() == Wad_Tag("OBJT"))
+            ASSERT_TRUE(Object_Load(chunk.Data(), chunk.Size(), image.start, image.size, 17));
+        else if (chunk.Tag() == Wad_Tag("TMLN"))
+            TimeLine_Load(chunk);
+    }
+    ObjectLists_Build(0);
+    room.width = 100;
+    room.height = 100;
+    Run_SetCurrentRoom(&room);
+}
+
+void FrameFixture::TearDown() {
+    for (CInstance* i : instances) {
+        room.active.Unlink(i);
+        delete i;
+    }
+    Run_ActivationList().count = 0;
+    Run_ObjectChangeList().count = 0;
+    Run_DepthChangeList().count = 0;
+    Run_SetCurrentRoom(nullptr);
+    ObjectLists_Free();
+    Object_Free();
+    TimeLine_Free();
+    Sprite_FreeAll();
+    Path_FreeAll();
+    g_FrameOnEvent = nullptr;
+    g_CodeLink.codeEntries = nullptr;
+    g_CodeLink.codeEntryCount = 0;
+    PendingRoom = PENDING_ROOM_NONE;
+    Error_ResetState();
+    RunnerConsole = savedRunner;
+    StartupConsole = savedStartup;
+}
+
+CInstance* FrameFixture::Make(int32_t object, float x, float y) {
+    auto* i = new CInstance(x, y, 100000 + static_cast<int32_t>(instances.size()), object, true);
+    i->createdPass = Run_EventStamp;
+    room.active.Append(i);
+    instances.push_back(i);
+    return i;
+}
