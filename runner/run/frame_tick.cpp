@@ -34,7 +34,6 @@ constexpr int64_t kLongestSleep = 1000000;
 // What a tick returns when no frame ran.
 constexpr int32_t kIdleRate = 60;
 
-int64_t g_tickStart = 0;
 int64_t g_workStart = 0;
 int64_t g_secondStamp = 0;
 int32_t g_framesThisSecond = 0;
@@ -59,15 +58,14 @@ void CountFrame(int64_t now) {
 bool Tick() {
     Nursery_FrameRelease();
 
-    const int64_t now = Timing_Time();
-    g_tickStart = now;
-    if (g_workStart > now) g_workStart = now;
+    const int64_t tickStart = Timing_Time();
+    if (g_workStart > tickStart) g_workStart = tickStart;
 
     g_FrameClock.Tick();
     const bool fixedRate = g_FrameClock.GetRate() > 0;
     g_TargetFrameRate = fixedRate ? int32_t(g_FrameClock.GetFPS()) : kIdleRate;
 
-    const int64_t workTime = g_tickStart - g_workStart;
+    const int64_t workTime = tickStart - g_workStart;
     int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
@@ -97,7 +95,8 @@ bool Tick() {
 } // namespace
 
 int64_t Run_SleepBudget(bool fixedRate, int32_t targetRate, int64_t workTime) {
-    if (!fixedRate || targetRate <= 0) return 0;
+    if (!fixedRate) return 0;
+    if (targetRate <= 0) return kLongestSleep;
     float budget = 1000000.0f / float(targetRate) - float(workTime);
     if (budget < 0) budget = 0;
     const int64_t whole = int64_t(budget);
@@ -127,17 +126,21 @@ int32_t Run_FrameTick() {
     return int32_t(g_FrameClock.GetFPS());
 }
 
+void Run_ResetFrameTiming() {
+    const int64_t now = Timing_Time();
+    g_workStart = now;
+    g_secondStamp = now;
+    g_FPS = 0;
+    g_framesThisSecond = 0;
+}
+
 void Run_Start() {
     if (!Run_GameRunning) {
         Run_GameRunning = true;
         Run_InitGame();
     }
     Run_DebuggerPaused = false;
-    const int64_t now = Timing_Time();
-    g_workStart = now;
-    g_secondStamp = now;
-    g_FPS = 0;
-    g_framesThisSecond = 0;
+    Run_ResetFrameTiming();
     Runner_PumpMessages();
     StartupConsole->Output("**********************************.\n");
     StartupConsole->Output("Entering main loop.\n");

@@ -67,6 +67,9 @@ extern bool Run_DebuggerPaused;
 int32_t Run_FrameTick();
 // The last start-up step: starts the game and leads into the loop.
 void Run_Start();
+// Starts the frame timing afresh: the previous frame's work and the current second begin now,
+// and fps reads 0.
+void Run_ResetFrameTiming();
 // Deletes objects parked on the reuse lists for at most the budget (microseconds); returns
 // what is left of it, never below 0.
 int64_t Run_TrimReuseLists(int64_t budget);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
@@ -58,7 +59,8 @@ std::string GameFileBesideExecutable() {
 
 // A run without a display still makes its window: off screen.
 void ChooseHeadlessVideo() {
-    if (g_RunnerSettings.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (g_RunnerSettings.headless && (!driver || !*driver)) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 void MainLoop() {
