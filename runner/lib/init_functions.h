@@ -5,3 +5,5 @@
 void InitMathFunctions();
 // The game group: the point and rectangle tests so far.
 void InitGameFunctions();
+// The miscellaneous group: the script-object built-ins so far.
+void InitMiscFunctions();

@@ -8,6 +8,7 @@
 #include "runner/run/game_header.h"
 #include "runner/run/game_options.h"
 #include "runner/run/load_error.h"
+#include "runner/run/object_table.h"
 #include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
 
@@ -18,6 +19,13 @@ void ReadOptions(const CWadChunk& chunk) {
     if (Option_Load(image.start + chunk.Offset(), chunk.Size(), image.start, image.size) ==
         OptionLoadResult::Malformed)
         Load_Fail("Error on load\nChunk OPTN: the game options cannot be read\n");
+}
+
+void ReadObjects(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!Object_Load(image.start + chunk.Offset(), chunk.Size(), image.start, image.size,
+                     g_GameHeader.bytecodeVersion))
+        Load_Fail("Error on load\nChunk OBJT: the objects cannot be read\n");
 }
 
 void ReadFunctions(const CWadChunk& chunk) {
@@ -44,7 +52,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SHDR"), nullptr, "shaders"},
     {Wad_Tag("FONT"), nullptr, "fonts"},
     {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
-    {Wad_Tag("OBJT"), nullptr, "objects"},
+    {Wad_Tag("OBJT"), ReadObjects, nullptr},
     {Wad_Tag("ROOM"), nullptr, "rooms"},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},
     {Wad_Tag("TXTR"), nullptr, "texture pages"},

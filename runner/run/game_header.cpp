@@ -7,6 +7,7 @@
 #include "runner/core/console.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/game_paths.h"
+#include "runner/run/frame_tick.h"
 #include "runner/run/init_lfc_functions.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wad_chunk.h"
@@ -79,8 +80,10 @@ void GEN8_Load(const CWadChunk& chunk) {
     h.roomOrder.resize(rooms);
     for (uint32_t i = 0; i < rooms; ++i)
         h.roomOrder[i] = chunk.I32(kRoomOrderAt + 4 * uint64_t(i));
-    if (h.bytecodeVersion >= 14)
+    if (h.bytecodeVersion >= 14) {
         h.gameSpeed = chunk.F32(kGameSpeedAfterRooms + 4 * uint64_t(rooms));
+        g_FrameClock.SetFPS(h.gameSpeed);
+    }
 }
 
 void Header_Reset() {

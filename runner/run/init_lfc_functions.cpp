@@ -3,6 +3,10 @@
 #include "runner/run/init_lfc_functions.h"
 
 #include "runner/core/console.h"
+#include "runner/data/buffer_builtins.h"
+#include "runner/data/ds_functions.h"
+#include "runner/data/file_builtins.h"
+#include "runner/lib/init_functions.h"
 
 namespace {
 
@@ -12,13 +16,26 @@ struct BuiltinGroup {
 };
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},   {"Game..", nullptr},        {"Math..", nullptr},
-    {"Graphic..", nullptr},     {"File..", nullptr},        {"Resource..", nullptr},
-    {"Interaction..", nullptr}, {"3D..", nullptr},          {"Particle..", nullptr},
-    {"Misc..", nullptr},        {"Time..", nullptr},        {"DS..", nullptr},
-    {"Sound..", nullptr},       {"Physics..", nullptr},     {"Gamepad..", nullptr},
-    {"Buffers..", nullptr},     {"Networking..", nullptr},  {"Shaders..", nullptr},
-    {"Vumo..", nullptr},        {"Multiplayer..", nullptr},
+    {"HighScore..", nullptr},
+    {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions},
+    {"Graphic..", nullptr},
+    {"File..", InitFileFunctions},
+    {"Resource..", nullptr},
+    {"Interaction..", nullptr},
+    {"3D..", nullptr},
+    {"Particle..", nullptr},
+    {"Misc..", InitMiscFunctions},
+    {"Time..", nullptr},
+    {"DS..", InitDSFunctions},
+    {"Sound..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},
+    {"Shaders..", nullptr},
+    {"Vumo..", nullptr},
+    {"Multiplayer..", nullptr},
 };
 
 } // namespace

@@ -1,9 +1,7 @@
-// Entry point of the runner.
-#include "runner/core/console.h"
+// Entry point of the runner: the whole run is WinMain's.
+#include "runner/run/runner_entry.h"
 
-int main() {
-    RunnerConsole->Output("runner: the start-up sequence that loads and runs a game is not built "
-                          "yet; the runtime core, the data-file loader, the command line and the "
-                          "window are.\n");
-    return 1;
+int main(int argc, char** argv) {
+    // The game's compiled code is not linked in yet: the data file carries no compiled code.
+    return WinMain(argc, argv, nullptr);
 }

@@ -20,8 +20,12 @@ void Runner_MarkMainThread() {
     t_marker = kMainThreadMarker;
 }
 
+bool Runner_IsMainThread() {
+    return t_marker == kMainThreadMarker;
+}
+
 void Runner_CheckMainThread(const char* text) {
-    if (t_marker == kMainThreadMarker) return;
+    if (Runner_IsMainThread()) return;
     RunnerConsole->Output(
         "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", text);
 }

@@ -3,6 +3,9 @@
 #include "runner/run/game_load.h"
 
 #include "runner/core/console.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/object_table.h"
+#include "runner/run/show_message.h"
 
 namespace {
 
@@ -14,10 +17,11 @@ struct PrepareStep {
 
 const PrepareStep kSteps[] = {
     {"Audio_Init()\n", nullptr, nullptr},
-    {"Game_Prepare()\n", nullptr, nullptr},
+    {"Game_Prepare()\n", [] { return Game_Prepare(), true; }, nullptr},
     {"Script_Prepare() \n", nullptr, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", nullptr, "Failed to compile the actions in the time lines."},
-    {"Object_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
+    {"Object_Prepare() \n", [] { return Object_Prepare(), true; },
+     "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
     {nullptr, nullptr, "Failed to prepare Sequences"},
 };
@@ -28,7 +32,7 @@ bool PrepareGame() {
     for (const PrepareStep& step : kSteps) {
         if (step.progress) StartupConsole->Output("%s", step.progress);
         if (step.prepare && !step.prepare()) {
-            RunnerConsole->Output("%s\n", step.failure);
+            ShowMessage(step.failure);
             return false;
         }
     }

@@ -1,0 +1,7 @@
+// InitMiscFunctions: the rows of the miscellaneous group in their registration order.
+#include "runner/code/script_object_functions.h"
+#include "runner/lib/init_functions.h"
+
+void InitMiscFunctions() {
+    InitScriptObjectFunctions();
+}

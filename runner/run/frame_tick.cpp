@@ -1,0 +1,149 @@
+// Run_FrameTick: paces one frame to the game speed, spends the idle part on deferred work,
+// then runs the frame and the pending room change under the frame lock. Run_Start leads into
+// the loop.
+#include "runner/run/frame_tick.h"
+
+#include "runner/code/exception_unhandled.h"
+#include "runner/code/script_exception.h"
+#include "runner/core/console.h"
+#include "runner/core/lock_guard.h"
+#include "runner/core/string_nursery.h"
+#include "runner/core/timing.h"
+#include "runner/data/buffer_table.h"
+#include "runner/run/frame.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/message_pump.h"
+
+#include <cmath>
+
+int32_t g_TargetFrameRate = 60;
+float g_DisplayRefreshRate = 60.0f;
+bool g_FrameSleepEnabled = true;
+bool g_VSyncWanted = true;
+int32_t g_TimingMethod = TIMING_METHOD_VBLANK;
+int32_t g_SwapInterval = 0;
+bool g_VBlankCountingUnusable = false;
+int32_t g_FPS = 0;
+uint64_t g_FrameCounter = 0;
+bool Run_GameRunning = false;
+bool Run_DebuggerPaused = false;
+
+namespace {
+
+constexpr int64_t kLongestSleep = 1000000;
+// What a tick returns when no frame ran.
+constexpr int32_t kIdleRate = 60;
+
+int64_t g_workStart = 0;
+int64_t g_secondStamp = 0;
+int32_t g_framesThisSecond = 0;
+
+// Spends the budget: the reuse lists first, then a precise sleep.
+void Wait(int64_t budget) {
+    if (budget > 0) budget = Run_TrimReuseLists(budget);
+    Timing_SleepPrecise(budget, true);
+}
+
+// Counts the frame into the second it began in; fps takes a whole second's count.
+void CountFrame(int64_t now) {
+    if (now / 1000000 > g_secondStamp / 1000000) {
+        g_FPS = g_framesThisSecond;
+        g_framesThisSecond = 0;
+        g_secondStamp = now;
+    }
+    ++g_framesThisSecond;
+}
+
+// Everything of a tick that a script exception may leave; false when no frame ran.
+bool Tick() {
+    Nursery_FrameRelease();
+
+    const int64_t tickStart = Timing_Time();
+    if (g_workStart > tickStart) g_workStart = tickStart;
+
+    g_FrameClock.Tick();
+    const bool fixedRate = g_FrameClock.GetRate() > 0;
+    g_TargetFrameRate = fixedRate ? int32_t(g_FrameClock.GetFPS()) : kIdleRate;
+
+    const int64_t workTime = tickStart - g_workStart;
+    int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
+
+    if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
+        if (g_TimingMethod == TIMING_METHOD_VBLANK && !g_VBlankCountingUnusable) {
+            const VBlankPacing pacing = Run_VBlankPacing(g_VSyncWanted, fixedRate,
+                                                         g_DisplayRefreshRate, g_TargetFrameRate);
+            g_SwapInterval = pacing.swapInterval;
+            if (pacing.presentPaces) budget = 0;
+        }
+        Wait(budget);
+    }
+
+    if (!Run_GameRunning) return false;
+
+    g_workStart = Timing_Time();
+    CountFrame(g_workStart);
+
+    LockGuard frameLock(g_pBufferMutex);
+    if (!Run_DebuggerPaused) {
+        Run_Frame();
+        if (Run_HandleRoomChange()) return false;
+    }
+    ++g_FrameCounter;
+    return true;
+}
+
+} // namespace
+
+int64_t Run_SleepBudget(bool fixedRate, int32_t targetRate, int64_t workTime) {
+    if (!fixedRate) return 0;
+    if (targetRate <= 0) return kLongestSleep;
+    float budget = 1000000.0f / float(targetRate) - float(workTime);
+    if (budget < 0) budget = 0;
+    const int64_t whole = int64_t(budget);
+    return whole > kLongestSleep ? kLongestSleep : whole;
+}
+
+VBlankPacing Run_VBlankPacing(bool vsyncWanted, bool fixedRate, float refreshRate,
+                              int32_t targetRate) {
+    VBlankPacing pacing{vsyncWanted ? 1 : 0, false};
+    if (!fixedRate || targetRate <= 0) return pacing;
+    const float ratio = refreshRate / float(targetRate);
+    // The nearest whole multiple; a half goes down.
+    const int32_t multiple = int32_t(std::ceil(ratio - 0.5f));
+    if (std::fabs(ratio - float(multiple)) < 0.1f && multiple < 5) {
+        if (multiple > pacing.swapInterval) pacing.swapInterval = multiple;
+        pacing.presentPaces = true;
+    }
+    return pacing;
+}
+
+int32_t Run_FrameTick() {
+    try {
+        if (!Tick()) return kIdleRate;
+    } catch (VVLFCException& e) {
+        Exception_HandleUnhandled(&e.value);
+    }
+    return int32_t(g_FrameClock.GetFPS());
+}
+
+void Run_ResetFrameTiming() {
+    const int64_t now = Timing_Time();
+    g_workStart = now;
+    g_secondStamp = now;
+    g_FPS = 0;
+    g_framesThisSecond = 0;
+}
+
+void Run_Start() {
+    if (!Run_GameRunning) {
+        Run_GameRunning = true;
+        Run_InitGame();
+    }
+    Run_DebuggerPaused = false;
+    Run_ResetFrameTiming();
+    Runner_PumpMessages();
+    StartupConsole->Output("**********************************.\n");
+    StartupConsole->Output("Entering main loop.\n");
+    StartupConsole->Output("**********************************.\n");
+    Run_FrameStart = Timing_Time();
+}

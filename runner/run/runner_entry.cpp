@@ -1,0 +1,146 @@
+// WinMain: the restart loop around one game file, and the main loop that drives the frames.
+#include "runner/run/runner_entry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/window/window.h"
+#include "platform/window/window_codes.h"
+#include "runner/code/error.h"
+#include "runner/core/directory.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/data/path_full.h"
+#include "runner/run/at_names.h"
+#include "runner/run/command_line.h"
+#include "runner/run/error_display.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/game_paths.h"
+#include "runner/run/main_thread.h"
+#include "runner/run/main_window.h"
+#include "runner/run/message_pump.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/scheduler_resolution.h"
+
+namespace {
+
+constexpr size_t kPathCapacity = 1024;
+
+constexpr size_t kRelaunchLineCapacity = 4096;
+
+std::string g_commandLine;
+bool g_restart = false;
+
+std::string CurrentDirectory() {
+    char* current = Directory_GetCurrent();
+    std::string text = current ? current : "/";
+    MemoryManager::Free(current);
+    return text;
+}
+
+// data.win beside the executable, when it can be read.
+std::string GameFileBesideExecutable() {
+    char path[kPathCapacity];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    std::string folder(path, size_t(length));
+    folder.resize(folder.find_last_of('/') + 1);
+    const std::string file = folder + "data.win";
+    FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream) return "";
+    std::fclose(stream);
+    return file;
+}
+
+// A run without a display still makes its window: off screen.
+void ChooseHeadlessVideo() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (g_RunnerSettings.headless && (!driver || !*driver)) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+void MainLoop() {
+    while (Run_GameRunning && !g_RunnerSettings.headless) {
+        Run_FrameTick();
+        Runner_PumpMessages();
+    }
+}
+
+} // namespace
+
+std::string Runner_CommandLineFromArgs(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string token;
+        for (const char* c = argv[i]; *c; ++c)
+            if (*c != '"') token += *c;
+        bool quote = token.empty();
+        for (char c : token)
+            quote = quote || static_cast<unsigned char>(c) <= 32;
+        if (!line.empty()) line += ' ';
+        line += quote ? '"' + token + '"' : token;
+    }
+    return line;
+}
+
+const std::string& Runner_GetCommandLine() {
+    return g_commandLine;
+}
+
+void Runner_PrepareRelaunch() {
+    g_restart = false;
+    RunnerSettings& s = g_RunnerSettings;
+    if (!s.exitFile || s.exitFile->empty()) return;
+    char line[kRelaunchLineCapacity];
+    std::snprintf(line, sizeof line, "-game \"%s\"", s.exitFile->c_str());
+    g_commandLine = line;
+    g_restart = true;
+    s.exitFile.reset();
+    Error_ResetState();
+    Runner_SetGameName("");
+}
+
+bool Runner_RestartRequested() {
+    return g_restart;
+}
+
+int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
+    g_ExitCode = 0;
+    CodeLink_SetFill(fill);
+    g_commandLine = Runner_CommandLineFromArgs(argc, argv);
+    Runner_UnpackAtNames();
+
+    do {
+        g_RunnerSettings.gameFile.reset();
+        const std::string beside = GameFileBesideExecutable();
+        if (!beside.empty()) g_RunnerSettings.gameFile = beside;
+        Runner_ParseCommandLine(g_commandLine.c_str());
+        ChooseHeadlessVideo();
+        GC_SetHeadless(g_RunnerSettings.headless);
+        std::string gameFile = g_RunnerSettings.gameFile.value_or("");
+        if (!gameFile.empty()) gameFile = Path_MakeFull(CurrentDirectory(), gameFile.c_str());
+        Runner_SetGameFile(gameFile.c_str());
+
+        if (!Runner_InitSubsystems()) return 1;
+        SchedulerResolution_Set(int32_t(SchedulerResolution_ReadCaps().minimumPeriod));
+        Runner_StartUp();
+        if (g_MainWindow) OsWindow_SetFocus(g_MainWindow);
+
+        MainLoop();
+        if (!Run_GameRunning && !Runner_StartUpFailed()) Run_EndGame();
+
+        if (g_MainWindow) OsMessage_Post(g_MainWindow, WM_QUIT, 0, 0);
+        Runner_Shutdown();
+        Runner_PrepareRelaunch();
+        GC_CollectAll();
+        VVObjectBase::FreeReuseLists();
+        if (Runner_StartUpFailed() && g_ExitCode == 0) g_ExitCode = 1;
+    } while (Runner_RestartRequested());
+
+    SchedulerResolution_Set(0);
+    return g_ExitCode;
+}

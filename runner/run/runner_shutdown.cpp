@@ -1,0 +1,51 @@
+// Runner_Shutdown: frees every module of the pass, in the order that keeps what a module
+// still needs alive until it is freed.
+#include "runner/run/runner_entry.h"
+
+#include "platform/window/window.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/code/exception_unhandled.h"
+#include "runner/code/script_exception.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/data/async_request.h"
+#include "runner/data/buffer_table.h"
+#include "runner/data/ds_functions.h"
+#include "runner/draw/sprite.h"
+#include "runner/run/game_load.h"
+#include "runner/run/main_window.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/object_table.h"
+#include "runner/run/script_table.h"
+
+namespace {
+
+void Shutdown() {
+    Function_FreeAll();
+    Instance_FreeAll();
+    ObjectLists_Free();
+    Object_Free();
+    Sprite_FreeAll();
+    Script_Free();
+    Variable_BuiltIn_Clear();
+    File_Shutdown();
+    Code_FreeLinkRecord();
+    Window_Destroy();
+    OsWindow_Shutdown();
+    Buffer_FreeAll();
+    GC_Shutdown();
+    DS_FreeAll();
+    GC_CollectAll();
+    GC_Reset();
+}
+
+} // namespace
+
+void Runner_Shutdown() {
+    try {
+        Shutdown();
+    } catch (VVLFCException& e) {
+        Exception_HandleUnhandled(&e.value);
+    }
+}

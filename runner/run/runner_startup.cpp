@@ -1,0 +1,112 @@
+// Runner_StartUp: loads the game, opens its window, prepares the game and starts it.
+#include "runner/run/runner_entry.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "runner/code/exception_unhandled.h"
+#include "runner/code/script_exception.h"
+#include "runner/core/console.h"
+#include "runner/core/crc32.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/memory_manager_mutex.h"
+#include "runner/core/variable_global.h"
+#include "runner/input/io_state.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/game_header.h"
+#include "runner/run/game_load.h"
+#include "runner/run/loader_state.h"
+#include "runner/run/main_thread.h"
+#include "runner/run/main_window.h"
+#include "runner/run/message_pump.h"
+#include "runner/run/runner_settings.h"
+
+namespace {
+
+constexpr int32_t kVersionMajor = 2024;
+constexpr int32_t kVersionMinor = 6;
+constexpr int32_t kVersionBuild = 0;
+constexpr int32_t kVersionRevision = 205;
+
+bool g_startUpFailed = false;
+
+void CreateWindow() {
+    WindowCreateArgs args;
+    args.width = g_GameHeader.windowWidth;
+    args.height = g_GameHeader.windowHeight;
+    args.optionFlags = g_GameHeader.optionFlags;
+    args.displayName = g_GameHeader.displayName.c_str();
+    Window_Create(args);
+}
+
+// Everything after the window; false when the game cannot start.
+bool LoadAndStart() {
+    DebugConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) return false;
+    DebugConsole->Output("IO Init\n");
+    IO_Init();
+    DebugConsole->Output("Process Messages\n");
+    Runner_PumpMessages();
+    DebugConsole->Output("Splash!\n");
+    DebugConsole->Output("Start Frame\n");
+    DebugConsole->Output("Part Create Textures\n");
+    DebugConsole->Output("Debug Init Remote Interface\n");
+    DebugConsole->Output("VM Init\n");
+    if (g_RunnerSettings.wallpaper) DebugConsole->Output("Wallpaper Network\n");
+
+    DebugConsole->Output("Create Load Form\n");
+    DebugConsole->Output("Do The Work\n");
+    std::srand(unsigned(std::time(nullptr)));
+    CRC32_InitTable();
+    if (!LoadGameData()) {
+        RunnerConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    StartupConsole->Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    StartupConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    StartupConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void StartUp() {
+    g_startUpFailed = true;
+    Runner_MarkMainThread();
+    DebugConsole->Output("Create Error Form\n");
+    MemoryManager::Enable();
+    DebugConsole->Output("\n***************************************\n*     Vumo Games Runner "
+                         "v%d.%d(%d)[r%d]    *\n***************************************\t \n",
+                         kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+    MemoryManagerMutex_Create();
+    RunnerLoadGame();
+
+    DebugConsole->Output("Get Resolution\n");
+    Wad_LoadHeaderChunks(g_Loader.image.start, g_Loader.image.size);
+    DebugConsole->Output("Create Window\n");
+    CreateWindow();
+    g_startUpFailed = !LoadAndStart();
+}
+
+} // namespace
+
+bool Runner_InitGraphics() {
+    DebugConsole->Output("GR_D3D_Init()\n");
+    if (!g_MainWindow) return false;
+    DebugConsole->Output("Tileset_InitTextures()\n");
+    DebugConsole->Output("Sprite_InitTextures()\n");
+    return true;
+}
+
+void Runner_StartUp() {
+    try {
+        StartUp();
+    } catch (VVLFCException& e) {
+        Exception_HandleUnhandled(&e.value);
+    }
+}
+
+bool Runner_StartUpFailed() {
+    return g_startUpFailed;
+}

@@ -1,0 +1,209 @@
+// The frame clock, the sleep budget and vertical-blank pacing of a tick, a tick's wait on a
+// manual clock, and trimming the object reuse lists within a budget.
+#include <gtest/gtest.h>
+
+#include "runner/core/object_base.h"
+#include "runner/core/object_reuse_list.h"
+#include "runner/core/timing.h"
+#include "runner/run/frame_tick.h"
+#include "tests/core/manual_clock.h"
+
+namespace {
+
+constexpr int64_t kStart = 5000000;
+
+class FrameClockTest : public testing::Test {
+  protected:
+    ManualClock m_clock{kStart};
+    ScopedClock m_scope{&m_clock};
+};
+
+TEST_F(FrameClockTest, AFixedRateAdvancesOnePeriodPerTickWhateverTheFrameTook) {
+    FrameClock clock;
+    clock.SetFPS(60);
+    for (int64_t took : {0, 40000, 3}) {
+        m_clock.Advance(took);
+        clock.Tick();
+        EXPECT_EQ(clock.GetLastDelta(), 16666);
+    }
+    EXPECT_EQ(clock.GetAccumulatedTime(), 3 * 16666);
+    EXPECT_DOUBLE_EQ(clock.GetFPS(), 60.0);
+}
+
+TEST_F(FrameClockTest, WithoutARateItFollowsTheRunnersClock) {
+    FrameClock clock;
+    clock.SetFPS(0);
+    EXPECT_DOUBLE_EQ(clock.GetFPS(), 30.0); // no delta measured yet
+    clock.Tick();                           // from stamp 0 to now
+    m_clock.Advance(20000);
+    clock.Tick();
+    EXPECT_EQ(clock.GetLastDelta(), 20000);
+    EXPECT_DOUBLE_EQ(clock.GetFPS(), 50.0);
+}
+
+TEST_F(FrameClockTest, PausedTicksMeasureButDoNotAccumulate) {
+    FrameClock clock;
+    clock.SetFPS(50);
+    clock.Tick();
+    clock.SetPaused(true);
+    clock.Tick();
+    EXPECT_EQ(clock.GetLastDelta(), 20000);
+    EXPECT_EQ(clock.GetAccumulatedTime(), 20000);
+}
+
+TEST_F(FrameClockTest, SetFpsAndResetRestartTheClockFromNow) {
+    FrameClock clock;
+    clock.SetFPS(25);
+    clock.Tick();
+    clock.SetPaused(true);
+    m_clock.Advance(1000000);
+    clock.Reset();
+    EXPECT_EQ(clock.GetAccumulatedTime(), 0);
+    EXPECT_EQ(clock.GetLastDelta(), 0);
+    EXPECT_FALSE(clock.IsPaused());
+    EXPECT_DOUBLE_EQ(clock.GetRate(), 25.0);
+    clock.Tick();
+    EXPECT_EQ(clock.GetAccumulatedTime(), 40000);
+}
+
+struct BudgetCase {
+    bool fixedRate;
+    int32_t target;
+    int64_t work;
+    int64_t budget;
+};
+
+TEST(SleepBudget, IsTheRestOfThePeriodBetweenZeroAndOneSecond) {
+    const BudgetCase cases[] = {
+        {true, 60, 0, 16666},     {true, 60, 6666, 10000},  {true, 60, 40000, 0},
+        {false, 60, 0, 0},        {true, 1, 0, 1000000},    {true, 0, 0, 1000000},
+        {true, 1, -5000, 1000000}, {true, 144, 100, 6844},
+    };
+    for (const BudgetCase& c : cases)
+        EXPECT_EQ(Run_SleepBudget(c.fixedRate, c.target, c.work), c.budget)
+            << c.target << " fps after " << c.work;
+}
+
+struct PacingCase {
+    bool vsync;
+    bool fixedRate;
+    float refresh;
+    int32_t target;
+    int32_t swapInterval;
+    bool presentPaces;
+};
+
+TEST(VBlankPacing, ThePresentPacesWholeMultiplesBelowFive) {
+    const PacingCase cases[] = {
+        {true, true, 60, 30, 2, true},    {true, true, 144, 60, 1, false},
+        {true, true, 300, 60, 1, false},  {true, true, 240, 60, 4, true},
+        {false, true, 60, 60, 1, true},   {false, false, 60, 60, 0, false},
+        {true, false, 60, 30, 1, false},  {true, true, 150, 60, 1, false}, // 2.5 rounds to 2
+        {true, true, 59.94f, 60, 1, true}, {true, true, 125, 60, 2, true}, // 2.08
+    };
+    for (const PacingCase& c : cases) {
+        const VBlankPacing p = Run_VBlankPacing(c.vsync, c.fixedRate, c.refresh, c.target);
+        EXPECT_EQ(p.swapInterval, c.swapInterval) << c.refresh << " Hz, " << c.target << " fps";
+        EXPECT_EQ(p.presentPaces, c.presentPaces) << c.refresh << " Hz, " << c.target << " fps";
+    }
+}
+
+// A tick of a game that is not running paces and returns 60 without running a frame.
+class IdleTick : public testing::Test {
+  protected:
+    void SetUp() override {
+        Run_GameRunning = false;
+        g_FrameSleepEnabled = true;
+        g_VBlankCountingUnusable = false;
+        g_VSyncWanted = true;
+        g_FrameClock.SetFPS(60);
+        Run_ResetFrameTiming();
+    }
+    void TearDown() override {
+        g_TimingMethod = TIMING_METHOD_VBLANK;
+        g_DisplayRefreshRate = 60.0f;
+        g_FrameClock.SetFPS(0);
+    }
+
+    // The clock's advance over one tick, less the clock reads of the tick itself.
+    int64_t Waited() {
+        const int64_t before = m_clock.Peek();
+        const uint64_t frames = g_FrameCounter;
+        EXPECT_EQ(Run_FrameTick(), 60);
+        EXPECT_EQ(g_FrameCounter, frames);
+        return m_clock.Peek() - before;
+    }
+
+    ManualClock m_clock{kStart, 1};
+    ScopedClock m_scope{&m_clock};
+};
+
+TEST_F(IdleTick, SleepsTheRestOfThePeriodAfterThePreviousWork) {
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    m_clock.Advance(6666);
+    EXPECT_NEAR(Waited(), 10000, 50);
+}
+
+TEST_F(IdleTick, DoesNotWaitWhenTimingIsOff) {
+    g_TimingMethod = TIMING_METHOD_NONE;
+    EXPECT_LT(Waited(), 50);
+}
+
+TEST_F(IdleTick, LeavesThePacingToThePresentOnAWholeMultipleRefresh) {
+    g_TimingMethod = TIMING_METHOD_VBLANK;
+    g_DisplayRefreshRate = 120.0f;
+    EXPECT_LT(Waited(), 50);
+    EXPECT_EQ(g_SwapInterval, 2);
+
+    g_DisplayRefreshRate = 144.0f;
+    Run_ResetFrameTiming();
+    EXPECT_NEAR(Waited(), 16666, 50);
+    EXPECT_EQ(g_SwapInterval, 1);
+}
+
+TEST_F(IdleTick, SleepsWhenVBlankCountingIsUnusable) {
+    g_TimingMethod = TIMING_METHOD_VBLANK;
+    g_DisplayRefreshRate = 120.0f;
+    g_VBlankCountingUnusable = true;
+    EXPECT_NEAR(Waited(), 16666, 50);
+}
+
+// Plain objects parked on a kind's reuse list.
+void Park(int32_t kind, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        auto* o = new VVObjectBase(0, 0);
+        o->kind = kind;
+        ObjectReuseList_Push(o);
+    }
+}
+
+int32_t Parked(int32_t kind) {
+    int32_t n = 0;
+    for (VVObjectBase* o = ObjectReuseList_Head(kind); o; o = o->reuseNext)
+        ++n;
+    return n;
+}
+
+TEST(TrimReuseLists, DeletesEveryListWithinAGenerousBudget) {
+    ManualClock clock(kStart);
+    ScopedClock scope(&clock);
+    Park(0, 5);
+    Park(2, 12);
+    EXPECT_EQ(Run_TrimReuseLists(500), 500);
+    EXPECT_EQ(Parked(0), 0);
+    EXPECT_EQ(Parked(2), 0);
+}
+
+TEST(TrimReuseLists, StopsAtTheFirstClockReadPastTheBudget) {
+    ManualClock clock(kStart, 10); // every read moves time on
+    ScopedClock scope(&clock);
+    Park(0, 3);
+    Park(2, 12);
+    EXPECT_EQ(Run_TrimReuseLists(5), 0);
+    EXPECT_EQ(Parked(0), 0);
+    EXPECT_EQ(Parked(2), 7); // the 8th deletion read the clock
+    EXPECT_EQ(ObjectReuseList_Head(2)->reusePrev, nullptr);
+    VVObjectBase::FreeReuseLists();
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// A runner linked with a tiny compiled game: its link record names two variables and two
+// functions. After the run it prints what the names were bound to, the frames run and the
+// game speed, and ends with the run's exit code.
+#include <cstdio>
+
+#include "runner/code/code_link.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/runner_entry.h"
+
+namespace {
+
+NameRef v_score{"score", 0};
+NameRef v_own{"own_counter", 100001};
+NameRef f_global{"@@Global@@", 0};
+NameRef f_missing{"no_such_builtin", 0};
+
+NameRef* g_variableRefs[] = {&v_score, &v_own, nullptr};
+NameRef* g_functionRefs[] = {&f_global, &f_missing, nullptr};
+
+int32_t Fill(CodeLinkRecord* record) {
+    record->variableNameTableSize = 1;
+    record->userVariableTableSize = 2;
+    record->variableRefs = g_variableRefs;
+    record->functionRefs = g_functionRefs;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int32_t code = WinMain(argc, argv, Fill);
+    std::printf("bound score=%d own_counter=%d @@Global@@=%d no_such_builtin=%d\n",
+                v_score.index, v_own.index, f_global.index, f_missing.index);
+    std::printf("frames=%llu rate=%g\n", static_cast<unsigned long long>(g_FrameCounter),
+                g_FrameClock.GetRate());
+    return code;
+}

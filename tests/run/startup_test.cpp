@@ -1,0 +1,236 @@
+// The runner end to end: a runner linked with a tiny compiled game starts on small data files
+// built with the writer, on SDL's offscreen driver, and is judged by what it printed, the
+// files it wrote and its exit code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/datafile/data_file_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; // standard output and standard error
+};
+
+// Runs the test runner in the folder with the arguments; the video driver is the offscreen
+// one unless given (null: none chosen), and no display is reachable.
+RunResult RunRunner(const std::string& folder, const std::vector<std::string>& args,
+              const char* videoDriver = "offscreen") {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (videoDriver)
+            setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = STARTUP_GAME;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    RunResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// Whether the lines appear in the text in this order.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << line << "\" in order in:\n" << text;
+        at = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Startup : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/startup_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // A game data file in the folder: header, variables and functions of the test game.
+    DataFileWriter Game() const {
+        DataFileWriter w;
+        w.Header().gameName = "StartupGame";
+        w.Header().gameSpeed = 30.0f;
+        w.SetVariableCounts({1, 2, 0});
+        w.AddVariable({"score", -5, 0, {}});
+        w.AddFunction({"@@Global@@", {}});
+        return w;
+    }
+    std::string Save(const DataFileWriter& w, const std::string& name = "game.win") const {
+        EXPECT_TRUE(w.Save(m_folder + "/" + name));
+        return name;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(Startup, RunsTheStartUpSequenceAndTheMainLoop) {
+    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-debugoutput", "debug.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Setting scheduler resolution to 1\n",
+                                   "Create Error Form\n",
+                                   "*     Vumo Games Runner v2024.6(0)[r205]    *\n",
+                                   "RunnerLoadGame: " + m_folder + "/game.win\n",
+                                   "Get Resolution\n",
+                                   "InitLFCFunctions\n",
+                                   "HighScore..Game..Math..",
+                                   "Multiplayer..Fini\n",
+                                   "Create Window\n",
+                                   "Init Graphics\n",
+                                   "GR_D3D_Init()\n",
+                                   "IO Init\n",
+                                   "Process Messages\n",
+                                   "Splash!\n",
+                                   "Start Frame\n",
+                                   "VM Init\n",
+                                   "Create Load Form\n",
+                                   "Do The Work\n",
+                                   "LoadGameData()\n",
+                                   "Variable_Global_Init()\n",
+                                   "PrepareGame()\n",
+                                   "Finished PrepareGame() \n",
+                                   "Run_Start\n",
+                                   "**********************************.\n"
+                                   "Entering main loop.\n"
+                                   "**********************************.\n",
+                                   "Unsetting previous scheduler resolution of 1\n"}));
+    EXPECT_TRUE(InOrder(ReadFile(m_folder + "/debug.txt"), {"Create Error Form\n", "VM Init\n"}));
+    EXPECT_EQ(r.output.find("Failed"), std::string::npos);
+    EXPECT_NE(r.output.find("rate=30\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("frames=0 "), std::string::npos) << r.output;
+}
+
+TEST_F(Startup, BindsTheCompiledGamesNames) {
+    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t at = r.output.find("bound score=");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    int score = -9, own = -9, global = -9, missing = -9;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at,
+                          "bound score=%d own_counter=%d @@Global@@=%d no_such_builtin=%d", &score,
+                          &own, &global, &missing),
+              4);
+    EXPECT_GE(score, 100000); // a user variable of the variable chunk
+    EXPECT_EQ(own, 100001);   // kept: the compiled game numbered it
+    EXPECT_GE(global, 0);
+    EXPECT_EQ(missing, -1); // unbound references stay -1 and are no error
+}
+
+TEST_F(Startup, WithoutDebugOutputOnlyTheStartUpConsoleSpeaks) {
+    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-output", "out.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Create Error Form"), std::string::npos);
+    const std::string file = ReadFile(m_folder + "/out.txt");
+    EXPECT_TRUE(InOrder(file, {"Variable_Global_Init()\n", "PrepareGame()\n", "Run_Start\n",
+                               "Entering main loop.\n"}));
+    EXPECT_EQ(file.find("Setting scheduler resolution"), std::string::npos); // runner console
+}
+
+TEST_F(Startup, HeadlessStartsTheGameAndRunsNoFrame) {
+    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"}, nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Run_Start\n", "Entering main loop.\n", "frames=0 "}));
+}
+
+TEST_F(Startup, FailuresNeverExitWithZero) {
+    DataFileWriter unknownChunk = Game();
+    unknownChunk.AddRawChunk("QQQQ", {1, 2, 3, 4});
+    Save(unknownChunk, "unknown.win");
+    DataFileWriter unboundFunction = Game();
+    unboundFunction.AddFunction({"no_such_function", {}});
+    Save(unboundFunction, "unbound.win");
+    Save(Game(), "good.win");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* videoDriver;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"-game", "unknown.win"},
+         "offscreen",
+         {"unknown Chunk QQQQ:" + std::to_string(0x51515151) + "\n", "Failed to load the game\n"}},
+        {{"-game", "unbound.win"}, "offscreen", {"Unable to find function no_such_function"}},
+        {{"-game", "missing.win"}, "offscreen", {"Unable to find game!!: "}},
+        {{}, "offscreen", {}},
+        {{"-game", "good.win"}, "no_such_driver", {"Unable to start the window system"}},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunRunner(m_folder, c.args, c.videoDriver);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(InOrder(r.output, c.lines));
+        EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(Startup, ExitRunsTheNamedGameInASecondPass) {
+    Save(Game(), "first.win");
+    DataFileWriter second = Game();
+    second.Header().gameSpeed = 45.0f;
+    Save(second, "second.win");
+    const RunResult r = RunRunner(m_folder, {"-game", "first.win", "-exit", m_folder + "/second.win",
+                                       "-debugoutput", "debug.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"RunnerLoadGame: " + m_folder + "/first.win\n",
+                                   "Entering main loop.\n",
+                                   "RunnerLoadGame: " + m_folder + "/second.win\n",
+                                   "Entering main loop.\n", "rate=45\n"}));
+}
+
+TEST_F(Startup, UnpacksAtNamesOfTheWorkingFolderFirst) {
+    Save(Game());
+    std::ofstream(m_folder + "/saves@slot1.txt") << "slot";
+    std::ofstream(m_folder + "/..@outside.txt") << "stay";
+    const RunResult r = RunRunner(m_folder, {"-game", "game.win", "-headless"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ReadFile(m_folder + "/saves/slot1.txt"), "slot");
+    EXPECT_EQ(ReadFile(m_folder + "/..@outside.txt"), "stay");
+}
+
+} // namespace
