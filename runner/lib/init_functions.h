@@ -3,7 +3,7 @@
 
 // The maths group: arrays, random numbers, maths, strings, geometry and the epsilon.
 void InitMathFunctions();
-// The game group: the point and rectangle tests so far.
+// The game group: the point and rectangle tests, the collision queries and the motion commands.
 void InitGameFunctions();
 // The miscellaneous group: the script-object built-ins so far.
 void InitMiscFunctions();

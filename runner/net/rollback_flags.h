@@ -3,3 +3,5 @@
 
 // While set, scripts may not reseed the random generator.
 extern bool RandomSeedReadOnly;
+// Set while a rollback game runs.
+extern bool Rollback_GameRunning;

@@ -128,6 +128,14 @@ bool ObjectLists_HasPair(int32_t a, int32_t b) {
     return g_pairs.count(PairKey(a, b)) != 0;
 }
 
+void ObjectLists_ForEachPair(void (*visit)(int32_t low, int32_t high, void* user), void* user) {
+    std::vector<uint64_t> keys(g_pairs.begin(), g_pairs.end());
+    std::sort(keys.begin(), keys.end());
+    for (uint64_t key : keys)
+        visit(static_cast<int32_t>(static_cast<uint32_t>(key)), static_cast<int32_t>(key >> 32),
+              user);
+}
+
 int32_t ObjectLists_PairCount() {
     return static_cast<int32_t>(g_pairs.size());
 }

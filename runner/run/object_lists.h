@@ -19,5 +19,7 @@ void ObjectLists_Free();
 ObjectList ObjectList_Get(int32_t type, int32_t subtype);
 // Whether the pair set holds the pair of objects, in either order.
 bool ObjectLists_HasPair(int32_t a, int32_t b);
+// Calls visit for every pair of the set, the lower object index first, in increasing order.
+void ObjectLists_ForEachPair(void (*visit)(int32_t low, int32_t high, void* user), void* user);
 // The number of pairs in the set.
 int32_t ObjectLists_PairCount();

@@ -9,7 +9,6 @@ void CRoom::CleanupDeadInstances() {}
 
 void CRoom::UpdateLayerAnimation() {}
 
-void Collision_ProcessEvents() {}
 
 bool Script_Perform(int32_t, VVObjectBase*, VVObjectBase*, int32_t, RValue*, RValue*) {
     return false;

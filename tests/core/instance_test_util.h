@@ -40,6 +40,7 @@ class InstanceFixture : public testing::Test {
         Object_Table().Clear();
         Sprite_FreeAll();
         Path_FreeAll();
+        CollisionTree_Reset();
         g_CollisionTree = CollisionTreeState{};
         Run_ActivationList().count = 0;
         Run_ObjectChangeList().count = 0;

@@ -1,0 +1,106 @@
+// The place queries: what self would meet standing at a trial position. Self is moved there
+// for the test and back afterwards; on the tree path its box is computed at the trial position
+// without moving its entry, and the saved box is restored exactly.
+#include "runner/code/error.h"
+#include "runner/net/rollback_flags.h"
+#include "runner/run/collision_candidates.h"
+#include "runner/run/collision_tree.h"
+
+namespace {
+
+constexpr const char* kNotInstance = "current self is not an instance";
+
+// Self at the trial position for the lifetime of the object.
+class TrialPosition {
+  public:
+    TrialPosition(CInstance* self, float x, float y, bool keepBox)
+        : m_self(self), m_x(self->x), m_y(self->y), m_keepBox(keepBox) {
+        if (keepBox) {
+            if (self->IsBBoxDirty()) self->ComputeBoundingBox(true);
+            m_box[0] = self->bbox_left;
+            m_box[1] = self->bbox_top;
+            m_box[2] = self->bbox_right;
+            m_box[3] = self->bbox_bottom;
+        }
+        self->SetPosition(x, y);
+        if (keepBox) self->ComputeBoundingBox(false);
+    }
+    ~TrialPosition() {
+        m_self->SetPosition(m_x, m_y);
+        if (!m_keepBox) return;
+        m_self->bbox_left = m_box[0];
+        m_self->bbox_top = m_box[1];
+        m_self->bbox_right = m_box[2];
+        m_self->bbox_bottom = m_box[3];
+        m_self->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
+    }
+    TrialPosition(const TrialPosition&) = delete;
+    TrialPosition& operator=(const TrialPosition&) = delete;
+
+  private:
+    CInstance* m_self;
+    float m_x, m_y;
+    bool m_keepBox;
+    float m_box[4] = {0, 0, 0, 0};
+};
+
+template <class Test>
+CInstance* SearchAtTrial(CollisionRTree* tree, CInstance* self, float x, float y, int32_t target,
+                         CollisionHits* list, Test&& test) {
+    TrialPosition trial(self, x, y, true);
+    const float min[2] = {self->bbox_left, self->bbox_top};
+    const float max[2] = {self->bbox_right, self->bbox_bottom};
+    return Collision_TreeSearch(tree, min, max, target, self, list, test);
+}
+
+} // namespace
+
+CInstance* Command_InstancePlace(VVObjectBase* selfObject, float x, float y, int32_t target,
+                                 CollisionHits* list) {
+    CInstance* self = Collision_AsInstance(selfObject);
+    if (!self) {
+        Error_ReportText(kNotInstance);
+        return nullptr;
+    }
+    if (!Run_CurrentRoom) return nullptr;
+    CObject* object = nullptr;
+    int32_t way = CollisionTree_PrepareQuery(target, &object);
+    if (way == COLLISION_QUERY_NOTHING) return nullptr;
+    auto test = [self](CInstance* c) { return c->CollisionInstance(self, true); };
+    if (way == COLLISION_QUERY_WALK) {
+        TrialPosition trial(self, x, y, false);
+        return Collision_Walk(target, nullptr, list, test);
+    }
+    CollisionTree_SettleDirtyBounds();
+    CollisionRTree* tree = CollisionTree_Get();
+    return tree ? SearchAtTrial(tree, self, x, y, target, list, test) : nullptr;
+}
+
+bool Command_PlaceMeeting(VVObjectBase* self, int32_t target, float x, float y) {
+    return Command_InstancePlace(self, x, y, target, nullptr) != nullptr;
+}
+
+bool Command_PlaceEmpty(VVObjectBase* self, float x, float y, int32_t target) {
+    if (!Collision_AsInstance(self)) {
+        Error_ReportText(kNotInstance);
+        return true;
+    }
+    return Command_InstancePlace(self, x, y, target, nullptr) == nullptr;
+}
+
+bool Command_PlaceFree(VVObjectBase* selfObject, float x, float y) {
+    CInstance* self = Collision_AsInstance(selfObject);
+    if (!self) {
+        Error_ReportText(kNotInstance);
+        return true;
+    }
+    if (!Run_CurrentRoom) return true;
+    auto solid = [self](CInstance* c) { return c->IsSolid() && c->CollisionInstance(self, true); };
+    if (Rollback_GameRunning) {
+        TrialPosition trial(self, x, y, false);
+        return Collision_Walk(-3, nullptr, nullptr, solid) == nullptr;
+    }
+    CollisionTree_SettleDirtyBounds();
+    CollisionRTree* tree = CollisionTree_Get();
+    return !tree || SearchAtTrial(tree, self, x, y, -3, nullptr, solid) == nullptr;
+}
