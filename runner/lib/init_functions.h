@@ -5,3 +5,5 @@
 void InitMathFunctions();
 // The game group: the point and rectangle tests so far.
 void InitGameFunctions();
+// The time group: the time sources and call_later.
+void InitTimeFunctions();
