@@ -7,3 +7,5 @@ void InitMathFunctions();
 void InitGameFunctions();
 // The time group: the time sources and call_later.
 void InitTimeFunctions();
+// The miscellaneous group: the variable, struct and static built-ins so far.
+void InitMiscFunctions();
