@@ -9,3 +9,5 @@ void InitGameFunctions();
 void InitTimeFunctions();
 // The miscellaneous group: the variable, struct and static built-ins so far.
 void InitMiscFunctions();
+// The resource group: the asset and tag built-ins so far.
+void InitResourceFunctions();
