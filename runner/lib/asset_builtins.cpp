@@ -36,7 +36,8 @@ void SetRefs(RValue* result, const std::vector<std::pair<int32_t, int32_t>>& typ
     RValueArray* array = Array_MakeNew(result);
     Array_SetLength(array, static_cast<int32_t>(typeAndIndex.size()));
     for (size_t i = 0; i < typeAndIndex.size(); ++i)
-        Asset_SetRef(array->Item(static_cast<int32_t>(i)), typeAndIndex[i].first, typeAndIndex[i].second);
+        Asset_SetRef(array->Item(static_cast<int32_t>(i)), typeAndIndex[i].first,
+                     typeAndIndex[i].second);
 }
 
 void F_asset_get_ids(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -95,11 +96,13 @@ bool ReadTags(const char* name, RValue* args, int32_t position, std::vector<cons
         for (int32_t i = 0; i < v->pRefArray->length; ++i) {
             const RValue* item = v->pRefArray->Item(i);
             if (item->kind == VALUE_STRING)
-                texts->push_back(item->pRefString && item->pRefString->text ? item->pRefString->text : "");
+                texts->push_back(item->pRefString && item->pRefString->text ? item->pRefString->text
+                                                                            : "");
         }
         return true;
     }
-    RunnerConsole->Output("%s: parameter %d should be string or array of strings\n", name, position + 1);
+    RunnerConsole->Output("%s: parameter %d should be string or array of strings\n", name,
+                          position + 1);
     return false;
 }
 
@@ -140,7 +143,8 @@ void F_asset_add_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
     ResolveTags(texts, true, &tags);
     int32_t needed = entry->count + static_cast<int32_t>(tags.size());
     if (entry->capacity < needed) {
-        auto* grown = static_cast<const char**>(std::calloc(static_cast<size_t>(needed), sizeof(const char*)));
+        auto* grown = static_cast<const char**>(
+            std::calloc(static_cast<size_t>(needed), sizeof(const char*)));
         for (int32_t i = 0; i < entry->count; ++i)
             grown[i] = entry->tags[i];
         std::free(entry->tags);
@@ -239,7 +243,8 @@ void F_tag_get_assets(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
     std::vector<const char*> names;
     for (auto& [key, entry] : Tags_Entries()) {
         if (!HoldsAny(entry, tags)) continue;
-        if (const char* name = Asset_GetName(key & 0xFFFFFF, static_cast<int32_t>(static_cast<uint32_t>(key) >> 24)))
+        if (const char* name = Asset_GetName(
+                key & 0xFFFFFF, static_cast<int32_t>(static_cast<uint32_t>(key) >> 24)))
             names.push_back(name);
     }
     Array_SetLength(array, static_cast<int32_t>(names.size()));

@@ -9,7 +9,8 @@ LanguageTable g_table;
 
 } // namespace
 
-bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image, uint32_t imageSize) {
+bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image,
+                        uint32_t imageSize) {
     g_table = LanguageTable{};
     auto u32 = [&](uint64_t at, uint32_t* out) {
         if (at + 4 > size) return false;
@@ -21,7 +22,8 @@ bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image
         if (!u32(at, &offset)) return false;
         *out = nullptr;
         if (offset == 0) return true;
-        if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return false;
+        if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset))
+            return false;
         *out = reinterpret_cast<const char*>(image + offset);
         return true;
     };
@@ -43,7 +45,8 @@ bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image
         if (!text(at, &language.name) || !text(at + 4, &language.region)) return false;
         language.strings.resize(static_cast<size_t>(e));
         for (int32_t i = 0; i < e; ++i)
-            if (!text(at + 8 + 4 * uint64_t(i), &language.strings[static_cast<size_t>(i)])) return false;
+            if (!text(at + 8 + 4 * uint64_t(i), &language.strings[static_cast<size_t>(i)]))
+                return false;
         table.languages.push_back(std::move(language));
         at += 4 * (uint64_t(e) + 2);
     }

@@ -21,5 +21,6 @@ struct LanguageTable {
 
 // Reads a LANG chunk body; string offsets count from the start of the image. False when an
 // offset or count leaves the chunk or the image.
-bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image, uint32_t imageSize);
+bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image,
+                        uint32_t imageSize);
 const LanguageTable& Language_Table();

@@ -37,7 +37,8 @@ void Remember(int32_t index, CScriptRef* made) {
 }
 
 // The object to bind: null for none. False when an instance id names no instance.
-bool ResolveTarget(const RValue* target, VVObjectBase* self, VVObjectBase* other, VVObjectBase** bound) {
+bool ResolveTarget(const RValue* target, VVObjectBase* self, VVObjectBase* other,
+                   VVObjectBase** bound) {
     *bound = nullptr;
     if (target->Kind() == VALUE_UNDEFINED) return true;
     if (target->Kind() == VALUE_OBJECT) {
@@ -116,8 +117,9 @@ int32_t Method_GetFunctionIndex(const CScriptRef* m) {
         for (int32_t i = Script_Number() - 1; i >= 0; --i) {
             CScript* script = Script_Data(i);
             if (!script) continue;
-            bool same = m->code ? script->code == m->code
-                                : script->entry && script->entry->function.script == m->compiledEntry;
+            bool same = m->code
+                            ? script->code == m->code
+                            : script->entry && script->entry->function.script == m->compiledEntry;
             if (same) return FUNCTION_INDEX_SCRIPT + i;
         }
         return -1;
@@ -156,7 +158,8 @@ void method(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t arg
     if (index == -1) return;
     if (index >= 0 && index < Builtin_Count()) {
         const BuiltinFunction* row = Builtin_Row(index);
-        auto* made = static_cast<CScriptRef*>(JS_CreateBuiltinFunction(row->handler, row->argumentCount, false));
+        auto* made = static_cast<CScriptRef*>(
+            JS_CreateBuiltinFunction(row->handler, row->argumentCount, false));
         if (bound)
             Bind(made, bound);
         else

@@ -15,11 +15,13 @@
 namespace {
 
 const CScriptRef* MethodOf(const RValue* v) {
-    if (v->Kind() != VALUE_OBJECT || !v->pObj || v->pObj->kind != OBJECT_KIND_SCRIPTREF) return nullptr;
+    if (v->Kind() != VALUE_OBJECT || !v->pObj || v->pObj->kind != OBJECT_KIND_SCRIPTREF)
+        return nullptr;
     return static_cast<const CScriptRef*>(v->pObj);
 }
 
-void F_method_call(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
+void F_method_call(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                   RValue* args) {
     if (argc < 2) return;
     if (args[1].kind != VALUE_ARRAY) {
         Error_Report("method_call : argument 1 must be an array");

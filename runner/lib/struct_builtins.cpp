@@ -42,7 +42,8 @@ void F_static_get(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*
     const RValue* v = &args[0];
     if (v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->kind != OBJECT_KIND_INSTANCE) {
         VVObjectBase* o = v->pObj;
-        if (o->className && std::strcmp(o->className, "method") == 0 && o->kind == OBJECT_KIND_SCRIPTREF) {
+        if (o->className && std::strcmp(o->className, "method") == 0 &&
+            o->kind == OBJECT_KIND_SCRIPTREF) {
             auto* m = static_cast<CScriptRef*>(o);
             if (m->staticScope.Kind() == VALUE_OBJECT) {
                 statics = m->staticScope.pObj;

@@ -56,7 +56,8 @@ struct ChunkReader {
     bool Text(uint32_t offset, const char** out) const {
         *out = nullptr;
         if (offset == 0) return true;
-        if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return false;
+        if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset))
+            return false;
         *out = reinterpret_cast<const char*>(image + offset);
         return true;
     }
@@ -71,8 +72,8 @@ bool Tags_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image, ui
     uint32_t version = 0, tagCount = 0, entryCount = 0;
     if (!r.U32(0, &version)) return false;
     if (version != kTagsVersion) {
-        StartupConsole->Output("unknown TAGS_VERSION:%d expected:%d\n", static_cast<int32_t>(version),
-                               static_cast<int32_t>(kTagsVersion));
+        StartupConsole->Output("unknown TAGS_VERSION:%d expected:%d\n",
+                               static_cast<int32_t>(version), static_cast<int32_t>(kTagsVersion));
         return true;
     }
     if (!r.U32(4, &tagCount) || static_cast<int32_t>(tagCount) < 0) return false;
@@ -87,11 +88,13 @@ bool Tags_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image, ui
     for (uint32_t i = 0; i < entryCount; ++i) {
         uint32_t record, key, count;
         if (!r.U32(at + 4 + 4 * uint64_t(i), &record) || !r.ImageU32(record, &key) ||
-            !r.ImageU32(uint64_t(record) + 4, &count) || uint64_t(record) + 8 + 4 * uint64_t(count) > imageSize)
+            !r.ImageU32(uint64_t(record) + 4, &count) ||
+            uint64_t(record) + 8 + 4 * uint64_t(count) > imageSize)
             return false;
         auto* entry = new TagEntry();
         entry->count = entry->capacity = static_cast<int32_t>(count);
-        entry->tags = static_cast<const char**>(std::calloc(count ? count : 1, sizeof(const char*)));
+        entry->tags =
+            static_cast<const char**>(std::calloc(count ? count : 1, sizeof(const char*)));
         for (uint32_t k = 0; k < count; ++k) {
             uint32_t offset = 0;
             r.ImageU32(uint64_t(record) + 8 + 4 * uint64_t(k), &offset);

@@ -14,7 +14,8 @@ struct TagEntry {
 
 // The key of an asset in the store.
 inline int32_t Tags_AssetKey(int32_t type, int32_t index) {
-    return static_cast<int32_t>((static_cast<uint32_t>(type) << 24) | (static_cast<uint32_t>(index) & 0xFFFFFF));
+    return static_cast<int32_t>((static_cast<uint32_t>(type) << 24) |
+                                (static_cast<uint32_t>(index) & 0xFFFFFF));
 }
 
 // Reads a TAGS chunk body; string offsets count from the start of the image. A version other

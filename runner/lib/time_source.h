@@ -135,7 +135,8 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
         RValue arguments;
         std::vector<RValue*> pointers;
     };
-    static void ReleaseCallback(TSCallback_GCProxy* proxy, RValue* callbackValue, RValue* arguments);
+    static void ReleaseCallback(TSCallback_GCProxy* proxy, RValue* callbackValue,
+                                RValue* arguments);
     std::vector<std::unique_ptr<Retired>> m_retired;
 };
 

@@ -19,7 +19,8 @@ constexpr uint32_t kTimeSourceTag = 0x08000005;
 
 void SetSourceRef(RValue* result, int32_t id) {
     RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{kTimeSourceTag} << 32) | static_cast<uint32_t>(id));
+    result->v64 =
+        static_cast<int64_t>((uint64_t{kTimeSourceTag} << 32) | static_cast<uint32_t>(id));
     result->flags = 0;
     result->kind = VALUE_REF;
 }
@@ -79,7 +80,8 @@ void F_time_source_get_state(RValue* result, VVObjectBase*, VVObjectBase*, int32
                           : static_cast<CStatefulTimeSource*>(source)->state);
 }
 
-void F_time_source_get_children(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+void F_time_source_get_children(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
+                                RValue* args) {
     const std::vector<CTimeSource*>* children = TimeSource_GetChildren(SourceArg(args, 0));
     if (!children) return;
     RValueArray* array = Array_MakeNew(result);
@@ -117,7 +119,8 @@ Settings ReadSettings(int32_t argc, RValue* args) {
     return s;
 }
 
-void F_time_source_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+void F_time_source_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                          RValue* args) {
     if (argc < 4 || argc > 7) {
         Result_SetReal(result, -1);
         Error_Report("time_source_create: 4-7 arguments are required");

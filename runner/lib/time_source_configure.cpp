@@ -67,9 +67,9 @@ void CConfigurableTimeSource::ReleaseCallback(TSCallback_GCProxy* proxy, RValue*
     SetUndefined(arguments);
 }
 
-bool CConfigurableTimeSource::Reconfigure(double newPeriod, int32_t newUnits, const RValue* newCallback,
-                                          const RValue* arguments, int64_t newRepetitions,
-                                          int32_t newExpiry) {
+bool CConfigurableTimeSource::Reconfigure(double newPeriod, int32_t newUnits,
+                                          const RValue* newCallback, const RValue* arguments,
+                                          int64_t newRepetitions, int32_t newExpiry) {
     bool frames = newUnits == TIME_SOURCE_FRAMES;
     if (newUnits != TIME_SOURCE_SECONDS && newUnits != TIME_SOURCE_FRAMES) {
         Error_Report("Illegal time source unit type: %d", newUnits);
@@ -78,14 +78,14 @@ bool CConfigurableTimeSource::Reconfigure(double newPeriod, int32_t newUnits, co
         Error_Report("Illegal time source unit type: %d", newUnits);
         frames = true;
     } else if (!frames && newPeriod < kMinSeconds) {
-        RunnerConsole->Output(
-            "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+        RunnerConsole->Output("Warning: Second-based time source period was too low and will be "
+                              "clipped (min: 1e-6).\n");
     } else if (frames && newPeriod < 1) {
         RunnerConsole->Output(
             "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
     } else if (frames && newPeriod >= 1 && newPeriod != std::trunc(newPeriod)) {
-        RunnerConsole->Output(
-            "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+        RunnerConsole->Output("Warning: Non-integral period for a frame-based time source will be "
+                              "converted to an integer.\n");
     }
     if (!RValue_IsCallable(newCallback)) {
         Error_Report("Time source callback must be a method or function");
@@ -97,7 +97,8 @@ bool CConfigurableTimeSource::Reconfigure(double newPeriod, int32_t newUnits, co
         return false;
     }
     if (newRepetitions == 0 || newRepetitions < -1) {
-        Error_Report("Illegal time source repetition value: %d", static_cast<int32_t>(newRepetitions));
+        Error_Report("Illegal time source repetition value: %d",
+                     static_cast<int32_t>(newRepetitions));
         return false;
     }
     if (newExpiry != TIME_SOURCE_NEAREST && newExpiry != TIME_SOURCE_AFTER) {

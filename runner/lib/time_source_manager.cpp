@@ -13,9 +13,11 @@
 
 namespace {
 
-constexpr const char* kNoSource = "Error: Index %d does not correspond to an existing time source\n";
+constexpr const char* kNoSource =
+    "Error: Index %d does not correspond to an existing time source\n";
 constexpr const char* kBuiltinDestroy = "Error: Cannot destroy a built-in time source\n";
-constexpr const char* kStateless = "Error: Cannot change the state of a stateless built-in time source\n";
+constexpr const char* kStateless =
+    "Error: Cannot change the state of a stateless built-in time source\n";
 constexpr const char* kBuiltinReset = "Error: Cannot reset a built-in time source\n";
 
 struct Roots {
@@ -119,8 +121,9 @@ void TimeSource_Destroy(int32_t id) {
         return;
     }
     if (!source->children.empty()) {
-        RunnerConsole->Output(
-            "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
+        RunnerConsole->Output("Error: Cannot destroy the time source (index %d) until its children "
+                              "have been destroyed\n",
+                              id);
         return;
     }
     TimeSource_Forget(source);

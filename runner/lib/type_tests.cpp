@@ -42,12 +42,14 @@ void F_is_handle(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
 
 void F_is_struct(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const RValue* v = &args[0];
-    Result_SetBool(result, v->kind == VALUE_OBJECT && v->pObj && v->pObj->kind != OBJECT_KIND_INSTANCE);
+    Result_SetBool(result,
+                   v->kind == VALUE_OBJECT && v->pObj && v->pObj->kind != OBJECT_KIND_INSTANCE);
 }
 
 void F_is_method(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const RValue* v = &args[0];
-    Result_SetBool(result, v->kind == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_SCRIPTREF);
+    Result_SetBool(result,
+                   v->kind == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_SCRIPTREF);
 }
 
 void F_is_callable(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

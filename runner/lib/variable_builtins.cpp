@@ -35,7 +35,8 @@ void CopyResult(RValue* result, const RValue* value) {
 
 // Reads a variable of the global object; instance built-ins are not read.
 bool GlobalRead(int32_t id, RValue* out) {
-    if (id < 0 || (id < USER_VARIABLE_BASE && id < instanceBuiltinCount) || !g_GlobalObject) return false;
+    if (id < 0 || (id < USER_VARIABLE_BASE && id < instanceBuiltinCount) || !g_GlobalObject)
+        return false;
     return Variable_GetFromObject(g_GlobalObject, id, ARRAY_INDEX_NONE, out, false, false);
 }
 
@@ -47,7 +48,8 @@ void F_variable_global_exists(RValue* result, VVObjectBase*, VVObjectBase*, int3
 
 void F_variable_global_get(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     CHeldValue read;
-    if (GlobalRead(VariableName_Find(Arg_GetString(args, 0)), read.Get())) CopyResult(result, read.Get());
+    if (GlobalRead(VariableName_Find(Arg_GetString(args, 0)), read.Get()))
+        CopyResult(result, read.Get());
 }
 
 void F_variable_global_set(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -81,7 +83,8 @@ bool ObjectHas(VVObjectBase* o, int32_t id) {
 
 // Exists: a struct alone, else every live object the target names until one has it.
 bool Exists(RValue* args, VVObjectBase* self, VVObjectBase* other, int32_t id) {
-    if (args[0].Kind() == VALUE_OBJECT) return args[0].pObj && id >= 0 && ObjectHas(args[0].pObj, id);
+    if (args[0].Kind() == VALUE_OBJECT)
+        return args[0].pObj && id >= 0 && ObjectHas(args[0].pObj, id);
     if (id < 0) return false;
     InstanceIterator it;
     for (it.Init(Arg_GetInt32(args, 0), self, other); it.Current(); it.Next()) {
@@ -92,11 +95,13 @@ bool Exists(RValue* args, VVObjectBase* self, VVObjectBase* other, int32_t id) {
     return false;
 }
 
-void F_variable_instance_exists(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_instance_exists(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                                RValue* args) {
     Result_SetBool(result, Exists(args, self, other, VariableName_Find(Arg_GetString(args, 1))));
 }
 
-void F_struct_exists_from_hash(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_struct_exists_from_hash(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                               RValue* args) {
     Result_SetBool(result, Exists(args, self, other, Arg_GetInt32(args, 1)));
 }
 
@@ -104,15 +109,18 @@ void Get(RValue* result, RValue* args, VVObjectBase* self, VVObjectBase* other, 
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     if (!o || id < 0) return;
     CHeldValue read;
-    if (Variable_GetFromObject(o, id, ARRAY_INDEX_NONE, read.Get(), false, false)) CopyResult(result, read.Get());
+    if (Variable_GetFromObject(o, id, ARRAY_INDEX_NONE, read.Get(), false, false))
+        CopyResult(result, read.Get());
 }
 
-void F_variable_instance_get(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_instance_get(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                             RValue* args) {
     int32_t id = VariableName_Find(Arg_GetString(args, 1));
     Get(result, args, self, other, id);
 }
 
-void F_struct_get_from_hash(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_struct_get_from_hash(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                            RValue* args) {
     int32_t id = Arg_GetInt32(args, 1);
     Get(result, args, self, other, id);
 }
@@ -138,11 +146,13 @@ void Set(VVObjectBase* self, VVObjectBase* other, RValue* args, const char* empt
     Variable_SetOnObject(o, VariableName_FindOrAdd(name), ARRAY_INDEX_NONE, &args[2]);
 }
 
-void F_variable_instance_set(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_instance_set(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t,
+                             RValue* args) {
     Set(self, other, args, "variable_struct_set: illegal to use empty names");
 }
 
-void F_struct_set_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_struct_set_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t,
+                            RValue* args) {
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     if (!o) return;
     Variable_SetOnObject(o, Arg_GetInt32(args, 1), ARRAY_INDEX_NONE, &args[2]);
@@ -151,7 +161,8 @@ void F_struct_set_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other, in
 // The pre and post forms write a user variable of a struct or instance into its own cell.
 void SetKeeping(RValue* result, VVObjectBase* self, VVObjectBase* other, RValue* args, bool post) {
     const char* name = Arg_GetString(args, 1);
-    if (!CheckName(name, post ? "variable_struct_set: illegal to use empty names" : "illegal to use empty names"))
+    if (!CheckName(name, post ? "variable_struct_set: illegal to use empty names"
+                              : "illegal to use empty names"))
         return;
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     if (!o) return;
@@ -171,15 +182,18 @@ void SetKeeping(RValue* result, VVObjectBase* self, VVObjectBase* other, RValue*
     CopyResult(result, post ? before.Get() : &args[2]);
 }
 
-void F_variable_struct_set_pre(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_struct_set_pre(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                               RValue* args) {
     SetKeeping(result, self, other, args, false);
 }
 
-void F_variable_struct_set_post(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_struct_set_post(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                                RValue* args) {
     SetKeeping(result, self, other, args, true);
 }
 
-void F_variable_instance_get_names(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_instance_get_names(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                                   RValue* args) {
     RValueArray* names = Array_MakeNew(result);
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     if (!o || !o->variables) return;
@@ -194,7 +208,8 @@ void F_variable_instance_get_names(RValue* result, VVObjectBase* self, VVObjectB
     Array_SetLength(names, stored);
 }
 
-void F_variable_instance_names_count(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_instance_names_count(RValue* result, VVObjectBase* self, VVObjectBase* other,
+                                     int32_t, RValue* args) {
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     Result_SetReal(result, !o ? -1 : o->variables ? o->variables->count : 0);
 }
@@ -217,15 +232,18 @@ void Remove(VVObjectBase* self, VVObjectBase* other, RValue* args) {
     int32_t id = VariableName_Find(name);
     if (id < 0) return;
     // A user variable may share its name with a built-in.
-    if (id < USER_VARIABLE_BASE && !o->variables->FindInt(id)) id = Variable_LookupSlot(nullptr, name);
+    if (id < USER_VARIABLE_BASE && !o->variables->FindInt(id))
+        id = Variable_LookupSlot(nullptr, name);
     if (id >= 0) RemoveId(o, id);
 }
 
-void F_variable_struct_remove(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_variable_struct_remove(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t,
+                              RValue* args) {
     Remove(self, other, args);
 }
 
-void F_struct_remove_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
+void F_struct_remove_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t,
+                               RValue* args) {
     VVObjectBase* o = VariableTarget_First(args, 0, self, other);
     int32_t id = Arg_GetInt32(args, 1);
     if (o && o->variables && id >= 0) RemoveId(o, id);
@@ -233,12 +251,14 @@ void F_struct_remove_from_hash(RValue*, VVObjectBase* self, VVObjectBase* other,
 
 void F_variable_get_hash(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const char* name = Arg_GetString(args, 0);
-    Result_SetReal(result, std::strcmp(name, "@@Dispose@@") == 0 ? -1 : VariableName_FindOrAdd(name));
+    Result_SetReal(result,
+                   std::strcmp(name, "@@Dispose@@") == 0 ? -1 : VariableName_FindOrAdd(name));
 }
 
 } // namespace
 
-void Script_StructSet(VVObjectBase* self, VVObjectBase* other, RValue* target, RValue* name, RValue* value) {
+void Script_StructSet(VVObjectBase* self, VVObjectBase* other, RValue* target, RValue* name,
+                      RValue* value) {
     RValue args[3];
     RValue_CopyInto(&args[0], target);
     RValue_CopyInto(&args[1], name);

@@ -8,7 +8,8 @@ struct RValue;
 class VVObjectBase;
 
 // struct_set for compiled code: target, name, value.
-void Script_StructSet(VVObjectBase* self, VVObjectBase* other, RValue* target, RValue* name, RValue* value);
+void Script_StructSet(VVObjectBase* self, VVObjectBase* other, RValue* target, RValue* name,
+                      RValue* value);
 // struct_remove for compiled code: target, name.
 void Script_StructRemove(VVObjectBase* self, VVObjectBase* other, RValue* target, RValue* name);
 

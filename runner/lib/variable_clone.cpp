@@ -161,7 +161,8 @@ void Clone(CloneState& state, const RValue* source, RValue* out, int32_t depth, 
     case VALUE_OBJECT: {
         VVObjectBase* o = source->pObj;
         if (!o) {
-            Error_Report("variable_clone(): Trying to clone variable of object type but object pointer is null");
+            Error_Report("variable_clone(): Trying to clone variable of object type but object "
+                         "pointer is null");
             return;
         }
         if (o->kind == OBJECT_KIND_PROTOTYPE) {
@@ -169,8 +170,8 @@ void Clone(CloneState& state, const RValue* source, RValue* out, int32_t depth, 
             return;
         }
         if (o->kind != OBJECT_KIND_STRUCT && o->kind != OBJECT_KIND_SCRIPTREF) {
-            RunnerConsole->Output(
-                "variable_clone(): Trying to clone unsupported object type - object will only be shallow copied\n");
+            RunnerConsole->Output("variable_clone(): Trying to clone unsupported object type - "
+                                  "object will only be shallow copied\n");
             RValue_Copy(out, source);
         } else if (depth < 1) {
             RValue_Copy(out, source);

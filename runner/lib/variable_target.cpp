@@ -17,7 +17,8 @@ int32_t VariableName_FindOrAdd(const char* name) {
     return id >= 0 ? id : Variable_GetIdOrAdd(name);
 }
 
-VVObjectBase* VariableTarget_First(RValue* args, int32_t position, VVObjectBase* self, VVObjectBase* other) {
+VVObjectBase* VariableTarget_First(RValue* args, int32_t position, VVObjectBase* self,
+                                   VVObjectBase* other) {
     if (args[position].Kind() == VALUE_OBJECT) return args[position].pObj;
     InstanceIterator it;
     it.Init(Arg_GetInt32(args, position), self, other);

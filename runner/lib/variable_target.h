@@ -12,4 +12,5 @@ int32_t VariableName_Find(const char* name);
 int32_t VariableName_FindOrAdd(const char* name);
 // The object a struct value names, else the first the instance iterator yields for the
 // target number; null when there is none.
-VVObjectBase* VariableTarget_First(RValue* args, int32_t position, VVObjectBase* self, VVObjectBase* other);
+VVObjectBase* VariableTarget_First(RValue* args, int32_t position, VVObjectBase* self,
+                                   VVObjectBase* other);

@@ -9,7 +9,8 @@
 namespace {
 
 const CWeakRef* WeakRefOf(const RValue* v) {
-    if (v->Kind() != VALUE_OBJECT || !v->pObj || v->pObj->kind != OBJECT_KIND_WEAKREF) return nullptr;
+    if (v->Kind() != VALUE_OBJECT || !v->pObj || v->pObj->kind != OBJECT_KIND_WEAKREF)
+        return nullptr;
     return static_cast<const CWeakRef*>(v->pObj);
 }
 
@@ -37,7 +38,8 @@ void F_weak_ref_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
     if (const CWeakRef* weak = WeakRefOf(&args[0])) Result_SetBool(result, weak->target != nullptr);
 }
 
-void F_weak_ref_any_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+void F_weak_ref_any_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                          RValue* args) {
     if (argc < 1 || argc > 3) {
         Error_Report("incorrect number of arguments to weak_ref_any_alive");
         return;

@@ -95,7 +95,8 @@ class AssetsTest : public LibTest {
         }
         uint32_t body = b.Finish();
         image = b.bytes;
-        return Tags_LoadChunk(image.data(), body, image.data(), static_cast<uint32_t>(image.size()));
+        return Tags_LoadChunk(image.data(), body, image.data(),
+                              static_cast<uint32_t>(image.size()));
     }
 
     tagIConsole* savedStartup = nullptr;
@@ -120,15 +121,18 @@ TEST_F(AssetsTest, AssetsByNameAndType) {
         EXPECT_EQ(Text("asset_get_type", c.name), c.type) << c.name;
     }
     const RValue* script = Call("asset_get_index", "scr_try");
-    EXPECT_EQ(script->v64, static_cast<int64_t>((uint64_t{kScriptTag} << 32) | (100000 + SCRIPT_TRY)));
-    EXPECT_EQ(Call("asset_get_index", "obj_player")->v64, static_cast<int64_t>(uint64_t{kObjectTag} << 32));
+    EXPECT_EQ(script->v64,
+              static_cast<int64_t>((uint64_t{kScriptTag} << 32) | (100000 + SCRIPT_TRY)));
+    EXPECT_EQ(Call("asset_get_index", "obj_player")->v64,
+              static_cast<int64_t>(uint64_t{kObjectTag} << 32));
     EXPECT_EQ(Text("asset_get_type", Ref(0x2000002, 0)), "-1");
     EXPECT_EQ(Text("asset_get_type", Ref(kSpriteTag, 3)), "1");
 
     const RValue* objects = Call("asset_get_ids", 0);
     ASSERT_EQ(objects->Kind(), VALUE_ARRAY);
     ASSERT_EQ(objects->pRefArray->length, 2);
-    EXPECT_EQ(objects->pRefArray->Item(1)->v64, static_cast<int64_t>((uint64_t{kObjectTag} << 32) | 1));
+    EXPECT_EQ(objects->pRefArray->Item(1)->v64,
+              static_cast<int64_t>((uint64_t{kObjectTag} << 32) | 1));
     EXPECT_EQ(Call("asset_get_ids", 5)->pRefArray->length, SCRIPT_COUNT);
     EXPECT_EQ(Text("asset_get_ids", 12), "[]");
     EXPECT_EQ(Text("asset_get_ids", 99), "[]");
@@ -186,7 +190,8 @@ TEST_F(AssetsTest, AddingRemovingAndAskingForTags) {
     EXPECT_EQ(Call("tag_get_asset_ids", "beta", -1)->pRefArray->length, 3);
     const RValue* sprites = Call("tag_get_asset_ids", "beta", 1);
     ASSERT_EQ(sprites->pRefArray->length, 1);
-    EXPECT_EQ(sprites->pRefArray->Item(0)->v64, static_cast<int64_t>((uint64_t{kSpriteTag} << 32) | 4));
+    EXPECT_EQ(sprites->pRefArray->Item(0)->v64,
+              static_cast<int64_t>((uint64_t{kSpriteTag} << 32) | 4));
     // Sprite 4 does not exist: it has no name to give.
     const RValue* names = Call("tag_get_assets", "beta");
     std::vector<std::string> listed;

@@ -32,7 +32,8 @@ void Actor(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc
 
 // Gives source 3 the callback g_reconfigureTo without arguments, then records its own.
 RValue* g_reconfigureTo = nullptr;
-void Reconfigurer(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
+void Reconfigurer(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                  RValue* args) {
     TimeSource_Reconfigure(3, 1, 1, g_reconfigureTo, nullptr, 1, 1);
     Recorder(result, self, other, argc, args);
 }
@@ -55,8 +56,10 @@ class TimeSources : public LibTest {
     }
 
     // A source under the parent; its id (-1 when refused).
-    template <typename... T> int32_t Create(int32_t parent, double period, int units, const T&... rest) {
-        const RValue* r = Call("time_source_create", Real(parent), period, units, recorder, rest...);
+    template <typename... T>
+    int32_t Create(int32_t parent, double period, int units, const T&... rest) {
+        const RValue* r =
+            Call("time_source_create", Real(parent), period, units, recorder, rest...);
         return r->Kind() == VALUE_REF ? r->v32 : -2;
     }
     // n update passes of root 1 lasting the microseconds each.
@@ -97,9 +100,11 @@ TEST_F(TimeSources, IdsStartAtThreeAndRootTwoAndCallLaterHandlesAreNotRegistered
 
 TEST_F(TimeSources, SourceArgumentsOfAnotherKindRaiseTheTypeError) {
     Call("time_source_start", Undefined());
-    EXPECT_EQ(TakeError(), "time_source_start argument 1 incorrect type (undefined) expecting a time_source");
+    EXPECT_EQ(TakeError(),
+              "time_source_start argument 1 incorrect type (undefined) expecting a time_source");
     Call("time_source_pause", Ref(0x2000002, 1));
-    EXPECT_EQ(TakeError(), "time_source_pause argument 1 incorrect type (ds_map) expecting a time_source");
+    EXPECT_EQ(TakeError(),
+              "time_source_pause argument 1 incorrect type (ds_map) expecting a time_source");
 }
 
 TEST_F(TimeSources, PeriodsAreClippedWithTheirWarnings) {
@@ -110,10 +115,15 @@ TEST_F(TimeSources, PeriodsAreClippedWithTheirWarnings) {
         const char* periodRead;
     };
     const Case cases[] = {
-        {0, 0, "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n",
+        {0, 0,
+         "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n",
          "9.9999999999999995e-07"},
-        {0.5, 1, "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n", "1"},
-        {2.5, 1, "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n",
+        {0.5, 1,
+         "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n",
+         "1"},
+        {2.5, 1,
+         "Warning: Non-integral period for a frame-based time source will be converted to an "
+         "integer.\n",
          "2"},
         {0.25, 0, "", "0.25"},
         {1e300, 0, "", "9223372036854.7754"},
@@ -135,14 +145,18 @@ TEST_F(TimeSources, BadSettingsRaiseTheirErrors) {
     };
     TV array = Arr(1, 2);
     const Case cases[] = {
-        {"units", Real(1), Real(2), Real(-1), Arr(), Real(1), Real(1), "Illegal time source unit type: 2", 1},
+        {"units", Real(1), Real(2), Real(-1), Arr(), Real(1), Real(1),
+         "Illegal time source unit type: 2", 1},
         {"callback", Real(1), Real(0), Str("abc"), Arr(), Real(1), Real(1),
          "Time source callback must be a method or function", 1},
         {"arguments", Real(1), Real(0), Real(-1), Real(5), Real(1), Real(1),
          "Time source callback arguments must be an array", 1},
-        {"reps 0", Real(1), Real(0), Real(-1), Arr(), Real(0), Real(1), "Illegal time source repetition value: 0", 1},
-        {"reps -2", Real(1), Real(0), Real(-1), Arr(), Real(-2), Real(1), "Illegal time source repetition value: -2", 1},
-        {"expiry", Real(1), Real(0), Real(-1), Arr(), Real(1), Real(2), "Illegal time source expiry type: 2", 1},
+        {"reps 0", Real(1), Real(0), Real(-1), Arr(), Real(0), Real(1),
+         "Illegal time source repetition value: 0", 1},
+        {"reps -2", Real(1), Real(0), Real(-1), Arr(), Real(-2), Real(1),
+         "Illegal time source repetition value: -2", 1},
+        {"expiry", Real(1), Real(0), Real(-1), Arr(), Real(1), Real(2),
+         "Illegal time source expiry type: 2", 1},
     };
     for (const Case& c : cases) {
         const TV& callback = c.callback.v.Kind() == VALUE_REAL ? recorder : c.callback;
@@ -224,11 +238,11 @@ TEST_F(TimeSources, RootGettersAndStatesAnswerUndefinedForMinusOne) {
         const char* answer;
     };
     const Case cases[] = {
-        {"time_source_get_state", 0, "undefined"}, {"time_source_get_state", 1, "1"},
+        {"time_source_get_state", 0, "undefined"},  {"time_source_get_state", 1, "1"},
         {"time_source_get_period", 0, "undefined"}, {"time_source_get_parent", 1, "undefined"},
-        {"time_source_get_units", 1, "undefined"}, {"time_source_get_parent", id, "1"},
-        {"time_source_get_units", id, "1"},      {"time_source_get_state", id, "0"},
-        {"time_source_get_children", 1, "[3]"},  {"time_source_get_children", 0, "[]"},
+        {"time_source_get_units", 1, "undefined"},  {"time_source_get_parent", id, "1"},
+        {"time_source_get_units", id, "1"},         {"time_source_get_state", id, "0"},
+        {"time_source_get_children", 1, "[3]"},     {"time_source_get_children", 0, "[]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.getter, c.source), c.answer) << c.getter << " " << c.source;
@@ -288,7 +302,9 @@ TEST_F(TimeSources, DestroyingTreesAndRoots) {
     int32_t child = Create(parent, 1, 0);
     int32_t grandchild = Create(child, 1, 0);
     Call("time_source_destroy", parent);
-    EXPECT_EQ(Console(), "Error: Cannot destroy the time source (index 3) until its children have been destroyed\n");
+    EXPECT_EQ(
+        Console(),
+        "Error: Cannot destroy the time source (index 3) until its children have been destroyed\n");
     Call("time_source_destroy", 0);
     EXPECT_EQ(Console(), "Error: Cannot destroy a built-in time source\n");
     Call("time_source_destroy", child, true);
@@ -381,8 +397,10 @@ TEST_F(TimeSources, BeatsPerMinute) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"time_bpm_to_seconds", 120, 0.5}, {"time_bpm_to_seconds", 0, inf},
-        {"time_seconds_to_bpm", 0.25, 240}, {"time_seconds_to_bpm", -1, inf},
+        {"time_bpm_to_seconds", 120, 0.5},
+        {"time_bpm_to_seconds", 0, inf},
+        {"time_seconds_to_bpm", 0.25, 240},
+        {"time_seconds_to_bpm", -1, inf},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Number(c.name, c.in), c.out) << c.name << " " << c.in;

@@ -87,7 +87,7 @@ TEST_F(TypesTest, KindPredicatesAndTypeNames) {
     struct Case {
         const char* what;
         TV value;
-        const char* numeric, *strct, *method, *nan, *inf, *type;
+        const char *numeric, *strct, *method, *nan, *inf, *type;
     };
     const Case cases[] = {
         {"5", Real(5), "true", "false", "false", "false", "false", "'number'"},
@@ -104,9 +104,12 @@ TEST_F(TypesTest, KindPredicatesAndTypeNames) {
         {"inf", Real(std::numeric_limits<double>::infinity()), "true", "false", "false", "false",
          "true", "'number'"},
         {"nan", Real(std::nan("")), "true", "false", "false", "true", "false", "'number'"},
-        {"struct", ObjectValue(literal.v.pObj), "false", "true", "false", "true", "false", "'struct'"},
-        {"method", ObjectValue(methodValue.v.pObj), "false", "true", "true", "true", "false", "'method'"},
-        {"weakref", ObjectValue(weak.v.pObj), "false", "true", "false", "true", "false", "'struct'"},
+        {"struct", ObjectValue(literal.v.pObj), "false", "true", "false", "true", "false",
+         "'struct'"},
+        {"method", ObjectValue(methodValue.v.pObj), "false", "true", "true", "true", "false",
+         "'method'"},
+        {"weakref", ObjectValue(weak.v.pObj), "false", "true", "false", "true", "false",
+         "'struct'"},
         {"instance", Instance(), "false", "false", "false", "true", "false", "'struct'"},
     };
     for (const Case& c : cases) {
@@ -145,8 +148,8 @@ TEST_F(TypesTest, InstanceofNamesTheClass) {
     const Case cases[] = {
         {"constructed", vector, "'Vector'"},   {"literal", literal, "'struct'"},
         {"method", methodValue, "'function'"}, {"weak", weak, "'weakref'"},
-        {"number", five, "undefined"},
-        {"nameless", unknown, "'<unknown>'"},  {"instance", self, "'instance'"},
+        {"number", five, "undefined"},         {"nameless", unknown, "'<unknown>'"},
+        {"instance", self, "'instance'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text("instanceof", c.value), c.name) << c.what;
@@ -173,8 +176,8 @@ TEST_F(TypesTest, Conversions) {
         const char* shown;
     };
     const Case cases[] = {
-        {"real", Str("0b101"), "5"},       {"real", Str("2.5"), "2.5"},     {"real", I64(7), "7"},
-        {"bool", Str("true"), "true"},     {"bool", Real(0.4), "false"},    {"bool", Real(0.6), "true"},
+        {"real", Str("0b101"), "5"},   {"real", Str("2.5"), "2.5"},  {"real", I64(7), "7"},
+        {"bool", Str("true"), "true"}, {"bool", Real(0.4), "false"}, {"bool", Real(0.6), "true"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.name, c.value), c.shown) << c.name;
@@ -214,12 +217,18 @@ TEST_F(TypesTest, HandleParseGivesOnlyValidReferences) {
         int32_t index;
     };
     const Case cases[] = {
-        {"ref ds_map 3", true, 0x2000002, 3},   {"ref ds_map 1", false, 0, 0},
-        {"ref ds_map 9", false, 0, 0},          {"ref ds_map", false, 0, 0},
-        {"ds_map 3", false, 0, 0},              {"ref ds_list 3", false, 0, 0},
-        {"ref time_source 1", true, 0x8000005, 1}, {"ref time_source 5", false, 0, 0},
-        {"ref script 100001", true, kScriptTag, 100001}, {"ref script 100009", false, 0, 0},
-        {"ref nothing 4", true, 0xFFFFFFFF, 4}, {"ref buffer 0", false, 0, 0},
+        {"ref ds_map 3", true, 0x2000002, 3},
+        {"ref ds_map 1", false, 0, 0},
+        {"ref ds_map 9", false, 0, 0},
+        {"ref ds_map", false, 0, 0},
+        {"ds_map 3", false, 0, 0},
+        {"ref ds_list 3", false, 0, 0},
+        {"ref time_source 1", true, 0x8000005, 1},
+        {"ref time_source 5", false, 0, 0},
+        {"ref script 100001", true, kScriptTag, 100001},
+        {"ref script 100009", false, 0, 0},
+        {"ref nothing 4", true, 0xFFFFFFFF, 4},
+        {"ref buffer 0", false, 0, 0},
         {"ref surface 0", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -278,8 +287,8 @@ TEST_F(TypesTest, MethodCallWalksTheArrayRange) {
         const char* call;
     };
     const Case cases[] = {
-        {{}, "(1, 2, 3)"},   {{1}, "(2, 3)"},         {{-1, -2}, "(3, 2)"},  {{0, 9}, "(1, 2, 3)"},
-        {{2, -9}, "(3, 2, 1)"}, {{1, 1}, "(2)"},      {{5}, "()"},            {{-9}, "(1, 2, 3)"},
+        {{}, "(1, 2, 3)"},      {{1}, "(2, 3)"}, {{-1, -2}, "(3, 2)"}, {{0, 9}, "(1, 2, 3)"},
+        {{2, -9}, "(3, 2, 1)"}, {{1, 1}, "(2)"}, {{5}, "()"},          {{-9}, "(1, 2, 3)"},
     };
     TV array = Arr(1, 2, 3);
     for (const Case& c : cases) {
@@ -316,15 +325,16 @@ TEST_F(TypesTest, WeakReferencesFollowTheirTarget) {
         const char* answer;
     };
     const Case cases[] = {
-        {Arr(dead, live), {}, "true"},     {Arr(dead, dead), {}, "false"},
-        {Arr(dead, 5), {}, "undefined"},   {Arr(5, live), {}, "undefined"},
-        {Arr(dead, live), {0, 1}, "false"}, {Arr(dead, live), {-1, 2}, "false"},
+        {Arr(dead, live), {}, "true"},       {Arr(dead, dead), {}, "false"},
+        {Arr(dead, 5), {}, "undefined"},     {Arr(5, live), {}, "undefined"},
+        {Arr(dead, live), {0, 1}, "false"},  {Arr(dead, live), {-1, 2}, "false"},
         {Arr(dead, live), {2}, "undefined"}, {Arr(dead, live), {1, 0}, "undefined"},
     };
     for (const Case& c : cases) {
-        std::string got = c.range.empty()        ? Text("weak_ref_any_alive", c.array)
-                          : c.range.size() == 1 ? Text("weak_ref_any_alive", c.array, c.range[0])
-                                                : Text("weak_ref_any_alive", c.array, c.range[0], c.range[1]);
+        std::string got = c.range.empty() ? Text("weak_ref_any_alive", c.array)
+                          : c.range.size() == 1
+                              ? Text("weak_ref_any_alive", c.array, c.range[0])
+                              : Text("weak_ref_any_alive", c.array, c.range[0], c.range[1]);
         EXPECT_EQ(got, c.answer) << Show(c.array);
     }
     EXPECT_EQ(Error(), "");
@@ -341,7 +351,8 @@ TEST_F(TypesTest, WeakReferencesFollowTheirTarget) {
         {"weak_ref_alive", 2, Real(5), "incorrect number of arguments to weak_ref_alive"},
         {"weak_ref_any_alive", 1, Real(5), "first argument to weak_ref_any_alive is not an array"},
         {"weak_ref_any_alive", 1, EmptyArray(), "array passed to weak_ref_any_alive is invalid"},
-        {"weak_ref_any_alive", 4, EmptyArray(), "incorrect number of arguments to weak_ref_any_alive"},
+        {"weak_ref_any_alive", 4, EmptyArray(),
+         "incorrect number of arguments to weak_ref_any_alive"},
     };
     for (const ErrorCase& e : errors) {
         if (e.argc == 1)

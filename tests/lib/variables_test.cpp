@@ -121,7 +121,9 @@ TEST_F(VariablesTest, StructMembersByNameAndByHash) {
         const char* value;
     };
     const Case cases[] = {
-        {"a", "true", "undefined"}, {"b", "true", "1"}, {"zz_never_used", "false", "undefined"},
+        {"a", "true", "undefined"},
+        {"b", "true", "1"},
+        {"zz_never_used", "false", "undefined"},
         {"x", "false", "undefined"},
     };
     for (const Case& c : cases) {
@@ -157,7 +159,8 @@ TEST_F(VariablesTest, SetChecksTheNameFirstAndPreAndPostAnswerTheirValue) {
         const char* error;
     };
     const Case cases[] = {
-        {"variable_struct_set", "@@hidden", "illegal to use internal names (names that start with @@)"},
+        {"variable_struct_set", "@@hidden",
+         "illegal to use internal names (names that start with @@)"},
         {"variable_struct_set", "", "variable_struct_set: illegal to use empty names"},
         {"variable_struct_set_pre", "", "illegal to use empty names"},
         {"variable_struct_set_post", "", "variable_struct_set: illegal to use empty names"},
@@ -281,7 +284,8 @@ TEST_F(VariablesTest, CloneCopiesEachReachedValueOnceAndRebindsMethods) {
     // Depth 1 shares what is nested; depth 0 or below gives the value itself.
     const RValue* shallow = Call("variable_clone", s, 1);
     EXPECT_NE(shallow->pObj, s.v.pObj);
-    EXPECT_EQ(Call("struct_get", ObjectValue(shallow->pObj), "first")->pRefArray, shared.v.pRefArray);
+    EXPECT_EQ(Call("struct_get", ObjectValue(shallow->pObj), "first")->pRefArray,
+              shared.v.pRefArray);
     EXPECT_EQ(Call("variable_clone", s, 0)->pObj, s.v.pObj);
     EXPECT_EQ(Call("variable_clone", s, -3)->pObj, s.v.pObj);
     TV nested = Arr(shared, 3);
@@ -295,8 +299,8 @@ TEST_F(VariablesTest, CloneCopiesEachReachedValueOnceAndRebindsMethods) {
 TEST_F(VariablesTest, CloneOfInstancesStaticsAndMethods) {
     CInstance* self = AddInstance();
     EXPECT_EQ(Call("variable_clone", ObjectValue(self))->pObj, self);
-    EXPECT_EQ(console.text,
-              "variable_clone(): Trying to clone unsupported object type - object will only be shallow copied\n");
+    EXPECT_EQ(console.text, "variable_clone(): Trying to clone unsupported object type - object "
+                            "will only be shallow copied\n");
     Call("variable_clone", ObjectValue(ScriptRef_MethodPrototype()));
     EXPECT_EQ(TakeError(), "variable_clone(): Unable to clone a static structure");
     Call("variable_clone", Unset());
