@@ -8,6 +8,7 @@
 #include "runner/core/global_object.h"
 #include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
+#include "runner/lib/method.h"
 
 void GC_CollectAll() {
     if (g_GC.headless) return;
@@ -35,6 +36,7 @@ void GC_Shutdown() {
     g_ObjectContainer = nullptr;
     g_ObjectPrototype = nullptr;
     g_FunctionPrototype = nullptr;
-    // The method prototype lives in the container and goes with it.
+    // The method prototype and the cached methods live in the container and go with it.
     ScriptRef_ForgetMethodPrototype();
+    Method_ForgetCache();
 }

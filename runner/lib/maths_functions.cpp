@@ -3,12 +3,16 @@
 #include "runner/lib/maths_rows.h"
 
 void InitMathFunctions() {
+    MathTypes_AddRows();
+    MathMethods_AddRows();
     MathArrays_AddRows();
     MathRandom_AddRows();
     MathRounding_AddRows();
     MathTrig_AddRows();
     MathAggregate_AddRows();
+    MathConversions_AddRows();
     MathStrings_AddRows();
     MathGeometry_AddRows();
     MathEpsilon_AddRows();
+    MathWeakRefs_AddRows();
 }

@@ -5,14 +5,18 @@
 #include "runner/code/arguments.h"
 #include "runner/lib/builtin_args.h"
 
+void MathTypes_AddRows();
+void MathMethods_AddRows();
 void MathArrays_AddRows();
 void MathRandom_AddRows();
 void MathRounding_AddRows();
 void MathTrig_AddRows();
 void MathAggregate_AddRows();
+void MathConversions_AddRows();
 void MathStrings_AddRows();
 void MathGeometry_AddRows();
 void MathEpsilon_AddRows();
+void MathWeakRefs_AddRows();
 
 // One real argument to one real result.
 template <double (*F)(double)>

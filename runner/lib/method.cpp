@@ -1,74 +1,180 @@
-// method: makes a method object over a built-in's handler or another method's function, with
-// an optional bound self.
+// method: bound and unbound methods over built-ins and scripts, the cache of unbound methods,
+// and finding a method's function again.
 #include "runner/lib/method.h"
 
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
+#include "runner/code/code_unit.h"
 #include "runner/code/error.h"
-#include "runner/code/method_call.h"
+#include "runner/code/script_object.h"
+#include "runner/code/script_statics.h"
 #include "runner/core/gc.h"
+#include "runner/core/object_container.h"
+#include "runner/core/open_hash_map.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_ref.h"
+#include "runner/run/instance_iterator.h"
 #include "runner/run/script_table.h"
 
 namespace {
 
-bool IsIndexKind(uint32_t kind) {
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
-           kind == VALUE_REF;
+constexpr int32_t kNoBindingId = -16;
+
+COpenHashMap<IntKey, CScriptRef*>* g_methodCache = nullptr;
+
+COpenHashMap<IntKey, CScriptRef*>& Cache() {
+    if (!g_methodCache) g_methodCache = new COpenHashMap<IntKey, CScriptRef*>(8);
+    return *g_methodCache;
 }
 
-// The self to bind: an object, or null. False after an instance id that names no instance
-// (no instance exists before the instance table is built).
-bool BoundSelf(const RValue* value, VVObjectBase** self) {
-    *self = nullptr;
-    if (value->Kind() == VALUE_OBJECT) {
-        *self = value->pObj;
+// An unbound method kept for every later request of the same index.
+void Remember(int32_t index, CScriptRef* made) {
+    Cache().InsertInt(index, made);
+    ObjectContainer_Add(made);
+}
+
+// The object to bind: null for none. False when an instance id names no instance.
+bool ResolveTarget(const RValue* target, VVObjectBase* self, VVObjectBase* other,
+                   VVObjectBase** bound) {
+    *bound = nullptr;
+    if (target->Kind() == VALUE_UNDEFINED) return true;
+    if (target->Kind() == VALUE_OBJECT) {
+        *bound = target->pObj;
         return true;
     }
-    if (!IsIndexKind(value->Kind())) return true;
-    Error_Report("Unable to find instance for id %d", RValue_ToInt32(value));
+    int32_t id = RValue_ToInt32(target);
+    InstanceIterator it;
+    it.Init(id, self, other);
+    *bound = it.Current();
+    if (*bound || id == kNoBindingId) return true;
+    Error_Report("Unable to find instance for id %d", id);
     return false;
+}
+
+void Bind(CScriptRef* made, VVObjectBase* bound) {
+    if (!bound) return;
+    RValue_SetObject(&made->boundSelf, bound);
+    GC_WriteBarrier(made, bound);
+}
+
+// The script's statics, shared with its code unit, made when neither has one.
+VVObjectBase* ScriptStatics(CScript* script) {
+    VVObjectBase* statics = script->statics;
+    if (!statics && script->code) statics = script->code->statics;
+    if (!statics) statics = Statics_Create(script->name);
+    script->statics = statics;
+    if (script->code) script->code->statics = statics;
+    return statics;
+}
+
+CScriptRef* ScriptMethod(CScript* script, VVObjectBase* bound) {
+    auto* made = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
+    made->className = "method";
+    VVObjectBase* statics = ScriptStatics(script);
+    RValue_SetObject(&made->staticScope, statics);
+    GC_WriteBarrier(made, statics);
+    if (script->codeIndex < 0) made->flags |= OBJECT_FLAG_CONSTRUCTOR;
+    if (script->code)
+        made->code = script->code;
+    else if (script->entry)
+        made->compiledEntry = script->entry->function.script;
+    Bind(made, bound);
+    return made;
+}
+
+void SetResult(RValue* result, VVObjectBase* object) {
+    RValue_Free(result);
+    RValue_SetObject(result, object);
 }
 
 } // namespace
 
-void method(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+CScript* Method_Script(const CScriptRef* m) {
+    if (m->code) {
+        for (int32_t i = Script_Number() - 1; i >= 0; --i) {
+            CScript* script = Script_Data(i);
+            if (script && script->code == m->code) return script;
+        }
+        return nullptr;
+    }
+    return m->compiledEntry ? Script_FindByFunction(m->compiledEntry) : nullptr;
+}
+
+CScript* Method_ScriptOfIndex(int32_t index) {
+    if (index >= FUNCTION_INDEX_SCRIPT) return Script_Data(index);
+    for (int32_t i = 0; i < Script_Number(); ++i) {
+        CScript* script = Script_Data(i);
+        if (script && script->codeIndex == index) return script;
+    }
+    return nullptr;
+}
+
+int32_t Method_GetFunctionIndex(const CScriptRef* m) {
+    if (m->code || m->compiledEntry) {
+        for (int32_t i = Script_Number() - 1; i >= 0; --i) {
+            CScript* script = Script_Data(i);
+            if (!script) continue;
+            bool same = m->code
+                            ? script->code == m->code
+                            : script->entry && script->entry->function.script == m->compiledEntry;
+            if (same) return FUNCTION_INDEX_SCRIPT + i;
+        }
+        return -1;
+    }
+    for (int32_t i = Builtin_Count() - 1; i >= 0; --i)
+        if (m->nativeHandler && Builtin_Row(i)->handler == m->nativeHandler) return i;
+    return -1;
+}
+
+void Method_ForgetCache() {
+    delete g_methodCache;
+    g_methodCache = nullptr;
+}
+
+void method(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
     if (argc < 2) return;
     VVObjectBase* bound = nullptr;
-    if (!BoundSelf(&args[0], &bound)) return;
+    if (!ResolveTarget(&args[0], self, other, &bound)) return;
     const RValue* function = &args[1];
-    CScriptRef* source = nullptr;
-    const BuiltinFunction* row = nullptr;
-    if (function->Kind() == VALUE_OBJECT && function->pObj &&
-        function->pObj->kind == OBJECT_KIND_SCRIPTREF)
-        source = static_cast<CScriptRef*>(function->pObj);
-    else if (IsIndexKind(function->Kind()))
-        row = Builtin_Row(RValue_ToInt32(function));
-    if (!source && !row) {
-        // A script's function index: a method over the script's compiled function.
-        CScript* script = IsIndexKind(function->Kind()) && RValue_ToInt32(function) >= FUNCTION_INDEX_SCRIPT
-                              ? Script_Data(RValue_ToInt32(function))
-                              : nullptr;
-        if (script && script->entry) Method_Create(result, script->entry->function.script, bound);
+
+    if (function->Kind() == VALUE_OBJECT) {
+        if (!function->pObj || function->pObj->kind != OBJECT_KIND_SCRIPTREF) return;
+        auto* source = static_cast<CScriptRef*>(function->pObj);
+        CScript* script = Method_Script(source);
+        SetResult(result, script ? ScriptMethod(script, bound) : source);
         return;
     }
 
-    auto* made = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
-    if (source) {
-        made->code = source->code;
-        made->nativeHandler = source->nativeHandler;
-        made->compiledEntry = source->compiledEntry;
-    } else {
-        made->nativeHandler = row->handler;
+    int32_t index = RValue_ToInt32(function);
+    if (!bound) {
+        if (CScriptRef** cached = Cache().FindInt(index)) {
+            SetResult(result, *cached);
+            return;
+        }
     }
-    if (bound) {
-        RValue_SetObject(&made->boundSelf, bound);
-        GC_WriteBarrier(made, bound);
+    if (index == -1) return;
+    if (index >= 0 && index < Builtin_Count()) {
+        const BuiltinFunction* row = Builtin_Row(index);
+        auto* made = static_cast<CScriptRef*>(
+            JS_CreateBuiltinFunction(row->handler, row->argumentCount, false));
+        if (bound)
+            Bind(made, bound);
+        else
+            Remember(index, made);
+        SetResult(result, made);
+        return;
     }
-    RValue_Free(result);
-    RValue_SetObject(result, made);
+    if (index & 0x1000000) return;
+    CScript* script = Method_ScriptOfIndex(index);
+    if (!script) {
+        // A missing script: an object value without an object.
+        SetResult(result, nullptr);
+        return;
+    }
+    CScriptRef* made = ScriptMethod(script, bound);
+    if (!bound) Remember(index, made);
+    SetResult(result, made);
 }

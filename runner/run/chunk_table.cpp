@@ -2,6 +2,8 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
+#include "runner/lib/language_table.h"
+#include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
 #include "runner/run/code_chunk.h"
 #include "runner/run/func_load.h"
@@ -28,6 +30,18 @@ void ReadObjects(const CWadChunk& chunk) {
         Load_Fail("Error on load\nChunk OBJT: the objects cannot be read\n");
 }
 
+void ReadLanguages(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!Language_LoadChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk LANG: the language table cannot be read\n");
+}
+
+void ReadTags(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!Tags_LoadChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk TAGS: the asset tags cannot be read\n");
+}
+
 void ReadFunctions(const CWadChunk& chunk) {
     FUNC_Load(chunk);
 }
@@ -39,7 +53,7 @@ void ReportNineSlice(const CWadChunk&) {
 const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("GEN8"), GEN8_Load, nullptr},
     {Wad_Tag("OPTN"), ReadOptions, nullptr},
-    {Wad_Tag("LANG"), nullptr, "languages"},
+    {Wad_Tag("LANG"), ReadLanguages, nullptr},
     {Wad_Tag("EXTN"), nullptr, nullptr},
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
@@ -64,7 +78,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("EMBI"), nullptr, "embedded images"},
     {Wad_Tag("TGIN"), nullptr, "texture groups"},
     {Wad_Tag("SEQN"), nullptr, "sequences"},
-    {Wad_Tag("TAGS"), nullptr, "asset tags"},
+    {Wad_Tag("TAGS"), ReadTags, nullptr},
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},
     {Wad_Tag("FEDS"), nullptr, "layer effects"},
     {Wad_Tag("ACRV"), nullptr, "animation curves"},

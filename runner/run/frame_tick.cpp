@@ -10,6 +10,7 @@
 #include "runner/core/string_nursery.h"
 #include "runner/core/timing.h"
 #include "runner/data/buffer_table.h"
+#include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/message_pump.h"
@@ -35,6 +36,7 @@ constexpr int64_t kLongestSleep = 1000000;
 constexpr int32_t kIdleRate = 60;
 
 int64_t g_workStart = 0;
+int64_t g_tickStart = 0;
 int64_t g_secondStamp = 0;
 int32_t g_framesThisSecond = 0;
 
@@ -58,8 +60,11 @@ void CountFrame(int64_t now) {
 bool Tick() {
     Nursery_FrameRelease();
 
+    const int64_t previousTickStart = g_tickStart;
     const int64_t tickStart = Timing_Time();
+    g_tickStart = tickStart;
     if (g_workStart > tickStart) g_workStart = tickStart;
+    if (previousTickStart > 0) TimeSource_TickFrame(tickStart - previousTickStart);
 
     g_FrameClock.Tick();
     const bool fixedRate = g_FrameClock.GetRate() > 0;
@@ -129,6 +134,7 @@ int32_t Run_FrameTick() {
 void Run_ResetFrameTiming() {
     const int64_t now = Timing_Time();
     g_workStart = now;
+    g_tickStart = now;
     g_secondStamp = now;
     g_FPS = 0;
     g_framesThisSecond = 0;

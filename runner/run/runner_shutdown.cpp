@@ -1,5 +1,6 @@
 // Runner_Shutdown: frees every module of the pass, in the order that keeps what a module
 // still needs alive until it is freed.
+#include "runner/lib/time_source_manager.h"
 #include "runner/run/runner_entry.h"
 
 #include "platform/window/window.h"
@@ -34,6 +35,7 @@ void Shutdown() {
     Window_Destroy();
     OsWindow_Shutdown();
     Buffer_FreeAll();
+    TimeSource_FreeAll();
     GC_Shutdown();
     DS_FreeAll();
     GC_CollectAll();

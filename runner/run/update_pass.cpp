@@ -6,7 +6,7 @@
 #include "runner/debug/debug_timing.h"
 #include "runner/gfx/frame_services.h"
 #include "runner/input/io_frame.h"
-#include "runner/lib/time_source.h"
+#include "runner/lib/time_source_manager.h"
 #include "runner/motion/particles.h"
 #include "runner/net/network_update.h"
 #include "runner/run/collision_tree.h"
@@ -65,20 +65,6 @@ PreviousStateResult StorePreviousState(CRoom* room) {
     return seen;
 }
 
-// Hands time down the three root time sources and fires what expired.
-void TimeSourcePass() {
-    CTimeSource* global = TimeSource_GetRoot(TIME_SOURCE_ROOT_GLOBAL);
-    CTimeSource* callLater = TimeSource_GetRoot(TIME_SOURCE_ROOT_CALL_LATER);
-    CTimeSource* game = TimeSource_GetRoot(TIME_SOURCE_ROOT_GAME);
-    global->PropagateDelta();
-    callLater->PropagateDelta();
-    game->Tick(Run_FrameDelta);
-    game->PropagateDelta();
-    global->ProcessExpired();
-    callLater->ProcessExpired();
-    game->ProcessExpired();
-}
-
 } // namespace
 
 void Run_Update() {
@@ -95,7 +81,7 @@ void Run_Update() {
     if (Settle()) return;
     if (seen.anyTimeline) Event_DispatchTimelines();
     if (Settle()) return;
-    TimeSourcePass();
+    TimeSource_UpdateAll(Run_FrameDelta);
     if (Settle()) return;
     Event_DispatchAlarms();
     if (Settle()) return;

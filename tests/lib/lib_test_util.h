@@ -9,7 +9,9 @@
 #include "runner/core/gc_owner_stack.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/script_array.h"
+#include "runner/core/variable_names.h"
 #include "runner/lib/init_functions.h"
+#include "runner/lib/method.h"
 #include "runner/net/rollback_flags.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
@@ -89,6 +91,10 @@ class LibTest : public ValueTest {
     void TearDown() override {
         thrownError.clear();
         results.clear();
+        // Cached methods wrap this test's rows, and made methods name variables: the next
+        // test starts without either.
+        Method_ForgetCache();
+        Variable_FreeNameTables();
         Function_FreeAll();
         RandomSeedReadOnly = false;
         ValueTest::TearDown();

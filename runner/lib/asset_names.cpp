@@ -1,0 +1,137 @@
+// Asset_FindByName, Asset_GetName and Asset_GetIds over the tables of the modules that own
+// each kind of asset. Kinds whose module keeps no table of names find and list nothing.
+#include "runner/lib/asset_names.h"
+
+#include <cstring>
+
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
+
+namespace {
+
+constexpr char kCompiledPrefix[] = "lfc_Script_";
+constexpr int32_t kScriptBase = 100000;
+
+struct AssetKind {
+    int32_t type;
+    int32_t (*find)(const char* name);
+    const char* (*name)(int32_t index);
+    void (*ids)(std::vector<int32_t>* out);
+};
+
+int32_t FindObject(const char* name) {
+    return Object_Find(name);
+}
+const char* ObjectName(int32_t index) {
+    return Object_Exists(index) ? Object_GetName(index) : nullptr;
+}
+void ObjectIds(std::vector<int32_t>* out) {
+    *out = Object_GetAllIds();
+}
+
+// A script matches its stored name with the compiled prefix added, or as given; the last
+// such script wins.
+int32_t FindScript(const char* name) {
+    size_t prefix = sizeof kCompiledPrefix - 1;
+    for (int32_t i = Script_Number() - 1; i >= 0; --i) {
+        CScript* script = Script_Data(i);
+        if (!script || !script->name) continue;
+        const char* stored = script->name;
+        bool prefixed = std::strncmp(stored, kCompiledPrefix, prefix) == 0 &&
+                        std::strcmp(stored + prefix, name) == 0;
+        if (prefixed || std::strcmp(stored, name) == 0) return kScriptBase + i;
+    }
+    return -1;
+}
+const char* ScriptName(int32_t index) {
+    return Script_Exists(index) ? Script_GetName(index) : nullptr;
+}
+void ScriptIds(std::vector<int32_t>* out) {
+    for (int32_t i = 0; i < Script_Number(); ++i)
+        out->push_back(kScriptBase + i);
+}
+
+// Rooms and timelines are named through their tables; "<undefined>" names nothing.
+const char* Defined(const char* name) {
+    return std::strcmp(name, "<undefined>") == 0 ? nullptr : name;
+}
+const char* RoomName(int32_t index) {
+    return Defined(Room_GetName(index));
+}
+const char* TimeLineName(int32_t index) {
+    return Defined(TimeLine_GetName(index));
+}
+
+// In the order Asset_FindByName tries them.
+const AssetKind kKinds[] = {
+    {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
+    {ASSET_SPRITE, nullptr, nullptr, nullptr},
+    {ASSET_SOUND, nullptr, nullptr, nullptr},
+    {ASSET_TILESET, nullptr, nullptr, nullptr},
+    {ASSET_PATH, nullptr, nullptr, nullptr},
+    {ASSET_FONT, nullptr, nullptr, nullptr},
+    {ASSET_TIMELINE, nullptr, TimeLineName, nullptr},
+    {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},
+    {ASSET_ROOM, nullptr, RoomName, nullptr},
+    {ASSET_SHADER, nullptr, nullptr, nullptr},
+    {ASSET_SEQUENCE, nullptr, nullptr, nullptr},
+    {ASSET_ANIMCURVE, nullptr, nullptr, nullptr},
+    {ASSET_PARTICLE_SYSTEM, nullptr, nullptr, nullptr},
+};
+
+const AssetKind* KindOf(int32_t type) {
+    for (const AssetKind& kind : kKinds)
+        if (kind.type == type) return &kind;
+    return nullptr;
+}
+
+} // namespace
+
+int32_t Asset_FindByName(const char* name, int32_t* type) {
+    if (!name) return -1;
+    for (const AssetKind& kind : kKinds) {
+        if (!kind.find) continue;
+        int32_t index = kind.find(name);
+        if (index < 0) continue;
+        *type = kind.type;
+        return index;
+    }
+    return -1;
+}
+
+const char* Asset_GetName(int32_t index, int32_t type) {
+    const AssetKind* kind = KindOf(type);
+    return kind && kind->name ? kind->name(index) : nullptr;
+}
+
+void Asset_SetRef(RValue* out, int32_t type, int32_t index) {
+    RValue_Free(out);
+    uint64_t tag = REF_TAG_ASSET | static_cast<uint32_t>(type);
+    out->v64 = static_cast<int64_t>((tag << 32) | static_cast<uint32_t>(index));
+    out->flags = 0;
+    out->kind = VALUE_REF;
+}
+
+void Asset_GetRefByName(const char* name, RValue* out) {
+    int32_t type = -1;
+    int32_t index = Asset_FindByName(name, &type);
+    if (index >= 0) {
+        Asset_SetRef(out, type, index);
+        return;
+    }
+    RValue_Free(out);
+    out->val = -1;
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+}
+
+std::vector<int32_t> Asset_GetIds(int32_t type) {
+    std::vector<int32_t> ids;
+    const AssetKind* kind = KindOf(type);
+    if (kind && kind->ids) kind->ids(&ids);
+    return ids;
+}
