@@ -2,3 +2,4 @@
 #include "runner/net/rollback_flags.h"
 
 bool RandomSeedReadOnly = false;
+RollbackWriteGuard Rollback_WriteGuardState;
