@@ -20,6 +20,10 @@ void Runner_MarkMainThread() {
     t_marker = kMainThreadMarker;
 }
 
+bool Runner_IsMainThread() {
+    return t_marker == kMainThreadMarker;
+}
+
 void Runner_CheckMainThread(const char* text) {
     if (t_marker == kMainThreadMarker) return;
     RunnerConsole->Output(
