@@ -13,6 +13,8 @@ void Variable_Global_SetFlag(int32_t slotId, bool global);
 void Variable_Global_FreeFlags();
 // The number of flag bytes.
 int32_t Variable_Global_FlagCount();
+// Replaces the flags with count bytes (none for a count of 0).
+void Variable_Global_ReplaceFlags(const uint8_t* flags, int32_t count);
 
 // Writes the global count, each global's value by slot key 0 to count - 1, then the flags.
 void Variable_Global_Save(IBuffer* buffer);

@@ -215,8 +215,17 @@ TEST_F(JobManagerTest, AnIdleWorkerStopsItsThreadAfterTenSecondsAndRestartsOnWor
         Add(m, 0, false);
         ASSERT_TRUE(Eventually([&] { return log.count.load() == 1; }));
         ASSERT_TRUE(Eventually([&] { return w->State() == JOB_WORKER_IDLE; }));
-        clock.Advance(JOB_WORKER_IDLE_LIMIT + 1);
-        ASSERT_TRUE(Eventually([&] { return w->State() == JOB_WORKER_FINISHED; }));
+        // Time moves a millisecond per look until the thread has finished; it never stops
+        // before ten seconds of idling.
+        const int64_t idleAt = clock.Peek();
+        ASSERT_TRUE(Eventually([&] {
+            if (w->State() == JOB_WORKER_FINISHED) return true;
+            const int32_t state = w->State();
+            EXPECT_TRUE(state == JOB_WORKER_IDLE || state == JOB_WORKER_STOPPING) << state;
+            clock.Advance(1000);
+            return false;
+        }));
+        EXPECT_GE(clock.Peek() - idleAt, JOB_WORKER_IDLE_LIMIT);
         if (reapFirst) {
             m.Update(0);
             EXPECT_EQ(w->State(), JOB_WORKER_NO_THREAD);
