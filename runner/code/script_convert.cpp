@@ -1,9 +1,10 @@
 // JS_ToNumber: numbers straight from the payload, text parsed in place without allocating,
-// objects through their primitive value.
+// instances as their id, other objects through their primitive value.
 #include "runner/code/script_convert.h"
 
 #include "runner/code/char_class.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/instance.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
@@ -122,6 +123,10 @@ int32_t JS_ToNumber(RValue* result, const RValue* value, bool forceInt64) {
         TextToNumber(result, RValue_GetText(value), forceInt64);
         return CONVERT_DONE;
     case VALUE_OBJECT: {
+        if (value->pObj && value->pObj->kind == OBJECT_KIND_INSTANCE) {
+            SetNumber(result, static_cast<const CInstance*>(value->pObj)->id);
+            return CONVERT_DONE;
+        }
         RValue primitive{};
         int32_t status = F_JS_ToPrimitive(&primitive, value, HINT_NUMBER);
         if (status == CONVERT_EXCEPTION) return status;

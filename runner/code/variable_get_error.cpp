@@ -1,10 +1,28 @@
-// VM_VariableGetError: the read through a target number and its three error texts.
+// VM_VariableGetError and Variable_GetWithSelfOther: reads through a target number with their
+// three error texts.
 #include "runner/code/variable_get_error.h"
 
 #include "runner/code/error.h"
 #include "runner/core/array_index.h"
+#include "runner/core/instance.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/core/variable_access.h"
 #include "runner/run/object_table.h"
+
+namespace {
+
+constexpr int32_t kTargetSelf = -1;
+constexpr int32_t kTargetOther = -2;
+
+// The instance id standing for self or other; the target itself for anything else.
+int32_t InstanceTarget(int32_t target, VVObjectBase* self, VVObjectBase* other) {
+    VVObjectBase* object = target == kTargetSelf ? self : target == kTargetOther ? other : nullptr;
+    if (!object || object->kind != OBJECT_KIND_INSTANCE) return target;
+    return static_cast<CInstance*>(object)->id;
+}
+
+} // namespace
 
 void VM_VariableGetError(int32_t target, int32_t variableId, int32_t arrayIndex, RValue* out) {
     if (Variable_GetFromInstances(target, variableId, arrayIndex, out, false, false)) return;
@@ -17,5 +35,25 @@ void VM_VariableGetError(int32_t target, int32_t variableId, int32_t arrayIndex,
                      Object_GetName(target));
     } else {
         Error_Report("Variable Get %d (%d, %d)", target, variableId, arrayIndex);
+    }
+}
+
+void Variable_GetWithSelfOther(const RValue* target, int32_t slotId, int32_t arrayIndex,
+                               RValue* out, VVObjectBase* self, VVObjectBase* other) {
+    switch (target->Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_REF:
+        VariableIndexOutOfRange.pending = false;
+        VM_VariableGetError(InstanceTarget(RValue_ToInt32(target), self, other), slotId, arrayIndex,
+                            out);
+        return;
+    case VALUE_OBJECT:
+        Variable_GetFromObject(target->pObj, slotId, arrayIndex, out, false, false);
+        return;
+    default:
+        return;
     }
 }

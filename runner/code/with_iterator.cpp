@@ -23,6 +23,8 @@ constexpr int32_t kTargetNoone = -4;
 constexpr int32_t kTargetGlobal = -5;
 constexpr int32_t kTargetSelfAlias = -6;
 constexpr int32_t kTargetNone = -7;
+// The target held in a value of its own: a number carries no object to walk over.
+constexpr int32_t kTargetValue = -9;
 constexpr int32_t kFirstInstanceId = 100000;
 
 // A walk over one instance.
@@ -74,6 +76,8 @@ int32_t FromNumber(WithIterator* it, VVObjectBase** self, VVObjectBase** other, 
     case kTargetGlobal:
     case kTargetNone:
         return -1;
+    case kTargetValue:
+        return 0;
     default:
         break;
     }

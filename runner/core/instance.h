@@ -15,6 +15,7 @@ class CPhysicsWorld;
 class CRoom;
 class CSkeletonInstance;
 class CSprite;
+class IBuffer;
 struct CInstancePathState;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
@@ -157,6 +158,12 @@ class CInstance : public VVObjectBase {
     void Deactivate();
     // Leaves the run loop's pending lists, the collision tree and the object's instance lists.
     void RemoveFromLists();
+
+    // Saved games: appends the instance's record at the buffer's position, and reads one into a
+    // newly constructed instance. A record that ends early is refused: false, with the
+    // instance and the buffer's position unchanged.
+    void WriteState(IBuffer* buffer);
+    bool ReadState(IBuffer* buffer, bool addToObject);
 
     // Copies a freshly constructed instance from another (instance_copy, room copies).
     void CopyFrom(CInstance* source, bool addToObject);

@@ -78,7 +78,8 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
         if (!text) return false;
         RValue_InitString(value, text);
         MM_FREE(text);
-        return true;
+        // A text without its terminating zero ran into the end of the bytes.
+        return buffer->type == BUFFER_WRAP || buffer->position <= buffer->size;
     }
     case VALUE_ARRAY: {
         if (buffer->Read(BUFFER_S32, &number) != BUFFER_OK) return false;

@@ -7,17 +7,25 @@
 #include "runner/core/gc_array_thing.h"
 #include "runner/core/gc_owner_stack.h"
 #include "runner/core/global_object.h"
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_array.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
+#include "runner/net/rollback_flags.h"
+#include "runner/run/object.h"
+#include "runner/run/object_table.h"
 
 VVObjectBase* CurrentVariableOwner = nullptr;
 bool VariableInstanceNotFound = false;
 
 namespace {
+
+// The tag of a ref value that names an instance by id.
+constexpr uint32_t kInstanceRefTag = 0x04000001;
 
 // Member attributes of a global written for the first time: enumerable, configurable, writable.
 constexpr uint32_t kNewGlobalAttributes = 7;
@@ -31,6 +39,37 @@ bool InstanceBuiltin(const VVObjectBase* object, int32_t slotId) {
 RValue* OwnCell(VVObjectBase* object, int32_t slotId) {
     if (object->slots && slotId >= 0 && slotId < object->slotCapacity) return &object->slots[slotId];
     return object->FindOwnVar(slotId);
+}
+
+// A reference to an instance that rollback does not manage.
+CInstance* UnmanagedInstanceOf(const RValue* value) {
+    if (value->Kind() != VALUE_REF || static_cast<uint32_t>(value->v64 >> 32) != kInstanceRefTag)
+        return nullptr;
+    CInstance* instance = Instance_FindById(value->v32);
+    return instance && !instance->IsManaged() ? instance : nullptr;
+}
+
+// While a rollback game runs, a managed instance is written only when the rollback layer
+// allows changes, and never given a reference to an unmanaged instance. True when the write
+// was refused (and reported).
+bool RollbackRefusesWrite(VVObjectBase* object, int32_t slotId, const RValue* value) {
+    if (!Rollback_GameRunning || object->kind != OBJECT_KIND_INSTANCE) return false;
+    auto* instance = static_cast<CInstance*>(object);
+    if (!instance->object || !instance->object->HasFlag(OBJECT_MANAGED)) return false;
+    if (Rollback_WriteGuardState.readOnlyCount > 0) {
+        Error_Report("Writing to variable '%s' in managed object '%s' which is read-only. %s",
+                     Variable_GetName(0, slotId), Object_GetName(instance->object_index),
+                     Rollback_WriteGuardState.lastError);
+        return true;
+    }
+    if (CInstance* unmanaged = UnmanagedInstanceOf(value)) {
+        Error_Report(
+            "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
+            Object_GetName(unmanaged->object_index), Variable_GetName(0, slotId),
+            Object_GetName(instance->object_index));
+        return true;
+    }
+    return false;
 }
 
 // Makes the cell a new empty array, stored into the owner.
@@ -72,6 +111,7 @@ bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayI
 }
 
 bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
+    if (RollbackRefusesWrite(object, slotId, value)) return true;
     if (InstanceBuiltin(object, slotId)) {
         const BuiltinVariableRow& row = g_BuiltinVariables[slotId];
         if (row.canSet) return row.setter(object, arrayIndex, value);

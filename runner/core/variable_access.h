@@ -46,7 +46,14 @@ void Variable_Set(const RValue* target, int32_t slotId, int32_t arrayIndex, cons
 bool Variable_SetOnTarget(const RValue* target, int32_t slotId, int32_t arrayIndex,
                           const RValue* value);
 // The first live instance of the object (its descendants included), else the instance of that
-// id; reports and returns null when there is neither.
+// id; reports and returns null when there is neither. An instance of the object in the pending
+// object-change list is preferred to the list's first, and one in the pending activation list
+// to both.
 CInstance* Instance_FindFirstOfObject(int32_t objectIndex);
+// For error texts, the name of what a target number designates: an instance's object name,
+// "accessor", "function", or a class name ("struct" for plain structs); "<unknown_object>",
+// with VariableInstanceNotFound set, when it designates nothing.
+const char* Variable_GetTargetTypeName(VVObjectBase* self, VVObjectBase* other, int32_t target,
+                                       int32_t slotId);
 bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare, bool grow);
 void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value);

@@ -5,6 +5,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/variable_names.h"
 
+#include <algorithm>
+
 VVObjectBase* g_GlobalObject = nullptr;
 VVObjectBase* g_GlobalScope = nullptr;
 
@@ -37,4 +39,17 @@ void Variable_Global_FreeFlags() {
     MM_FREE(g_flags);
     g_flags = nullptr;
     g_flagCount = 0;
+}
+
+int32_t Variable_Global_FlagCount() {
+    return g_flagCount;
+}
+
+void Variable_Global_ReplaceFlags(const uint8_t* flags, int32_t count) {
+    MM_FREE(g_flags);
+    g_flags = nullptr;
+    g_flagCount = count > 0 ? count : 0;
+    if (g_flagCount == 0) return;
+    g_flags = static_cast<uint8_t*>(MM_ALLOC(g_flagCount, false));
+    std::copy(flags, flags + g_flagCount, g_flags);
 }

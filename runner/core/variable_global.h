@@ -1,7 +1,9 @@
-// Global-scope flags: which user variables scripts may name without the global prefix.
+// Global-scope flags, and the globals block of a saved game.
 #pragma once
 
 #include <cstdint>
+
+class IBuffer;
 
 // Sizes the flags to 10,000 zero bytes.
 void Variable_Global_Init();
@@ -9,3 +11,13 @@ void Variable_Global_Init();
 bool Variable_Global_GetFlag(int32_t slotId);
 void Variable_Global_SetFlag(int32_t slotId, bool global);
 void Variable_Global_FreeFlags();
+// The number of flag bytes.
+int32_t Variable_Global_FlagCount();
+// Replaces the flags with count bytes (none for a count of 0).
+void Variable_Global_ReplaceFlags(const uint8_t* flags, int32_t count);
+
+// Writes the global count, each global's value by slot key 0 to count - 1, then the flags.
+void Variable_Global_Save(IBuffer* buffer);
+// Reads a block written by Variable_Global_Save. A block of another global count raises "Save
+// game format has changed"; a block that ends early changes nothing. False in both cases.
+bool Variable_Global_Load(IBuffer* buffer);

@@ -101,6 +101,10 @@ void Variable_FreeNameTables() {
 
 void Variable_AddGlobalName(const char* name) { g_globalNames.Append(name); }
 
+int32_t Variable_GlobalNameCount() {
+    return g_globalNames.length;
+}
+
 void Variable_SetLegacyNaming(bool legacy) { g_legacy = legacy; }
 
 int32_t Variable_FindNameIndex(const char* name) {

@@ -14,6 +14,8 @@ void Variable_ResetNameTables(int32_t globalCount, int32_t userCount);
 void Variable_FreeNameTables();
 // Appends a global variable's name in the order of the data file's variable chunk.
 void Variable_AddGlobalName(const char* name);
+// The number of global variables of the data file.
+int32_t Variable_GlobalNameCount();
 // Whether the data file uses the old naming (LegacyVariableNames) path.
 void Variable_SetLegacyNaming(bool legacy);
 

@@ -7,14 +7,19 @@
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/object_base.h"
+#include "runner/core/pointer_list.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
+#include "runner/core/variable_global.h"
 #include "runner/core/variable_names.h"
+#include "runner/run/deferred_changes.h"
 #include "runner/run/instance_iterator.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room.h"
+
+#include <cstring>
 
 namespace {
 
@@ -22,7 +27,13 @@ constexpr int32_t kTargetAll = -3;
 constexpr int32_t kTargetNoone = -4;
 constexpr int32_t kTargetGlobal = -5;
 constexpr int32_t kLastObjectIndex = 99999;
+constexpr int32_t kTargetSelf = -1;
+constexpr int32_t kTargetOther = -2;
+constexpr int32_t kTargetUnprefixed = -6;
 constexpr const char* kNoInstance = "Unable to find any instance for object index '%d' name '%s'";
+constexpr const char* kUnknownObject = "<unknown_object>";
+constexpr const char* kScriptPrefix = "lfc_Script_";
+constexpr const char* kStructClass = "___struct___";
 
 bool IsObjectIndex(int32_t target) { return target >= 0 && target <= kLastObjectIndex; }
 
@@ -63,6 +74,36 @@ CInstance* ReadTarget(int32_t target) {
     else if (target > kLastObjectIndex) instance = FindUsableById(target);
     VariableInstanceNotFound = instance == nullptr && (target == kTargetAll || target >= 0);
     return instance;
+}
+
+// The first live instance of a pending-change list whose object is the index or descends
+// from it.
+CInstance* FirstPendingOf(PointerList& list, int32_t objectIndex) {
+    for (int32_t k = 0; k < list.count; ++k) {
+        auto* i = static_cast<CInstance*>(list.items[k]);
+        if (i->IsLive() &&
+            (i->object_index == objectIndex || Object_IsDescendantOf(i->object_index, objectIndex)))
+            return i;
+    }
+    return nullptr;
+}
+
+// What a target number names for error texts: self, other, the global object (also for a
+// prefix-less global), else the instance a read would use.
+VVObjectBase* DesignatedObject(VVObjectBase* self, VVObjectBase* other, int32_t target,
+                               int32_t slotId) {
+    switch (target) {
+    case kTargetSelf:
+        return self;
+    case kTargetOther:
+        return other;
+    case kTargetGlobal:
+        return g_GlobalObject;
+    case kTargetUnprefixed:
+        return Variable_Global_GetFlag(slotId) ? g_GlobalObject : self;
+    default:
+        return ReadTarget(target);
+    }
 }
 
 // The instance's own variable, created when absent, written without the built-in dispatch.
@@ -122,10 +163,49 @@ void ReportFailedRead(int32_t target, int32_t slotId, int32_t arrayIndex) {
 } // namespace
 
 CInstance* Instance_FindFirstOfObject(int32_t objectIndex) {
-    CInstance* instance = IsObjectIndex(objectIndex) ? FirstLiveOfObject(objectIndex) : nullptr;
-    if (!instance) instance = Instance_FindById(objectIndex);
+    CObject* object = IsObjectIndex(objectIndex) ? Object_Get(objectIndex) : nullptr;
+    CInstance* candidate = nullptr;
+    for (auto* node = object ? object->allInstances.head : nullptr; node && !candidate;
+         node = node->next)
+        if (node->instance->IsLive()) candidate = node->instance;
+    if (candidate) {
+        // An instance changing into the object or re-activated this step is preferred.
+        if (CInstance* changed = FirstPendingOf(Run_ObjectChangeList(), objectIndex))
+            candidate = changed;
+        CInstance* activated = FirstPendingOf(Run_ActivationList(), objectIndex);
+        return activated ? activated : candidate;
+    }
+    CInstance* instance = Instance_FindById(objectIndex);
     if (!instance) Error_Report(kNoInstance, objectIndex, ObjectNameOrNull(objectIndex));
     return instance;
+}
+
+const char* Variable_GetTargetTypeName(VVObjectBase* self, VVObjectBase* other, int32_t target,
+                                       int32_t slotId) {
+    VVObjectBase* object = DesignatedObject(self, other, target, slotId);
+    if (!object) {
+        VariableInstanceNotFound = true;
+        return kUnknownObject;
+    }
+    switch (object->kind) {
+    case OBJECT_KIND_INSTANCE: {
+        CObject* o = static_cast<CInstance*>(object)->object;
+        return o && o->name ? o->name : kUnknownObject;
+    }
+    case OBJECT_KIND_SCRIPT_ACCESSOR:
+    case OBJECT_KIND_PROPERTY:
+        return "accessor";
+    case OBJECT_KIND_SCRIPTREF:
+        return "function";
+    default:
+        break;
+    }
+    const char* name = object->className;
+    if (!name) return kUnknownObject;
+    if (std::strncmp(name, kScriptPrefix, std::strlen(kScriptPrefix)) == 0)
+        return name + std::strlen(kScriptPrefix);
+    if (std::strncmp(name, kStructClass, std::strlen(kStructClass)) == 0) return "struct";
+    return name;
 }
 
 bool Variable_GetFromInstances(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out,

@@ -3,3 +3,4 @@
 
 bool RandomSeedReadOnly = false;
 bool Rollback_GameRunning = false;
+RollbackWriteGuard Rollback_WriteGuardState;

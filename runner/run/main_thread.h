@@ -3,7 +3,7 @@
 
 // Writes the marker into the calling thread's word (the start-up sequence, on the main thread).
 void Runner_MarkMainThread();
-// Whether the calling thread holds the marker.
+// Whether the calling thread is the main thread.
 bool Runner_IsMainThread();
 // Returns quietly on the main thread; elsewhere reports the caller's text and returns.
 void Runner_CheckMainThread(const char* text);

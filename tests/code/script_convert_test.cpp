@@ -4,6 +4,7 @@
 #include "runner/code/script_compare.h"
 #include "runner/code/script_convert.h"
 #include "runner/code/script_object.h"
+#include "runner/core/instance.h"
 #include "runner/core/object_base.h"
 #include "runner/core/variable_names.h"
 #include "tests/core/value_test_util.h"
@@ -368,6 +369,18 @@ TEST_F(ScriptConvertTest, ObjectsConvertThroughTheirMembers) {
     TV none(VALUE_OBJECT, 0);
     EXPECT_EQ(JS_ToNumber(&got, &none.v, false), CONVERT_DONE);
     EXPECT_TRUE(std::isnan(got.val));
+}
+
+TEST_F(ScriptConvertTest, AnInstanceConvertsToItsIdWhateverItsMembers) {
+    auto* instance = new CInstance(0, 0, 100042, -1, false);
+    instance->AddObject("valueOf", JS_CreateBuiltinFunction(GivesSeven, 0, false), 6);
+    RValue value{};
+    RValue_SetObject(&value, instance);
+    RValue got{};
+    EXPECT_EQ(JS_ToNumber(&got, &value, true), CONVERT_DONE);
+    EXPECT_EQ(got.Kind(), VALUE_REAL);
+    EXPECT_EQ(got.val, 100042);
+    delete instance;
 }
 
 TEST_F(ScriptConvertTest, ConversionFailuresReport) {

@@ -88,6 +88,14 @@ TEST_F(SerialiseTest, TruncatedOrLyingBytesReadSafely) {
     cut.Seek(0, 0);
     TV number;
     EXPECT_FALSE(RValue_Deserialise(&number, &cut));
+
+    // A text whose terminating zero is missing ends early too.
+    std::vector<uint8_t> text = Serialised(&Str("abc"));
+    Buffer_Standard unterminated(static_cast<int32_t>(text.size()) - 1, BUFFER_FIXED, 1);
+    unterminated.WriteBytes(text.data(), 1, unterminated.size);
+    unterminated.Seek(0, 0);
+    TV partial;
+    EXPECT_FALSE(RValue_Deserialise(&partial, &unterminated));
 }
 
 } // namespace

@@ -7,13 +7,18 @@
 
 #include "instance_test_util.h"
 #include "object_test_util.h"
-#include "runner/core/array_index.h"
+#include "runner/code/error.h"
+#include "runner/code/variable_get_error.h"
 #include "runner/code/with_iterator.h"
+#include "runner/core/array_index.h"
 #include "runner/core/global_object.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
+#include "runner/core/variable_global.h"
 #include "runner/core/variable_names.h"
+#include "runner/net/rollback_flags.h"
+#include "runner/run/object_table.h"
 #include "tests/support/script_error.h"
 
 namespace {
@@ -199,6 +204,188 @@ TEST_F(VariableTargets, FindFirstOfObjectFallsBackToAnInstanceId) {
               "Unable to find any instance for object index '50' name '(null)'");
 }
 
+TEST_F(VariableTargets, FindFirstOfObjectPrefersInstancesWhoseChangePends) {
+    struct Case {
+        std::vector<CInstance*> changing, activated;
+        int32_t objectIndex;
+        CInstance* found;
+    };
+    const Case cases[] = {
+        {{}, {}, 0, a},     {{c, b}, {}, 0, b}, // c's object is no descendant of 0
+        {{dead}, {}, 0, a},                     // only live instances count
+        {{b}, {c}, 0, b},   {{}, {b}, 0, b},
+        {{b}, {a}, 0, a},                    // the activation list wins over the change list
+        {{}, {c}, 2, c},    {{a}, {}, 1, b}, // a is no instance of 1
+    };
+    for (const Case& k : cases) {
+        for (CInstance* i : k.changing)
+            Run_ObjectChangeList().AddOnce(i);
+        for (CInstance* i : k.activated)
+            Run_ActivationList().AddOnce(i);
+        EXPECT_EQ(Instance_FindFirstOfObject(k.objectIndex), k.found)
+            << k.objectIndex << " " << k.changing.size() << " " << k.activated.size();
+        Run_ObjectChangeList().count = 0;
+        Run_ActivationList().count = 0;
+    }
+    // Without a live instance in the object's own list the pending lists are not searched.
+    c->SetDead(true);
+    Run_ActivationList().AddOnce(c);
+    EXPECT_EQ(ScriptError_Of([&] { EXPECT_EQ(Instance_FindFirstOfObject(2), nullptr); }),
+              "Unable to find any instance for object index '2' name 'obj2'");
+}
+
+TEST_F(VariableTargets, ReadsWithSelfAndOther) {
+    VVObjectBase* plain = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    const std::string s = std::to_string(slot);
+    struct Case {
+        RValue* target;
+        VVObjectBase* self;
+        double read; // -7: out untouched
+        std::string error;
+    };
+    RValue self{}, other{}, object{}, missing{}, absent{}, text{}, structSelf{};
+    RValue_SetReal(&self, -1);
+    RValue_SetReal(&other, -2);
+    RValue_SetObject(&object, c);
+    RValue_SetReal(&missing, 150000);
+    RValue_SetObject(&absent, plain);
+    RValue_SetString(&text, "0");
+    RValue_SetReal(&structSelf, -1);
+    const Case cases[] = {
+        {&self, a, static_cast<double>(a->id), ""},
+        {&other, a, static_cast<double>(b->id), ""},
+        {&object, a, static_cast<double>(c->id), ""},
+        {&missing, a, -7,
+         "Unable to find any instance for object index '150000' name '<undefined>'"},
+        {&absent, a, -7, ""},
+        {&text, a, -7, ""},
+        {&structSelf, plain, -7, "Variable Get -1 (" + s + ", 0)"},
+    };
+    for (const Case& k : cases) {
+        RValue out{};
+        RValue_SetReal(&out, -7);
+        int32_t index = k.self == plain ? 0 : ARRAY_INDEX_NONE;
+        EXPECT_EQ(ScriptError_Of(
+                      [&] { Variable_GetWithSelfOther(k.target, slot, index, &out, k.self, b); }),
+                  k.error);
+        if (k.target == &absent) {
+            EXPECT_EQ(out.Kind(), VALUE_UNSET);
+            EXPECT_EQ(plain->FindOwnVar(slot), nullptr);
+        } else {
+            EXPECT_EQ(out.val, k.read) << k.error;
+        }
+    }
+    RValue_Free(&text);
+    DestroyObject(plain);
+}
+
+TEST_F(VariableTargets, TargetTypeNamesForErrorTexts) {
+    auto make = [](int32_t kind, const char* className) {
+        VVObjectBase* o = VVObjectBase::Alloc(0, VALUE_UNSET, kind, false);
+        o->className = className;
+        return o;
+    };
+    VVObjectBase* script = make(OBJECT_KIND_STRUCT, "lfc_Script_Player");
+    VVObjectBase* plain = make(OBJECT_KIND_STRUCT, "___struct___7");
+    VVObjectBase* named = make(OBJECT_KIND_STRUCT, "Vector");
+    VVObjectBase* accessor = make(OBJECT_KIND_PROPERTY, "Property");
+    VVObjectBase* method = make(OBJECT_KIND_SCRIPTREF, "Function");
+    VVObjectBase* global = make(OBJECT_KIND_STRUCT, "Globals");
+    g_GlobalObject = global;
+    int32_t flagged = Variable_GetIdOrAdd("shared");
+    Variable_Global_Init();
+    Variable_Global_SetFlag(flagged, true);
+    struct Case {
+        VVObjectBase *self, *other;
+        int32_t target, slotId;
+        std::string name;
+    };
+    const Case cases[] = {
+        {a, b, -1, slot, "obj0"},
+        {a, b, -2, slot, "obj1"},
+        {script, b, -1, slot, "Player"},
+        {plain, b, -1, slot, "struct"},
+        {named, b, -1, slot, "Vector"},
+        {accessor, b, -1, slot, "accessor"},
+        {a, method, -2, slot, "function"},
+        {a, b, -5, slot, "Globals"},
+        {a, b, -6, flagged, "Globals"},
+        {a, b, -6, slot, "obj0"},
+        {a, b, 2, slot, "obj2"},
+        {a, b, b->id, slot, "obj1"},
+        {a, b, 50, slot, "<unknown_object>"},
+        {a, b, -4, slot, "<unknown_object>"},
+        {a, nullptr, -2, slot, "<unknown_object>"},
+    };
+    for (const Case& k : cases) {
+        VariableInstanceNotFound = false;
+        EXPECT_EQ(Variable_GetTargetTypeName(k.self, k.other, k.target, k.slotId), k.name)
+            << k.target;
+        EXPECT_EQ(VariableInstanceNotFound, k.name == "<unknown_object>") << k.target;
+    }
+    CObject* cObject = c->object;
+    c->object = nullptr;
+    EXPECT_STREQ(Variable_GetTargetTypeName(a, b, c->id, slot), "<unknown_object>");
+    c->object = cObject;
+    g_GlobalObject = nullptr;
+    Variable_Global_FreeFlags();
+    for (VVObjectBase* o : {script, plain, named, accessor, method, global})
+        DestroyObject(o);
+}
+
+TEST_F(VariableTargets, RollbackGuardsWritesToManagedInstances) {
+    Object_Get(0)->flags |= OBJECT_MANAGED;
+    auto setRef = [](RValue* v, CInstance* i) {
+        v->v64 = static_cast<int64_t>((uint64_t{0x04000001} << 32) | static_cast<uint32_t>(i->id));
+        v->kind = VALUE_REF;
+    };
+    const std::string readOnly =
+        "Writing to variable 'score' in managed object 'obj0' which is read-only. No error";
+    const std::string unmanagedRef = "Writing reference to unmanaged object 'obj2' to variable "
+                                     "'score' in managed object 'obj0'.";
+    struct Case {
+        bool running;
+        int32_t readOnlyCount;
+        CInstance* written;
+        CInstance* referenced; // null: a plain number is written
+        bool referencedManaged;
+        std::string error;
+    };
+    const Case cases[] = {
+        {true, 1, a, nullptr, false, readOnly},
+        {true, 0, a, c, false, unmanagedRef},
+        {true, 0, a, c, true, ""},
+        {true, 0, a, nullptr, false, ""},
+        {true, 1, c, nullptr, false, ""}, // c's object is not managed
+        {false, 1, a, c, false, ""},
+    };
+    for (const Case& k : cases) {
+        Rollback_WriteGuardState = RollbackWriteGuard{};
+        Rollback_GameRunning = false;
+        Set(k.written, 0);
+        Rollback_GameRunning = k.running;
+        Rollback_WriteGuardState.readOnlyCount = k.readOnlyCount;
+        c->SetManaged(k.referencedManaged);
+        RValue value{};
+        if (k.referenced)
+            setRef(&value, k.referenced);
+        else
+            RValue_SetReal(&value, 9);
+        EXPECT_EQ(ScriptError_Of(
+                      [&] { Variable_SetOnObject(k.written, slot, ARRAY_INDEX_NONE, &value); }),
+                  k.error);
+        const RValue* stored = k.written->FindOwnVar(slot);
+        EXPECT_EQ(stored->Kind() == VALUE_REAL && stored->val == 0, !k.error.empty()) << k.error;
+        // A refused write still answers true once its error is handled.
+        g_ErrorSwallow = true;
+        EXPECT_TRUE(Variable_SetOnObject(k.written, slot, ARRAY_INDEX_NONE, &value));
+        g_ErrorSwallow = false;
+    }
+    Rollback_WriteGuardState = RollbackWriteGuard{};
+    Rollback_GameRunning = false;
+    c->SetManaged(false);
+}
+
 TEST_F(VariableTargets, WithVisitsTheLiveInstancesOfTheTarget) {
     struct Case {
         int32_t target;
@@ -206,7 +393,7 @@ TEST_F(VariableTargets, WithVisitsTheLiveInstancesOfTheTarget) {
     };
     const Case cases[] = {
         {-3, {c, b, a}}, {0, {b, a}}, {1, {b}}, {b->id, {b}}, {asleep->id, {}},
-        {dead->id, {}},   {50, {}},   {-4, {}},
+        {dead->id, {}},  {50, {}},    {-4, {}}, {-9, {}},
     };
     VVObjectBase* self = c;
     VVObjectBase* other = a;
