@@ -5,3 +5,8 @@
 void InitMathFunctions();
 // The game group: the point and rectangle tests so far.
 void InitGameFunctions();
+// The resource group: the script and object built-ins so far.
+void InitResourceFunctions();
+// The miscellaneous group: the script-object built-ins, then the event, alarm, date and
+// game-speed built-ins so far.
+void InitMiscFunctions();

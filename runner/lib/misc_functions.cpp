@@ -1,0 +1,15 @@
+// InitMiscFunctions: the rows of the miscellaneous group built here, in the group's order.
+#include "runner/code/script_object_functions.h"
+#include "runner/lib/alarm_builtins.h"
+#include "runner/lib/date_builtins.h"
+#include "runner/lib/event_builtins.h"
+#include "runner/lib/game_speed_builtins.h"
+#include "runner/lib/init_functions.h"
+
+void InitMiscFunctions() {
+    InitScriptObjectFunctions();
+    EventBuiltins_AddRows();
+    AlarmBuiltins_AddRows();
+    DateBuiltins_AddRows();
+    GameSpeedBuiltins_AddRows();
+}

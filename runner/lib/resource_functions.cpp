@@ -1,0 +1,9 @@
+// InitResourceFunctions: the rows of the resource group built here, in the group's order.
+#include "runner/lib/init_functions.h"
+#include "runner/lib/object_builtins.h"
+#include "runner/lib/script_builtins.h"
+
+void InitResourceFunctions() {
+    ScriptBuiltins_AddRows();
+    ObjectBuiltins_AddRows();
+}
