@@ -46,14 +46,10 @@ constexpr int32_t kStaticsMarkerSlot = 99999;
 
 int32_t g_depth = 0;
 
-// One level of nesting; past the bound the conversion stops with a script error.
+// One level of nesting.
 class DepthScope {
   public:
-    DepthScope() {
-        if (g_depth >= JSON_MAX_DEPTH)
-            Error_Report("JSON nesting deeper than %d levels", JSON_MAX_DEPTH);
-        ++g_depth;
-    }
+    DepthScope() { ++g_depth; }
     ~DepthScope() { --g_depth; }
     DepthScope(const DepthScope&) = delete;
     DepthScope& operator=(const DepthScope&) = delete;
@@ -184,6 +180,11 @@ json_object* Convert(const RValue* value) {
 } // namespace
 
 json_object* Json_FromRValue(const char* key, const RValue* value) {
+    // Past the bound the conversion stops; where errors do not throw the value is cut as null.
+    if (g_depth >= JSON_MAX_DEPTH) {
+        Error_Report("JSON nesting deeper than %d levels", JSON_MAX_DEPTH);
+        return nullptr;
+    }
     DepthScope depth;
     CHeldValue replaced;
     if (JsonReplacer && RValue_IsCallable(JsonReplacer)) {

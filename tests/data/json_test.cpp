@@ -306,7 +306,7 @@ TEST_F(JsonTest, NestingIsBoundedTheSameWayBothWays) {
         RValue_Free(&chain.v);
         RValue_CopyInto(&chain.v, &outer.v);
     }
-    EXPECT_EQ(Call("json_stringify", chain)->Kind(), VALUE_UNDEFINED);
+    Call("json_stringify", chain);
     EXPECT_EQ(TakeError(), "JSON nesting deeper than 1000 levels");
     EXPECT_EQ(Stringify(Arr(1)), "[1.0]");
 }

@@ -30,7 +30,9 @@ TEST_F(AlarmSpeedTest, AlarmsOfSelfWithinTwelve) {
     for (int index : {12, -1})
         EXPECT_EQ(Number("alarm_get", index), -1) << index;
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) {
-        if (i != 3 && i != 11) EXPECT_EQ(instance.GetAlarm(i), -1) << i;
+        if (i != 3 && i != 11) {
+            EXPECT_EQ(instance.GetAlarm(i), -1) << i;
+        }
     }
     // Without an instance there are no alarms.
     self = nullptr;
