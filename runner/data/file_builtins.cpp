@@ -1,8 +1,10 @@
 // The "File.." group registrar.
 #include "runner/data/file_builtins.h"
+#include "runner/data/json_builtins.h"
 
 void InitFileFunctions() {
     FileTextBuiltins_Register();
     FileBinBuiltins_Register();
     IniBuiltins_Register();
+    JsonBuiltins_Register();
 }

@@ -1,4 +1,4 @@
-// Registrar of the "File.." group: the text-file, binary-file and INI built-ins.
+// Registrar of the "File.." group: the text-file, binary-file, INI and JSON built-ins.
 #pragma once
 
 // Clears the file tables and registers the group.

@@ -9,9 +9,9 @@
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/script_array.h"
+#include "runner/lib/asset_builtins.h"
 #include "runner/lib/asset_names.h"
 #include "runner/lib/builtin_args.h"
-#include "runner/lib/init_functions.h"
 #include "runner/lib/tag_store.h"
 
 namespace {
@@ -287,6 +287,6 @@ const BuiltinFunction kRows[] = {
 
 } // namespace
 
-void InitResourceFunctions() {
+void AssetBuiltins_AddRows() {
     Function_AddRows(kRows);
 }

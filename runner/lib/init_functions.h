@@ -5,9 +5,10 @@
 void InitMathFunctions();
 // The game group: the point and rectangle tests, the collision queries and the motion commands.
 void InitGameFunctions();
-// The miscellaneous group: the script-object, variable, struct and static built-ins so far.
+// The miscellaneous group: the script-object, event, alarm, variable, struct, static, date and
+// game-speed built-ins so far.
 void InitMiscFunctions();
 // The time group: the time sources and call_later.
 void InitTimeFunctions();
-// The resource group: the asset and tag built-ins so far.
+// The resource group: the script, object, asset and tag built-ins so far.
 void InitResourceFunctions();

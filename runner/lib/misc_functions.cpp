@@ -1,9 +1,17 @@
-// InitMiscFunctions: the rows of the miscellaneous group in their registration order.
+// InitMiscFunctions: the rows of the miscellaneous group built here, in the group's order.
 #include "runner/code/script_object_functions.h"
+#include "runner/lib/alarm_builtins.h"
+#include "runner/lib/date_builtins.h"
+#include "runner/lib/event_builtins.h"
+#include "runner/lib/game_speed_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/variable_builtins.h"
 
 void InitMiscFunctions() {
     InitScriptObjectFunctions();
+    EventBuiltins_AddRows();
+    AlarmBuiltins_AddRows();
     MiscVariables_AddRows();
+    DateBuiltins_AddRows();
+    GameSpeedBuiltins_AddRows();
 }

@@ -128,7 +128,7 @@ class LibTest : public ValueTest {
         results.push_back(std::make_unique<TV>());
         RValue* result = &results.back()->v;
         try {
-            Builtin_Call(nullptr, nullptr, result, static_cast<int32_t>(n), index, pointers);
+            Builtin_Call(self, self, result, static_cast<int32_t>(n), index, pointers);
         } catch (VVLFCException& e) {
             thrownError = ScriptError_Member(&e.value, "message");
         }
@@ -149,4 +149,6 @@ class LibTest : public ValueTest {
 
     std::deque<std::unique_ptr<TV>> results;
     std::string thrownError;
+    // The self and other of the calls.
+    VVObjectBase* self = nullptr;
 };

@@ -1,0 +1,11 @@
+// InitResourceFunctions: the rows of the resource group built here, in the group's order.
+#include "runner/lib/asset_builtins.h"
+#include "runner/lib/init_functions.h"
+#include "runner/lib/object_builtins.h"
+#include "runner/lib/script_builtins.h"
+
+void InitResourceFunctions() {
+    ScriptBuiltins_AddRows();
+    ObjectBuiltins_AddRows();
+    AssetBuiltins_AddRows();
+}
