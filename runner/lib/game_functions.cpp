@@ -1,7 +1,9 @@
 // InitGameFunctions: the rows of the game group in their registration order.
 #include "runner/lib/init_functions.h"
 #include "runner/lib/point_tests.h"
+#include "runner/lib/room_goto.h"
 
 void InitGameFunctions() {
     PointTests_AddRows();
+    RoomGoto_AddRows();
 }

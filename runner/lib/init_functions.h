@@ -3,5 +3,5 @@
 
 // The maths group: arrays, random numbers, maths, strings, geometry and the epsilon.
 void InitMathFunctions();
-// The game group: the point and rectangle tests so far.
+// The game group: the point and rectangle tests and the room and game-end requests.
 void InitGameFunctions();
