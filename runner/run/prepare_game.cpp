@@ -3,6 +3,7 @@
 #include "runner/run/game_load.h"
 
 #include "runner/core/console.h"
+#include "runner/run/script_table.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct PrepareStep {
 const PrepareStep kSteps[] = {
     {"Audio_Init()\n", nullptr, nullptr},
     {"Game_Prepare()\n", nullptr, nullptr},
-    {"Script_Prepare() \n", nullptr, "Failed to compile the scripts."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", nullptr, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
