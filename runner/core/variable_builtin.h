@@ -22,6 +22,9 @@ extern BuiltinVariableRow g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
 extern int32_t builtinVariableCount;
 extern int32_t instanceBuiltinCount;
 
+// Empties the table, then registers the instance rows and records instanceBuiltinCount; the
+// global rows follow them.
+void Variable_BuiltIn_Init();
 // Appends a row; the name text must stay valid for the run.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 // The row index of a name, -1 when absent.

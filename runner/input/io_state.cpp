@@ -108,6 +108,17 @@ void IO_ClearKeys() {
     s.keyModifiers = 0;
 }
 
+void IO_Clear() {
+    IOState& s = g_IOState;
+    IO_ClearKeys();
+    IO_ClearMouseDevice(0);
+    s.mouseLastButton = 0;
+    s.wheelUp = s.wheelDown = false;
+    s.keyboardString.clear();
+    s.lastKey = 0;
+    s.lastChar = 0;
+}
+
 void IO_ClearMouseDevice(int32_t device) {
     if (device != 0) return;
     IOState& s = g_IOState;

@@ -71,6 +71,8 @@ void IO_SetMousePosition(int32_t x, int32_t y);
 // Appends the character (a code point) to the keyboard string.
 void IO_OnChar(uint32_t character);
 void IO_ClearKeys();
+// Clears every keyboard and mouse state, keyboard_string and the last key and character.
+void IO_Clear();
 // Clears the button state of a pointer device (0 the mouse).
 void IO_ClearMouseDevice(int32_t device);
 void IO_AddTouchEvent(int32_t index, int32_t x, int32_t y, bool down);

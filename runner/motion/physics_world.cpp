@@ -50,6 +50,7 @@ void CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, f
 void CPhysicsWorld::DestroyBody(CPhysicsObject* body) {
     if (!body || body->world != this) return;
     bodies.erase(std::remove(bodies.begin(), bodies.end(), body), bodies.end());
+    std::erase_if(contacts, [body](const PhysicsContact& c) { return c.instance == body->instance; });
     body->world = nullptr;
     body->fixtures.clear();
 }

@@ -11,12 +11,16 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_names.h"
+#include "platform/window/window.h"
 #include "runner/gfx/shader_compile_error.h"
+#include "runner/input/io_state.h"
 #include "runner/run/current_event.h"
 #include "runner/run/event_name.h"
+#include "runner/run/game_options.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/timeline_table.h"
 
 #include <algorithm>
@@ -112,15 +116,24 @@ void Error_ReportScriptError(const char* text, bool abortByDefault, bool doNotTh
 
 void Error_ShowFatal(const char* text, bool abortByDefault) {
     if (g_fatalShown) return;
+    bool abort = abortByDefault || g_GameOptions.errorsAbort;
+    if (!g_RunnerSettings.headless && g_RunnerSettings.errorDialogs) {
+        if (abort)
+            Error_PresentDialog(text, false);
+        else
+            abort = Error_PresentDialog(text, true);
+    }
+    IO_Clear();
     // The old text is released under the memory-manager lock by the string release.
     RValue_SetString(&g_errorLast, text);
     if (!g_ErrorSwallow) RunnerConsole->Output("ERROR!!! :: %s\n", text);
     g_errorOccurred = true;
-    if (abortByDefault) {
+    if (abort) {
         g_fatalShown = true;
         PendingRoom = PENDING_ROOM_QUIT;
         // The game ends on an error: that is never reported as success.
         if (g_ExitCode == 0) g_ExitCode = kFatalExitCode;
+        OsMessage_PostQuit(g_ExitCode);
     }
 }
 

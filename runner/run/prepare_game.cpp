@@ -5,6 +5,7 @@
 #include "runner/core/console.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_table.h"
+#include "runner/run/script_table.h"
 #include "runner/run/show_message.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct PrepareStep {
 const PrepareStep kSteps[] = {
     {"Audio_Init()\n", nullptr, nullptr},
     {"Game_Prepare()\n", [] { return Game_Prepare(), true; }, nullptr},
-    {"Script_Prepare() \n", nullptr, "Failed to compile the scripts."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", nullptr, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", [] { return Object_Prepare(), true; },
      "Failed to compile the actions in the objects."},

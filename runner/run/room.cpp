@@ -4,6 +4,7 @@
 #include "runner/core/instance.h"
 #include "runner/core/object_container.h"
 #include "runner/motion/physics_world.h"
+#include "runner/room/layer.h"
 
 CRoom* Run_CurrentRoom = nullptr;
 
@@ -42,6 +43,7 @@ void CRoomInstanceList::Unlink(CInstance* instance) {
 }
 
 CRoom::~CRoom() {
+    Layer_DestroyAll(this);
     delete physicsWorld;
 }
 

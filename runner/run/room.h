@@ -6,6 +6,7 @@
 
 class CInstance;
 class CPhysicsWorld;
+struct CRoomLayers;
 
 // A room's intrusive list of instances through their nextInRoom and prevInRoom links.
 struct CRoomInstanceList {
@@ -27,6 +28,7 @@ class CRoom {
     int32_t width = 640;
     int32_t height = 480;
     CPhysicsWorld* physicsWorld = nullptr; // owned; null when the room has none
+    CRoomLayers* layers = nullptr;         // owned; null until the room has a layer
     bool persistent = false;
 
     CRoom() = default;

@@ -2,3 +2,4 @@
 #include "runner/run/run_state.h"
 
 int32_t PendingRoom = PENDING_ROOM_NONE;
+RunState g_RunState;

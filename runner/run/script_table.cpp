@@ -4,6 +4,7 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
+#include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/open_hash_map.h"
 
@@ -17,8 +18,9 @@ constexpr size_t kCompiledPrefixLength = 11;
 
 CScript** g_scripts = nullptr;
 int32_t g_scriptCount = 0;
-// Function to script; a miss is kept as null.
+// Function to script and code index to script; a miss is kept as null.
 COpenHashMap<PtrKey<void>, CScript*>* g_byFunction = nullptr;
+COpenHashMap<IntKey, CScript*>* g_byCodeIndex = nullptr;
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -43,7 +45,7 @@ CScript::~CScript() {
 }
 
 bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize) {
-    Script_Free();
+    Script_FreeTable();
     if (size < 4 || imageSize < 8) return false;
     uint32_t count = ReadU32(chunk);
     if (count > (size - 4) / 4) return false;
@@ -62,7 +64,13 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint
     return true;
 }
 
-void Script_Free() {
+void Script_Init() {
+    if (!g_scripts) return;
+    RunnerConsole->Output("Script_Init called with Script_Main_number %d\n", g_scriptCount);
+    Script_FreeTable();
+}
+
+void Script_FreeTable() {
     for (int32_t i = 0; i < g_scriptCount; ++i)
         delete g_scripts[i];
     MM_FREE(g_scripts);
@@ -70,6 +78,8 @@ void Script_Free() {
     g_scriptCount = 0;
     delete g_byFunction;
     g_byFunction = nullptr;
+    delete g_byCodeIndex;
+    g_byCodeIndex = nullptr;
 }
 
 CScript* Script_Data(int32_t id) {
@@ -110,4 +120,37 @@ CScript* Script_FindByFunction(ScriptFunction function) {
             found = g_scripts[i];
     g_byFunction->InsertPtr(key, found);
     return found;
+}
+
+CCode* Script_GetCode(const CScript* script) {
+    return script ? script->code : nullptr;
+}
+
+int32_t Script_FindByShortName(const char* name) {
+    if (!name) return -1;
+    for (int32_t i = g_scriptCount - 1; i >= 0; --i) {
+        const char* own = g_scripts[i] ? g_scripts[i]->name : nullptr;
+        if (!own) continue;
+        bool prefixed = std::strncmp(own, kCompiledPrefix, kCompiledPrefixLength) == 0 &&
+                        std::strcmp(own + kCompiledPrefixLength, name) == 0;
+        if (prefixed || std::strcmp(own, name) == 0) return kScriptIdBase + i;
+    }
+    return -1;
+}
+
+CScript* Script_FindByCodeIndex(int32_t codeIndex) {
+    if (!g_byCodeIndex) g_byCodeIndex = new COpenHashMap<IntKey, CScript*>(8);
+    if (CScript** cached = g_byCodeIndex->FindInt(codeIndex)) return *cached;
+    CScript* found = nullptr;
+    for (int32_t i = 0; i < g_scriptCount && !found; ++i)
+        if (g_scripts[i] && g_scripts[i]->codeIndex == codeIndex) found = g_scripts[i];
+    g_byCodeIndex->InsertInt(codeIndex, found);
+    return found;
+}
+
+std::vector<int32_t> Script_GetAllIds() {
+    std::vector<int32_t> ids(static_cast<size_t>(g_scriptCount));
+    for (int32_t i = 0; i < g_scriptCount; ++i)
+        ids[static_cast<size_t>(i)] = kScriptIdBase + i;
+    return ids;
 }

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runner/code/script_function.h"
 
 class CCode;
 class VVObjectBase;
-struct RValue;
 struct CodeEntry;
+struct RValue;
 
 class CScript {
   public:
@@ -29,12 +30,36 @@ class CScript {
 // empty slot; offsets from the start of the image). A script of compiled code is bound to the
 // code-entry row of its code index. False when the chunk does not hold its entries.
 bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize);
-// Frees the table (shut-down).
+// Frees an existing table before a new one is read.
+void Script_Init();
+// Frees the table alone.
+void Script_FreeTable();
+// Prepares every script (bytecode mode makes its code unit) and runs the global-initialisation
+// code until the game is asked to end; false after a script that cannot be prepared.
+bool Script_Prepare();
+// Frees the table and the global-initialisation code units (shut-down).
 void Script_Free();
-// Runs the script of the id (100000 + index, or the bare index) for self and other with the
-// arguments; true when it ran or had nothing to run, false for no script.
+// Runs the script of the id (100000 + index, or the bare index) with the arguments made current
+// for its duration; false for an id without a script or a failed bytecode run.
 bool Script_Perform(int32_t id, VVObjectBase* self, VVObjectBase* other, int32_t argc,
                     RValue* result, RValue* args);
+// The arguments of Script_PerformWithArgs.
+struct ScriptArgumentRecord {
+    int32_t count;
+    RValue* args;
+};
+bool Script_PerformWithArgs(int32_t id, VVObjectBase* self, VVObjectBase* other, RValue* result,
+                            const ScriptArgumentRecord* arguments);
+// The script's code unit (bytecode mode), or null.
+CCode* Script_GetCode(const CScript* script);
+// 100000 + the index of the last script named "lfc_Script_" + name or exactly name; -1 when none.
+int32_t Script_FindByShortName(const char* name);
+// The script whose code index is the given one, or null (cached).
+CScript* Script_FindByCodeIndex(int32_t codeIndex);
+// 100000 .. 100000 + size - 1.
+std::vector<int32_t> Script_GetAllIds();
+// The last error text of a failed bytecode script ("" when none).
+const char* Script_LastError();
 // The script of an id (100000 + index, or the bare index), or null.
 CScript* Script_Data(int32_t id);
 // The table's size.

@@ -1,7 +1,6 @@
 // Temporary definitions of the frame, game-flow and run-state calls until their modules land.
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
-#include "runner/run/run_commands.h"
 #include "runner/run/run_state.h"
 
 void Run_InitGame() {}
@@ -10,7 +9,6 @@ void Room_Start(int32_t, bool) {}
 void Room_End(bool) {}
 void Run_EndGame() {}
 void Game_Prepare() {}
-void Run_InitState() {}
 
 // Stops the game after a few frames, or when the game asked to end or quit.
 bool Run_HandleRoomChange() {

@@ -1,0 +1,52 @@
+// The run state's defaults at start-up and its release at shut-down.
+#include "runner/run/run_commands.h"
+
+#include "runner/core/counted_string.h"
+#include "runner/core/gc.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/room/application_surface.h"
+#include "runner/run/frame.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/run_state.h"
+
+namespace {
+
+// Every generation, collected at once.
+constexpr int32_t kAllGenerations = 4;
+
+CountedString* Caption(const char* text) {
+    auto* caption = static_cast<CountedString*>(MM_ALLOC(sizeof(CountedString), true));
+    CountedString_InitCopy(caption, text);
+    return caption;
+}
+
+void ReleaseCaption(CountedString*& caption) {
+    if (caption) CountedString_Release(caption);
+    caption = nullptr;
+}
+
+void ReleaseCaptions() {
+    ReleaseCaption(g_RunState.captionScore);
+    ReleaseCaption(g_RunState.captionLives);
+    ReleaseCaption(g_RunState.captionHealth);
+}
+
+} // namespace
+
+void Run_InitState() {
+    ReleaseCaptions();
+    g_RunState = RunState{};
+    // The score and lives captions start as none.
+    g_RunState.captionHealth = Caption("Health: ");
+    Run_DrawnFrames = 0;
+    Run_GameRunning = false;
+    ApplicationSurface_Reset();
+}
+
+void Run_FreeState() {
+    ReleaseCaptions();
+    ApplicationSurface_Reset();
+    GC_Update(kAllGenerations);
+    VVObjectBase::FreeReuseLists();
+}

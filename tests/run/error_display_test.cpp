@@ -1,0 +1,122 @@
+// The error display: the dialog's text, what a shown error records, when it aborts, and the
+// headings of the event context.
+#include "runner/code/error.h"
+#include "runner/input/io_state.h"
+#include "runner/run/current_event.h"
+#include "runner/run/error_display.h"
+#include "runner/run/game_options.h"
+#include "runner/run/run_state.h"
+#include "runner/run/runner_settings.h"
+#include "tests/core/capture_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kRule = "\r\n" + std::string(43, '_') + "\r\n";
+
+TEST(ErrorDialogText, LinesBreakWithCarriageReturnsAndTabsBecomeSpaces) {
+    const struct {
+        const char* text;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"a\tb", "a       b"},
+        {"one\ntwo", "one\r\ntwo"},
+        {"one\r\ntwo\n", "one\r\ntwo\r\n"},
+        {"x\n\n\ny", "x\r\n\r\ny"},
+        {"x\n\r\r\ny", "x\r\n\r\ny"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Error_DialogText(c.text), kRule + c.shown) << c.text;
+}
+
+class ErrorDisplay : public testing::Test {
+  protected:
+    CaptureConsole console;
+    ConsoleSwap swap{RunnerConsole, &console};
+
+    void SetUp() override {
+        g_RunnerSettings.headless = true;
+        Error_ResetState();
+        PendingRoom = PENDING_ROOM_NONE;
+        g_ExitCode = 0;
+    }
+    void TearDown() override {
+        g_RunnerSettings.headless = false;
+        g_RunnerSettings.errorDialogs = true;
+        g_GameOptions.errorsAbort = false;
+        g_ErrorSwallow = false;
+        g_EventType = EVENT_TYPE_NONE;
+        Error_ResetState();
+        PendingRoom = PENDING_ROOM_NONE;
+        g_ExitCode = 0;
+    }
+};
+
+TEST_F(ErrorDisplay, AnIgnorableErrorIsRecordedAndTheGameGoesOn) {
+    g_IOState.keyboardString = "typed";
+    Error_ShowFatal("first", false);
+    EXPECT_STREQ(Error_GetLast(), "first");
+    EXPECT_TRUE(Error_GetOccurred());
+    EXPECT_EQ(console.text, "ERROR!!! :: first\n");
+    EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+    EXPECT_TRUE(g_IOState.keyboardString.empty());
+    Error_ShowFatal("second", false);
+    EXPECT_STREQ(Error_GetLast(), "second");
+}
+
+TEST_F(ErrorDisplay, AnAbortingErrorEndsTheGameAndLaterErrorsShowNothing) {
+    const struct {
+        bool abortByDefault;
+        bool everyErrorAborts;
+        bool dialogs;
+    } cases[] = {{true, false, true}, {false, true, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        Error_ResetState();
+        console.text.clear();
+        PendingRoom = PENDING_ROOM_NONE;
+        g_ExitCode = 0;
+        g_GameOptions.errorsAbort = c.everyErrorAborts;
+        g_RunnerSettings.errorDialogs = c.dialogs;
+        Error_ShowFatal("fatal", c.abortByDefault);
+        EXPECT_EQ(PendingRoom, PENDING_ROOM_QUIT);
+        EXPECT_EQ(g_ExitCode, 1);
+        EXPECT_TRUE(Error_FatalShown());
+        Error_ShowFatal("later", false);
+        EXPECT_STREQ(Error_GetLast(), "fatal");
+        EXPECT_EQ(console.text, "ERROR!!! :: fatal\n");
+    }
+}
+
+TEST_F(ErrorDisplay, ASwallowedErrorWritesNoConsoleLine) {
+    g_ErrorSwallow = true;
+    Error_ShowFatal("quiet", false);
+    EXPECT_TRUE(Error_GetOccurred());
+    EXPECT_STREQ(Error_GetLast(), "quiet");
+    EXPECT_EQ(console.text, "");
+}
+
+TEST_F(ErrorDisplay, TheEventContextHeadsTheMessage) {
+    const struct {
+        int32_t eventType;
+        std::string heading;
+    } cases[] = {
+        {EVENT_TYPE_NONE, "FATAL ERROR in Vertex Shader compilation\n\nShaderName: "},
+        {EVENT_TYPE_ROOM_CREATION, "FATAL ERROR in Room Creation Code for room <undefined>\n\n\n"},
+        {EVENT_TYPE_TIMELINE_MOMENT, "ERROR in action number 1\nat time step4 of time line "},
+    };
+    for (const auto& c : cases) {
+        Error_ResetState();
+        g_EventType = c.eventType;
+        g_EventNumber = 4;
+        Error_ReportScriptError("boom", false, true);
+        std::string shown = Error_GetLast();
+        EXPECT_EQ(shown.substr(0, c.heading.size()), c.heading) << c.eventType;
+        EXPECT_NE(shown.find("boom"), std::string::npos);
+    }
+}
+
+} // namespace
