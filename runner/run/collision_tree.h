@@ -31,3 +31,11 @@ void CollisionTree_QueueForChecking(CInstance* instance);
 void CollisionTree_UpdateInstance(CInstance* instance, const float previous[4]);
 // Takes the instance out of the tree and off both work lists.
 void CollisionTree_RemoveInstance(CInstance* instance);
+
+// Deletes the tree, makes an empty one and empties both work lists.
+void CollisionTree_Reset();
+// An empty tree with the current room's active instances re-entered; with resetInterest the
+// inherited collision interest of every object is cleared first.
+void CollisionTree_Rebuild(bool resetInterest);
+// Makes the tree when there is none, enters the instance and queues it for checking.
+void CollisionTree_AddInstance(CInstance* instance);
