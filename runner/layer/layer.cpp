@@ -109,9 +109,9 @@ void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     }
     CRoomLayers& layers = *room->layers;
     auto found = layers.instanceElements.find(instance->id);
-    CLayerElement* element =
-        found != layers.instanceElements.end() && found->second->layer == layer ? found->second
-                                                                                 : nullptr;
+    CLayerElement* element = found != layers.instanceElements.end() && found->second->layer == layer
+                                 ? found->second
+                                 : nullptr;
     if (!element) {
         element = new CLayerElement;
         element->id = Layer_NewElementId();

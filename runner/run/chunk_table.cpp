@@ -8,6 +8,7 @@
 #include "runner/run/game_header.h"
 #include "runner/run/game_options.h"
 #include "runner/run/load_error.h"
+#include "runner/run/room_table.h"
 #include "runner/run/wad_chunk.h"
 
 namespace {
@@ -44,7 +45,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("FONT"), nullptr, "fonts"},
     {Wad_Tag("TMLN"), nullptr, "timelines"},
     {Wad_Tag("OBJT"), nullptr, "objects"},
-    {Wad_Tag("ROOM"), nullptr, "rooms"},
+    {Wad_Tag("ROOM"), Room_Load, nullptr},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},
     {Wad_Tag("TXTR"), nullptr, "texture pages"},
     {Wad_Tag("AUDO"), nullptr, "audio data"},

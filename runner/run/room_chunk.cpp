@@ -45,4 +45,3 @@ void Room_Load(const CWadChunk& chunk) {
         g_RoomTable.rooms[i] = room.release();
     }
 }
-

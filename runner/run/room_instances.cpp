@@ -108,8 +108,8 @@ void CRoom::AddCopiedInstance(CInstance* instance) {
 }
 
 void CRoom::CleanupDeadInstances(bool upToCurrentStep) {
-    const int64_t threshold = upToCurrentStep ? Rollback_FrameValues.stepStamp + 1
-                                              : Rollback_FrameValues.confirmedFrame;
+    const int64_t threshold =
+        upToCurrentStep ? Rollback_FrameValues.stepStamp + 1 : Rollback_FrameValues.confirmedFrame;
     if (Run_DeferredInstanceCount > 0) {
         for (CInstance* i = active.first; i;) {
             CInstance* next = i->nextInRoom;

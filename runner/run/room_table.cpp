@@ -38,7 +38,8 @@ bool Room_Prepare() {
 }
 
 CRoom* Room_Data(int32_t index) {
-    return index >= 0 && index < int32_t(g_RoomTable.rooms.size()) ? g_RoomTable.rooms[index] : nullptr;
+    return index >= 0 && index < int32_t(g_RoomTable.rooms.size()) ? g_RoomTable.rooms[index]
+                                                                   : nullptr;
 }
 
 bool Room_Exists(int32_t index) {
@@ -50,7 +51,8 @@ int32_t Room_Number() {
 }
 
 const char* Room_GetName(int32_t index) {
-    if (!Room_Exists(index) || index >= int32_t(g_RoomTable.names.size()) || !g_RoomTable.named[index])
+    if (!Room_Exists(index) || index >= int32_t(g_RoomTable.names.size()) ||
+        !g_RoomTable.named[index])
         return "<undefined>";
     return g_RoomTable.names[index].c_str();
 }
@@ -58,7 +60,9 @@ const char* Room_GetName(int32_t index) {
 int32_t Room_Find(const char* name) {
     if (!name) return -1;
     for (int32_t i = 0; i < int32_t(g_RoomTable.rooms.size()); ++i)
-        if (g_RoomTable.rooms[i] && i < int32_t(g_RoomTable.names.size()) && g_RoomTable.names[i] == name) return i;
+        if (g_RoomTable.rooms[i] && i < int32_t(g_RoomTable.names.size()) &&
+            g_RoomTable.names[i] == name)
+            return i;
     return -1;
 }
 
@@ -98,4 +102,3 @@ int32_t Room_Previous(int32_t room) {
         ++i;
     return g_RoomTable.order[i - 1];
 }
-

@@ -52,7 +52,8 @@ bool Room_Assign(int32_t target, int32_t source) {
     room->name = g_RoomTable.rooms[target]->name;
     room->CopyFrom(g_RoomTable.rooms[source], false, true);
     // Live copies of the old definition may still run its creation code.
-    if (g_RoomTable.rooms[target]->ownsCode) g_RoomTable.retiredCodes.push_back(g_RoomTable.rooms[target]->creationCode);
+    if (g_RoomTable.rooms[target]->ownsCode)
+        g_RoomTable.retiredCodes.push_back(g_RoomTable.rooms[target]->creationCode);
     delete g_RoomTable.rooms[target];
     g_RoomTable.rooms[target] = room;
     return true;

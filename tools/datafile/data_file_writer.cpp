@@ -52,6 +52,16 @@ uint32_t DataFileWriter::AddEmptyObject() {
     return uint32_t(m_objects.size() - 1);
 }
 
+uint32_t DataFileWriter::AddRoom(RoomRecord room) {
+    m_rooms.emplace_back(std::move(room));
+    return uint32_t(m_rooms.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyRoom() {
+    m_rooms.emplace_back();
+    return uint32_t(m_rooms.size() - 1);
+}
+
 GameOptions& DataFileWriter::Options() {
     if (!m_options) m_options.emplace();
     return *m_options;
