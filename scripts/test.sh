@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$@"
 build=${BUILD_DIR:-"$root/build"}
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --label-exclude slow
+ctest --output-on-failure --parallel "$(nproc)" --label-exclude slow --timeout 300

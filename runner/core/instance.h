@@ -9,6 +9,7 @@
 #include "runner/core/instance_list.h"
 #include "runner/core/object_base.h"
 
+class CCode;
 class CObject;
 class CPhysicsObject;
 class CPhysicsWorld;
@@ -76,6 +77,9 @@ class CInstance : public VVObjectBase {
     float depth = 0.0f;
     float frameCountSeen = -1.0f;
     int32_t collisionStamp = -1;
+    // The room record's codes, run once at room start; not owned.
+    CCode* creationCode = nullptr;
+    CCode* preCreateCode = nullptr;
 
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObject);
     ~CInstance() override;

@@ -7,7 +7,7 @@
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue.h"
 #include "runner/draw/sprite.h"
-#include "runner/room/layer.h"
+#include "runner/layer/layer.h"
 #include "runner/run/collision_tree.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/object.h"

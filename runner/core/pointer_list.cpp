@@ -21,3 +21,10 @@ int32_t PointerList::AddOnce(void* p) {
     items[count] = p;
     return count++;
 }
+
+void PointerList::Remove(void* p) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] != p) items[kept++] = items[i];
+    count = kept;
+}

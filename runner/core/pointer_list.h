@@ -15,4 +15,6 @@ struct PointerList {
 
     // The index of p, appended when it is not in the list yet. A full list grows first.
     int32_t AddOnce(void* p);
+    // Removes p, keeping the order of the other entries.
+    void Remove(void* p);
 };

@@ -11,6 +11,7 @@
 #include "runner/run/game_options.h"
 #include "runner/run/load_error.h"
 #include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
 #include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
 
@@ -67,7 +68,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("FONT"), nullptr, "fonts"},
     {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
     {Wad_Tag("OBJT"), ReadObjects, nullptr},
-    {Wad_Tag("ROOM"), nullptr, "rooms"},
+    {Wad_Tag("ROOM"), Room_Load, nullptr},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},
     {Wad_Tag("TXTR"), nullptr, "texture pages"},
     {Wad_Tag("AUDO"), nullptr, "audio data"},

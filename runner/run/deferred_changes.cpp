@@ -8,7 +8,7 @@
 #include "runner/core/instance.h"
 #include "runner/core/pointer_list.h"
 #include "runner/motion/particles.h"
-#include "runner/room/layer_depth.h"
+#include "runner/layer/layer_depth.h"
 #include "runner/run/frame.h"
 #include "runner/run/room.h"
 

@@ -11,7 +11,7 @@
 #include "runner/draw/draw_enable.h"
 #include "runner/gfx/frame_services.h"
 #include "runner/input/io_frame.h"
-#include "runner/room/draw_all.h"
+#include "runner/layer/draw_all.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/game_options.h"
 #include "runner/run/main_window.h"
@@ -67,7 +67,7 @@ void Run_DrawPart() {
     {
         TimingMarker draw(kDrawColour, "Draw");
         TextureLoadManager::Update();
-        if (Run_CurrentRoom) Run_CurrentRoom->CleanupDeadInstances();
+        if (Run_CurrentRoom) Run_CurrentRoom->CleanupDeadInstances(false);
         if (g_DrawEnableDrawEvent) {
             Run_DrawAll();
             Run_ApplyDeferredChanges();

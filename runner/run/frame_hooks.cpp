@@ -1,11 +1,11 @@
 // The frame-state record and the rollback frame values behind the frame-override hooks.
 #include "runner/run/frame.h"
 
+#include "runner/net/rollback_frame.h"
+
 namespace {
 
 RunFrameState g_frameState;
-int64_t g_frameValue = -1;
-int64_t g_stepStamp = -1;
 
 } // namespace
 
@@ -26,17 +26,17 @@ uint8_t Run_GetDeferManagedDestroy() {
 }
 
 void Run_SetFrameValue(int64_t value) {
-    g_frameValue = value;
+    Rollback_FrameValues.confirmedFrame = value;
 }
 
 int64_t Run_GetFrameValue() {
-    return g_frameValue;
+    return Rollback_FrameValues.confirmedFrame;
 }
 
 void Run_SetStepStamp(int64_t value) {
-    g_stepStamp = value;
+    Rollback_FrameValues.stepStamp = value;
 }
 
 int64_t Run_GetStepStamp() {
-    return g_stepStamp;
+    return Rollback_FrameValues.stepStamp;
 }

@@ -1,7 +1,10 @@
-// Game start, room change and game end.
+// How the game begins, moves from room to room and ends: the first room, the room change
+// after each frame, restart and game end, and the live rooms kept between visits.
 #pragma once
 
 #include <cstdint>
+
+class CRoom;
 
 // Starts the game and enters the first room.
 void Run_InitGame();
@@ -10,7 +13,14 @@ bool Run_HandleRoomChange();
 void Run_SwitchRoom(int32_t room);
 void Room_Start(int32_t room, bool first);
 void Room_End(bool gameEnd);
-// Ends the game: after the main loop, and for a restart.
+// After the main loop, and for a restart.
 void Run_EndGame();
-// Prepares the game state before the first room.
+// The game-preparation step of loading.
 void Game_Prepare();
+
+// The live room kept for a room index (entered and persistent, or current), or null.
+CRoom* Run_LiveRoom(int32_t index);
+// The run-time rooms table's size.
+int32_t Run_LiveRoomCount();
+// Clears and deletes every live room and empties the table; no room is current.
+void Run_FreeLiveRooms();

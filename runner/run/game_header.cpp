@@ -9,6 +9,8 @@
 #include "runner/run/game_paths.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/init_lfc_functions.h"
+#include "runner/run/instance_commands.h"
+#include "runner/run/room_table.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wad_chunk.h"
 
@@ -17,8 +19,6 @@ GameHeaderState g_GameHeader;
 namespace {
 
 constexpr uint32_t kIdentityAt = 20;
-constexpr uint32_t kRoomCountAt = 128;
-constexpr uint32_t kRoomOrderAt = 132;
 // The game speed follows the room order and 40 unused bytes.
 constexpr uint32_t kGameSpeedAfterRooms = 172;
 
@@ -73,15 +73,14 @@ void GEN8_Load(const CWadChunk& chunk) {
     std::memcpy(h.identity, chunk.Data() + kIdentityAt, sizeof h.identity);
     h.lastObjectId = chunk.U32(12);
     h.lastTileId = chunk.U32(16);
+    InstanceIdCounter = static_cast<int32_t>(h.lastObjectId);
+    g_LastTileId = static_cast<int32_t>(h.lastTileId);
     if (h.bytecodeVersion >= 8) ReadWindow(chunk);
 
-    const uint32_t rooms = chunk.U32(kRoomCountAt);
-    chunk.NeedTable(kRoomOrderAt, rooms, 4, "the room order");
-    h.roomOrder.resize(rooms);
-    for (uint32_t i = 0; i < rooms; ++i)
-        h.roomOrder[i] = chunk.I32(kRoomOrderAt + 4 * uint64_t(i));
+    Room_LoadOrder(chunk, h.bytecodeVersion);
+    h.roomOrder = Room_Order();
     if (h.bytecodeVersion >= 14) {
-        h.gameSpeed = chunk.F32(kGameSpeedAfterRooms + 4 * uint64_t(rooms));
+        h.gameSpeed = chunk.F32(kGameSpeedAfterRooms + 4 * uint64_t(h.roomOrder.size()));
         g_FrameClock.SetFPS(h.gameSpeed);
     }
 }

@@ -5,7 +5,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
-#include "runner/room/application_surface.h"
+#include "runner/layer/application_surface.h"
 #include "runner/run/frame.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/run_state.h"

@@ -12,6 +12,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/deferred_changes.h"
@@ -45,6 +46,7 @@ bool InitSubsystems() {
     std::setlocale(LC_TIME, "");
 
     Run_InitState();
+    Variable_BuiltIn_Init();
     Run_ObjectChangeList().count = 0;
     Run_DepthChangeList().count = 0;
 

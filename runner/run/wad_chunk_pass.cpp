@@ -7,6 +7,7 @@
 #include "runner/run/global_object_create.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/name_binding.h"
+#include "runner/run/room_table.h"
 #include "runner/run/wad_chunk.h"
 #include "runner/run/wad_passes.h"
 
@@ -54,6 +55,7 @@ bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
                                                                 : g_Loader.globalVariableCount);
     if (!image) return false;
 
+    Room_Init();
     bool result = true;
     for (const CWadChunk& chunk : Wad_ListChunks(&g_Loader.image))
         result = ReadChunk(chunk) && result;

@@ -3,6 +3,7 @@
 #include "function_tables_double.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/rvalue_callable.h"
+#include "runner/run/script_table.h"
 #include "tests/core/value_test_util.h"
 
 #include <string>
@@ -17,10 +18,11 @@ class RegistryTest : public ValueTest {
     void SetUp() override {
         ValueTest::SetUp();
         Function_FreeAll();
-        g_TestScriptNames.clear();
+        TestScripts_Set({});
         g_TestExtensionNames.clear();
     }
     void TearDown() override {
+        Script_Free();
         Function_FreeAll();
         ValueTest::TearDown();
     }
@@ -96,7 +98,7 @@ TEST_F(RegistryTest, ScriptsHideExtensionsWhichHideBuiltins) {
     };
     Function_AddRows(rows);
     EXPECT_EQ(Builtin_Count(), 3);
-    g_TestScriptNames = {"scr_a", "shared", "scr_b", "shared"};
+    TestScripts_Set({"scr_a", "shared", "scr_b", "shared"});
     g_TestExtensionNames = {"ext_x", "ext_and_builtin", "shared"};
     EXPECT_EQ(Find("shared"), 100000 + 3); // the last script of that name
     EXPECT_EQ(Find("scr_a"), 100000);
@@ -108,7 +110,7 @@ TEST_F(RegistryTest, ScriptsHideExtensionsWhichHideBuiltins) {
 TEST_F(RegistryTest, CallableValues) {
     Function_Add("a", HandlerA, 0, false);
     Function_Add("b", HandlerA, 0, false);
-    g_TestScriptNames = {"scr_0", "scr_1"};
+    TestScripts_Set({"scr_0", "scr_1"});
     struct Case {
         const char* label;
         TV value;

@@ -8,7 +8,7 @@
 #include "runner/core/variable_access.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/motion/physics_world.h"
-#include "runner/room/layer.h"
+#include "runner/layer/layer.h"
 #include "runner/run/frame_tick.h"
 #include "tests/support/script_error.h"
 
@@ -315,15 +315,16 @@ TEST_F(InstanceBuiltins, DepthChangesAreQueuedOnce) {
 TEST_F(InstanceBuiltins, LayerReadsOnlyARealLayerTheInstanceIsOn) {
     CRoom room;
     Run_SetCurrentRoom(&room);
-    CLayer* fixed = Layer_Create(&room, 100, false);
-    CLayer* dynamic = Layer_Create(&room, 200, true);
+    CLayer* fixed = Layer_Create(&room, 100, nullptr);
+    CLayer* dynamic = Layer_Create(&room, 200, nullptr);
+    dynamic->dynamic = true;
     CInstance* i = Make(0, 0);
     ASSERT_TRUE(Set(i, "layer", fixed->id));
     EXPECT_EQ(Get(i, "layer"), fixed->id);
     EXPECT_EQ(Get(i, "depth"), 100);
     ASSERT_TRUE(Set(i, "layer", dynamic->id));
     EXPECT_EQ(Get(i, "layer"), -1);
-    EXPECT_TRUE(fixed->instanceIds.empty());
+    EXPECT_TRUE(fixed->elements.empty());
     ASSERT_TRUE(Set(i, "layer", 77));
     EXPECT_FALSE(i->IsOnLayer());
     EXPECT_EQ(i->layer, 77);

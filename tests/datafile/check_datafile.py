@@ -89,9 +89,18 @@ def read_strg(img, start, size):
     return texts
 
 
+def room_order_at(version):
+    """Where the room order's count lies: older headers end with it earlier."""
+    for below, at in ((8, 44), (10, 100), (11, 104), (12, 112), (13, 120), (14, 124)):
+        if version < below:
+            return at
+    return 128
+
+
 def read_gen8(img, s, size):
     version = img.u8(s + 1)
-    n = img.u32(s + 128)
+    at = room_order_at(version)
+    n = img.u32(s + at)
     h = {
         "debug": img.u8(s), "bytecode": version, "file": img.string(s + 4),
         "config": img.string(s + 8), "last_object": img.u32(s + 12),
@@ -99,9 +108,9 @@ def read_gen8(img, s, size):
         "identifier": img.data[s + 24:s + 40].hex(), "name": img.string(s + 40),
         "width": img.u32(s + 60), "height": img.u32(s + 64), "flags": img.u32(s + 68),
         "display": img.string(s + 100), "feature_mask": img.u64(s + 112),
-        "rooms": [img.u32(s + 132 + 4 * i) for i in range(n)],
+        "rooms": [img.u32(s + at + 4 + 4 * i) for i in range(n)],
     }
-    expected = 132 + 4 * n + (44 if version >= 14 else 0)
+    expected = max(at + 4 + 4 * n + (44 if version >= 14 else 0), 72)
     need(size == expected, f"GEN8 size {size}, expected {expected}")
     if version >= 14:
         h["speed"] = img.f32(s + 172 + 4 * n)

@@ -9,7 +9,7 @@
 #include "runner/core/global_object.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/lib/room_goto.h"
-#include "runner/room/application_surface.h"
+#include "runner/layer/application_surface.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_header.h"
 #include "runner/run/loader_state.h"

@@ -1,10 +1,12 @@
 // A runner linked with a tiny compiled game: its link record names two variables and two
-// functions. After the run it prints what the names were bound to, the frames run and the
+// functions, and its one event (a Step event) ends the game on the third frame. After the run it prints what the names were bound to, the frames run and the
 // game speed, and ends with the run's exit code.
 #include <cstdio>
 
 #include "runner/code/code_link.h"
 #include "runner/run/frame_tick.h"
+#include "runner/code/code_entry.h"
+#include "runner/run/run_state.h"
 #include "runner/run/runner_entry.h"
 
 namespace {
@@ -14,6 +16,13 @@ NameRef v_own{"own_counter", 100001};
 NameRef f_global{"@@Global@@", 0};
 NameRef f_missing{"no_such_builtin", 0};
 
+void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
+    static int32_t steps = 0;
+    if (++steps == 3) PendingRoom = PENDING_ROOM_END_GAME;
+}
+
+CodeEntry g_codeEntries[] = {{"lfc_Object_obj_end_Step_0", {.event = EndOnTheThirdStep}, nullptr}};
+
 NameRef* g_variableRefs[] = {&v_score, &v_own, nullptr};
 NameRef* g_functionRefs[] = {&f_global, &f_missing, nullptr};
 
@@ -22,6 +31,8 @@ int32_t Fill(CodeLinkRecord* record) {
     record->userVariableTableSize = 2;
     record->variableRefs = g_variableRefs;
     record->functionRefs = g_functionRefs;
+    record->codeEntries = g_codeEntries;
+    record->codeEntryCount = 1;
     return 0;
 }
 

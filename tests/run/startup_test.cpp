@@ -92,14 +92,29 @@ class Startup : public testing::Test {
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    // A game data file in the folder: header, variables and functions of the test game.
+    // A game data file in the folder: header, variables and functions of the test game, and
+    // one room with an instance whose Step event ends the game on the third frame.
     DataFileWriter Game() const {
         DataFileWriter w;
         w.Header().gameName = "StartupGame";
         w.Header().gameSpeed = 30.0f;
+        w.Header().lastObjectId = 100010;
+        w.Header().roomOrder = {0};
         w.SetVariableCounts({1, 2, 0});
         w.AddVariable({"score", -5, 0, {}});
         w.AddFunction({"@@Global@@", {}});
+        ObjectRecord ender;
+        ender.name = "obj_end";
+        ender.events = {{3, 0, 0}};
+        w.AddObject(ender);
+        RoomRecord room;
+        room.name = "rm_only";
+        room.format = 1;
+        RoomInstance placed;
+        placed.object = 0;
+        placed.id = 100001;
+        room.instances = {placed};
+        w.AddRoom(room);
         return w;
     }
     std::string Save(const DataFileWriter& w, const std::string& name = "game.win") const {

@@ -11,7 +11,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
     {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), nullptr},
     {ChunkTag("TMLN"), Chunk_WriteTMLN}, {ChunkTag("OBJT"), Chunk_WriteOBJT},
-    {ChunkTag("ROOM"), nullptr},         {ChunkTag("TPAG"), nullptr},
+    {ChunkTag("ROOM"), Chunk_WriteROOM}, {ChunkTag("TPAG"), nullptr},
     {ChunkTag("TXTR"), nullptr},         {ChunkTag("AUDO"), nullptr},
     {ChunkTag("CODE"), Chunk_WriteCODE}, {ChunkTag("FUNC"), Chunk_WriteFUNC},
     {ChunkTag("VARI"), Chunk_WriteVARI}, {ChunkTag("STRG"), Chunk_WriteSTRG},

@@ -62,6 +62,16 @@ uint32_t DataFileWriter::AddEmptyTimeline() {
     return uint32_t(m_timelines.size() - 1);
 }
 
+uint32_t DataFileWriter::AddRoom(RoomRecord room) {
+    m_rooms.emplace_back(std::move(room));
+    return uint32_t(m_rooms.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyRoom() {
+    m_rooms.emplace_back();
+    return uint32_t(m_rooms.size() - 1);
+}
+
 GameOptions& DataFileWriter::Options() {
     if (!m_options) m_options.emplace();
     return *m_options;

@@ -43,6 +43,11 @@ class DataFileWriter {
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
     uint32_t AddEmptyTimeline();
+    // Rooms, by index; an empty slot is written as offset 0.
+    uint32_t AddRoom(RoomRecord room);
+    uint32_t AddEmptyRoom();
+    // The last room added (it must not be an empty slot).
+    RoomRecord& LastRoom() { return *m_rooms.back(); }
 
     // Code ids of the global-init and game-end lists; setting a list writes its chunk.
     void SetGlobalInit(std::vector<uint32_t> codeIds) { m_globalInit = std::move(codeIds); }
@@ -73,6 +78,7 @@ class DataFileWriter {
     const std::vector<std::optional<ScriptRecord>>& Scripts() const { return m_scripts; }
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
+    const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
     const std::optional<GameOptions>& OptionsSet() const { return m_options; }
@@ -95,6 +101,7 @@ class DataFileWriter {
     std::vector<std::optional<ScriptRecord>> m_scripts;
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
+    std::vector<std::optional<RoomRecord>> m_rooms;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;
     std::optional<GameOptions> m_options;

@@ -279,6 +279,32 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
             }
             w.AddTimeline(std::move(t));
         }
+    } else if (keyword == "room") {
+        const std::string name = s.Word();
+        if (name == "-") {
+            w.AddEmptyRoom();
+        } else {
+            RoomRecord r;
+            r.name = name;
+            r.width = s.I32();
+            r.height = s.I32();
+            r.speed = s.I32();
+            r.persistent = s.I32() != 0;
+            r.creationCode = s.I32();
+            r.format = 1;
+            w.AddRoom(std::move(r));
+        }
+    } else if (keyword == "instance") {
+        if (w.Rooms().empty() || !w.Rooms().back())
+            throw DescriptionError("instance without a room");
+        RoomInstance i;
+        i.x = s.I32();
+        i.y = s.I32();
+        i.object = s.I32();
+        i.id = s.I32();
+        if (s.Left()) i.creationCode = s.I32();
+        if (s.Left()) i.preCreateCode = s.I32();
+        w.LastRoom().instances.push_back(i);
     } else if (keyword == "glob") {
         w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
     } else if (keyword == "gmen") {

@@ -24,6 +24,9 @@
 //                                      (CODE -1: none), or an empty object slot
 //   timeline NAME [TIME CODE]...  |  timeline -   a timeline with its moments (CODE -1: none),
 //                                      or an empty timeline slot
+//   room NAME WIDTH HEIGHT SPEED PERSISTENT CODE  |  room -   a room (CODE -1: no creation
+//                                      code; format 1: no layers), or an empty room slot
+//   instance X Y OBJECT ID [CODE [PRECODE]]   a placed instance of the last room
 //   glob ID...  |  gmen ID...          global-init and game-end code ids (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
 //   features NAME...                   the feature list (chunk written once named)

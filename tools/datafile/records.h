@@ -165,3 +165,62 @@ struct TimelineRecord {
     std::string name;
     std::vector<TimelineMoment> moments;
 };
+
+// A view of a room entry (56-byte record).
+struct RoomView {
+    bool visible = false;
+    int32_t viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t hBorder = 32, vBorder = 32;
+    int32_t hSpeed = -1, vSpeed = -1;
+    int32_t object = -1;
+};
+
+// A placed instance of a room entry (48-byte record). Codes are code entry ids, -1 none.
+struct RoomInstance {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t object = 0;
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    float imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0.0f;
+    int32_t preCreateCode = -1;
+};
+
+// A layer of a room (written when the room's format is above 1). Kind 2 lists instance ids;
+// other kinds carry no data here.
+struct RoomLayer {
+    std::string name;
+    int32_t id = 0;
+    int32_t kind = 2;
+    int32_t depth = 0;
+    float xOffset = 0, yOffset = 0, hSpeed = 0, vSpeed = 0;
+    bool visible = true;
+    std::vector<int32_t> instances;
+};
+
+// A room entry. Physics fields are read from bytecode version 6; layers from format 2, the
+// (empty) sequence list from format 3.
+struct RoomRecord {
+    std::string name;
+    std::string caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool drawBackgroundColour = true;
+    int32_t creationCode = -1;
+    uint16_t flags = 0; // 1 views enabled, 2 clear window before views, 4 keep the buffer
+    int16_t format = 2;
+    bool physics = false;
+    float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+    std::vector<RoomView> views;
+    std::vector<RoomInstance> instances;
+    std::vector<RoomLayer> layers;
+};

@@ -1,5 +1,5 @@
 // The application surface's bookkeeping.
-#include "runner/room/application_surface.h"
+#include "runner/layer/application_surface.h"
 
 ApplicationSurfaceState g_ApplicationSurface;
 

@@ -1,4 +1,4 @@
 // Layers of a depth. Rooms have no layers yet, so an instance's depth is all there is to keep.
-#include "runner/room/layer_depth.h"
+#include "runner/layer/layer_depth.h"
 
 void Layer_ApplyDepthChange(CRoom*, CInstance*) {}

@@ -1,0 +1,25 @@
+// The persistent instances collected at room end and waiting to enter the next room, each with
+// the name of its layer (none for a dynamic layer or no layer).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CInstance;
+
+struct CarriedInstance {
+    CInstance* instance;
+    bool hasLayerName;
+    std::string layerName;
+};
+
+extern std::vector<CarriedInstance> g_CarriedInstances;
+
+// Whether an instance of that id is waiting to be carried over.
+bool Carried_HasId(int32_t id);
+// Empty, with room for ten.
+void Carried_Reset();
+// Shut-down: deletes the carried instances still waiting (those the collector still knows,
+// or all when it is off) and empties the list.
+void Carried_FreeAll();

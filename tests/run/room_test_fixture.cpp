@@ -1,0 +1,166 @@
+// The rooms tests' fixture and the test game's compiled code.
+#include "tests/run/room_test_fixture.h"
+
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/error.h"
+#include "runner/core/gc.h"
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/core/variable_access.h"
+#include "runner/run/carried_instances.h"
+#include "runner/run/current_event.h"
+#include "runner/run/error_display.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/game_header.h"
+#include "runner/run/instance_commands.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/object_table.h"
+#include "runner/run/room.h"
+#include "runner/run/room_table.h"
+#include "runner/run/run_state.h"
+#include "tests/run/room_game.h"
+
+std::vector<std::string> g_RoomLog;
+int32_t g_GotoTarget = -1;
+
+namespace {
+
+// The slot obj_vars logs: the first user variable.
+constexpr int32_t kLoggedSlot = 100000;
+
+int32_t IdOf(VVObjectBase* self) {
+    return self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->id : -1;
+}
+
+std::string EventName() {
+    switch (g_EventType) {
+    case 0:
+        return "Create";
+    case 1:
+        return "Destroy";
+    case 12:
+        return "CleanUp";
+    case 14:
+        return "PreCreate";
+    case 7:
+        switch (g_EventNumber) {
+        case 2:
+            return "GameStart";
+        case 3:
+            return "GameEnd";
+        case 4:
+            return "RoomStart";
+        case 5:
+            return "RoomEnd";
+        }
+    }
+    return "event " + std::to_string(g_EventType) + "/" + std::to_string(g_EventNumber);
+}
+
+void Log(VVObjectBase* self, VVObjectBase*) {
+    g_RoomLog.push_back(EventName() + " " + std::to_string(IdOf(self)));
+}
+
+void GotoCreate(VVObjectBase* self, VVObjectBase*) {
+    g_RoomLog.push_back("Create " + std::to_string(IdOf(self)));
+    PendingRoom = g_GotoTarget;
+}
+
+void SpawnerCreate(VVObjectBase* self, VVObjectBase*) {
+    g_RoomLog.push_back("Create " + std::to_string(IdOf(self)));
+    CInstance* made = Command_CreateInstanceDepth(0, 1, 2, 0, nullptr, nullptr);
+    g_RoomLog.push_back("made " + std::to_string(made->id));
+}
+
+void InstanceCode(VVObjectBase* self, VVObjectBase*) {
+    g_RoomLog.push_back("code " + std::to_string(IdOf(self)));
+}
+
+void InstancePreCode(VVObjectBase* self, VVObjectBase*) {
+    g_RoomLog.push_back("precode " + std::to_string(IdOf(self)));
+}
+
+void RoomCode(VVObjectBase* self, VVObjectBase* other) {
+    g_RoomLog.push_back("room code type " + std::to_string(g_EventType) + " number " +
+                        std::to_string(g_EventNumber) + " object " + std::to_string(g_EventObject) +
+                        (self == other && self->kind == OBJECT_KIND_STRUCT ? " struct" : ""));
+}
+
+void VarsEvent(VVObjectBase* self, VVObjectBase*) {
+    const RValue* v = self->FindOwnVar(kLoggedSlot);
+    g_RoomLog.push_back(EventName() + (v && v->Kind() == VALUE_REAL
+                                           ? " sees " + std::to_string(int(v->val))
+                                           : " sees nothing"));
+}
+
+CodeEntry g_entries[] = {
+    {"lfc_Object_log", {.event = Log}, nullptr},
+    {"lfc_Object_obj_goto_Create_0", {.event = GotoCreate}, nullptr},
+    {"lfc_Object_obj_spawner_Create_0", {.event = SpawnerCreate}, nullptr},
+    {"lfc_Instance_code", {.event = InstanceCode}, nullptr},
+    {"lfc_Instance_precode", {.event = InstancePreCode}, nullptr},
+    {"lfc_Room_code", {.event = RoomCode}, nullptr},
+    {"lfc_Object_obj_vars", {.event = VarsEvent}, nullptr},
+};
+
+} // namespace
+
+void RoomGameTest::SetUp() {
+    m_runner = RunnerConsole;
+    m_startup = StartupConsole;
+    RunnerConsole = &console;
+    StartupConsole = &console;
+    Error_ResetState();
+    GC_SetEnabled(false);
+    g_CodeLink.codeEntries = g_entries;
+    g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
+    g_RoomLog.clear();
+    g_GotoTarget = -1;
+    PendingRoom = PENDING_ROOM_NONE;
+    Run_GameRunning = true;
+}
+
+void RoomGameTest::TearDown() {
+    Room_FreeAll();
+    Carried_FreeAll();
+    Instance_FreeAll();
+    ObjectLists_Free();
+    Object_Free();
+    Header_Reset();
+    g_CodeLink.codeEntries = nullptr;
+    g_CodeLink.codeEntryCount = 0;
+    PendingRoom = PENDING_ROOM_NONE;
+    g_ErrorSwallow = false;
+    Error_ResetState();
+    GC_SetEnabled(true);
+    RunnerConsole = m_runner;
+    StartupConsole = m_startup;
+}
+
+void RoomGameTest::Load(const std::vector<uint32_t>& order) {
+    m_image = RoomGame_Build(order);
+    RoomGame_Load(m_image);
+}
+
+std::vector<std::string> RoomGameTest::TakeLog() {
+    std::vector<std::string> log;
+    log.swap(g_RoomLog);
+    return log;
+}
+
+std::vector<int32_t> RoomGameTest::ActiveIds() {
+    std::vector<int32_t> ids;
+    if (Run_CurrentRoom)
+        for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+            ids.push_back(i->id);
+    return ids;
+}
+
+std::vector<CInstance*> RoomGameTest::InstancesOf(int32_t object) {
+    std::vector<CInstance*> found;
+    if (Run_CurrentRoom)
+        for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+            if (i->object_index == object) found.push_back(i);
+    return found;
+}
