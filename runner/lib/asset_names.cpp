@@ -55,15 +55,24 @@ void ScriptIds(std::vector<int32_t>* out) {
         out->push_back(kScriptBase + i);
 }
 
-// Rooms and timelines are named through their tables; "<undefined>" names nothing.
-const char* Defined(const char* name) {
-    return std::strcmp(name, "<undefined>") == 0 ? nullptr : name;
+int32_t FindRoom(const char* name) {
+    return Room_Find(name);
 }
 const char* RoomName(int32_t index) {
-    return Defined(Room_GetName(index));
+    return Room_Exists(index) ? Room_GetName(index) : nullptr;
+}
+void RoomIds(std::vector<int32_t>* out) {
+    *out = Room_GetAllIds();
+}
+
+int32_t FindTimeLine(const char* name) {
+    return TimeLine_Find(name);
 }
 const char* TimeLineName(int32_t index) {
-    return Defined(TimeLine_GetName(index));
+    return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
+}
+void TimeLineIds(std::vector<int32_t>* out) {
+    *out = TimeLine_GetAllIds();
 }
 
 // In the order Asset_FindByName tries them.
@@ -74,9 +83,9 @@ const AssetKind kKinds[] = {
     {ASSET_TILESET, nullptr, nullptr, nullptr},
     {ASSET_PATH, nullptr, nullptr, nullptr},
     {ASSET_FONT, nullptr, nullptr, nullptr},
-    {ASSET_TIMELINE, nullptr, TimeLineName, nullptr},
+    {ASSET_TIMELINE, FindTimeLine, TimeLineName, TimeLineIds},
     {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},
-    {ASSET_ROOM, nullptr, RoomName, nullptr},
+    {ASSET_ROOM, FindRoom, RoomName, RoomIds},
     {ASSET_SHADER, nullptr, nullptr, nullptr},
     {ASSET_SEQUENCE, nullptr, nullptr, nullptr},
     {ASSET_ANIMCURVE, nullptr, nullptr, nullptr},

@@ -1,13 +1,13 @@
 // Ref_Exists over the asset, container, instance, buffer and time-source tables.
 #include "runner/lib/ref_exists.h"
 
-#include "runner/core/instance_id_map.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_kind.h"
 #include "runner/data/ds_mutex.h"
 #include "runner/data/ds_pool.h"
 #include "runner/lib/asset_names.h"
 #include "runner/lib/time_source_manager.h"
+#include "runner/run/instance_commands.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ bool Ref_Exists(uint32_t tag, int32_t index) {
         break;
     }
     switch (tag) {
-    case 0x4000001: // instance
-        return Instance_FindById(index) != nullptr;
+    case 0x4000001: // instance: any id handed out so far, below the next one
+        return int64_t{index} < int64_t{InstanceIdCounter} + 1;
     case 0x8000001: // buffer
         return index < Buffer_TableLength();
     case 0x8000005: // time_source

@@ -1,9 +1,14 @@
-// Assets by name and type, asset tags from the built-ins and from TAGS chunks, and LANG
-// chunks, on the test game's scripts and a few objects.
+// Assets by name and type, asset tags from the built-ins and from TAGS chunks, LANG chunks and
+// the validity of references, on the test game's scripts, a few objects, rooms and timelines.
+#include "runner/lib/asset_names.h"
 #include "runner/lib/language_table.h"
+#include "runner/lib/ref_exists.h"
 #include "runner/lib/tag_store.h"
+#include "runner/run/instance_commands.h"
 #include "runner/run/object.h"
 #include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
+#include "runner/run/timeline_table.h"
 #include "tests/code/test_game.h"
 #include "tests/lib/lib_test_util.h"
 
@@ -16,7 +21,9 @@ namespace {
 
 constexpr uint32_t kObjectTag = 0x1000000;
 constexpr uint32_t kSpriteTag = 0x1000001;
+constexpr uint32_t kRoomTag = 0x1000003;
 constexpr uint32_t kScriptTag = 0x1000005;
+constexpr uint32_t kTimelineTag = 0x1000007;
 
 // A chunk body at the start of an image, with texts appended after it; offsets are from the
 // image's start.
@@ -61,6 +68,9 @@ class AssetsTest : public LibTest {
     void TearDown() override {
         StartupConsole = savedStartup;
         Tags_Free();
+        Room_FreeAll();
+        TimeLine_Free();
+        InstanceIdCounter = 0;
         Object_Table().Clear();
         TestGame_End();
         LibTest::TearDown();
@@ -136,6 +146,89 @@ TEST_F(AssetsTest, AssetsByNameAndType) {
     EXPECT_EQ(Call("asset_get_ids", 5)->pRefArray->length, SCRIPT_COUNT);
     EXPECT_EQ(Text("asset_get_ids", 12), "[]");
     EXPECT_EQ(Text("asset_get_ids", 99), "[]");
+}
+
+// Rooms "__newroom0" and "__newroom1", timelines "__newtimeline0" and "__newtimeline1" of which
+// the first is deleted (the second moves down to 0, and slot 1 stays empty).
+TEST_F(AssetsTest, RoomsAndTimelinesByNameTypeAndTag) {
+    Room_Add();
+    Room_Add();
+    TimeLine_Add();
+    TimeLine_Add();
+    TimeLine_Delete(0);
+
+    struct Case {
+        const char* name;
+        int32_t index; // -1: not found
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"__newroom0", 0, ASSET_ROOM},
+        {"__newroom1", 1, ASSET_ROOM},
+        {"__newtimeline1", 0, ASSET_TIMELINE},
+        {"__newtimeline0", -1, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t type = -1;
+        EXPECT_EQ(Asset_FindByName(c.name, &type), c.index) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+        EXPECT_EQ(Text("asset_get_type", c.name), std::to_string(c.type)) << c.name;
+    }
+    EXPECT_EQ(Call("asset_get_index", "__newroom1")->v64,
+              static_cast<int64_t>((uint64_t{kRoomTag} << 32) | 1));
+
+    EXPECT_STREQ(Asset_GetName(1, ASSET_ROOM), "__newroom1");
+    EXPECT_STREQ(Asset_GetName(0, ASSET_TIMELINE), "__newtimeline1");
+    EXPECT_EQ(Asset_GetName(2, ASSET_ROOM), nullptr);
+    EXPECT_EQ(Asset_GetName(1, ASSET_TIMELINE), nullptr);
+
+    const RValue* rooms = Call("asset_get_ids", ASSET_ROOM);
+    ASSERT_EQ(rooms->pRefArray->length, 2);
+    EXPECT_EQ(rooms->pRefArray->Item(1)->v64, static_cast<int64_t>((uint64_t{kRoomTag} << 32) | 1));
+    const RValue* timelines = Call("asset_get_ids", ASSET_TIMELINE);
+    ASSERT_EQ(timelines->pRefArray->length, 1);
+    EXPECT_EQ(timelines->pRefArray->Item(0)->v64,
+              static_cast<int64_t>(uint64_t{kTimelineTag} << 32));
+
+    // Tagged by name; the tag of a timeline that no longer exists keeps its entry but no name.
+    EXPECT_EQ(Text("asset_add_tags", "__newroom1", "level"), "true");
+    EXPECT_EQ(Text("asset_add_tags", Ref(kTimelineTag, 0), "level"), "true");
+    EXPECT_EQ(Text("asset_add_tags", 1, "level", ASSET_TIMELINE), "true");
+    std::vector<std::string> listed;
+    const RValue* names = Call("tag_get_assets", "level");
+    for (int32_t i = 0; i < names->pRefArray->length; ++i)
+        listed.push_back(TextOf(names->pRefArray->Item(i)));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"__newroom1", "__newtimeline1"}));
+    EXPECT_EQ(Call("tag_get_asset_ids", "level", ASSET_TIMELINE)->pRefArray->length, 2);
+    EXPECT_EQ(Call("tag_get_asset_ids", "level", ASSET_ROOM)->pRefArray->length, 1);
+}
+
+TEST_F(AssetsTest, ReferencesExist) {
+    Room_Add();
+    TimeLine_Add();
+    InstanceIdCounter = 100100;
+    struct Case {
+        uint32_t tag;
+        int32_t index;
+        bool exists;
+    };
+    const Case cases[] = {
+        {kRoomTag, 0, true},
+        {kRoomTag, 1, false},
+        {kTimelineTag, 0, true},
+        {kTimelineTag, 1, false},
+        {kScriptTag, 100000 + SCRIPT_ADD, true},
+        {kObjectTag, 2, true},
+        {kObjectTag, 3, false},
+        {0x4000001, 100100, true}, // instance ids up to the last one handed out
+        {0x4000001, 100001, true},
+        {0x4000001, 100101, false},
+        {0x12345678, 7, true}, // an unknown tag
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ref_Exists(c.tag, c.index), c.exists)
+            << std::hex << c.tag << std::dec << " " << c.index;
 }
 
 TEST_F(AssetsTest, AddingRemovingAndAskingForTags) {
