@@ -11,5 +11,5 @@ void InitGameFunctions();
 void InitMiscFunctions();
 // The time group: the time sources and call_later.
 void InitTimeFunctions();
-// The resource group: the script, object, asset and tag built-ins so far.
+// The resource group: the script, object, asset, tag and timeline built-ins so far.
 void InitResourceFunctions();

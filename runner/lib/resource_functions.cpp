@@ -3,9 +3,11 @@
 #include "runner/lib/init_functions.h"
 #include "runner/lib/object_builtins.h"
 #include "runner/lib/script_builtins.h"
+#include "runner/lib/timeline_builtins.h"
 
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
     ObjectBuiltins_AddRows();
     AssetBuiltins_AddRows();
+    TimelineBuiltins_AddRows();
 }
