@@ -16,7 +16,7 @@ RoomInstance Placed(int32_t object, int32_t id, int32_t x, int32_t y) {
 
 } // namespace
 
-std::vector<uint8_t> FlowGame_Build(float gameSpeed) {
+std::vector<uint8_t> FlowGame_Build(float gameSpeed, bool failLast) {
     DataFileWriter w;
     w.Header().gameName = "FlowGame";
     w.Header().gameSpeed = gameSpeed;
@@ -45,8 +45,10 @@ std::vector<uint8_t> FlowGame_Build(float gameSpeed) {
     timed.events = {{0, 0, FLOW_TIMED_CREATE}};
     w.AddObject(timed);
 
-    w.AddTimeline(
-        {"tl_script", {{0, FLOW_MOMENT_FIRST}, {2, FLOW_MOMENT_SECOND}, {5, FLOW_MOMENT_LAST}}});
+    w.AddTimeline({"tl_script",
+                   {{0, FLOW_MOMENT_FIRST},
+                    {2, FLOW_MOMENT_SECOND},
+                    {5, failLast ? FLOW_MOMENT_FAIL : FLOW_MOMENT_LAST}}});
 
     RoomRecord first;
     first.name = "rm_first";

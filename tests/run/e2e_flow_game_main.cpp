@@ -1,6 +1,7 @@
 // A runner linked with a small compiled game that counts its frames, moves an instance by speed
 // and direction, changes room when an alarm rings, runs a timeline and ends itself with
-// game_end(7). Its events print "game: ..." lines; after the run it prints the frames run.
+// game_end(7), or asks for a room that does not exist. Its events print "game: ..." lines; after
+// the run it prints the frames run.
 #include <cstdio>
 
 #include "runner/code/code_entry.h"
@@ -21,6 +22,7 @@ NameRef v_timelineIndex{"timeline_index", 0};
 NameRef v_timelineRunning{"timeline_running", 0};
 NameRef f_roomGotoNext{"room_goto_next", 0};
 NameRef f_gameEnd{"game_end", 0};
+NameRef f_roomGoto{"room_goto", 0};
 
 // Steps counted by the clock's Step event.
 int g_steps = 0;
@@ -71,6 +73,11 @@ void MomentLast(VVObjectBase* self, VVObjectBase*) {
     Game_Call(self, f_gameEnd, {7});
 }
 
+void MomentFail(VVObjectBase* self, VVObjectBase*) {
+    Game_Print("moment 5 after %d steps", g_steps);
+    Game_Call(self, f_roomGoto, {99});
+}
+
 void RoomFirstCode(VVObjectBase*, VVObjectBase*) {
     Game_Print("room rm_first code");
 }
@@ -93,12 +100,13 @@ CodeEntry g_codeEntries[] = {
     {kFlowCodeNames[FLOW_MOMENT_LAST], {.event = MomentLast}, nullptr},
     {kFlowCodeNames[FLOW_ROOM_FIRST_CODE], {.event = RoomFirstCode}, nullptr},
     {kFlowCodeNames[FLOW_ROOM_SECOND_CODE], {.event = RoomSecondCode}, nullptr},
+    {kFlowCodeNames[FLOW_MOMENT_FAIL], {.event = MomentFail}, nullptr},
 };
 static_assert(sizeof g_codeEntries / sizeof g_codeEntries[0] == FLOW_CODE_COUNT);
 
 NameRef* g_variableRefs[] = {
     &v_x, &v_y, &v_speed, &v_direction, &v_alarm, &v_timelineIndex, &v_timelineRunning, nullptr};
-NameRef* g_functionRefs[] = {&f_roomGotoNext, &f_gameEnd, nullptr};
+NameRef* g_functionRefs[] = {&f_roomGotoNext, &f_gameEnd, &f_roomGoto, nullptr};
 
 int32_t Fill(CodeLinkRecord* record) {
     record->variableRefs = g_variableRefs;

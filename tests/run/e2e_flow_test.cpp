@@ -42,4 +42,19 @@ TEST(E2EFlow, TheGameRunsItsFramesRoomsAlarmsAndTimelineAndEndsItself) {
         << run.output;
 }
 
+TEST(E2EFlow, AnUncaughtErrorInATimelineMomentIsReportedAndEndsTheProcessWithOne) {
+    E2EFolder folder;
+    WriteFile(folder.Path() + "/game.win", FlowGame_Build(240.0f, true));
+    const E2ERun run = E2E_Run(E2E_FLOW_GAME, folder.Path(), {"-game", "game.win"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("ERROR in action number 1\nat time step5 of time line tl_script:\n"
+                              "Unexisting room number: 99\n"),
+              std::string::npos)
+        << run.output;
+    // The process ends at once: no Game End event, no end of the main loop.
+    const std::vector<std::string> lines = E2E_GameLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "moment 5 after 8 steps") << run.output;
+}
+
 } // namespace
