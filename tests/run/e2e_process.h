@@ -1,0 +1,32 @@
+// Runs a runner executable linked with a test game in a folder, on SDL's offscreen video driver
+// and dummy audio driver, and picks out what the game printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct E2ERun {
+    int exitCode = -1;
+    std::string output; // standard output and standard error
+};
+
+// Runs the program in the folder with the arguments and waits for it to end.
+E2ERun E2E_Run(const std::string& program, const std::string& folder,
+               const std::vector<std::string>& args);
+
+// The lines the game printed ("game: " taken off), with the runner's "Entering main loop." and
+// "###game_end###<code>" lines where they fell among them.
+std::vector<std::string> E2E_GameLines(const std::string& output);
+
+// A fresh folder under /tmp, removed with its contents by the destructor.
+class E2EFolder {
+  public:
+    E2EFolder();
+    ~E2EFolder();
+    E2EFolder(const E2EFolder&) = delete;
+    E2EFolder& operator=(const E2EFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+  private:
+    std::string m_path;
+};
