@@ -52,7 +52,12 @@ void Variable_Global_Save(IBuffer* buffer) {
         WriteInt(buffer, Variable_Global_GetFlag(USER_VARIABLE_BASE + i) ? 1 : 0);
 }
 
-bool Variable_Global_Load(IBuffer* buffer) {
+GlobalsBlock::~GlobalsBlock() {
+    FreeValues(values, count);
+    delete[] values;
+}
+
+bool Variable_Global_Read(IBuffer* buffer, GlobalsBlock* block) {
     int32_t count = 0;
     if (!ReadInt(buffer, &count)) return false;
     if (count != Variable_GlobalNameCount()) {
@@ -79,13 +84,32 @@ bool Variable_Global_Load(IBuffer* buffer) {
         FreeValues(values.get(), count);
         return false;
     }
+    FreeValues(block->values, block->count);
+    delete[] block->values;
+    block->count = count;
+    block->values = values.release();
+    block->flags = std::move(flags);
+    return true;
+}
+
+void Variable_Global_Apply(GlobalsBlock* block) {
     if (g_GlobalObject) {
         GCOwner_Push(g_GlobalObject);
-        for (int32_t k = 0; k < count; ++k)
-            *g_GlobalObject->GetSlot(k) = values[k];
+        for (int32_t k = 0; k < block->count; ++k)
+            *g_GlobalObject->GetSlot(k) = block->values[k];
         GCOwner_Pop(1);
     }
-    FreeValues(values.get(), count);
-    Variable_Global_ReplaceFlags(flags.data(), flagCount);
+    FreeValues(block->values, block->count);
+    delete[] block->values;
+    block->values = nullptr;
+    block->count = 0;
+    Variable_Global_ReplaceFlags(block->flags.data(), static_cast<int32_t>(block->flags.size()));
+    block->flags.clear();
+}
+
+bool Variable_Global_Load(IBuffer* buffer) {
+    GlobalsBlock block;
+    if (!Variable_Global_Read(buffer, &block)) return false;
+    Variable_Global_Apply(&block);
     return true;
 }

@@ -101,6 +101,10 @@ CLayer* Layer_Create(CRoom* room, int32_t depth, const char* name) {
     return layer;
 }
 
+void Layer_Insert(CRoomLayers& layers, CLayer* layer) {
+    InsertInDepthOrder(layers, layer);
+}
+
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     if (instance->IsOnLayer()) {
         RunnerConsole->Output("Attempting to add instance %d multiple times to a layer\n",

@@ -9,6 +9,7 @@
 
 class CInstance;
 class CRoom;
+class IBuffer;
 struct CLayer;
 
 enum LayerElementKind : int32_t {
@@ -40,6 +41,9 @@ struct CLayer {
 
     CLayer() = default;
     ~CLayer();
+    // Appends the layer's record of a saved game: its own fields and the element groups that
+    // travel with it.
+    void WriteState(IBuffer* buffer) const;
     CLayer(const CLayer&) = delete;
     CLayer& operator=(const CLayer&) = delete;
 };
@@ -68,6 +72,11 @@ void InstanceElementMap_Init(CRoomLayers& layers);
 CLayer* Layer_Find(CRoom* room, int32_t id);
 // The first layer whose name equals the text ignoring letter case, or null.
 CLayer* Layer_FindByName(CRoom* room, const char* name);
+// Inserts the layer after every layer of a smaller or equal depth and enters it in the id map.
+void Layer_Insert(CRoomLayers& layers, CLayer* layer);
+// Reads one layer record of a saved game and inserts the layer, with its saved id, into a
+// room's layers; false, with nothing added, when the record ends early.
+bool Layer_LoadSaved(CRoomLayers* layers, IBuffer* buffer);
 // A new layer inserted in depth order, with a new id; null name for none.
 CLayer* Layer_Create(CRoom* room, int32_t depth, const char* name);
 // Puts the instance on the layer its layer id names, else the layer of its depth, else a new

@@ -3,9 +3,11 @@
 #include "runner/lib/point_tests.h"
 #include "runner/lib/room_goto.h"
 #include "runner/run/collision_builtins.h"
+#include "runner/run/saved_game.h"
 
 void InitGameFunctions() {
     PointTests_AddRows();
     CollisionBuiltins_AddRows();
     RoomGoto_AddRows();
+    SavedGame_AddRows();
 }

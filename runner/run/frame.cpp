@@ -1,6 +1,6 @@
-// The frame body: frame start, input, the update pass, then the draw part and a collector step
-// unless a room change is pending; the parts are the hooks a rollback game composes its own
-// body from.
+// The frame body: frame start with a queued saved game, input, the update pass, then the draw
+// part and a collector step unless a room change is pending; the parts are the hooks a rollback
+// game composes its own body from.
 #include "runner/run/frame.h"
 
 #include "platform/window/window.h"
@@ -17,6 +17,7 @@
 #include "runner/run/main_window.h"
 #include "runner/run/room.h"
 #include "runner/run/run_state.h"
+#include "runner/run/saved_game.h"
 
 int64_t Run_FrameDelta = 0;
 int64_t Run_FrameStart = 0;
@@ -50,6 +51,7 @@ void Run_FrameStartPart() {
     Run_FrameStart = now;
     { TimingMarker gc(kGarbageCollectorColour, "Garbage Collector"); }
     RenderStateManager::ReapplyAll();
+    Game_ApplyQueuedLoad();
 }
 
 void Run_IOPart() {

@@ -221,6 +221,10 @@ void Run_FreeLiveRooms() {
     Run_SetCurrentRoom(nullptr);
 }
 
+void Run_ReplaceLiveRooms(std::vector<CRoom*> rooms) {
+    g_liveRooms = std::move(rooms);
+}
+
 void Game_Prepare() {
     GR_Draw_SetColour(Draw_GetDefaultColour());
 }
@@ -258,7 +262,7 @@ bool Run_HandleRoomChange() {
         return true;
     case PENDING_ROOM_LOAD_GAME:
         PendingRoom = PENDING_ROOM_NONE;
-        IO_Init();
+        IO_Clear();
         Game_QueueLoad(Game_PendingLoadName.c_str());
         return false;
     case PENDING_ROOM_RESTART:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CRoom;
 
@@ -24,3 +25,6 @@ CRoom* Run_LiveRoom(int32_t index);
 int32_t Run_LiveRoomCount();
 // Clears and deletes every live room and empties the table; no room is current.
 void Run_FreeLiveRooms();
+// A saved game's rooms become the table, which takes them over; the rooms it held must have
+// been freed.
+void Run_ReplaceLiveRooms(std::vector<CRoom*> rooms);

@@ -70,6 +70,9 @@ struct RoomInstanceRecord {
 };
 static_assert(sizeof(RoomInstanceRecord) == 48);
 
+struct RoomSaveRecord;
+class IBuffer;
+
 class CRoom {
   public:
     char* caption = nullptr; // owned
@@ -144,6 +147,12 @@ class CRoom {
 
     // An empty entry of the room's own with that speed.
     void MakeOwnEntry(int32_t entrySpeed);
+
+    // Saved games: appends the room's record; takes over a record read by Room_ReadState (the
+    // current room's instances enter the id map, their objects' lists and their layers; another
+    // room's wait, as in a room left for later, until it is entered).
+    void SaveState(IBuffer* buffer);
+    void LoadState(RoomSaveRecord* record, bool isCurrent);
 
     // Records.
     int32_t AddInstanceRecord(float x, float y, int32_t objectIndex);

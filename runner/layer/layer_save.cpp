@@ -1,0 +1,85 @@
+// A layer's record in a saved game: its own fields, then its background, tilemap, sprite and
+// tile groups. Instance elements travel with the instances; other kinds are not saved.
+#include <memory>
+
+#include "runner/data/buffer.h"
+#include "runner/data/buffer_record.h"
+#include "runner/layer/layer.h"
+
+namespace {
+
+// The smallest record of each element group: backgrounds and tiles 13 values, sprites 10, and
+// a tilemap's fields around an empty name and no cells.
+constexpr int64_t kBackgroundBytes = 13 * 4;
+constexpr int64_t kTilemapBytes = 7 * 4 + 1 + 4;
+constexpr int64_t kSpriteBytes = 10 * 4;
+constexpr int64_t kTileBytes = 13 * 4;
+// The begin script, end script, effect and shader a layer holds when it has none.
+constexpr int32_t kNone = -1;
+
+// Reads past a group of fixed-size records.
+void SkipGroup(BufferRecordReader& in, int64_t recordBytes) {
+    const int32_t count = in.Count(recordBytes);
+    in.Skip(count * recordBytes);
+}
+
+// Reads past the tilemap group, whose records hold a name and width x height cells.
+void SkipTilemaps(BufferRecordReader& in) {
+    const int32_t count = in.Count(kTilemapBytes);
+    for (int32_t i = 0; i < count && in.Whole(); ++i) {
+        in.S32();
+        in.String();
+        in.F32();
+        in.F32();
+        const int32_t width = in.S32();
+        const int32_t height = in.S32();
+        in.F32();
+        if (width < 0 || height < 0) in.Fail();
+        in.Skip(int64_t{width} * height * 4);
+        in.U32();
+    }
+}
+
+} // namespace
+
+void CLayer::WriteState(IBuffer* buffer) const {
+    BufferRecordWriter out(buffer);
+    out.S32(id);
+    out.String(name.c_str());
+    out.S32(depth);
+    out.F32(xOffset);
+    out.F32(yOffset);
+    out.F32(hSpeed);
+    out.F32(vSpeed);
+    out.Bool(visible);
+    out.Bool(dynamic);
+    for (int32_t i = 0; i < 4; ++i)
+        out.S32(kNone);
+    // Only instance elements live on layers so far; the other groups are empty.
+    for (int32_t group = 0; group < 4; ++group)
+        out.S32(0);
+}
+
+bool Layer_LoadSaved(CRoomLayers* layers, IBuffer* buffer) {
+    BufferRecordReader in(buffer);
+    auto layer = std::make_unique<CLayer>();
+    layer->id = in.S32();
+    layer->name = in.String();
+    layer->depth = in.S32();
+    layer->xOffset = in.F32();
+    layer->yOffset = in.F32();
+    layer->hSpeed = in.F32();
+    layer->vSpeed = in.F32();
+    layer->visible = in.S32() > 0;
+    layer->dynamic = in.S32() > 0;
+    // Begin script, end script, effect and shader: the layer keeps none of them yet.
+    for (int32_t i = 0; i < 4; ++i)
+        in.S32();
+    SkipGroup(in, kBackgroundBytes);
+    SkipTilemaps(in);
+    SkipGroup(in, kSpriteBytes);
+    SkipGroup(in, kTileBytes);
+    if (!in.Whole()) return false;
+    Layer_Insert(*layers, layer.release());
+    return true;
+}
