@@ -249,6 +249,13 @@ void Run_InitGame() {
     }
     if (PendingRoom == PENDING_ROOM_NONE || PendingRoom == PENDING_ROOM_RESTART)
         PendingRoom = Room_First();
+    // An empty room order, or one whose first room is missing, leaves nothing to run.
+    if (!Room_Exists(PendingRoom)) {
+        StartupConsole->Output("Game ended: the game has no first room to start\n");
+        PendingRoom = PENDING_ROOM_NONE;
+        Run_GameRunning = false;
+        return;
+    }
     StartupConsole->Output("About to startroom\n");
     Room_Start(PendingRoom, true);
     if (PendingRoom >= 0) Run_SwitchRoom(PendingRoom);

@@ -14,9 +14,12 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/variable_access.h"
 #include "runner/layer/layer.h"
+#include "runner/net/rollback_frame.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/event.h"
 #include "runner/run/event_dispatch.h"
+#include "runner/run/frame.h"
+#include "runner/run/instance_iterator.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room.h"
 
@@ -46,6 +49,25 @@ CInstance* RunCreation(CInstance* instance, VVObjectBase* sequenceOwner, VVObjec
     PerformEventInstance(instance, instance, EVENT_CREATE, 0);
     instance->SetCreated(true);
     return instance;
+}
+
+// Dead until the next sweep; the dirty marker tells the cached instance arrays.
+void MarkDead(CInstance* instance) {
+    instance->SetDead(true);
+    ++Run_DeadInstanceCount;
+    if (instance->IsDeactivated())
+        Run_DeactivatedListChanged = true;
+    else
+        Run_ActiveListChanged = true;
+}
+
+// Leaves a managed instance alive until a rollback sweep passes the current step stamp.
+void DeferDestruction(CInstance* instance, bool runDestroyEvent) {
+    if (instance->IsDestroyDeferred()) return;
+    instance->SetDestroyDeferred(true);
+    ++Run_DeferredInstanceCount;
+    instance->destroyStamp = Run_GetStepStamp();
+    instance->SetDeferredRunsDestroy(runDestroyEvent);
 }
 
 bool IsInstance(VVObjectBase* value) {
@@ -140,12 +162,29 @@ void Command_DestroyInstance(VVObjectBase* value) {
     instance->SetDestroyed(true);
     PerformEventInstance(instance, instance, EVENT_DESTROY, 0);
     PerformEventInstance(instance, instance, EVENT_CLEAN_UP, 0);
-    instance->SetDead(true);
-    ++Run_DeadInstanceCount;
-    if (instance->IsDeactivated())
-        Run_DeactivatedListChanged = true;
-    else
-        Run_ActiveListChanged = true;
+    MarkDead(instance);
+}
+
+void Instance_DestroyByTarget(VVObjectBase* self, VVObjectBase* other, int32_t target,
+                              bool runDestroyEvent, bool immediate) {
+    InstanceIterator it;
+    for (it.Init(target, self, other); it.Current(); it.Next()) {
+        if (it.Current()->kind != OBJECT_KIND_INSTANCE) continue;
+        auto* instance = static_cast<CInstance*>(it.Current());
+        if (instance->IsDead() || instance->IsDeactivated()) continue;
+        if (instance->object && instance->object->HasFlag(OBJECT_MANAGED) &&
+            Rollback_ManagedCreationForbid > 0)
+            Error_Report("Unable to destroy managed object during draw or destroy event and "
+                         "before the rollback start event.");
+        if (!immediate && instance->IsManaged() && Run_GetDeferManagedDestroy()) {
+            DeferDestruction(instance, runDestroyEvent);
+        } else if (runDestroyEvent) {
+            Command_DestroyInstance(instance);
+        } else {
+            PerformEventInstance(instance, instance, EVENT_CLEAN_UP, 0);
+            MarkDead(instance);
+        }
+    }
 }
 
 void Command_PositionDestroy(float x, float y) {

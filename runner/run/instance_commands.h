@@ -30,6 +30,11 @@ CInstance* Command_CreateInstanceLayerByName(int32_t objectIndex, float x, float
 void Command_ApplyCreateStruct(CInstance* instance, VVObjectBase* variables);
 // Destroy and CleanUp once, then the instance is dead until the next sweep.
 void Command_DestroyInstance(VVObjectBase* value);
+// The destroy built-in's work on every live instance the target names: deferral of a managed
+// instance while the frame asks for it (unless immediate), else Destroy and CleanUp, or
+// CleanUp alone without the Destroy event.
+void Instance_DestroyByTarget(VVObjectBase* self, VVObjectBase* other, int32_t target,
+                              bool runDestroyEvent, bool immediate);
 // Destroys every active instance whose precise point test at (x, y) hits.
 void Command_PositionDestroy(float x, float y);
 // Changes the instance into the object, with Destroy, CleanUp, PreCreate and Create when asked.

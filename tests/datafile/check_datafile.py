@@ -175,6 +175,50 @@ def read_feat(img, s, size):
     return [img.string(s + 4 + 4 * i) for i in range(n)]
 
 
+def offset_list(img, at, lo, hi, what):
+    """A list field: the offset of (u32 count, count offsets), each inside [lo, hi)."""
+    start = img.u32(at)
+    need(lo <= start < hi, f"{what} list outside the chunk")
+    items = []
+    for i in range(img.u32(start)):
+        item = img.u32(start + 4 + 4 * i)
+        need(lo <= item < hi, f"{what} {i} outside the chunk")
+        items.append(item)
+    return items
+
+
+ROOM_INSTANCE = "<iiiiifffiIfi"  # x, y, object, id, code, scales, speed, index, colour, angle, pre-code
+
+
+def read_room(img, s, size):
+    rooms, end = [], s + size
+    for i in range(img.u32(s)):
+        e = img.u32(s + 4 + 4 * i)
+        if e == 0:
+            rooms.append(None)
+            continue
+        need(s <= e and e + 96 <= end, f"room {i} outside ROOM")
+        fmt = struct.unpack_from("<h", img.data, e + 38)[0]
+        need(offset_list(img, e + 40, s, end, "background") == [], "a room has backgrounds")
+        need(offset_list(img, e + 52, s, end, "tile") == [], "a room has tiles")
+        need((img.u32(e + 88) != 0) == (fmt > 1), f"room {i} layer list against format {fmt}")
+        need((img.u32(e + 92) != 0) == (fmt > 2), f"room {i} sequence list against format {fmt}")
+        instances = []
+        for at in offset_list(img, e + 48, s, end, "instance"):
+            need(at + 48 <= end, "instance record runs past ROOM")
+            rec = list(struct.unpack_from(ROOM_INSTANCE, img.data, at))
+            instances.append([round(v, 6) if isinstance(v, float) else v for v in rec])
+        rooms.append({
+            "name": img.string(e), "caption": img.string(e + 4), "width": img.i32(e + 8),
+            "height": img.i32(e + 12), "speed": img.i32(e + 16), "persistent": img.i32(e + 20),
+            "colour": img.u32(e + 24), "draw_colour": img.i32(e + 28), "code": img.i32(e + 32),
+            "flags": img.u16(e + 36), "format": fmt, "physics": img.i32(e + 56),
+            "gravity": [round(img.f32(e + at), 6) for at in (76, 80, 84)],
+            "views": len(offset_list(img, e + 44, s, end, "view")), "instances": instances,
+        })
+    return rooms
+
+
 class Code:
     """The code chunk; also maps a file position back to (code row, byte offset)."""
 
@@ -277,7 +321,7 @@ def read_file(data):
     out["GEN8"] = read_gen8(img, *by_tag["GEN8"])
     new_layout = out["GEN8"]["bytecode"] >= 15
     readers = {"OPTN": read_optn, "LANG": read_lang, "SCPT": read_scpt, "GLOB": read_list,
-               "GMEN": read_list, "FEAT": read_feat}
+               "GMEN": read_list, "ROOM": read_room, "FEAT": read_feat}
     for tag, reader in readers.items():
         if tag in by_tag:
             out[tag] = reader(img, *by_tag[tag])

@@ -217,4 +217,24 @@ TEST_F(GameFlowTest, AGameEndedBeforeTheFirstRoomStartsNoRoom) {
     EXPECT_NE(console.text.find("Game ended before loading first room\n"), std::string::npos);
 }
 
+TEST_F(GameFlowTest, AGameWithoutAFirstRoomEndsWithoutEnteringTheLoop) {
+    // An empty room order, and one that names a room the file does not have.
+    for (const std::vector<uint32_t>& order : {std::vector<uint32_t>{}, {9}}) {
+        SCOPED_TRACE(order.size());
+        Load(order);
+        Run_GameRunning = true;
+        Run_InitGame();
+        EXPECT_FALSE(Run_GameRunning);
+        EXPECT_EQ(Run_CurrentRoom, nullptr);
+        EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
+        EXPECT_NE(console.text.find("Game ended: the game has no first room to start\n"),
+                  std::string::npos);
+        EXPECT_TRUE(TakeLog().empty());
+        Run_EndGame(); // what the runner does after the loop
+        EXPECT_EQ(Run_LiveRoomCount(), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace
