@@ -6,8 +6,8 @@
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "tests/data/builtin_fixture.h"
-#include "tests/support/error_text.h"
 #include "tests/data/map_snapshot.h"
+#include "tests/support/error_text.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +25,8 @@ std::vector<SaveLoadEvent> g_events;
 void Dispatch(int32_t subtype) {
     MapSnapshot entries = Map_Snapshot(g_asyncLoad);
     ASSERT_EQ(entries.size(), 3u);
-    g_events.push_back({subtype, entries["id"].real, entries["status"].real, entries["error"].real});
+    g_events.push_back(
+        {subtype, entries["id"].real, entries["status"].real, entries["error"].real});
 }
 
 class BufferAsyncTest : public BuiltinTest {

@@ -185,8 +185,8 @@ void RunTimedJob(void* user) {
 TEST_F(IdleTick, RunsMainThreadJobsWithinTheBudgetBeforeSleeping) {
     struct Case {
         int32_t timingMethod;
-        int64_t work;     // the previous frame's work
-        int32_t jobsRun;  // of three jobs of 6 ms each
+        int64_t work;    // the previous frame's work
+        int32_t jobsRun; // of three jobs of 6 ms each
         int64_t waited;
     };
     const Case cases[] = {

@@ -183,8 +183,8 @@ TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
     for (const Case& c : cases) {
         const RunResult r = RunRunner(m_folder, c.args);
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(InOrder(r.output, {c.jobRan,
-                                       "left rooms=0 timelines=0 carried=0 job manager=0\n"}));
+        EXPECT_TRUE(
+            InOrder(r.output, {c.jobRan, "left rooms=0 timelines=0 carried=0 job manager=0\n"}));
     }
 }
 
