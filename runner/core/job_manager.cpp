@@ -7,6 +7,7 @@
 #include "runner/core/thread.h"
 #include "runner/core/timing.h"
 #include "runner/run/error_display.h"
+#include "runner/run/frame_tick.h"
 #include "runner/run/main_thread.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ int64_t JobManager::Update(int64_t budget) {
     do {
         m_mainWorker->Process();
     } while (m_mainWorker->QueuedCount() > 0 && Timing_Time() < deadline);
-    if (m_workerCount > 0) m_workers[m_updateCount % m_workerCount]->ReapFinishedThread();
-    ++m_updateCount;
+    // One pool worker a frame, in turn.
+    if (m_workerCount > 0)
+        m_workers[g_FrameCounter % uint64_t(m_workerCount)]->ReapFinishedThread();
     return std::max<int64_t>(deadline - Timing_Time(), 0);
 }

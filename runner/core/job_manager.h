@@ -114,8 +114,8 @@ class JobManager {
     void ReleaseTaskToken(int32_t token);
     // Whether any of the tokens is still held.
     bool AnyTokenHeld(const int32_t* tokens, int32_t count);
-    // Runs main-thread jobs within the budget (microseconds; at least one step) and reaps one
-    // pool worker's finished thread; the budget left.
+    // Runs main-thread jobs within the budget (microseconds; at least one step) and reaps the
+    // finished thread of the pool worker the frame counter picks; the budget left.
     int64_t Update(int64_t budget);
 
     int32_t WorkerCount() const { return m_workerCount; }
@@ -131,7 +131,6 @@ class JobManager {
     int32_t m_nextToken = 0;
     COpenHashMap<IntKey, uint32_t> m_tokens{8};
     Mutex m_lock{"JobManager"};
-    uint32_t m_updateCount = 0;
 };
 
 // The runner's job manager, made at start-up (null before).

@@ -6,7 +6,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/data/buffer_table.h"
-#include "runner/data/ds_map_calls.h"
+#include "runner/data/ds_map_api.h"
+#include "runner/data/ds_mutex.h"
 #include "runner/data/file_builtins.h"
 
 #include <cstring>
@@ -22,14 +23,6 @@ struct PostedEvent {
     int32_t subtype;
     // -1 for none.
     int32_t buffer;
-};
-
-// Holds "DsMutex" for a scope, after "HttpMutex".
-struct DsMutexScope {
-    DsMutexScope() { DsMutex_Lock(); }
-    ~DsMutexScope() { DsMutex_Unlock(); }
-    DsMutexScope(const DsMutexScope&) = delete;
-    DsMutexScope& operator=(const DsMutexScope&) = delete;
 };
 
 // Unlinks the record; false when it is not listed.
@@ -55,7 +48,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* requestUrl, int32_t dataSize,
                                    RequestProcess processCallback, RequestCleanup cleanupCallback,
                                    void* user, bool append) {
     LockGuard http(HttpMutex_Get());
-    DsMutexScope ds;
+    DsLock ds;
     if (dataSize > 0) {
         data = static_cast<uint8_t*>(MM_ALLOC(static_cast<uint64_t>(dataSize), false));
         if (data) std::memset(data, 0xFF, static_cast<size_t>(dataSize));
@@ -83,7 +76,7 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     MM_FREE(data);
     MM_FREE(url);
     if (headerMap != -1) {
-        DsMutexScope ds;
+        DsLock ds;
         DsMap_DestroyIfExists(headerMap);
     }
 }

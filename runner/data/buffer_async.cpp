@@ -11,7 +11,7 @@
 #include "runner/core/mutex.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_table.h"
-#include "runner/data/ds_map_calls.h"
+#include "runner/data/ds_map_api.h"
 #include "runner/data/load_save.h"
 #include "runner/data/path_map.h"
 

@@ -4,6 +4,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/gc_object_table.h"
 #include "runner/core/instance.h"
+#include "runner/core/object_container.h"
 
 std::vector<CarriedInstance> g_CarriedInstances;
 
@@ -30,8 +31,13 @@ void Carried_Reset() {
 }
 
 void Carried_FreeAll() {
-    for (const CarriedInstance& c : g_CarriedInstances)
-        if (!GC_IsEnabled() || RegisteredWithCollector(c.instance)) delete c.instance;
+    for (const CarriedInstance& c : g_CarriedInstances) {
+        if (GC_IsEnabled() && !RegisteredWithCollector(c.instance)) continue;
+        // Nothing the collector walks may still point at it.
+        GC_RemoveFromRememberedSets(c.instance);
+        ObjectContainer_Remove(c.instance);
+        delete c.instance;
+    }
     g_CarriedInstances.clear();
     g_CarriedInstances.shrink_to_fit();
 }

@@ -1,8 +1,10 @@
-// FrameClock: the game-speed clock on the runner's microsecond clock.
+// FrameClock: the game-speed clock on the runner's microsecond clock, and the count of completed
+// frames.
 #include "runner/core/timing.h"
 #include "runner/run/frame_tick.h"
 
 FrameClock g_FrameClock;
+uint64_t g_FrameCounter = 0;
 
 double FrameClock::GetFPS() const {
     const double rate = m_rate.load();

@@ -6,6 +6,7 @@
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/console.h"
+#include "runner/core/job_manager.h"
 #include "runner/core/lock_guard.h"
 #include "runner/core/string_nursery.h"
 #include "runner/core/timing.h"
@@ -25,7 +26,6 @@ int32_t g_TimingMethod = TIMING_METHOD_VBLANK;
 int32_t g_SwapInterval = 0;
 bool g_VBlankCountingUnusable = false;
 int32_t g_FPS = 0;
-uint64_t g_FrameCounter = 0;
 bool Run_GameRunning = false;
 bool Run_DebuggerPaused = false;
 
@@ -40,8 +40,9 @@ int64_t g_tickStart = 0;
 int64_t g_secondStamp = 0;
 int32_t g_framesThisSecond = 0;
 
-// Spends the budget: the reuse lists first, then a precise sleep.
+// Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
+    if (g_JobManager) budget = g_JobManager->Update(budget);
     if (budget > 0) budget = Run_TrimReuseLists(budget);
     Timing_SleepPrecise(budget, true);
 }

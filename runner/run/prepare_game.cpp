@@ -5,8 +5,10 @@
 #include "runner/core/console.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
 #include "runner/run/show_message.h"
+#include "runner/run/timeline_table.h"
 
 namespace {
 
@@ -20,10 +22,10 @@ const PrepareStep kSteps[] = {
     {"Audio_Init()\n", nullptr, nullptr},
     {"Game_Prepare()\n", [] { return Game_Prepare(), true; }, nullptr},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
-    {"TimeLine_Prepare() \n", nullptr, "Failed to compile the actions in the time lines."},
+    {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", [] { return Object_Prepare(), true; },
      "Failed to compile the actions in the objects."},
-    {"Room_Prepare() \n", nullptr, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
     {nullptr, nullptr, "Failed to prepare Sequences"},
 };
 

@@ -2,7 +2,7 @@
 #include "runner/run/run_commands.h"
 
 #include "runner/core/counted_string.h"
-#include "runner/core/gc.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/layer/application_surface.h"
@@ -11,9 +11,6 @@
 #include "runner/run/run_state.h"
 
 namespace {
-
-// Every generation, collected at once.
-constexpr int32_t kAllGenerations = 4;
 
 CountedString* Caption(const char* text) {
     auto* caption = static_cast<CountedString*>(MM_ALLOC(sizeof(CountedString), true));
@@ -47,6 +44,6 @@ void Run_InitState() {
 void Run_FreeState() {
     ReleaseCaptions();
     ApplicationSurface_Reset();
-    GC_Update(kAllGenerations);
+    GC_CollectAll();
     VVObjectBase::FreeReuseLists();
 }

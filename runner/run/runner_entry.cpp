@@ -11,9 +11,7 @@
 #include "runner/code/error.h"
 #include "runner/core/directory.h"
 #include "runner/core/gc.h"
-#include "runner/core/gc_thread.h"
 #include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
 #include "runner/data/path_full.h"
 #include "runner/run/at_names.h"
 #include "runner/run/command_line.h"
@@ -24,6 +22,7 @@
 #include "runner/run/main_thread.h"
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/run_commands.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/scheduler_resolution.h"
 
@@ -136,8 +135,7 @@ int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
         if (g_MainWindow) OsMessage_Post(g_MainWindow, WM_QUIT, 0, 0);
         Runner_Shutdown();
         Runner_PrepareRelaunch();
-        GC_CollectAll();
-        VVObjectBase::FreeReuseLists();
+        Run_FreeState();
         if (Runner_StartUpFailed() && g_ExitCode == 0) g_ExitCode = 1;
     } while (Runner_RestartRequested());
 

@@ -1,6 +1,5 @@
 // Runner_Shutdown: frees every module of the pass, in the order that keeps what a module
 // still needs alive until it is freed.
-#include "runner/lib/time_source_manager.h"
 #include "runner/run/runner_entry.h"
 
 #include "platform/window/window.h"
@@ -9,28 +8,39 @@
 #include "runner/code/script_exception.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/job_manager.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/data/async_request.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "runner/draw/sprite.h"
+#include "runner/lib/time_source_manager.h"
+#include "runner/run/carried_instances.h"
 #include "runner/run/game_load.h"
 #include "runner/run/main_window.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
 
 namespace {
 
 void Shutdown() {
+    // The workers finish before anything a job may touch is freed.
+    delete g_JobManager;
+    g_JobManager = nullptr;
     Function_FreeAll();
+    Room_FreeAll();
     Instance_FreeAll();
+    Carried_FreeAll();
     ObjectLists_Free();
     Object_Free();
     Sprite_FreeAll();
     Script_Free();
     Variable_BuiltIn_Clear();
     File_Shutdown();
+    TimeLine_Free();
     Code_FreeLinkRecord();
     Window_Destroy();
     OsWindow_Shutdown();

@@ -8,6 +8,7 @@
 #include "runner/code/script_exception.h"
 #include "runner/core/console.h"
 #include "runner/core/crc32.h"
+#include "runner/core/job_manager.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/memory_manager_mutex.h"
 #include "runner/core/variable_global.h"
@@ -75,6 +76,10 @@ void StartUp() {
     g_startUpFailed = true;
     Runner_MarkMainThread();
     DebugConsole->Output("Create Error Form\n");
+    if (!g_JobManager) {
+        g_JobManager = new JobManager();
+        g_JobManager->Init();
+    }
     MemoryManager::Enable();
     DebugConsole->Output("\n***************************************\n*     Vumo Games Runner "
                          "v%d.%d(%d)[r%d]    *\n***************************************\t \n",

@@ -6,6 +6,7 @@
 #include "capture_console.h"
 #include "manual_clock.h"
 #include "runner/code/error.h"
+#include "runner/run/frame_tick.h"
 #include "tests/support/script_error.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST_F(JobManagerTest, AnIdleWorkerStopsItsThreadAfterTenSecondsAndRestartsOnWor
         Add(m, 1, false);
         EXPECT_TRUE(Eventually([&] { return log.count.load() == 2; })) << reapFirst;
     }
+}
+
+// Each frame looks at one pool worker: the one the frame counter names.
+TEST_F(JobManagerTest, TheFrameCounterPicksTheWorkerWhoseFinishedThreadIsReaped) {
+    ManualClock clock;
+    ScopedClock scoped(&clock);
+    const uint64_t savedCounter = g_FrameCounter;
+    JobManager m;
+    m.Init(5);
+    JobWorker* w = m.Worker(1);
+    // Held back by a gate, three jobs go one to each worker.
+    const int32_t gate = m.CreateTaskToken();
+    for (int i = 0; i < 3; ++i)
+        Add(m, i, false, -1, {gate});
+    ASSERT_EQ(w->QueuedCount(), 1);
+    m.ReleaseTaskToken(gate);
+    ASSERT_TRUE(Eventually([&] { return log.count.load() == 3; }));
+    ASSERT_TRUE(Eventually([&] {
+        clock.Advance(1000);
+        return w->State() == JOB_WORKER_FINISHED;
+    }));
+    for (uint64_t frame : {0u, 2u, 3u, 5u}) {
+        g_FrameCounter = frame;
+        m.Update(0);
+        EXPECT_EQ(w->State(), JOB_WORKER_FINISHED) << frame;
+    }
+    g_FrameCounter = 7;
+    m.Update(0);
+    EXPECT_EQ(w->State(), JOB_WORKER_NO_THREAD);
+    g_FrameCounter = savedCounter;
 }
 
 // Chains of jobs: each link holds a token that the next link depends on, so the links of a

@@ -3,9 +3,10 @@
 #include "runner/data/async_request.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_table.h"
-#include "runner/data/ds_map_calls.h"
+#include "runner/data/ds_functions.h"
+#include "runner/data/ds_map_api.h"
 #include "tests/core/value_test_util.h"
-#include "tests/data/ds_map_double.h"
+#include "tests/data/map_snapshot.h"
 
 #include <string>
 #include <thread>
@@ -18,12 +19,12 @@ int32_t g_asyncLoad = -1;
 struct Delivered {
     int32_t subtype;
     int32_t map;
-    std::vector<DoubleEntry> entries;
+    MapSnapshot entries;
 };
 std::vector<Delivered> g_delivered;
 
 void Dispatch(int32_t subtype) {
-    g_delivered.push_back({subtype, g_asyncLoad, DsDouble_Entries(g_asyncLoad)});
+    g_delivered.push_back({subtype, g_asyncLoad, Map_Snapshot(g_asyncLoad)});
 }
 
 void Stage() {
@@ -43,7 +44,7 @@ class AsyncRequestTest : public ValueTest {
   protected:
     void SetUp() override {
         ValueTest::SetUp();
-        DsDouble_Reset();
+        DS_FreeAll();
         RequestList = nullptr;
         NextRequestId = 0;
         g_delivered.clear();
@@ -53,6 +54,7 @@ class AsyncRequestTest : public ValueTest {
         while (RequestList)
             RequestList_Remove(RequestList);
         Buffer_FreeAll();
+        DS_FreeAll();
         ValueTest::TearDown();
     }
 };
@@ -73,12 +75,12 @@ TEST_F(AsyncRequestTest, PostedEventsArriveInOrderAndTheirMapsAreDestroyed) {
     ASSERT_EQ(g_delivered.size(), 2u);
     EXPECT_EQ(g_delivered[0].subtype, 72);
     EXPECT_EQ(g_delivered[0].map, first);
-    EXPECT_EQ(g_delivered[0].entries[0].real, 1);
+    EXPECT_EQ(g_delivered[0].entries["n"].real, 1);
     EXPECT_EQ(g_delivered[1].subtype, 75);
-    EXPECT_EQ(g_delivered[1].entries[0].real, 2);
+    EXPECT_EQ(g_delivered[1].entries["n"].real, 2);
     // async_load is -1 outside events; the event maps and the header maps are gone.
     EXPECT_EQ(g_asyncLoad, -1);
-    EXPECT_EQ(DsDouble_LiveCount(), 0);
+    EXPECT_EQ(Map_LiveCount(), 0);
     EXPECT_EQ(RequestList, nullptr);
 }
 
@@ -100,21 +102,17 @@ TEST_F(AsyncRequestTest, ProgressIsReportedOnEveryWalk) {
         subtypes.push_back(d.subtype);
     EXPECT_EQ(subtypes, (std::vector<int32_t>{62, 80, 62, 80, 62}));
     EXPECT_EQ(g_polls, 3);
-    const std::vector<DoubleEntry>& progress = g_delivered[0].entries;
+    MapSnapshot& progress = g_delivered[0].entries;
     ASSERT_EQ(progress.size(), 5u);
-    EXPECT_EQ(progress[0].key, "id");
-    EXPECT_EQ(progress[0].real, download->id);
-    EXPECT_EQ(progress[1].key, "status");
-    EXPECT_EQ(progress[1].real, 1);
-    EXPECT_EQ(progress[2].key, "url");
-    EXPECT_EQ(progress[2].text, "http://host/file");
-    EXPECT_EQ(progress[3].key, "contentLength");
-    EXPECT_EQ(progress[3].real, 100);
-    EXPECT_EQ(progress[4].key, "sizeDownloaded");
-    EXPECT_EQ(progress[4].real, 40);
+    EXPECT_EQ(progress["id"].real, download->id);
+    EXPECT_EQ(progress["status"].real, 1);
+    EXPECT_TRUE(progress["url"].isText);
+    EXPECT_EQ(progress["url"].text, "http://host/file");
+    EXPECT_EQ(progress["contentLength"].real, 100);
+    EXPECT_EQ(progress["sizeDownloaded"].real, 40);
     // The download stays listed with its header map; the progress maps are gone.
     EXPECT_EQ(RequestList, download);
-    EXPECT_EQ(DsDouble_LiveCount(), 1);
+    EXPECT_EQ(Map_LiveCount(), 1);
     // Inactive records are skipped.
     download->active = 0;
     g_delivered.clear();
@@ -127,8 +125,8 @@ TEST_F(AsyncRequestTest, SmallSubtypesFireNothingButCleanUp) {
     Async_PostEvent(map, 59);
     Stage();
     EXPECT_TRUE(g_delivered.empty());
-    EXPECT_FALSE(DsDouble_Live(map));
-    EXPECT_EQ(DsDouble_LiveCount(), 0);
+    EXPECT_FALSE(Map_IsLive(map));
+    EXPECT_EQ(Map_LiveCount(), 0);
 }
 
 TEST_F(AsyncRequestTest, TheBufferOfAnEventIsDeletedAfterIt) {
@@ -137,7 +135,7 @@ TEST_F(AsyncRequestTest, TheBufferOfAnEventIsDeletedAfterIt) {
     Async_PostEventWithBuffer(Map("buffer_id", buffer), 73, buffer);
     Stage();
     ASSERT_EQ(g_delivered.size(), 1u);
-    EXPECT_EQ(g_delivered[0].entries[0].real, buffer);
+    EXPECT_EQ(g_delivered[0].entries["buffer_id"].real, buffer);
     EXPECT_EQ(Buffer_Get(buffer), nullptr);
 }
 
@@ -153,7 +151,7 @@ TEST_F(AsyncRequestTest, EventsPostedFromOtherThreads) {
     Stage();
     EXPECT_EQ(g_delivered.size(), 100u);
     EXPECT_EQ(NextRequestId, 100);
-    EXPECT_EQ(DsDouble_LiveCount(), 0);
+    EXPECT_EQ(Map_LiveCount(), 0);
 }
 
 TEST_F(AsyncRequestTest, RemovedAndAbandonedRecordsAreNotDelivered) {
@@ -164,7 +162,7 @@ TEST_F(AsyncRequestTest, RemovedAndAbandonedRecordsAreNotDelivered) {
     RequestList_Remove(removed);
     Stage();
     ASSERT_EQ(g_delivered.size(), 1u);
-    EXPECT_EQ(g_delivered[0].entries[0].real, 2);
+    EXPECT_EQ(g_delivered[0].entries["k"].real, 2);
 
     g_delivered.clear();
     HTTP_REQ_CONTEXT* left = Async_PostEvent(Map("k", 3), 70);

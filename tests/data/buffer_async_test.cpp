@@ -4,9 +4,10 @@
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_async.h"
 #include "runner/data/buffer_table.h"
+#include "runner/data/ds_functions.h"
 #include "tests/data/builtin_fixture.h"
+#include "tests/data/map_snapshot.h"
 #include "tests/support/error_text.h"
-#include "tests/data/ds_map_double.h"
 
 #include <string>
 #include <vector>
@@ -22,19 +23,17 @@ struct SaveLoadEvent {
 std::vector<SaveLoadEvent> g_events;
 
 void Dispatch(int32_t subtype) {
-    std::vector<DoubleEntry> entries = DsDouble_Entries(g_asyncLoad);
+    MapSnapshot entries = Map_Snapshot(g_asyncLoad);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].key, "id");
-    EXPECT_EQ(entries[1].key, "status");
-    EXPECT_EQ(entries[2].key, "error");
-    g_events.push_back({subtype, entries[0].real, entries[1].real, entries[2].real});
+    g_events.push_back(
+        {subtype, entries["id"].real, entries["status"].real, entries["error"].real});
 }
 
 class BufferAsyncTest : public BuiltinTest {
   protected:
     void SetUp() override {
         BuiltinTest::SetUp();
-        DsDouble_Reset();
+        DS_FreeAll();
         RequestList = nullptr;
         g_events.clear();
     }
@@ -74,7 +73,7 @@ TEST_F(BufferAsyncTest, ASaveCopiesItsBytesAndWritesThemInTheStage) {
     EXPECT_EQ(g_events[0].id, id);
     EXPECT_EQ(g_events[0].status, 1);
     EXPECT_EQ(g_events[0].error, 0);
-    EXPECT_EQ(DsDouble_LiveCount(), 0);
+    EXPECT_EQ(Map_LiveCount(), 0);
     EXPECT_EQ(TakeError(), "");
 }
 

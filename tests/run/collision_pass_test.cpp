@@ -1,6 +1,7 @@
 // The collision pass on a small compiled game: which pairs meet, the order of their events,
 // solid partners put back first, partners queued again, animated masks kept queued, the
-// compatibility re-advance, the rollback path for managed objects, and the tree rebuild.
+// compatibility re-advance, the rollback path for managed objects, switching rollback mode,
+// and the tree rebuild.
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
@@ -14,6 +15,7 @@
 #include "runner/run/object.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/object_table.h"
+#include "runner/run/rollback_mode.h"
 #include "runner/run/room.h"
 #include "runner/run/rtree.h"
 #include "runner/run/run_state.h"
@@ -265,6 +267,25 @@ TEST_F(CollisionPassTest, RollbackTestsManagedPairsDirectlyAndOnce) {
     Collision_ProcessEvents();
     EXPECT_TRUE(ghost->IsInTree());
     EXPECT_EQ(g_log, std::vector<std::string>{"obj_ghost#0 meets obj_b#1 n1 at 1,4"});
+}
+
+TEST_F(CollisionPassTest, SwitchingRollbackModeRebuildsTheTreeAroundManagedInstances) {
+    CInstance* ghost = Make(OBJ_GHOST, 0, 0);
+    CInstance* b = Make(OBJ_B, 40, 0);
+    Collision_ProcessEvents();
+    ASSERT_TRUE(ghost->IsManaged());
+    ASSERT_TRUE(ghost->IsInTree());
+
+    Run_SetRollbackMode();
+    EXPECT_TRUE(Rollback_GameRunning);
+    EXPECT_FALSE(ghost->IsInTree());
+    EXPECT_TRUE(b->IsInTree());
+    EXPECT_EQ(CollisionTree_Get()->Count(), 1);
+
+    Run_ClearRollbackMode();
+    EXPECT_FALSE(Rollback_GameRunning);
+    EXPECT_TRUE(ghost->IsInTree());
+    EXPECT_EQ(CollisionTree_Get()->Count(), 2);
 }
 
 TEST_F(CollisionPassTest, RebuildReentersTheActiveInstancesAndForgetsInterestOnRequest) {

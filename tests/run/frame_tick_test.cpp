@@ -2,6 +2,7 @@
 // manual clock, and trimming the object reuse lists within a budget.
 #include <gtest/gtest.h>
 
+#include "runner/core/job_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_reuse_list.h"
 #include "runner/core/timing.h"
@@ -166,6 +167,48 @@ TEST_F(IdleTick, SleepsWhenVBlankCountingIsUnusable) {
     g_DisplayRefreshRate = 120.0f;
     g_VBlankCountingUnusable = true;
     EXPECT_NEAR(Waited(), 16666, 50);
+}
+
+// A main-thread job that takes the given microseconds of the manual clock.
+struct TimedJob {
+    ManualClock* clock;
+    int64_t takes;
+    int32_t runs = 0;
+};
+
+void RunTimedJob(void* user) {
+    auto* job = static_cast<TimedJob*>(user);
+    job->clock->Advance(job->takes);
+    ++job->runs;
+}
+
+TEST_F(IdleTick, RunsMainThreadJobsWithinTheBudgetBeforeSleeping) {
+    struct Case {
+        int32_t timingMethod;
+        int64_t work;    // the previous frame's work
+        int32_t jobsRun; // of three jobs of 6 ms each
+        int64_t waited;
+    };
+    const Case cases[] = {
+        {TIMING_METHOD_SLEEP, 6666, 2, 12000}, // a 10 ms budget: the second job overruns it
+        {TIMING_METHOD_SLEEP, 20000, 1, 6000}, // no budget: still one step
+        {TIMING_METHOD_NONE, 0, 0, 0},         // no wait of any kind
+    };
+    for (const Case& c : cases) {
+        JobManager jobs;
+        jobs.Init(3);
+        g_JobManager = &jobs;
+        TimedJob job{&m_clock, 6000};
+        for (int i = 0; i < 3; ++i)
+            jobs.AddJob(RunTimedJob, &job, nullptr, -1, nullptr, 0, true);
+        g_TimingMethod = c.timingMethod;
+        Run_ResetFrameTiming();
+        m_clock.Advance(c.work);
+        EXPECT_NEAR(Waited(), c.waited, 50) << c.timingMethod << " " << c.work;
+        EXPECT_EQ(job.runs, c.jobsRun) << c.timingMethod << " " << c.work;
+        EXPECT_EQ(jobs.MainThreadWorker()->QueuedCount(), 3 - c.jobsRun);
+        g_JobManager = nullptr;
+    }
 }
 
 // Plain objects parked on a kind's reuse list.

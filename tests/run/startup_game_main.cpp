@@ -1,13 +1,19 @@
 // A runner linked with a tiny compiled game: its link record names two variables and two
-// functions, and its one event (a Step event) ends the game on the third frame. After the run it prints what the names were bound to, the frames run and the
-// game speed, and ends with the run's exit code.
+// functions, and its one event (a Step event) queues a main-thread job on the first frame and
+// ends the game on the third. After the run it prints what the names were bound to, the frames
+// run, the game speed, whether the job ran and what the shut-down left, and ends with the
+// run's exit code.
 #include <cstdio>
 
-#include "runner/code/code_link.h"
-#include "runner/run/frame_tick.h"
 #include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/core/job_manager.h"
+#include "runner/run/carried_instances.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
 #include "runner/run/runner_entry.h"
+#include "runner/run/timeline_table.h"
 
 namespace {
 
@@ -16,9 +22,18 @@ NameRef v_own{"own_counter", 100001};
 NameRef f_global{"@@Global@@", 0};
 NameRef f_missing{"no_such_builtin", 0};
 
+bool g_jobRan = false;
+
+void MarkJobRan(void*) {
+    g_jobRan = true;
+}
+
 void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
     static int32_t steps = 0;
-    if (++steps == 3) PendingRoom = PENDING_ROOM_END_GAME;
+    ++steps;
+    if (steps == 1 && g_JobManager)
+        g_JobManager->AddJob(MarkJobRan, nullptr, nullptr, -1, nullptr, 0, true);
+    if (steps == 3) PendingRoom = PENDING_ROOM_END_GAME;
 }
 
 CodeEntry g_codeEntries[] = {{"lfc_Object_obj_end_Step_0", {.event = EndOnTheThirdStep}, nullptr}};
@@ -44,5 +59,8 @@ int main(int argc, char** argv) {
                 v_score.index, v_own.index, f_global.index, f_missing.index);
     std::printf("frames=%llu rate=%g\n", static_cast<unsigned long long>(g_FrameCounter),
                 g_FrameClock.GetRate());
+    std::printf("job ran=%d\n", g_jobRan ? 1 : 0);
+    std::printf("left rooms=%d timelines=%d carried=%zu job manager=%d\n", Room_Number(),
+                TimeLine_Number(), g_CarriedInstances.size(), g_JobManager ? 1 : 0);
     return code;
 }

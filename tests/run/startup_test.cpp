@@ -92,8 +92,9 @@ class Startup : public testing::Test {
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    // A game data file in the folder: header, variables and functions of the test game, and
-    // one room with an instance whose Step event ends the game on the third frame.
+    // A game data file in the folder: header, variables and functions of the test game, a
+    // timeline, and one room with an instance whose Step event ends the game on the third
+    // frame and a persistent instance that the game's end carries out of the room.
     DataFileWriter Game() const {
         DataFileWriter w;
         w.Header().gameName = "StartupGame";
@@ -107,13 +108,21 @@ class Startup : public testing::Test {
         ender.name = "obj_end";
         ender.events = {{3, 0, 0}};
         w.AddObject(ender);
+        ObjectRecord keeper;
+        keeper.name = "obj_keep";
+        keeper.persistent = true;
+        w.AddObject(keeper);
+        w.AddTimeline({"tl_one", {{0, -1}}});
         RoomRecord room;
         room.name = "rm_only";
         room.format = 1;
         RoomInstance placed;
         placed.object = 0;
         placed.id = 100001;
-        room.instances = {placed};
+        RoomInstance kept;
+        kept.object = 1;
+        kept.id = 100002;
+        room.instances = {placed, kept};
         w.AddRoom(room);
         return w;
     }
@@ -159,6 +168,24 @@ TEST_F(Startup, RunsTheStartUpSequenceAndTheMainLoop) {
     EXPECT_EQ(r.output.find("Failed"), std::string::npos);
     EXPECT_NE(r.output.find("rate=30\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("frames=0 "), std::string::npos) << r.output;
+}
+
+TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
+    const std::string game = Save(Game());
+    struct Case {
+        std::vector<std::string> args;
+        const char* jobRan;
+    };
+    const Case cases[] = {
+        {{"-game", game}, "job ran=1\n"},
+        {{"-game", game, "-headless"}, "job ran=0\n"}, // no frame: the live room stays to the end
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunRunner(m_folder, c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(
+            InOrder(r.output, {c.jobRan, "left rooms=0 timelines=0 carried=0 job manager=0\n"}));
+    }
 }
 
 TEST_F(Startup, BindsTheCompiledGamesNames) {
