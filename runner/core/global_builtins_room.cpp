@@ -121,7 +121,8 @@ bool GV_InstanceId(VVObjectBase*, int32_t index, RValue* out) {
     int32_t id = kNoone;
     if (Run_CurrentRoom && index >= 0 && index < Run_CurrentRoom->active.count) {
         CInstance* i = Run_CurrentRoom->active.first;
-        for (int32_t n = 0; i && n < index; ++n) i = i->nextInRoom;
+        for (int32_t n = 0; i && n < index; ++n)
+            i = i->nextInRoom;
         if (i) id = i->id;
     }
     InstanceBuiltin_Real(out, id);
@@ -178,8 +179,7 @@ bool SV_ShowScore(VVObjectBase* self, int32_t index, const RValue* value) {
     return true;
 }
 
-template <CountedString* RunState::*Caption>
-bool GV_Caption(VVObjectBase*, int32_t, RValue* out) {
+template <CountedString* RunState::*Caption> bool GV_Caption(VVObjectBase*, int32_t, RValue* out) {
     GlobalBuiltin_SharedString(out, g_RunState.*Caption);
     return true;
 }
@@ -212,8 +212,7 @@ constexpr InstanceBuiltinRow kRows[] = {
     {"show_health", GV_Show<&RunState::showHealth>, SV_Show<&RunState::showHealth>},
     {"caption_score", GV_Caption<&RunState::captionScore>, SV_Caption<&RunState::captionScore>},
     {"caption_lives", GV_Caption<&RunState::captionLives>, SV_Caption<&RunState::captionLives>},
-    {"caption_health", GV_Caption<&RunState::captionHealth>,
-     SV_Caption<&RunState::captionHealth>},
+    {"caption_health", GV_Caption<&RunState::captionHealth>, SV_Caption<&RunState::captionHealth>},
 };
 
 } // namespace

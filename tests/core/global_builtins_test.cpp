@@ -73,8 +73,8 @@ class GlobalBuiltins : public testing::Test {
         Run_SetCurrentRoom(nullptr);
         g_CurrentArguments = nullptr;
         g_CurrentArgumentCount = 0;
-        for (CountedString* c : {g_RunState.captionScore, g_RunState.captionLives,
-                                 g_RunState.captionHealth})
+        for (CountedString* c :
+             {g_RunState.captionScore, g_RunState.captionLives, g_RunState.captionHealth})
             if (c) CountedString_Release(c);
         g_RunState = RunState{};
         Error_ResetState();
@@ -130,25 +130,71 @@ TEST_F(GlobalBuiltins, RowsFollowTheInstanceRowsInOrderAndOnlyTheStatedOnesCanBe
     const struct {
         const char* name;
         int32_t offset;
-    } order[] = {{"argument_relative", 0}, {"argument", 1},      {"argument0", 2},
-                 {"argument15", 17},       {"argument_count", 18}, {"infinity", 24},
-                 {"room", 25},             {"score", 30},        {"instance_count", 41},
-                 {"view_enabled", 48},     {"view_camera", 66},  {"mouse_x", 67},
-                 {"fps", 82},              {"event_type", 93},   {"error_last", 98},
+    } order[] = {{"argument_relative", 0},
+                 {"argument", 1},
+                 {"argument0", 2},
+                 {"argument15", 17},
+                 {"argument_count", 18},
+                 {"infinity", 24},
+                 {"room", 25},
+                 {"score", 30},
+                 {"instance_count", 41},
+                 {"view_enabled", 48},
+                 {"view_camera", 66},
+                 {"mouse_x", 67},
+                 {"fps", 82},
+                 {"event_type", 92},
+                 {"error_last", 97},
                  {"audio_bus_main", 100}};
     for (const auto& c : order)
         EXPECT_EQ(Variable_BuiltIn_Find(c.name), instanceBuiltinCount + c.offset) << c.name;
 
-    const std::set<std::string> settable = {
-        "argument", "room", "transition_kind", "transition_steps", "score", "lives", "health",
-        "room_width", "room_height", "room_caption", "room_speed", "room_persistent",
-        "view_enabled", "view_visible", "view_xview", "view_yview", "view_wview", "view_hview",
-        "view_xport", "view_yport", "view_wport", "view_hport", "view_angle", "view_hborder",
-        "view_vborder", "view_hspeed", "view_vspeed", "view_object", "view_surface_id",
-        "view_camera", "mouse_button", "mouse_lastbutton", "keyboard_key", "keyboard_lastkey",
-        "keyboard_lastchar", "keyboard_string", "cursor_sprite", "show_score", "show_lives",
-        "show_health", "caption_score", "caption_lives", "caption_health", "error_occurred",
-        "error_last", "font_texture_page_size"};
+    const std::set<std::string> settable = {"argument",
+                                            "room",
+                                            "transition_kind",
+                                            "transition_steps",
+                                            "score",
+                                            "lives",
+                                            "health",
+                                            "room_width",
+                                            "room_height",
+                                            "room_caption",
+                                            "room_speed",
+                                            "room_persistent",
+                                            "view_enabled",
+                                            "view_visible",
+                                            "view_xview",
+                                            "view_yview",
+                                            "view_wview",
+                                            "view_hview",
+                                            "view_xport",
+                                            "view_yport",
+                                            "view_wport",
+                                            "view_hport",
+                                            "view_angle",
+                                            "view_hborder",
+                                            "view_vborder",
+                                            "view_hspeed",
+                                            "view_vspeed",
+                                            "view_object",
+                                            "view_surface_id",
+                                            "view_camera",
+                                            "mouse_button",
+                                            "mouse_lastbutton",
+                                            "keyboard_key",
+                                            "keyboard_lastkey",
+                                            "keyboard_lastchar",
+                                            "keyboard_string",
+                                            "cursor_sprite",
+                                            "show_score",
+                                            "show_lives",
+                                            "show_health",
+                                            "caption_score",
+                                            "caption_lives",
+                                            "caption_health",
+                                            "error_occurred",
+                                            "error_last",
+                                            "font_texture_page_size"};
     for (int32_t slot = instanceBuiltinCount; slot < builtinVariableCount; ++slot) {
         const BuiltinVariableRow& row = g_BuiltinVariables[slot];
         const std::string name = row.name;
@@ -168,7 +214,8 @@ TEST_F(GlobalBuiltins, ConstantsHaveTheirKindsAndBits) {
         const char* name;
         uint32_t kind;
         int64_t payload;
-    } cases[] = {{"pointer_invalid", VALUE_PTR, -1}, {"pointer_null", VALUE_PTR, 0},
+    } cases[] = {{"pointer_invalid", VALUE_PTR, -1},
+                 {"pointer_null", VALUE_PTR, 0},
                  {"undefined", VALUE_UNDEFINED, 0}};
     for (const auto& c : cases) {
         TV v;
@@ -266,12 +313,18 @@ TEST_F(GlobalBuiltins, WithoutARoomGettersGiveTheirDefaultsAndSettersChangeNothi
         const char* name;
         int32_t index;
         double read;
-    } reads[] = {{"room_width", ARRAY_INDEX_NONE, -1},  {"room_height", ARRAY_INDEX_NONE, -1},
-                 {"room_persistent", ARRAY_INDEX_NONE, -1}, {"instance_count", ARRAY_INDEX_NONE, -1},
-                 {"instance_id", 0, -4},               {"view_enabled", ARRAY_INDEX_NONE, -1},
-                 {"view_visible", 0, -1},              {"view_xview", 3, -1},
-                 {"view_wport", 9, -1},                {"view_object", -1, -1},
-                 {"view_surface_id", 0, -1},           {"view_camera", 2, 0}};
+    } reads[] = {{"room_width", ARRAY_INDEX_NONE, -1},
+                 {"room_height", ARRAY_INDEX_NONE, -1},
+                 {"room_persistent", ARRAY_INDEX_NONE, -1},
+                 {"instance_count", ARRAY_INDEX_NONE, -1},
+                 {"instance_id", 0, -4},
+                 {"view_enabled", ARRAY_INDEX_NONE, -1},
+                 {"view_visible", 0, -1},
+                 {"view_xview", 3, -1},
+                 {"view_wport", 9, -1},
+                 {"view_object", -1, -1},
+                 {"view_surface_id", 0, -1},
+                 {"view_camera", 2, 0}};
     for (const auto& c : reads) {
         EXPECT_TRUE(Set(c.name, 5, c.index) || g_BuiltinVariables[Slot(c.name)].canSet == 0)
             << c.name;
@@ -286,9 +339,9 @@ TEST_F(GlobalBuiltins, WithoutARoomGettersGiveTheirDefaultsAndSettersChangeNothi
 TEST_F(GlobalBuiltins, ViewWritesMarkTheViewsDirtyOnlyForRectanglesPortsAndAngle) {
     for (bool withRoom : {false, true}) {
         Run_SetCurrentRoom(withRoom ? &room : nullptr);
-        for (const char* name : {"view_xview", "view_yview", "view_wview", "view_hview",
-                                 "view_xport", "view_yport", "view_wport", "view_hport",
-                                 "view_angle"}) {
+        for (const char* name :
+             {"view_xview", "view_yview", "view_wview", "view_hview", "view_xport", "view_yport",
+              "view_wport", "view_hport", "view_angle"}) {
             g_ViewsDirty = false;
             ASSERT_TRUE(Set(name, 1, 0));
             EXPECT_TRUE(g_ViewsDirty) << name << " room " << withRoom;
@@ -316,9 +369,9 @@ TEST_F(GlobalBuiltins, ViewsOfTheRoomAreSelectedByIndexWithOutsideIndicesOnViewZ
         const char* name;
         double write;
         double read;
-    } cases[] = {{"view_wview", 0.1, 0.1f},  {"view_angle", 33.3, 33.3f}, {"view_xport", 2.5, 2},
-                 {"view_hport", 3.5, 4},     {"view_hborder", -1.6, -2},  {"view_object", 7.4, 7},
-                 {"view_camera", 4.6, 5},    {"view_visible", 0.5, 0},    {"view_visible", 1, 1}};
+    } cases[] = {{"view_wview", 0.1, 0.1f}, {"view_angle", 33.3, 33.3f}, {"view_xport", 2.5, 2},
+                 {"view_hport", 3.5, 4},    {"view_hborder", -1.6, -2},  {"view_object", 7.4, 7},
+                 {"view_camera", 4.6, 5},   {"view_visible", 0.5, 0},    {"view_visible", 1, 1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Set(c.name, c.write, 6)) << c.name;
         EXPECT_EQ(Get(c.name, 6), c.read) << c.name;
@@ -387,10 +440,16 @@ TEST_F(GlobalBuiltins, FlagsAndCountsUseTheirConversions) {
         const char* name;
         double write;
         double read;
-    } cases[] = {{"score", 2.5, 2},       {"score", -7.5, -8},      {"show_score", -1, 0},
-                 {"show_lives", 0.6, 1},  {"show_health", 0.5, 0},  {"cursor_sprite", 3.6, 4},
-                 {"error_occurred", 0.5, 1}, {"error_occurred", 0.49, 0},
-                 {"mouse_button", 1.6, 2}, {"mouse_lastbutton", 3, 3},
+    } cases[] = {{"score", 2.5, 2},
+                 {"score", -7.5, -8},
+                 {"show_score", -1, 0},
+                 {"show_lives", 0.6, 1},
+                 {"show_health", 0.5, 0},
+                 {"cursor_sprite", 3.6, 4},
+                 {"error_occurred", 0.5, 1},
+                 {"error_occurred", 0.49, 0},
+                 {"mouse_button", 1.6, 2},
+                 {"mouse_lastbutton", 3, 3},
                  {"font_texture_page_size", 1024.9, 1024}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Set(c.name, c.write)) << c.name;
@@ -420,7 +479,8 @@ TEST_F(GlobalBuiltins, InputRowsGoThroughTheInputState) {
     ASSERT_TRUE(Set("keyboard_string", 1));
     EXPECT_EQ(Text("keyboard_string"), "");
     std::string longText;
-    for (int i = 0; i < 1100; ++i) longText += "\xC3\xA9";
+    for (int i = 0; i < 1100; ++i)
+        longText += "\xC3\xA9";
     TV tooLong(longText.c_str());
     ASSERT_TRUE(SetValue("keyboard_string", &tooLong));
     EXPECT_EQ(Text("keyboard_string").size(), 2048u); // 1024 two-byte characters
@@ -546,9 +606,9 @@ TEST_F(GlobalLivesAndHealth, EventsRunOnlyWhenTheValueCrossesFromAboveZero) {
         int32_t livesEvents;
         int32_t healthEvents;
     } cases[] = {
-        {"lives", 1, 0, 1, 0},      {"lives", 0, -1, 0, 0},     {"lives", 3, 0.4, 1, 0},
-        {"lives", 3, 0.6, 0, 0},    {"lives", 2, 1, 0, 0},      {"health", 5, 0, 0, 1},
-        {"health", 5, -2, 0, 1},    {"health", 0, -1, 0, 0},    {"health", 5, 0.1, 0, 0},
+        {"lives", 1, 0, 1, 0},    {"lives", 0, -1, 0, 0},  {"lives", 3, 0.4, 1, 0},
+        {"lives", 3, 0.6, 0, 0},  {"lives", 2, 1, 0, 0},   {"health", 5, 0, 0, 1},
+        {"health", 5, -2, 0, 1},  {"health", 0, -1, 0, 0}, {"health", 5, 0.1, 0, 0},
         {"health", 0.5, 0, 0, 1},
     };
     for (const auto& c : cases) {
