@@ -1,5 +1,6 @@
 // Building the built-in variable table at start-up: the instance rows first, so that their
 // count separates them from the global rows that follow.
+#include "runner/core/global_builtins.h"
 #include "runner/core/instance_builtins.h"
 #include "runner/core/variable_builtin.h"
 
@@ -7,4 +8,5 @@ void Variable_BuiltIn_Init() {
     Variable_BuiltIn_Clear();
     InstanceBuiltin_AddRows();
     instanceBuiltinCount = builtinVariableCount;
+    GlobalBuiltin_AddRows();
 }

@@ -76,3 +76,25 @@ void IO_Clear();
 // Clears the button state of a pointer device (0 the mouse).
 void IO_ClearMouseDevice(int32_t device);
 void IO_AddTouchEvent(int32_t index, int32_t x, int32_t y, bool down);
+
+// The key held now; a key of 256 or more keeps the old one.
+int32_t IO_GetCurrentKey();
+void IO_SetCurrentKey(int32_t key);
+// The last key pressed; setting it clears the current key.
+int32_t IO_GetLastKey();
+void IO_SetLastKey(int32_t key);
+// The last character typed (a code point); set from one byte.
+uint32_t IO_GetLastChar();
+void IO_SetLastChar(uint8_t character);
+// The typed text as UTF-8; setting keeps at most IO_KEYBOARD_STRING_LIMIT code points (null: empty).
+constexpr int32_t IO_KEYBOARD_STRING_LIMIT = 1024;
+const char* IO_GetKeyboardString();
+void IO_SetKeyboardString(const char* text);
+// The current and the last mouse button of a pointer device (0 the mouse).
+int32_t IO_GetMouseButton(int32_t device);
+int32_t IO_GetMouseLastButton(int32_t device);
+void IO_SetMouseButton(int32_t button, int32_t device);
+void IO_SetMouseLastButton(int32_t button, int32_t device);
+// The mouse position of a pointer device in room coordinates.
+double Input_GetDeviceMouseRoomX(int32_t device);
+double Input_GetDeviceMouseRoomY(int32_t device);

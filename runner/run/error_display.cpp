@@ -148,6 +148,14 @@ bool Error_GetOccurred() {
     return g_errorOccurred;
 }
 
+void Error_SetOccurred(bool occurred) {
+    g_errorOccurred = occurred;
+}
+
+void Error_SetLast(const RValue* value) {
+    if (value->Kind() == VALUE_STRING && value->pRefString) g_errorLast = *value;
+}
+
 bool Error_FatalShown() {
     return g_fatalShown;
 }

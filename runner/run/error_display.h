@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct RValue;
+
 // Builds the error's text from the current event context and the call trace. Once the script
 // runtime is up (and unless doNotThrow) the error is thrown as a VVLFCException; otherwise it
 // is shown with Error_ShowFatal and the call returns.
@@ -22,6 +24,9 @@ std::string Error_DialogText(const char* text);
 const char* Error_GetLast();
 // error_occurred.
 bool Error_GetOccurred();
+void Error_SetOccurred(bool occurred);
+// A string value becomes error_last, its text shared; other values leave it as it is.
+void Error_SetLast(const RValue* value);
 // Whether an aborting error has been shown.
 bool Error_FatalShown();
 // Clears error_last, error_occurred and the fatal-error-shown flag.

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -73,4 +74,14 @@ const char* SaveArea_GetPath() {
     g_savePrefix = base + g_gameName + "/";
     DebugConsole->Output("SavePrePend = %s\n", g_savePrefix.c_str());
     return g_savePrefix.c_str();
+}
+
+const char* Runner_GetExePath() {
+    static std::string path;
+    if (path.empty()) {
+        char buffer[4096];
+        const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (length > 0) path.assign(buffer, static_cast<size_t>(length));
+    }
+    return path.c_str();
 }

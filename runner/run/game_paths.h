@@ -13,3 +13,5 @@ const char* Runner_GetGameFolder();
 // "$XDG_DATA_HOME/<game name>/" (default "~/.local/share/<game name>/"); empty when the game
 // has no usable name or no data folder can be found.
 const char* SaveArea_GetPath();
+// The running executable's path ("" when it cannot be read).
+const char* Runner_GetExePath();

@@ -17,7 +17,7 @@
 
 namespace {
 
-NameRef v_score{"score", 0};
+NameRef v_points{"points", 0};
 NameRef v_own{"own_counter", 100001};
 NameRef f_global{"@@Global@@", 0};
 NameRef f_missing{"no_such_builtin", 0};
@@ -38,7 +38,7 @@ void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
 
 CodeEntry g_codeEntries[] = {{"lfc_Object_obj_end_Step_0", {.event = EndOnTheThirdStep}, nullptr}};
 
-NameRef* g_variableRefs[] = {&v_score, &v_own, nullptr};
+NameRef* g_variableRefs[] = {&v_points, &v_own, nullptr};
 NameRef* g_functionRefs[] = {&f_global, &f_missing, nullptr};
 
 int32_t Fill(CodeLinkRecord* record) {
@@ -55,8 +55,8 @@ int32_t Fill(CodeLinkRecord* record) {
 
 int main(int argc, char** argv) {
     const int32_t code = WinMain(argc, argv, Fill);
-    std::printf("bound score=%d own_counter=%d @@Global@@=%d no_such_builtin=%d\n",
-                v_score.index, v_own.index, f_global.index, f_missing.index);
+    std::printf("bound points=%d own_counter=%d @@Global@@=%d no_such_builtin=%d\n",
+                v_points.index, v_own.index, f_global.index, f_missing.index);
     std::printf("frames=%llu rate=%g\n", static_cast<unsigned long long>(g_FrameCounter),
                 g_FrameClock.GetRate());
     std::printf("job ran=%d\n", g_jobRan ? 1 : 0);

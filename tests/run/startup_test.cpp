@@ -102,7 +102,7 @@ class Startup : public testing::Test {
         w.Header().lastObjectId = 100010;
         w.Header().roomOrder = {0};
         w.SetVariableCounts({1, 2, 0});
-        w.AddVariable({"score", -5, 0, {}});
+        w.AddVariable({"points", -5, 0, {}});
         w.AddFunction({"@@Global@@", {}});
         ObjectRecord ender;
         ender.name = "obj_end";
@@ -191,14 +191,14 @@ TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
 TEST_F(Startup, BindsTheCompiledGamesNames) {
     const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const size_t at = r.output.find("bound score=");
+    const size_t at = r.output.find("bound points=");
     ASSERT_NE(at, std::string::npos) << r.output;
-    int score = -9, own = -9, global = -9, missing = -9;
+    int points = -9, own = -9, global = -9, missing = -9;
     ASSERT_EQ(std::sscanf(r.output.c_str() + at,
-                          "bound score=%d own_counter=%d @@Global@@=%d no_such_builtin=%d", &score,
+                          "bound points=%d own_counter=%d @@Global@@=%d no_such_builtin=%d", &points,
                           &own, &global, &missing),
               4);
-    EXPECT_GE(score, 100000); // a user variable of the variable chunk
+    EXPECT_GE(points, 100000); // a user variable of the variable chunk
     EXPECT_EQ(own, 100001);   // kept: the compiled game numbered it
     EXPECT_GE(global, 0);
     EXPECT_EQ(missing, -1); // unbound references stay -1 and are no error

@@ -1,0 +1,4 @@
+// State of the on-screen debug overlay.
+#include "runner/debug/debug_overlay.h"
+
+double DebugOverlay_FpsReal = 0.0;
