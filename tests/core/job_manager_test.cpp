@@ -220,8 +220,8 @@ TEST_F(JobManagerTest, AnIdleWorkerStopsItsThreadAfterTenSecondsAndRestartsOnWor
         // before ten seconds of idling.
         const int64_t idleAt = clock.Peek();
         ASSERT_TRUE(Eventually([&] {
-            if (w->State() == JOB_WORKER_FINISHED) return true;
             const int32_t state = w->State();
+            if (state == JOB_WORKER_FINISHED) return true;
             EXPECT_TRUE(state == JOB_WORKER_IDLE || state == JOB_WORKER_STOPPING) << state;
             clock.Advance(1000);
             return false;
