@@ -11,6 +11,7 @@
 #include "runner/core/gc_thread.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/pointer_list.h"
+#include "runner/core/temp_directory.h"
 #include "runner/core/timing.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/input/io_state.h"
@@ -39,6 +40,7 @@ bool InitSubsystems() {
     IO_Init();
     MemoryManager::Enable();
     SharedRunnerBlock_Init();
+    Directory_InitTemp();
     GC_SetFrameRateSource(&FrameClockRate);
 
     std::setlocale(LC_CTYPE, "C.UTF-8");

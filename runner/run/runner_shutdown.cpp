@@ -9,6 +9,7 @@
 #include "runner/core/gc_thread.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/temp_directory.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/data/async_request.h"
 #include "runner/data/buffer_table.h"
@@ -37,6 +38,7 @@ void Shutdown() {
     ObjectLists_Free();
     Object_Free();
     Sprite_FreeAll();
+    Directory_RemoveTemp();
     Script_Free();
     Variable_BuiltIn_Clear();
     File_Shutdown();

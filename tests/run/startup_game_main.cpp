@@ -8,6 +8,7 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/temp_directory.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/room_table.h"
@@ -33,6 +34,7 @@ void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
     ++steps;
     if (steps == 1 && g_JobManager)
         g_JobManager->AddJob(MarkJobRan, nullptr, nullptr, -1, nullptr, 0, true);
+    if (steps == 1) std::printf("temp folder %s\n", Directory_GetTemp() ? "made" : "missing");
     if (steps == 3) PendingRoom = PENDING_ROOM_END_GAME;
 }
 

@@ -44,6 +44,7 @@ RunResult RunRunner(const std::string& folder, const std::vector<std::string>& a
             unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
         std::vector<char*> argv;
         std::string program = STARTUP_GAME;
         argv.push_back(program.data());
@@ -89,6 +90,7 @@ class Startup : public testing::Test {
         char pattern[] = "/tmp/startup_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
+        fs::create_directory(m_folder + "/tmp");
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
@@ -168,6 +170,9 @@ TEST_F(Startup, RunsTheStartUpSequenceAndTheMainLoop) {
     EXPECT_EQ(r.output.find("Failed"), std::string::npos);
     EXPECT_NE(r.output.find("rate=30\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("frames=0 "), std::string::npos) << r.output;
+    // The temporary folder lives from start-up to shut-down.
+    EXPECT_NE(r.output.find("temp folder made\n"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_empty(m_folder + "/tmp"));
 }
 
 TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
