@@ -51,6 +51,14 @@ CRoomInstanceList& ListHolding(CRoom* room, const CInstance* instance) {
     return instance->IsInDeactivatedList() ? room->deactivated : room->active;
 }
 
+// Gives the instance's object the collision interest it inherits and enters the instance in
+// the collision tree.
+void JoinCollisions(CInstance* instance) {
+    if (instance->object && HasCollisionInterest(instance->object))
+        instance->object->flags |= OBJECT_COLLISION_INTEREST;
+    CollisionTree_AddInstance(instance);
+}
+
 } // namespace
 
 void CRoom::EnterNewInstance(CInstance* instance) {
@@ -66,9 +74,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
     instance->CreatePhysicsBody(this);
     EnterNewInstance(instance);
     Layer_AddInstance(this, instance);
-    if (instance->object && HasCollisionInterest(instance->object))
-        instance->object->flags |= OBJECT_COLLISION_INTEREST;
-    CollisionTree_AddInstance(instance);
+    JoinCollisions(instance);
     return instance;
 }
 
@@ -80,9 +86,7 @@ CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t
     instance->CreatePhysicsBody(this);
     EnterNewInstance(instance);
     Layer_AddInstanceToLayer(this, layer, instance);
-    if (instance->object && HasCollisionInterest(instance->object))
-        instance->object->flags |= OBJECT_COLLISION_INTEREST;
-    CollisionTree_AddInstance(instance);
+    JoinCollisions(instance);
     return instance;
 }
 
@@ -91,9 +95,7 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     instance->CreatePhysicsBody(this);
     EnterNewInstance(instance);
     Layer_AddInstance(this, instance);
-    if (instance->object && HasCollisionInterest(instance->object))
-        instance->object->flags |= OBJECT_COLLISION_INTEREST;
-    CollisionTree_AddInstance(instance);
+    JoinCollisions(instance);
     return instance;
 }
 
@@ -102,9 +104,7 @@ void CRoom::AddCopiedInstance(CInstance* instance) {
     instance->SetOnLayer(false);
     EnterNewInstance(instance);
     Layer_AddInstance(this, instance);
-    if (instance->object && HasCollisionInterest(instance->object))
-        instance->object->flags |= OBJECT_COLLISION_INTEREST;
-    CollisionTree_AddInstance(instance);
+    JoinCollisions(instance);
 }
 
 void CRoom::CleanupDeadInstances(bool upToCurrentStep) {
