@@ -3,6 +3,7 @@
 #include "runner/code/arguments.h"
 #include "runner/core/builtin_setter_value.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_builtin_accessors.h"
 #include "runner/core/instance_builtins.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-using FloatField = float CInstance::*;
-
 float SetterFloat(const RValue* value) {
     return static_cast<float>(BuiltinSet_Real(value));
 }
@@ -26,20 +25,6 @@ float SetterFloat(const RValue* value) {
 // B1 on the number narrowed to a 32-bit float.
 bool FloatB1(const RValue* value) {
     return std::nearbyint(SetterFloat(value)) != 0.0f;
-}
-
-template <FloatField Field> bool GetField(VVObjectBase* self, int32_t, RValue* out) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    InstanceBuiltin_Real(out, i->*Field);
-    return true;
-}
-
-template <uint32_t Bit> bool GetFlag(VVObjectBase* self, int32_t, RValue* out) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    InstanceBuiltin_Real(out, i->HasFlag(Bit) ? 1.0 : 0.0);
-    return true;
 }
 
 // Sets or clears the bit by one of the boolean tests.
@@ -146,20 +131,12 @@ bool GV_ImageNumber(VVObjectBase* self, int32_t, RValue* out) {
 }
 
 // The sprite's size or origin times the scale; 0 without a sprite.
-template <int32_t CSprite::*Measure, FloatField Scale>
+template <int32_t CSprite::*Measure, InstanceFloatField Scale>
 bool GetSpriteMeasure(VVObjectBase* self, int32_t, RValue* out) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
     CSprite* s = Sprite_Get(i->sprite_index);
     InstanceBuiltin_Real(out, s ? static_cast<double>(static_cast<float>(s->*Measure) * i->*Scale) : 0.0);
-    return true;
-}
-
-template <void (CInstance::*Setter)(float)>
-bool SetThrough(VVObjectBase* self, int32_t, const RValue* value) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    (i->*Setter)(SetterFloat(value));
     return true;
 }
 

@@ -2,37 +2,13 @@
 // collision-tree membership and the bounding box.
 #include "runner/core/builtin_setter_value.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_builtin_accessors.h"
 #include "runner/core/instance_builtins.h"
 #include "runner/core/rvalue.h"
 
 #include <cstring>
 
 namespace {
-
-using FloatField = float CInstance::*;
-
-template <FloatField Field> bool GetField(VVObjectBase* self, int32_t, RValue* out) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    InstanceBuiltin_Real(out, i->*Field);
-    return true;
-}
-
-template <FloatField Field> bool SetField(VVObjectBase* self, int32_t, const RValue* value) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    i->*Field = static_cast<float>(BuiltinSet_Real(value));
-    return true;
-}
-
-// A setter that goes through the instance's coupled setter.
-template <void (CInstance::*Setter)(float)>
-bool SetThrough(VVObjectBase* self, int32_t, const RValue* value) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    (i->*Setter)(static_cast<float>(BuiltinSet_Real(value)));
-    return true;
-}
 
 bool SV_X(VVObjectBase* self, int32_t, const RValue* value) {
     CInstance* i = InstanceBuiltin_Self(self);
@@ -45,13 +21,6 @@ bool SV_Y(VVObjectBase* self, int32_t, const RValue* value) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
     i->SetPosition(i->x, static_cast<float>(BuiltinSet_Real(value)));
-    return true;
-}
-
-template <uint32_t Bit> bool GetFlag(VVObjectBase* self, int32_t, RValue* out) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    InstanceBuiltin_Real(out, i->HasFlag(Bit) ? 1.0 : 0.0);
     return true;
 }
 
@@ -73,7 +42,7 @@ bool GV_Id(VVObjectBase* self, int32_t, RValue* out) {
     return true;
 }
 
-template <FloatField Field> bool GetBBox(VVObjectBase* self, int32_t, RValue* out) {
+template <InstanceFloatField Field> bool GetBBox(VVObjectBase* self, int32_t, RValue* out) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
     if (i->IsBBoxDirty()) i->ComputeBoundingBox(true);

@@ -2,6 +2,7 @@
 // system values read through an instance and the instance's sequence.
 #include "runner/core/builtin_setter_value.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_builtin_accessors.h"
 #include "runner/core/instance_builtins.h"
 #include "runner/core/instance_path_state.h"
 #include "runner/core/rvalue.h"
@@ -31,14 +32,6 @@ bool GetRecordInt(VVObjectBase* self, int32_t, RValue* out) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
     InstanceBuiltin_Real(out, i->pathState ? i->pathState->*Field : Fallback);
-    return true;
-}
-
-template <void (CInstance::*Setter)(float)>
-bool SetThrough(VVObjectBase* self, int32_t, const RValue* value) {
-    CInstance* i = InstanceBuiltin_Self(self);
-    if (!i) return false;
-    (i->*Setter)(static_cast<float>(BuiltinSet_Real(value)));
     return true;
 }
 
