@@ -9,7 +9,9 @@
 #include <sstream>
 
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
-               const std::vector<std::string>& args) {
+               const std::vector<std::string>& args, const char* videoDriver) {
+    std::error_code ignored;
+    std::filesystem::create_directory(folder + "/tmp", ignored);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     std::vector<std::string> copies = args;
@@ -27,9 +29,13 @@ E2ERun E2E_Run(const std::string& program, const std::string& folder,
         if (chdir(folder.c_str()) != 0) _exit(127);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (videoDriver)
+            setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }

@@ -10,9 +10,11 @@ struct E2ERun {
     std::string output; // standard output and standard error
 };
 
-// Runs the program in the folder with the arguments and waits for it to end.
+// Runs the program in the folder with the arguments and waits for it to end. No display is
+// reachable; the video driver is the offscreen one unless given (null: none chosen). The save
+// area and the temporary folder ("tmp", made here) lie inside the folder.
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
-               const std::vector<std::string>& args);
+               const std::vector<std::string>& args, const char* videoDriver = "offscreen");
 
 // The lines the game printed ("game: " taken off), with the runner's "Entering main loop." and
 // "###game_end###<code>" lines where they fell among them.

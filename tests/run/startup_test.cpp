@@ -3,68 +3,23 @@
 // files it wrote and its exit code.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/run/e2e_process.h"
 #include "tools/datafile/data_file_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output; // standard output and standard error
-};
-
-// Runs the test runner in the folder with the arguments; the video driver is the offscreen
-// one unless given (null: none chosen), and no display is reachable.
-RunResult RunRunner(const std::string& folder, const std::vector<std::string>& args,
-              const char* videoDriver = "offscreen") {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], 1);
-        dup2(pipeEnds[1], 2);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        if (videoDriver)
-            setenv("SDL_VIDEODRIVER", videoDriver, 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-        setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
-        std::vector<char*> argv;
-        std::string program = STARTUP_GAME;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    RunResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+// Runs the test runner in the folder with the arguments.
+E2ERun RunRunner(const std::string& folder, const std::vector<std::string>& args,
+                 const char* videoDriver = "offscreen") {
+    return E2E_Run(STARTUP_GAME, folder, args, videoDriver);
 }
 
 // Whether the lines appear in the text in this order.
@@ -90,7 +45,6 @@ class Startup : public testing::Test {
         char pattern[] = "/tmp/startup_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
-        fs::create_directory(m_folder + "/tmp");
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
@@ -137,7 +91,7 @@ class Startup : public testing::Test {
 };
 
 TEST_F(Startup, RunsTheStartUpSequenceAndTheMainLoop) {
-    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-debugoutput", "debug.txt"});
+    const E2ERun r = RunRunner(m_folder, {"-game", Save(Game()), "-debugoutput", "debug.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(InOrder(r.output, {"Setting scheduler resolution to 1\n",
                                    "Create Error Form\n",
@@ -186,7 +140,7 @@ TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
         {{"-game", game, "-headless"}, "job ran=0\n"}, // no frame: the live room stays to the end
     };
     for (const Case& c : cases) {
-        const RunResult r = RunRunner(m_folder, c.args);
+        const E2ERun r = RunRunner(m_folder, c.args);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(
             InOrder(r.output, {c.jobRan, "left rooms=0 timelines=0 carried=0 job manager=0\n"}));
@@ -194,7 +148,7 @@ TEST_F(Startup, FramesServeTheJobManagerAndShutDownFreesWhatThePassMade) {
 }
 
 TEST_F(Startup, BindsTheCompiledGamesNames) {
-    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"});
+    const E2ERun r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const size_t at = r.output.find("bound points=");
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -210,7 +164,7 @@ TEST_F(Startup, BindsTheCompiledGamesNames) {
 }
 
 TEST_F(Startup, WithoutDebugOutputOnlyTheStartUpConsoleSpeaks) {
-    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-output", "out.txt"});
+    const E2ERun r = RunRunner(m_folder, {"-game", Save(Game()), "-output", "out.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Create Error Form"), std::string::npos);
     const std::string file = ReadFile(m_folder + "/out.txt");
@@ -220,7 +174,7 @@ TEST_F(Startup, WithoutDebugOutputOnlyTheStartUpConsoleSpeaks) {
 }
 
 TEST_F(Startup, HeadlessStartsTheGameAndRunsNoFrame) {
-    const RunResult r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"}, nullptr);
+    const E2ERun r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"}, nullptr);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(InOrder(r.output, {"Run_Start\n", "Entering main loop.\n", "frames=0 "}));
 }
@@ -249,7 +203,7 @@ TEST_F(Startup, FailuresNeverExitWithZero) {
         {{"-game", "good.win"}, "no_such_driver", {"Unable to start the window system"}},
     };
     for (const Case& c : cases) {
-        const RunResult r = RunRunner(m_folder, c.args, c.videoDriver);
+        const E2ERun r = RunRunner(m_folder, c.args, c.videoDriver);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_TRUE(InOrder(r.output, c.lines));
         EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos) << r.output;
@@ -261,7 +215,7 @@ TEST_F(Startup, ExitRunsTheNamedGameInASecondPass) {
     DataFileWriter second = Game();
     second.Header().gameSpeed = 45.0f;
     Save(second, "second.win");
-    const RunResult r = RunRunner(m_folder, {"-game", "first.win", "-exit", m_folder + "/second.win",
+    const E2ERun r = RunRunner(m_folder, {"-game", "first.win", "-exit", m_folder + "/second.win",
                                        "-debugoutput", "debug.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(InOrder(r.output, {"RunnerLoadGame: " + m_folder + "/first.win\n",
@@ -274,7 +228,7 @@ TEST_F(Startup, UnpacksAtNamesOfTheWorkingFolderFirst) {
     Save(Game());
     std::ofstream(m_folder + "/saves@slot1.txt") << "slot";
     std::ofstream(m_folder + "/..@outside.txt") << "stay";
-    const RunResult r = RunRunner(m_folder, {"-game", "game.win", "-headless"});
+    const E2ERun r = RunRunner(m_folder, {"-game", "game.win", "-headless"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(ReadFile(m_folder + "/saves/slot1.txt"), "slot");
     EXPECT_EQ(ReadFile(m_folder + "/..@outside.txt"), "stay");
