@@ -14,6 +14,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 constexpr int32_t kInstancesPerRoom = 20;

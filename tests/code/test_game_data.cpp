@@ -3,6 +3,8 @@
 #include "tests/code/test_game.h"
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 std::vector<uint8_t> TestGame_BuildDataFile() {
     DataFileWriter writer;
     writer.AddScript({"lfc_Script_scr_add", SCRIPT_ADD});

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace datafile;
+
 namespace {
 
 uint32_t U32(const std::vector<uint8_t>& f, uint32_t at) {

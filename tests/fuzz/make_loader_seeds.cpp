@@ -5,6 +5,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 void AddNamedCode(DataFileWriter& w) {

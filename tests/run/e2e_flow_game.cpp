@@ -3,6 +3,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 RoomInstance Placed(int32_t object, int32_t id, int32_t x, int32_t y) {

@@ -3,6 +3,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 std::vector<uint8_t> FrameGame_Build() {
     DataFileWriter w;
     ObjectRecord logger;

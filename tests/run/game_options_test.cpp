@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace datafile;
+
 namespace {
 
 // A data file and the place of its OPTN chunk's data.

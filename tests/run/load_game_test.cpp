@@ -18,6 +18,8 @@
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -120,7 +122,7 @@ TEST_F(LoadGame, TheEmbeddedImageOfACompiledGameIsUsed) {
     ASSERT_NE(g_Loader.image.start, nullptr);
     EXPECT_NE(static_cast<const void*>(g_Loader.image.start), g_CodeLink.gameImage);
     EXPECT_EQ(AsText(Bytes(g_Loader.image.start, g_Loader.end)), AsText(m_file));
-    EXPECT_NE(std::string(Runner_GetGameFile()).find("run_load_game_test"), std::string::npos);
+    EXPECT_NE(std::string(Runner_GetGameFile()).find("run_tests"), std::string::npos);
 }
 
 TEST_F(LoadGame, ShutDownFreesTheImageTheRecordAndTheDebugInformation) {

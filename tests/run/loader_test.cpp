@@ -19,6 +19,8 @@
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 // Instruction and operand words; the loader looks only at operands and at an instruction's low

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace datafile;
+
 namespace {
 
 struct ObjtFile {

@@ -14,6 +14,8 @@
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

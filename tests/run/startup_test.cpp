@@ -12,6 +12,8 @@
 #include "tests/run/e2e_process.h"
 #include "tools/datafile/data_file_writer.h"
 
+using namespace datafile;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "tools/datafile/chunk_buffer.h"
 
+namespace datafile {
+
 class DataFileWriter;
 class StringTable;
 
@@ -51,3 +53,5 @@ extern const ChunkOrderRow kChunkOrder[];
 extern const uint32_t kChunkOrderCount;
 // The tag's row in the chunk order, or kChunkOrderCount for a tag not in it.
 uint32_t ChunkOrder_Rank(uint32_t tag);
+
+} // namespace datafile

@@ -5,6 +5,8 @@
 
 #include "tools/datafile/string_table.h"
 
+namespace datafile {
+
 void ChunkBuffer::U16(uint16_t v) {
     U8(uint8_t(v));
     U8(uint8_t(v >> 8));
@@ -59,3 +61,5 @@ void ChunkBuffer::String(std::string_view text) {
     U32(0);
     if (!text.empty()) m_fixups.push_back({Size() - 4, {}, m_strings.Intern(text)});
 }
+
+} // namespace datafile

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace datafile {
+
 class ChunkBuffer;
 class StringTable;
 
@@ -67,3 +69,5 @@ class ChunkBuffer {
     std::vector<uint8_t> m_data;
     std::vector<Fixup> m_fixups;
 };
+
+} // namespace datafile

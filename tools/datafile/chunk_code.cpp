@@ -6,6 +6,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 constexpr uint32_t kNewEntrySize = 20;
@@ -91,3 +93,5 @@ void Chunk_WriteCODE(BuildContext& ctx) {
     else
         WriteOldLayout(ctx, c, code);
 }
+
+} // namespace datafile

@@ -2,6 +2,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 void WriteCodeList(BuildContext& ctx, uint32_t tag,
@@ -22,3 +24,5 @@ void Chunk_WriteGLOB(BuildContext& ctx) {
 void Chunk_WriteGMEN(BuildContext& ctx) {
     WriteCodeList(ctx, ChunkTag("GMEN"), ctx.file.GameEnd());
 }
+
+} // namespace datafile

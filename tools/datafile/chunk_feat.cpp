@@ -2,6 +2,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 void Chunk_WriteFEAT(BuildContext& ctx) {
     const auto& features = ctx.file.Features();
     if (!features) return;
@@ -10,3 +12,5 @@ void Chunk_WriteFEAT(BuildContext& ctx) {
     for (const std::string& feature : *features)
         c.String(feature);
 }
+
+} // namespace datafile

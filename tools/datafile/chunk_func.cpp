@@ -6,6 +6,8 @@
 #include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/use_chain.h"
 
+namespace datafile {
+
 namespace {
 
 // A count, then per row: the local count, the code name and (slot, name) pairs.
@@ -39,3 +41,5 @@ void Chunk_WriteFUNC(BuildContext& ctx) {
     }
     if (newLayout) WriteCodeLocals(c, file.CodeLocalsRows());
 }
+
+} // namespace datafile

@@ -2,6 +2,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 // The header pass reads the option flags at 68 whatever the version.
@@ -55,3 +57,5 @@ void Chunk_WriteGEN8(BuildContext& ctx) {
     c.Zeros(40);
     c.F32(h.gameSpeed);
 }
+
+} // namespace datafile

@@ -4,6 +4,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 void Chunk_WriteLANG(BuildContext& ctx) {
     const auto& table = ctx.file.LanguagesSet();
     if (!table) return;
@@ -22,3 +24,5 @@ void Chunk_WriteLANG(BuildContext& ctx) {
             c.String(text);
     }
 }
+
+} // namespace datafile

@@ -3,6 +3,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 constexpr uint32_t kEventTypeLists = 15;
@@ -79,3 +81,5 @@ void Chunk_WriteOBJT(BuildContext& ctx) {
         WriteEvents(c, o);
     }
 }
+
+} // namespace datafile

@@ -3,6 +3,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 void WriteConstants(ChunkBuffer& c, const GameOptions& o) {
@@ -53,3 +55,5 @@ void Chunk_WriteOPTN(BuildContext& ctx) {
     else
         WriteNewForm(c, *options);
 }
+
+} // namespace datafile

@@ -2,6 +2,8 @@
 // then the options and the assets, then code, names and strings.
 #include "tools/datafile/build_context.h"
 
+namespace datafile {
+
 const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("GEN8"), Chunk_WriteGEN8}, {ChunkTag("OPTN"), Chunk_WriteOPTN},
     {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), nullptr},
@@ -31,3 +33,5 @@ uint32_t ChunkOrder_Rank(uint32_t tag) {
         if (kChunkOrder[i].tag == tag) return i;
     return kChunkOrderCount;
 }
+
+} // namespace datafile

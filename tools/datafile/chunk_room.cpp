@@ -4,6 +4,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 constexpr uint32_t kEntrySize = 96;
@@ -112,3 +114,5 @@ void Chunk_WriteROOM(BuildContext& ctx) {
         WriteRoom(c, *rooms[i]);
     }
 }
+
+} // namespace datafile

@@ -2,6 +2,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 void Chunk_WriteSCPT(BuildContext& ctx) {
     const auto& scripts = ctx.file.Scripts();
     if (scripts.empty()) return;
@@ -16,3 +18,5 @@ void Chunk_WriteSCPT(BuildContext& ctx) {
         c.I32(scripts[i]->codeIndex);
     }
 }
+
+} // namespace datafile

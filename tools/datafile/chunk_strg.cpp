@@ -3,6 +3,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/string_table.h"
 
+namespace datafile {
+
 void Chunk_WriteSTRG(BuildContext& ctx) {
     ChunkBuffer& c = ctx.NewChunk(ChunkTag("STRG"));
     const uint32_t count = ctx.strings.Count();
@@ -16,3 +18,5 @@ void Chunk_WriteSTRG(BuildContext& ctx) {
     }
     c.Align4();
 }
+
+} // namespace datafile

@@ -3,6 +3,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 constexpr uint32_t kActionRecordSize = 36; // the code id sits at +32
@@ -40,3 +42,5 @@ void Chunk_WriteTMLN(BuildContext& ctx) {
         WriteTimeline(c, *timelines[i]);
     }
 }
+
+} // namespace datafile

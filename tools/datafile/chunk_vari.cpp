@@ -4,6 +4,8 @@
 #include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/use_chain.h"
 
+namespace datafile {
+
 void Chunk_WriteVARI(BuildContext& ctx) {
     const DataFileWriter& file = ctx.file;
     if (file.Variables().empty() && !file.VariableCountsSet()) return;
@@ -26,3 +28,5 @@ void Chunk_WriteVARI(BuildContext& ctx) {
         c.Offset(first);
     }
 }
+
+} // namespace datafile

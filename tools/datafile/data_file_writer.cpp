@@ -9,6 +9,8 @@
 
 #include "tools/datafile/build_context.h"
 
+namespace datafile {
+
 void DataFileWriter::SetVariableCounts(const VariableCounts& counts) {
     m_variableCounts = counts;
 }
@@ -154,3 +156,5 @@ bool DataFileWriter::Save(const std::string& path) const {
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(file.flush());
 }
+
+} // namespace datafile

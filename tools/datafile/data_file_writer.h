@@ -10,6 +10,8 @@
 #include "tools/datafile/records.h"
 #include "tools/datafile/string_table.h"
 
+namespace datafile {
+
 class DataFileWriter {
   public:
     // The header chunk, always written; its bytecode version picks the code, variable and
@@ -109,3 +111,5 @@ class DataFileWriter {
     std::optional<LanguageTable> m_languages;
     std::vector<RawChunk> m_raw;
 };
+
+} // namespace datafile

@@ -12,6 +12,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 struct DescriptionError : std::runtime_error {
@@ -354,3 +356,5 @@ bool Description_Read(std::istream& in, DataFileWriter& writer, std::string& err
         writer.AddCode(std::move(entry));
     return true;
 }
+
+} // namespace datafile

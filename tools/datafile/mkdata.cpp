@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: cannot read %s\n", argv[1]);
         return 1;
     }
-    DataFileWriter writer;
+    datafile::DataFileWriter writer;
     std::string error;
-    if (!Description_Read(in, writer, error)) {
+    if (!datafile::Description_Read(in, writer, error)) {
         std::fprintf(stderr, "mkdata: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

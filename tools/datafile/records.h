@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace datafile {
+
 // Texts in these records are written as string offsets; an empty text is written as 0 (none).
 
 // One use of a name in bytecode: a code entry and the byte offset of the instruction whose
@@ -224,3 +226,5 @@ struct RoomRecord {
     std::vector<RoomInstance> instances;
     std::vector<RoomLayer> layers;
 };
+
+} // namespace datafile

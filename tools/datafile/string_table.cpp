@@ -1,6 +1,8 @@
 // The data file's strings: each text once, numbered in the order first entered.
 #include "tools/datafile/string_table.h"
 
+namespace datafile {
+
 uint32_t StringTable::Intern(std::string_view text) {
     auto [it, added] = m_index.try_emplace(std::string(text), Count());
     if (added) {
@@ -9,3 +11,5 @@ uint32_t StringTable::Intern(std::string_view text) {
     }
     return it->second;
 }
+
+} // namespace datafile

@@ -9,6 +9,8 @@
 
 #include "tools/datafile/chunk_buffer.h"
 
+namespace datafile {
+
 class StringTable {
   public:
     // The text's index in the string chunk; an existing text keeps its index.
@@ -24,3 +26,5 @@ class StringTable {
     std::vector<Place> m_places;
     std::unordered_map<std::string, uint32_t> m_index;
 };
+
+} // namespace datafile

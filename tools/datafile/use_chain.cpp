@@ -7,6 +7,8 @@
 
 #include "tools/datafile/data_file_writer.h"
 
+namespace datafile {
+
 namespace {
 
 // Variable operands keep their top bits; the distance takes the low bits below them.
@@ -51,3 +53,5 @@ Place UseChain_Link(BuildContext& ctx, const std::string& name, const std::vecto
     const bool atOperand = kind == UseKind::Function && newLayout;
     return ctx.code->At(atOperand ? at.front() + 4 : at.front());
 }
+
+} // namespace datafile

@@ -7,6 +7,8 @@
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/records.h"
 
+namespace datafile {
+
 enum class UseKind { Variable, Function };
 
 // Writes the distances into the operands and returns the place the name's record points at:
@@ -14,3 +16,5 @@ enum class UseKind { Variable, Function };
 // (old layout); no place when there are no uses.
 Place UseChain_Link(BuildContext& ctx, const std::string& name, const std::vector<NameUse>& uses,
                     UseKind kind);
+
+} // namespace datafile
