@@ -1,5 +1,6 @@
 // A layer's record in a saved game: its own fields, then its background, tilemap, sprite and
 // tile groups. Instance elements travel with the instances; other kinds are not saved.
+#include <cstdint>
 #include <memory>
 
 #include "runner/data/buffer.h"
@@ -14,6 +15,8 @@ constexpr int64_t kBackgroundBytes = 13 * 4;
 constexpr int64_t kTilemapBytes = 7 * 4 + 1 + 4;
 constexpr int64_t kSpriteBytes = 10 * 4;
 constexpr int64_t kTileBytes = 13 * 4;
+// The most tilemap cells of 4 bytes that a buffer of at most INT32_MAX bytes can hold.
+constexpr int64_t kMostCells = INT32_MAX / 4;
 // The begin script, end script, effect and shader a layer holds when it has none.
 constexpr int32_t kNone = -1;
 
@@ -34,8 +37,13 @@ void SkipTilemaps(BufferRecordReader& in) {
         const int32_t width = in.S32();
         const int32_t height = in.S32();
         in.F32();
-        if (width < 0 || height < 0) in.Fail();
-        in.Skip(int64_t{width} * height * 4);
+        // Below 2^62, so the product cannot overflow; a larger grid than a buffer can hold
+        // fails before its byte count is formed.
+        const int64_t cells = int64_t{width} * height;
+        if (width < 0 || height < 0 || cells > kMostCells)
+            in.Fail();
+        else
+            in.Skip(cells * 4);
         in.U32();
     }
 }

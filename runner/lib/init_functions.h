@@ -3,8 +3,8 @@
 
 // The maths group: arrays, random numbers, maths, strings, geometry and the epsilon.
 void InitMathFunctions();
-// The game group: the point and rectangle tests, the collision queries, the motion commands
-// and the room and game-end requests.
+// The game group: the point and rectangle tests, the collision queries, the motion commands,
+// the room and game-end requests, room_assign and the saved games.
 void InitGameFunctions();
 // The miscellaneous group: the script-object, event, alarm, variable, struct, static, date and
 // game-speed built-ins so far.

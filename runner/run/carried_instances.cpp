@@ -30,6 +30,19 @@ void Carried_Reset() {
     g_CarriedInstances.reserve(kCarriedCapacity);
 }
 
+void Carried_Release() {
+    for (const CarriedInstance& c : g_CarriedInstances) {
+        if (GC_IsEnabled()) {
+            // Out of the lists, as every released instance is; the collector frees it.
+            c.instance->RemoveFromLists();
+            ObjectContainer_Remove(c.instance);
+        } else {
+            delete c.instance;
+        }
+    }
+    Carried_Reset();
+}
+
 void Carried_FreeAll() {
     for (const CarriedInstance& c : g_CarriedInstances) {
         if (GC_IsEnabled() && !RegisteredWithCollector(c.instance)) continue;

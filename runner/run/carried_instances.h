@@ -20,6 +20,9 @@ extern std::vector<CarriedInstance> g_CarriedInstances;
 bool Carried_HasId(int32_t id);
 // Empty, with room for ten.
 void Carried_Reset();
+// Restart: drops every carried instance, letting it go to the collector (deleted at once when
+// the collector is off), and empties the list.
+void Carried_Release();
 // Shut-down: deletes the carried instances still waiting (those the collector still knows,
 // or all when it is off) and empties the list.
 void Carried_FreeAll();

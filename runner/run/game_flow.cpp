@@ -237,7 +237,7 @@ void Run_InitGame() {
     g_liveRooms.assign(size_t(Room_Number()), nullptr);
     if (!g_CarriedInstances.empty()) {
         StartupConsole->Output("Doing Persistent Instances\n");
-        g_CarriedInstances.clear();
+        Carried_Release();
         StartupConsole->Output("Done Persistent Instances\n");
     }
     Carried_Reset();

@@ -168,8 +168,10 @@ class CRoom {
     void ClearEffectLayers();
 
   private:
-    // Steps shared by the creation commands once the instance is built.
-    void EnterNewInstance(CInstance* instance);
+    // Steps shared by every path that brings a new instance into the room once it is built:
+    // the object container, the tail of the list and the id map.
+    void EnterNewInstance(CInstance* instance, CRoomInstanceList& list);
+    void EnterNewInstance(CInstance* instance) { EnterNewInstance(instance, active); }
     void UseOwnRecords(std::vector<RoomInstanceRecord> copies);
 };
 

@@ -114,15 +114,11 @@ void CRoom::CopyFrom(CRoom* source, bool clear, bool create) {
         for (const RoomInstanceRecord* r : source->records)
             if (r->objectIndex >= 0 && !Carried_HasId(r->id)) CreateFromRecord(this, *r);
     }
-    for (CInstance* i = source->active.first; i; i = i->nextInRoom) {
-        CInstance* copy = CopyInstance(i);
-        active.Append(copy);
-        Instance_IdMapAdd(copy);
-    }
+    for (CInstance* i = source->active.first; i; i = i->nextInRoom)
+        EnterNewInstance(CopyInstance(i), active);
     for (CInstance* i = source->deactivated.first; i; i = i->nextInRoom) {
         CInstance* copy = CopyInstance(i);
         copy->SetInDeactivatedList(true);
-        deactivated.Append(copy);
-        Instance_IdMapAdd(copy);
+        EnterNewInstance(copy, deactivated);
     }
 }

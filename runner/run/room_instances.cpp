@@ -61,9 +61,9 @@ void JoinCollisions(CInstance* instance) {
 
 } // namespace
 
-void CRoom::EnterNewInstance(CInstance* instance) {
+void CRoom::EnterNewInstance(CInstance* instance, CRoomInstanceList& list) {
     if (GC_IsEnabled()) ObjectContainer_Add(instance);
-    active.Append(instance);
+    list.Append(instance);
     Instance_IdMapAdd(instance);
 }
 

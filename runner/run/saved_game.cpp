@@ -74,6 +74,7 @@ bool ApplySnapshot(IBuffer* buffer) {
         RunnerConsole->Output("WARNING: Game load failed, the saved game is incomplete\n");
         return false;
     }
+    if (!Snapshot_Check(game)) return false;
     Snapshot_Apply(&game);
     return true;
 }

@@ -20,8 +20,8 @@ bool Game_QueueLoad(const char* name);
 // Queues an existing buffer; false when it does not exist or a load is already queued.
 bool Game_QueueLoadBuffer(int32_t buffer);
 // Applies the queued saved game, if any, at the start of a frame. The snapshot is read whole
-// first: one of another version, or one that is refused or ends early, changes nothing. True
-// when a snapshot was applied.
+// and checked first: one of another version, one that ends early or names a room this game
+// cannot run, or one that is refused, changes nothing. True when a snapshot was applied.
 bool Game_ApplyQueuedLoad();
 
 // Adds the rows of game_save, game_save_buffer, game_load and game_load_buffer.

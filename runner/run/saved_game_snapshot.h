@@ -56,6 +56,9 @@ bool Snapshot_Write(IBuffer* buffer);
 bool Snapshot_ReadHeader(IBuffer* buffer, SavedGameHeader* header);
 // Reads everything after the header; false when any part is refused or ends early.
 bool Snapshot_ReadBody(IBuffer* buffer, SavedGame* game);
+// True when every room the snapshot names (the current room, the pending room and the live
+// rooms) is one this game can run; else false with the console warning.
+bool Snapshot_Check(const SavedGame& game);
 // Replaces the run state, the globals, the cameras, every live room and the virtual keys by the
 // snapshot's.
 void Snapshot_Apply(SavedGame* game);

@@ -1,13 +1,17 @@
 // The rooms tests' fixture and the test game's compiled code.
 #include "tests/run/room_test_fixture.h"
 
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
 #include "runner/core/gc.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
+#include "runner/lib/init_functions.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/current_event.h"
 #include "runner/run/error_display.h"
@@ -119,6 +123,8 @@ void RoomGameTest::SetUp() {
     g_GotoTarget = -1;
     PendingRoom = PENDING_ROOM_NONE;
     Run_GameRunning = true;
+    Function_FreeAll();
+    InitGameFunctions();
 }
 
 void RoomGameTest::TearDown() {
@@ -128,6 +134,7 @@ void RoomGameTest::TearDown() {
     ObjectLists_Free();
     Object_Free();
     Header_Reset();
+    Function_FreeAll();
     g_CodeLink.codeEntries = nullptr;
     g_CodeLink.codeEntryCount = 0;
     PendingRoom = PENDING_ROOM_NONE;
@@ -163,4 +170,20 @@ std::vector<CInstance*> RoomGameTest::InstancesOf(int32_t object) {
         for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
             if (i->object_index == object) found.push_back(i);
     return found;
+}
+
+void RoomGameTest::Call(const char* name, std::initializer_list<double> numbers) {
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find(name, &index)) << name;
+    std::vector<RValue> values(numbers.size());
+    std::vector<RValue*> pointers;
+    size_t n = 0;
+    for (double number : numbers) {
+        values[n].val = number;
+        values[n].kind = VALUE_REAL;
+        pointers.push_back(&values[n++]);
+    }
+    RValue result{};
+    Builtin_Call(nullptr, nullptr, &result, static_cast<int32_t>(n), index, pointers.data());
+    RValue_Free(&result);
 }

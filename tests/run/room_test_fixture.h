@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class RoomGameTest : public ::testing::Test {
     static std::vector<int32_t> ActiveIds();
     // The current room's instances of an object.
     static std::vector<CInstance*> InstancesOf(int32_t object);
+    // Runs a built-in of the game group (room, game and saved-game built-ins) through the
+    // registry by its script name, with number arguments.
+    static void Call(const char* name, std::initializer_list<double> numbers = {});
 
   private:
     std::vector<uint8_t> m_image;

@@ -1,0 +1,89 @@
+// Instances and the collector across room changes: what the object container keeps alive after
+// game_restart, and the instances a room copies from a definition made by room_assign; and
+// room_assign's refusal of a room the game lacks.
+#include "runner/core/gc.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/instance.h"
+#include "runner/core/object_container.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/room.h"
+#include "runner/run/room_table.h"
+#include "runner/run/run_state.h"
+#include "tests/core/gc_test_world.h"
+#include "tests/run/room_test_fixture.h"
+#include "tests/support/script_error.h"
+
+namespace {
+
+class CollectedInstancesTest : public RoomGameTest {
+  protected:
+    void SetUp() override {
+        RoomGameTest::SetUp();
+        GC_SetEnabled(true);
+        // The global object and its object container, made as the loader makes them.
+        gc_test::World();
+    }
+    void TearDown() override {
+        RoomGameTest::TearDown();
+        GC_CollectAll();
+    }
+
+    static int32_t Held() { return g_ObjectContainer->members->count; }
+    static bool IsHeld(CInstance* instance) {
+        return g_ObjectContainer->members->FindPtr(instance) != nullptr;
+    }
+};
+
+TEST_F(CollectedInstancesTest, GameRestartLetsTheCarriedPersistentInstanceGo) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    const int32_t held = Held();
+    for (int32_t restart = 1; restart <= 3; ++restart) {
+        Call("game_restart");
+        EXPECT_FALSE(Run_HandleRoomChange());
+        // The new game's instances take the places of the old game's, the keeper included.
+        EXPECT_EQ(Held(), held) << "restart " << restart;
+    }
+    ASSERT_EQ(InstancesOf(1).size(), 1u);
+    EXPECT_TRUE(IsHeld(InstancesOf(1)[0]));
+}
+
+TEST_F(CollectedInstancesTest, InstancesCopiedFromAnAssignedRoomOutliveACollection) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    // rm_plain's definition becomes a copy of rm_first with its instances made; entering it
+    // copies them into the live room.
+    Call("room_assign", {2, 0});
+    Call("room_goto", {2});
+    EXPECT_FALSE(Run_HandleRoomChange());
+    ASSERT_EQ(g_CurrentRoomIndex, 2);
+
+    std::vector<CInstance*> live;
+    for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+        live.push_back(i);
+    const std::vector<int32_t> ids = ActiveIds();
+    ASSERT_GE(live.size(), 3u);
+    for (CInstance* i : live)
+        ASSERT_TRUE(IsHeld(i)) << i->id;
+
+    GC_CollectAll();
+    EXPECT_EQ(ActiveIds(), ids);
+    for (CInstance* i : live)
+        EXPECT_EQ(i->kind, OBJECT_KIND_INSTANCE);
+}
+
+using RoomAssignTest = RoomGameTest;
+
+TEST_F(RoomAssignTest, ARoomTheGameLacksIsReportedByPosition) {
+    Load({0, 1, 2});
+    EXPECT_EQ(ScriptError_Of([] {
+                  Call("room_assign", {9, 0});
+              }),
+              "room_assign argument 1 invalid reference to (room) - requested 9 max is 4");
+    EXPECT_EQ(ScriptError_Of([] {
+                  Call("room_assign", {1, -1});
+              }),
+              "room_assign argument 2 invalid reference to (room) - requested -1 max is 4");
+}
+
+} // namespace
