@@ -117,7 +117,7 @@ void GlContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
 
 void GlContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
     const GLenum mode = GlTopology(topology_);
-    if (vertexCount == 0 || !mode || !Begin()) return;
+    if (vertexCount == 0 || mode == GL_INVALID_ENUM || !Begin()) return;
     if (Core().touched & GL_TOUCHED_FRAMEBUFFER) dirty_ |= GL_DIRTY_FRAMEBUFFER;
     if (Core().touched & GL_TOUCHED_RASTER) dirty_ |= GL_DIRTY_RASTERIZER | GL_DIRTY_VIEWPORT;
     Core().touched = 0;

@@ -114,6 +114,10 @@ class GlContext final : public GlObject<CGpuContext> {
     uint64_t usedProgram_ = 0;
     uint64_t boundConstants_[2][GL_CONSTANT_SLOTS] = {};
     Unit units_[GL_SCRATCH_UNIT];
+    // The layout element feeding each vertex input, and the slots they read; made again when
+    // the layout or the vertex shader changes.
+    const GlLayoutElement* feeds_[16] = {};
+    uint32_t feedSlots_ = 0;
     VertexSetup vertexSetup_;
     uint32_t enabledAttributes_ = 0;
 };

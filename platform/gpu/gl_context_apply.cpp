@@ -187,21 +187,24 @@ bool GlContext::ApplyVertices(uint32_t& first) {
     const GlVertexShader& shader = *vertexShader_.Get();
     const GlInputLayout* layout = layout_.Get();
     if (!layout && !shader.inputs.empty()) return false;
+    if (dirty_ & GL_DIRTY_VERTICES) {
+        // The layout element that feeds each input of the shader, and the slots they read.
+        feedSlots_ = 0;
+        for (size_t i = 0; i < shader.inputs.size(); ++i) {
+            feeds_[i] = nullptr;
+            for (const GlLayoutElement& element : layout->elements)
+                if (element.semanticIndex == shader.inputs[i].semanticIndex &&
+                    !strcasecmp(element.semantic.c_str(), shader.inputs[i].semantic.c_str())) {
+                    feeds_[i] = &element;
+                    feedSlots_ |= 1u << element.slot;
+                    break;
+                }
+        }
+    }
+    const uint32_t slots = feedSlots_;
     VertexSetup setup;
     setup.layout = layout ? layout->Serial() : 0;
     setup.shader = shader.Serial();
-    // The layout element that feeds each input of the shader.
-    const GlLayoutElement* feeds[16] = {};
-    uint32_t slots = 0;
-    for (size_t i = 0; i < shader.inputs.size(); ++i) {
-        for (const GlLayoutElement& element : layout->elements)
-            if (element.semanticIndex == shader.inputs[i].semanticIndex &&
-                !strcasecmp(element.semantic.c_str(), shader.inputs[i].semantic.c_str())) {
-                feeds[i] = &element;
-                slots |= 1u << element.slot;
-                break;
-            }
-    }
     const bool single = std::popcount(slots) == 1;
     for (uint32_t slot = 0; slot < GL_VERTEX_SLOTS; ++slot) {
         if (!(slots & (1u << slot))) continue;
@@ -219,7 +222,7 @@ bool GlContext::ApplyVertices(uint32_t& first) {
     vertexSetup_ = setup;
     uint32_t enabled = 0;
     for (GLuint i = 0; i < shader.inputs.size(); ++i) {
-        const GlLayoutElement* element = feeds[i];
+        const GlLayoutElement* element = feeds_[i];
         if (!element) continue;
         const GlFormat& format = *element->format;
         const uint32_t slot = element->slot;

@@ -1,6 +1,6 @@
 // Resource operations of the context: maps, updates, copies, resolves and clears. Dynamic
-// buffers map their GL storage unsynchronised (a discard orphans it first); staging
-// textures map their CPU memory.
+// buffers map their GL storage (a discard invalidates it, a no-overwrite map is
+// unsynchronised); staging textures map their CPU memory.
 #include "platform/gpu/gl_context.h"
 
 #include "platform/gpu/gl_context_dirty.h"
@@ -56,10 +56,12 @@ GpuResult GlContext::Map(CGpuResource* resource, uint32_t subresource, GpuMap ki
         Core().TakeError();
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer->name);
         const auto size = static_cast<GLsizeiptr>(buffer->desc.byteWidth);
-        if (kind == GPU_MAP_WRITE_DISCARD)
-            gl.BufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_DRAW);
-        void* data = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, 0, size,
-                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        // A discard lets GL give the buffer new storage when the old one is still in use;
+        // no-overwrite promises not to touch what draws may still read.
+        const GLbitfield access = kind == GPU_MAP_WRITE_DISCARD
+                                      ? GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT
+                                      : GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+        void* data = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, 0, size, access);
         if (!data) {
             const GpuResult error = Core().TakeError();
             return error != GPU_OK ? error : GPU_E_FAIL;

@@ -7,15 +7,20 @@
 
 namespace {
 
+bool Valid(GLenum value) {
+    return value != GL_INVALID_ENUM;
+}
+
 bool ValidBlend(const GpuRenderTargetBlendDesc& target) {
-    return GlBlendFactor(target.srcBlend) && GlBlendFactor(target.destBlend) &&
-           GlBlendFactor(target.srcBlendAlpha) && GlBlendFactor(target.destBlendAlpha) &&
-           GlBlendOp(target.blendOp) && GlBlendOp(target.blendOpAlpha);
+    return Valid(GlBlendFactor(target.srcBlend)) && Valid(GlBlendFactor(target.destBlend)) &&
+           Valid(GlBlendFactor(target.srcBlendAlpha)) &&
+           Valid(GlBlendFactor(target.destBlendAlpha)) && Valid(GlBlendOp(target.blendOp)) &&
+           Valid(GlBlendOp(target.blendOpAlpha));
 }
 
 bool ValidStencil(const GpuStencilOpDesc& face) {
-    return GlStencilOp(face.failOp) && GlStencilOp(face.depthFailOp) && GlStencilOp(face.passOp) &&
-           GlComparison(face.func);
+    return Valid(GlStencilOp(face.failOp)) && Valid(GlStencilOp(face.depthFailOp)) &&
+           Valid(GlStencilOp(face.passOp)) && Valid(GlComparison(face.func));
 }
 
 // GL's minification filter for Direct3D's filter bits.
@@ -48,7 +53,7 @@ GpuResult GlDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc,
                                             CGpuDepthStencilState** out) {
     if (!out) return GPU_E_INVALIDARG;
     *out = nullptr;
-    if (!GlComparison(desc.depthFunc) || !ValidStencil(desc.frontFace) ||
+    if (!Valid(GlComparison(desc.depthFunc)) || !ValidStencil(desc.frontFace) ||
         !ValidStencil(desc.backFace))
         return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
@@ -78,7 +83,8 @@ GpuResult GlDevice::CreateSamplerState(const GpuSamplerDesc& desc, CGpuSamplerSt
     const GLenum wrapS = GlAddress(desc.addressU);
     const GLenum wrapT = GlAddress(desc.addressV);
     const GLenum wrapR = GlAddress(desc.addressW);
-    if (!wrapS || !wrapT || !wrapR || desc.minLod > desc.maxLod) return GPU_E_INVALIDARG;
+    if (!Valid(wrapS) || !Valid(wrapT) || !Valid(wrapR) || desc.minLod > desc.maxLod)
+        return GPU_E_INVALIDARG;
     const bool anisotropic = desc.filter == GPU_FILTER_ANISOTROPIC;
     if (anisotropic && (desc.maxAnisotropy < 1 || desc.maxAnisotropy > 16)) return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;

@@ -1,6 +1,6 @@
 // Direct3D's numbers for blend factors and operations, comparisons, stencil operations,
-// addressing and topologies, in GL's terms. Each answers 0 for a number Direct3D does not
-// define.
+// addressing and topologies, in GL's terms. Each answers GL_INVALID_ENUM for a number
+// Direct3D does not define.
 #pragma once
 
 #include "platform/gpu/gl_api.h"

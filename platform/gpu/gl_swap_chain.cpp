@@ -60,6 +60,7 @@ GpuResult GlSwapChain::GetBuffer(uint32_t index, CGpuTexture2D** out) {
 GpuResult GlSwapChain::ResizeBuffers(uint32_t, uint32_t width, uint32_t height, GpuFormat format,
                                      uint32_t) {
     if (Core().removedReason != GPU_OK) return GPU_ERROR_DEVICE_REMOVED;
+    if (!OsWindow_IsAlive(window_)) return GPU_ERROR_INVALID_CALL;
     // As with DXGI, every reference to the old back buffer must be gone.
     if (backBuffer_->RefCount() > 1) return GPU_ERROR_INVALID_CALL;
     if (format == GPU_FORMAT_UNKNOWN) format = backBuffer_->desc.format;
