@@ -223,12 +223,12 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
     GlFramebufferKey draw;
     read.colour[0] = from->Attachment(0);
     draw.colour[0] = to->Attachment(destSubresource);
-    const GlFramebuffer source_ = Core().framebuffers.Get(read);
-    const GlFramebuffer target = Core().framebuffers.Get(draw);
+    const GlFramebuffer many = Core().framebuffers.Get(read);
+    const GlFramebuffer single = Core().framebuffers.Get(draw);
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER;
-    if (!source_.complete || !target.complete) return;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source_.name);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.name);
+    if (!many.complete || !single.complete) return;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, many.name);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, single.name);
     gl.Disable(GL_SCISSOR_TEST);
     const auto width = static_cast<GLint>(from->desc.width);
     const auto height = static_cast<GLint>(from->desc.height);

@@ -81,7 +81,6 @@ bool GlCore::Init(std::string& error) {
     gl.GetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &caps_.maxColourSamples);
     gl.GetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &caps_.maxDepthSamples);
     gl.GetIntegerv(GL_MAX_INTEGER_SAMPLES, &caps_.maxIntegerSamples);
-    gl.GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &caps_.maxTextureUnits);
     GLint extensions = 0;
     gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
     bool anisotropic = false;

@@ -16,7 +16,6 @@ struct GlCaps {
     GLint maxColourSamples = 1;
     GLint maxDepthSamples = 1;
     GLint maxIntegerSamples = 1;
-    GLint maxTextureUnits = 16;
     GLfloat maxAnisotropy = 0; // 0: no anisotropic filtering
     bool s3tc = false;
     bool bptc = false;

@@ -46,9 +46,9 @@ const GlProgram& GlProgramCache::Get(const GlVertexShader& vertex, const GlPixel
     if (!linked) {
         GLint length = 0;
         gl.GetProgramiv(program.name, GL_INFO_LOG_LENGTH, &length);
-        log.assign(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        gl.GetProgramInfoLog(program.name, length, nullptr, log.data());
-        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+        gl.GetProgramInfoLog(program.name, static_cast<GLsizei>(text.size()), nullptr, text.data());
+        log = text.data();
         return program;
     }
     program.linked = true;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -195,6 +196,68 @@ TEST_F(GpuDraw, DynamicBufferKeepsEarlierDataWhenMappedWithoutOverwrite) {
     EXPECT_EQ(pixels[4 * kSize + 28], (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(pixels[28 * kSize + 4], (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(pixels[28 * kSize + 28], kClear);
+}
+
+TEST_F(GpuDraw, InputsReadFromTwoVertexBufferSlots) {
+    constexpr const char* kVs = R"(#version 330 core
+in vec2 in_position;
+in vec4 in_colour;
+out vec4 v_colour;
+void main() {
+    gl_Position = vec4(in_position, 0.0, 1.0);
+    v_colour = in_colour;
+}
+)";
+    const GpuShaderInput inputs[] = {{"POSITION", 0, "in_position"}, {"COLOR", 0, "in_colour"}};
+    GpuHeld<CGpuVertexShader> vs;
+    ASSERT_EQ(device->CreateVertexShader({kVs, inputs, 2}, &vs), GPU_OK) << device->GetShaderLog();
+    // Positions in slot 0 after 8 bytes of padding; colours in slot 1, 8 bytes apart.
+    const GpuInputElement elements[] = {{"COLOR", 0, GPU_FORMAT_R8G8B8A8_UNORM, 1, 4},
+                                        {"POSITION", 0, GPU_FORMAT_R32G32_FLOAT, 0, 0}};
+    GpuHeld<CGpuInputLayout> layout;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, vs.get(), &layout), GPU_OK);
+    const float positions[] = {0, 0, -1, 1, 1, 1, -1, -1, -1, -1, 1, 1, 1, -1};
+    const Rgba green{0, 90, 0, 255};
+    const Rgba colours[] = {{}, green, {}, green, {}, green, {}, green, {}, green, {}, green};
+    GpuHeld<CGpuBuffer> positionBuffer = MakeVertexBuffer(positions, sizeof positions);
+    GpuHeld<CGpuBuffer> colourBuffer = MakeVertexBuffer(colours, sizeof colours);
+    context->IASetVertexBuffers(0, positionBuffer.get(), 8, 8);
+    context->IASetVertexBuffers(1, colourBuffer.get(), 8, 0);
+    context->IASetInputLayout(layout.get());
+    context->VSSetShader(vs.get());
+    context->IASetPrimitiveTopology(GPU_TOPOLOGY_TRIANGLELIST);
+    context->Draw(6, 0);
+    ExpectRect(ReadRgba(target.texture.get()), 0, 0, kSize, kSize, {0, 90, 0, 255});
+}
+
+TEST_F(GpuDraw, PairThatDoesNotLinkDrawsNothingAndLeavesTheLog) {
+    constexpr const char* kVs = R"(#version 330 core
+in vec3 in_position;
+out vec2 v_shared;
+void main() {
+    gl_Position = vec4(in_position, 1.0);
+    v_shared = in_position.xy;
+}
+)";
+    constexpr const char* kPs = R"(#version 330 core
+in vec4 v_shared;
+out vec4 target;
+void main() {
+    target = v_shared;
+}
+)";
+    const GpuShaderInput input{"POSITION", 0, "in_position"};
+    GpuHeld<CGpuVertexShader> vs;
+    GpuHeld<CGpuPixelShader> ps;
+    ASSERT_EQ(device->CreateVertexShader({kVs, &input, 1}, &vs), GPU_OK);
+    ASSERT_EQ(device->CreatePixelShader({kPs}, &ps), GPU_OK);
+    EXPECT_STREQ(device->GetShaderLog(), "");
+    context->VSSetShader(vs.get());
+    context->PSSetShader(ps.get());
+    DrawColour(FullQuad({255, 255, 255, 255}));
+    EXPECT_NE(std::string(device->GetShaderLog()).find("v_shared"), std::string::npos)
+        << device->GetShaderLog();
+    ExpectRect(ReadRgba(target.texture.get()), 0, 0, 0, 0, {});
 }
 
 TEST_F(GpuDraw, ConstantBuffersBindByNameToTheirStagesSlots) {

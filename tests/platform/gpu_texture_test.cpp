@@ -3,6 +3,7 @@
 // depth-stencil layout of staging copies.
 #include "gpu_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,15 +29,17 @@ class GpuTexture : public GpuTest {
         return texture;
     }
 
-    // Draws the view over a whole new target of this size with point sampling and reads it.
-    std::vector<Rgba> Sample(CGpuShaderResourceView* view, uint32_t width, uint32_t height) {
+    // Draws the view over a whole new target of this size and reads it; u runs from 0 to
+    // `uEnd` across the target. Point sampling unless another sampler is given.
+    std::vector<Rgba> Sample(CGpuShaderResourceView* view, uint32_t width, uint32_t height,
+                             CGpuSamplerState* with = nullptr, float uEnd = 1) {
         Target target = MakeTarget(width, height);
         UseTexturedPipeline();
         BindTarget(target.view.get(), width, height);
         context->PSSetShaderResources(2, 1, &view);
-        CGpuSamplerState* point = sampler.get();
-        context->PSSetSamplers(3, 1, &point);
-        DrawTextured({{-1, 1, 0, 0}, {1, 1, 1, 0}, {-1, -1, 0, 1}, {1, -1, 1, 1}});
+        CGpuSamplerState* state = with ? with : sampler.get();
+        context->PSSetSamplers(3, 1, &state);
+        DrawTextured({{-1, 1, 0, 0}, {1, 1, uEnd, 0}, {-1, -1, 0, 1}, {1, -1, uEnd, 1}});
         return ReadRgba(target.texture.get());
     }
 
@@ -151,6 +154,61 @@ TEST_F(GpuTexture, BlockCompressedFormatsSampleOrAreRefusedTogether) {
         ASSERT_EQ(device->CreateShaderResourceView(texture.get(), nullptr, &view), GPU_OK);
         EXPECT_EQ(Sample(view.get(), 4, 4)[5], (Rgba{255, 0, 0, 255})) << "format " << format;
     }
+}
+
+TEST_F(GpuTexture, SamplersAddressAndFilterAsDescribed) {
+    const uint8_t reds[4] = {0, 40, 80, 120};
+    Rgba texels[4];
+    for (int i = 0; i < 4; ++i)
+        texels[i] = {reds[i], 7, 7, 255};
+    const GpuSubresourceData initial{texels, 16};
+    GpuHeld<CGpuTexture2D> texture = MakeTexture(Desc(4, 1, GPU_FORMAT_R8G8B8A8_UNORM), &initial);
+    GpuHeld<CGpuShaderResourceView> view;
+    ASSERT_EQ(device->CreateShaderResourceView(texture.get(), nullptr, &view), GPU_OK);
+
+    // Eight pixels over u from 0 to 2: pixel i samples texel i, then the addressing decides.
+    struct Case {
+        GpuAddress address;
+        int texel[8];
+    };
+    const Case cases[] = {{GPU_ADDRESS_WRAP, {0, 1, 2, 3, 0, 1, 2, 3}},
+                          {GPU_ADDRESS_CLAMP, {0, 1, 2, 3, 3, 3, 3, 3}},
+                          {GPU_ADDRESS_MIRROR, {0, 1, 2, 3, 3, 2, 1, 0}}};
+    for (const Case& test : cases) {
+        GpuSamplerDesc desc;
+        desc.filter = 0;
+        desc.addressU = test.address;
+        GpuHeld<CGpuSamplerState> state;
+        ASSERT_EQ(device->CreateSamplerState(desc, &state), GPU_OK);
+        const std::vector<Rgba> pixels = Sample(view.get(), 8, 1, state.get(), 2);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(pixels[i].r, reds[test.texel[i]])
+                << "address " << int(test.address) << " pixel " << i;
+    }
+
+    // Linear filtering between the centres of neighbouring texels, clamped at the ends.
+    GpuSamplerDesc linear;
+    linear.filter = GPU_FILTER_MIN_LINEAR | GPU_FILTER_MAG_LINEAR;
+    GpuHeld<CGpuSamplerState> state;
+    ASSERT_EQ(device->CreateSamplerState(linear, &state), GPU_OK);
+    const std::vector<Rgba> pixels = Sample(view.get(), 8, 1, state.get());
+    for (int i = 0; i < 8; ++i) {
+        const float x = std::clamp((i + 0.5f) / 8 * 4 - 0.5f, 0.0f, 3.0f);
+        const int left = std::min(int(x), 2);
+        const float part = x - left;
+        const float want = reds[left] * (1 - part) + reds[left + 1] * part;
+        EXPECT_NEAR(pixels[i].r, want, 2.0) << "pixel " << i;
+    }
+
+    // Anisotropic samplers take 1 to 16.
+    GpuSamplerDesc anisotropic;
+    anisotropic.filter = GPU_FILTER_ANISOTROPIC;
+    anisotropic.maxAnisotropy = 16;
+    GpuHeld<CGpuSamplerState> made;
+    EXPECT_EQ(device->CreateSamplerState(anisotropic, &made), GPU_OK);
+    anisotropic.maxAnisotropy = 17;
+    GpuHeld<CGpuSamplerState> refused;
+    EXPECT_EQ(device->CreateSamplerState(anisotropic, &refused), GPU_E_INVALIDARG);
 }
 
 TEST_F(GpuTexture, ViewOfALaterMipLevelSamplesThatLevel) {
