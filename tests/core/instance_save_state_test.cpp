@@ -179,8 +179,9 @@ TEST_F(InstanceSaveState, AStructInAVariableComesBackUndefined) {
     EXPECT_EQ(read->kind, static_cast<uint32_t>(VALUE_UNDEFINED));
     EXPECT_EQ(read->pObj, nullptr);
     RValue out{};
-    EXPECT_NE(ScriptError_Of([&] { Variable_Get(read, kName, ARRAY_INDEX_NONE, &out, false, false); }),
-              "");
+    EXPECT_NE(
+        ScriptError_Of([&] { Variable_Get(read, kName, ARRAY_INDEX_NONE, &out, false, false); }),
+        "");
     RValue_Free(&out);
     DestroyObject(s);
     Variable_FreeNameTables(); // the report named its variable

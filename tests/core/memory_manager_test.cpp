@@ -437,15 +437,15 @@ TEST_F(MemoryManagerTest, OutOfMemoryIsThrownOnlyWhereAScriptErrorCanBeTaken) {
     EXPECT_THROW(g_sink = ::operator new(kAbsurdSize), std::bad_alloc);
     EXPECT_EQ(runner.text, text);
     runner.text.clear();
-    std::thread([] { g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false); })
-        .join();
+    std::thread([] {
+        g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false);
+    }).join();
     EXPECT_EQ(g_sink, nullptr);
     EXPECT_EQ(runner.text, text);
     runner.text.clear();
 
-    EXPECT_EQ(ScriptError_Of([] {
-                  g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false);
-              }),
+    EXPECT_EQ(ScriptError_Of(
+                  [] { g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false); }),
               text);
     EXPECT_EQ(runner.text, "");
     Variable_FreeNameTables();

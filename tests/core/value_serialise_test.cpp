@@ -1,8 +1,8 @@
 // Serialising values to bytes and reading them back.
+#include "object_test_util.h"
 #include "runner/core/array_index.h"
 #include "runner/core/rvalue_serialise.h"
 #include "runner/data/buffer.h"
-#include "object_test_util.h"
 #include "value_test_util.h"
 
 #include <cstring>
@@ -170,8 +170,8 @@ TEST_F(SerialiseTest, NestingPastTheLimitIsCutWhenWrittenAndRefusedWhenRead) {
         int32_t levels;
         bool read;
     };
-    for (Case c : {Case{RVALUE_SERIALISE_MAX_DEPTH, true}, Case{RVALUE_SERIALISE_MAX_DEPTH + 1, false},
-                   Case{200000, false}}) {
+    for (Case c : {Case{RVALUE_SERIALISE_MAX_DEPTH, true},
+                   Case{RVALUE_SERIALISE_MAX_DEPTH + 1, false}, Case{200000, false}}) {
         Buffer_Standard nested;
         for (int32_t i = 0; i < c.levels; ++i) {
             PutInt(&nested, VALUE_ARRAY);
