@@ -11,6 +11,7 @@
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_array.h"
+#include "runner/core/variable_access.h"
 
 #include <climits>
 
@@ -97,11 +98,10 @@ void SetIndexError(int32_t index, const RValueArray* array) {
     VariableIndexOutOfRange = IndexErrorRecord{1, index, 0, array ? array->length : 0, -1};
 }
 
-// Makes the cell's element a new array, stored with its array's holder as the owner.
-void MakeInnerArray(RValueArray* outer, RValue* element) {
-    GCOwner_Push(outer->owner);
-    Array_MakeNew(element);
-    GCOwner_Pop(1);
+// The object that holds the cell being prepared for writing: the variable's owner during a
+// variable read, else the global object.
+VVObjectBase* CellHolder() {
+    return CurrentVariableOwner ? CurrentVariableOwner : g_GlobalObject;
 }
 
 void StampIfUnowned(RValueArray* array) {
@@ -131,9 +131,9 @@ bool RValue_GetIndexed(RValue* result, RValue* cell, VVObjectBase* self, int32_t
             *result = *cell;
             return true;
         }
-        Array_MakeNew(cell);
+        Array_MakeNew(cell, CellHolder());
     } else if (forWrite && !cell->pRefArray) {
-        Array_MakeNew(cell);
+        Array_MakeNew(cell, CellHolder());
     }
     StampIfUnowned(cell->pRefArray);
     if (forWrite && grow && index >= 0) {
@@ -141,8 +141,7 @@ bool RValue_GetIndexed(RValue* result, RValue* cell, VVObjectBase* self, int32_t
         RValueArray* array = cell->pRefArray;
         if (g_ArrayCopyOnWrite && array->ownerStamp != g_ArrayOwnerStamp) {
             cell->pRefArray = Array_CreateCopy(array, g_ArrayOwnerStamp, 0, INT_MAX);
-            VVObjectBase* owner = GCOwner_Top();
-            GC_WriteBarrier(owner ? owner : g_GlobalObject, cell->pRefArray->owner);
+            GC_WriteBarrier(CellHolder(), cell->pRefArray->owner);
         }
         if (index >= cell->pRefArray->length && index < INT_MAX)
             Array_SetLength(cell->pRefArray, index + 1);
@@ -158,7 +157,7 @@ bool RValue_GetIndexed(RValue* result, RValue* cell, VVObjectBase* self, int32_t
             *result = *element;
             return true;
         }
-        if (element->Kind() != VALUE_ARRAY) MakeInnerArray(array, element);
+        if (element->Kind() != VALUE_ARRAY) Array_MakeNew(element, array->owner);
         RValue_Free(result);
         result->ptr = element;
         result->flags = 0;

@@ -1,9 +1,14 @@
-// The pools' shared validation state and their corruption stop.
+// The pools' shared validation state, their corruption stop and, under AddressSanitizer, the
+// poisoning of their free blocks.
 #include "runner/core/bucket.h"
 
 #include "runner/core/console.h"
 
 #include <cstdlib>
+
+#if defined(RUNNER_POISON_POOLS)
+#include <sanitizer/asan_interface.h>
+#endif
 
 std::atomic<int64_t> g_BucketCheckedCount{0};
 std::atomic<bool> g_BucketCorrupt{false};
@@ -15,3 +20,13 @@ void Bucket_ReportCorrupt(uint32_t elementSize, const void* entry) {
                           entry, elementSize);
     std::abort();
 }
+
+#if defined(RUNNER_POISON_POOLS)
+void Bucket_Poison(void* p, size_t bytes) {
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+}
+
+void Bucket_Unpoison(void* p, size_t bytes) {
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+}
+#endif

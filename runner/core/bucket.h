@@ -34,6 +34,24 @@ extern std::atomic<bool> g_BucketCorrupt;
 // Sets the corruption flag, prints what Validate found and stops the process.
 [[noreturn]] void Bucket_ReportCorrupt(uint32_t elementSize, const void* entry);
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_POISON_POOLS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RUNNER_POISON_POOLS 1
+#endif
+
+#if defined(RUNNER_POISON_POOLS)
+// Under AddressSanitizer free blocks are unreadable, so a use after free inside a pool is seen.
+void Bucket_Poison(void* p, size_t bytes);
+void Bucket_Unpoison(void* p, size_t bytes);
+#else
+inline void Bucket_Poison(void*, size_t) {}
+inline void Bucket_Unpoison(void*, size_t) {}
+#endif
+
 template <size_t kElementSize, size_t kPageBytes, int kRegistered>
 class alignas(64) CBucket final : public CBucketBase {
     static_assert(kElementSize >= sizeof(void*) && (kElementSize & (kElementSize - 1)) == 0,
@@ -48,13 +66,15 @@ class alignas(64) CBucket final : public CBucketBase {
 
     constexpr CBucket() = default;
 
-    // A block, zero-filled when clear is set; null when no page can be made.
+    // A block, zero-filled when clear is set; null, unreported, when no page can be made: the
+    // caller reports once the lock is free.
     void* Alloc(bool clear) {
         void* p;
         {
             SRWLockGuard guard(m_lock);
             if (!m_free && !MakePage()) return nullptr;
             p = m_free;
+            Bucket_Unpoison(p, kElementSize);
             m_free = *static_cast<void**>(p);
             Add(m_freeCount, -1);
             Add(m_inUse, 1);
@@ -67,6 +87,7 @@ class alignas(64) CBucket final : public CBucketBase {
         SRWLockGuard guard(m_lock);
         if (!kRegistered && !HoldsElement(p)) return false;
         *static_cast<void**>(p) = m_free;
+        Bucket_Poison(p, kElementSize);
         m_free = p;
         Add(m_freeCount, 1);
         Add(m_inUse, -1);
@@ -75,7 +96,7 @@ class alignas(64) CBucket final : public CBucketBase {
 
     void Validate() override {
         SRWLockGuard guard(m_lock);
-        for (void* entry = m_free; entry; entry = *static_cast<void**>(entry)) {
+        for (void* entry = m_free; entry; entry = NextFree(entry)) {
             if (!InSomePage(entry)) {
                 Bucket_ReportCorrupt(kElementSize, entry);
             }
@@ -104,11 +125,18 @@ class alignas(64) CBucket final : public CBucketBase {
 
     static char* PreviousPage(char* page) { return *reinterpret_cast<char**>(page); }
 
+    // The link of a free block, read through its poisoning.
+    static void* NextFree(void* entry) {
+        Bucket_Unpoison(entry, sizeof(void*));
+        void* next = *static_cast<void**>(entry);
+        Bucket_Poison(entry, sizeof(void*));
+        return next;
+    }
+
     // Under the lock. The new page's elements go on the free list in address order, so the
     // highest-addressed one is handed out first.
     bool MakePage() {
-        auto* page =
-            static_cast<char*>(MemoryManager::Alloc(kPageBlockBytes, __FILE__, __LINE__, false));
+        auto* page = static_cast<char*>(MemoryManager::AllocPage(kPageBlockBytes));
         if (!page) return false;
         std::memset(page + 16, kFillByte, kPageBlockBytes - 16);
         *reinterpret_cast<CBucketBase**>(page + 8) = this;
@@ -123,6 +151,7 @@ class alignas(64) CBucket final : public CBucketBase {
             *reinterpret_cast<void**>(element) = m_free;
             m_free = element;
         }
+        Bucket_Poison(FirstElement(page), kElementsPerPage * kElementSize);
         Add(m_freeCount, static_cast<int32_t>(kElementsPerPage));
         return true;
     }

@@ -8,6 +8,7 @@
 #include "runner/core/page_table.h"
 #include "runner/core/srw_lock.h"
 #include "runner/debug/memory_usage.h"
+#include "runner/run/main_thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -152,7 +153,22 @@ void ReadUsage(int64_t& used, int64_t& freeBytes, int64_t& peak) {
     Memory_GetUsage(used, freeBytes, peak);
 }
 
-void ReportOutOfMemory(uint64_t size) {
+// Set while this thread reports a failure: a failure inside the report only answers null.
+constinit thread_local bool t_reporting = false;
+
+class CReportScope {
+  public:
+    CReportScope() { t_reporting = true; }
+    ~CReportScope() { t_reporting = false; }
+    CReportScope(const CReportScope&) = delete;
+    CReportScope& operator=(const CReportScope&) = delete;
+};
+
+// The figures, then the failure text: a script error on the main thread, printed plainly on
+// other threads and for callers that cannot take an exception (new and the library glue).
+void ReportFailure(uint64_t size, bool plain) {
+    if (t_reporting) return;
+    CReportScope reporting;
     int64_t used, freeBytes, peak;
     ReadUsage(used, freeBytes, peak);
     PrintFigures(used, freeBytes, peak);
@@ -160,7 +176,21 @@ void ReportOutOfMemory(uint64_t size) {
     std::snprintf(text, sizeof text,
                   "Memory allocation failed: Attempting to allocate %llu bytes\n",
                   static_cast<unsigned long long>(size));
-    Error_Report("%s", text);
+    if (plain || !Runner_IsMainThread())
+        RunnerConsole->Output("%s", text);
+    else
+        Error_Report("%s", text);
+}
+
+// A pool block or a large block; a failure is reported once no pool lock is held.
+void* AllocReported(uint64_t size, bool clear, bool plain) {
+    if (size == 0) return nullptr;
+    bool served = false;
+    void* p = nullptr;
+    if (g_poolsOn.load(std::memory_order_relaxed)) p = PoolAlloc(size, clear, served);
+    if (!served) p = LargeAlloc(size, clear);
+    if (!p) ReportFailure(size, plain);
+    return p;
 }
 
 // Gives a block back without the stripe lock; false when the module does not own it.
@@ -210,15 +240,15 @@ bool BlockSize(void* p, uint64_t& size) {
 } // namespace
 
 void* MemoryManager::Alloc(uint64_t size, const char*, int, bool clear) {
-    if (size == 0) return nullptr;
-    if (g_poolsOn.load(std::memory_order_relaxed)) {
-        bool served;
-        void* p = PoolAlloc(size, clear, served);
-        if (served) return p;
-    }
-    void* p = LargeAlloc(size, clear);
-    if (!p) ReportOutOfMemory(size);
-    return p;
+    return AllocReported(size, clear, false);
+}
+
+void* MemoryManager::AllocPage(uint64_t size) {
+    return LargeAlloc(size, false);
+}
+
+void MemoryManager::ReportOutOfMemory(uint64_t size) {
+    ReportFailure(size, false);
 }
 
 void MemoryManager::Free(void* p, bool lockHeld) {
@@ -314,7 +344,7 @@ int64_t MemoryManager::RaisePeakUsage(int64_t used) {
 }
 
 void* MemoryManager::AllocDefault(uint64_t size) {
-    return Alloc(size, __FILE__, __LINE__, true);
+    return AllocReported(size, true, true);
 }
 
 void MemoryManager::FreeDefault(void* p) {
@@ -352,8 +382,9 @@ uint64_t Request(std::size_t size) {
     return size == 0 ? 1 : size;
 }
 
+// Reported plainly: a script error must not be thrown through the allocator.
 void* NewBlock(std::size_t size) noexcept {
-    return MemoryManager::Alloc(Request(size), __FILE__, __LINE__, true);
+    return AllocReported(Request(size), true, true);
 }
 
 void* NewAligned(std::size_t size, std::align_val_t alignment) noexcept {

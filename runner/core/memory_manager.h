@@ -21,6 +21,11 @@ class MemoryManager {
     static void* ReAllocPtr(void** pp, uint64_t size, const char* file, int line);
     // Never cleared and never reported; null for size 0. Alignment is a power of two.
     static void* AllocAligned(uint64_t size, uint64_t alignment, const char* file, int line);
+    // A large block for a pool's page; a failure is not reported here, but by the pool's
+    // caller once the pool's lock is free.
+    static void* AllocPage(uint64_t size);
+    // The out-of-memory report of a request of the size that could not be served.
+    static void ReportOutOfMemory(uint64_t size);
     // True for a large block or an aligned block over one; false for pool blocks and null.
     static bool IsAllocated(const void* p);
     // Switches the pools on.

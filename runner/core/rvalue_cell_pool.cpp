@@ -27,7 +27,11 @@ RValue* RValueCellPool_Alloc() {
     return RValueCellPool_AllocShared();
 }
 
-RValue* RValueCellPool_AllocShared() { return static_cast<RValue*>(g_pool.Alloc(false)); }
+RValue* RValueCellPool_AllocShared() {
+    auto* cell = static_cast<RValue*>(g_pool.Alloc(false));
+    if (!cell) MemoryManager::ReportOutOfMemory(sizeof(RValue));
+    return cell;
+}
 
 void RValueCellPool_Free(RValue* cell, GCDecrementList* list) {
     if (list) {

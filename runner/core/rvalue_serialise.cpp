@@ -8,6 +8,9 @@
 #include "runner/core/script_array.h"
 #include "runner/data/buffer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void WriteNumber(IBuffer* buffer, int32_t type, double number) {
@@ -24,9 +27,10 @@ void Write64(IBuffer* buffer, int64_t bits) {
     buffer->Write(BUFFER_U64, &v);
 }
 
-} // namespace
+// The arrays being written, outermost first.
+using ArrayPath = std::vector<const RValueArray*>;
 
-void RValue_Serialise(const RValue* value, IBuffer* buffer) {
+void Write(const RValue* value, IBuffer* buffer, ArrayPath& path) {
     WriteNumber(buffer, BUFFER_U32, value->kind);
     switch (value->Kind()) {
     case VALUE_REAL:
@@ -38,11 +42,16 @@ void RValue_Serialise(const RValue* value, IBuffer* buffer) {
                                                                          : "");
         break;
     case VALUE_ARRAY: {
-        RValueArray* array = value->pRefArray;
-        int32_t count = array ? array->length : 0;
+        // The form has no references: an array inside itself can only be cut short.
+        const RValueArray* array = value->pRefArray;
+        bool whole = array && path.size() < static_cast<size_t>(RVALUE_SERIALISE_MAX_DEPTH) &&
+                     std::find(path.begin(), path.end(), array) == path.end();
+        int32_t count = whole ? array->length : 0;
         WriteNumber(buffer, BUFFER_S32, count);
+        path.push_back(array);
         for (int32_t i = 0; i < count; ++i)
-            RValue_Serialise(array->Item(i), buffer);
+            Write(value->pRefArray->Item(i), buffer, path);
+        path.pop_back();
         break;
     }
     case VALUE_PTR:
@@ -58,7 +67,7 @@ void RValue_Serialise(const RValue* value, IBuffer* buffer) {
     }
 }
 
-bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
+bool Read(RValue* value, IBuffer* buffer, int32_t depth) {
     RValue word{};
     value->v64 = 0;
     value->flags = 0;
@@ -82,19 +91,27 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
         return buffer->type == BUFFER_WRAP || buffer->position <= buffer->size;
     }
     case VALUE_ARRAY: {
+        value->kind = VALUE_UNDEFINED;
         if (buffer->Read(BUFFER_S32, &number) != BUFFER_OK) return false;
         int32_t count = number.v32;
+        if (count > 0 && depth >= RVALUE_SERIALISE_MAX_DEPTH) return false;
         // Every element takes at least its 4-byte kind word.
         int32_t most = (buffer->usedSize - buffer->position) / 4;
         bool whole = count >= 0 && count <= most;
         if (!whole) count = count < 0 ? 0 : most;
         RValueArray* array = Array_Create();
         value->pRefArray = array;
+        value->kind = kind;
         Array_SetLength(array, count);
         for (int32_t i = 0; i < count; ++i)
-            if (!RValue_Deserialise(array->Item(i), buffer)) return false;
+            if (!Read(array->Item(i), buffer, depth + 1)) return false;
         return whole;
     }
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        // Only the kind word was saved; a null object would be read through later.
+        value->kind = VALUE_UNDEFINED;
+        return true;
     case VALUE_PTR:
     case VALUE_INT64:
     case VALUE_REF:
@@ -108,4 +125,15 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
     default:
         return true;
     }
+}
+
+} // namespace
+
+void RValue_Serialise(const RValue* value, IBuffer* buffer) {
+    ArrayPath path;
+    Write(value, buffer, path);
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer) {
+    return Read(value, buffer, 0);
 }

@@ -80,25 +80,57 @@ void WriteString(TextOut& out, const RValue* value) {
     if (g_nesting > 0) out.Append("\"");
 }
 
+// One array or struct being written: strings inside it are quoted and it is on the visited
+// set until the scope ends, also when an error unwinds the writer.
+class CNestingScope {
+  public:
+    CNestingScope() { ++g_nesting; }
+    ~CNestingScope() { --g_nesting; }
+    CNestingScope(const CNestingScope&) = delete;
+    CNestingScope& operator=(const CNestingScope&) = delete;
+};
+
+class CVisitScope {
+  public:
+    explicit CVisitScope(const void* address) : m_address(address) { VisitedSet_Add(address); }
+    ~CVisitScope() { VisitedSet_Remove(m_address); }
+    CVisitScope(const CVisitScope&) = delete;
+    CVisitScope& operator=(const CVisitScope&) = delete;
+
+  private:
+    const void* m_address;
+};
+
+// A value taken to be written, released when the scope ends.
+class CReadValue {
+  public:
+    CReadValue() { m_value.kind = VALUE_UNDEFINED; }
+    ~CReadValue() { RValue_Free(&m_value); }
+    CReadValue(const CReadValue&) = delete;
+    CReadValue& operator=(const CReadValue&) = delete;
+
+    RValue* Get() { return &m_value; }
+
+  private:
+    RValue m_value{};
+};
+
 void WriteArray(TextOut& out, RValue* value) {
-    ++g_nesting;
+    CNestingScope nesting;
     RValueArray* array = value->pRefArray;
     if (!array || VisitedSet_Contains(array)) {
         out.Append("\"Warning: recursive array found\"");
-    } else {
-        VisitedSet_Add(array);
-        out.Append("[ ");
-        for (int32_t i = 0; i < array->length; ++i) {
-            if (i > 0) out.Append(",");
-            RValue element{};
-            RValue_GetIndexed(&element, value, nullptr, i, false, false);
-            Write(out, &element);
-            RValue_Free(&element);
-        }
-        out.Append(" ]");
-        VisitedSet_Remove(array);
+        return;
     }
-    --g_nesting;
+    CVisitScope visit(array);
+    out.Append("[ ");
+    for (int32_t i = 0; i < array->length; ++i) {
+        if (i > 0) out.Append(",");
+        CReadValue element;
+        RValue_GetIndexed(element.Get(), value, nullptr, i, false, false);
+        Write(out, element.Get());
+    }
+    out.Append(" ]");
 }
 
 void WriteObject(TextOut& out, VVObjectBase* object) {
@@ -106,27 +138,22 @@ void WriteObject(TextOut& out, VVObjectBase* object) {
         out.Append("null");
         return;
     }
-    ++g_nesting;
+    CNestingScope nesting;
     if (VisitedSet_Contains(object)) {
         out.Append("\"Warning: recursive struct found\"");
-    } else {
-        VisitedSet_Add(object);
-        int32_t slot = Variable_FindSlot("toString");
-        if (slot >= 0) {
-            RValue* method = VVObjectBase_GetVariable(object, slot);
-            if (JS_IsCallable(method)) {
-                RValue result{};
-                result.kind = VALUE_UNDEFINED;
-                Method_CallIfCallable(object, &result, method, 0, nullptr);
-                // The method's text stands as it is, unquoted.
-                if (result.Kind() == VALUE_STRING && result.pRefString && result.pRefString->text)
-                    out.Append(result.pRefString->text);
-                RValue_Free(&result);
-            }
-        }
-        VisitedSet_Remove(object);
+        return;
     }
-    --g_nesting;
+    CVisitScope visit(object);
+    int32_t slot = Variable_FindSlot("toString");
+    if (slot < 0) return;
+    RValue* method = VVObjectBase_GetVariable(object, slot);
+    if (!JS_IsCallable(method)) return;
+    CReadValue result;
+    Method_CallIfCallable(object, result.Get(), method, 0, nullptr);
+    // The method's text stands as it is, unquoted.
+    const RValue* text = result.Get();
+    if (text->Kind() == VALUE_STRING && text->pRefString && text->pRefString->text)
+        out.Append(text->pRefString->text);
 }
 
 void Write(TextOut& out, const RValue* value) {

@@ -69,13 +69,17 @@ RValueArray* Array_CreateCopy(RValueArray* source, int64_t stamp, int32_t first,
 }
 
 RValueArray* Array_MakeNew(RValue* value) {
+    return Array_MakeNew(value, CurrentOwner());
+}
+
+RValueArray* Array_MakeNew(RValue* value, VVObjectBase* holder) {
     RValue_Free(value);
     RValueArray* array = Array_Create();
     array->ownerStamp = g_ArrayOwnerStamp;
     // The flags stay: a member cell keeps its attribute bits.
     value->pRefArray = array;
     value->kind = VALUE_ARRAY;
-    GC_WriteBarrier(CurrentOwner(), array->owner);
+    GC_WriteBarrier(holder, array->owner);
     return array;
 }
 

@@ -5,6 +5,7 @@
 
 struct RValue;
 struct RValueArray;
+class VVObjectBase;
 
 // Copy-on-write of shared arrays; on until the game's options say otherwise.
 extern bool g_ArrayCopyOnWrite;
@@ -27,5 +28,7 @@ bool Array_SetLength(RValueArray* array, int32_t length);
 // Makes the value a new array (releasing what it held) with the write barrier from the
 // current owner.
 RValueArray* Array_MakeNew(RValue* value);
+// The same, stored into the given holder (the object or array holder the value lives in).
+RValueArray* Array_MakeNew(RValue* value, VVObjectBase* holder);
 // Gives the value an array of its own when the copy-on-write rule asks for it.
 void Array_CopyIfShared(RValue* value);

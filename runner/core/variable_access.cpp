@@ -87,27 +87,22 @@ void MakeArray(VVObjectBase* owner, RValue* cell) {
 bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
                             bool grow) {
     if (InstanceBuiltin(object, slotId)) return g_BuiltinVariables[slotId].getter(object, arrayIndex, out);
-    VVObjectBase* savedOwner = CurrentVariableOwner;
-    CurrentVariableOwner = object;
+    CVariableOwnerScope owner(object);
     RValue* cell = OwnCell(object, slotId);
     for (VVObjectBase* p = object->prototype; !cell && p; p = p->prototype) {
         cell = OwnCell(p, slotId);
         if (cell) CurrentVariableOwner = p;
     }
-    bool ok;
     if (!cell && !prepare) {
         RValue_Free(out);
         RValue_InitUnset(out);
-        ok = false;
-    } else {
-        if (!cell) {
-            cell = object->GetSlot(slotId);
-            MakeArray(object, cell);
-        }
-        ok = RValue_GetIndexed(out, cell, object, arrayIndex, prepare, grow);
+        return false;
     }
-    CurrentVariableOwner = savedOwner;
-    return ok;
+    if (!cell) {
+        cell = object->GetSlot(slotId);
+        MakeArray(object, cell);
+    }
+    return RValue_GetIndexed(out, cell, object, arrayIndex, prepare, grow);
 }
 
 bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
@@ -151,8 +146,6 @@ bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool p
     if (!global || (!global->variables && !global->slots)) return false;
     RValue* cell = global->GetSlot(slotId);
     if (prepare && cell->Kind() != VALUE_ARRAY) MakeArray(global, cell);
-    CurrentVariableOwner = global;
-    bool ok = RValue_GetIndexed(out, cell, global, arrayIndex, prepare, grow);
-    CurrentVariableOwner = nullptr;
-    return ok;
+    CVariableOwnerScope owner(global);
+    return RValue_GetIndexed(out, cell, global, arrayIndex, prepare, grow);
 }

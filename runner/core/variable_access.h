@@ -9,6 +9,20 @@ struct RValue;
 
 // The object holding the variable being read (null outside a read).
 extern VVObjectBase* CurrentVariableOwner;
+
+// Sets CurrentVariableOwner for the life of the scope, also when an error unwinds it.
+class CVariableOwnerScope {
+  public:
+    explicit CVariableOwnerScope(VVObjectBase* owner) : m_saved(CurrentVariableOwner) {
+        CurrentVariableOwner = owner;
+    }
+    ~CVariableOwnerScope() { CurrentVariableOwner = m_saved; }
+    CVariableOwnerScope(const CVariableOwnerScope&) = delete;
+    CVariableOwnerScope& operator=(const CVariableOwnerScope&) = delete;
+
+  private:
+    VVObjectBase* m_saved;
+};
 // Set when a read through a target number found no instance.
 extern bool VariableInstanceNotFound;
 

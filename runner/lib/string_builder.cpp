@@ -74,13 +74,30 @@ void CStringBuilder::AppendValue(const RValue* value) {
         if (text) Append(text);
         return;
     }
-    char* start = m_text;
-    char* position = m_text + m_size;
-    auto capacity = static_cast<int32_t>(m_capacity);
-    RValue_ToString(&start, &position, &capacity, value);
-    m_text = start;
-    m_size = static_cast<size_t>(position - start);
-    m_capacity = static_cast<size_t>(capacity);
+    // The writer may move the block and then be ended by an error: the builder takes the
+    // block as it stands either way, never the one given back.
+    class CWriteScope {
+      public:
+        explicit CWriteScope(CStringBuilder& builder)
+            : start(builder.m_text), position(builder.m_text + builder.m_size),
+              capacity(static_cast<int32_t>(builder.m_capacity)), m_builder(builder) {}
+        ~CWriteScope() {
+            m_builder.m_text = start;
+            m_builder.m_size = static_cast<size_t>(position - start);
+            m_builder.m_capacity = static_cast<size_t>(capacity);
+        }
+        CWriteScope(const CWriteScope&) = delete;
+        CWriteScope& operator=(const CWriteScope&) = delete;
+
+        char* start;
+        char* position;
+        int32_t capacity;
+
+      private:
+        CStringBuilder& m_builder;
+    };
+    CWriteScope write(*this);
+    RValue_ToString(&write.start, &write.position, &write.capacity, value);
 }
 
 void CStringBuilder::Truncate(size_t n) {

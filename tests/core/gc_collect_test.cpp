@@ -13,11 +13,13 @@
 #include "runner/core/gc_array_thing.h"
 #include "runner/core/gc_decrement_list.h"
 #include "runner/core/gc_internal.h"
+#include "runner/core/gc_owner_stack.h"
 #include "runner/core/gc_stats.h"
 #include "runner/core/gc_verify.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/script_array.h"
 #include "runner/core/script_ref.h"
+#include "runner/core/variable_access.h"
 #include "runner/core/weak_ref.h"
 
 namespace {
@@ -494,6 +496,45 @@ TEST_F(GCTest, AStoreThatSkipsTheBarrierIsFoundAfterMarking) {
     cell->kind = VALUE_UNDEFINED; // the struct was freed: forget it unread
     cell->pObj = nullptr;
     failuresBefore = GC_VerifyFailures();
+}
+
+// The read for a write of compiled code (old.list[3] = ...) stores the array it makes or copies
+// into the object that holds the variable, whatever object the owner stack has on top.
+TEST_F(GCTest, AnArrayMadeOrCopiedForAWriteIsHeldByTheVariablesObject) {
+    GC_SetAllocationGeneration(2);
+    VVObjectBase* old = NewStruct();
+    GC_SetAllocationGeneration(0);
+    SetGlobal("keep", old);
+    RValue target{};
+    ObjectValue(&target, old);
+    const int32_t list = Slot("list");
+    const int32_t number = Slot("n");
+    // An array of another code frame, to be copied; a number, to become an array.
+    g_ArrayOwnerStamp = 1;
+    RValue element{};
+    ASSERT_TRUE(Variable_Get(&target, list, 0, &element, true, true));
+    RValue five{};
+    five.val = 5;
+    five.kind = VALUE_REAL;
+    Variable_SetOnObject(old, number, ARRAY_INDEX_NONE, &five);
+    g_ArrayOwnerStamp = 2;
+    VVObjectBase* young = NewStruct();
+    SetGlobal("a", young);
+
+    for (int32_t slot : {list, number}) {
+        SCOPED_TRACE(slot == list ? "copied" : "made");
+        GCOwner_Push(young); // the code is writing into another object meanwhile
+        ASSERT_TRUE(Variable_Get(&target, slot, 3, &element, true, true));
+        GCOwner_Pop(1);
+        const RValue* cell = old->FindOwnVar(slot);
+        ASSERT_EQ(cell->Kind(), static_cast<uint32_t>(VALUE_ARRAY));
+        EXPECT_EQ(cell->pRefArray->ownerStamp, 2);
+        GCArrayThing* holder = cell->pRefArray->owner;
+        GC_Update(0);
+        ASSERT_TRUE(TableHolds(holder));
+        EXPECT_EQ(old->FindOwnVar(slot)->pRefArray->length, 4);
+    }
+    g_ArrayOwnerStamp = 0;
 }
 
 // What debug builds do by default.

@@ -1,12 +1,16 @@
 // The saved-game record of an instance: its layout, the round trip into a fresh instance, what
 // is not restored, and records that end early.
 #include "instance_test_util.h"
+#include "object_test_util.h"
 #include "runner/core/array_index.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/instance_path_state.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_access.h"
+#include "runner/core/variable_names.h"
 #include "runner/data/buffer.h"
+#include "tests/support/script_error.h"
 
 #include <cstring>
 #include <vector>
@@ -157,6 +161,30 @@ TEST_F(InstanceSaveState, ARecordReadIntoAFreshInstanceWritesTheSameBytes) {
     EXPECT_STREQ(RValue_GetText(fresh->FindOwnVar(kList)->pRefArray->Item(2)), "x");
     EXPECT_EQ(fresh->pathState->pathSpeed, -2.0f);
     EXPECT_TRUE(fresh->IsPersistent());
+}
+
+// The record keeps only the kind of a struct or method: it comes back undefined, and the next
+// read through it reports instead of following a null object.
+TEST_F(InstanceSaveState, AStructInAVariableComesBackUndefined) {
+    CInstance* original = Make(0, 0, 0);
+    VVObjectBase* s = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    RValue value{};
+    value.pObj = s;
+    value.kind = VALUE_OBJECT;
+    RValue_SetIndexed(original->GetSlot(kScore), &value, original, ARRAY_INDEX_NONE);
+    Record record(Written(original));
+    CInstance* fresh = Make(0, 0, 0);
+    ASSERT_TRUE(fresh->ReadState(&record.buffer, true));
+    const RValue* read = fresh->FindOwnVar(kScore);
+    EXPECT_EQ(read->kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(read->pObj, nullptr);
+    RValue out{};
+    EXPECT_NE(
+        ScriptError_Of([&] { Variable_Get(read, kName, ARRAY_INDEX_NONE, &out, false, false); }),
+        "");
+    RValue_Free(&out);
+    DestroyObject(s);
+    Variable_FreeNameTables(); // the report named its variable
 }
 
 TEST_F(InstanceSaveState, ObjectListsFollowTheAddFlagAndTheDeactivatedBit) {

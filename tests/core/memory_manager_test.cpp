@@ -1,18 +1,25 @@
 // The memory manager with its pools switched on: pool choice, pages, resizing, zero-filled new,
 // aligned blocks, statistics, out-of-memory reports, foreign pointers and many threads at once.
+#include "runner/code/error.h"
 #include "runner/core/bucket.h"
 #include "runner/core/memory_manager.h"
 #include "runner/run/error_display.h"
 #include "runner/core/page_table.h"
+#include "runner/core/variable_names.h"
 #include "runner/debug/memory_usage.h"
 #include "tests/support/error_text.h"
+#include "tests/support/script_error.h"
 #include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <barrier>
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -20,6 +27,10 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#if defined(RUNNER_POISON_POOLS)
+#include <sanitizer/asan_interface.h>
+#endif
 
 // The out-of-memory tests ask the C heap for absurd sizes and expect a null answer.
 #if defined(__SANITIZE_ADDRESS__)
@@ -407,6 +418,107 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {
     EXPECT_EQ(runner.text + startup.text, "");
 }
 
+// Once the script runtime is up a report is a thrown script error; where none can be thrown
+// (new, nothrow new, other threads) the failure text is printed as it is.
+TEST_F(MemoryManagerTest, OutOfMemoryIsThrownOnlyWhereAScriptErrorCanBeTaken) {
+    Variable_ResetNameTables(0, 0);
+    CaptureConsole startup;
+    CaptureConsole runner;
+    ConsoleSwap swapStartup(StartupConsole, &startup);
+    ConsoleSwap swapRunner(RunnerConsole, &runner);
+    const std::string text =
+        Format("Memory allocation failed: Attempting to allocate %" PRIu64 " bytes\n", kAbsurdSize);
+
+    g_sink = ::operator new(kAbsurdSize, std::nothrow);
+    EXPECT_EQ(g_sink, nullptr);
+    EXPECT_EQ(runner.text, text);
+    EXPECT_NE(startup.text.find("Total memory used = "), std::string::npos);
+    runner.text.clear();
+    EXPECT_THROW(g_sink = ::operator new(kAbsurdSize), std::bad_alloc);
+    EXPECT_EQ(runner.text, text);
+    runner.text.clear();
+    std::thread([] {
+        g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false);
+    }).join();
+    EXPECT_EQ(g_sink, nullptr);
+    EXPECT_EQ(runner.text, text);
+    runner.text.clear();
+
+    EXPECT_EQ(ScriptError_Of(
+                  [] { g_sink = MemoryManager::Alloc(kAbsurdSize, __FILE__, __LINE__, false); }),
+              text);
+    EXPECT_EQ(runner.text, "");
+    Variable_FreeNameTables();
+}
+
+// Writes to standard error and, first, asks the 512-byte pool for a block.
+struct PoolUsingConsole : tagIConsole {
+    void Output(const char* format, ...) override {
+        g_sink = MemoryManager::Alloc(512, __FILE__, __LINE__, false);
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+};
+
+// Lets the process map only a little more than it has mapped already.
+void LimitAddressSpace(uint64_t moreBytes) {
+    unsigned long long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%llu", &pages), 1);
+    std::fclose(statm);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    limit.rlim_cur = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + moreBytes;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+}
+
+// A pool whose next page cannot be had reports once its lock is free: the report may use the
+// same pool (here its console does), and the allocation fails instead of waiting for ever.
+TEST_F(MemoryManagerTest, APoolThatCannotGrowReportsOutsideItsLock) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            PoolUsingConsole console;
+            StartupConsole = &console;
+            RunnerConsole = &console;
+            g_ErrorSwallow = true;
+            // The 512-byte pool's pages are 2 MiB.
+            LimitAddressSpace(uint64_t{1} << 20);
+            int64_t blocks = 0;
+            while (MemoryManager::Alloc(512, __FILE__, __LINE__, false))
+                ++blocks;
+            std::fprintf(stderr, "failed after %lld blocks\n", static_cast<long long>(blocks));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "Total memory used = .*failed after");
+}
+
+// Under AddressSanitizer a block on a pool's free list cannot be read or written.
+TEST_F(MemoryManagerTest, FreedPoolBlocksAreUnreadableUntilHandedOutAgain) {
+#if !defined(RUNNER_POISON_POOLS)
+    GTEST_SKIP() << "pools poison their free blocks only under AddressSanitizer";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (uint64_t size : {8, 64, 512, 16384}) {
+        auto* p = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, true));
+        EXPECT_EQ(__asan_region_is_poisoned(p, size), nullptr) << size;
+        MemoryManager::Free(p);
+        EXPECT_EQ(__asan_region_is_poisoned(p, size), p) << size;
+        auto* again = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+        ASSERT_EQ(again, p) << size; // the block freed last is handed out first
+        EXPECT_EQ(__asan_region_is_poisoned(again, size), nullptr) << size;
+        MemoryManager::Free(again);
+    }
+    auto* freed = static_cast<volatile char*>(MemoryManager::Alloc(64, __FILE__, __LINE__, false));
+    MemoryManager::Free(const_cast<char*>(freed));
+    EXPECT_DEATH(freed[16] = 1, "use-after-poison");
+#endif
+}
+
 TEST_F(MemoryManagerTest, ForeignPointersAreReportedAndLeftAlone) {
     auto* block =
         static_cast<unsigned char*>(MemoryManager::Alloc(1000, __FILE__, __LINE__, false));
@@ -466,6 +578,7 @@ TEST(Bucket, ValidateStopsOnACorruptFreeList) {
             void* element = g_corruptPool.Alloc(false);
             g_corruptPool.Free(element);
             int outside = 0;
+            Bucket_Unpoison(element, sizeof(void*)); // a stray write past the poisoning
             *static_cast<void**>(element) = &outside;
             g_corruptPool.Validate();
         },

@@ -1,9 +1,11 @@
 // Serialising values to bytes and reading them back.
+#include "object_test_util.h"
 #include "runner/core/array_index.h"
 #include "runner/core/rvalue_serialise.h"
 #include "runner/data/buffer.h"
 #include "value_test_util.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,6 +14,13 @@ using SerialiseTest = ValueTest;
 
 std::vector<uint8_t> Bytes(const IBuffer& b) {
     return {b.data, b.data + b.usedSize};
+}
+
+void PutInt(IBuffer* buffer, int32_t n) {
+    RValue word{};
+    word.val = n;
+    word.kind = VALUE_REAL;
+    buffer->Write(BUFFER_S32, &word);
 }
 
 std::vector<uint8_t> Serialised(const RValue* v) {
@@ -96,6 +105,102 @@ TEST_F(SerialiseTest, TruncatedOrLyingBytesReadSafely) {
     unterminated.Seek(0, 0);
     TV partial;
     EXPECT_FALSE(RValue_Deserialise(&partial, &unterminated));
+}
+
+// The form has no references: an array inside itself is written empty wherever it recurs,
+// while an array met twice side by side is written twice.
+TEST_F(SerialiseTest, AnArrayInsideItselfIsWrittenEmptyWhereItRecurs) {
+    using B = std::vector<uint8_t>;
+    TV a{1};
+    Array_SetElement(&a, &a, nullptr, 1);
+    Array_SetElement(&a, &a, nullptr, 2);
+    TV b{2};
+    Array_SetElement(&a, &b, nullptr, 3);
+    Array_SetElement(&a, &b, nullptr, 4);
+    const B one = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    const B cut = {2, 0, 0, 0, 0, 0, 0, 0};
+    const B two = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40};
+    B expected = {2, 0, 0, 0, 5, 0, 0, 0};
+    for (const B* part : {&one, &cut, &cut, &two, &two})
+        expected.insert(expected.end(), part->begin(), part->end());
+    Buffer_Standard buffer;
+    RValue_Serialise(&a, &buffer);
+    EXPECT_EQ(Bytes(buffer), expected);
+
+    buffer.Seek(0, 0);
+    TV back;
+    ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
+    RValueArray* r = back.v.pRefArray;
+    ASSERT_EQ(r->length, 5);
+    for (int32_t i : {1, 2}) {
+        ASSERT_EQ(r->Item(i)->Kind(), VALUE_ARRAY);
+        EXPECT_EQ(r->Item(i)->pRefArray->length, 0);
+    }
+    EXPECT_EQ(r->Item(4)->pRefArray->Item(0)->val, 2.0);
+}
+
+// Arrays nested past the limit: the writer cuts the innermost short so that the reader, which
+// refuses anything deeper, takes its output back.
+TEST_F(SerialiseTest, NestingPastTheLimitIsCutWhenWrittenAndRefusedWhenRead) {
+    RValue value{};
+    value.val = 7;
+    value.kind = VALUE_REAL;
+    for (int32_t i = 0; i <= RVALUE_SERIALISE_MAX_DEPTH; ++i) {
+        RValueArray* array = Array_Create();
+        Array_SetLength(array, 1);
+        std::memcpy(static_cast<void*>(array->Item(0)), &value, sizeof value);
+        value.pRefArray = array;
+        value.kind = VALUE_ARRAY;
+    }
+    Buffer_Standard written;
+    RValue_Serialise(&value, &written);
+    RValue_Free(&value);
+    EXPECT_EQ(written.usedSize, 8 * (RVALUE_SERIALISE_MAX_DEPTH + 1));
+    written.Seek(0, 0);
+    TV back;
+    ASSERT_TRUE(RValue_Deserialise(&back, &written));
+    const RValue* inner = &back.v;
+    for (int32_t i = 0; i < RVALUE_SERIALISE_MAX_DEPTH; ++i)
+        inner = inner->pRefArray->Item(0);
+    ASSERT_EQ(inner->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(inner->pRefArray->length, 0);
+
+    // Bytes of arrays nested n deep around a number.
+    struct Case {
+        int32_t levels;
+        bool read;
+    };
+    for (Case c : {Case{RVALUE_SERIALISE_MAX_DEPTH, true},
+                   Case{RVALUE_SERIALISE_MAX_DEPTH + 1, false}, Case{200000, false}}) {
+        Buffer_Standard nested;
+        for (int32_t i = 0; i < c.levels; ++i) {
+            PutInt(&nested, VALUE_ARRAY);
+            PutInt(&nested, 1);
+        }
+        PutInt(&nested, VALUE_INT32);
+        PutInt(&nested, 7);
+        nested.Seek(0, 0);
+        TV read;
+        EXPECT_EQ(RValue_Deserialise(&read, &nested), c.read) << c.levels;
+    }
+}
+
+// Only the kind word of a struct, method or accessor is written: read back, it is undefined,
+// never an object value without its object.
+TEST_F(SerialiseTest, AStructOrMethodReadsBackUndefined) {
+    VVObjectBase* s = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    for (uint32_t kind : {uint32_t{VALUE_OBJECT}, uint32_t{VALUE_ACCESSOR}}) {
+        TV value(kind, reinterpret_cast<uint64_t>(s));
+        Buffer_Standard buffer;
+        RValue_Serialise(&value, &buffer);
+        EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{static_cast<uint8_t>(kind), 0, 0, 0}));
+        buffer.Seek(0, 0);
+        TV back;
+        ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
+        EXPECT_EQ(back.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << kind;
+        EXPECT_EQ(back.v.ptr, nullptr);
+    }
+    DestroyObject(s);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_to_string.h"
+#include "runner/core/variable_names.h"
 #include "runner/core/visited_set.h"
+#include "tests/support/script_error.h"
 #include "value_test_util.h"
 
 #include <limits>
@@ -14,17 +16,20 @@ namespace {
 
 using ToStringTest = ValueTest;
 
+// The block is freed also when an error ends the writing.
+struct TextBlock {
+    char* start = nullptr;
+    ~TextBlock() { MM_FREE(start); }
+};
+
 std::string Text(const RValue* v, int32_t capacity = 0) {
-    char* start =
-        capacity ? static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(capacity), true)) : nullptr;
-    char* position = start;
-    RValue_ToString(&start, &position, &capacity, v);
-    std::string text = start ? std::string(start, static_cast<size_t>(position - start)) : "";
-    if (start) {
-        EXPECT_EQ(*position, 0);
-    }
-    MM_FREE(start);
-    return text;
+    TextBlock block;
+    if (capacity) block.start = static_cast<char*>(MM_ALLOC(static_cast<uint64_t>(capacity), true));
+    char* position = block.start;
+    RValue_ToString(&block.start, &position, &capacity, v);
+    if (!block.start) return "";
+    EXPECT_EQ(*position, 0);
+    return std::string(block.start, static_cast<size_t>(position - block.start));
 }
 
 TEST_F(ToStringTest, Numbers) {
@@ -85,6 +90,20 @@ TEST_F(ToStringTest, ArraysQuoteStringsAndWarnOnRecursion) {
     EXPECT_EQ(Text(&TV(VALUE_ARRAY, 0)), "\"Warning: recursive array found\"");
     EXPECT_EQ(Text(&EmptyArray()), "[  ]");
     EXPECT_EQ(console.text, "");
+}
+
+// An error that unwinds the writer from inside an array leaves it as it was: strings stand
+// unquoted again and the array is no longer taken for one being written.
+TEST_F(ToStringTest, AnErrorInsideAnArrayLeavesTheWriterAsItWas) {
+    Variable_ResetNameTables(0, 0); // the script runtime is up: errors are thrown
+    TV a = EmptyArray();
+    Array_SetElement(&a, &Str("x"), nullptr, 0);
+    Array_SetElement(&a, &Unset(), nullptr, 1);
+    EXPECT_EQ(ScriptError_Of([&] { Text(&a); }), "STRING argument is unset");
+    EXPECT_EQ(Text(&Str("plain")), "plain");
+    Array_SetElement(&a, &Real(2), nullptr, 1);
+    EXPECT_EQ(Text(&a), "[ \"x\",2 ]");
+    Variable_FreeNameTables();
 }
 
 TEST_F(ToStringTest, StructsInTheVisitedSetWarn) {

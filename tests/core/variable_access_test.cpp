@@ -87,6 +87,16 @@ TEST_F(VariableAccess, ReadsFollowThePrototypeChain) {
     EXPECT_EQ(CurrentVariableOwner, nullptr);
 }
 
+TEST_F(VariableAccess, AReadEndedByAnErrorLeavesNoOwnerBehind) {
+    VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
+    int32_t id = Variable_GetIdOrAdd("n");
+    RValue_SetReal(s->GetMapVar(id), 5);
+    RValue out{};
+    EXPECT_EQ(ScriptError_Of([&] { Variable_GetFromObject(s, id, 1, &out, false, false); }),
+              "trying to index a variable which is not an array");
+    EXPECT_EQ(CurrentVariableOwner, nullptr);
+}
+
 TEST_F(VariableAccess, BuiltInIdsAreBuiltInsOnlyForInstances) {
     VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
     VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);

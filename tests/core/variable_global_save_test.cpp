@@ -1,6 +1,7 @@
 // The globals block of a saved game: its layout, the round trip, a changed global count and a
 // block that ends early.
 #include "object_test_util.h"
+#include "runner/core/array_index.h"
 #include "runner/core/global_object.h"
 #include "runner/core/rvalue_serialise.h"
 #include "runner/core/variable_global.h"
@@ -108,6 +109,23 @@ TEST_F(GlobalSave, LayoutAndRoundTrip) {
     EXPECT_EQ(TextOf(Global(2)), "hi");
     EXPECT_TRUE(Variable_Global_GetFlag(USER_VARIABLE_BASE + 3));
     EXPECT_FALSE(Variable_Global_GetFlag(USER_VARIABLE_BASE + 5));
+    EXPECT_EQ(Save(), saved);
+}
+
+// A global array that holds itself is saved with the inner place empty, and loads back.
+TEST_F(GlobalSave, AnArrayHoldingItselfIsSavedCutShortAndLoadsBack) {
+    TV a{1};
+    Array_SetElement(&a, &a, nullptr, 1);
+    SetGlobal(0, &a);
+    Bytes saved = Save();
+    Disturb();
+    ASSERT_TRUE(Load(saved));
+    ASSERT_EQ(Global(0)->Kind(), VALUE_ARRAY);
+    RValueArray* loaded = Global(0)->pRefArray;
+    ASSERT_EQ(loaded->length, 2);
+    EXPECT_EQ(loaded->Item(0)->val, 1);
+    ASSERT_EQ(loaded->Item(1)->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(loaded->Item(1)->pRefArray->length, 0);
     EXPECT_EQ(Save(), saved);
 }
 

@@ -58,6 +58,16 @@ TEST_F(StringsTest, StringOfValuesAndPlaceholders) {
     EXPECT_EQ(TakeError(), "STRING argument is unset");
 }
 
+// An error that ends the writing of an array after the text block has moved leaves the
+// builder with the moved block, not the one given back.
+TEST_F(StringsTest, AnErrorInsideAnArrayLeavesTheTextBlockSound) {
+    Variable_ResetNameTables(0, 0); // the script runtime is up: errors are thrown
+    const std::string longText(300, 'x');
+    Call("string", Arr(longText.c_str(), Unset()));
+    EXPECT_EQ(TakeError(), "STRING argument is unset");
+    EXPECT_EQ(Raw("string", Arr(1, "a")), "[ 1,\"a\" ]");
+}
+
 TEST_F(StringsTest, StringFormatAndStringExt) {
     EXPECT_EQ(Raw("string_format", 3.14159, 5, 2), "    3.14");
     EXPECT_EQ(Raw("string_format", 12.7, 4, 0), "  13");
