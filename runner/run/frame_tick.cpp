@@ -42,9 +42,7 @@ int32_t g_framesThisSecond = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
-    if (g_JobManager) budget = g_JobManager->Update(budget);
-    if (budget > 0) budget = Run_TrimReuseLists(budget);
-    Timing_SleepPrecise(budget, true);
+    Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
 }
 
 // Counts the frame into the second it began in; fps takes a whole second's count.
@@ -76,8 +74,8 @@ bool Tick() {
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
         if (g_TimingMethod == TIMING_METHOD_VBLANK && !g_VBlankCountingUnusable) {
-            const VBlankPacing pacing = Run_VBlankPacing(g_VSyncWanted, fixedRate,
-                                                         g_DisplayRefreshRate, g_TargetFrameRate);
+            const VBlankPacing pacing =
+                Run_VBlankPacing(g_VSyncWanted, fixedRate, g_DisplayRefreshRate, g_TargetFrameRate);
             g_SwapInterval = pacing.swapInterval;
             if (pacing.presentPaces) budget = 0;
         }
@@ -99,6 +97,12 @@ bool Tick() {
 }
 
 } // namespace
+
+int64_t Run_RunBackgroundWork(int64_t budget) {
+    if (g_JobManager) budget = g_JobManager->Update(budget);
+    if (budget > 0) budget = Run_TrimReuseLists(budget);
+    return budget;
+}
 
 int64_t Run_SleepBudget(bool fixedRate, int32_t targetRate, int64_t workTime) {
     if (!fixedRate) return 0;
