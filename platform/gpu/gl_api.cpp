@@ -1,0 +1,20 @@
+// Loads the OpenGL entry points through SDL.
+#include "platform/gpu/gl_api.h"
+
+#include <SDL.h>
+
+GlApi gl;
+
+bool GlApi_Load(const char** missing) {
+    GlApi loaded;
+#define GPU_GL_LOAD(type, member, name)                                                            \
+    loaded.member = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                          \
+    if (!loaded.member) {                                                                          \
+        *missing = #name;                                                                          \
+        return false;                                                                              \
+    }
+    GPU_GL_FUNCTIONS(GPU_GL_LOAD)
+#undef GPU_GL_LOAD
+    gl = loaded;
+    return true;
+}

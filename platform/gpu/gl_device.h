@@ -1,0 +1,46 @@
+// The OpenGL device: creates buffers, textures, views, state objects, shaders and input
+// layouts, and answers what the driver supports.
+#pragma once
+
+#include "platform/gpu/gl_objects.h"
+
+class GlDevice final : public GlObject<CGpuDevice> {
+  public:
+    GlDevice(std::shared_ptr<GlCore> core, GpuFeatureLevel level)
+        : GlObject(std::move(core)), level_(level) {}
+
+    GpuResult CreateBuffer(const GpuBufferDesc& desc, const GpuSubresourceData* initial,
+                           CGpuBuffer** out) override;
+    GpuResult CreateTexture2D(const GpuTexture2DDesc& desc, const GpuSubresourceData* initial,
+                              CGpuTexture2D** out) override;
+    GpuResult CreateRenderTargetView(CGpuTexture2D* texture, const GpuViewDesc* desc,
+                                     CGpuRenderTargetView** out) override;
+    GpuResult CreateDepthStencilView(CGpuTexture2D* texture, const GpuViewDesc* desc,
+                                     CGpuDepthStencilView** out) override;
+    GpuResult CreateShaderResourceView(CGpuTexture2D* texture, const GpuViewDesc* desc,
+                                       CGpuShaderResourceView** out) override;
+    GpuResult CreateBlendState(const GpuBlendDesc& desc, CGpuBlendState** out) override;
+    GpuResult CreateDepthStencilState(const GpuDepthStencilDesc& desc,
+                                      CGpuDepthStencilState** out) override;
+    GpuResult CreateRasterizerState(const GpuRasterizerDesc& desc,
+                                    CGpuRasterizerState** out) override;
+    GpuResult CreateSamplerState(const GpuSamplerDesc& desc, CGpuSamplerState** out) override;
+    GpuResult CreateVertexShader(const GpuShaderDesc& desc, CGpuVertexShader** out) override;
+    GpuResult CreatePixelShader(const GpuShaderDesc& desc, CGpuPixelShader** out) override;
+    const char* GetShaderLog() const override { return Core().shaderLog.c_str(); }
+    GpuResult CreateInputLayout(const GpuInputElement* elements, uint32_t count,
+                                CGpuVertexShader* shader, CGpuInputLayout** out) override;
+    GpuResult CheckMultisampleQualityLevels(GpuFormat format, uint32_t sampleCount,
+                                            uint32_t* levels) override;
+    GpuResult GetDeviceRemovedReason() override { return Core().removedReason; }
+    GpuFeatureLevel GetFeatureLevel() const override { return level_; }
+    const GpuAdapterDesc& GetAdapterDesc() const override { return Core().Adapter(); }
+    GpuResult GetOutputDesc(uint32_t index, GpuOutputDesc* out) override;
+
+  private:
+    // GPU_ERROR_DEVICE_REMOVED once the device is lost, else GPU_OK; makes the context
+    // current for the call.
+    GpuResult Begin();
+
+    GpuFeatureLevel level_;
+};

@@ -1,0 +1,112 @@
+// State objects: blend, depth-stencil and rasterizer states keep their description, which
+// the context applies at draw time; samplers become GL sampler objects.
+#include "platform/gpu/gl_device.h"
+#include "platform/gpu/gl_state_tables.h"
+
+#include <algorithm>
+
+namespace {
+
+bool ValidBlend(const GpuRenderTargetBlendDesc& target) {
+    return GlBlendFactor(target.srcBlend) && GlBlendFactor(target.destBlend) &&
+           GlBlendFactor(target.srcBlendAlpha) && GlBlendFactor(target.destBlendAlpha) &&
+           GlBlendOp(target.blendOp) && GlBlendOp(target.blendOpAlpha);
+}
+
+bool ValidStencil(const GpuStencilOpDesc& face) {
+    return GlStencilOp(face.failOp) && GlStencilOp(face.depthFailOp) && GlStencilOp(face.passOp) &&
+           GlComparison(face.func);
+}
+
+// GL's minification filter for Direct3D's filter bits.
+GLenum MinFilter(uint32_t filter) {
+    const bool linear = filter & GPU_FILTER_MIN_LINEAR;
+    const bool mipLinear = filter & GPU_FILTER_MIP_LINEAR;
+    if (linear) return mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+    return mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+}
+
+template <class State, class Interface, class Desc>
+GpuResult Make(const std::shared_ptr<GlCore>& core, const Desc& desc, Interface** out) {
+    *out = new State(core, desc);
+    return GPU_OK;
+}
+
+} // namespace
+
+GpuResult GlDevice::CreateBlendState(const GpuBlendDesc& desc, CGpuBlendState** out) {
+    if (!out) return GPU_E_INVALIDARG;
+    *out = nullptr;
+    const int targets = desc.independentBlend ? 8 : 1;
+    for (int i = 0; i < targets; ++i)
+        if (!ValidBlend(desc.renderTarget[i])) return GPU_E_INVALIDARG;
+    if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+    return Make<GlBlendState>(SharedCore(), desc, out);
+}
+
+GpuResult GlDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc,
+                                            CGpuDepthStencilState** out) {
+    if (!out) return GPU_E_INVALIDARG;
+    *out = nullptr;
+    if (!GlComparison(desc.depthFunc) || !ValidStencil(desc.frontFace) ||
+        !ValidStencil(desc.backFace))
+        return GPU_E_INVALIDARG;
+    if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+    return Make<GlDepthStencilState>(SharedCore(), desc, out);
+}
+
+GpuResult GlDevice::CreateRasterizerState(const GpuRasterizerDesc& desc,
+                                          CGpuRasterizerState** out) {
+    if (!out) return GPU_E_INVALIDARG;
+    *out = nullptr;
+    const bool fill = desc.fillMode == GPU_FILL_SOLID || desc.fillMode == GPU_FILL_WIREFRAME;
+    if (!fill || desc.cullMode < GPU_CULL_NONE || desc.cullMode > GPU_CULL_BACK)
+        return GPU_E_INVALIDARG;
+    if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+    return Make<GlRasterizerState>(SharedCore(), desc, out);
+}
+
+GlSamplerState::~GlSamplerState() {
+    if (!name) return;
+    Core().MakeCurrent();
+    gl.DeleteSamplers(1, &name);
+}
+
+GpuResult GlDevice::CreateSamplerState(const GpuSamplerDesc& desc, CGpuSamplerState** out) {
+    if (!out) return GPU_E_INVALIDARG;
+    *out = nullptr;
+    const GLenum wrapS = GlAddress(desc.addressU);
+    const GLenum wrapT = GlAddress(desc.addressV);
+    const GLenum wrapR = GlAddress(desc.addressW);
+    if (!wrapS || !wrapT || !wrapR || desc.minLod > desc.maxLod) return GPU_E_INVALIDARG;
+    const bool anisotropic = desc.filter == GPU_FILTER_ANISOTROPIC;
+    if (anisotropic && (desc.maxAnisotropy < 1 || desc.maxAnisotropy > 16)) return GPU_E_INVALIDARG;
+    if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+
+    auto* sampler = new GlSamplerState(SharedCore());
+    gl.GenSamplers(1, &sampler->name);
+    const GLuint name = sampler->name;
+    gl.SamplerParameteri(
+        name, GL_TEXTURE_MIN_FILTER,
+        static_cast<GLint>(anisotropic ? GL_LINEAR_MIPMAP_LINEAR : MinFilter(desc.filter)));
+    gl.SamplerParameteri(name, GL_TEXTURE_MAG_FILTER,
+                         anisotropic || (desc.filter & GPU_FILTER_MAG_LINEAR) ? GL_LINEAR
+                                                                              : GL_NEAREST);
+    gl.SamplerParameteri(name, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    gl.SamplerParameteri(name, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    gl.SamplerParameteri(name, GL_TEXTURE_WRAP_R, static_cast<GLint>(wrapR));
+    gl.SamplerParameterf(name, GL_TEXTURE_LOD_BIAS, desc.mipLodBias);
+    gl.SamplerParameterf(name, GL_TEXTURE_MIN_LOD, desc.minLod);
+    gl.SamplerParameterf(name, GL_TEXTURE_MAX_LOD, desc.maxLod);
+    gl.SamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, desc.borderColour);
+    const GLfloat most = Core().Caps().maxAnisotropy;
+    if (anisotropic && most >= 1)
+        gl.SamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY,
+                             std::min(static_cast<GLfloat>(desc.maxAnisotropy), most));
+    if (const GpuResult result = Core().TakeError(); result != GPU_OK) {
+        sampler->Release();
+        return result;
+    }
+    *out = sampler;
+    return GPU_OK;
+}

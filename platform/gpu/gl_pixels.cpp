@@ -1,0 +1,110 @@
+// Pixel transfers between CPU rows and GL textures.
+#include "platform/gpu/gl_pixels.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Direct3D keeps the stencil in the top byte of a depth-stencil word, GL in the bottom one.
+uint32_t ToGlDepthWord(uint32_t word) {
+    return (word << 8) | (word >> 24);
+}
+
+uint32_t FromGlDepthWord(uint32_t word) {
+    return (word >> 8) | (word << 24);
+}
+
+uint32_t RowBytes(const GlFormat& format, uint32_t width) {
+    return format.kind == GlFormatKind::Compressed ? (width + 3) / 4 * format.bytes
+                                                   : width * format.bytes;
+}
+
+uint32_t RowCount(const GlFormat& format, uint32_t height) {
+    return format.kind == GlFormatKind::Compressed ? (height + 3) / 4 : height;
+}
+
+} // namespace
+
+void GlPixels_CopyRows(const GlFormat& format, const GlPixelBox& box, const uint8_t* source,
+                       uint32_t sourcePitch, uint8_t* destination, uint32_t destinationPitch) {
+    const uint32_t bytes = RowBytes(format, box.width);
+    const uint32_t rows = RowCount(format, box.height);
+    for (uint32_t row = 0; row < rows; ++row)
+        std::memcpy(destination + size_t{row} * destinationPitch,
+                    source + size_t{row} * sourcePitch, bytes);
+}
+
+void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
+                    uint32_t rowPitch) {
+    const GlFormat& format = texture.format;
+    const uint32_t tight = RowBytes(format, box.width);
+    const uint32_t rows = RowCount(format, box.height);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> packed;
+    if (format.kind == GlFormatKind::DepthStencil) {
+        packed.resize(size_t{tight} * rows);
+        for (uint32_t row = 0; row < rows; ++row)
+            for (uint32_t i = 0; i < box.width; ++i) {
+                uint32_t word;
+                std::memcpy(&word, bytes + size_t{row} * rowPitch + i * 4, 4);
+                word = ToGlDepthWord(word);
+                std::memcpy(&packed[(size_t{row} * box.width + i) * 4], &word, 4);
+            }
+    } else if (rowPitch != tight &&
+               (format.kind == GlFormatKind::Compressed || rowPitch % format.bytes != 0)) {
+        packed.resize(size_t{tight} * rows);
+        GlPixels_CopyRows(format, box, bytes, rowPitch, packed.data(), tight);
+    }
+    const void* source = packed.empty() ? data : packed.data();
+    gl.ActiveTexture(GL_TEXTURE0 + GL_SCRATCH_UNIT);
+    gl.BindTexture(GL_TEXTURE_2D, texture.name);
+    const auto glLevel = static_cast<GLint>(level);
+    if (format.kind == GlFormatKind::Compressed) {
+        gl.CompressedTexSubImage2D(GL_TEXTURE_2D, glLevel, box.x, box.y, box.width, box.height,
+                                   format.internal, static_cast<GLsizei>(tight * rows), source);
+        return;
+    }
+    const bool pitched = packed.empty() && rowPitch != tight;
+    if (pitched) gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / format.bytes));
+    gl.TexSubImage2D(GL_TEXTURE_2D, glLevel, box.x, box.y, box.width, box.height,
+                     format.pixelFormat, format.pixelType, source);
+    if (pitched) gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, void* data,
+                   uint32_t rowPitch) {
+    const GlFormat& format = texture.format;
+    if (format.kind == GlFormatKind::Compressed || texture.target != GL_TEXTURE_2D) return false;
+    GlFramebufferKey key;
+    const bool depth = format.kind == GlFormatKind::DepthStencil;
+    (depth ? key.depth : key.colour[0]) = texture.Attachment(level);
+    const GlFramebuffer framebuffer = texture.Core().framebuffers.Get(key);
+    if (!framebuffer.complete) return false;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.name);
+    auto* bytes = static_cast<uint8_t*>(data);
+    if (depth) {
+        std::vector<uint32_t> words(size_t{box.width} * box.height);
+        gl.ReadPixels(box.x, box.y, box.width, box.height, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                      words.data());
+        for (uint32_t row = 0; row < box.height; ++row)
+            for (uint32_t i = 0; i < box.width; ++i) {
+                const uint32_t word = FromGlDepthWord(words[size_t{row} * box.width + i]);
+                std::memcpy(bytes + size_t{row} * rowPitch + i * 4, &word, 4);
+            }
+        return true;
+    }
+    const uint32_t tight = RowBytes(format, box.width);
+    if (rowPitch == tight || rowPitch % format.bytes == 0) {
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / format.bytes));
+        gl.ReadPixels(box.x, box.y, box.width, box.height, format.pixelFormat, format.pixelType,
+                      data);
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        return true;
+    }
+    std::vector<uint8_t> packed(size_t{tight} * box.height);
+    gl.ReadPixels(box.x, box.y, box.width, box.height, format.pixelFormat, format.pixelType,
+                  packed.data());
+    GlPixels_CopyRows(format, box, packed.data(), tight, bytes, rowPitch);
+    return true;
+}
