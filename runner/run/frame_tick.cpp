@@ -11,10 +11,14 @@
 #include "runner/core/string_nursery.h"
 #include "runner/core/timing.h"
 #include "runner/data/buffer_table.h"
+#include "runner/draw/draw_enable.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/window_resize.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/run_state.h"
 
 #include <cmath>
 
@@ -89,7 +93,11 @@ bool Tick() {
 
     LockGuard frameLock(g_pBufferMutex);
     if (!Run_DebuggerPaused) {
+        GR_D3D_StepResizeCountdown();
+        GR_D3D_BeginFrame();
         Run_Frame();
+        // A change to another room shows that room's first frame instead of this one.
+        GR_D3D_EndFrame(PendingRoom < 0 && g_DrawEnableDrawEvent);
         if (Run_HandleRoomChange()) return false;
     }
     ++g_FrameCounter;

@@ -8,6 +8,7 @@
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/viewport.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/runner_settings.h"
@@ -35,6 +36,7 @@ void GfxTest::TearDown() {
     g_DisplayDevice = DisplayDevice();
     g_StateCache = GR_StateCache();
     GR_RenderTarget_Reset();
+    g_Viewport = ViewportRect();
     while (RenderStateManager::StackDepth() > 0)
         RenderStateManager::PopStates(false);
     EXPECT_EQ(g_RecordedLiveObjects, 0) << "every GPU object is released at shut-down";
@@ -53,6 +55,7 @@ void GfxTest::Init(uint32_t flags, int32_t width, int32_t height) {
     VertexBuilder_Reserve(PRIMITIVE_POINTLIST, nullptr, VERTEX_FORMAT_COLOUR, 4096);
     VertexBuilder_Flush();
     VertexBuilder_EndFrame();
+    g_VertexBatch.batchesDrawn = 0;
     TakeDraws();
     Context().log.clear();
     Context().clears.clear();

@@ -180,4 +180,23 @@ TEST_F(Pacing, AWindowSizeChangeRunsItsCountdownAndSkipsThePresentAtItsEnd) {
     EXPECT_EQ(height, 768);
 }
 
+TEST_F(Pacing, AResizeRemakesTheBuffersWithinTheLayersLimits) {
+    // To the current size: the buffers and the ScreenTexture are made again all the same.
+    GPUTexture* screen = g_ScreenTexture;
+    g_DisplayChange.width = 640;
+    g_DisplayChange.height = 480;
+    gpu.events.clear();
+    GR_D3D_ApplyWindowResize();
+    EXPECT_EQ(gpu.events.front(), "ResizeBuffers 640x480");
+    EXPECT_NE(g_ScreenTexture, screen);
+
+    // An empty or oversized size never reaches the layer as it is.
+    g_DisplayChange.width = 20000;
+    g_DisplayChange.height = 0;
+    gpu.events.clear();
+    GR_D3D_ApplyWindowResize();
+    EXPECT_EQ(gpu.events.front(), "ResizeBuffers 16384x1");
+    EXPECT_EQ(g_ScreenTexture->width, 16384);
+}
+
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(VertexBatchTest, ListsJoinAndStripsNever) {
     EXPECT_EQ(more[1].stride, 24u);
     EXPECT_EQ(more[1].layout->elements.size(), 3u);
     EXPECT_NE(more[1].texture0, nullptr);
-    EXPECT_EQ(g_VertexBatch.batchesDrawn, 7) << "with the fixture's first batch";
+    EXPECT_EQ(g_VertexBatch.batchesDrawn, 6);
 }
 
 TEST_F(VertexBatchTest, AFanIsDrawnAsAList) {
