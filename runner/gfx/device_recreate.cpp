@@ -7,6 +7,7 @@
 #include "runner/gfx/render_target.h"
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/viewport.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void GR_D3D_RecreateDevice() {
     GR_DefaultTextures_Create();
     VertexBuilder_CreateBuiltInShaders();
     g_StateCache.dirty = ~0u;
+    // The new context clips to its scissor rectangle from the first draw on.
+    GR_D3D_SetViewport(g_Viewport.x, g_Viewport.y, g_Viewport.width, g_Viewport.height);
     d.deviceReady = true;
 }
 

@@ -53,7 +53,7 @@ void DrawFrame(GPUTexture* texture, const std::vector<float>& xs, const std::vec
 
 double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
     std::mt19937 random(1);
-    std::vector<float> xs(size_t(quads)), ys(size_t(quads));
+    std::vector<float> xs(static_cast<size_t>(quads)), ys(static_cast<size_t>(quads));
     for (int32_t i = 0; i < quads; ++i) {
         xs[size_t(i)] = float(random() % 1249);
         ys[size_t(i)] = float(random() % 689);

@@ -93,7 +93,7 @@ TEST_F(GlDeviceTest, ALostDeviceIsRebuiltAndTheNextFrameDraws) {
     GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
     quad();
     const std::vector<Pixel> screen = ReadScreen();
-    EXPECT_EQ(screen[size_t(10 * kWidth + 10)], (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(screen[size_t(10 * kWidth + 10)], (Pixel{0, 255, 0, 255})) << console;
     EXPECT_EQ(screen[size_t(40 * kWidth + 50)], kCleared);
     GR_D3D_EndFrame(true);
     GR_Texture_Free(id);
