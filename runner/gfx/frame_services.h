@@ -2,13 +2,9 @@
 // layer effects' step.
 #pragma once
 
-class CRoom;
+#include "runner/gfx/render_state_manager.h"
 
-class RenderStateManager {
-  public:
-    // Re-applies every render and sampler state to the device's state cache.
-    static void ReapplyAll();
-};
+class CRoom;
 
 class TextureLoadManager {
   public:

@@ -1,8 +1,30 @@
-// The main window as the display sees it: full-screen state, caption and background colour,
-// and the hook run before a modal dialog.
+// The main window as the display sees it: sizes, full-screen state, caption and background
+// colour, and the hook run before a modal dialog.
 #pragma once
 
+#include "platform/window/window.h"
+
 #include <cstdint>
+
+// The client size kept in the shared runner block.
+int32_t GR_GetWindowWidth();
+int32_t GR_GetWindowHeight();
+// The size the application surface was made with (the restore size).
+int32_t GR_GetAppSurfaceWidth();
+int32_t GR_GetAppSurfaceHeight();
+// The display size of the device (its output's desktop size).
+int32_t Display_GetWidth();
+int32_t Display_GetHeight();
+// The rectangle of the monitor that holds the main window; the primary screen when unknown.
+OsRect Display_GetMonitorBounds();
+void Display_GetMonitorRect(int32_t& width, int32_t& height);
+// The main window's client size; 0 without a window.
+int32_t Window_GetClientWidth();
+int32_t Window_GetClientHeight();
+// Asks for a client size, applied by the resize countdown; sizes of 0 or less do nothing.
+void Window_SetSize(int32_t width, int32_t height);
+// Moves a window that lies on no monitor onto the nearest one.
+void Window_FitToMonitor();
 
 // Full screen takes the display exclusively; borderless full screen is a borderless window
 // over the whole display with the desktop mode kept.

@@ -21,7 +21,14 @@ struct SharedRunnerBlock {
     CWindow* window = nullptr;
     int32_t focus = 0;
     bool fullscreenWanted = false;
-    bool displaySwitched = false;
+    bool displaySwitched = false; // full screen applied to the swap chain
+    bool borderlessFullscreen = false;
+    // While set, presents go out without vsync; a block this process makes holds 0.
+    bool noVSync = false;
+    // Counted at the second present: the game that started this one waits for it to change.
+    int32_t presentedCount = 0;
+    // Handed over by the game that started this one rather than made by this process.
+    bool inherited = false;
     // Track sizes of the client area; 0 for none.
     int32_t minWidth = 0;
     int32_t maxWidth = 0;

@@ -11,10 +11,14 @@
 #include "runner/core/string_nursery.h"
 #include "runner/core/timing.h"
 #include "runner/data/buffer_table.h"
+#include "runner/draw/draw_enable.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/window_resize.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/run_state.h"
 
 #include <cmath>
 
@@ -42,9 +46,7 @@ int32_t g_framesThisSecond = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
-    if (g_JobManager) budget = g_JobManager->Update(budget);
-    if (budget > 0) budget = Run_TrimReuseLists(budget);
-    Timing_SleepPrecise(budget, true);
+    Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
 }
 
 // Counts the frame into the second it began in; fps takes a whole second's count.
@@ -76,8 +78,8 @@ bool Tick() {
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
         if (g_TimingMethod == TIMING_METHOD_VBLANK && !g_VBlankCountingUnusable) {
-            const VBlankPacing pacing = Run_VBlankPacing(g_VSyncWanted, fixedRate,
-                                                         g_DisplayRefreshRate, g_TargetFrameRate);
+            const VBlankPacing pacing =
+                Run_VBlankPacing(g_VSyncWanted, fixedRate, g_DisplayRefreshRate, g_TargetFrameRate);
             g_SwapInterval = pacing.swapInterval;
             if (pacing.presentPaces) budget = 0;
         }
@@ -91,7 +93,11 @@ bool Tick() {
 
     LockGuard frameLock(g_pBufferMutex);
     if (!Run_DebuggerPaused) {
+        GR_D3D_StepResizeCountdown();
+        GR_D3D_BeginFrame();
         Run_Frame();
+        // A change to another room shows that room's first frame instead of this one.
+        GR_D3D_EndFrame(PendingRoom < 0 && g_DrawEnableDrawEvent);
         if (Run_HandleRoomChange()) return false;
     }
     ++g_FrameCounter;
@@ -99,6 +105,12 @@ bool Tick() {
 }
 
 } // namespace
+
+int64_t Run_RunBackgroundWork(int64_t budget) {
+    if (g_JobManager) budget = g_JobManager->Update(budget);
+    if (budget > 0) budget = Run_TrimReuseLists(budget);
+    return budget;
+}
 
 int64_t Run_SleepBudget(bool fixedRate, int32_t targetRate, int64_t workTime) {
     if (!fixedRate) return 0;

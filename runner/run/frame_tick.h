@@ -70,6 +70,9 @@ void Run_Start();
 // Starts the frame timing afresh: the previous frame's work and the current second begin now,
 // and fps reads 0.
 void Run_ResetFrameTiming();
+// Runs the main-thread jobs, then trims the reuse lists, within the budget (microseconds);
+// returns what is left of it.
+int64_t Run_RunBackgroundWork(int64_t budget);
 // Deletes objects parked on the reuse lists for at most the budget (microseconds); returns
 // what is left of it, never below 0.
 int64_t Run_TrimReuseLists(int64_t budget);

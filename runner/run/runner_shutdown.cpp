@@ -15,6 +15,8 @@
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_load.h"
@@ -39,11 +41,13 @@ void Shutdown() {
     Object_Free();
     Sprite_FreeAll();
     Directory_RemoveTemp();
+    GR_Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Clear();
     File_Shutdown();
     TimeLine_Free();
     Code_FreeLinkRecord();
+    GR_Shutdown();
     Window_Destroy();
     OsWindow_Shutdown();
     Buffer_FreeAll();

@@ -12,7 +12,9 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/memory_manager_mutex.h"
 #include "runner/core/variable_global.h"
+#include "runner/gfx/display_device.h"
 #include "runner/input/io_state.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
@@ -50,6 +52,7 @@ bool LoadAndStart() {
     Runner_PumpMessages();
     DebugConsole->Output("Splash!\n");
     DebugConsole->Output("Start Frame\n");
+    GR_D3D_BeginFrame();
     DebugConsole->Output("Part Create Textures\n");
     DebugConsole->Output("Debug Init Remote Interface\n");
     DebugConsole->Output("VM Init\n");
@@ -99,6 +102,14 @@ void StartUp() {
 bool Runner_InitGraphics() {
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!g_MainWindow) return false;
+    if (!g_RunnerSettings.headless) {
+        const SharedRunnerBlock& block = SharedRunnerBlock_Get();
+        g_DisplayDevice.restoreWidth = block.clientWidth;
+        g_DisplayDevice.restoreHeight = block.clientHeight;
+        if (!GR_D3D_Init(g_MainWindow, g_GameHeader.windowWidth, g_GameHeader.windowHeight,
+                         g_GameHeader.optionFlags))
+            return false;
+    }
     DebugConsole->Output("Tileset_InitTextures()\n");
     DebugConsole->Output("Sprite_InitTextures()\n");
     return true;

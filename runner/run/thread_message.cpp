@@ -3,6 +3,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/core/console.h"
+#include "runner/gfx/display_device.h"
 #include "runner/gfx/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
@@ -21,6 +22,7 @@ void RaiseDisplayChange(int32_t width, int32_t height) {
     g_DisplayChange.width = width;
     g_DisplayChange.height = height;
     g_DisplayChange.countdown = DISPLAY_CHANGE_FRAMES;
+    g_DisplayDevice.skipCentring = true;
 }
 
 uint32_t SizeKind(const CWindow* window) {

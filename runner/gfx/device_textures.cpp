@@ -1,0 +1,47 @@
+// The ScreenTexture and the default stage texture.
+#include "runner/gfx/device_textures.h"
+
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
+
+#include <algorithm>
+#include <vector>
+
+GPUTexture* g_ScreenTexture = nullptr;
+GPUTexture* g_DefaultStageTexture = nullptr;
+
+void GR_ScreenTexture_Create() {
+    const DisplayDevice& d = g_DisplayDevice;
+    g_ScreenTexture = GR_GPUTexture_Create(
+        d.windowWidth > 0 ? d.windowWidth : 1, d.windowHeight > 0 ? d.windowHeight : 1, 1,
+        TEXTURE_CREATE_RENDER_TARGET | TEXTURE_CREATE_DEPTH | TEXTURE_CREATE_KEEP,
+        SURFACE_FORMAT_RGBA8UNORM);
+    GR_Texture_EnsureD3D(g_ScreenTexture);
+}
+
+void GR_ScreenTexture_Recreate() {
+    GR_Surface_ReleaseGPU(g_ScreenTexture);
+    g_ScreenTexture = nullptr;
+    GR_ScreenTexture_Create();
+}
+
+void GR_DefaultStageTexture_Create() {
+    const int32_t side = std::min(g_TextureMaxSize, 16);
+    g_DefaultStageTexture = GR_GPUTexture_Create(side, side, 1, 0, SURFACE_FORMAT_RGBA8UNORM);
+    const std::vector<uint8_t> white(size_t(side) * size_t(side) * 4, 0xFF);
+    Graphics::CopySurface(g_DefaultStageTexture, side, side, white.data(), uint32_t(white.size()),
+                          SURFACE_FORMAT_RGBA8UNORM);
+}
+
+void GR_DefaultTextures_Free() {
+    GR_Surface_ReleaseGPU(g_DefaultStageTexture);
+    g_DefaultStageTexture = nullptr;
+    GR_Surface_ReleaseGPU(g_ScreenTexture);
+    g_ScreenTexture = nullptr;
+}
+
+void GR_DefaultTextures_Create() {
+    GR_DefaultTextures_Free();
+    GR_DefaultStageTexture_Create();
+    GR_ScreenTexture_Create();
+}

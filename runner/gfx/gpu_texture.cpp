@@ -1,0 +1,264 @@
+// GPUTexture objects and their resources: creation, pixel copies, lazy GPU resources and
+// release.
+#include "runner/gfx/gpu_texture.h"
+
+#include "runner/code/error.h"
+#include "runner/core/console.h"
+#include "runner/core/memory_manager.h"
+#include "runner/gfx/device_textures.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_check.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/render_target.h"
+#include "runner/gfx/texture_stage.h"
+#include "runner/gfx/vertex_batch.h"
+#include "runner/run/show_message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+int32_t g_TextureMaxSize = 2048;
+
+namespace {
+
+struct FormatRow {
+    GpuFormat gpu;
+    uint32_t bytes;
+};
+
+// By surface format 0 to 16.
+constexpr FormatRow kFormats[17] = {
+    {GPU_FORMAT_UNKNOWN, 1},
+    {GPU_FORMAT_BC1_UNORM, 8},
+    {GPU_FORMAT_BC1_UNORM, 8},
+    {GPU_FORMAT_BC2_UNORM, 16},
+    {GPU_FORMAT_BC2_UNORM, 16},
+    {GPU_FORMAT_BC3_UNORM, 16},
+    {GPU_FORMAT_R8G8B8A8_UNORM, 4},
+    {GPU_FORMAT_UNKNOWN, 1},
+    {GPU_FORMAT_R24G8_TYPELESS, 4},
+    {GPU_FORMAT_R16_FLOAT, 2},
+    {GPU_FORMAT_R32_FLOAT, 4},
+    {GPU_FORMAT_B4G4R4A4_UNORM, 2},
+    {GPU_FORMAT_R8_UNORM, 1},
+    {GPU_FORMAT_R8G8_UNORM, 2},
+    {GPU_FORMAT_R16G16B16A16_FLOAT, 8},
+    {GPU_FORMAT_R32G32B32A32_FLOAT, 16},
+    {GPU_FORMAT_BC7_UNORM, 16},
+};
+
+GPUTexture* g_textures = nullptr; // newest first
+
+template <typename T> void Release(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+void Unlink(GPUTexture* texture) {
+    for (GPUTexture** link = &g_textures; *link; link = &(*link)->next) {
+        if (*link == texture) {
+            *link = texture->next;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void GR_Texture_SetMaxSize() {
+    switch (g_DisplayDevice.featureLevel) {
+    case GPU_FEATURE_LEVEL_9_3:
+        g_TextureMaxSize = 4096;
+        break;
+    case GPU_FEATURE_LEVEL_10_0:
+    case GPU_FEATURE_LEVEL_10_1:
+        g_TextureMaxSize = 8192;
+        break;
+    case GPU_FEATURE_LEVEL_11_0:
+    case GPU_FEATURE_LEVEL_11_1:
+        g_TextureMaxSize = 16384;
+        break;
+    default:
+        g_TextureMaxSize = 2048;
+        break;
+    }
+}
+
+GpuFormat SurfaceFormat_ToGpu(uint32_t format) {
+    return format < 17 ? kFormats[format].gpu : GPU_FORMAT_UNKNOWN;
+}
+
+uint32_t SurfaceFormat_BytesPerPixel(uint32_t format) {
+    return format < 17 ? kFormats[format].bytes : 1;
+}
+
+GPUTexture* GR_GPUTexture_Create(int32_t width, int32_t height, int32_t maxMipLevel,
+                                 uint32_t creationFlags, uint32_t format) {
+    GPUTexture* texture = new GPUTexture();
+    texture->format = format;
+    texture->next = g_textures;
+    g_textures = texture;
+    if (width == 0 || height == 0) return texture;
+    const bool target = creationFlags & TEXTURE_CREATE_RENDER_TARGET;
+    const bool depth = !target && (creationFlags & TEXTURE_CREATE_DEPTH);
+    if (creationFlags & TEXTURE_CREATE_MIPMAPPED) texture->flags |= GPU_TEXTURE_MIPMAPPED;
+    if (creationFlags & TEXTURE_CREATE_KEEP) texture->flags |= GPU_TEXTURE_KEEP;
+    if (depth) texture->flags |= GPU_TEXTURE_DEPTH;
+    texture->renderTarget = target;
+    if (target || depth) {
+        texture->width = width;
+        texture->height = height;
+        return texture;
+    }
+    texture->width = std::min(width, g_TextureMaxSize);
+    texture->height = std::min(height, g_TextureMaxSize);
+    texture->maxMipLevel = maxMipLevel;
+    const uint64_t bytes =
+        uint64_t(texture->width) * uint64_t(texture->height) * SurfaceFormat_BytesPerPixel(format);
+    texture->pixels = static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    return texture;
+}
+
+void SetupD3DTexture(GPUTexture* texture) {
+    DisplayDevice& d = g_DisplayDevice;
+    if (!d.device) return;
+    if (texture->width > TEXTURE_MAX_DIMENSION || texture->height > TEXTURE_MAX_DIMENSION) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is "
+                      "bigger than the maximum allowable dimension (%d)\n",
+                      texture->width, texture->height, TEXTURE_MAX_DIMENSION);
+        ShowMessage(text);
+        return;
+    }
+    D3DTextureResources* r = new D3DTextureResources();
+    GpuTexture2DDesc& desc = r->desc;
+    desc.width = uint32_t(texture->width);
+    desc.height = uint32_t(texture->height);
+    desc.mipLevels = 1;
+    desc.format = SurfaceFormat_ToGpu(texture->format);
+    desc.bindFlags = GPU_BIND_SHADER_RESOURCE;
+    if (texture->flags & GPU_TEXTURE_DEPTH) {
+        desc.format = GPU_FORMAT_R24G8_TYPELESS;
+        desc.bindFlags |= GPU_BIND_DEPTH_STENCIL;
+    } else if (texture->renderTarget) {
+        desc.bindFlags |= GPU_BIND_RENDER_TARGET;
+    }
+    GR_CHECK(d.device->CreateTexture2D(desc, nullptr, &r->texture),
+             "GR_D3D_Device->CreateTexture2D");
+    if (r->texture) {
+        if (texture->pixels) {
+            const uint32_t pitch = desc.width * SurfaceFormat_BytesPerPixel(texture->format);
+            d.context->UpdateSubresource(r->texture, 0, nullptr, texture->pixels, pitch,
+                                         pitch * desc.height);
+        }
+        GpuViewDesc view;
+        if (texture->flags & GPU_TEXTURE_DEPTH) {
+            view.format = GPU_FORMAT_D24_UNORM_S8_UINT;
+            GR_CHECK(d.device->CreateDepthStencilView(r->texture, &view, &r->depthView),
+                     "GR_D3D_Device->CreateDepthStencilView");
+            view.format = GPU_FORMAT_R24_UNORM_X8_TYPELESS;
+        }
+        GR_CHECK(d.device->CreateShaderResourceView(r->texture, &view, &r->view),
+                 "GR_D3D_Device->CreateShaderResourceView");
+        if (texture->renderTarget)
+            GR_CHECK(d.device->CreateRenderTargetView(r->texture, nullptr, &r->targetView),
+                     "GR_D3D_Device->CreateRenderTargetView");
+    }
+    r->generation = d.generation;
+    texture->resources = r;
+    texture->flags |= GPU_TEXTURE_RESIDENT;
+}
+
+void GR_Texture_EnsureD3D(GPUTexture* texture) {
+    if (!texture) return;
+    const D3DTextureResources* r = texture->resources;
+    if (r && r->generation == g_DisplayDevice.generation) return;
+    GR_Texture_ReleaseD3D(texture);
+    SetupD3DTexture(texture);
+}
+
+void GR_Texture_ReleaseD3D(GPUTexture* texture) {
+    D3DTextureResources* r = texture->resources;
+    if (!r) return;
+    Release(r->view);
+    Release(r->targetView);
+    Release(r->depthView);
+    Release(r->texture);
+    delete r;
+    texture->resources = nullptr;
+    texture->flags &= ~GPU_TEXTURE_RESIDENT;
+}
+
+void GR_Texture_ReleaseGPU(GPUTexture* texture) {
+    VertexBuilder_ForgetTexture(texture);
+    GR_RenderTarget_Forget(texture);
+    GR_Texture_ReleaseD3D(texture);
+}
+
+void GR_Surface_ReleaseGPU(GPUTexture* texture) {
+    if (!texture) return;
+    RenderStateManager::ForgetTexture(texture);
+    VertexBuilder_ForgetTexture(texture);
+    if (texture != g_ScreenTexture && GR_RenderTarget_IsBound(texture)) {
+        Error_Report("Cannot free this surface - call surface_reset_target before calling "
+                     "surface_free\n");
+        return;
+    }
+    GR_RenderTarget_Forget(texture);
+    for (int32_t stage = 0; stage < 8; ++stage) {
+        if (GR_Texture_GetStageBinding(stage) != texture) continue;
+        RenderStateManager::SetStageTexture(stage, nullptr);
+        GR_Texture_BindStage(stage, nullptr, false);
+    }
+    GR_Texture_ReleaseD3D(texture);
+    MemoryManager::Free(texture->pixels);
+    Unlink(texture);
+    delete texture;
+}
+
+void GR_Texture_ReleaseAllGPU(bool force) {
+    for (GPUTexture* texture = g_textures; texture; texture = texture->next)
+        if (force || !(texture->flags & GPU_TEXTURE_KEEP)) GR_Texture_ReleaseGPU(texture);
+}
+
+bool Graphics::CopySurface(GPUTexture* texture, int32_t width, int32_t height, const void* data,
+                           uint32_t length, uint32_t format) {
+    if (texture->width == 0 || texture->height == 0 || width == 0 || height == 0) return true;
+    if (format != texture->format) {
+        RunnerConsole->Output(
+            "Graphics::CopySurface - source buffer does not match format of destination "
+            "texture\n");
+        return false;
+    }
+    const uint32_t bpp = SurfaceFormat_BytesPerPixel(format);
+    const int32_t rows = std::min(texture->height, height);
+    const int32_t columns = std::min(texture->width, width);
+    if (uint64_t(length) < uint64_t(bpp) * uint64_t(rows) * uint64_t(width)) {
+        RunnerConsole->Output("Graphics::CopySurface - source buffer does not have enough data "
+                              "for specified width/height\n");
+        return false;
+    }
+    const auto* source = static_cast<const uint8_t*>(data);
+    const size_t sourcePitch = size_t(width) * bpp;
+    const size_t pitch = size_t(texture->width) * bpp;
+    uint8_t* pixels = texture->pixels;
+    for (int32_t y = 0; y < rows; ++y) {
+        uint8_t* row = pixels + size_t(y) * pitch;
+        std::memcpy(row, source + size_t(y) * sourcePitch, size_t(columns) * bpp);
+        if (width < texture->width)
+            std::memcpy(row + size_t(columns) * bpp, row + size_t(columns - 1) * bpp, bpp);
+    }
+    if (height < texture->height) {
+        uint8_t* below = pixels + size_t(rows) * pitch;
+        std::memcpy(below, source + size_t(rows - 1) * sourcePitch, size_t(columns) * bpp);
+        if (width < texture->width)
+            std::memcpy(below + size_t(columns) * bpp, below + size_t(columns - 1) * bpp, bpp);
+    }
+    if (texture->resources && texture->resources->texture)
+        g_DisplayDevice.context->UpdateSubresource(texture->resources->texture, 0, nullptr, pixels,
+                                                   uint32_t(pitch),
+                                                   uint32_t(pitch) * uint32_t(texture->height));
+    return true;
+}

@@ -1,0 +1,61 @@
+// Drawing a vertex buffer with the built-in shader pair and layout its format calls for.
+#include "runner/core/console.h"
+#include "runner/gfx/builtin_shaders.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_vertex_buffer.h"
+#include "runner/gfx/state_cache.h"
+#include "runner/gfx/texture_stage.h"
+#include "runner/gfx/vertex_batch.h"
+
+namespace {
+
+BuiltInPair NormalPair() {
+    return g_StateCache.values.lightingEnable ? PAIR_NORMAL_LIT : PAIR_NORMAL_UNLIT;
+}
+
+} // namespace
+
+void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
+                         CGpuBuffer* buffer) {
+    const uint32_t stride = VertexFormat_Stride(format);
+    const BuiltInShaders& s = g_BuiltInShaders;
+    BuiltInPair pair = PAIR_UNTEXTURED;
+    CGpuInputLayout* layout = s.layout36;
+    if (!(format & VERTEX_FORMAT_CUSTOM_BIT)) {
+        switch (stride) {
+        case VERTEX_FORMAT_COLOUR:
+            layout = s.layout16;
+            break;
+        case VERTEX_FORMAT_TEXTURED:
+            pair = PAIR_TEXTURED, layout = s.layout24;
+            break;
+        case VERTEX_FORMAT_NORMAL:
+            pair = NormalPair();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!layout) {
+        RunnerConsole->Output("Draw failed due to invalid input layout\n");
+        return;
+    }
+    CGpuContext* context = g_DisplayDevice.context;
+    context->IASetVertexBuffers(0, buffer, stride, offset);
+    const bool listed = type >= PRIMITIVE_POINTLIST && type <= PRIMITIVE_TRIANGLESTRIP;
+    context->IASetPrimitiveTopology(listed ? GpuTopology(type) : GPU_TOPOLOGY_POINTLIST);
+    context->IASetInputLayout(layout);
+    context->VSSetShader(s.vertex[pair]);
+    context->PSSetShader(s.pixel[pair]);
+    GR_StateCache_Flush(true);
+    context->Draw(count, 0);
+}
+
+void VertexBuffer_SubmitGPU(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
+                            GPUTexture* texture, GPUVertexBuffer* buffer) {
+    if (!buffer) return;
+    VertexBuilder_Flush();
+    GR_Texture_SetStage(0, texture);
+    VertexBuffer_Submit(type, count, offset, format, buffer->buffer);
+    ++g_VertexBatch.batchesDrawn;
+}

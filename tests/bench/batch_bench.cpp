@@ -1,0 +1,132 @@
+// Textured 32x32 quads pushed through the vertex batch per frame at 1280x720 (SDL's offscreen
+// driver, Mesa's llvmpipe where there is no GPU), beside the peer engine drawing the same
+// sprites in the same run: milliseconds per frame and the ratio of quads per frame.
+#include "platform/window/window.h"
+#include "platform/window/window_codes.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_table.h"
+#include "runner/gfx/vertex_batch.h"
+#include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/runner_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kWarmUpFrames = 10;
+constexpr int32_t kFrames = 60;
+constexpr const char* kPeerScript = "/work/shared/anchors/run-peer.sh";
+
+struct Vertex {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+// One frame of n quads, each reserved on its own as a sprite drawer does.
+void DrawFrame(GPUTexture* texture, const std::vector<float>& xs, const std::vector<float>& ys) {
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        auto* v = static_cast<Vertex*>(
+            VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, texture, VERTEX_FORMAT_TEXTURED, 6));
+        const float l = xs[i], t = ys[i], r = l + 32, b = t + 32;
+        v[0] = {0, 0, 0xFFFFFFFF, l, t, 0};
+        v[1] = {1, 0, 0xFFFFFFFF, r, t, 0};
+        v[2] = {0, 1, 0xFFFFFFFF, l, b, 0};
+        v[3] = {1, 0, 0xFFFFFFFF, r, t, 0};
+        v[4] = {1, 1, 0xFFFFFFFF, r, b, 0};
+        v[5] = {0, 1, 0xFFFFFFFF, l, b, 0};
+    }
+    GR_D3D_EndFrame(true);
+}
+
+double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
+    std::mt19937 random(1);
+    std::vector<float> xs(static_cast<size_t>(quads)), ys(static_cast<size_t>(quads));
+    for (int32_t i = 0; i < quads; ++i) {
+        xs[size_t(i)] = float(random() % 1249);
+        ys[size_t(i)] = float(random() % 689);
+    }
+    for (int32_t i = 0; i < kWarmUpFrames; ++i)
+        DrawFrame(texture, xs, ys);
+    const int64_t start = Timing_Time();
+    for (int32_t i = 0; i < kFrames; ++i)
+        DrawFrame(texture, xs, ys);
+    return double(Timing_Time() - start) / 1000.0 / kFrames;
+}
+
+// The peer's milliseconds per frame, or 0 when it could not run.
+double PeerMsPerFrame(int32_t quads) {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
+                                (script ? script : kPeerScript) + " sprites " +
+                                std::to_string(quads) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* at = std::strstr(line, "ms/frame=");
+        if (at) ms = std::atof(at + 9);
+    }
+    pclose(pipe);
+    return ms;
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Timing_Init();
+    if (!OsWindow_Startup()) {
+        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
+        return 1;
+    }
+    OsRect outer{0, 0, kWidth, kHeight};
+    OsWindowDesc desc;
+    desc.style = WS_POPUP;
+    desc.rect = outer;
+    desc.proc = &OsWindow_DefProc;
+    CWindow* window = OsWindow_Create(desc);
+    SharedRunnerBlock_Init();
+    SharedRunnerBlock_Get().clientWidth = kWidth;
+    SharedRunnerBlock_Get().clientHeight = kHeight;
+    g_RunnerSettings.headless = true;
+    g_TimingMethod = TIMING_METHOD_NONE;
+    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    GR_SetVSync(false);
+    std::vector<uint32_t> pixels(32 * 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            pixels[y * 32 + x] = 0xFF800000 | (y * 8) << 8 | x * 8;
+    const int32_t id =
+        GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
+    GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
+
+    std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
+    for (int32_t quads : {1000, 10000, 50000}) {
+        const double ours = RunnerMsPerFrame(texture, quads);
+        const double peer = PeerMsPerFrame(quads);
+        std::printf("%8d %14.2f %14.2f %8.2f\n", quads, ours, peer, peer > 0 ? peer / ours : 0.0);
+        std::fflush(stdout);
+    }
+    GR_Texture_FreeAll();
+    GR_Shutdown();
+    OsWindow_Destroy(window);
+    OsWindow_Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The runner's device on real OpenGL: a clear and a triangle list drawn through the batch into
+// the ScreenTexture, blitted onto the back buffer and presented; a textured quad read back
+// texel by texel.
+#include "platform/gpu/gpu_testing.h"
+#include "runner/gfx/device_textures.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/texture_table.h"
+#include "tests/gfx/gl_draw_helpers.h"
+#include "tests/gfx/gl_fixture.h"
+
+namespace {
+
+constexpr uint32_t kClearColour = 0xFF402010; // r 0x10, g 0x20, b 0x40
+const Pixel kCleared = {0x10, 0x20, 0x40, 0xFF};
+
+TEST_F(GlDeviceTest, TheFrameClearsDrawsBlitsAndPresents) {
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+    DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, 16, 8, 48, 24,
+                                  [](float x, float y, float, float) {
+                                      return ColourVertex16{x, y, 0, 0xFF0000FF};
+                                  });
+    const std::vector<Pixel> screen = ReadScreen();
+    ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
+            const Pixel expected = inside ? Pixel{255, 0, 0, 255} : kCleared;
+            ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+        }
+    }
+
+    GR_D3D_EndScene();
+    GR_D3D_PresentBlit();
+    EXPECT_EQ(Read(g_DisplayDevice.backBuffer), screen) << "the blit copies the frame";
+    EXPECT_TRUE(GR_D3D_Present());
+    EXPECT_EQ(g_DisplayDevice.presentCount, 1u);
+    EXPECT_EQ(console, "");
+}
+
+TEST_F(GlDeviceTest, ATexturedQuadSamplesItsTexels) {
+    const uint32_t texels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF00FFFF};
+    const int32_t id =
+        GR_Texture_CreateFromData(2, 2, texels, sizeof texels, SURFACE_FORMAT_RGBA8UNORM);
+    ASSERT_GE(id, 0);
+    GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
+    GR_SetTextureInterpolation(false);
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+    DrawRectangle<TexturedVertex24>(VERTEX_FORMAT_TEXTURED, texture, 0, 0, 32, 24,
+                                    [](float x, float y, float u, float v) {
+                                        return TexturedVertex24{u, v, 0xFFFFFFFF, x, y, 0};
+                                    });
+    const std::vector<Pixel> screen = ReadScreen();
+    const Pixel texelColours[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            Pixel expected = kCleared;
+            if (x < 32 && y < 24) expected = texelColours[(y / 12) * 2 + x / 16];
+            ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+        }
+    }
+    GR_D3D_EndFrame(true);
+    GR_Texture_Free(id);
+    EXPECT_EQ(console, "");
+}
+
+TEST_F(GlDeviceTest, ALostDeviceIsRebuiltAndTheNextFrameDraws) {
+    const uint32_t texels[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+    const int32_t id =
+        GR_Texture_CreateFromData(2, 2, texels, sizeof texels, SURFACE_FORMAT_RGBA8UNORM);
+    GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
+    const auto quad = [&] {
+        DrawRectangle<TexturedVertex24>(VERTEX_FORMAT_TEXTURED, texture, 0, 0, 32, 24,
+                                        [](float x, float y, float u, float v) {
+                                            return TexturedVertex24{u, v, 0xFFFFFFFF, x, y, 0};
+                                        });
+    };
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+    quad();
+    CGpuDevice* lost = g_DisplayDevice.device;
+    GpuTest_LoseDevice(lost, GPU_ERROR_DEVICE_RESET);
+    GR_D3D_EndFrame(true);
+    ASSERT_NE(g_DisplayDevice.device, nullptr);
+    EXPECT_TRUE(g_DisplayDevice.deviceReady);
+    EXPECT_FALSE(g_DisplayDevice.deviceLost);
+
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+    quad();
+    const std::vector<Pixel> screen = ReadScreen();
+    EXPECT_EQ(screen[size_t(10 * kWidth + 10)], (Pixel{0, 255, 0, 255})) << console;
+    EXPECT_EQ(screen[size_t(40 * kWidth + 50)], kCleared);
+    GR_D3D_EndFrame(true);
+    GR_Texture_Free(id);
+}
+
+} // namespace
