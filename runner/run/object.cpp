@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runner/core/instance.h"
 #include "runner/core/memory_manager.h"
 
 namespace {
@@ -58,6 +59,11 @@ CObject::CObject(int32_t objectIndex, const char* objectName)
     : name(objectName ? MemoryManager::StrDup(objectName) : nullptr), index(objectIndex) {}
 
 CObject::~CObject() {
+    // Instances the collector frees after the object table is gone must not reach back here.
+    for (CInstanceNodeList::Node* n = allInstances.head; n; n = n->next) {
+        if (n->instance->object == this) n->instance->object = nullptr;
+        if (n->instance->previousObject == this) n->instance->previousObject = nullptr;
+    }
     MM_FREE(name);
     MM_FREE(physicsVertices);
 }

@@ -6,6 +6,7 @@
 #include "runner/core/instance.h"
 #include "runner/core/object_container.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/object_table.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
@@ -70,6 +71,23 @@ TEST_F(CollectedInstancesTest, InstancesCopiedFromAnAssignedRoomOutliveACollecti
     EXPECT_EQ(ActiveIds(), ids);
     for (CInstance* i : live)
         EXPECT_EQ(i->kind, OBJECT_KIND_INSTANCE);
+}
+
+TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirObjects) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    std::vector<CInstance*> live;
+    for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+        live.push_back(i);
+    ASSERT_FALSE(live.empty());
+    // Shut-down frees the objects before the last collection releases the instances.
+    Object_Free();
+    for (CInstance* i : live) {
+        EXPECT_EQ(i->object, nullptr) << i->id;
+        EXPECT_EQ(i->previousObject, nullptr) << i->id;
+    }
+    Room_FreeAll();
+    GC_CollectAll();
 }
 
 using RoomAssignTest = RoomGameTest;
