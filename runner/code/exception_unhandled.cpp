@@ -118,8 +118,8 @@ bool IsContained(VVObjectBase* object) {
 
 } // namespace
 
-void exception_unhandled_handler(RValue* result, VVObjectBase* self, VVObjectBase* other,
-                                 int32_t, RValue* args) {
+void exception_unhandled_handler(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                                 RValue* args) {
     RValue made{};
     made.kind = VALUE_UNDEFINED;
     const RValue* handler = &args[0];

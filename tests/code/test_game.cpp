@@ -41,7 +41,7 @@ NameRef f_copy_static = Compiled_FunctionRef("@@CopyStatic@@");
 NameRef v_line = Compiled_VariableRef("line");
 
 NameRef* g_variableRefs[] = {&v_x, &v_y, &v_hp, &v_count, &v_line, nullptr};
-NameRef* g_functionRefs[] = {&f_test_real, &f_new_object, &f_missing,
+NameRef* g_functionRefs[] = {&f_test_real, &f_new_object,  &f_missing,
                              &f_handler,   &f_copy_static, nullptr};
 
 NameRef r_add{"lfc_Script_scr_add", 0};
@@ -204,16 +204,15 @@ RValue* lfc_Script_scr_handler(VVObjectBase*, VVObjectBase*, RValue* result, int
     return result;
 }
 
-RValue* lfc_Script_scr_set_handler(VVObjectBase* self, VVObjectBase* other, RValue* result,
-                                   int32_t, RValue**) {
+RValue* lfc_Script_scr_set_handler(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t,
+                                   RValue**) {
     CStackTraceScope trace("lfc_Script_scr_set_handler", 1);
     Local handler;
     RValue_SetReal(&handler.v, FUNCTION_INDEX_SCRIPT + SCRIPT_HANDLER);
     return Compiled_CallBuiltin(self, other, result, f_handler, &handler.v);
 }
 
-RValue* lfc_Script_Shape(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t,
-                         RValue**) {
+RValue* lfc_Script_Shape(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
     CStackTraceScope trace("lfc_Script_Shape", 1);
     Local one;
     RValue_SetReal(&one.v, 1);
