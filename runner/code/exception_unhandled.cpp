@@ -1,6 +1,7 @@
 // Exception_HandleUnhandled: the game's handler or the fatal report, then the process exit.
 #include "runner/code/exception_unhandled.h"
 
+#include "runner/code/builtin_registry.h"
 #include "runner/code/err_stream_console.h"
 #include "runner/code/error.h"
 #include "runner/code/method_call.h"
@@ -10,11 +11,14 @@
 #include "runner/core/counted_string.h"
 #include "runner/core/global_object.h"
 #include "runner/core/object_base.h"
+#include "runner/core/object_container.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_names.h"
+#include "runner/lib/method.h"
 #include "runner/run/error_display.h"
+#include "runner/run/script_table.h"
 
 #include <cstdlib>
 
@@ -26,6 +30,10 @@ namespace {
 const struct HandlerStart {
     HandlerStart() { g_UnhandledExceptionHandler.kind = VALUE_UNDEFINED; }
 } g_handlerStart;
+
+// Whether the handler's object joined the global object container for the handler. An object
+// that was a member before (a cached method) stays one when the handler changes.
+bool g_handlerContained = false;
 
 constexpr int32_t kFailureExitCode = 1;
 constexpr const char* kBanner = "##################################################################"
@@ -91,7 +99,60 @@ int32_t RunHandler(const RValue* exception) {
     return code;
 }
 
+bool IsNumeric(const RValue* value) {
+    switch (value->Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_REF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsContained(VVObjectBase* object) {
+    return g_ObjectContainer && g_ObjectContainer->members->FindPtr(object);
+}
+
 } // namespace
+
+void exception_unhandled_handler(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t,
+                                 RValue* args) {
+    RValue made{};
+    made.kind = VALUE_UNDEFINED;
+    const RValue* handler = &args[0];
+    if (IsNumeric(handler)) {
+        const int32_t index = RValue_ToInt32(handler);
+        const bool exists = (index >= 0 && index < Builtin_Count()) ||
+                            (index >= FUNCTION_INDEX_SCRIPT && Script_Exists(index));
+        if (!exists) {
+            Error_Report("attempting to call invalid function with script index %d", index);
+            return;
+        }
+        RValue methodArgs[2]{};
+        methodArgs[0].kind = VALUE_UNDEFINED;
+        methodArgs[1].val = index;
+        methodArgs[1].kind = VALUE_REAL;
+        method(&made, self, other, 2, methodArgs);
+        handler = &made;
+    } else if (handler->Kind() != VALUE_UNDEFINED && !JS_IsCallable(handler)) {
+        Error_Report("argument needs to be callable");
+        return;
+    }
+    RValue_Free(result);
+    RValue_CopyInto(result, &g_UnhandledExceptionHandler);
+    if (g_handlerContained) ObjectContainer_Remove(g_UnhandledExceptionHandler.pObj);
+    g_handlerContained = false;
+    if (handler->Kind() == VALUE_OBJECT && handler->pObj && !IsContained(handler->pObj)) {
+        ObjectContainer_Add(handler->pObj);
+        g_handlerContained = true;
+    }
+    RValue_Free(&g_UnhandledExceptionHandler);
+    RValue_CopyInto(&g_UnhandledExceptionHandler, handler);
+    RValue_Free(&made);
+}
 
 void Exception_HandleUnhandled(const RValue* exception) {
     int32_t code = kFailureExitCode;

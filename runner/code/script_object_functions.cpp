@@ -4,11 +4,15 @@
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
+#include "runner/code/exception_unhandled.h"
 #include "runner/code/method_call.h"
 #include "runner/code/owner_scope.h"
 #include "runner/code/script_accessor.h"
 #include "runner/code/script_object.h"
+#include "runner/code/script_statics.h"
 #include "runner/code/script_value_kind.h"
+#include "runner/code/stack_trace.h"
+#include "runner/code/vm_context.h"
 #include "runner/core/console.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
@@ -19,6 +23,7 @@
 #include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
 #include "runner/lib/method.h"
+#include "runner/run/instance_iterator.h"
 #include "runner/run/script_table.h"
 
 #include <alloca.h>
@@ -26,9 +31,6 @@
 
 namespace {
 
-constexpr int32_t kTargetSelf = -1;
-constexpr int32_t kTargetOther = -2;
-constexpr int32_t kTargetGlobal = -5;
 constexpr int32_t kScriptIdBase = 100000;
 // Script names of compiled code start with "lfc_Script_".
 constexpr size_t kCompiledScriptPrefix = 11;
@@ -276,19 +278,31 @@ void F_NewProperty(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, R
     SetObjectOrNone(result, accessor);
 }
 
+// The statics object of the function being run: the interpreter's code unit, else the
+// compiled script of the innermost call-trace record; null outside both.
+VVObjectBase* RunningStatics() {
+    if (g_VMCurrentContext && g_VMCurrentContext->code)
+        return Code_StaticsOf(g_VMCurrentContext->code);
+    if (!g_StackTraceHead) return nullptr;
+    CScript* script = Script_Data(Script_Find(g_StackTraceHead->functionName));
+    return script ? Script_StaticsOf(script) : nullptr;
+}
+
+// Static inheritance: the running function's statics take the named script's as prototype.
+void F_CopyStatic(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    VVObjectBase* statics = RunningStatics();
+    CScript* parent = Script_Data(Arg_GetInt32(args, 0));
+    if (!statics || !parent) return;
+    statics->prototype = Script_StaticsOf(parent);
+    GC_WriteBarrier(statics, statics->prototype);
+}
+
 } // namespace
 
 VVObjectBase* Instance_FirstOfTarget(VVObjectBase* self, VVObjectBase* other, int32_t target) {
-    switch (target) {
-    case kTargetSelf:
-        return self;
-    case kTargetOther:
-        return other;
-    case kTargetGlobal:
-        return g_GlobalObject;
-    default:
-        return nullptr;
-    }
+    InstanceIterator it;
+    it.Init(target, self, other);
+    return it.Current();
 }
 
 void InitScriptObjectFunctions() {
@@ -301,6 +315,7 @@ void InitScriptObjectFunctions() {
         {"@@typeof@@", F_TypeOf, 1},
         {"@@new@@", F_New, 1},
         {"@@delete@@", F_Delete, 1},
+        {"exception_unhandled_handler", exception_unhandled_handler, 1},
         {"@@instanceof@@", F_InstanceOf, 2},
         {"@@Null@@", F_Null, 0},
         {"@@NullObject@@", F_NullObject, 0},
@@ -309,6 +324,7 @@ void InitScriptObjectFunctions() {
         {"@@GlobalScope@@", F_GlobalScope, 0},
         {"@@NewObject@@", F_NewObject, 0},
         {"@@NewProperty@@", F_NewProperty, 0},
+        {"@@CopyStatic@@", F_CopyStatic, 1},
     };
     Function_AddRows(kRows);
 }

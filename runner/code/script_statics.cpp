@@ -37,8 +37,19 @@ VVObjectBase* Statics_Create(const char* name) {
 }
 
 VVObjectBase* Script_StaticsOf(CScript* script) {
+    if (!script->statics && script->code) script->statics = script->code->statics;
     if (!script->statics) script->statics = Statics_Create(script->name);
+    if (script->code) script->code->statics = script->statics;
     return script->statics;
+}
+
+VVObjectBase* Code_StaticsOf(CCode* unit) {
+    for (int32_t i = 0; i < Script_Number(); ++i) {
+        CScript* script = Script_Data(i);
+        if (script && script->code == unit) return Script_StaticsOf(script);
+    }
+    if (!unit->statics) unit->statics = Statics_Create(unit->name);
+    return unit->statics;
 }
 
 VVObjectBase* Script_GetStatics(int32_t functionIndex) {

@@ -6,6 +6,7 @@
 #include "runner/core/instance_builtins.h"
 #include "runner/core/instance_path_state.h"
 #include "runner/core/rvalue.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/data/async_load.h"
 #include "runner/gfx/display_aa.h"
@@ -40,7 +41,7 @@ template <void (CInstance::*Setter)(int32_t)>
 bool SetRoundedFloat(VVObjectBase* self, int32_t, const RValue* value) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
-    (i->*Setter)(static_cast<int32_t>(std::nearbyint(static_cast<float>(BuiltinSet_Real(value)))));
+    (i->*Setter)(Double_TruncInt32(std::nearbyint(static_cast<float>(BuiltinSet_Real(value)))));
     return true;
 }
 

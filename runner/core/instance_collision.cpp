@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/core/double_saturate.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_oriented_box.h"
 #include "runner/draw/sprite.h"
@@ -18,7 +19,7 @@ bool Compat() {
 }
 
 int32_t Round(float v) {
-    return static_cast<int32_t>(std::lrint(v));
+    return Double_SaturateInt32(std::nearbyint(v));
 }
 float RoundF(float v) {
     return std::nearbyint(v);

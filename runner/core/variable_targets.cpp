@@ -142,7 +142,7 @@ int32_t TargetNumber(const RValue* target) {
     case VALUE_REF:
         return static_cast<int32_t>(target->v64);
     case VALUE_REAL:
-        return static_cast<int32_t>(target->val);
+        return Double_TruncInt32(target->val);
     default:
         return RValue_ToInt32(target);
     }

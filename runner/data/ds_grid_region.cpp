@@ -10,19 +10,26 @@
 
 #include <cmath>
 
+namespace {
+
+// A disk's bound clamped into [low, high] before it becomes an integer, so that no centre or
+// radius converts out of range; NaN gives low.
+int32_t ClampedBound(double bound, int32_t low, int32_t high) {
+    if (!(bound > low)) return low;
+    if (!(bound < high)) return high;
+    return static_cast<int32_t>(bound);
+}
+
+} // namespace
+
 template <class Visit> void CDS_Grid::ForDisk(double cx, double cy, double r, Visit visit) const {
     if (!cells) return;
-    // Clamped as doubles first, so that no centre or radius converts out of range.
-    double x0 = std::floor(cx - r);
-    double x1 = std::ceil(cx + r);
-    double y0 = std::floor(cy - r);
-    double y1 = std::ceil(cy + r);
-    if (!(x0 > 0)) x0 = 0;
-    if (!(y0 > 0)) y0 = 0;
-    if (!(x1 < width - 1)) x1 = width - 1;
-    if (!(y1 < height - 1)) y1 = height - 1;
-    for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x)
-        for (auto y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y1); ++y)
+    const int32_t x0 = ClampedBound(std::floor(cx - r), 0, width);
+    const int32_t x1 = ClampedBound(std::ceil(cx + r), -1, width - 1);
+    const int32_t y0 = ClampedBound(std::floor(cy - r), 0, height);
+    const int32_t y1 = ClampedBound(std::ceil(cy + r), -1, height - 1);
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y)
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
                 visit(x, y, &cells[x + y * width]);
 }

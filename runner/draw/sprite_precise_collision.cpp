@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/core/double_saturate.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/draw/sprite.h"
 
 namespace {
@@ -11,17 +13,18 @@ constexpr float kPi = 3.1415927f;
 
 const std::vector<uint8_t>* FrameMask(const CSprite& s, float imageIndex) {
     if (s.masks.empty()) return nullptr;
-    auto frame = static_cast<int64_t>(std::floor(imageIndex)) % s.frameCount;
+    int64_t frame = Double_TruncInt64(std::floor(imageIndex)) % s.frameCount;
     if (frame < 0) frame += s.frameCount;
     if (s.masks.size() == 1) return &s.masks[0];
     if (static_cast<size_t>(frame) >= s.masks.size()) return nullptr;
     return &s.masks[static_cast<size_t>(frame)];
 }
 
-// The room-pixel range [first, last] whose centres lie inside [low, high].
+// The room-pixel range [first, last] whose centres lie inside [low, high]; none for NaN.
 bool PixelRange(float low, float high, int32_t* first, int32_t* last) {
-    *first = static_cast<int32_t>(std::ceil(low - 0.5f));
-    *last = static_cast<int32_t>(std::floor(high - 0.5f));
+    if (!(low <= high)) return false;
+    *first = Double_SaturateInt32(std::ceil(low - 0.5f));
+    *last = Double_SaturateInt32(std::floor(high - 0.5f));
     return *first <= *last;
 }
 
@@ -73,8 +76,9 @@ bool CSprite::PreciseCollideRect(float imageIndex, const float box[4], float x, 
     if (!PixelRange(std::max(std::min(top, bottom), box[1]),
                     std::min(std::max(top, bottom), box[3]), &j0, &j1))
         return false;
-    for (int32_t j = j0; j <= j1; ++j)
-        for (int32_t i = i0; i <= i1; ++i)
+    // Wide counters: a range may end at the largest 32-bit integer.
+    for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
             if (MaskHit(imageIndex, x, y, xscale, yscale, angle, static_cast<float>(i) + 0.5f,
                         static_cast<float>(j) + 0.5f))
                 return true;
@@ -100,12 +104,12 @@ bool CSprite::PreciseCollideEllipse(float imageIndex, const float box[4], int32_
     double cy = (static_cast<double>(top) + bottom) / 2.0;
     double rx = std::fabs(static_cast<double>(right) - left) / 2.0;
     double ry = std::fabs(static_cast<double>(bottom) - top) / 2.0;
-    int32_t i0 = std::max(std::min(left, right), static_cast<int32_t>(std::floor(box[0])));
-    int32_t i1 = std::min(std::max(left, right), static_cast<int32_t>(std::ceil(box[2])));
-    int32_t j0 = std::max(std::min(top, bottom), static_cast<int32_t>(std::floor(box[1])));
-    int32_t j1 = std::min(std::max(top, bottom), static_cast<int32_t>(std::ceil(box[3])));
-    for (int32_t j = j0; j <= j1; ++j) {
-        for (int32_t i = i0; i <= i1; ++i) {
+    int32_t i0 = std::max(std::min(left, right), Double_SaturateInt32(std::floor(box[0])));
+    int32_t i1 = std::min(std::max(left, right), Double_SaturateInt32(std::ceil(box[2])));
+    int32_t j0 = std::max(std::min(top, bottom), Double_SaturateInt32(std::floor(box[1])));
+    int32_t j1 = std::min(std::max(top, bottom), Double_SaturateInt32(std::ceil(box[3])));
+    for (int64_t j = j0; j <= j1; ++j) {
+        for (int64_t i = i0; i <= i1; ++i) {
             double ex = rx > 0.0 ? (i - cx) / rx : 0.0;
             double ey = ry > 0.0 ? (j - cy) / ry : 0.0;
             if (ex * ex + ey * ey > 1.0) continue;
@@ -122,8 +126,11 @@ bool CSprite::PreciseCollideLine(float imageIndex, const float[4], float x, floa
                                  float y2) const {
     float dx = x2 - x1;
     float dy = y2 - y1;
-    // One sample per pixel step along the longer axis, both ends included.
-    auto steps = static_cast<int32_t>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    // One sample per pixel step along the longer axis, both ends included; a line too long
+    // to count its steps (or NaN) is not sampled.
+    const float length = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+    if (!(length < 2147483648.0f)) return false;
+    const auto steps = static_cast<int32_t>(length);
     for (int32_t k = 0; k <= steps; ++k) {
         float t = steps > 0 ? static_cast<float>(k) / static_cast<float>(steps) : 0.0f;
         if (MaskHit(imageIndex, x, y, xscale, yscale, angle, x1 + dx * t, y1 + dy * t)) return true;
@@ -149,8 +156,8 @@ bool CSprite::PreciseCollideSprite(float imageIndex, const float box[4], float x
         return false;
     if (!PixelRange(std::max(box[1], otherBox[1]), std::min(box[3], otherBox[3]), &j0, &j1))
         return false;
-    for (int32_t j = j0; j <= j1; ++j) {
-        for (int32_t i = i0; i <= i1; ++i) {
+    for (int64_t j = j0; j <= j1; ++j) {
+        for (int64_t i = i0; i <= i1; ++i) {
             float wx = static_cast<float>(i) + 0.5f;
             float wy = static_cast<float>(j) + 0.5f;
             if (MaskHit(imageIndex, x, y, xscale, yscale, angle, wx, wy) &&

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "runner/core/console.h"
+#include "runner/core/double_saturate.h"
 #include "runner/core/instance.h"
 #include "runner/run/room.h"
 
@@ -141,7 +142,7 @@ void Layer_AddInstance(CRoom* room, CInstance* instance) {
             }
     }
     if (!layer) {
-        layer = Layer_Create(room, static_cast<int32_t>(instance->depth), nullptr);
+        layer = Layer_Create(room, Double_SaturateInt32(instance->depth), nullptr);
         layer->dynamic = true;
     }
     Layer_AddInstanceToLayer(room, layer, instance);

@@ -5,7 +5,6 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
-#include "runner/code/code_unit.h"
 #include "runner/code/error.h"
 #include "runner/code/script_object.h"
 #include "runner/code/script_statics.h"
@@ -60,20 +59,10 @@ void Bind(CScriptRef* made, VVObjectBase* bound) {
     GC_WriteBarrier(made, bound);
 }
 
-// The script's statics, shared with its code unit, made when neither has one.
-VVObjectBase* ScriptStatics(CScript* script) {
-    VVObjectBase* statics = script->statics;
-    if (!statics && script->code) statics = script->code->statics;
-    if (!statics) statics = Statics_Create(script->name);
-    script->statics = statics;
-    if (script->code) script->code->statics = statics;
-    return statics;
-}
-
 CScriptRef* ScriptMethod(CScript* script, VVObjectBase* bound) {
     auto* made = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
     made->className = "method";
-    VVObjectBase* statics = ScriptStatics(script);
+    VVObjectBase* statics = Script_StaticsOf(script);
     RValue_SetObject(&made->staticScope, statics);
     GC_WriteBarrier(made, statics);
     if (script->codeIndex < 0) made->flags |= OBJECT_FLAG_CONSTRUCTOR;

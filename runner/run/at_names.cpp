@@ -37,17 +37,25 @@ std::vector<std::string> Parts(const std::string& name) {
     }
 }
 
+// Opens the folder named part inside the folder at, made when missing. A symbolic link is never
+// followed, so the walk cannot leave the working folder; -1 on failure.
+int OpenFolder(int at, const std::string& part) {
+    mkdirat(at, part.c_str(), 0777); // an existing entry is no error; a link stays a link
+    return openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 void Unpack(const std::string& name) {
     const std::vector<std::string> parts = Parts(name);
     if (parts.empty()) return;
-    std::string target;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        target += parts[i];
-        mkdir(target.c_str(), 0777); // an existing folder is no error
-        target += '/';
+    int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
+        const int inner = OpenFolder(folder, parts[i]);
+        close(folder);
+        folder = inner;
     }
-    target += parts.back();
-    renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (folder < 0) return;
+    renameat2(AT_FDCWD, name.c_str(), folder, parts.back().c_str(), RENAME_NOREPLACE);
+    close(folder);
 }
 
 } // namespace

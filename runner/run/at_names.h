@@ -3,5 +3,6 @@
 
 // Moves every plain file of the working folder whose name holds '@' into the folders the name
 // spells, creating them. Hidden, read-only and non-regular entries are left alone, and so is a
-// name that would leave the working folder (an empty, "." or ".." part).
+// name that would leave the working folder (an empty, "." or ".." part, or a folder on the way
+// that is a symbolic link).
 void Runner_UnpackAtNames();

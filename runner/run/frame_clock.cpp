@@ -1,5 +1,6 @@
 // FrameClock: the game-speed clock on the runner's microsecond clock, and the count of completed
 // frames.
+#include "runner/core/double_saturate.h"
 #include "runner/core/timing.h"
 #include "runner/run/frame_tick.h"
 
@@ -29,7 +30,10 @@ void FrameClock::Reset() {
 void FrameClock::Tick() {
     const double rate = m_rate.load();
     const int64_t last = m_lastStamp.load();
-    const int64_t stamp = rate > 0 ? last + int64_t(1000000.0 / rate) : Timing_Time();
+    const int64_t period = Double_SaturateInt64(1000000.0 / rate);
+    // A period beyond the clock's range holds the stamp at its end.
+    const int64_t stamp =
+        rate > 0 ? (period > INT64_MAX - last ? INT64_MAX : last + period) : Timing_Time();
     const int64_t delta = stamp - last;
     m_lastDelta.store(delta);
     if (!m_paused.load()) m_accumulated.fetch_add(delta);

@@ -6,6 +6,7 @@
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/console.h"
+#include "runner/core/double_saturate.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/lock_guard.h"
 #include "runner/core/string_nursery.h"
@@ -71,7 +72,7 @@ bool Tick() {
 
     g_FrameClock.Tick();
     const bool fixedRate = g_FrameClock.GetRate() > 0;
-    g_TargetFrameRate = fixedRate ? int32_t(g_FrameClock.GetFPS()) : kIdleRate;
+    g_TargetFrameRate = fixedRate ? Double_SaturateInt32(g_FrameClock.GetFPS()) : kIdleRate;
 
     const int64_t workTime = tickStart - g_workStart;
     int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
@@ -141,7 +142,7 @@ int32_t Run_FrameTick() {
     } catch (VVLFCException& e) {
         Exception_HandleUnhandled(&e.value);
     }
-    return int32_t(g_FrameClock.GetFPS());
+    return Double_SaturateInt32(g_FrameClock.GetFPS());
 }
 
 void Run_ResetFrameTiming() {

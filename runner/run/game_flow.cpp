@@ -10,6 +10,7 @@
 #include "runner/code/extension_functions.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/console.h"
+#include "runner/core/double_saturate.h"
 #include "runner/core/gc.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -117,7 +118,7 @@ void CarryIn(CRoom* room, const CarriedInstance& carried) {
     if (carried.hasLayerName) {
         layer = Layer_FindByName(room, carried.layerName.c_str());
         if (!layer)
-            layer = Layer_Create(room, static_cast<int32_t>(instance->depth),
+            layer = Layer_Create(room, Double_SaturateInt32(instance->depth),
                                  carried.layerName.c_str());
     }
     const int32_t layerId = layer ? layer->id : -1;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/code/error.h"
+#include "runner/core/double_saturate.h"
 #include "runner/run/collision_candidates.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool FreeAt(CInstance* self, float x, float y, bool all) {
 }
 
 int32_t StepLimit(float maximum) {
-    return maximum > 0.0f ? static_cast<int32_t>(std::lrint(maximum)) : kDefaultSteps;
+    return maximum > 0.0f ? Double_SaturateInt32(std::nearbyint(maximum)) : kDefaultSteps;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The motion stage: the physics world's step, or each instance's own motion.
 #include "runner/run/motion_step.h"
 
+#include "runner/core/double_saturate.h"
 #include "runner/core/instance.h"
 #include "runner/motion/physics_world.h"
 #include "runner/run/deferred_changes.h"
@@ -19,7 +20,7 @@ void Run_MotionStep(bool anyPath) {
     CRoom* room = Run_CurrentRoom;
     if (!room) return;
     if (room->physicsWorld) {
-        room->physicsWorld->Update(static_cast<int32_t>(g_FrameClock.GetFPS()), anyPath);
+        room->physicsWorld->Update(Double_SaturateInt32(g_FrameClock.GetFPS()), anyPath);
         return;
     }
     const int64_t stamp = Run_EventStamp++;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runner/core/double_saturate.h"
 #include "runner/core/instance.h"
 #include "runner/core/memory_manager.h"
 #include "runner/layer/layer.h"
@@ -84,7 +85,7 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex) {
     for (const RoomInstanceRecord* r : records)
         copies.push_back(*r);
     const int32_t id = ++InstanceIdCounter;
-    copies.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), objectIndex, id, -1, 1.0f,
+    copies.push_back({Double_SaturateInt32(x), Double_SaturateInt32(y), objectIndex, id, -1, 1.0f,
                       1.0f, 1.0f, 0, 0xFFFFFFFF, 0.0f, -1});
     UseOwnRecords(std::move(copies));
     return id;

@@ -6,6 +6,7 @@
 
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
+#include "runner/core/double_saturate.h"
 #include "runner/core/memory_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/motion/physics_world.h"
@@ -94,8 +95,8 @@ void CRoom::LoadFromWad(uint8_t* image, uint32_t imageSize, uint32_t entryOffset
 
     if (g_GameHeader.bytecodeVersion >= kPhysicsFieldsVersion) {
         physicsEnabled = r.I32(at + 56) != 0;
-        gravityX = static_cast<int32_t>(r.F32(at + 76));
-        gravityY = static_cast<int32_t>(r.F32(at + 80));
+        gravityX = Double_SaturateInt32(r.F32(at + 76));
+        gravityY = Double_SaturateInt32(r.F32(at + 80));
         pixelsToMetres = r.F32(at + 84);
         if (physicsEnabled) {
             physicsWorld = new CPhysicsWorld(pixelsToMetres, speed);

@@ -3,6 +3,7 @@
 #include "runner/run/room_save_state.h"
 
 #include "runner/core/counted_string.h"
+#include "runner/core/double_saturate.h"
 #include "runner/core/gc.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -23,7 +24,7 @@ constexpr int64_t kInstanceRecordBytes = 176 + 8;
 void WriteView(BufferRecordWriter& out, const CView& v) {
     out.Bool(v.visible);
     for (float f : {v.viewX, v.viewY, v.viewWidth, v.viewHeight})
-        out.S32(static_cast<int32_t>(f));
+        out.S32(Double_SaturateInt32(f));
     for (int32_t i : {v.portX, v.portY, v.portWidth, v.portHeight})
         out.S32(i);
     out.F32(v.angle);

@@ -6,17 +6,22 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/compiled_code.h"
+#include "runner/code/exception_unhandled.h"
 #include "runner/code/method_call.h"
 #include "runner/code/script_accessor.h"
 #include "runner/code/script_property.h"
 #include "runner/code/script_statics.h"
+#include "runner/code/script_value_kind.h"
 #include "runner/code/variable_get_error.h"
 #include "runner/core/array_index.h"
 #include "runner/core/global_object.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
+#include "runner/lib/method.h"
 #include "runner/run/script_table.h"
 #include "tests/code/test_game.h"
+#include "tests/core/object_test_util.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
 
@@ -461,6 +466,88 @@ TEST_F(CompiledGameTest, InstanceOfAndNew) {
               "Trying to construct something that isn't a function");
     EXPECT_EQ(ScriptError_Of([&] { Call("@@new@@", &result.v, s, &number.v); }),
               "Trying to construct something which isn't an object");
+}
+
+// A constructor that inherits runs "@@CopyStatic@@" first: its statics object takes the
+// parent's as prototype, the parent's made on first need.
+TEST_F(CompiledGameTest, AConstructorInheritsItsParentsStatics) {
+    TV square = Real(100000 + SCRIPT_SQUARE), made;
+    Call("@@NewLFCObject@@", &made.v, nullptr, &square.v);
+    ASSERT_EQ(made.v.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Variable(made.v.pObj, "x")->val, 1);
+    EXPECT_EQ(Variable(made.v.pObj, "y")->val, 2);
+    VVObjectBase* squareStatics = Script_GetStatics(100000 + SCRIPT_SQUARE);
+    VVObjectBase* shapeStatics = Script_GetStatics(100000 + SCRIPT_SHAPE);
+    ASSERT_NE(squareStatics, nullptr);
+    EXPECT_STREQ(squareStatics->className, "lfc_Script_Square");
+    EXPECT_EQ(squareStatics->prototype, shapeStatics);
+    EXPECT_EQ(shapeStatics->prototype, JS_CreateObjectPrototype());
+    // Outside a running script, or naming no script, it links nothing.
+    TV shape = Real(100000 + SCRIPT_SHAPE), missing = Real(100077), ignored;
+    Call("@@CopyStatic@@", &ignored.v, nullptr, &shape.v);
+    EXPECT_EQ(shapeStatics->prototype, JS_CreateObjectPrototype());
+    {
+        CStackTraceScope trace("lfc_Script_Shape", 1);
+        Call("@@CopyStatic@@", &ignored.v, nullptr, &missing.v);
+    }
+    EXPECT_EQ(shapeStatics->prototype, JS_CreateObjectPrototype());
+    EXPECT_EQ(TakeError(), "");
+}
+
+// The game sets its unhandled-exception handler by script index, method or undefined; the
+// previous handler is the answer. A method the handler made joins the global object container
+// only while it is the handler; one the method cache keeps there stays.
+TEST_F(CompiledGameTest, TheGameSetsItsUnhandledExceptionHandler) {
+    g_ObjectContainer = new GCObjectContainer(); // the loader makes it
+    auto contained = [](VVObjectBase* o) { return g_ObjectContainer->members->FindPtr(o); };
+    TV previous;
+    lfc_Script_scr_set_handler(nullptr, nullptr, &previous.v, 0, nullptr);
+    EXPECT_EQ(previous.v.Kind(), VALUE_UNDEFINED);
+    ASSERT_TRUE(RValue_IsFunctionObject(&g_UnhandledExceptionHandler));
+    auto* byIndex = static_cast<CScriptRef*>(g_UnhandledExceptionHandler.pObj);
+    EXPECT_EQ(Method_GetFunctionIndex(byIndex), 100000 + SCRIPT_HANDLER);
+    EXPECT_TRUE(contained(byIndex));
+
+    RValue method{};
+    Method_Create(&method, lfc_Script_scr_add, nullptr);
+    Call("exception_unhandled_handler", &previous.v, nullptr, &method);
+    EXPECT_EQ(previous.v.pObj, byIndex);
+    EXPECT_EQ(g_UnhandledExceptionHandler.pObj, method.pObj);
+    EXPECT_TRUE(contained(byIndex)); // still the method cache's
+    EXPECT_TRUE(contained(method.pObj));
+
+    TV undefined = Undefined();
+    Call("exception_unhandled_handler", &previous.v, nullptr, &undefined.v);
+    EXPECT_EQ(previous.v.pObj, method.pObj);
+    EXPECT_EQ(g_UnhandledExceptionHandler.Kind(), VALUE_UNDEFINED);
+    EXPECT_FALSE(contained(method.pObj));
+
+    // A built-in's row becomes a method of the built-in.
+    TV row = Real(Row("test_real"));
+    Call("exception_unhandled_handler", &previous.v, nullptr, &row.v);
+    ASSERT_TRUE(RValue_IsFunctionObject(&g_UnhandledExceptionHandler));
+    EXPECT_EQ(Method_GetFunctionIndex(static_cast<CScriptRef*>(g_UnhandledExceptionHandler.pObj)),
+              Row("test_real"));
+    const struct {
+        TV argument;
+        const char* error;
+    } refused[] = {
+        {Real(100077), "attempting to call invalid function with script index 100077"},
+        {I32(-3), "attempting to call invalid function with script index -3"},
+        {Str("scr_handler"), "argument needs to be callable"},
+    };
+    VVObjectBase* kept = g_UnhandledExceptionHandler.pObj;
+    for (const auto& c : refused) {
+        EXPECT_EQ(ScriptError_Of([&] {
+                      Call("exception_unhandled_handler", &previous.v, nullptr,
+                           const_cast<RValue*>(&c.argument.v));
+                  }),
+                  c.error);
+        EXPECT_EQ(g_UnhandledExceptionHandler.pObj, kept);
+    }
+    Call("exception_unhandled_handler", &previous.v, nullptr, &undefined.v);
+    DestroyObject(g_ObjectContainer);
+    g_ObjectContainer = nullptr;
 }
 
 TEST_F(CompiledGameTest, VariableReadErrors) {

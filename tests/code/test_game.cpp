@@ -36,15 +36,23 @@ NameRef v_count = Compiled_VariableRef("count");
 NameRef f_test_real = Compiled_FunctionRef("test_real");
 NameRef f_new_object = Compiled_FunctionRef("@@NewLFCObject@@");
 NameRef f_missing = Compiled_FunctionRef("no_such_function");
+NameRef f_handler = Compiled_FunctionRef("exception_unhandled_handler");
+NameRef f_copy_static = Compiled_FunctionRef("@@CopyStatic@@");
+NameRef v_line = Compiled_VariableRef("line");
 
-NameRef* g_variableRefs[] = {&v_x, &v_y, &v_hp, &v_count, nullptr};
-NameRef* g_functionRefs[] = {&f_test_real, &f_new_object, &f_missing, nullptr};
+NameRef* g_variableRefs[] = {&v_x, &v_y, &v_hp, &v_count, &v_line, nullptr};
+NameRef* g_functionRefs[] = {&f_test_real, &f_new_object,  &f_missing,
+                             &f_handler,   &f_copy_static, nullptr};
 
 NameRef r_add{"lfc_Script_scr_add", 0};
 NameRef r_vector{"lfc_Script_Vector", 0};
 NameRef r_read_real{"lfc_Script_scr_read_real", 0};
 NameRef r_try{"lfc_Script_scr_try", 0};
 NameRef r_with{"lfc_Script_scr_with", 0};
+NameRef r_handler{"lfc_Script_scr_handler", 0};
+NameRef r_set_handler{"lfc_Script_scr_set_handler", 0};
+NameRef r_shape{"lfc_Script_Shape", 0};
+NameRef r_square{"lfc_Script_Square", 0};
 NameRef r_player{"lfc_Object_obj_player_Create_0", 0};
 
 CodeEntry MakeEntry(const char* name, ScriptFunction f, NameRef* reference) {
@@ -69,6 +77,10 @@ CodeEntry g_codeEntries[] = {
     MakeEntry("lfc_Script_scr_read_real", lfc_Script_scr_read_real, &r_read_real),
     MakeEntry("lfc_Script_scr_try", lfc_Script_scr_try, &r_try),
     MakeEntry("lfc_Script_scr_with", lfc_Script_scr_with, &r_with),
+    MakeEntry("lfc_Script_scr_handler", lfc_Script_scr_handler, &r_handler),
+    MakeEntry("lfc_Script_scr_set_handler", lfc_Script_scr_set_handler, &r_set_handler),
+    MakeEntry("lfc_Script_Shape", lfc_Script_Shape, &r_shape),
+    MakeEntry("lfc_Script_Square", lfc_Script_Square, &r_square),
     MakeEvent("lfc_Object_obj_player_Create_0", lfc_Object_obj_player_Create_0, &r_player),
 };
 
@@ -99,8 +111,8 @@ const uint8_t* FindChunk(const char* tag, uint32_t* size) {
 int32_t CodeLink_Fill(CodeLinkRecord* record) {
     record->gameImage = nullptr;
     record->imageSize = 0;
-    record->variableNameTableSize = 4;
-    record->userVariableTableSize = 4;
+    record->variableNameTableSize = 5;
+    record->userVariableTableSize = 5;
     record->codeEntryCount = static_cast<int32_t>(std::size(g_codeEntries));
     record->variableRefs = g_variableRefs;
     record->functionRefs = g_functionRefs;
@@ -174,6 +186,52 @@ RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* res
     }
     RValue_Free(result);
     RValue_CopyInto(result, &count.v);
+    return result;
+}
+
+RValue* lfc_Script_scr_handler(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc,
+                               RValue** args) {
+    CStackTraceScope trace("lfc_Script_scr_handler", 1);
+    // return 40 + e.line;
+    Local line;
+    if (argc < 1 || args[0]->Kind() != VALUE_OBJECT ||
+        !Compiled_GetVariable(args[0]->pObj, v_line, &line.v))
+        return result;
+    trace.line = 2;
+    RValue_Free(result);
+    RValue_SetReal(result, 40);
+    *result += line.v;
+    return result;
+}
+
+RValue* lfc_Script_scr_set_handler(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t,
+                                   RValue**) {
+    CStackTraceScope trace("lfc_Script_scr_set_handler", 1);
+    Local handler;
+    RValue_SetReal(&handler.v, FUNCTION_INDEX_SCRIPT + SCRIPT_HANDLER);
+    return Compiled_CallBuiltin(self, other, result, f_handler, &handler.v);
+}
+
+RValue* lfc_Script_Shape(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
+    CStackTraceScope trace("lfc_Script_Shape", 1);
+    Local one;
+    RValue_SetReal(&one.v, 1);
+    Compiled_SetVariable(self, v_x, &one.v);
+    return result;
+}
+
+RValue* lfc_Script_Square(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                          RValue** args) {
+    CStackTraceScope trace("lfc_Script_Square", 1);
+    Local parent, ignored;
+    RValue_SetReal(&parent.v, FUNCTION_INDEX_SCRIPT + SCRIPT_SHAPE);
+    Compiled_CallBuiltin(self, other, &ignored.v, f_copy_static, &parent.v);
+    trace.line = 2;
+    lfc_Script_Shape(self, other, &ignored.v, argc, args);
+    trace.line = 3;
+    Local two;
+    RValue_SetReal(&two.v, 2);
+    Compiled_SetVariable(self, v_y, &two.v);
     return result;
 }
 

@@ -13,12 +13,16 @@ struct RValue;
 
 // Script numbers of the test game (their FunctionIndex is 100000 + the number).
 enum TestGameScript : int32_t {
-    SCRIPT_ADD = 0,       // scr_add(a, b): a + b
-    SCRIPT_VECTOR = 1,    // constructor Vector(x, y)
-    SCRIPT_READ_REAL = 2, // scr_read_real(v): the built-in test_real(v)
-    SCRIPT_TRY = 3,       // scr_try(v): scr_read_real(v), or the message of the error it raised
-    SCRIPT_WITH = 4,      // scr_with(target): visits with `with`, counting them in self.count
-    SCRIPT_COUNT = 5,
+    SCRIPT_ADD = 0,         // scr_add(a, b): a + b
+    SCRIPT_VECTOR = 1,      // constructor Vector(x, y)
+    SCRIPT_READ_REAL = 2,   // scr_read_real(v): the built-in test_real(v)
+    SCRIPT_TRY = 3,         // scr_try(v): scr_read_real(v), or the message of the error it raised
+    SCRIPT_WITH = 4,        // scr_with(target): visits with `with`, counting them in self.count
+    SCRIPT_HANDLER = 5,     // scr_handler(e): 40 + e.line, the game's unhandled-exception handler
+    SCRIPT_SET_HANDLER = 6, // scr_set_handler(): exception_unhandled_handler(scr_handler)
+    SCRIPT_SHAPE = 7,       // constructor Shape(): self.x = 1
+    SCRIPT_SQUARE = 8,      // constructor Square() : Shape(): statics from Shape, self.y = 2
+    SCRIPT_COUNT = 9,
 };
 
 RValue* lfc_Script_scr_add(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
@@ -31,6 +35,14 @@ RValue* lfc_Script_scr_try(VVObjectBase* self, VVObjectBase* other, RValue* resu
                            RValue** args);
 RValue* lfc_Script_scr_with(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
                             RValue** args);
+RValue* lfc_Script_scr_handler(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                               int32_t argc, RValue** args);
+RValue* lfc_Script_scr_set_handler(VVObjectBase* self, VVObjectBase* other, RValue* result,
+                                   int32_t argc, RValue** args);
+RValue* lfc_Script_Shape(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                         RValue** args);
+RValue* lfc_Script_Square(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                          RValue** args);
 void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other);
 
 // The runner's side of the game start the tests need: the link record filled, the built-ins

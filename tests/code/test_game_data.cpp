@@ -12,5 +12,9 @@ std::vector<uint8_t> TestGame_BuildDataFile() {
     writer.AddScript({"lfc_Script_scr_read_real", SCRIPT_READ_REAL});
     writer.AddScript({"lfc_Script_scr_try", SCRIPT_TRY});
     writer.AddScript({"lfc_Script_scr_with", SCRIPT_WITH});
+    writer.AddScript({"lfc_Script_scr_handler", SCRIPT_HANDLER});
+    writer.AddScript({"lfc_Script_scr_set_handler", SCRIPT_SET_HANDLER});
+    writer.AddScript({"lfc_Script_Shape", static_cast<int32_t>(0x80000000u | SCRIPT_SHAPE)});
+    writer.AddScript({"lfc_Script_Square", static_cast<int32_t>(0x80000000u | SCRIPT_SQUARE)});
     return writer.Build();
 }

@@ -112,6 +112,18 @@ TEST_F(UnhandledExceptionTest, TheHandlersNumberIsTheExitCode) {
     EXPECT_EXIT(FailUnhandled(), testing::ExitedWithCode(3), Exactly(""));
 }
 
+// The test game sets its handler through the registry; the handler reads the exception it is
+// given (40 + its line, 0 for a built-in's error) and its answer is the exit code.
+TEST_F(UnhandledExceptionTest, TheHandlerTheGameSetsDecidesTheExitCode) {
+    EXPECT_EXIT(
+        {
+            TV previous;
+            lfc_Script_scr_set_handler(nullptr, nullptr, &previous.v, 0, nullptr);
+            FailUnhandled();
+        },
+        testing::ExitedWithCode(40), Exactly(""));
+}
+
 TEST_F(UnhandledExceptionTest, AHandlerThatAnswersNothingStillExitsWithCode1) {
     Method_Create(&g_UnhandledExceptionHandler, ReturnsUndefined, nullptr);
     EXPECT_EXIT(FailUnhandled(), testing::ExitedWithCode(1), Exactly(""));

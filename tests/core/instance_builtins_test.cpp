@@ -302,6 +302,25 @@ TEST_F(InstanceBuiltins, ThePathRecordIsMadeByTheFirstWrite) {
     }
 }
 
+// Numbers beyond the 32-bit integers convert without leaving them: the rounded rows take the
+// integer the value conversion gives, and a per-pixel test with an image index far out of range
+// still looks at a frame of the sprite.
+TEST_F(InstanceBuiltins, FarNumbersStayWithinTheIntegers) {
+    CInstance* i = Make(0, 0);
+    for (const char* name : {"path_endaction", "timeline_index"}) {
+        ASSERT_TRUE(Set(i, name, 1e10));
+        EXPECT_EQ(Get(i, name), INT32_MIN) << name;
+    }
+    const int32_t sprite = AddSprite(4, 4, 0, 0, SPRITE_COLLISION_PRECISE);
+    AddMask(sprite, {"#...", "....", "....", "...."});
+    ASSERT_TRUE(Set(i, "sprite_index", sprite));
+    for (double index : {1e30, -1e30}) {
+        ASSERT_TRUE(Set(i, "image_index", index));
+        EXPECT_TRUE(i->CollisionPoint(0.5f, 0.5f, true)) << index;
+        EXPECT_FALSE(i->CollisionPoint(1.5f, 0.5f, true)) << index;
+    }
+}
+
 TEST_F(InstanceBuiltins, DepthChangesAreQueuedOnce) {
     CInstance* i = Make(0, 0);
     ASSERT_TRUE(Set(i, "depth", 0));

@@ -312,6 +312,26 @@ TEST_F(InstanceGeometryTest, PreciseMaskTests) {
     }
 }
 
+// Per-pixel tests far beyond the 32-bit integers: a segment too long to count its pixel steps
+// is not sampled, and pixel ranges and rounded positions are held at the integers' ends. What
+// whole pixels answer out there means little; every test must answer without a conversion out
+// of range or a walk across the integers.
+TEST_F(InstanceGeometryTest, PreciseTestsFarBeyondTheIntegers) {
+    int32_t sprite = CornerMaskSprite();
+    for (bool compat : {false, true}) {
+        SCOPED_TRACE(compat ? "whole pixels" : "real");
+        g_GameOptions.collisionCompatibility = compat;
+        CInstance* near = Show(sprite, 0, 0);
+        EXPECT_FALSE(near->CollisionLine(0.5f, -3e9f, 0.5f, 3e9f, true));
+        EXPECT_TRUE(near->CollisionLine(0.5f, -3.0f, 0.5f, 3.0f, true));
+        CInstance* far = Show(sprite, 3e9f, -3e9f);
+        far->CollisionRectangle(3e9f, -3e9f, 3e9f + 512, -3e9f + 512, true);
+        far->CollisionEllipse(3e9f - 512, -3e9f - 512, 3e9f + 512, -3e9f + 512, true);
+        far->CollisionPoint(3e9f, -3e9f, true);
+        far->CollisionInstance(Show(sprite, 3e9f, -3e9f), true);
+    }
+}
+
 TEST_F(InstanceGeometryTest, PreciseMaskFollowsScaleAndAngle) {
     int32_t sprite = CornerMaskSprite();
     CInstance* scaled = Show(sprite, 0, 0, 2, 2);

@@ -133,6 +133,10 @@ TEST_F(VariableTargets, VariableGetSucceedsWithoutAnInstanceAndReportsFailedRead
     RValue_SetReal(&target, -7);
     EXPECT_EQ(ScriptError_Of([&] { Variable_Get(&target, slot, 2, &out, false, false); }),
               "Variable Get -7 (" + std::to_string(slot) + ", 2)");
+    // A target beyond the integers is the one the value conversion gives: the smallest.
+    target.val = 3e9;
+    EXPECT_EQ(ScriptError_Of([&] { Variable_Get(&target, slot, 2, &out, false, false); }),
+              "Variable Get -2147483648 (" + std::to_string(slot) + ", 2)");
     for (CInstance* i : {a, b, c}) room.active.Unlink(i);
     RValue_SetReal(&target, -3);
     EXPECT_EQ(ScriptError_Of([&] { Variable_Get(&target, slot, 0, &out, false, false); }),

@@ -175,6 +175,31 @@ TEST_F(DsGrid, DisksAndRegionQueries) {
         0);
 }
 
+// Disk bounds are clamped into the grid on both sides before they become cells: a centre far
+// beyond the grid used to start the walk at the smallest integer, some 2^31 columns away.
+TEST_F(DsGrid, DisksFarOutsideTheGridVisitNothing) {
+    Res grid = NewGrid(3, 2);
+    Call("ds_grid_clear", {&grid, &Real(1)});
+    const double inf = __builtin_inf();
+    const struct {
+        double cx, cy, r, sum;
+    } cases[] = {
+        {3e9, 3e9, 1, 0}, {-3e9, -3e9, 1, 0}, {3e9, -3e9, 2, 0}, {1e300, 1e300, 1e9, 0},
+        {0, 3e9, 1, 0},   {inf, 0, 1, 0},     {0, 0, 1e300, 6},  {-3e9, 1, 3e9 + 5, 6},
+        {1, 0, inf, 6},   {3e9, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ds_grid_get_disk_sum", {&grid, &Real(c.cx), &Real(c.cy), &Real(c.r)}).Num(),
+                  c.sum)
+            << c.cx << "," << c.cy << " r " << c.r;
+        Call("ds_grid_add_disk", {&grid, &Real(c.cx), &Real(c.cy), &Real(c.r), &Real(0)});
+        EXPECT_EQ(Call("ds_grid_value_disk_exists",
+                       {&grid, &Real(c.cx), &Real(c.cy), &Real(c.r), &Real(1)})
+                      .Num(),
+                  c.sum > 0 ? 1 : 0);
+    }
+}
+
 // Region and disk operations against a direct model of the grid.
 TEST_F(DsGrid, RegionAndDiskOperationsMatchAModel) {
     std::mt19937 random(7);

@@ -272,6 +272,8 @@ TEST_F(CollisionQueryTest, MoveContactStepsUntilTheNextPositionIsTaken) {
     const Case cases[] = {
         {"no wall, maximum 0 means 1000", 5000, true, false, 0, 1000},
         {"maximum rounds", 5000, true, false, 10.4f, 10},
+        {"a maximum beyond the integers is held at the largest", 50, true, false, 4294967296.0f,
+         42},
         {"solid wall", 50, true, false, 0, 42},
         {"a plain instance is no obstacle for solid", 50, false, false, 0, 1000},
         {"but is for all", 50, false, true, 0, 42},

@@ -67,6 +67,14 @@ TEST_F(FrameClockTest, SetFpsAndResetRestartTheClockFromNow) {
     EXPECT_EQ(clock.GetAccumulatedTime(), 40000);
 }
 
+// A rate whose period passes the clock's range holds the stamp at the range's end.
+TEST_F(FrameClockTest, APeriodBeyondTheClocksRangeHoldsTheStampAtItsEnd) {
+    FrameClock clock;
+    clock.SetFPS(1e-300);
+    clock.Tick();
+    EXPECT_EQ(clock.GetLastDelta(), INT64_MAX - kStart);
+}
+
 struct BudgetCase {
     bool fixedRate;
     int32_t target;
@@ -143,6 +151,14 @@ TEST_F(IdleTick, SleepsTheRestOfThePeriodAfterThePreviousWork) {
     g_TimingMethod = TIMING_METHOD_SLEEP;
     m_clock.Advance(6666);
     EXPECT_NEAR(Waited(), 10000, 50);
+}
+
+// A rate beyond the 32-bit integers is held at the largest: no time is left to sleep.
+TEST_F(IdleTick, ARateBeyondTheIntegersLeavesNoTimeToSleep) {
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    g_FrameClock.SetFPS(1e10);
+    Run_ResetFrameTiming();
+    EXPECT_NEAR(Waited(), 0, 50);
 }
 
 TEST_F(IdleTick, DoesNotWaitWhenTimingIsOff) {

@@ -118,6 +118,25 @@ TEST_F(GameFlowTest, PersistentInstancesKeepNamedLayersAndFindLayersOfTheirDepth
     EXPECT_TRUE(made->IsOnLayer());
 }
 
+// Depths beyond the integers, as a script's depth write leaves them, make their layers in the
+// next room at the integers' ends.
+TEST_F(GameFlowTest, PersistentInstancesOfFarDepthsMakeLayersAtTheIntegersEnds) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    CInstance* keeper = InstancesOf(1).at(0);
+    CInstance* made = Command_CreateInstanceDepth(1, 0, 0, 77, nullptr, nullptr);
+    keeper->depth = 3e9f;
+    made->depth = -3e9f;
+    PendingRoom = 2;
+    Run_HandleRoomChange();
+    CLayer* keepers = Layer_FindByName(Run_CurrentRoom, "keepers");
+    ASSERT_NE(keepers, nullptr);
+    EXPECT_EQ(keepers->depth, INT32_MAX);
+    CLayer* ofDepth = Layer_Find(Run_CurrentRoom, made->layer);
+    ASSERT_NE(ofDepth, nullptr);
+    EXPECT_EQ(ofDepth->depth, INT32_MIN);
+}
+
 TEST_F(GameFlowTest, RoomGotoInAFirstRoomCreateEventHoldsBackTheLaterEvents) {
     Load({3, 0});
     g_GotoTarget = 2;

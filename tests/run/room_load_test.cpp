@@ -2,6 +2,7 @@
 // look-ups and additions, and malformed chunks refused with a load error.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -175,6 +176,24 @@ TEST_F(RoomLoad, AddedAndDuplicatedRoomsTakeTheNextIndices) {
     EXPECT_EQ(copy->records[1]->id, id);
     EXPECT_EQ(copy->records[1]->x, 3);
     EXPECT_EQ(copy->records[1]->colour, 0xFFFFFFFFu);
+    // Positions beyond the integers are held at their ends.
+    copy->AddInstanceRecord(3e9f, -3e9f, 1);
+    EXPECT_EQ(copy->records[2]->x, INT32_MAX);
+    EXPECT_EQ(copy->records[2]->y, INT32_MIN);
+}
+
+TEST_F(RoomLoad, GravityBeyondTheIntegersIsHeldAtTheirEnds) {
+    RoomRecord far;
+    far.name = "rm_far";
+    far.gravityX = 3e9f;
+    far.gravityY = -1e30f;
+    RoomRecord none;
+    none.name = "rm_none";
+    none.gravityX = std::nanf("");
+    ASSERT_TRUE(TestLoad(GameWith({far, none})));
+    EXPECT_EQ(Room_Data(0)->gravityX, INT32_MAX);
+    EXPECT_EQ(Room_Data(0)->gravityY, INT32_MIN);
+    EXPECT_EQ(Room_Data(1)->gravityX, 0);
 }
 
 Bytes Patched(Bytes file, uint32_t at, uint32_t value) {

@@ -129,6 +129,26 @@ TEST_F(AtNames, DoesNotReplaceAnExistingFile) {
     EXPECT_EQ(Read("s@f"), "new");
 }
 
+TEST_F(AtNames, NeverPassesThroughASymbolicLink) {
+    fs::create_directories(m_folder + "/outside");
+    fs::create_directories("real/deeper");
+    fs::create_directory_symlink(m_folder + "/outside", "away");
+    fs::create_directory_symlink(m_folder + "/outside", "real/away");
+    fs::create_directory_symlink("real", "inner");
+    fs::create_symlink(m_folder + "/missing", "dangling");
+    const char* names[] = {"away@f", "real@away@f", "inner@deeper@f", "dangling@f"};
+    for (const char* name : names)
+        Write(name, name);
+    Write("real@deeper@kept", "kept");
+    Runner_UnpackAtNames();
+    for (const char* name : names)
+        EXPECT_EQ(Read(name), name);
+    EXPECT_TRUE(fs::is_empty(m_folder + "/outside"));
+    EXPECT_FALSE(fs::exists(m_folder + "/missing"));
+    EXPECT_FALSE(fs::exists("real/deeper/f"));
+    EXPECT_EQ(Read("real/deeper/kept"), "kept");
+}
+
 class SchedulerResolution : public testing::Test {
   protected:
     void SetUp() override {
