@@ -6,10 +6,12 @@
 #include <string>
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/script_object.h"
 #include "runner/core/code_locals.h"
 #include "runner/core/global_object.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
+#include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/game_header.h"
@@ -390,6 +392,19 @@ TEST_F(Loader, TheGlobalObjectHoldsTheObjectContainer) {
     RValue* container = g_GlobalObject->FindVarByName("@@ObjectContainer@@");
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->pObj, g_ObjectContainer);
+}
+
+// The root prototype's function is a method, so the method prototype is made before the
+// object container; the container must keep it all the same, or a collection frees it.
+TEST_F(Loader, TheObjectContainerKeepsTheMethodPrototype) {
+    g_GlobalObject = nullptr;
+    g_ObjectContainer = nullptr;
+    g_ObjectPrototype = nullptr;
+    ScriptRef_ForgetMethodPrototype();
+    DataFileWriter w;
+    ASSERT_TRUE(TestLoad(w.Build()));
+    ASSERT_NE(g_ObjectContainer, nullptr);
+    EXPECT_NE(g_ObjectContainer->members->FindPtr(ScriptRef_MethodPrototype()), nullptr);
 }
 
 } // namespace
