@@ -176,6 +176,17 @@ TEST_F(SavedGameTest, ALoadBringsTheSavedGameBackAndSavesTheSameBytesAgain) {
         ASSERT_EQ(again[at], saved[at]) << "byte " << at;
 }
 
+TEST_F(SavedGameTest, TheCameraTableTakesTheSnapshotsSize) {
+    Start();
+    CameraManager::InsertAt(new CCamera, 2);
+    const Bytes saved = Save();
+    CameraManager::InsertAt(new CCamera, 9);
+    ASSERT_TRUE(Apply(saved));
+    EXPECT_NE(CameraManager::Find(2), nullptr);
+    EXPECT_EQ(CameraManager::Find(9), nullptr);
+    EXPECT_EQ(Save(), saved);
+}
+
 TEST_F(SavedGameTest, TwoSavesInOneStepAreIdentical) {
     Start();
     SetVariable(Instance_FindById(100003), 4);
