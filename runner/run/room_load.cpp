@@ -7,6 +7,7 @@
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/layer/layer.h"
 #include "runner/motion/physics_world.h"
 #include "runner/run/game_header.h"
@@ -94,8 +95,8 @@ void CRoom::LoadFromWad(uint8_t* image, uint32_t imageSize, uint32_t entryOffset
 
     if (g_GameHeader.bytecodeVersion >= kPhysicsFieldsVersion) {
         physicsEnabled = r.I32(at + 56) != 0;
-        gravityX = static_cast<int32_t>(r.F32(at + 76));
-        gravityY = static_cast<int32_t>(r.F32(at + 80));
+        gravityX = Double_TruncInt32(r.F32(at + 76));
+        gravityY = Double_TruncInt32(r.F32(at + 80));
         pixelsToMetres = r.F32(at + 84);
         if (physicsEnabled) {
             physicsWorld = new CPhysicsWorld(pixelsToMetres, speed);

@@ -1,12 +1,13 @@
-// Fuzz target of the loader: both passes over arbitrary bytes must end in a load or a load
-// error, never a crash or a read outside the image. Every module the load fills is emptied
-// after each input, so no input sees what another left.
+// Fuzz target of the loader: both passes over arbitrary bytes must end in a load, a load error
+// or a reported script error, never a crash or a read outside the image. Every module the load
+// fills is emptied after each input, so no input sees what another left.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/script_exception.h"
 #include "runner/core/code_locals.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/variable_names.h"
@@ -68,6 +69,8 @@ void Load(const uint8_t* data, size_t size, bool fixFormSize) {
         Wad_ReadHeaderChunks(image, uint32_t(size));
         if (Wad_ReadChunks(image, uint32_t(size))) ObjectLists_Build(g_GameHeader.featureMask);
     } catch (const CLoadError&) {
+    } catch (VVLFCException&) {
+        // A reader's script error, which start-up reports as an unhandled exception.
     }
     Reset();
 }

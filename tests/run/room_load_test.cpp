@@ -2,7 +2,9 @@
 // look-ups and additions, and malformed chunks refused with a load error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "runner/code/builtin_registry.h"
@@ -126,6 +128,24 @@ TEST_F(RoomLoad, ARoomEntryIsReadFieldByField) {
     EXPECT_FALSE(Room_Exists(2));
     EXPECT_STREQ(Room_GetName(2), "<undefined>");
     EXPECT_STREQ(Room_GetName(-1), "<undefined>");
+}
+
+// Gravity is truncated to integers as the processor does it: a value outside the integers, or
+// NaN, gives the smallest integer.
+TEST_F(RoomLoad, GravityIsTruncatedToIntegers) {
+    RoomRecord r;
+    r.name = "rm_g";
+    r.gravityX = -2.75f;
+    r.gravityY = std::numeric_limits<float>::quiet_NaN();
+    RoomRecord far;
+    far.name = "rm_far";
+    far.gravityX = 3e9f;
+    far.gravityY = -1e30f;
+    ASSERT_TRUE(TestLoad(GameWith({r, far})));
+    EXPECT_EQ(Room_Data(0)->gravityX, -2);
+    EXPECT_EQ(Room_Data(0)->gravityY, INT32_MIN);
+    EXPECT_EQ(Room_Data(1)->gravityX, INT32_MIN);
+    EXPECT_EQ(Room_Data(1)->gravityY, INT32_MIN);
 }
 
 TEST_F(RoomLoad, TheRoomTableAndOrderLookUps) {
