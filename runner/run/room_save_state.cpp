@@ -8,6 +8,7 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_container.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
 #include "runner/layer/layer.h"
@@ -23,7 +24,7 @@ constexpr int64_t kInstanceRecordBytes = 176 + 8;
 void WriteView(BufferRecordWriter& out, const CView& v) {
     out.Bool(v.visible);
     for (float f : {v.viewX, v.viewY, v.viewWidth, v.viewHeight})
-        out.S32(static_cast<int32_t>(f));
+        out.S32(Double_TruncInt32(f));
     for (int32_t i : {v.portX, v.portY, v.portWidth, v.portHeight})
         out.S32(i);
     out.F32(v.angle);
