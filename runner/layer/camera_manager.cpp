@@ -112,6 +112,8 @@ bool CameraManager::Read(IBuffer* buffer, CameraBlock* block) {
 
 void CameraManager::Apply(CameraBlock* block) {
     Clear();
+    // The table takes the snapshot's size, so that the game saves the same block again.
+    g_slots.resize(block->slots.size(), nullptr);
     for (CCamera* camera : block->slots)
         if (camera) InsertAt(camera, camera->id);
     block->slots.clear();

@@ -58,3 +58,7 @@ bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image
 const LanguageTable& Language_Table() {
     return g_table;
 }
+
+void Language_Free() {
+    g_table = LanguageTable{};
+}

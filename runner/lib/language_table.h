@@ -24,3 +24,5 @@ struct LanguageTable {
 bool Language_LoadChunk(const uint8_t* body, uint32_t size, const uint8_t* image,
                         uint32_t imageSize);
 const LanguageTable& Language_Table();
+// Empties the table; its texts point into the image, so it goes when the image does.
+void Language_Free();

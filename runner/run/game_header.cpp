@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "runner/code/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/game_paths.h"
@@ -61,6 +62,8 @@ void Header_Read(const CWadChunk& chunk) {
     h.newCodeLayout = h.bytecodeVersion >= 15;
     Variable_SetLegacyNaming(!h.newCodeLayout);
 
+    // A file may hold more than one header chunk; the built-ins are registered once.
+    if (Builtin_Count() > 0) return;
     DebugConsole->Output("InitLFCFunctions\n");
     InitLFCFunctions();
 }

@@ -52,7 +52,8 @@ struct GameHeaderState {
 
 extern GameHeaderState g_GameHeader;
 
-// The header pass's reading: names, flags, window size; then every built-in is registered.
+// The header pass's reading: names, flags, window size; then every built-in is registered
+// unless the table holds rows already.
 void Header_Read(const CWadChunk& chunk);
 // The chunk pass's reading.
 void GEN8_Load(const CWadChunk& chunk);

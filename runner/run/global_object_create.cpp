@@ -7,6 +7,7 @@
 #include "runner/core/global_object.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
+#include "runner/core/script_ref.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ void Wad_CreateGlobalObject(int32_t slotCount) {
     auto* container = new GCObjectContainer();
     g_ObjectContainer = container;
     global->AddObject("@@ObjectContainer@@", container, 0);
+    // The root prototype's function made the method prototype before there was a container
+    // to keep it.
+    container->Add(ScriptRef_MethodPrototype());
     g_GlobalObject = global;
     if (GC_IsEnabled()) g_GCGenerations[kLoadGeneration].Remember(global);
 }

@@ -1,35 +1,62 @@
-// Fuzz target of the loader: both passes over arbitrary bytes must end in a load or a load
-// error, never a crash or a read outside the image.
+// Fuzz target of the loader: both passes over arbitrary bytes must end in a load, a load error
+// or a reported script error, never a crash or a read outside the image. Every module the load
+// fills is emptied after each input, so no input sees what another left.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/script_exception.h"
 #include "runner/core/code_locals.h"
-#include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/variable_names.h"
+#include "runner/lib/language_table.h"
+#include "runner/lib/tag_store.h"
+#include "runner/run/error_display.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
+#include "runner/run/game_options.h"
+#include "runner/run/init_lfc_functions.h"
 #include "runner/run/load_error.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
 #include "runner/run/wad_passes.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-DummyConsole g_silent;
-
-// The functions the seed files call, so that their function chunks bind.
+// Every built-in, registered once: the header pass finds them there and adds none.
 bool Setup() {
-    RunnerConsole = &g_silent;
-    StartupConsole = &g_silent;
-    DebugConsole = &g_silent;
-    for (const char* name : {"abs", "show_message", "draw_text"})
-        Function_Add(name, nullptr, 1, false);
+    Fuzz_Start(false);
+    g_RunnerSettings.headless = true;
+    InitLFCFunctions();
     return true;
 }
 
-// Both passes over a copy of the bytes, then everything the load changed is put back.
+// Puts back everything a load fills, whether it ended or failed half-way.
+void Reset() {
+    ObjectLists_Free();
+    Room_FreeAll();
+    Object_Free();
+    Script_Free();
+    TimeLine_Free();
+    Tags_Free();
+    Language_Free();
+    Code_FreeLinkRecord();
+    Header_Reset();
+    Variable_FreeNameTables();
+    CodeLocals_Clear();
+    GameOptions_Reset();
+    Error_ResetState();
+}
+
+// Both passes over a copy of the bytes; a file that loads has its object lists built, as the
+// game's start does.
 void Load(const uint8_t* data, size_t size, bool fixFormSize) {
     auto* image = static_cast<uint8_t*>(MM_ALLOC(size + 1, false));
     if (size) std::memcpy(image, data, size);
@@ -40,13 +67,12 @@ void Load(const uint8_t* data, size_t size, bool fixFormSize) {
     }
     try {
         Wad_ReadHeaderChunks(image, uint32_t(size));
-        Wad_ReadChunks(image, uint32_t(size));
+        if (Wad_ReadChunks(image, uint32_t(size))) ObjectLists_Build(g_GameHeader.featureMask);
     } catch (const CLoadError&) {
+    } catch (VVLFCException&) {
+        // A reader's script error, which start-up reports as an unhandled exception.
     }
-    Code_FreeLinkRecord();
-    Header_Reset();
-    Variable_FreeNameTables();
-    CodeLocals_Clear();
+    Reset();
 }
 
 } // namespace

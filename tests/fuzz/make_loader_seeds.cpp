@@ -1,5 +1,7 @@
 // Writes the seed corpus of the loader fuzz target: writer-built files of both code layouts
-// with every chunk the loader reads, and a few tags it only routes.
+// with every chunk the loader reads (objects with events, rooms with instances, views and
+// layers, timelines, scripts, tags, languages, options, code, functions and variables), and a
+// few tags it only routes.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +11,8 @@ using namespace datafile;
 
 namespace {
 
+// Code entries whose bytecode names the variables and the built-ins abs and string_length
+// (both registered by the runner), so that a seed binds all the way.
 void AddNamedCode(DataFileWriter& w) {
     w.AddCode(
         {"lfc_Script_a",
@@ -17,20 +21,105 @@ void AddNamedCode(DataFileWriter& w) {
          3,
          5});
     w.AddCode({"lfc_Script_b", {0xC0050000, 0, 0xC0050000, 0x08000000, 0xD902FFF5, 0}, 0, 1, 0});
+    w.AddCode({"lfc_Object_obj_player_Create_0", {}, 0, 0});
+    w.AddCode({"lfc_RoomCC_rm_start", {}, 0, 0});
     w.AddVariable({"score", -1, 100000, {{0, 0}, {1, 0}}});
     w.AddVariable({"lives", -1, 100001, {{1, 8}}});
     w.AddVariable({"health", -1, 100002, {}});
-    w.AddFunction({"show_message", {{0, 8}, {1, 16}}});
-    w.AddFunction({"draw_text", {{0, 16}}});
+    w.AddFunction({"abs", {{0, 8}, {1, 16}}});
+    w.AddFunction({"string_length", {{0, 16}}});
 }
 
-DataFileWriter Full(uint8_t version) {
+void AddObjects(DataFileWriter& w) {
+    ObjectRecord player;
+    player.name = "obj_player";
+    player.depth = -10;
+    player.events = {{0, 0, 2}, {3, 0, 0}, {2, 1, 1}, {7, 4, 0}, {4, 1, 1}, {8, 0, -1}};
+    w.AddObject(player);
+    ObjectRecord wall;
+    wall.name = "obj_wall";
+    wall.solid = true;
+    wall.parent = 0;
+    wall.usesPhysics = true;
+    wall.vertices = {{0, 0}, {16, 0}, {16, 16}};
+    wall.events = {{4, 0, 1}, {12, 0, 0}};
+    w.AddObject(wall);
+    w.AddEmptyObject();
+    ObjectRecord keeper;
+    keeper.name = "obj_keeper";
+    keeper.persistent = true;
+    keeper.parent = 1;
+    keeper.events = {{7, 2, 0}, {7, 3, 1}};
+    w.AddObject(keeper);
+}
+
+void AddRooms(DataFileWriter& w) {
+    RoomRecord start;
+    start.name = "rm_start";
+    start.caption = "Start";
+    start.creationCode = 3;
+    start.flags = 1;
+    RoomView view;
+    view.visible = true;
+    view.object = 0;
+    start.views = {view, RoomView{}};
+    RoomInstance player;
+    player.x = 32;
+    player.y = 48;
+    player.object = 0;
+    player.id = 100001;
+    player.creationCode = 2;
+    RoomInstance wall;
+    wall.object = 1;
+    wall.id = 100002;
+    wall.xScale = 2.0f;
+    RoomInstance keeper;
+    keeper.object = 3;
+    keeper.id = 100003;
+    keeper.preCreateCode = 0;
+    start.instances = {player, wall, keeper};
+    RoomLayer things;
+    things.name = "Things";
+    things.id = 1;
+    things.depth = 100;
+    things.instances = {100001, 100002};
+    RoomLayer back;
+    back.name = "Back";
+    back.id = 2;
+    back.kind = 1;
+    back.depth = 200;
+    RoomLayer keepers;
+    keepers.name = "Keepers";
+    keepers.id = 3;
+    keepers.instances = {100003};
+    start.layers = {things, back, keepers};
+    w.AddRoom(start);
+    w.AddEmptyRoom();
+    RoomRecord old;
+    old.name = "rm_old";
+    old.format = 1;
+    old.persistent = true;
+    old.physics = true;
+    RoomInstance lone;
+    lone.id = 100004;
+    old.instances = {lone};
+    w.AddRoom(old);
+}
+
+DataFileWriter Full(uint8_t version, bool oldOptions) {
     DataFileWriter w;
     w.Header().bytecodeVersion = version;
     w.Header().gameName = "Seed";
     w.Header().displayName = "Seed Game";
-    w.Header().roomOrder = {0, 2, 1};
+    w.Header().lastObjectId = 100010;
+    w.Header().roomOrder = {0, 2};
+    w.Options().oldForm = oldOptions;
     w.Options().constants.push_back({"@@SleepMargin", "3"});
+    w.Languages().keys = {"greeting", "farewell"};
+    w.Languages().languages.push_back({"English", "en", {"Hello", "Bye"}});
+    w.Languages().languages.push_back({"Deutsch", "de", {"Hallo", ""}});
+    w.Tags().names = {"enemy", "solid"};
+    w.Tags().assets = {{0x00000000, {"enemy"}}, {0x00000001, {"solid", "enemy"}}};
     w.AddString("hello");
     AddNamedCode(w);
     if (version >= 15) {
@@ -42,6 +131,12 @@ DataFileWriter Full(uint8_t version) {
         w.AddCode(nested);
     }
     w.AddScript({"lfc_Script_a", 0});
+    w.AddEmptyScript();
+    w.AddScript({"lfc_Script_b", 1});
+    AddObjects(w);
+    AddRooms(w);
+    w.AddTimeline({"tl_intro", {{0, 0}, {30, 1}, {60, -1}}});
+    w.AddEmptyTimeline();
     w.SetGlobalInit({0});
     w.SetGameEnd({1, 0});
     w.SetFeatures({"feature_a", "", "feature_b"});
@@ -70,9 +165,9 @@ int main(int argc, char** argv) {
     routed.AddRawChunk("ZZZZ", {9, 9});
     DataFileWriter old7;
     old7.Header().bytecodeVersion = 7;
-    bool ok = Save(Full(17), folder, "new_layout.win");
-    ok = Save(Full(14), folder, "old_layout.win") && ok;
-    ok = Save(Full(10), folder, "version_10.win") && ok;
+    bool ok = Save(Full(17, false), folder, "new_layout.win");
+    ok = Save(Full(14, true), folder, "old_layout.win") && ok;
+    ok = Save(Full(10, false), folder, "version_10.win") && ok;
     ok = Save(routed, folder, "routed.win") && ok;
     ok = Save(old7, folder, "version_7.win") && ok;
     return ok ? 0 : 1;

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/script_object.h"
 #include "runner/core/code_locals.h"
 #include "runner/core/global_object.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
+#include "runner/core/script_ref.h"
 #include "runner/core/variable_names.h"
+#include "runner/lib/tag_store.h"
 #include "runner/run/game_header.h"
+#include "runner/run/init_lfc_functions.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/options_ini.h"
 #include "runner/run/runner_settings.h"
@@ -107,6 +111,21 @@ TEST_F(Loader, HeaderFieldsOfBothPasses) {
     EXPECT_EQ(g.roomOrder, (std::vector<int32_t>{2, 0, 1}));
     EXPECT_EQ(g.gameSpeed, 30.0f);
     EXPECT_NE(g.header, nullptr);
+}
+
+// A file with a second header chunk registers the built-ins once, not once per header.
+TEST_F(Loader, ASecondHeaderChunkRegistersTheBuiltinsOnce) {
+    Function_FreeAll();
+    InitLFCFunctions();
+    const int32_t rows = Builtin_Count();
+    Function_FreeAll();
+    DataFileWriter w;
+    const std::vector<uint8_t> one = w.Build();
+    const uint32_t header = TestFile_ChunkData(one, "GEN8");
+    const uint32_t size = TestFile_U32(one, header - 4);
+    w.AddRawChunk("GEN8", std::vector<uint8_t>(one.begin() + header, one.begin() + header + size));
+    ASSERT_TRUE(TestLoad(w.Build()));
+    EXPECT_EQ(Builtin_Count(), rows);
 }
 
 // What each bytecode version reads: window from 8, display name from 10, feature mask from
@@ -306,6 +325,24 @@ TEST_F(Loader, AVariableWithNameOffsetZeroEndsTheChunk) {
     EXPECT_EQ(CodeWord(0, 12), 0u);
 }
 
+TEST_F(Loader, AssetTagsComeFromTheTagsChunk) {
+    DataFileWriter w;
+    w.Tags().names = {"red", "blue"};
+    w.Tags().assets = {{0x01000002, {"red", "blue"}}, {0x00000001, {"blue"}}};
+    ASSERT_TRUE(TestLoad(w.Build()));
+    const TagEntry* sprite = Tags_Entry(0x01000002, false);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->count, 2);
+    EXPECT_STREQ(sprite->tags[0], "red");
+    EXPECT_STREQ(sprite->tags[1], "blue");
+    const TagEntry* object = Tags_Entry(0x00000001, false);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->count, 1);
+    // Tags of assets are the interned names.
+    EXPECT_EQ(object->tags[0], Tags_Intern("blue", false));
+    Tags_Free();
+}
+
 TEST_F(Loader, ChunksOfSizeZeroArePassedOver) {
     DataFileWriter w;
     w.AddRawChunk("GLOB", {});
@@ -355,6 +392,19 @@ TEST_F(Loader, TheGlobalObjectHoldsTheObjectContainer) {
     RValue* container = g_GlobalObject->FindVarByName("@@ObjectContainer@@");
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->pObj, g_ObjectContainer);
+}
+
+// The root prototype's function is a method, so the method prototype is made before the
+// object container; the container must keep it all the same, or a collection frees it.
+TEST_F(Loader, TheObjectContainerKeepsTheMethodPrototype) {
+    g_GlobalObject = nullptr;
+    g_ObjectContainer = nullptr;
+    g_ObjectPrototype = nullptr;
+    ScriptRef_ForgetMethodPrototype();
+    DataFileWriter w;
+    ASSERT_TRUE(TestLoad(w.Build()));
+    ASSERT_NE(g_ObjectContainer, nullptr);
+    EXPECT_NE(g_ObjectContainer->members->FindPtr(ScriptRef_MethodPrototype()), nullptr);
 }
 
 } // namespace

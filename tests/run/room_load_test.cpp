@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "runner/code/builtin_registry.h"
@@ -129,6 +131,8 @@ TEST_F(RoomLoad, ARoomEntryIsReadFieldByField) {
     EXPECT_STREQ(Room_GetName(-1), "<undefined>");
 }
 
+// Gravity is truncated to integers as the processor does it: a value outside the integers, or
+// NaN, gives the smallest integer.
 TEST_F(RoomLoad, TheRoomTableAndOrderLookUps) {
     RoomRecord b;
     b.name = "rm_b";
@@ -190,10 +194,12 @@ TEST_F(RoomLoad, GravityBeyondTheIntegersIsHeldAtTheirEnds) {
     RoomRecord none;
     none.name = "rm_none";
     none.gravityX = std::nanf("");
+    none.gravityY = -2.75f;
     ASSERT_TRUE(TestLoad(GameWith({far, none})));
     EXPECT_EQ(Room_Data(0)->gravityX, INT32_MAX);
     EXPECT_EQ(Room_Data(0)->gravityY, INT32_MIN);
     EXPECT_EQ(Room_Data(1)->gravityX, 0);
+    EXPECT_EQ(Room_Data(1)->gravityY, -2);
 }
 
 Bytes Patched(Bytes file, uint32_t at, uint32_t value) {

@@ -1,6 +1,7 @@
 // Saved games on the rooms test game: a snapshot taken, the game changed and the snapshot
 // applied again; rooms left for later; the load queue; and snapshots that must be refused
 // without changing anything.
+#include <cstdint>
 #include <cstring>
 
 #include "runner/core/instance.h"
@@ -174,6 +175,28 @@ TEST_F(SavedGameTest, ALoadBringsTheSavedGameBackAndSavesTheSameBytesAgain) {
     ASSERT_EQ(again.size(), saved.size());
     for (size_t at = 0; at < saved.size(); ++at)
         ASSERT_EQ(again[at], saved[at]) << "byte " << at;
+}
+
+TEST_F(SavedGameTest, TheCameraTableTakesTheSnapshotsSize) {
+    Start();
+    CameraManager::InsertAt(new CCamera, 2);
+    const Bytes saved = Save();
+    CameraManager::InsertAt(new CCamera, 9);
+    ASSERT_TRUE(Apply(saved));
+    EXPECT_NE(CameraManager::Find(2), nullptr);
+    EXPECT_EQ(CameraManager::Find(9), nullptr);
+    EXPECT_EQ(Save(), saved);
+}
+
+// View rectangles are saved as integers, truncated as the processor does it: a coordinate
+// beyond the integers comes back as the smallest integer.
+TEST_F(SavedGameTest, ViewCoordinatesBeyondTheIntegersComeBackAtTheirEnds) {
+    Start();
+    Run_CurrentRoom->views[1].viewX = 3e9f;
+    Run_CurrentRoom->views[1].viewY = -12.5f;
+    ASSERT_TRUE(Apply(Save()));
+    EXPECT_EQ(Run_CurrentRoom->views[1].viewX, float(INT32_MAX));
+    EXPECT_EQ(Run_CurrentRoom->views[1].viewY, -12.0f);
 }
 
 TEST_F(SavedGameTest, TwoSavesInOneStepAreIdentical) {

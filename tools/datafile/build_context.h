@@ -42,6 +42,7 @@ void Chunk_WriteCODE(BuildContext& ctx);
 void Chunk_WriteFUNC(BuildContext& ctx);
 void Chunk_WriteVARI(BuildContext& ctx);
 void Chunk_WriteSTRG(BuildContext& ctx);
+void Chunk_WriteTAGS(BuildContext& ctx);
 void Chunk_WriteFEAT(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.

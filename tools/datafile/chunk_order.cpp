@@ -18,7 +18,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("CODE"), Chunk_WriteCODE}, {ChunkTag("FUNC"), Chunk_WriteFUNC},
     {ChunkTag("VARI"), Chunk_WriteVARI}, {ChunkTag("STRG"), Chunk_WriteSTRG},
     {ChunkTag("EMBI"), nullptr},         {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("SEQN"), nullptr},         {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("SEQN"), nullptr},         {ChunkTag("TAGS"), Chunk_WriteTAGS},
     {ChunkTag("FEAT"), Chunk_WriteFEAT}, {ChunkTag("FEDS"), nullptr},
     {ChunkTag("ACRV"), nullptr},         {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("NINE"), nullptr},

@@ -84,6 +84,11 @@ LanguageTable& DataFileWriter::Languages() {
     return *m_languages;
 }
 
+TagTable& DataFileWriter::Tags() {
+    if (!m_tags) m_tags.emplace();
+    return *m_tags;
+}
+
 void DataFileWriter::AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data) {
     m_raw.push_back({ChunkTag(tag), std::move(data)});
 }

@@ -61,6 +61,8 @@ class DataFileWriter {
     void SetFeatures(std::vector<std::string> features) { m_features = std::move(features); }
     // The language chunk, written once asked for.
     LanguageTable& Languages();
+    // The asset tags chunk, written once asked for.
+    TagTable& Tags();
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -86,6 +88,7 @@ class DataFileWriter {
     const std::optional<GameOptions>& OptionsSet() const { return m_options; }
     const std::optional<std::vector<std::string>>& Features() const { return m_features; }
     const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
+    const std::optional<TagTable>& TagsSet() const { return m_tags; }
 
   private:
     struct RawChunk {
@@ -109,6 +112,7 @@ class DataFileWriter {
     std::optional<GameOptions> m_options;
     std::optional<std::vector<std::string>> m_features;
     std::optional<LanguageTable> m_languages;
+    std::optional<TagTable> m_tags;
     std::vector<RawChunk> m_raw;
 };
 

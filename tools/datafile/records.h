@@ -74,6 +74,18 @@ struct LanguageTable {
     std::vector<Language> languages;
 };
 
+// One asset's tags: its key in the tag store (asset type << 24 | index) and its tag names.
+struct AssetTags {
+    int32_t key = 0;
+    std::vector<std::string> tags;
+};
+
+// The asset tags chunk: every tag name, then the tags of each asset.
+struct TagTable {
+    std::vector<std::string> names;
+    std::vector<AssetTags> assets;
+};
+
 // The three header words of the new variable chunk.
 struct VariableCounts {
     uint32_t globals = 0;

@@ -1,0 +1,95 @@
+// Shared helpers of the fuzz targets.
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/code/error.h"
+#include "runner/code/script_exception.h"
+#include "runner/core/console.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/error_display.h"
+#include "runner/run/global_object_create.h"
+
+namespace {
+
+DummyConsole g_quiet;
+
+int32_t RowOf(const char* name) {
+    static std::unordered_map<std::string, int32_t> rows;
+    auto found = rows.find(name);
+    if (found != rows.end()) return found->second;
+    int32_t index = -1;
+    if (!Function_Find(name, &index)) {
+        std::fprintf(stderr, "fuzz target: built-in %s is not registered\n", name);
+        std::abort();
+    }
+    rows.emplace(name, index);
+    return index;
+}
+
+} // namespace
+
+void Fuzz_Start(bool makeGlobalObject) {
+    RunnerConsole = &g_quiet;
+    StartupConsole = &g_quiet;
+    DebugConsole = &g_quiet;
+    g_ErrorSwallow = false;
+    GC_SetMultithreaded(false);
+    if (!Variable_UserMapExists()) Variable_ResetNameTables(0, 0);
+    if (makeGlobalObject) Wad_CreateGlobalObject(0);
+}
+
+FuzzValue::FuzzValue(double number) {
+    v.val = number;
+    v.kind = VALUE_REAL;
+}
+
+FuzzValue::FuzzValue(const std::string& text) {
+    RValue_InitString(&v, text.c_str());
+}
+
+FuzzValue::~FuzzValue() {
+    RValue_Free(&v);
+}
+
+std::string FuzzValue::Text() const {
+    const char* text = v.Kind() == VALUE_STRING ? RValue_GetText(&v) : nullptr;
+    return text ? text : "";
+}
+
+bool Fuzz_Call(const char* name, FuzzValue* result, std::initializer_list<const FuzzValue*> args) {
+    std::vector<RValue*> pointers;
+    for (const FuzzValue* arg : args)
+        pointers.push_back(const_cast<RValue*>(&arg->v));
+    RValue_Free(&result->v);
+    try {
+        Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()),
+                     RowOf(name), pointers.data());
+    } catch (VVLFCException&) {
+        Error_ResetState();
+        return false;
+    }
+    return true;
+}
+
+void Fuzz_Collect() {
+    GC_CollectAll();
+    Error_ResetState();
+}
+
+bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
