@@ -25,5 +25,6 @@ void Wad_CreateGlobalObject(int32_t slotCount) {
     g_ObjectContainer = container;
     global->AddObject("@@ObjectContainer@@", container, 0);
     g_GlobalObject = global;
+    g_GlobalScope = global;
     if (GC_IsEnabled()) g_GCGenerations[kLoadGeneration].Remember(global);
 }
