@@ -25,8 +25,8 @@ constexpr int32_t kLoadGeneration = 4;
 // The modules that the chunks fill, emptied in this order before they are read, so that a
 // second game of the same process starts from none of the first one's.
 void (*const kModuleResets[])() = {
-    Sprite_FreeAll, Path_FreeAll,      Script_Init,          TimeLine_Init, Object_Free,
-    Room_Init,      GameOptions_Reset, CameraManager::Clear,
+    Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
+    Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

@@ -40,9 +40,8 @@ NameRef r_point{kScriptGameCodeNames[SCRIPT_GAME_POINT], 0};
 NameRef r_main{kScriptGameCodeNames[SCRIPT_GAME_MAIN_CREATE], 0};
 
 const char* Text(const RValue* v) {
-    return v->Kind() == VALUE_STRING && v->pRefString && v->pRefString->text
-               ? v->pRefString->text
-               : "<no text>";
+    return v->Kind() == VALUE_STRING && v->pRefString && v->pRefString->text ? v->pRefString->text
+                                                                             : "<no text>";
 }
 
 // greeting = 7 on the global object.
@@ -116,8 +115,9 @@ CodeEntry g_codeEntries[] = {
 static_assert(sizeof g_codeEntries / sizeof g_codeEntries[0] == SCRIPT_GAME_CODE_COUNT);
 
 NameRef* g_variableRefs[] = {&v_x, &v_y, &v_greeting, nullptr};
-NameRef* g_functionRefs[] = {&f_global, &f_new_object,      &f_script_execute, &f_method,
-                             &f_script_get_name, &f_game_end, nullptr};
+NameRef* g_functionRefs[] = {&f_global, &f_new_object,      &f_script_execute,
+                             &f_method, &f_script_get_name, &f_game_end,
+                             nullptr};
 
 int32_t Fill(CodeLinkRecord* record) {
     record->variableRefs = g_variableRefs;

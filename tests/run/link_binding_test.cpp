@@ -52,7 +52,8 @@ TEST_F(LinkBinding, EveryReferenceOfTheRecordIsBound) {
     // A function that cannot be found is -1, with a warning but without an error.
     EXPECT_EQ(TestLink_Function(0), 1);
     EXPECT_EQ(TestLink_Function(1), -1);
-    EXPECT_EQ(runner.text, "WARNING: the compiled game calls no_such_function, which does not exist\n");
+    EXPECT_EQ(runner.text,
+              "WARNING: the compiled game calls no_such_function, which does not exist\n");
     // A code entry's reference takes an index above 0 only; otherwise it keeps its value.
     EXPECT_EQ(TestLink_CodeReference(0), 100000);
     EXPECT_EQ(TestLink_CodeReference(1), 2);

@@ -15,9 +15,9 @@
 #include "runner/run/object_table.h"
 #include "runner/run/options_ini.h"
 #include "runner/run/room_table.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
-#include "runner/run/runner_settings.h"
 #include "runner/run/wad_passes.h"
 
 uint8_t* TestImage_Copy(const std::vector<uint8_t>& bytes) {

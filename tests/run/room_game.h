@@ -8,8 +8,8 @@
 // The names of the code rows, written to the data file's code chunk in the order of the compiled
 // code table.
 inline constexpr const char* kRoomGameCodeNames[] = {
-    "lfc_Object_log",       "lfc_Object_obj_goto_Create_0", "lfc_Object_obj_spawner_Create_0",
-    "lfc_Instance_code",    "lfc_Instance_precode",         "lfc_Room_code",
+    "lfc_Object_log",      "lfc_Object_obj_goto_Create_0", "lfc_Object_obj_spawner_Create_0",
+    "lfc_Instance_code",   "lfc_Instance_precode",         "lfc_Room_code",
     "lfc_Object_obj_vars",
 };
 

@@ -114,8 +114,9 @@ TEST_F(ScriptTable, InitAndFreeReportTheirCounts) {
     Script_Init();
     EXPECT_EQ(Script_Number(), 0);
     Script_Free();
-    EXPECT_EQ(console.text,
-              "Script_Init called with Script_Main_number 2\nScript_Free called with 0 and global 0\n");
+    EXPECT_EQ(
+        console.text,
+        "Script_Init called with Script_Main_number 2\nScript_Free called with 0 and global 0\n");
 }
 
 } // namespace
