@@ -1,5 +1,6 @@
-// The chunk pass: every chunk to its reader by the chunk table, with the global object made
-// first and the compiled game's names bound last. Objects made meanwhile live in generation 4.
+// The chunk pass: the modules emptied, then every chunk to its reader by the chunk table, with
+// the global object made first and the compiled game's names bound last. Objects made meanwhile
+// live in generation 4.
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
