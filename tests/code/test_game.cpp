@@ -7,6 +7,7 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/compiled_code.h"
 #include "runner/core/console.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_names.h"
@@ -210,6 +211,8 @@ const std::string& TestGame_LoadOutput() {
 
 void TestGame_End() {
     TestGame_Unload();
+    // The global object, the prototypes and the cached methods go as at the runner's shut-down.
+    GC_Shutdown();
     Function_FreeAll();
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "runner/core/code_locals.h"
-#include "runner/core/gc_thread.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/game_header.h"
@@ -38,6 +37,4 @@ void TestGame_Unload() {
     Header_Reset();
     CodeLocals_Clear();
     Variable_FreeNameTables();
-    // The global object, the prototypes and the cached methods go as at the runner's shut-down.
-    GC_Shutdown();
 }

@@ -11,6 +11,7 @@
 // Loads the file with the compiled game's fill function; the chunk pass's result. A load error
 // escapes as a CLoadError.
 bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill);
-// Frees what the load made: scripts, timelines, objects, rooms, the image, the link record, the
-// header, the name tables, and the global object with the collector's other roots.
+// Frees the tables the load made: scripts, timelines, objects, rooms, the image, the link record,
+// the header and the name tables. The global object stays: the collector's roots are the
+// fixture's to drop (GC_Shutdown, as the runner's shut-down does).
 void TestGame_Unload();
