@@ -68,6 +68,11 @@ VVObjectBase* Script_GetStatics(int32_t functionIndex) {
     return statics;
 }
 
+void Statics_ForgetCache() {
+    delete g_staticsCache;
+    g_staticsCache = nullptr;
+}
+
 VVObjectBase* Locals_Create(int32_t slotCount) {
     if (slotCount <= 0) return nullptr;
     VVObjectBase* locals = VVObjectBase::Alloc(slotCount, VALUE_UNSET, OBJECT_KIND_STRUCT, true);

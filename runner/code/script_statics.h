@@ -11,6 +11,9 @@ class VVObjectBase;
 // The statics object of the script with that FunctionIndex (100000 + n), made on first use and
 // cached; null below 100000 and for a number that names neither a script nor a code unit.
 VVObjectBase* Script_GetStatics(int32_t functionIndex);
+// Forgets the cached statics objects: the script numbers they were kept under name another
+// game's scripts once the script table is read again.
+void Statics_ForgetCache();
 // The script's statics object, made on first use and shared with its code unit.
 VVObjectBase* Script_StaticsOf(CScript* script);
 // The statics object of the function a code unit runs, shared with its script record.

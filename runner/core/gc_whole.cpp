@@ -33,6 +33,7 @@ void GC_Shutdown() {
     GCHandOff_Wait();
     GC_RemoveFromRememberedSets(g_GlobalObject);
     g_GlobalObject = nullptr;
+    g_GlobalScope = nullptr;
     g_ObjectContainer = nullptr;
     g_ObjectPrototype = nullptr;
     g_FunctionPrototype = nullptr;

@@ -12,6 +12,7 @@
 #include "runner/run/load_error.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
+#include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
 
@@ -43,6 +44,12 @@ void ReadTags(const CWadChunk& chunk) {
         Load_Fail("Error on load\nChunk TAGS: the asset tags cannot be read\n");
 }
 
+void ReadScripts(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!Script_Load(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk SCPT: the scripts cannot be read\n");
+}
+
 void ReadFunctions(const CWadChunk& chunk) {
     FUNC_Load(chunk);
 }
@@ -61,7 +68,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SPRT"), nullptr, "sprites"},
     {Wad_Tag("BGND"), nullptr, "backgrounds"},
     {Wad_Tag("PATH"), nullptr, "paths"},
-    {Wad_Tag("SCPT"), nullptr, "scripts"},
+    {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},
     {Wad_Tag("GMEN"), GMEN_Load, nullptr},
     {Wad_Tag("SHDR"), nullptr, "shaders"},

@@ -165,6 +165,7 @@ void Runner_ParseCommandLine(const char* line) {
     s.playback = false;
     s.noAudio = false;
     s.inAWindow = false;
+    s.errorDialogs = true;
     if (!line) return;
     s.parameters.clear();
 

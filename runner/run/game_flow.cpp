@@ -16,7 +16,9 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/draw/draw_colour.h"
+#include "runner/gfx/window_cursor.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/layer.h"
 #include "runner/run/carried_instances.h"
@@ -28,6 +30,7 @@
 #include "runner/run/frame.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_header.h"
+#include "runner/run/game_options.h"
 #include "runner/run/object.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
@@ -43,6 +46,7 @@ constexpr int32_t kOtherGameEnd = 3;
 constexpr int32_t kOtherRoomStart = 4;
 constexpr int32_t kOtherRoomEnd = 5;
 constexpr int32_t kEndGameCollectGeneration = 4;
+constexpr int32_t kDebugMessageRoomSwitch = 2;
 
 std::vector<CRoom*> g_liveRooms;
 
@@ -228,6 +232,13 @@ void Run_ReplaceLiveRooms(std::vector<CRoom*> rooms) {
 
 void Game_Prepare() {
     GR_Draw_SetColour(Draw_GetDefaultColour());
+    g_FrameClock.SetFPS(g_GameHeader.gameSpeed);
+    g_RunState.lives = -1;
+    g_RunState.score = 0;
+    Run_DrawnFrames = 0;
+    g_RunState.transitionKind = 0;
+    g_RunState.cursorSprite = -1;
+    Window_SetCursor(g_GameOptions.showCursor ? CURSOR_DEFAULT : CURSOR_NONE);
 }
 
 void Run_InitGame() {
@@ -290,6 +301,9 @@ bool Run_HandleRoomChange() {
 }
 
 void Run_SwitchRoom(int32_t room) {
+    if (!g_GameHeader.debug)
+        Debug_QueueMessage(kDebugMessageRoomSwitch, "Room switch from %s to %s",
+                           Room_GetName(g_CurrentRoomIndex), Room_GetName(room));
     Room_End(false);
     Room_Start(room, false);
 }

@@ -169,7 +169,6 @@ void GameOptions_Reset() {
     o.versionMajor = o.versionMinor = o.versionBuild = o.versionRevision = 0;
     o.constantNames.clear();
     o.constantValues.clear();
-    g_RunnerSettings.errorDialogs = true;
 }
 
 OptionLoadResult Option_Load(const uint8_t* data, uint32_t size, const uint8_t* image,

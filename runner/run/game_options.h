@@ -28,7 +28,7 @@ struct GameOptionsState {
 extern GameOptionsState g_GameOptions;
 
 // The defaults at the start of the chunk pass; collision compatibility, the file sandbox and
-// array copy-on-write keep their values. Error dialogs are switched on again.
+// array copy-on-write keep their values. Error dialogs stay as the command line left them.
 void GameOptions_Reset();
 
 enum class OptionLoadResult : uint8_t {

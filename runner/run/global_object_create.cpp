@@ -29,5 +29,6 @@ void Wad_CreateGlobalObject(int32_t slotCount) {
     // to keep it.
     container->Add(ScriptRef_MethodPrototype());
     g_GlobalObject = global;
+    g_GlobalScope = global;
     if (GC_IsEnabled()) g_GCGenerations[kLoadGeneration].Remember(global);
 }

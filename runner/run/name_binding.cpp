@@ -1,10 +1,11 @@
-// The link record's references get their ids; a function that cannot be found leaves -1 and a
-// code entry's reference keeps its value.
+// The link record's references get their ids; a function that cannot be found leaves -1, with a
+// warning, and a code entry's reference keeps its value.
 #include "runner/run/name_binding.h"
 
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
+#include "runner/core/console.h"
 #include "runner/core/global_object.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/code_link_fill.h"
@@ -31,6 +32,9 @@ void Code_BindLinkRecord() {
     for (NameRef** ref = g_CodeLink.functionRefs; ref && *ref; ++ref) {
         int32_t index = -1;
         (*ref)->index = Function_Find((*ref)->name, &index) ? index : -1;
+        if ((*ref)->index < 0)
+            RunnerConsole->Output("WARNING: the compiled game calls %s, which does not exist\n",
+                                  (*ref)->name ? (*ref)->name : "(null)");
     }
     for (int32_t i = 0; g_CodeLink.codeEntries && i < g_CodeLink.codeEntryCount; ++i) {
         CodeEntry& entry = g_CodeLink.codeEntries[i];

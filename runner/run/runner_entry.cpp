@@ -1,8 +1,6 @@
 // WinMain: the restart loop around one game file, and the main loop that drives the frames.
 #include "runner/run/runner_entry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +17,7 @@
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/game_paths.h"
+#include "runner/run/loader_paths.h"
 #include "runner/run/main_thread.h"
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
@@ -27,8 +26,6 @@
 #include "runner/run/scheduler_resolution.h"
 
 namespace {
-
-constexpr size_t kPathCapacity = 1024;
 
 constexpr size_t kRelaunchLineCapacity = 4096;
 
@@ -44,12 +41,8 @@ std::string CurrentDirectory() {
 
 // data.win beside the executable, when it can be read.
 std::string GameFileBesideExecutable() {
-    char path[kPathCapacity];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    std::string folder(path, size_t(length));
-    folder.resize(folder.find_last_of('/') + 1);
-    const std::string file = folder + "data.win";
+    if (Loader_ExecutablePath().empty()) return "";
+    const std::string file = Loader_DefaultGameFile();
     FILE* stream = std::fopen(file.c_str(), "rb");
     if (!stream) return "";
     std::fclose(stream);

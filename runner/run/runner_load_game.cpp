@@ -1,8 +1,6 @@
 // Finding the game file, options.ini and the debug file beside it, and reading the image.
 #include "runner/run/game_load.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +25,6 @@
 namespace {
 
 constexpr size_t kPathCapacity = 2048;
-
-std::string ExecutablePath() {
-    char path[kPathCapacity];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return std::string(path, length > 0 ? size_t(length) : 0);
-}
 
 // The compiled game's embedded image, copied so that binding can change it.
 void TakeEmbeddedImage() {
@@ -95,7 +87,7 @@ bool RunnerLoadGame() {
     std::string gameFile;
     bool inBundle = false;
     if (g_CodeLink.gameImage) {
-        gameFile = ExecutablePath();
+        gameFile = Loader_ExecutablePath();
     } else if (!requested.empty()) {
         Runner_SetGameFile(requested.c_str());
         Runner_SetWorkingDirectory(requested.c_str());
@@ -109,7 +101,9 @@ bool RunnerLoadGame() {
         }
         gameFile = path;
     } else {
-        // No open-file dialog here: a run without a game file ends as a cancelled one does.
+        // No open-file dialog here: a run without a game file ends as a cancelled one does,
+        // after naming the file it looked for.
+        RunnerConsole->Output("Unable to find game!!: %s\n", Loader_DefaultGameFile().c_str());
         std::exit(1);
     }
     DebugConsole->Output("RunnerLoadGame() - %s\n", gameFile.c_str());

@@ -43,7 +43,7 @@ struct RunnerSettings {
     bool vmTrace = false;
     bool extensionCallsOff = false; // -ext: native extension calls return 0 at once
     bool codeExecution = true;      // -oldexec clears it: code units return at once
-    bool errorDialogs = true;       // -noerrors clears it; the game-options reset sets it
+    bool errorDialogs = true;       // -noerrors clears it for the pass
     bool noAudio = false;
     bool inAWindow = false; // clears the header's full-screen bit
     bool minidumps = false;

@@ -4,6 +4,7 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
+#include "runner/code/script_statics.h"
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/open_hash_map.h"
@@ -80,6 +81,7 @@ void Script_FreeTable() {
     g_byFunction = nullptr;
     delete g_byCodeIndex;
     g_byCodeIndex = nullptr;
+    Statics_ForgetCache();
 }
 
 CScript* Script_Data(int32_t id) {

@@ -32,7 +32,7 @@ class CScript {
 bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* image, uint32_t imageSize);
 // Frees an existing table before a new one is read.
 void Script_Init();
-// Frees the table alone.
+// Frees the table alone, and forgets the statics objects cached by script number.
 void Script_FreeTable();
 // Prepares every script (bytecode mode makes its code unit) and runs the global-initialisation
 // code until the game is asked to end; false after a script that cannot be prepared.

@@ -3,6 +3,7 @@
 // use count, first use).
 #include "runner/run/vari_load.h"
 
+#include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/game_header.h"
 #include "runner/run/load_error.h"
@@ -16,6 +17,8 @@ constexpr uint32_t kMinimumSize = 32;
 constexpr uint32_t kNewHeaderSize = 12;
 constexpr uint32_t kNewEntrySize = 20;
 constexpr uint32_t kOldEntrySize = 12;
+// The id field of an entry that names a built-in variable.
+constexpr int32_t kBuiltinVariableId = -6;
 
 const char* EntryName(const CWadChunk& chunk, uint32_t at) {
     const char* name = chunk.String(chunk.U32(at));
@@ -25,6 +28,13 @@ const char* EntryName(const CWadChunk& chunk, uint32_t at) {
 
 [[noreturn]] void Unbound(const char* name) {
     Load_Fail("Error on load\nUnable to find variable %s\n", name);
+}
+
+// The slot id of a new-layout entry: a built-in variable must be one of the runner's; any
+// other name is found or added by name.
+int32_t EntryId(const char* name, int32_t idField) {
+    if (idField == kBuiltinVariableId) return Variable_BuiltIn_Find(name);
+    return Variable_FindNameIndex(name);
 }
 
 // The global count names the first entries, and neither count may exceed the entries.
@@ -47,7 +57,7 @@ bool LoadNewLayout(const CWadChunk& chunk) {
     for (uint64_t at = kNewHeaderSize; at + kNewEntrySize <= chunk.Size(); at += kNewEntrySize) {
         if (chunk.U32(at) == 0) return true;
         const char* name = EntryName(chunk, uint32_t(at));
-        const int32_t id = Variable_FindNameIndex(name);
+        const int32_t id = EntryId(name, chunk.I32(at + 8));
         if (id < 0) Unbound(name);
         Name_BindUses(chunk, name, chunk.U32(at + 16), chunk.U32(at + 12), UseOperand::Variable27,
                       id);

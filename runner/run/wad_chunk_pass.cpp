@@ -1,19 +1,34 @@
-// The chunk pass: every chunk to its reader by the chunk table, with the global object made
-// first and the compiled game's names bound last. Objects made meanwhile live in generation 4.
+// The chunk pass: the modules emptied, then every chunk to its reader by the chunk table, with
+// the global object made first and the compiled game's names bound last. Objects made meanwhile
+// live in generation 4.
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
+#include "runner/draw/sprite.h"
+#include "runner/layer/camera_manager.h"
+#include "runner/motion/motion_path.h"
 #include "runner/run/chunk_table.h"
+#include "runner/run/game_options.h"
 #include "runner/run/global_object_create.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/name_binding.h"
+#include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
 #include "runner/run/wad_passes.h"
 
 namespace {
 
 constexpr int32_t kLoadGeneration = 4;
+
+// The modules that the chunks fill, emptied in this order before they are read, so that a
+// second game of the same process starts from none of the first one's.
+void (*const kModuleResets[])() = {
+    Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
+    Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
+};
 
 // New objects go to the load generation until the pass ends, however it ends.
 class CLoadGenerationScope {
@@ -45,6 +60,8 @@ bool ReadChunk(const CWadChunk& chunk) {
 
 bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
     DebugConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
+    for (void (*reset)() : kModuleResets)
+        reset();
     if (image && image != g_Loader.image.start) Loader_SetImage(image, size);
     Code_BindGlobalNames();
     for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i)
@@ -55,7 +72,6 @@ bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
                                                                 : g_Loader.globalVariableCount);
     if (!image) return false;
 
-    Room_Init();
     bool result = true;
     for (const CWadChunk& chunk : Wad_ListChunks(&g_Loader.image))
         result = ReadChunk(chunk) && result;

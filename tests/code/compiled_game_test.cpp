@@ -69,7 +69,9 @@ TEST_F(CompiledGameTest, TheLinkRecordIsBoundByName) {
         EXPECT_GE((*r)->index, 100000) << (*r)->name;
     EXPECT_EQ(g_CodeLink.functionRefs[0]->index, Row("test_real"));
     EXPECT_EQ(g_CodeLink.functionRefs[1]->index, Row("@@NewLFCObject@@"));
-    EXPECT_EQ(g_CodeLink.functionRefs[2]->index, -1); // unresolved
+    EXPECT_EQ(g_CodeLink.functionRefs[2]->index, -1); // unresolved, with a warning
+    EXPECT_EQ(TestGame_LoadOutput(),
+              "WARNING: the compiled game calls no_such_function, which does not exist\n");
     EXPECT_EQ(g_CodeLink.codeEntries[SCRIPT_TRY].reference->index, 100000 + SCRIPT_TRY);
     EXPECT_EQ(g_CodeLink.codeEntries[SCRIPT_COUNT].reference->index, 0); // the event is no function
     EXPECT_STREQ(Script_GetName(100000 + SCRIPT_TRY), "scr_try");
@@ -79,19 +81,16 @@ TEST_F(CompiledGameTest, TheLinkRecordIsBoundByName) {
     EXPECT_EQ(Script_FindByFunction(nullptr), nullptr);
 }
 
-TEST_F(CompiledGameTest, ScriptChunksThatDoNotHoldTheirEntriesAreRefused) {
-    std::vector<uint8_t> image = TestGame_BuildDataFile();
-    const uint8_t twoScripts[] = {2, 0, 0, 0, 0, 0, 0, 0}; // a count of 2 but one offset
-    EXPECT_FALSE(Script_Load(twoScripts, sizeof twoScripts, image.data(),
-                             static_cast<uint32_t>(image.size())));
-    const uint8_t pastTheEnd[] = {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x00};
-    EXPECT_FALSE(Script_Load(pastTheEnd, sizeof pastTheEnd, image.data(),
-                             static_cast<uint32_t>(image.size())));
-    const uint8_t empty[] = {1, 0, 0, 0, 0, 0, 0, 0}; // one empty slot
-    EXPECT_TRUE(
-        Script_Load(empty, sizeof empty, image.data(), static_cast<uint32_t>(image.size())));
-    EXPECT_EQ(Script_Number(), 1);
-    EXPECT_FALSE(Script_Exists(0));
+// A second game of the process (after -exit) gets statics of its own scripts, not the first
+// game's, which went with its global object.
+TEST_F(CompiledGameTest, TheNextGameOfTheProcessMakesItsOwnStatics) {
+    VVObjectBase* first = Script_GetStatics(100000 + SCRIPT_VECTOR);
+    ASSERT_NE(first, nullptr);
+    TestGame_End();
+    TestGame_Start();
+    VVObjectBase* second = Script_GetStatics(100000 + SCRIPT_VECTOR);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, Script_Data(SCRIPT_VECTOR)->statics);
 }
 
 TEST_F(CompiledGameTest, LocalsObjects) {

@@ -6,17 +6,17 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/compiled_code.h"
-#include "runner/code/script_object.h"
-#include "runner/code/script_object_functions.h"
-#include "runner/core/global_object.h"
+#include "runner/core/console.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_names.h"
-#include "runner/run/script_table.h"
+#include "tests/support/game_load.h"
 
-#include <cstring>
+#include <cstdarg>
+#include <cstdio>
 #include <stdexcept>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -71,39 +71,40 @@ CodeEntry MakeEvent(const char* name, EventFunction f, NameRef* reference) {
     return e;
 }
 
+// Rows in the order of kTestGameCodeNames.
 CodeEntry g_codeEntries[] = {
-    MakeEntry("lfc_Script_scr_add", lfc_Script_scr_add, &r_add),
-    MakeEntry("lfc_Script_Vector", lfc_Script_Vector, &r_vector),
-    MakeEntry("lfc_Script_scr_read_real", lfc_Script_scr_read_real, &r_read_real),
-    MakeEntry("lfc_Script_scr_try", lfc_Script_scr_try, &r_try),
-    MakeEntry("lfc_Script_scr_with", lfc_Script_scr_with, &r_with),
-    MakeEntry("lfc_Script_scr_handler", lfc_Script_scr_handler, &r_handler),
-    MakeEntry("lfc_Script_scr_set_handler", lfc_Script_scr_set_handler, &r_set_handler),
-    MakeEntry("lfc_Script_Shape", lfc_Script_Shape, &r_shape),
-    MakeEntry("lfc_Script_Square", lfc_Script_Square, &r_square),
-    MakeEvent("lfc_Object_obj_player_Create_0", lfc_Object_obj_player_Create_0, &r_player),
+    MakeEntry(kTestGameCodeNames[0], lfc_Script_scr_add, &r_add),
+    MakeEntry(kTestGameCodeNames[1], lfc_Script_Vector, &r_vector),
+    MakeEntry(kTestGameCodeNames[2], lfc_Script_scr_read_real, &r_read_real),
+    MakeEntry(kTestGameCodeNames[3], lfc_Script_scr_try, &r_try),
+    MakeEntry(kTestGameCodeNames[4], lfc_Script_scr_with, &r_with),
+    MakeEntry(kTestGameCodeNames[5], lfc_Script_scr_handler, &r_handler),
+    MakeEntry(kTestGameCodeNames[6], lfc_Script_scr_set_handler, &r_set_handler),
+    MakeEntry(kTestGameCodeNames[7], lfc_Script_Shape, &r_shape),
+    MakeEntry(kTestGameCodeNames[8], lfc_Script_Square, &r_square),
+    MakeEvent(kTestGameCodeNames[9], lfc_Object_obj_player_Create_0, &r_player),
 };
+static_assert(std::size(g_codeEntries) == std::size(kTestGameCodeNames));
+
+// Keeps what the runner console is told while the game loads.
+struct LoadConsole : tagIConsole {
+    std::string text;
+    void Output(const char* format, ...) override {
+        char line[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+};
+
+std::string g_loadOutput;
 
 // The built-in the scripts call: its argument read as a number, doubled.
 void test_real(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     RValue_SetReal(result, 0);
     result->val = 2 * Arg_GetReal(args, 0);
-}
-
-// The body of the SCPT chunk in the built data file, and the file.
-std::vector<uint8_t> g_image;
-
-const uint8_t* FindChunk(const char* tag, uint32_t* size) {
-    for (size_t at = 8; at + 8 <= g_image.size();) {
-        uint32_t n;
-        std::memcpy(&n, &g_image[at + 4], 4);
-        if (std::memcmp(&g_image[at], tag, 4) == 0) {
-            *size = n;
-            return &g_image[at + 8];
-        }
-        at += 8 + n;
-    }
-    throw std::runtime_error("no chunk");
 }
 
 } // namespace
@@ -251,42 +252,26 @@ void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other) {
 }
 
 void TestGame_Start() {
-    CodeLink_Fill(&g_CodeLink);
-    Variable_GetIdOrAdd("toString"); // the script runtime is up
     Function_FreeAll();
-    InitScriptObjectFunctions();
     Function_Add("test_real", test_real, 1, false);
+    LoadConsole console;
+    tagIConsole* saved = RunnerConsole;
+    RunnerConsole = &console;
+    const bool loaded = TestGame_Load(TestGame_BuildDataFile(), CodeLink_Fill);
+    RunnerConsole = saved;
+    g_loadOutput = console.text;
+    if (!loaded) throw std::runtime_error("the test game does not load");
+}
 
-    g_image = TestGame_BuildDataFile();
-    uint32_t size = 0;
-    const uint8_t* scpt = FindChunk("SCPT", &size);
-    if (!Script_Load(scpt, size, g_image.data(), static_cast<uint32_t>(g_image.size())))
-        throw std::runtime_error("script chunk");
-
-    // The loader's binding by name.
-    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r)
-        (*r)->index = Variable_GetIdOrAdd((*r)->name);
-    for (NameRef** r = g_CodeLink.functionRefs; *r; ++r)
-        Function_Find((*r)->name, &(*r)->index);
-    for (int32_t i = 0; i < g_CodeLink.codeEntryCount; ++i) {
-        int32_t index;
-        Function_Find(g_CodeLink.codeEntries[i].name, &index);
-        if (index > 0) g_CodeLink.codeEntries[i].reference->index = index;
-    }
-
-    RValue global{};
-    JS_CreateObject(&global);
-    g_GlobalObject = global.pObj;
-    g_GlobalScope = global.pObj;
+const std::string& TestGame_LoadOutput() {
+    return g_loadOutput;
 }
 
 void TestGame_End() {
-    Script_Free();
+    TestGame_Unload();
+    // The global object, the prototypes and the cached methods go as at the runner's shut-down.
+    GC_Shutdown();
     Function_FreeAll();
-    g_GlobalObject = nullptr;
-    g_GlobalScope = nullptr;
-    g_CodeLink = CodeLinkRecord{};
-    g_image.clear();
 }
 
 int32_t TestGame_VariableId(const char* name) {

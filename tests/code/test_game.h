@@ -25,6 +25,15 @@ enum TestGameScript : int32_t {
     SCRIPT_COUNT = 9,
 };
 
+// The names of the compiled code table's rows: the scripts, then obj_player's Create event.
+inline constexpr const char* kTestGameCodeNames[] = {
+    "lfc_Script_scr_add",         "lfc_Script_Vector",
+    "lfc_Script_scr_read_real",   "lfc_Script_scr_try",
+    "lfc_Script_scr_with",        "lfc_Script_scr_handler",
+    "lfc_Script_scr_set_handler", "lfc_Script_Shape",
+    "lfc_Script_Square",          "lfc_Object_obj_player_Create_0",
+};
+
 RValue* lfc_Script_scr_add(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
                            RValue** args);
 RValue* lfc_Script_Vector(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
@@ -45,13 +54,15 @@ RValue* lfc_Script_Square(VVObjectBase* self, VVObjectBase* other, RValue* resul
                           RValue** args);
 void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other);
 
-// The runner's side of the game start the tests need: the link record filled, the built-ins
-// registered, the script chunk of a data file built with the writer read, the references
-// bound by name and the global object made.
+// The runner's side of the game start the tests need: the game's built-in test_real registered,
+// then the game's data file loaded through the runner's loader, which registers the other
+// built-ins, reads the scripts, makes the global object and binds the link record by name.
 void TestGame_Start();
 // Frees what TestGame_Start made.
 void TestGame_End();
-// The game's data file, built with the data-file writer: its script chunk names the scripts.
+// What the runner console was told while the game loaded.
+const std::string& TestGame_LoadOutput();
+// The game's data file, built with the data-file writer.
 std::vector<uint8_t> TestGame_BuildDataFile();
 // The slot id of a variable the game names.
 int32_t TestGame_VariableId(const char* name);

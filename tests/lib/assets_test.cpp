@@ -57,8 +57,6 @@ class AssetsTest : public LibTest {
     void SetUp() override {
         LibTest::SetUp();
         TestGame_Start();
-        InitMathFunctions();
-        InitResourceFunctions();
         AddObject(0, "obj_player");
         AddObject(1, "scr_add"); // shares its name with a script
         AddObject(2, "__VVInternalObject__runner");

@@ -1,6 +1,7 @@
 // Event, script and object built-ins on a small compiled game: inherited events through the
 // parent chain, events run on demand and posted, calls by function index and method, and the
 // object definitions read and changed.
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/method_call.h"
@@ -18,8 +19,9 @@
 #include "runner/run/script_table.h"
 #include "tests/lib/builtins_game.h"
 #include "tests/lib/lib_test_util.h"
+#include "tests/support/game_load.h"
 
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,37 +118,25 @@ CodeEntry g_entries[] = {
     {"lfc_Script_scr_two", {.script = ScrTwo}, nullptr},
 };
 
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
+
 enum Objects { GRAND, PARENT, CHILD, ORPHAN };
 
 class GameBuiltinsTest : public LibTest {
   protected:
     CRoom room;
     std::vector<CInstance*> instances;
-    // The loaded tables point into the image, as they do into the game's.
-    std::vector<uint8_t> image;
 
     void SetUp() override {
         LibTest::SetUp();
-        InitDSFunctions();
-        InitResourceFunctions();
-        InitMiscFunctions();
-        g_CodeLink.codeEntries = g_entries;
-        g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
+        // The load registers every built-in, as the runner's does.
+        Function_FreeAll();
         g_log.clear();
-        image = BuiltinsGame_Build();
-        for (size_t at = 8; at + 8 <= image.size();) {
-            uint32_t size;
-            std::memcpy(&size, image.data() + at + 4, 4);
-            const uint8_t* chunk = image.data() + at + 8;
-            auto imageSize = static_cast<uint32_t>(image.size());
-            if (std::memcmp(image.data() + at, "OBJT", 4) == 0) {
-                ASSERT_TRUE(Object_Load(chunk, size, image.data(), imageSize, 17));
-            }
-            if (std::memcmp(image.data() + at, "SCPT", 4) == 0) {
-                ASSERT_TRUE(Script_Load(chunk, size, image.data(), imageSize));
-            }
-            at += 8 + size;
-        }
+        ASSERT_TRUE(TestGame_Load(BuiltinsGame_Build(), FillLink));
         Run_SetCurrentRoom(&room);
     }
 
@@ -158,11 +148,8 @@ class GameBuiltinsTest : public LibTest {
         }
         Run_SetCurrentRoom(nullptr);
         ObjectLists_Free();
-        Object_Free();
-        Script_Free();
         DS_FreeAll();
-        g_CodeLink.codeEntries = nullptr;
-        g_CodeLink.codeEntryCount = 0;
+        TestGame_Unload();
         LibTest::TearDown();
     }
 

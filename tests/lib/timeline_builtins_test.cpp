@@ -18,8 +18,6 @@ class TimelineBuiltinsTest : public LibTest {
     void SetUp() override {
         LibTest::SetUp();
         TestGame_Start();
-        InitMathFunctions();
-        InitResourceFunctions();
     }
     void TearDown() override {
         TimeLine_Free();

@@ -39,9 +39,6 @@ class TypesTest : public LibTest {
     void SetUp() override {
         LibTest::SetUp();
         TestGame_Start();
-        InitMathFunctions();
-        InitDSFunctions();
-        InitTimeFunctions();
         recorder = AddFunction("test_recorder", Recorder);
         g_calls.clear();
     }

@@ -53,8 +53,6 @@ class VariablesTest : public LibTest {
         Variable_BuiltIn_Add("x", GetX, SetX);
         instanceBuiltinCount = builtinVariableCount;
         Variable_BuiltIn_Add("debug_mode", GetX, SetX);
-        InitMathFunctions();
-        InitMiscFunctions();
         // A loaded game's global object holds variables from the start.
         g_GlobalObject->GetMapVar(Variable_GetIdOrAdd("game_seed"));
         recorder = AddFunction("test_recorder", Recorder);

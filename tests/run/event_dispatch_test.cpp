@@ -1,6 +1,7 @@
 // Event dispatch on a tiny compiled game: handlers found through the flattened maps, the
 // current-event values around nested dispatches, the depth limit, the pending-room rule and
 // the dispatch to every instance of the room.
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
@@ -21,10 +22,11 @@
 #include "runner/run/run_state.h"
 #include "tests/core/capture_console.h"
 #include "tests/run/event_dispatch_game.h"
+#include "tests/support/game_load.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,12 @@ CodeEntry g_entries[] = {
     {"lfc_Object_obj_base_Any", {.event = lfc_Object_obj_base_Any}, nullptr},
 };
 
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
+
 class EventDispatchTest : public ::testing::Test {
   protected:
     CaptureConsole console;
@@ -82,22 +90,9 @@ class EventDispatchTest : public ::testing::Test {
         RunnerConsole = &console;
         StartupConsole = &console;
         Error_ResetState();
-        g_CodeLink.codeEntries = g_entries;
-        g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
         g_log.clear();
         g_loopRuns = 0;
-
-        std::vector<uint8_t> image = EventDispatch_BuildGame();
-        for (size_t at = 8; at + 8 <= image.size();) {
-            uint32_t size;
-            std::memcpy(&size, image.data() + at + 4, 4);
-            if (std::memcmp(image.data() + at, "OBJT", 4) == 0) {
-                ASSERT_TRUE(Object_Load(image.data() + at + 8, size, image.data(),
-                                        static_cast<uint32_t>(image.size()), 17));
-                break;
-            }
-            at += 8 + size;
-        }
+        ASSERT_TRUE(TestGame_Load(EventDispatch_BuildGame(), FillLink));
         Run_SetCurrentRoom(&room);
     }
 
@@ -108,9 +103,8 @@ class EventDispatchTest : public ::testing::Test {
         }
         Run_SetCurrentRoom(nullptr);
         ObjectLists_Free();
-        Object_Free();
-        g_CodeLink.codeEntries = nullptr;
-        g_CodeLink.codeEntryCount = 0;
+        TestGame_Unload();
+        Function_FreeAll();
         PendingRoom = PENDING_ROOM_NONE;
         g_ErrorSwallow = false;
         Error_ResetState();

@@ -2,6 +2,7 @@
 // state between tests.
 #include "tests/run/frame_fixture.h"
 
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
@@ -17,8 +18,10 @@
 #include "runner/run/object_table.h"
 #include "runner/run/run_state.h"
 #include "runner/run/timeline_table.h"
-#include "runner/run/wad_chunk.h"
 #include "tests/run/frame_game.h"
+#include "tests/support/game_load.h"
+
+#include <iterator>
 
 std::vector<std::string> g_FrameLog;
 std::function<void(CInstance*)> g_FrameOnEvent;
@@ -43,7 +46,11 @@ CodeEntry g_entries[] = {
     {"lfc_Timeline_Moment", {.event = lfc_Timeline_Moment}, nullptr},
 };
 
-std::vector<uint8_t> g_image;
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
 
 } // namespace
 
@@ -53,20 +60,10 @@ void FrameFixture::SetUp() {
     RunnerConsole = &console;
     StartupConsole = &console;
     Error_ResetState();
-    g_CodeLink.codeEntries = g_entries;
-    g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
     g_FrameLog.clear();
     g_FrameOnEvent = nullptr;
 
-    g_image = FrameGame_Build();
-    g_image.push_back(0);
-    WadImage image{g_image.data(), static_cast<uint32_t>(g_image.size() - 1)};
-    for (const CWadChunk& chunk : Wad_ListChunks(&image)) {
-        if (chunk.Tag() == Wad_Tag("OBJT"))
-            ASSERT_TRUE(Object_Load(chunk.Data(), chunk.Size(), image.start, image.size, 17));
-        else if (chunk.Tag() == Wad_Tag("TMLN"))
-            TimeLine_Load(chunk);
-    }
+    ASSERT_TRUE(TestGame_Load(FrameGame_Build(), FillLink));
     ObjectLists_Build(0);
     room.width = 100;
     room.height = 100;
@@ -83,13 +80,11 @@ void FrameFixture::TearDown() {
     Run_DepthChangeList().count = 0;
     Run_SetCurrentRoom(nullptr);
     ObjectLists_Free();
-    Object_Free();
-    TimeLine_Free();
+    TestGame_Unload();
+    Function_FreeAll();
     Sprite_FreeAll();
     Path_FreeAll();
     g_FrameOnEvent = nullptr;
-    g_CodeLink.codeEntries = nullptr;
-    g_CodeLink.codeEntryCount = 0;
     PendingRoom = PENDING_ROOM_NONE;
     Error_ResetState();
     RunnerConsole = savedRunner;

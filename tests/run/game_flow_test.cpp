@@ -2,10 +2,16 @@
 // codes each runs, persistent instances carried between rooms and persistent rooms reused.
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/gfx/window_cursor.h"
 #include "runner/layer/layer.h"
+#include "runner/run/frame.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/game_load.h"
+#include "runner/run/game_options.h"
 #include "runner/run/instance_commands.h"
+#include "runner/run/main_window.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
@@ -225,6 +231,43 @@ TEST_F(GameFlowTest, PendingRoomCodesAfterAFrame) {
         EXPECT_TRUE(TakeLog().empty());
     }
     EXPECT_NE(console.text.find("WARNING: Game load failed"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, ARoomSwitchIsToldToTheDebugger) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    Debug_QueuedMessages().clear();
+    PendingRoom = 2;
+    Run_HandleRoomChange();
+    const std::vector<DebugMessage>& messages = Debug_QueuedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, 2);
+    EXPECT_EQ(messages[0].text, "Room switch from rm_first to rm_plain");
+    Debug_QueuedMessages().clear();
+}
+
+TEST_F(GameFlowTest, PreparingTheGameStartsItsRunStateAfresh) {
+    Load({0});
+    // What an earlier game of the process left.
+    g_RunState.lives = 3;
+    g_RunState.score = 50;
+    g_RunState.transitionKind = 2;
+    g_RunState.cursorSprite = 4;
+    Run_DrawnFrames = 9;
+    g_FrameClock.SetFPS(10);
+    g_GameOptions.showCursor = false;
+
+    ASSERT_TRUE(PrepareGame());
+    EXPECT_EQ(g_RunState.lives, -1);
+    EXPECT_EQ(g_RunState.score, 0);
+    EXPECT_EQ(g_RunState.transitionKind, 0);
+    EXPECT_EQ(g_RunState.cursorSprite, -1);
+    EXPECT_EQ(Run_DrawnFrames, 0);
+    EXPECT_EQ(g_FrameClock.GetRate(), 60.0); // the header's game speed
+    // The game hides the cursor.
+    EXPECT_EQ(Window_GetCursor(), CURSOR_NONE);
+    EXPECT_EQ(g_MainWindowState.classCursor, OsCursorShape::None);
+    g_GameOptions.showCursor = true;
 }
 
 TEST_F(GameFlowTest, AGameEndedBeforeTheFirstRoomStartsNoRoom) {

@@ -241,7 +241,7 @@ TEST_F(GameOptionsChunk, ResetRestoresDefaultsButKeepsThreeOptions) {
     EXPECT_FALSE(g_RunnerSettings.errorDialogs);
     GameOptions_Reset();
     const GameOptionsState& o = g_GameOptions;
-    EXPECT_TRUE(g_RunnerSettings.errorDialogs) << "-noerrors lasts until the reset";
+    EXPECT_FALSE(g_RunnerSettings.errorDialogs) << "-noerrors holds for the whole pass";
     EXPECT_TRUE(o.showCursor);
     EXPECT_TRUE(o.altEnterTogglesFullscreen);
     EXPECT_FALSE(o.freezeInBackground);
@@ -251,6 +251,9 @@ TEST_F(GameOptionsChunk, ResetRestoresDefaultsButKeepsThreeOptions) {
     EXPECT_TRUE(o.collisionCompatibility);
     EXPECT_TRUE(o.fileSandboxOff);
     EXPECT_FALSE(g_ArrayCopyOnWrite);
+    // The next pass's command line, without -noerrors, has the dialogs again.
+    Runner_ParseCommandLine("-game \"next.win\"");
+    EXPECT_TRUE(g_RunnerSettings.errorDialogs);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/run/code_link_fill.h"
 #include "runner/run/loader_state.h"
+#include "tests/core/capture_console.h"
 #include "tests/run/link_record_double.h"
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
@@ -39,6 +40,8 @@ TEST_F(LinkBinding, EveryReferenceOfTheRecordIsBound) {
     spec.variables = {{"score", -1}, {"hp", 100005}};
     spec.functions = {"show_message", "no_such_function"};
     spec.code = {"abs", "draw_text", "lfc_Script_x"};
+    CaptureConsole runner;
+    ConsoleSwap swap(RunnerConsole, &runner);
     ASSERT_TRUE(LoadWithLink(spec));
 
     // Below 100000: the old naming path; from 100000: the id stays and the name is entered.
@@ -46,9 +49,11 @@ TEST_F(LinkBinding, EveryReferenceOfTheRecordIsBound) {
     EXPECT_EQ(TestLink_Variable(1), 100005);
     EXPECT_EQ(Variable_FindSlot("hp"), 100005);
     EXPECT_STREQ(Variable_GetName(0, 100005), "hp");
-    // A function that cannot be found is -1, without an error.
+    // A function that cannot be found is -1, with a warning but without an error.
     EXPECT_EQ(TestLink_Function(0), 1);
     EXPECT_EQ(TestLink_Function(1), -1);
+    EXPECT_EQ(runner.text,
+              "WARNING: the compiled game calls no_such_function, which does not exist\n");
     // A code entry's reference takes an index above 0 only; otherwise it keeps its value.
     EXPECT_EQ(TestLink_CodeReference(0), 100000);
     EXPECT_EQ(TestLink_CodeReference(1), 2);

@@ -110,8 +110,15 @@ TEST_F(LoadGame, WithoutAGameTheProcessEnds) {
             RunnerLoadGame();
         },
         ::testing::ExitedWithCode(1), "Unable to find game!!: " + SaveFolder() + "data.win");
+    // Without a game file it names the one it looked for beside the executable.
     Runner_SetGameFile("");
-    EXPECT_EXIT(RunnerLoadGame(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            StderrConsole console;
+            RunnerConsole = &console;
+            RunnerLoadGame();
+        },
+        ::testing::ExitedWithCode(1), "Unable to find game!!: " + Loader_DefaultGameFile());
 }
 
 TEST_F(LoadGame, TheEmbeddedImageOfACompiledGameIsUsed) {

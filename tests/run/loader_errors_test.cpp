@@ -35,11 +35,13 @@ Bytes GoodFile(uint8_t bytecodeVersion = 17) {
     w.Header().roomOrder = {0};
     w.AddString("text");
     w.AddCode({"lfc_Script_a", {0xC0050000, 0, 0xD902FFF5, 0}, 0, 0});
+    w.AddScript({"lfc_Script_a", 0});
     if (bytecodeVersion >= 15) w.SetVariableCounts({1, 1, 0});
     w.AddVariable({"score", -1, 100000, {{0, 0}}});
     w.AddVariable({"lives", -1, 100001, {}});
     w.AddVariable({"health", -1, 100002, {}});
     w.AddFunction({"show_message", {{0, 8}}});
+    w.AddFunction({"lfc_Script_a", {}});
     w.SetGlobalInit({0});
     w.SetGameEnd({0});
     w.SetFeatures({"feature"});
@@ -146,11 +148,17 @@ TEST_F(LoaderErrors, CorruptFilesAreRefusedWithTheirError) {
          "Chunk VARI: string offset"},
         {"old variable name zero", [] { return Patched(GoodFile(14), "VARI", 0, 0); },
          "Chunk VARI: the entry at 0 has no name"},
+        {"script count", [&] { return Patched(good, "SCPT", 0, 0x40000000); },
+         "Chunk SCPT: the scripts cannot be read"},
+        {"script entry outside", [&] { return Patched(good, "SCPT", 4, end - 4); },
+         "Chunk SCPT: the scripts cannot be read"},
+        {"script name outside", [&] { return Patched(good, "SCPT", 8, end + 100); },
+         "Chunk SCPT: the scripts cannot be read"},
         {"function count", [&] { return Patched(good, "FUNC", 0, 0x20000000); },
          "Chunk FUNC: the function table"},
         {"function use outside", [&] { return Patched(good, "FUNC", 4 + 8, 4); },
          "lies outside the code chunk"},
-        {"code locals rows", [&] { return Patched(good, "FUNC", 4 + 12, 5); },
+        {"code locals rows", [&] { return Patched(good, "FUNC", 4 + 2 * 12, 5); },
          "Chunk FUNC: a read of 4 bytes"},
         {"code count", [&] { return Patched(good, "CODE", 0, 0x40000000); },
          "Chunk CODE: the code entry table"},

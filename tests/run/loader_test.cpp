@@ -12,13 +12,22 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
+#include "runner/draw/sprite.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/lib/tag_store.h"
+#include "runner/motion/motion_path.h"
 #include "runner/run/game_header.h"
+#include "runner/run/game_options.h"
 #include "runner/run/init_lfc_functions.h"
+#include "runner/run/load_error.h"
 #include "runner/run/loader_state.h"
+#include "runner/run/object_table.h"
 #include "runner/run/options_ini.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
 #include "tests/core/capture_console.h"
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
@@ -274,7 +283,7 @@ TEST_F(Loader, CodeEntriesComeInTheCompiledTablesOrder) {
     DataFileWriter w;
     w.AddCode({"lfc_Script_a", {kPush, 0, kPush, 0, kPush}, 3, 2, 6});
     w.AddCode({"lfc_Object_b_0_0", {kPush}, 0, 0});
-    CodeEntry nested{"lfc_Script_a_nested", {}, 1, 1};
+    datafile::CodeEntry nested{"lfc_Script_a_nested", {}, 1, 1};
     nested.sharedWith = 0;
     nested.sharedOffset = 8;
     w.AddCode(nested);
@@ -295,6 +304,81 @@ TEST_F(Loader, CodeEntriesComeInTheCompiledTablesOrder) {
     EXPECT_EQ(n.bytecode, a.bytecode);
     EXPECT_EQ(n.length, 20);
     EXPECT_EQ(n.sharedOffset, 8u);
+}
+
+TEST_F(Loader, ScriptsAreReadAndTheFunctionChunkMayNameThem) {
+    DataFileWriter w;
+    w.AddCode({"lfc_Script_a", {kPush, 0, kCallMarked, 0}, 0, 0});
+    w.AddCode({"lfc_Script_Point", {kPush}, 0, 0});
+    w.AddScript({"lfc_Script_a", 0});
+    w.AddEmptyScript();
+    w.AddScript({"lfc_Script_Point", static_cast<int32_t>(0x80000001u)}); // a constructor
+    w.AddFunction({"lfc_Script_Point", {{0, 8}}});
+    ASSERT_TRUE(TestLoad(w.Build()));
+
+    EXPECT_EQ(Script_Number(), 3);
+    EXPECT_STREQ(Script_GetName(100000), "a");
+    EXPECT_FALSE(Script_Exists(100001));
+    ASSERT_TRUE(Script_Exists(100002));
+    EXPECT_EQ(Script_Data(2)->codeIndex, static_cast<int32_t>(0x80000001u));
+    // The call names script 2.
+    EXPECT_EQ(CodeWord(0, 12), 0x05000000u | 100002u);
+}
+
+TEST_F(Loader, TheChunkPassStartsFromNoneOfAnEarlierGamesModules) {
+    DataFileWriter first;
+    first.Options().bits = kOptionErrorsAbort;
+    first.Options().constants = {{"level", "3"}};
+    first.AddScript({"lfc_Script_a", 0});
+    first.AddTimeline({"tl_a", {}});
+    ObjectRecord object;
+    object.name = "obj_a";
+    first.AddObject(object);
+    ASSERT_TRUE(TestLoad(first.Build()));
+    ASSERT_TRUE(g_GameOptions.errorsAbort);
+    ASSERT_FALSE(g_GameOptions.showCursor);
+    ASSERT_EQ(Script_Number(), 1);
+    ASSERT_EQ(TimeLine_Number(), 1);
+    ASSERT_TRUE(Object_Exists(0));
+    // What the first game made at run time.
+    CameraManager::InsertAt(new CCamera(), -1);
+    Sprite_Add(new CSprite());
+    Path_Add(new CPath());
+
+    ASSERT_TRUE(TestLoad(DataFileWriter().Build()));
+    EXPECT_FALSE(g_GameOptions.errorsAbort);
+    EXPECT_TRUE(g_GameOptions.showCursor);
+    EXPECT_TRUE(g_GameOptions.constantNames.empty());
+    EXPECT_EQ(Script_Number(), 0);
+    EXPECT_EQ(TimeLine_Number(), 0);
+    EXPECT_FALSE(Object_Exists(0));
+    EXPECT_EQ(CameraManager::Find(0), nullptr);
+    EXPECT_FALSE(Sprite_Exists(0));
+    EXPECT_EQ(Path_Get(0), nullptr);
+}
+
+// An id of -6 marks a built-in variable: one the runner lacks is no user variable.
+TEST_F(Loader, ABuiltInVariableOfTheChunkMustBeOneOfTheRunners) {
+    Variable_BuiltIn_Init();
+    const auto file = [](const char* name) {
+        DataFileWriter w;
+        w.AddCode({"lfc_Script_a", {kPush, 0xA0000000}, 0, 0});
+        w.SetVariableCounts({0, 1, 0});
+        w.AddVariable({name, -1, -6, {{0, 0}}});
+        return w.Build();
+    };
+    ASSERT_TRUE(TestLoad(file("x")));
+    EXPECT_EQ(CodeWord(0, 4), 0xA0000000u | uint32_t(Variable_BuiltIn_Find("x")));
+
+    TestLoader_Reset();
+    std::string error = "<loaded>";
+    try {
+        TestLoad(file("no_such_builtin"));
+    } catch (const CLoadError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Error on load\nUnable to find variable no_such_builtin\n");
+    Variable_BuiltIn_Clear();
 }
 
 TEST_F(Loader, ASmallVariableChunkEmptiesTheNameTablesAndBindsNothing) {
@@ -392,6 +476,8 @@ TEST_F(Loader, TheGlobalObjectHoldsTheObjectContainer) {
     RValue* container = g_GlobalObject->FindVarByName("@@ObjectContainer@@");
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->pObj, g_ObjectContainer);
+    // It is the global scope too.
+    EXPECT_EQ(g_GlobalScope, g_GlobalObject);
 }
 
 // The root prototype's function is a method, so the method prototype is made before the

@@ -12,8 +12,12 @@
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
 #include "runner/run/loader_state.h"
+#include "runner/run/object_table.h"
 #include "runner/run/options_ini.h"
+#include "runner/run/room_table.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
 #include "runner/run/wad_passes.h"
 
 uint8_t* TestImage_Copy(const std::vector<uint8_t>& bytes) {
@@ -75,6 +79,11 @@ void TestFile_PutU32(std::vector<uint8_t>& file, uint32_t at, uint32_t value) {
 }
 
 void TestLoader_Reset() {
+    // Scripts, timelines and rooms name texts of the image: they go first.
+    Script_Free();
+    TimeLine_Free();
+    Room_FreeAll();
+    Object_Free();
     Code_FreeLinkRecord();
     CodeLink_SetFill(nullptr);
     Header_Reset();

@@ -26,5 +26,6 @@ uint32_t TestFile_ChunkData(const std::vector<uint8_t>& file, const char* tag);
 uint32_t TestFile_U32(const std::vector<uint8_t>& file, uint32_t at);
 void TestFile_PutU32(std::vector<uint8_t>& file, uint32_t at, uint32_t value);
 
-// Puts back everything a load changes, and registers no built-in functions.
+// Puts back everything a load changes (the tables read from the image freed), and registers no
+// built-in functions.
 void TestLoader_Reset();

@@ -12,16 +12,18 @@
 #include "runner/layer/application_surface.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_header.h"
-#include "runner/run/loader_state.h"
 #include "runner/run/room_table.h"
 #include "runner/run/run_commands.h"
 #include "runner/run/run_state.h"
 #include "tests/core/capture_console.h"
+#include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
+#include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -40,13 +42,20 @@ RValue* EndAgain(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**
     return result;
 }
 
+CodeEntry g_entries[] = {{"lfc_GlobalScript_end", {CountGameEnd}, nullptr},
+                         {"lfc_GlobalScript_again", {EndAgain}, nullptr}};
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
+
 class RoomCommands : public testing::Test {
   protected:
     CaptureConsole runner, startup;
     ConsoleSwap runnerSwap{RunnerConsole, &runner};
     ConsoleSwap startupSwap{StartupConsole, &startup};
-    CodeEntry entries[2] = {{"lfc_GlobalScript_end", {CountGameEnd}, nullptr},
-                            {"lfc_GlobalScript_again", {EndAgain}, nullptr}};
 
     void SetUp() override {
         PendingRoom = PENDING_ROOM_NONE;
@@ -58,8 +67,8 @@ class RoomCommands : public testing::Test {
         g_ExitCode = 0;
     }
     void TearDown() override {
-        g_CodeLink = CodeLinkRecord{};
-        g_Loader.gameEnd.clear();
+        TestGame_Unload();
+        Function_FreeAll();
         g_GameHeader.debug = false;
         g_ErrorSwallow = false;
         g_ErrorSeen = false;
@@ -69,10 +78,13 @@ class RoomCommands : public testing::Test {
         Run_FreeState();
         Error_ResetState();
     }
-    void LinkGameEndScripts(std::vector<uint32_t> ids) {
-        g_CodeLink.codeEntries = entries;
-        g_CodeLink.codeEntryCount = 2;
-        g_Loader.gameEnd = std::move(ids);
+    // Loads a game whose game-end list holds the code ids.
+    static void LoadGameEndScripts(std::vector<uint32_t> ids) {
+        datafile::DataFileWriter w;
+        for (const CodeEntry& entry : g_entries)
+            w.AddCode({entry.name, {}, 0, 0});
+        w.SetGameEnd(std::move(ids));
+        ASSERT_TRUE(TestGame_Load(w.Build(), FillLink));
     }
 };
 
@@ -138,7 +150,7 @@ TEST_F(RoomCommands, RestartPostsItsCodeAndTellsTheDebuggerOutsideDebugBuilds) {
 }
 
 TEST_F(RoomCommands, GameEndScriptsRunOncePerGame) {
-    LinkGameEndScripts({0, 0});
+    LoadGameEndScripts({0, 0});
     Command_EndGame();
     EXPECT_EQ(g_gameEndRuns, 2);
     EXPECT_EQ(PendingRoom, PENDING_ROOM_END_GAME);
@@ -148,7 +160,7 @@ TEST_F(RoomCommands, GameEndScriptsRunOncePerGame) {
 }
 
 TEST_F(RoomCommands, GameEndDuringTheScriptsDoesNothingMore) {
-    LinkGameEndScripts({1, 0});
+    LoadGameEndScripts({1, 0});
     Script_GameEnd(0, nullptr);
     EXPECT_EQ(g_gameEndRuns, 2);
     EXPECT_EQ(startup.text, "###game_end###0\n");

@@ -37,6 +37,11 @@ std::vector<uint8_t> RoomGame_Build(const std::vector<uint32_t>& order) {
     DataFileWriter w;
     w.Header().lastObjectId = 100100;
     w.Header().roomOrder = order;
+    for (const char* name : kRoomGameCodeNames) {
+        CodeEntry entry;
+        entry.name = name;
+        w.AddCode(entry);
+    }
     w.AddObject(Logger("obj_log", false));
     w.AddObject(Logger("obj_keep", true));
     ObjectRecord go;

@@ -1,10 +1,17 @@
-// The rooms tests' game: its data file (built with the data-file writer) and loading it into
-// the runner's object and room tables. Kept apart from the tests: the writer's records and
-// the runner's classes share names.
+// The rooms tests' game: its data file, built with the data-file writer. Kept apart from the
+// tests: the writer's records and the runner's classes share names.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+// The names of the code rows, written to the data file's code chunk in the order of the compiled
+// code table.
+inline constexpr const char* kRoomGameCodeNames[] = {
+    "lfc_Object_log",      "lfc_Object_obj_goto_Create_0", "lfc_Object_obj_spawner_Create_0",
+    "lfc_Instance_code",   "lfc_Instance_precode",         "lfc_Room_code",
+    "lfc_Object_obj_vars",
+};
 
 // Objects: 0 obj_log and 1 obj_keep (persistent) log their Create, Destroy, CleanUp,
 // PreCreate, game and room events; 2 obj_goto asks for a room change in Create; 3 obj_spawner
@@ -17,7 +24,3 @@
 // 3 rm_goto (100020 obj_log with codes, 100021 obj_goto, 100022 obj_log with codes).
 // The room order is the given one.
 std::vector<uint8_t> RoomGame_Build(const std::vector<uint32_t>& order);
-
-// Reads the header, object and room chunks of the file into the runner; the bytes must stay
-// alive (room records are used in place).
-void RoomGame_Load(std::vector<uint8_t>& image);

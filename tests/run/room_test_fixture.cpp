@@ -24,6 +24,9 @@
 #include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
 #include "tests/run/room_game.h"
+#include "tests/support/game_load.h"
+
+#include <iterator>
 
 std::vector<std::string> g_RoomLog;
 int32_t g_GotoTarget = -1;
@@ -98,15 +101,23 @@ void VarsEvent(VVObjectBase* self, VVObjectBase*) {
                                            : " sees nothing"));
 }
 
+// Rows in the order of kRoomGameCodeNames.
 CodeEntry g_entries[] = {
-    {"lfc_Object_log", {.event = Log}, nullptr},
-    {"lfc_Object_obj_goto_Create_0", {.event = GotoCreate}, nullptr},
-    {"lfc_Object_obj_spawner_Create_0", {.event = SpawnerCreate}, nullptr},
-    {"lfc_Instance_code", {.event = InstanceCode}, nullptr},
-    {"lfc_Instance_precode", {.event = InstancePreCode}, nullptr},
-    {"lfc_Room_code", {.event = RoomCode}, nullptr},
-    {"lfc_Object_obj_vars", {.event = VarsEvent}, nullptr},
+    {kRoomGameCodeNames[0], {.event = Log}, nullptr},
+    {kRoomGameCodeNames[1], {.event = GotoCreate}, nullptr},
+    {kRoomGameCodeNames[2], {.event = SpawnerCreate}, nullptr},
+    {kRoomGameCodeNames[3], {.event = InstanceCode}, nullptr},
+    {kRoomGameCodeNames[4], {.event = InstancePreCode}, nullptr},
+    {kRoomGameCodeNames[5], {.event = RoomCode}, nullptr},
+    {kRoomGameCodeNames[6], {.event = VarsEvent}, nullptr},
 };
+static_assert(std::size(g_entries) == std::size(kRoomGameCodeNames));
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
 
 } // namespace
 
@@ -117,8 +128,6 @@ void RoomGameTest::SetUp() {
     StartupConsole = &console;
     Error_ResetState();
     GC_SetEnabled(false);
-    g_CodeLink.codeEntries = g_entries;
-    g_CodeLink.codeEntryCount = sizeof g_entries / sizeof g_entries[0];
     g_RoomLog.clear();
     g_GotoTarget = -1;
     PendingRoom = PENDING_ROOM_NONE;
@@ -132,11 +141,8 @@ void RoomGameTest::TearDown() {
     Carried_FreeAll();
     Instance_FreeAll();
     ObjectLists_Free();
-    Object_Free();
-    Header_Reset();
+    TestGame_Unload();
     Function_FreeAll();
-    g_CodeLink.codeEntries = nullptr;
-    g_CodeLink.codeEntryCount = 0;
     PendingRoom = PENDING_ROOM_NONE;
     g_ErrorSwallow = false;
     Error_ResetState();
@@ -146,8 +152,7 @@ void RoomGameTest::TearDown() {
 }
 
 void RoomGameTest::Load(const std::vector<uint32_t>& order) {
-    m_image = RoomGame_Build(order);
-    RoomGame_Load(m_image);
+    ASSERT_TRUE(TestGame_Load(RoomGame_Build(order), FillLink));
 }
 
 std::vector<std::string> RoomGameTest::TakeLog() {

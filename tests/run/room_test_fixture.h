@@ -25,7 +25,7 @@ class RoomGameTest : public ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
-    // Builds and loads the game with the room order.
+    // Builds the game with the room order and loads it through the runner's loader.
     void Load(const std::vector<uint32_t>& order);
     // The log so far, then empties it.
     std::vector<std::string> TakeLog();
@@ -38,7 +38,6 @@ class RoomGameTest : public ::testing::Test {
     static void Call(const char* name, std::initializer_list<double> numbers = {});
 
   private:
-    std::vector<uint8_t> m_image;
     tagIConsole* m_runner = nullptr;
     tagIConsole* m_startup = nullptr;
 };

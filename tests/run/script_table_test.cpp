@@ -1,5 +1,6 @@
 // The script table: look-ups by id, name, short name and code index, and running a script with
 // its arguments current.
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/script_arguments.h"
@@ -7,10 +8,11 @@
 #include "runner/core/rvalue.h"
 #include "runner/run/script_table.h"
 #include "tests/core/capture_console.h"
+#include "tests/support/game_load.h"
+#include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,53 +32,38 @@ RValue* Sum(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc, RValue**
     return result;
 }
 
-// An image holding a script chunk: {name offset, code index} entries, 0 for an empty slot.
+CodeEntry g_entries[] = {{"lfc_Script_sum", {Sum}, nullptr},
+                         {"lfc_Script_other", {Sum}, nullptr},
+                         {"lfc_Script_sum2", {Sum}, nullptr}};
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = 3;
+    return 0;
+}
+
+// A game whose script chunk holds the scripts, loaded through the runner's loader.
 class ScriptTable : public testing::Test {
   protected:
     CaptureConsole console;
     ConsoleSwap swap{RunnerConsole, &console};
-    std::vector<uint8_t> image;
-    CodeEntry entries[3] = {{"lfc_Script_sum", {Sum}, nullptr},
-                            {"lfc_Script_other", {Sum}, nullptr},
-                            {"lfc_Script_sum2", {Sum}, nullptr}};
 
-    void SetUp() override {
-        g_CodeLink.codeEntries = entries;
-        g_CodeLink.codeEntryCount = 3;
-    }
     void TearDown() override {
-        Script_Free();
-        g_CodeLink = CodeLinkRecord{};
+        TestGame_Unload();
+        Function_FreeAll();
     }
-
-    uint32_t Put(const void* data, size_t n) {
-        auto at = static_cast<uint32_t>(image.size());
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        image.insert(image.end(), bytes, bytes + n);
-        return at;
-    }
-    uint32_t PutU32(uint32_t v) { return Put(&v, 4); }
 
     // Scripts as {name, code index}; a null name leaves the slot empty.
     void Load(const std::vector<std::pair<const char*, int32_t>>& scripts) {
-        image.assign(8, 0);
-        std::vector<uint32_t> entryOffsets;
+        datafile::DataFileWriter w;
         for (const auto& [name, code] : scripts) {
-            if (!name) {
-                entryOffsets.push_back(0);
-                continue;
-            }
-            uint32_t nameAt = Put(name, std::strlen(name) + 1);
-            uint32_t entryAt = PutU32(nameAt);
-            PutU32(static_cast<uint32_t>(code));
-            entryOffsets.push_back(entryAt);
+            if (name)
+                w.AddScript({name, code});
+            else
+                w.AddEmptyScript();
         }
-        uint32_t chunkAt = PutU32(static_cast<uint32_t>(scripts.size()));
-        for (uint32_t o : entryOffsets)
-            PutU32(o);
-        image.push_back(0);
-        ASSERT_TRUE(Script_Load(image.data() + chunkAt, static_cast<uint32_t>(image.size() - chunkAt),
-                                image.data(), static_cast<uint32_t>(image.size())));
+        ASSERT_TRUE(TestGame_Load(w.Build(), FillLink));
+        console.text.clear();
     }
 };
 
@@ -127,8 +114,9 @@ TEST_F(ScriptTable, InitAndFreeReportTheirCounts) {
     Script_Init();
     EXPECT_EQ(Script_Number(), 0);
     Script_Free();
-    EXPECT_EQ(console.text,
-              "Script_Init called with Script_Main_number 2\nScript_Free called with 0 and global 0\n");
+    EXPECT_EQ(
+        console.text,
+        "Script_Init called with Script_Main_number 2\nScript_Free called with 0 and global 0\n");
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(Startup, FailuresNeverExitWithZero) {
          {"unknown Chunk QQQQ:" + std::to_string(0x51515151) + "\n", "Failed to load the game\n"}},
         {{"-game", "unbound.win"}, "offscreen", {"Unable to find function no_such_function"}},
         {{"-game", "missing.win"}, "offscreen", {"Unable to find game!!: "}},
-        {{}, "offscreen", {}},
+        {{}, "offscreen", {"Unable to find game!!: ", "/data.win\n"}},
         {{"-game", "good.win"}, "no_such_driver", {"Unable to start the window system"}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,40 @@
+// Loading and unloading a test game through the runner's two passes.
+#include "tests/support/game_load.h"
+
+#include <cstring>
+
+#include "runner/core/code_locals.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/game_header.h"
+#include "runner/run/game_load.h"
+#include "runner/run/object_table.h"
+#include "runner/run/room_table.h"
+#include "runner/run/script_table.h"
+#include "runner/run/timeline_table.h"
+#include "runner/run/wad_passes.h"
+
+bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
+    CodeLink_SetFill(fill);
+    CodeLink_Allocate();
+    // The loader takes the image followed by one zero byte.
+    auto* image = static_cast<uint8_t*>(MM_ALLOC(file.size() + 1, false));
+    if (!file.empty()) std::memcpy(image, file.data(), file.size());
+    image[file.size()] = 0;
+    const auto size = static_cast<uint32_t>(file.size());
+    Wad_ReadHeaderChunks(image, size);
+    return Wad_ReadChunks(image, size);
+}
+
+void TestGame_Unload() {
+    // Scripts, timelines and objects name texts of the image: they go first.
+    Script_Free();
+    TimeLine_Free();
+    Room_FreeAll();
+    Object_Free();
+    Code_FreeLinkRecord();
+    CodeLink_SetFill(nullptr);
+    Header_Reset();
+    CodeLocals_Clear();
+    Variable_FreeNameTables();
+}

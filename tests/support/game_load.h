@@ -1,0 +1,17 @@
+// A test game loaded the way the runner loads one: the compiled game fills its link record,
+// then a data file built with the writer goes through the header pass and the chunk pass, which
+// read every chunk, make the global object and bind the compiled game's names.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runner/run/code_link_fill.h"
+
+// Loads the file with the compiled game's fill function; the chunk pass's result. A load error
+// escapes as a CLoadError.
+bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill);
+// Frees the tables the load made: scripts, timelines, objects, rooms, the image, the link record,
+// the header and the name tables. The global object stays: the collector's roots are the
+// fixture's to drop (GC_Shutdown, as the runner's shut-down does).
+void TestGame_Unload();
