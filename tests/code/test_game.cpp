@@ -11,6 +11,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_names.h"
+#include "runner/run/init_lfc_functions.h"
 #include "tests/support/game_load.h"
 
 #include <cstdarg>
@@ -253,6 +254,9 @@ void lfc_Object_obj_player_Create_0(VVObjectBase* self, VVObjectBase* other) {
 
 void TestGame_Start() {
     Function_FreeAll();
+    // The runner's built-ins come first, as the header chunk would register them, then the
+    // game's own test built-in; the load then finds the table filled.
+    InitLFCFunctions();
     Function_Add("test_real", test_real, 1, false);
     LoadConsole console;
     tagIConsole* saved = RunnerConsole;

@@ -147,10 +147,8 @@ TEST_F(DisplayDeviceTest, ALostDeviceIsRebuiltInOrderAndDrawsOn) {
         72);
     gpu.presentResults.push_back(GPU_ERROR_DEVICE_REMOVED);
     const int32_t live = g_RecordedLiveObjects;
-    RecDevice* oldDevice = gpu.device;
     gpu.events.clear();
     GR_D3D_EndFrame(true);
-    EXPECT_NE(gpu.device, oldDevice);
     const auto created = std::find(gpu.events.begin(), gpu.events.end(), "CreateDevice hardware 7");
     ASSERT_NE(created, gpu.events.end());
     ASSERT_NE(created + 1, gpu.events.end());

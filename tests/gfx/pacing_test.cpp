@@ -13,6 +13,8 @@
 #include "runner/run/window_proc.h"
 #include "tests/gfx/gfx_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t kPeriod = 16666; // 60 frames per second
@@ -136,11 +138,13 @@ TEST_F(Pacing, APresentThatIsAnInvalidCallRemakesTheSwapChainAndPauses) {
     SharedRunnerBlock_Get().focus = 1;
     g_TimingMethod = TIMING_METHOD_SLEEP;
     gpu.presentResults.push_back(GPU_ERROR_INVALID_CALL);
-    GPUTexture* screen = g_ScreenTexture;
     const int64_t start = stepping.Peek();
+    gpu.events.clear();
     GR_D3D_Present();
     EXPECT_NE(console.text.find("Resizing swap chain...\n"), std::string::npos);
-    EXPECT_NE(g_ScreenTexture, screen);
+    EXPECT_NE(std::find(gpu.events.begin(), gpu.events.end(), "CreateTexture2D 640x480"),
+              gpu.events.end())
+        << "the ScreenTexture is made again";
     EXPECT_GE(stepping.Peek() - start, 1000000);
 }
 
@@ -182,13 +186,14 @@ TEST_F(Pacing, AWindowSizeChangeRunsItsCountdownAndSkipsThePresentAtItsEnd) {
 
 TEST_F(Pacing, AResizeRemakesTheBuffersWithinTheLayersLimits) {
     // To the current size: the buffers and the ScreenTexture are made again all the same.
-    GPUTexture* screen = g_ScreenTexture;
     g_DisplayChange.width = 640;
     g_DisplayChange.height = 480;
     gpu.events.clear();
     GR_D3D_ApplyWindowResize();
     EXPECT_EQ(gpu.events.front(), "ResizeBuffers 640x480");
-    EXPECT_NE(g_ScreenTexture, screen);
+    EXPECT_NE(std::find(gpu.events.begin(), gpu.events.end(), "CreateTexture2D 640x480"),
+              gpu.events.end())
+        << "the ScreenTexture is made again";
 
     // An empty or oversized size never reaches the layer as it is.
     g_DisplayChange.width = 20000;

@@ -58,6 +58,9 @@ GpuResult RecDevice::CreateTexture2D(const GpuTexture2DDesc& desc, const GpuSubr
                                      CGpuTexture2D** out) {
     *out = nullptr;
     if (GpuResult r = Failure("CreateTexture2D")) return r;
+    if (g_RecordingGpu)
+        g_RecordingGpu->events.push_back("CreateTexture2D " + std::to_string(desc.width) + "x" +
+                                         std::to_string(desc.height));
     auto* texture = new RecTexture();
     texture->desc = desc;
     texture->pixels.assign(size_t(desc.width) * desc.height * 4, 0);
