@@ -25,7 +25,8 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
-constexpr const char* kPeerScript = "/work/shared/anchors/run-peer.sh";
+// The peer workloads sit beside the project's folder.
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
 struct Vertex {
     float u, v;
