@@ -10,8 +10,6 @@
 #include <map>
 #include <sstream>
 
-extern char** environ;
-
 namespace {
 
 // The parent's environment with the child's own settings; built before the fork, so the child
