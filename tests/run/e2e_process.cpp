@@ -34,12 +34,12 @@ std::vector<std::string> ChildEnvironment(const std::string& folder, const char*
     env["XDG_DATA_HOME"] = folder + "/xdg";
     env["TMPDIR"] = folder + "/tmp";
     const std::string exitCode = "exitcode=" + std::to_string(kSanitizerExitCode);
-    append("ASAN_OPTIONS", exitCode + ":verify_asan_link_order=0");
     append("UBSAN_OPTIONS", exitCode);
     append("TSAN_OPTIONS", exitCode);
-    // SDL unloads the EGL library with its last window, and the driver's display record would
-    // then look leaked: loaded ahead, the library stays until the leak check has run.
-    append("LD_PRELOAD", "libEGL.so.1");
+    // Every library stays mapped to the leak check (see keep_libraries.cpp); preloaded, that
+    // library comes ahead of the ASan runtime.
+    append("LD_PRELOAD", KEEP_LIBRARIES);
+    append("ASAN_OPTIONS", exitCode + ":verify_asan_link_order=0");
     std::vector<std::string> entries;
     for (const auto& [name, value] : env)
         entries.push_back(name + "=" + value);
