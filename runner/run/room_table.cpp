@@ -7,7 +7,7 @@
 int32_t g_CurrentRoomIndex = -1;
 int32_t g_LastTileId = 0;
 
-RoomTableState g_RoomTable;
+RoomTableState& g_RoomTable = *new RoomTableState();
 
 namespace {
 

@@ -17,4 +17,6 @@ struct RoomTableState {
     std::vector<CCode*> retiredCodes;
 };
 
-extern RoomTableState g_RoomTable;
+// Never destroyed: shut-down frees the rooms it owns, and a fatal exit leaves them owned to the
+// end instead of dropping the table's lists under them.
+extern RoomTableState& g_RoomTable;

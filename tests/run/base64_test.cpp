@@ -2,13 +2,13 @@
 // padding, early stops, lengths and buffer limits.
 #include "runner/run/base64.h"
 #include "tests/core/value_test_util.h"
+#include "tests/run/e2e_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 #include "tests/support/script_error.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -35,11 +35,13 @@ TEST_F(Base64Test, MatchesCoreutilsAndPythonOnRandomBlocks) {
         blocks.emplace_back(n);
     for (size_t n : {255u, 1000u, 4099u})
         blocks.emplace_back(n);
+    // A folder of its own: suites running side by side on one machine share /tmp.
+    E2EFolder folder;
     std::vector<std::string> paths;
     for (size_t i = 0; i < blocks.size(); ++i) {
         for (uint8_t& b : blocks[i])
             b = static_cast<uint8_t>(random());
-        paths.push_back(testing::TempDir() + "base64_block_" + std::to_string(i));
+        paths.push_back(folder.Path() + "/base64_block_" + std::to_string(i));
         std::ofstream(paths.back(), std::ios::binary)
             .write(reinterpret_cast<const char*>(blocks[i].data()),
                    static_cast<std::streamsize>(blocks[i].size()));
@@ -65,7 +67,6 @@ TEST_F(Base64Test, MatchesCoreutilsAndPythonOnRandomBlocks) {
         EXPECT_EQ(decoded.back(), 0xAA) << i;
         decoded.pop_back();
         EXPECT_EQ(decoded, blocks[i]) << i;
-        std::remove(paths[i].c_str());
     }
 }
 

@@ -5,9 +5,11 @@
 #include <set>
 
 #include "runner/code/error.h"
-#include "runner/core/instance_id_map.h"
+#include "runner/core/gc.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/run/collision_queries.h"
+#include "runner/run/frame.h"
+#include "runner/run/instance_commands.h"
 #include "runner/run/rtree.h"
 #include "tests/core/instance_test_util.h"
 #include "tests/support/script_error.h"
@@ -23,6 +25,8 @@ class CollisionQueryTest : public InstanceFixture {
 
     void SetUp() override {
         InstanceFixture::SetUp();
+        // No global object container here: the room frees its instances itself.
+        GC_SetEnabled(false);
         sprite = AddSprite(8, 8);
         CObject* parent = AddObject(OBJ_PARENT, OBJECT_NEW_FLAGS, sprite);
         CObject* child = AddObject(OBJ_CHILD, OBJECT_NEW_FLAGS, sprite);
@@ -34,24 +38,20 @@ class CollisionQueryTest : public InstanceFixture {
         AddObject(OBJ_EMPTY, OBJECT_NEW_FLAGS, sprite);
         Run_SetCurrentRoom(&room);
         CollisionTree_Reset();
+        // As a game's header leaves it: instance ids above every object index.
+        InstanceIdCounter = 100000;
     }
 
     void TearDown() override {
-        for (CInstance* i : instances)
-            Instance_IdMapRemove(i->id);
+        room.FreeActive();
+        room.FreeDeactivated();
         Rollback_GameRunning = false;
         g_ErrorSwallow = false;
+        GC_SetEnabled(true);
         InstanceFixture::TearDown();
     }
 
-    CInstance* Place(int32_t object, float x, float y) {
-        CInstance* i = Make(x, y, object);
-        i->xprevious = x;
-        i->yprevious = y;
-        room.active.Append(i);
-        Instance_IdMapAdd(i);
-        return i;
-    }
+    CInstance* Place(int32_t object, float x, float y) { return room.CreateInstance(x, y, object); }
 
     static std::set<CInstance*> Set(const CollisionHits& hits) {
         return std::set<CInstance*>(hits.begin(), hits.end());
@@ -237,13 +237,14 @@ TEST_F(CollisionQueryTest, InstanceNumberCountsDescendantsAndPendingChanges) {
     EXPECT_EQ(Command_InstanceNumber(gone->id), 0);
     EXPECT_EQ(Command_InstanceNumber(77), 0);
 
+    // Re-activated this step: still in the deactivated list.
+    CInstance* woken = Place(OBJ_CHILD, 0, 0);
+    woken->Deactivate();
+    Run_ApplyDeferredChanges();
+    woken->Activate();
     // Changed into a child this step: still on obj_other's lists.
     CInstance* changed = Place(OBJ_OTHER, 0, 0);
     changed->ChangeObject(OBJ_CHILD);
-    // Re-activated this step: still in the deactivated list.
-    CInstance* woken = Make(0, 0, OBJ_CHILD, false);
-    woken->SetFlag(INSTANCE_FLAG_IN_DEACTIVATED_LIST, true);
-    Run_ActivationList().AddOnce(woken);
     EXPECT_EQ(Command_InstanceNumber(OBJ_PARENT), 4);
     EXPECT_EQ(Command_InstanceNumber(OBJ_OTHER), 0);
 }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The exit code a sanitizer report gives a child (its ASan, LSan and UBSan options say so), apart
+// from every code a game exits with.
+constexpr int kSanitizerExitCode = 86;
+
 struct E2ERun {
     int exitCode = -1;
     std::string output; // standard output and standard error
@@ -12,7 +16,8 @@ struct E2ERun {
 
 // Runs the program in the folder with the arguments and waits for it to end. No display is
 // reachable; the video driver is the offscreen one unless given (null: none chosen). The save
-// area and the temporary folder ("tmp", made here) lie inside the folder.
+// area and the temporary folder ("tmp", made here) lie inside the folder. A child that ends on a
+// sanitizer report fails the calling test with the child's output.
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
                const std::vector<std::string>& args, const char* videoDriver = "offscreen");
 

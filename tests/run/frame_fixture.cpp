@@ -71,10 +71,8 @@ void FrameFixture::SetUp() {
 }
 
 void FrameFixture::TearDown() {
-    for (CInstance* i : instances) {
-        room.active.Unlink(i);
-        delete i;
-    }
+    room.FreeActive();
+    room.FreeDeactivated();
     Run_ActivationList().count = 0;
     Run_ObjectChangeList().count = 0;
     Run_DepthChangeList().count = 0;
@@ -92,9 +90,5 @@ void FrameFixture::TearDown() {
 }
 
 CInstance* FrameFixture::Make(int32_t object, float x, float y) {
-    auto* i = new CInstance(x, y, 100000 + static_cast<int32_t>(instances.size()), object, true);
-    i->createdPass = Run_EventStamp;
-    room.active.Append(i);
-    instances.push_back(i);
-    return i;
+    return room.CreateInstance(x, y, object);
 }

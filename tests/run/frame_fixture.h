@@ -27,10 +27,9 @@ class FrameFixture : public ::testing::Test {
     tagIConsole* savedRunner = nullptr;
     tagIConsole* savedStartup = nullptr;
     CRoom room;
-    std::vector<CInstance*> instances;
 
     void SetUp() override;
     void TearDown() override;
-    // A new instance of the object in the room's active list, made at the current stamp.
+    // A new instance of the object in the room, made at the current stamp.
     CInstance* Make(int32_t object, float x = 50.0f, float y = 50.0f);
 };

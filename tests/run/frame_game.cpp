@@ -7,6 +7,7 @@ using namespace datafile;
 
 std::vector<uint8_t> FrameGame_Build() {
     DataFileWriter w;
+    w.Header().lastObjectId = 99999; // the first instance is 100000
     ObjectRecord logger;
     logger.name = "obj_logger";
     for (auto [type, subtype] : {std::pair{3u, 1u},
