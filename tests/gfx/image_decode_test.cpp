@@ -2,6 +2,7 @@
 // queries, the image kinds, halving by the texture global scale and the refusals.
 #include "runner/core/console.h"
 #include "runner/draw/texture_global_scale.h"
+#include "runner/gfx/image_dds.h"
 #include "runner/gfx/image_gif.h"
 #include "runner/gfx/image_jpeg.h"
 #include "runner/gfx/image_kind.h"
@@ -289,6 +290,65 @@ TEST(ImageKind, FirstBytesTellTheKind) {
     for (const auto& c : cases)
         EXPECT_EQ(Image_GetKind(c.bytes.data(), uint32_t(c.bytes.size())), c.kind)
             << int(c.bytes[0]) << " " << int(c.bytes[1]);
+}
+
+// A DDS file of a 4 x 4 image: the header, the DX10 header when the FourCC asks for one, and
+// 16 bytes of block data 0, 1, 2 ...
+Bytes Dds(const char* fourCC, uint32_t dxgiFormat = 0) {
+    Bytes file(128);
+    const auto put = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+    std::memcpy(file.data(), "DDS ", 4);
+    put(4, 124);
+    put(12, 4);
+    put(16, 4);
+    put(76, 32);
+    put(80, 4);
+    std::memcpy(&file[84], fourCC, 4);
+    if (std::string(fourCC) == "DX10") {
+        file.resize(148);
+        put(128, dxgiFormat);
+    }
+    for (uint8_t i = 0; i < 16; ++i)
+        file.push_back(i);
+    return file;
+}
+
+TEST(ImageDds, Dxt5AndBc7FilesGiveTheirBlockData) {
+    const struct {
+        Bytes file;
+        int32_t format;
+    } cases[] = {{Dds("DXT5"), 5}, {Dds("DX10", 98), 16}};
+    for (const auto& c : cases) {
+        int32_t w = 0, h = 0, format = 0;
+        ASSERT_TRUE(DDS_GetInfo(c.file.data(), uint32_t(c.file.size()), &w, &h, &format));
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 4);
+        EXPECT_EQ(Image_GetKind(c.file.data(), uint32_t(c.file.size())), IMAGE_KIND_DDS);
+        uint8_t* blocks = DDS_GetPixels(c.file.data(), uint32_t(c.file.size()), w, h);
+        ASSERT_NE(blocks, nullptr);
+        EXPECT_EQ(Bytes(blocks, blocks + 16),
+                  (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+        DDS_FreePixels(blocks);
+    }
+}
+
+TEST(ImageDds, OtherFilesAreRefused) {
+    Bytes badHeader = Dds("DXT5");
+    badHeader[4] = 100;
+    Bytes notFourCC = Dds("DXT5");
+    notFourCC[80] = 0x41;
+    const Bytes dxt1 = Dds("DXT1"), bc6 = Dds("DX10", 95);
+    int32_t w = 0, h = 0, format = 0;
+    for (const Bytes* file :
+         std::initializer_list<const Bytes*>{&badHeader, &notFourCC, &dxt1, &bc6})
+        EXPECT_FALSE(DDS_GetInfo(file->data(), uint32_t(file->size()), &w, &h, &format));
+    EXPECT_EQ(DDS_GetPixels(dxt1.data(), uint32_t(dxt1.size()), 4, 4), nullptr);
+    // Shorter than its header, or than the block data asked for.
+    const Bytes dxt5 = Dds("DXT5");
+    EXPECT_FALSE(DDS_GetInfo(dxt5.data(), 100, &w, &h, &format));
+    EXPECT_EQ(DDS_GetPixels(dxt5.data(), uint32_t(dxt5.size()), 8, 8), nullptr);
+    EXPECT_EQ(DDS_GetPixels(dxt5.data(), uint32_t(dxt5.size()) - 1, 4, 4), nullptr);
 }
 
 } // namespace
