@@ -167,10 +167,11 @@ uint8_t* QOIF_Decode(const void* data, uint32_t size, int32_t* width, int32_t* h
         inner = Inflate(bytes, size, count, &fileSize);
         file = inner;
     }
-    // The file decoded must be a qoif of the outer header's size; the block is made only then.
+    // The file decoded must be a qoif of the outer header's size whose stream is long enough
+    // to write every pixel; the block is made only then.
     uint8_t* pixels = nullptr;
     if (file && fileSize >= kHeaderSize && ReadU32(file) == QOIF_MAGIC && ReadU16(file + 4) == w &&
-        ReadU16(file + 6) == h) {
+        ReadU16(file + 6) == h && count <= uint64_t(fileSize - kHeaderSize) * kMostPixelsPerByte) {
         pixels = static_cast<uint8_t*>(MM_ALLOC(count * 4, true));
         if (pixels && !DecodeStream(file, fileSize, reinterpret_cast<uint32_t*>(pixels), count)) {
             MM_FREE(pixels);

@@ -1,5 +1,6 @@
 // The own image format: opcodes from byte examples, refusals, round trips through a small
 // encoder, and the bzip2 variant made by Python's bz2.
+#include "runner/core/memory_manager.h"
 #include "runner/gfx/image_kind.h"
 #include "runner/gfx/qoif.h"
 #include "tests/gfx/image_test_files.h"
@@ -192,6 +193,18 @@ TEST(Qoif, BadFilesAreRefused) {
         EXPECT_EQ(w, -7) << c.name;
         EXPECT_EQ(h, -7) << c.name;
     }
+}
+
+TEST(Qoif, HostileSizesAreRefusedBeforeTheirBlocks) {
+    // Found by the image fuzz target: 15160 x 15934 pixels from a 24-byte stream, and an
+    // 11010 x 12087 qoz2 whose 690 MB inner file stands behind a stream that is no bzip2
+    // stream. Neither may cost the gigabyte its header names.
+    Bytes qoz2 = Header("2zoq", 0x2B02, 0x2F37, 0x29342926);
+    qoz2.insert(qoz2.end(), {0x21, 0x28, 0x22, 0x28, 0x3B, 0x3B, 0x42, 0x5A, 0x68, 0x39});
+    const int64_t before = MemoryManager::RaisePeakUsage(0);
+    for (const Bytes& file : {Qoif(0x3B38, 0x3E3E, Bytes(24, 0x3E)), qoz2})
+        EXPECT_TRUE(Decode(file).empty());
+    EXPECT_LT(MemoryManager::RaisePeakUsage(0) - before, 64 << 20);
 }
 
 TEST(Qoif, SizeQueryReadsTheOuterHeaderOnly) {
