@@ -2,6 +2,7 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
+#include "runner/draw/sprite.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -65,7 +66,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("EXTN"), nullptr, nullptr},
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
-    {Wad_Tag("SPRT"), nullptr, "sprites"},
+    {Wad_Tag("SPRT"), Sprite_Load, nullptr},
     {Wad_Tag("BGND"), nullptr, "backgrounds"},
     {Wad_Tag("PATH"), nullptr, "paths"},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
