@@ -154,11 +154,14 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
     if (ReadHeader(decode, data, size)) {
         // Colour files decode straight into the RGBA block.
         if (decode->info.out_color_space == JCS_RGB) decode->info.out_color_space = JCS_EXT_RGBA;
-        jpeg_start_decompress(&decode->info);
+        // The size is known before libjpeg or the runner allocates anything for the image.
+        jpeg_calc_output_dimensions(&decode->info);
         const int32_t w = int32_t(decode->info.output_width);
         const int32_t h = int32_t(decode->info.output_height);
-        if (Image_SizeAllowed(w, h))
+        if (Image_SizeAllowed(w, h)) {
+            jpeg_start_decompress(&decode->info);
             decode->pixels = static_cast<uint8_t*>(MM_ALLOC(uint64_t(w) * uint64_t(h) * 4, true));
+        }
         if (decode->pixels) {
             DecodeRows(decode, w);
             jpeg_finish_decompress(&decode->info);

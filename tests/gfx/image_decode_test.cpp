@@ -213,6 +213,24 @@ TEST_F(ImageDecode, CorruptJpegGivesNoPixels) {
     EXPECT_FALSE(JPEG_GetSize(file.data(), uint32_t(file.size()), &w, &h));
 }
 
+TEST_F(ImageDecode, HugeJpegDimensionsAreRefusedBeforeDecoding) {
+    // The frame header says 20000 x 17: no pixels, although the header reads.
+    Bytes file = File("jpeg_rgb.jpg");
+    for (size_t i = 2; i + 8 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file[i + 7] = 20000 >> 8;
+            file[i + 8] = 20000 & 0xFF;
+            break;
+        }
+    }
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(JPEG_GetSize(file.data(), uint32_t(file.size()), &w, &h));
+    EXPECT_EQ(w, 20000);
+    w = h = 3;
+    EXPECT_EQ(ReadJPEG(file.data(), uint32_t(file.size()), &w, &h), nullptr);
+    EXPECT_EQ(w, 3);
+}
+
 TEST_F(ImageDecode, GifsGiveTheirFirstFrame) {
     for (const char* name : {"gif_transparent", "gif_animated"}) {
         const Bytes file = File(std::string(name) + ".gif");

@@ -142,6 +142,19 @@ TEST_F(TextureReadback, CopyRegionDrawsTheSourceRectangle) {
     GR_D3D_EndFrame(true);
 }
 
+TEST_F(TextureReadback, RenderTargetReadsTheFramesTarget) {
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    GR_D3D_Clear(0xFF302010, 1.0f, 0, 7);
+    uint32_t format = 0;
+    uint8_t* pixels = GR_ReadRenderTargetPixels(kWidth - 1, 0, 2, 1, &format);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(format, SURFACE_FORMAT_RGBA8UNORM);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8),
+              (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF, 0, 0, 0, 0}));
+    MemoryManager::Free(pixels);
+    GR_D3D_EndFrame(true);
+}
+
 TEST_F(TextureReadback, SurfaceFormatsOfTheDevice) {
     EXPECT_TRUE(GR_Surface_IsFormatSupported(SURFACE_FORMAT_RGBA8UNORM));
     EXPECT_TRUE(GR_Surface_IsFormatSupported(14));
