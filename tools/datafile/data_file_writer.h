@@ -70,6 +70,9 @@ class DataFileWriter {
     uint32_t AddPageEntry(PageEntryRecord entry);
     uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
     uint32_t AddTextureGroup(TextureGroupRecord group);
+    // Backgrounds (BGND), by index; an empty slot is written as offset 0.
+    uint32_t AddBackground(BackgroundRecord background);
+    uint32_t AddEmptyBackground();
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -100,6 +103,9 @@ class DataFileWriter {
     const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
     const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
     const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
+    const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
+        return m_backgrounds;
+    }
 
   private:
     struct RawChunk {
@@ -128,6 +134,7 @@ class DataFileWriter {
     std::vector<PageEntryRecord> m_pageEntries;
     std::vector<EmbeddedImageRecord> m_embeddedImages;
     std::vector<TextureGroupRecord> m_textureGroups;
+    std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };
 
