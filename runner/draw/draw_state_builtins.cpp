@@ -9,13 +9,21 @@
 #include "runner/draw/colour_arith.h"
 #include "runner/draw/draw_clear.h"
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/draw_enable.h"
 #include "runner/draw/graphic_functions.h"
+#include "runner/gfx/colour_convert.h"
 #include "runner/lib/builtin_args.h"
 
 namespace {
 
 using A = RValue*;
+
+HSVTriple HSVOf(A a) {
+    HSVTriple hsv;
+    Colour_ToHSV(&hsv, uint32_t(Arg_GetInt32(a, 0)));
+    return hsv;
+}
 
 #define HANDLER(name)                                                                              \
     void name([[maybe_unused]] RValue* result, VVObjectBase*, VVObjectBase*,                       \
@@ -59,7 +67,7 @@ HANDLER(draw_get_enable_skeleton_blendmodes) {
     Result_SetReal(result, g_DrawSkeletonBlendModes ? 1 : 0);
 }
 HANDLER(shader_enable_corner_id) {
-    GR_Draw_SetCornerId(Arg_GetBool(a, 0));
+    g_ShaderCornerIds = Arg_GetBool(a, 0);
 }
 HANDLER(draw_clear) {
     GR_Draw_Clear(uint32_t(Arg_GetInt32(a, 0)) | 0xFF000000u);
@@ -109,13 +117,13 @@ HANDLER(colour_get_blue) {
     Result_SetReal(result, (Arg_GetInt32(a, 0) >> 16) & 0xFF);
 }
 HANDLER(colour_get_hue) {
-    Result_SetReal(result, Colour_ToHSV(uint32_t(Arg_GetInt32(a, 0))).h);
+    Result_SetReal(result, HSVOf(a).h);
 }
 HANDLER(colour_get_saturation) {
-    Result_SetReal(result, Colour_ToHSV(uint32_t(Arg_GetInt32(a, 0))).s);
+    Result_SetReal(result, HSVOf(a).s);
 }
 HANDLER(colour_get_value) {
-    Result_SetReal(result, Colour_ToHSV(uint32_t(Arg_GetInt32(a, 0))).v);
+    Result_SetReal(result, HSVOf(a).v);
 }
 HANDLER(make_colour_rgb) {
     // Signed 32-bit arithmetic that wraps, without masking or clamping.
@@ -124,8 +132,9 @@ HANDLER(make_colour_rgb) {
     Result_SetReal(result, int32_t(sum));
 }
 HANDLER(make_colour_hsv) {
-    Result_SetReal(
-        result, HSV_ToColour(HSV_Set(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2))));
+    HSVTriple hsv;
+    HSV_Set(&hsv, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2));
+    Result_SetReal(result, HSV_ToColour(hsv));
 }
 HANDLER(merge_colour) {
     Result_SetReal(result, Colour_Blend(uint32_t(Arg_GetInt32(a, 0)), uint32_t(Arg_GetInt32(a, 1)),

@@ -2,11 +2,11 @@
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
-#include "runner/draw/colour_arith.h"
 #include "runner/draw/draw_colour.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/primitive_user.h"
 #include "runner/draw/primitives.h"
+#include "runner/gfx/colour_convert.h"
 #include "runner/lib/builtin_args.h"
 
 namespace {

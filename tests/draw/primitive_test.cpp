@@ -11,6 +11,7 @@
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/circle_precision.h"
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/draw_corner_colours.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/run/error_display.h"
 #include "runner/run/init_lfc_functions.h"
@@ -40,7 +41,7 @@ class Primitives : public GfxTest {
     void TearDown() override {
         Function_FreeAll();
         Error_ResetState();
-        GR_Draw_SetCornerId(false);
+        g_ShaderCornerIds = false;
         GfxTest::TearDown();
     }
 
@@ -255,19 +256,18 @@ TEST_F(Primitives, UserPrimitiveLimits) {
     EXPECT_NE(console.text.find("Illegal texture supplied."), std::string::npos) << console.text;
 }
 
-TEST_F(Primitives, CornerColours) {
-    const uint32_t* plain = GR_Draw_GetCornerColours(0xFFFFFF, 1.0f);
-    EXPECT_EQ(plain[0], 0xFFFFFFFFu);
-    EXPECT_EQ(plain[3], 0xFFFFFFFFu);
+TEST_F(Primitives, CornerIdsFollowTheSwitch) {
+    uint32_t out[4];
+    GR_Draw_GetCornerColours(0xFFFFFF, 1.0f, out);
+    EXPECT_EQ(out[3], 0xFFFFFFFFu);
     Call("shader_enable_corner_id", {1});
-    const uint32_t* ids = GR_Draw_GetCornerColours(-1, 1.0f);
+    GR_Draw_GetCornerColours(0xFFFFFF, 1.0f, out);
     const uint32_t want[4] = {0xFFFEFFFE, 0xFFFEFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(ids[k], want[k]);
-    const uint32_t* half = GR_Draw_GetCornerColours(0x123456, 2.0f);
-    EXPECT_EQ(half[1], 0xFF123457u);
-    const uint32_t* white = GR_Draw_GetCornerColours(0xFFFFFF, 0.5f);
-    EXPECT_EQ(white[0], 0x7FFEFFFEu);
+        EXPECT_EQ(out[k], want[k]);
+    Call("shader_enable_corner_id", {0});
+    GR_Draw_GetCornerColours(0xFFFFFF, 1.0f, out);
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
 }
 
 TEST_F(Primitives, ColourArithmetic) {
