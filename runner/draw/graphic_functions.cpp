@@ -10,4 +10,5 @@ void InitGraphicFunctions() {
     GR_Draw_Init();
     InitPrimitiveFunctions();
     InitDrawStateFunctions();
+    InitSpriteDrawFunctions();
 }

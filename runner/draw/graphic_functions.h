@@ -6,3 +6,4 @@ void InitGraphicFunctions();
 // The group's parts, one per file.
 void InitPrimitiveFunctions();
 void InitDrawStateFunctions();
+void InitSpriteDrawFunctions();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CInstance;
 class CSequence;
 class CWadChunk;
 struct CSkeletonData;
@@ -140,6 +141,31 @@ class CSprite {
     // The largest distance from the origin to a corner, rounded up.
     void ComputeCullRadius();
 
+    // Drawing a frame (frames fold into the frame count; angles in degrees; colours are script
+    // colours). A failed page draw writes a console line naming the sprite.
+    void Draw(float frame, float x, float y, float xscale, float yscale, float angle,
+              uint32_t colour, float alpha);
+    void DrawSimple(float frame, float x, float y);
+    // The instance's own frame, placement, blend colour and alpha.
+    void DrawInstance(CInstance* instance);
+    // The instance's frame (truncated) at its position, unscaled.
+    void DrawInstanceSimple(CInstance* instance);
+    // The frame's top-left corner at (x, y), scaled to w × h.
+    void DrawStretched(float frame, float x, float y, float w, float h, uint32_t colour,
+                       float alpha);
+    // A part given in the uncropped frame, its top-left corner at (x, y).
+    void DrawPart(float frame, float left, float top, float width, float height, float x, float y,
+                  float xscale, float yscale, uint32_t colour, float alpha);
+    void DrawGeneral(float frame, float left, float top, float width, float height, float x,
+                     float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                     uint32_t c3, uint32_t c4, float alpha);
+    // The frame on four corners: top-left, top-right, bottom-right, bottom-left.
+    void DrawPos(float frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                 float y4, uint32_t colour, float alpha);
+    void DrawTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
+                   bool vtiled, float left, float top, float width, float height, uint32_t colour,
+                   float alpha);
+
     bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.
@@ -189,6 +215,8 @@ class CSprite {
                                   int32_t oy, float oxscale, float oyscale, float oangle) const;
 
   private:
+    // The frame index for drawing, or -1 when nothing is drawn.
+    int32_t DrawFrame(float frame, bool truncate) const;
     // The image point of a world point for a placement; unrotated when `rotated` is false.
     void WorldToImage(float wx, float wy, float x, float y, float xscale, float yscale,
                       bool rotated, float s, float c, float* u, float* v) const;

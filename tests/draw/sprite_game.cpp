@@ -37,9 +37,13 @@ int32_t SpriteGame_Frame(datafile::DataFileWriter& file, int16_t w, int16_t h) {
     return int32_t(file.AddPageEntry(e));
 }
 
+bool SpriteGame_Load(const std::vector<uint8_t>& file) {
+    return TestGame_Load(file, FillNothing);
+}
+
 bool SpriteGameTest::Load() {
     m_loaded = true;
-    return TestGame_Load(file.Build(), FillNothing);
+    return SpriteGame_Load(file.Build());
 }
 
 std::string SpriteGameTest::LoadError() {

@@ -15,6 +15,9 @@ datafile::SpriteRecord SpriteGame_Bitmap(datafile::DataFileWriter& file, const s
 // A page entry for a whole w × h frame on page 0; its index.
 int32_t SpriteGame_Frame(datafile::DataFileWriter& file, int16_t w, int16_t h);
 
+// Loads the file through the loader with a compiled game of no code; the chunk pass's result.
+bool SpriteGame_Load(const std::vector<uint8_t>& file);
+
 // File offset of the data of the chunk with the tag; 0 when absent.
 uint32_t SpriteGame_ChunkData(const std::vector<uint8_t>& file, const char* tag);
 void SpriteGame_PutU32(std::vector<uint8_t>& file, uint32_t at, uint32_t value);
