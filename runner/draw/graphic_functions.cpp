@@ -11,4 +11,5 @@ void InitGraphicFunctions() {
     InitPrimitiveFunctions();
     InitDrawStateFunctions();
     InitSpriteDrawFunctions();
+    InitSpriteInfoFunctions();
 }

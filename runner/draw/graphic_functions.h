@@ -7,3 +7,4 @@ void InitGraphicFunctions();
 void InitPrimitiveFunctions();
 void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
+void InitSpriteInfoFunctions();

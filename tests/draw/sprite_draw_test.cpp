@@ -8,8 +8,10 @@
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/instance.h"
+#include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_handle.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/run/error_display.h"
 #include "runner/run/init_lfc_functions.h"
@@ -30,12 +32,14 @@ class SpriteDraw : public GfxTest {
     datafile::DataFileWriter file;
 
     void SetUp() override {
+        result.kind = VALUE_UNDEFINED;
         GfxTest::SetUp();
         Init();
         InitLFCFunctions();
         Error_ResetState();
     }
     void TearDown() override {
+        RValue_Free(&result);
         Run_SetCurrentRoom(nullptr);
         Function_FreeAll();
         Error_ResetState();
@@ -66,7 +70,11 @@ class SpriteDraw : public GfxTest {
 
     void Load() { ASSERT_TRUE(SpriteGame_Load(file.Build())); }
 
+    // Runs the built-in; the result stays in `result` until the next call.
     void Call(const char* name, std::vector<double> numbers, VVObjectBase* self = nullptr) {
+        RValue_Free(&result);
+        result = RValue{};
+        result.kind = VALUE_UNDEFINED;
         int32_t index = -1;
         ASSERT_TRUE(Function_Find(name, &index)) << name;
         std::vector<RValue> values(numbers.size());
@@ -77,11 +85,9 @@ class SpriteDraw : public GfxTest {
             values[i].kind = VALUE_REAL;
             pointers.push_back(&values[i]);
         }
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
         Builtin_Call(self, self, &result, int32_t(numbers.size()), index, pointers.data());
-        RValue_Free(&result);
     }
+    RValue result{};
 
     // The corners of every quad drawn since the last call.
     std::vector<Corner> Drawn() {
@@ -226,6 +232,37 @@ TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
               std::string::npos)
         << console.text;
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(SpriteDraw, TextureHandlesAndUVs) {
+    AddSprite("spr");
+    Load();
+    // Frame -5 of four frames is frame 3; the handle is an issued one, not an address.
+    Call("sprite_get_texture", {0, -5});
+    ASSERT_EQ(result.Kind(), uint32_t(VALUE_PTR));
+    EXPECT_EQ(TextureHandle_Entry(result.v64), Sprite_Get(0)->GetFrameTPE(3));
+    EXPECT_EQ(
+        TextureHandle_Entry(int64_t(reinterpret_cast<intptr_t>(Sprite_Get(0)->GetFrameTPE(3)))),
+        nullptr);
+    // The same handle every time.
+    const int64_t handle = result.v64;
+    Call("sprite_get_texture", {0, 3});
+    EXPECT_EQ(result.v64, handle);
+
+    CInstance i(0, 0, 100001, -1, false);
+    i.SetSpriteIndex(0);
+    i.image_index = 2.7f;
+    Call("sprite_get_uvs", {0, -1}, &i);
+    ASSERT_EQ(result.Kind(), uint32_t(VALUE_ARRAY));
+    ASSERT_EQ(result.pRefArray->Length(), 8);
+    EXPECT_EQ(result.pRefArray->Item(4)->val, 2.0); // frame 2's x offset
+    EXPECT_FLOAT_EQ(float(result.pRefArray->Item(6)->val), 12.0f / 16.0f);
+    EXPECT_FLOAT_EQ(float(result.pRefArray->Item(7)->val), 1.0f);
+
+    // An index without a sprite is an invalid reference.
+    Call("sprite_get_texture", {7, 0});
+    EXPECT_NE(console.text.find("invalid reference to (sprite)"), std::string::npos)
+        << console.text;
 }
 
 } // namespace
