@@ -6,6 +6,7 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
+#include "runner/draw/graphic_functions.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -16,26 +17,16 @@ struct BuiltinGroup {
 };
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},
-    {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},
-    {"File..", InitFileFunctions},
-    {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
-    {"3D..", nullptr},
-    {"Particle..", nullptr},
-    {"Misc..", InitMiscFunctions},
-    {"Time..", InitTimeFunctions},
-    {"DS..", InitDSFunctions},
-    {"Sound..", nullptr},
-    {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
-    {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},
-    {"Shaders..", nullptr},
-    {"Vumo..", nullptr},
-    {"Multiplayer..", nullptr},
+    {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions}, {"Graphic..", InitGraphicFunctions},
+    {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
+    {"Interaction..", nullptr},    {"3D..", nullptr},
+    {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},
+    {"Time..", InitTimeFunctions}, {"DS..", InitDSFunctions},
+    {"Sound..", nullptr},          {"Physics..", nullptr},
+    {"Gamepad..", nullptr},        {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},     {"Shaders..", nullptr},
+    {"Vumo..", nullptr},           {"Multiplayer..", nullptr},
 };
 
 } // namespace

@@ -1,0 +1,15 @@
+// The graphics group of built-in functions.
+#include "runner/draw/graphic_functions.h"
+
+#include "runner/draw/circle_precision.h"
+#include "runner/draw/draw_colour.h"
+
+void InitGraphicFunctions() {
+    GR_Draw_SetAlpha(1.0f);
+    GR_Draw_SetColour(0xFFFFFF);
+    GR_Draw_Init();
+    InitPrimitiveFunctions();
+    InitDrawStateFunctions();
+    InitSpriteDrawFunctions();
+    InitSpriteInfoFunctions();
+}

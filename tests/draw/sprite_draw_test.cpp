@@ -1,0 +1,268 @@
+// Sprite drawing on the recording device: which frame is drawn, where its corners land, what
+// is culled, the console lines of frames that cannot be drawn and the built-ins' refusals.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/core/instance.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/draw/sprite.h"
+#include "runner/gfx/texture_handle.h"
+#include "runner/gfx/vertex_batch.h"
+#include "runner/run/error_display.h"
+#include "runner/run/init_lfc_functions.h"
+#include "runner/run/room.h"
+#include "tests/draw/sprite_game.h"
+#include "tests/gfx/gfx_fixture.h"
+#include "tests/support/game_load.h"
+
+namespace {
+
+struct Corner {
+    float x, y;
+    uint32_t colour;
+};
+
+class SpriteDraw : public GfxTest {
+  protected:
+    datafile::DataFileWriter file;
+
+    void SetUp() override {
+        result.kind = VALUE_UNDEFINED;
+        GfxTest::SetUp();
+        Init();
+        InitLFCFunctions();
+        Error_ResetState();
+    }
+    void TearDown() override {
+        RValue_Free(&result);
+        Run_SetCurrentRoom(nullptr);
+        Function_FreeAll();
+        Error_ResetState();
+        Sprite_FreeAll();
+        TestGame_Unload();
+        GfxTest::TearDown();
+    }
+
+    // A 4-frame 16 × 8 sprite with origin (4, 2) whose frame k sits at x offset k of its frame,
+    // on the white texture; the frames of `missing` have no page entry.
+    void AddSprite(const std::string& name, int missing = -1, bool nineSlice = false) {
+        datafile::SpriteRecord s = SpriteGame_Bitmap(file, name, 16, 8);
+        s.xOrigin = 4;
+        s.yOrigin = 2;
+        s.frames.clear();
+        for (int k = 0; k < 4; ++k) {
+            datafile::PageEntryRecord e;
+            e.width = e.targetWidth = 12;
+            e.height = e.targetHeight = 8;
+            e.frameWidth = 16;
+            e.frameHeight = 8;
+            e.xOffset = int16_t(k);
+            s.frames.push_back(k == missing ? -1 : int32_t(file.AddPageEntry(e)));
+        }
+        if (nineSlice) s.nineSlice = datafile::SpriteNineSlice{2, 2, 2, 2, true, {}};
+        file.AddSprite(s);
+    }
+
+    void Load() { ASSERT_TRUE(SpriteGame_Load(file.Build())); }
+
+    // Runs the built-in; the result stays in `result` until the next call.
+    void Call(const char* name, std::vector<double> numbers, VVObjectBase* self = nullptr) {
+        RValue_Free(&result);
+        result = RValue{};
+        result.kind = VALUE_UNDEFINED;
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        std::vector<RValue> values(numbers.size());
+        std::vector<RValue*> pointers;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            values[i].val = numbers[i];
+            values[i].flags = 0;
+            values[i].kind = VALUE_REAL;
+            pointers.push_back(&values[i]);
+        }
+        Builtin_Call(self, self, &result, int32_t(numbers.size()), index, pointers.data());
+    }
+    RValue result{};
+
+    // The corners of every quad drawn since the last call.
+    std::vector<Corner> Drawn() {
+        VertexBuilder_Flush();
+        std::vector<Corner> out;
+        for (const RecDraw& d : TakeDraws())
+            for (uint32_t k = 0; k < d.count; ++k) {
+                const uint8_t* p = d.vertices.data() + size_t(k) * d.stride;
+                Corner c{};
+                std::memcpy(&c.colour, p + 8, 4);
+                std::memcpy(&c.x, p + 12, 4);
+                std::memcpy(&c.y, p + 16, 4);
+                out.push_back(c);
+            }
+        return out;
+    }
+    // The frame a single drawn quad shows: its left edge less the placement's left edge.
+    int FrameOf(float left) {
+        const std::vector<Corner> v = Drawn();
+        if (v.size() != 6) return -100 - int(v.size());
+        return int(std::lround(v[0].x - left));
+    }
+};
+
+TEST_F(SpriteDraw, FramesFoldIntoTheFrameCount) {
+    AddSprite("spr");
+    Load();
+    struct Case {
+        double frame;
+        int drawn;
+    } cases[] = {{0, 0}, {5.7, 1}, {-0.5, 3}, {-1, 3}, {3.99, 3}, {-4, 0}, {1e12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        // draw_sprite_ext at (100, 50): the frame's left edge is x - xOrigin + x offset.
+        Call("draw_sprite_ext", {0, c.frame, 100, 50, 1, 1, 0, 0xFFFFFF, 1});
+        EXPECT_EQ(FrameOf(96), c.drawn);
+        // draw_sprite from no instance takes the frame as given, -1 being the last.
+        Call("draw_sprite", {0, c.frame, 100, 50});
+        EXPECT_EQ(FrameOf(96), c.drawn);
+    }
+}
+
+TEST_F(SpriteDraw, InstancesDrawTheirOwnFrame) {
+    AddSprite("spr");
+    Load();
+    CInstance i(200, 100, 100001, -1, false);
+    i.SetSpriteIndex(0);
+    i.image_index = 2;
+    // A negative subimg from an instance is the instance's frame.
+    Call("draw_sprite", {0, -1, 100, 50}, &i);
+    EXPECT_EQ(FrameOf(96), 2);
+    Call("draw_self", {}, &i);
+    EXPECT_EQ(FrameOf(196), 2);
+    // The simple instance drawer truncates, the others floor.
+    i.image_index = -0.5f;
+    Sprite_Get(0)->DrawInstanceSimple(&i);
+    EXPECT_EQ(FrameOf(196), 0);
+    Sprite_Get(0)->DrawInstance(&i);
+    EXPECT_EQ(FrameOf(196), 3);
+    // draw_self takes the instance's scale, angle, blend and alpha.
+    i.image_index = 0;
+    i.image_xscale = 2;
+    i.image_blend = 0x0000FF;
+    i.image_alpha = 0.5f;
+    Call("draw_self", {}, &i);
+    const std::vector<Corner> v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 200 - 8);
+    EXPECT_FLOAT_EQ(v[1].x, 200 - 8 + 24);
+    EXPECT_EQ(v[0].colour, 0x7F0000FFu);
+}
+
+TEST_F(SpriteDraw, PlacementOfTheOtherDrawers) {
+    AddSprite("spr");
+    Load();
+    // Stretched: the frame's top-left corner lands on (x, y), the origin not applied.
+    Call("draw_sprite_stretched", {0, 0, 10, 20, 32, 16});
+    std::vector<Corner> v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 10);
+    EXPECT_FLOAT_EQ(v[0].y, 20);
+    EXPECT_FLOAT_EQ(v[2].x, 10 + 24);
+    EXPECT_FLOAT_EQ(v[2].y, 20 + 16);
+    Call("draw_sprite_stretched", {0, 0, 10, 20, 0, 16});
+    Call("draw_sprite_stretched", {0, 0, 10, 20, 32, -1});
+    EXPECT_TRUE(Drawn().empty());
+    // Part: the part's top-left is at (x, y), whatever the origin.
+    Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40});
+    v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 30);
+    EXPECT_FLOAT_EQ(v[0].y, 40);
+    // General: a colour per corner.
+    Call("draw_sprite_general", {0, 0, 0, 0, 16, 8, 0, 0, 1, 1, 0, 1, 2, 3, 4, 1});
+    v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    const uint32_t corners[6] = {1, 2, 3, 3, 4, 1};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(v[size_t(k)].colour, 0xFF000000u | corners[k]) << k;
+    // Position: the four corners as given.
+    Call("draw_sprite_pos", {0, 0, 1, 2, 30, 4, 28, 20, 3, 18, 1});
+    v = Drawn();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[1].x, 30);
+    EXPECT_FLOAT_EQ(v[2].y, 20);
+}
+
+TEST_F(SpriteDraw, CulledAndFailedDraws) {
+    AddSprite("spr", 2);
+    Load();
+    // Wholly outside the view: nothing drawn, nothing said.
+    Call("draw_sprite_ext", {0, 0, 5000, 50, 1, 1, 0, 0xFFFFFF, 1});
+    Call("draw_sprite", {0, 0, -500, 50});
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_EQ(console.text, "");
+    // Partly inside is drawn.
+    Call("draw_sprite", {0, 0, -2, 50});
+    EXPECT_EQ(Drawn().size(), 6u);
+    // A frame without a page entry writes its line and drawing goes on.
+    Call("draw_sprite_ext", {0, 2, 100, 50, 1, 1, 0, 0xFFFFFF, 1});
+    Call("draw_sprite", {0, 2, 100, 50});
+    EXPECT_EQ(console.text, "Error attempting to draw sprite spr\n"
+                            "Error attempting to draw sprite (7) spr\n");
+    console.text.clear();
+    // Tiling needs a room; a zero scale fails in the page drawer.
+    Call("draw_sprite_tiled_ext", {0, 0, 0, 0, 0, 1, 0xFFFFFF, 1});
+    EXPECT_TRUE(Drawn().empty());
+    CRoom room;
+    Run_SetCurrentRoom(&room);
+    Call("draw_sprite_tiled_ext", {0, 0, 0, 0, 0, 1, 0xFFFFFF, 1});
+    EXPECT_EQ(console.text, "Error attempting to draw sprite (16) spr\n");
+    Call("draw_sprite_tiled", {0, 0, 0, 0});
+    EXPECT_GT(Drawn().size(), 6u);
+}
+
+TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
+    AddSprite("nine", -1, true);
+    Load();
+    Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40});
+    EXPECT_NE(console.text.find("This function can't be used to draw sprites that have "
+                                "nine-slice drawing enabled"),
+              std::string::npos)
+        << console.text;
+    EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(SpriteDraw, TextureHandlesAndUVs) {
+    AddSprite("spr");
+    Load();
+    // Frame -5 of four frames is frame 3; the handle is an issued one, not an address.
+    Call("sprite_get_texture", {0, -5});
+    ASSERT_EQ(result.Kind(), uint32_t(VALUE_PTR));
+    EXPECT_EQ(TextureHandle_Entry(result.v64), Sprite_Get(0)->GetFrameTPE(3));
+    EXPECT_EQ(
+        TextureHandle_Entry(int64_t(reinterpret_cast<intptr_t>(Sprite_Get(0)->GetFrameTPE(3)))),
+        nullptr);
+    // The same handle every time.
+    const int64_t handle = result.v64;
+    Call("sprite_get_texture", {0, 3});
+    EXPECT_EQ(result.v64, handle);
+
+    CInstance i(0, 0, 100001, -1, false);
+    i.SetSpriteIndex(0);
+    i.image_index = 2.7f;
+    Call("sprite_get_uvs", {0, -1}, &i);
+    ASSERT_EQ(result.Kind(), uint32_t(VALUE_ARRAY));
+    ASSERT_EQ(result.pRefArray->Length(), 8);
+    EXPECT_EQ(result.pRefArray->Item(4)->val, 2.0); // frame 2's x offset
+    EXPECT_FLOAT_EQ(float(result.pRefArray->Item(6)->val), 12.0f / 16.0f);
+    EXPECT_FLOAT_EQ(float(result.pRefArray->Item(7)->val), 1.0f);
+
+    // An index without a sprite is an invalid reference.
+    Call("sprite_get_texture", {7, 0});
+    EXPECT_NE(console.text.find("invalid reference to (sprite)"), std::string::npos)
+        << console.text;
+}
+
+} // namespace
