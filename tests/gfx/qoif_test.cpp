@@ -1,5 +1,6 @@
 // The own image format: opcodes from byte examples, refusals, round trips through a small
 // encoder, and the bzip2 variant made by Python's bz2.
+#include "runner/core/memory_manager.h"
 #include "runner/gfx/image_kind.h"
 #include "runner/gfx/qoif.h"
 #include "tests/gfx/image_test_files.h"
@@ -194,6 +195,18 @@ TEST(Qoif, BadFilesAreRefused) {
     }
 }
 
+TEST(Qoif, HostileSizesAreRefusedBeforeTheirBlocks) {
+    // Found by the image fuzz target: 15160 x 15934 pixels from a 24-byte stream, and an
+    // 11010 x 12087 qoz2 whose 690 MB inner file stands behind a stream that is no bzip2
+    // stream. Neither may cost the gigabyte its header names.
+    Bytes qoz2 = Header("2zoq", 0x2B02, 0x2F37, 0x29342926);
+    qoz2.insert(qoz2.end(), {0x21, 0x28, 0x22, 0x28, 0x3B, 0x3B, 0x42, 0x5A, 0x68, 0x39});
+    const int64_t before = MemoryManager::RaisePeakUsage(0);
+    for (const Bytes& file : {Qoif(0x3B38, 0x3E3E, Bytes(24, 0x3E)), qoz2})
+        EXPECT_TRUE(Decode(file).empty());
+    EXPECT_LT(MemoryManager::RaisePeakUsage(0) - before, 64 << 20);
+}
+
 TEST(Qoif, SizeQueryReadsTheOuterHeaderOnly) {
     Bytes qoz2 = Header("2zoq", 300, 7, 99);
     qoz2.insert(qoz2.end(), {0xDE, 0xAD});
@@ -235,18 +248,19 @@ void WrapAll(std::vector<Bytes>* files) {
 }
 
 TEST(Qoz2, DecodesTheWrappedFileAndRefusesMismatches) {
-    const Bytes rgba = TestPixels(64, 48);
+    // Large enough that the inner file arrives in several steps.
+    const Bytes rgba = TestPixels(256, 200);
     Bytes notQoif = Encode(4, 4, TestPixels(4, 4));
     notQoif[0] = 'x';
-    std::vector<Bytes> files = {Encode(64, 48, rgba), notQoif, Encode(4, 4, TestPixels(4, 4))};
+    std::vector<Bytes> files = {Encode(256, 200, rgba), notQoif, Encode(4, 4, TestPixels(4, 4))};
     WrapAll(&files);
     const Bytes& qoz2 = files[0];
     ASSERT_GT(qoz2.size(), 12u);
     EXPECT_EQ(Image_GetKind(qoz2.data(), uint32_t(qoz2.size())), IMAGE_KIND_QOIF);
     int32_t w = 0, h = 0;
     EXPECT_EQ(Decode(qoz2, &w, &h), rgba);
-    EXPECT_EQ(w, 64);
-    EXPECT_EQ(h, 48);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 200);
 
     EXPECT_TRUE(Decode(files[1]).empty());
     // The outer header names another size than the inner file.
