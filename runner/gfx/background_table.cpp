@@ -6,6 +6,7 @@
 #include "runner/run/wad_chunk.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,10 +26,11 @@ bool Background_Load(const CWadChunk& chunk) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = chunk.U32(4 + 4 * uint64_t(i));
         if (at == 0) continue;
-        auto* background = new CBackground();
+        // A malformed entry ends the load inside LoadFromEntry: the record must not leak.
+        auto background = std::make_unique<CBackground>();
         background->LoadFromEntry(image, at);
         CBackground_Delete(g_backgrounds[i]);
-        g_backgrounds[i] = background;
+        g_backgrounds[i] = background.release();
         const char* name = image.Text(image.U32(at), "a background's name");
         delete g_names[i];
         g_names[i] = new std::string(name ? name : "");

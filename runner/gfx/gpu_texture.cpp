@@ -7,7 +7,6 @@
 #include "runner/core/memory_manager.h"
 #include "runner/gfx/device_textures.h"
 #include "runner/gfx/display_device.h"
-#include "runner/gfx/embedded_images.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/render_target.h"
@@ -15,7 +14,6 @@
 #include "runner/gfx/texture_stage.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
-#include "runner/run/loader_state.h"
 #include "runner/run/show_message.h"
 
 #include <algorithm>
@@ -171,8 +169,7 @@ void GR_Surface_ReleaseGPU(GPUTexture* texture) {
         GR_Texture_BindStage(stage, nullptr, false);
     }
     GR_Texture_ReleaseD3D(texture);
-    if (!Wad_Contains(texture->imageData) && !EmbeddedImages_Contains(texture->imageData))
-        MemoryManager::Free(const_cast<uint8_t*>(texture->imageData));
+    if (texture->ownsImage) MemoryManager::Free(const_cast<uint8_t*>(texture->imageData));
     MemoryManager::Free(texture->pixels);
     Unlink(texture);
     delete texture;

@@ -59,10 +59,11 @@ struct GPUTexture {
     uint32_t flags = 0;
     D3DTextureResources* resources = nullptr;
     uint8_t* pixels = nullptr; // width x height x bytes per pixel, the upload source
-    // The undecoded image file, decoded only when resources are made; owned unless it lies
-    // inside the game image or the embedded images.
+    // The undecoded image file, decoded only when resources are made; owned unless it lay
+    // inside the game image or the embedded images when the texture was made.
     const uint8_t* imageData = nullptr;
     uint32_t imageSize = 0;
+    bool ownsImage = false; // decided when the texture is made, while the game image is there
     bool renderTarget = false;
     GPUTexture* next = nullptr;
 };

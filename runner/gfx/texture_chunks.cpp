@@ -6,6 +6,7 @@
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_handle.h"
 #include "runner/gfx/texture_pages.h"
+#include "runner/gfx/texture_table.h"
 
 void TXTR_Load(const CWadChunk& chunk) {
     TexturePages_Load(chunk);
@@ -28,6 +29,7 @@ void BGND_Load(const CWadChunk& chunk) {
 
 void Textures_ResetForLoad() {
     Background_FreeAll();
+    GR_Texture_FreePages();
     TexturePages_Free();
     TextureGroup_FreeAll();
     EmbeddedImages_Free();

@@ -8,6 +8,6 @@ void TXTR_Load(const CWadChunk& chunk);
 void EMBI_Load(const CWadChunk& chunk);
 void TGIN_Load(const CWadChunk& chunk);
 void BGND_Load(const CWadChunk& chunk);
-// Forgets the pages, groups, embedded images, backgrounds and issued page-entry handles of an
+// Frees the pages, groups, embedded images, backgrounds and issued page-entry handles of an
 // earlier game.
 void Textures_ResetForLoad();

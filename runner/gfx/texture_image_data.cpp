@@ -4,6 +4,8 @@
 #include "runner/gfx/texture_table.h"
 
 #include "runner/core/console.h"
+#include "runner/gfx/embedded_images.h"
+#include "runner/run/loader_state.h"
 
 #include <climits>
 #include <cstring>
@@ -56,6 +58,7 @@ GPUTexture* GR_Texture_CreateFromImageData(const uint8_t* imageData, uint32_t si
     texture->height = read.height;
     texture->imageData = imageData;
     texture->imageSize = size;
+    texture->ownsImage = !Wad_Contains(imageData) && !EmbeddedImages_Contains(imageData);
     if (!scalable && kind != IMAGE_KIND_RAW && kind != IMAGE_KIND_DDS)
         texture->flags |= GPU_TEXTURE_NOT_SCALABLE;
     *info = read;

@@ -128,6 +128,14 @@ void GR_Texture_Free(int32_t id) {
     if (row->pageIndex == -1) row->inUse = 0;
 }
 
+void GR_Texture_FreePages() {
+    for (size_t i = 0; i < g_table.size(); ++i) {
+        if (g_table[i]->pageIndex < 0) continue;
+        GR_Texture_Free(int32_t(i));
+        g_table[i]->inUse = 0;
+    }
+}
+
 void GR_Texture_FreeAll() {
     for (size_t i = 0; i < g_table.size(); ++i)
         GR_Texture_Free(int32_t(i));

@@ -79,6 +79,8 @@ void GR_Texture_Preload(int32_t id);
 
 // Destroys the row's own texture; a run-time row becomes free, a page keeps its row.
 void GR_Texture_Free(int32_t id);
+// Releases the textures of every page row and frees the rows (before another game is read).
+void GR_Texture_FreePages();
 // Frees every row and its texture (shut-down).
 void GR_Texture_FreeAll();
 // Forgets every row without touching any texture.

@@ -2,6 +2,7 @@
 #include "tests/gfx/texture_game.h"
 
 #include "runner/code/code_link.h"
+#include "runner/gfx/texture_chunks.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/run/loader_state.h"
 #include "tests/support/game_load.h"
@@ -33,6 +34,7 @@ void TextureGameTest::SetUp() {
 }
 
 void TextureGameTest::TearDown() {
+    Textures_ResetForLoad();
     TestGame_Unload();
     Loader_ForgetImage();
     delete g_TextureLoadManager;

@@ -8,7 +8,9 @@
 #include "runner/gfx/texture_pages.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/run/load_error.h"
+#include "runner/run/loader_state.h"
 #include "tests/gfx/texture_game.h"
+#include "tests/support/game_load.h"
 
 #include <gmock/gmock.h>
 
@@ -139,6 +141,23 @@ TEST_F(TexturePagesTest, EntriesOutsideTheFileEndTheLoad) {
             EXPECT_THAT(error.what(), HasSubstr("Chunk TPAG: ")) << offset;
         }
     }
+}
+
+// A second game read in the same process starts from none of the first one's pages, whose
+// images lay in the first game's image.
+TEST_F(TexturePagesTest, AnotherGameFreesThePagesOfTheFirst) {
+    BuildPages();
+    Load(writer);
+    TestGame_Unload();
+    Loader_ForgetImage();
+    datafile::DataFileWriter second;
+    second.AddTexturePage({0, 0, 2, 2, 0, RawImage(2, 2, {1, 2, 3, 4})});
+    Load(second);
+    EXPECT_EQ(TexturePages_Count(), 1);
+    EXPECT_EQ(TexturePages_TextureId(0), 1) << "the first page row is free again";
+    EXPECT_EQ(GR_Texture_GetEntry(2), nullptr);
+    EXPECT_EQ(GR_Texture_GetEntry(1)->width, 2);
+    EXPECT_EQ(EmbeddedImages_Find("first", false), nullptr);
 }
 
 TEST_F(TexturePagesTest, RunTimeRowsReuseTheLowestFreedId) {
