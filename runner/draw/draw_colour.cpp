@@ -23,3 +23,11 @@ void Draw_SetDefaultColour(uint32_t colour) {
 uint32_t Draw_GetDefaultColour() {
     return g_defaultColour;
 }
+
+float GR_Draw_GetAlpha() {
+    return float(g_colour >> 24) / 255.0f;
+}
+
+void GR_Draw_SetColourWord(uint32_t colour) {
+    g_colour = colour;
+}

@@ -9,3 +9,7 @@ uint32_t GR_Draw_GetColour();
 // The default draw colour; the option constant "@@DrawColour" sets it.
 void Draw_SetDefaultColour(uint32_t colour);
 uint32_t Draw_GetDefaultColour();
+// The draw alpha (the colour's top byte) as 0 to 1.
+float GR_Draw_GetAlpha();
+// The colour word as a whole, alpha included.
+void GR_Draw_SetColourWord(uint32_t colour);

@@ -2,6 +2,7 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
+#include "runner/draw/font_table.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -54,6 +55,10 @@ void ReadFunctions(const CWadChunk& chunk) {
     FUNC_Load(chunk);
 }
 
+void ReadFonts(const CWadChunk& chunk) {
+    Font_Load(chunk);
+}
+
 void ReportNineSlice(const CWadChunk&) {
     RunnerConsole->Output("Nine-slice resource type not handled yet\n");
 }
@@ -72,7 +77,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},
     {Wad_Tag("GMEN"), GMEN_Load, nullptr},
     {Wad_Tag("SHDR"), nullptr, "shaders"},
-    {Wad_Tag("FONT"), nullptr, "fonts"},
+    {Wad_Tag("FONT"), ReadFonts, nullptr},
     {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
     {Wad_Tag("OBJT"), ReadObjects, nullptr},
     {Wad_Tag("ROOM"), Room_Load, nullptr},

@@ -4,6 +4,8 @@
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
+#include "runner/draw/font_sdf.h"
+#include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/motion/motion_path.h"
@@ -28,6 +30,7 @@ constexpr int32_t kLoadGeneration = 4;
 void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
+    Font_Init,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.
@@ -75,6 +78,7 @@ bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
     bool result = true;
     for (const CWadChunk& chunk : Wad_ListChunks(&g_Loader.image))
         result = ReadChunk(chunk) && result;
+    Font_InitSDFShaders();
     Code_BindLinkRecord();
     return result;
 }

@@ -35,6 +35,7 @@ void Chunk_WriteLANG(BuildContext& ctx);
 void Chunk_WriteSCPT(BuildContext& ctx);
 void Chunk_WriteGLOB(BuildContext& ctx);
 void Chunk_WriteGMEN(BuildContext& ctx);
+void Chunk_WriteFONT(BuildContext& ctx);
 void Chunk_WriteTMLN(BuildContext& ctx);
 void Chunk_WriteOBJT(BuildContext& ctx);
 void Chunk_WriteROOM(BuildContext& ctx);

@@ -11,7 +11,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("SPRT"), nullptr},         {ChunkTag("BGND"), nullptr},
     {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},
     {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
-    {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), nullptr},
+    {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), Chunk_WriteFONT},
     {ChunkTag("TMLN"), Chunk_WriteTMLN}, {ChunkTag("OBJT"), Chunk_WriteOBJT},
     {ChunkTag("ROOM"), Chunk_WriteROOM}, {ChunkTag("TPAG"), nullptr},
     {ChunkTag("TXTR"), nullptr},         {ChunkTag("AUDO"), nullptr},

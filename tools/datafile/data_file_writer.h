@@ -38,6 +38,10 @@ class DataFileWriter {
     uint32_t AddScript(ScriptRecord script);
     uint32_t AddEmptyScript();
 
+    // Fonts, by index; an empty slot is written as offset 0.
+    uint32_t AddFont(FontRecord font);
+    uint32_t AddEmptyFont();
+
     // Objects, by index; an empty slot is written as offset 0.
     uint32_t AddObject(ObjectRecord object);
     uint32_t AddEmptyObject();
@@ -80,6 +84,7 @@ class DataFileWriter {
     const std::vector<CodeLocals>& CodeLocalsRows() const { return m_codeLocals; }
     const std::vector<CodeEntry>& Code() const { return m_code; }
     const std::vector<std::optional<ScriptRecord>>& Scripts() const { return m_scripts; }
+    const std::vector<std::optional<FontRecord>>& Fonts() const { return m_fonts; }
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
@@ -104,6 +109,7 @@ class DataFileWriter {
     std::vector<CodeLocals> m_codeLocals;
     std::vector<CodeEntry> m_code;
     std::vector<std::optional<ScriptRecord>> m_scripts;
+    std::vector<std::optional<FontRecord>> m_fonts;
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<RoomRecord>> m_rooms;
