@@ -7,6 +7,7 @@
 #include "runner/draw/font_sdf.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_chunks.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/motion/motion_path.h"
 #include "runner/run/chunk_table.h"
@@ -31,6 +32,7 @@ void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
     Font_Init,
+    Textures_ResetForLoad,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

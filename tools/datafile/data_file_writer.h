@@ -68,6 +68,13 @@ class DataFileWriter {
     // The asset tags chunk, written once asked for.
     TagTable& Tags();
 
+    // Texture pages (TXTR), page entries (TPAG), embedded images (EMBI, version 1) and texture
+    // groups (TGIN, version 1); each returns its index. A chunk is written once it has a record.
+    uint32_t AddTexturePage(TexturePageRecord page);
+    uint32_t AddPageEntry(PageEntryRecord entry);
+    uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
+    uint32_t AddTextureGroup(TextureGroupRecord group);
+
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
     void AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data);
@@ -94,6 +101,10 @@ class DataFileWriter {
     const std::optional<std::vector<std::string>>& Features() const { return m_features; }
     const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
     const std::optional<TagTable>& TagsSet() const { return m_tags; }
+    const std::vector<TexturePageRecord>& TexturePages() const { return m_texturePages; }
+    const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
+    const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
+    const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
 
   private:
     struct RawChunk {
@@ -119,6 +130,10 @@ class DataFileWriter {
     std::optional<std::vector<std::string>> m_features;
     std::optional<LanguageTable> m_languages;
     std::optional<TagTable> m_tags;
+    std::vector<TexturePageRecord> m_texturePages;
+    std::vector<PageEntryRecord> m_pageEntries;
+    std::vector<EmbeddedImageRecord> m_embeddedImages;
+    std::vector<TextureGroupRecord> m_textureGroups;
     std::vector<RawChunk> m_raw;
 };
 
