@@ -5,6 +5,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_glyphs.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_table.h"
 
 #include <ft2build.h>
@@ -42,6 +43,9 @@ void CFontLF::Clear() {
     delete[] cacheSlots;
     cacheSlots = nullptr;
     ReleaseTexture();
+    if (m_ownPageEntry) GR_Texture_Free(m_ownPageEntry->texture);
+    delete m_ownPageEntry;
+    m_ownPageEntry = nullptr;
     pageEntry = nullptr;
     size = 12;
     ascenderOffset = 0;
@@ -131,4 +135,9 @@ void CFontLF::AdoptGlyphs(FontGlyph* const* records, int32_t count) {
     glyphCount = count;
     m_ownsGlyphs = true;
     FontGlyph_Sort(glyphs, glyphCount);
+}
+
+void CFontLF::SetOwnPageEntry(const TPE& entry) {
+    m_ownPageEntry = new TPE(entry);
+    pageEntry = m_ownPageEntry;
 }

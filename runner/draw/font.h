@@ -110,9 +110,10 @@ class CFontLF {
     int32_t GetCharShift(uint32_t ch);
     int32_t LineHeight() const { return int32_t(float(lineHeight) * scaleY); }
     void ReleaseTexture();
-    // Takes ownership of glyph records (sorted by the font) and of a texture.
+    // Takes ownership of glyph records (sorted by the font).
     void AdoptGlyphs(FontGlyph* const* records, int32_t count);
-    void SetOwnTexture(int32_t id) { texture = id; }
+    // Takes a page entry of the font's own, whose texture is freed with the font.
+    void SetOwnPageEntry(const TPE& entry);
 
     // Width of a zero-terminated UTF-32 line, truncated after each step.
     int32_t TextWidth(const uint32_t* line, int32_t spacing);
@@ -144,4 +145,5 @@ class CFontLF {
   private:
     void LoadGlyphs(const CImageView& view, uint32_t countAt);
     bool m_ownsGlyphs = false;
+    TPE* m_ownPageEntry = nullptr;
 };

@@ -1,10 +1,11 @@
 // The built-in font: face "Roboto Mono" in its description, size 11, bold, characters 32 to
-// 127, antialiased; its glyph image becomes a texture of its own.
+// 127, antialiased; its glyph image becomes a texture with a page entry covering it.
 #include "runner/draw/font_default.h"
 
 #include "runner/draw/font.h"
 #include "runner/draw/font_glyphs.h"
 #include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_table.h"
 
 #include <algorithm>
@@ -23,9 +24,11 @@ CFontLF* Font_CreateDefault() {
     std::vector<uint32_t> pixels(texels);
     for (size_t i = 0; i < texels; ++i)
         pixels[i] = 0x00FFFFFFu | (uint32_t(g_DefaultFontCoverage[i]) << 24);
-    font->SetOwnTexture(GR_Texture_CreateFromData(g_DefaultFontImageWidth,
-                                                  g_DefaultFontImageHeight, pixels.data(),
-                                                  uint32_t(texels * 4), SURFACE_FORMAT_RGBA8UNORM));
+    const int32_t id =
+        GR_Texture_CreateFromData(g_DefaultFontImageWidth, g_DefaultFontImageHeight, pixels.data(),
+                                  uint32_t(texels * 4), SURFACE_FORMAT_RGBA8UNORM);
+    const auto w = int16_t(g_DefaultFontImageWidth), h = int16_t(g_DefaultFontImageHeight);
+    font->SetOwnPageEntry(TPE{0, 0, w, h, 0, 0, w, h, w, h, int16_t(id)});
     std::vector<FontGlyph*> glyphs;
     int32_t tallest = 0;
     for (const DefaultFontGlyph& d : g_DefaultFontGlyphs) {

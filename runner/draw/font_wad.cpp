@@ -1,6 +1,7 @@
 // A font record of the FONT chunk: both layouts. Glyphs and the page entry are used in place.
 #include "runner/draw/font.h"
 
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/run/image_view.h"
 
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr uint64_t kPageEntrySize = 22;
 
 // Fields 12 to 36, shared by both layouts.
 struct CommonFields {
@@ -59,10 +58,7 @@ void CFontLF::LoadFromWad(const CImageView& view, uint32_t offset) {
     first = common.range & 0xFFFF;
     if (common.range >> 24) antialias = int32_t(common.range >> 24) - 1;
     last = int32_t(common.last);
-    if (common.pageEntry) {
-        view.NeedTable(common.pageEntry, 1, kPageEntrySize, "a font's page entry");
-        pageEntry = reinterpret_cast<const TPE*>(view.At(common.pageEntry));
-    }
+    pageEntry = Wad_PageEntry(common.pageEntry, "FONT");
     scaleX = common.scaleX;
     scaleY = common.scaleY;
     ascenderOffset = view.I32(at + 40);
@@ -84,10 +80,7 @@ void CFontLF::LoadFromWadLegacy(const CImageView& view, uint32_t offset) {
     first = common.range & 0xFFFF;
     if (common.range >> 24) antialias = int32_t(common.range >> 24) - 1;
     last = int32_t(common.last);
-    if (common.pageEntry) {
-        view.NeedTable(common.pageEntry, 1, kPageEntrySize, "a font's page entry");
-        pageEntry = reinterpret_cast<const TPE*>(view.At(common.pageEntry));
-    }
+    pageEntry = Wad_PageEntry(common.pageEntry, "FONT");
     scaleX = common.scaleX;
     scaleY = common.scaleY;
     lineHeight = 0;

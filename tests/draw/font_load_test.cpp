@@ -40,7 +40,7 @@ TEST_F(FontLoadTest, RecordsOfVersion17KeepEveryField) {
     record.ascender = 9;
     record.sdfSpread = 6;
     writer.AddEmptyFont();
-    writer.AddFont(record);
+    TestFont_AddWithPage(writer, record);
     record.name = "fnt_tall";
     record.lineHeight = 0;
     writer.AddFont(record);
@@ -131,7 +131,7 @@ TEST_F(FontLoadTest, RecordsThatRunPastTheFileEndTheLoadWithAMessage) {
     const Damage damages[] = {
         {record + 56, 0x10000000, "a font's glyph table"},
         {record + 60, 0xFFFFFFF0, "a font glyph"},
-        {record + 28, uint32_t(good.size() - 4), "a font's page entry"},
+        {record + 28, uint32_t(good.size() - 4), "a texture-page entry"},
         {record + 4, uint32_t(good.size() + 10), "a font's face name"},
     };
     for (const Damage& d : damages) {

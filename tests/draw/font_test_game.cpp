@@ -3,6 +3,9 @@
 
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_state.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/gfx/texture_table.h"
+#include "runner/run/loader_state.h"
 #include "tests/support/game_load.h"
 
 #include <cstdarg>
@@ -46,7 +49,6 @@ datafile::FontRecord TestFont_Record(const char* name) {
     font.range = 32;
     font.last = 0x25AF;
     font.lineHeight = 12;
-    font.pageEntry = std::array<int16_t, 11>{0, 0, 512, 16, 0, 0, 512, 16, 512, 16, 0};
     int16_t cell = 0;
     font.glyphs.push_back(Glyph(' ', cell++, 0, 0, 4, 0));
     font.glyphs.push_back(Glyph('W', cell++, 9, 10, 10, 0));
@@ -60,6 +62,32 @@ datafile::FontRecord TestFont_Record(const char* name) {
     return font;
 }
 
+void TestFont_AddWithPage(datafile::DataFileWriter& writer, datafile::FontRecord font) {
+    constexpr uint32_t width = 512, height = 16;
+    std::vector<uint8_t> image;
+    for (uint32_t word : {0x20574152u, width, height, 0u})
+        for (int i = 0; i < 4; ++i)
+            image.push_back(uint8_t(word >> (8 * i)));
+    std::vector<uint8_t> pixels(size_t(width) * height * 4, 0);
+    for (const datafile::FontGlyphRecord& g : font.glyphs)
+        for (int32_t y = g.y; y < g.y + g.height; ++y)
+            for (int32_t x = g.x; x < g.x + g.width; ++x)
+                for (int i = 0; i < 4; ++i)
+                    pixels[(size_t(y) * width + size_t(x)) * 4 + size_t(i)] = 255;
+    image.insert(image.end(), pixels.begin(), pixels.end());
+    datafile::TexturePageRecord page;
+    page.width = width;
+    page.height = height;
+    page.image = std::move(image);
+    const auto pageIndex = int16_t(writer.AddTexturePage(page));
+    datafile::PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = int16_t(width);
+    entry.height = entry.targetHeight = entry.frameHeight = int16_t(height);
+    entry.page = pageIndex;
+    font.pageEntry = int32_t(writer.AddPageEntry(entry));
+    writer.AddFont(std::move(font));
+}
+
 void FontGame_Load(datafile::DataFileWriter& writer) {
     ASSERT_TRUE(TestGame_Load(writer.Build(), FillNothing));
 }
@@ -68,9 +96,13 @@ void FontGame_Unload() {
     GR_Text_Shutdown();
     Font_Shutdown();
     TestGame_Unload();
+    Loader_ForgetImage();
+    GR_Texture_FreeAll();
 }
 
 void FontGameTest::SetUp() {
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
     savedRunner = RunnerConsole;
     savedStartup = StartupConsole;
     RunnerConsole = &console;
@@ -81,10 +113,12 @@ void FontGameTest::TearDown() {
     FontGame_Unload();
     RunnerConsole = savedRunner;
     StartupConsole = savedStartup;
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = nullptr;
 }
 
 void FontGameTest::LoadTestFont() {
     datafile::DataFileWriter writer;
-    writer.AddFont(TestFont_Record("fnt_test"));
+    TestFont_AddWithPage(writer, TestFont_Record("fnt_test"));
     FontGame_Load(writer);
 }

@@ -20,9 +20,12 @@ struct TextConsole : tagIConsole {
 // 10), 'i' (shift 3), U+25AF (shift 7); line height 12; 'a' kerned by -2 after 'W' and by
 // 1 after 'i'. Glyph rectangles lie in a row of 16-pixel cells.
 datafile::FontRecord TestFont_Record(const char* name);
+// Adds the font with a texture page holding its glyph image: every glyph rectangle opaque white,
+// everything else clear.
+void TestFont_AddWithPage(datafile::DataFileWriter& writer, datafile::FontRecord font);
 // Loads the writer's file; its console lines go to console.
 void FontGame_Load(datafile::DataFileWriter& writer);
-// Frees the fonts, the built-in font and the loaded game.
+// Frees the fonts, the built-in font, the loaded game and its textures.
 void FontGame_Unload();
 
 class FontGameTest : public ::testing::Test {

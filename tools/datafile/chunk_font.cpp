@@ -1,5 +1,5 @@
-// The font chunk: one offset per font slot (0 for an empty one), then each font's record, its
-// page entry and its glyphs with their kerning pairs.
+// The font chunk: one offset per font slot (0 for an empty one), then each font's record and
+// its glyphs with their kerning pairs; the page entry lies in the page-entry chunk.
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kFirstFullVersion = 17;
 
-void WriteFont(ChunkBuffer& c, const FontRecord& font, bool legacy) {
+void WriteFont(BuildContext& ctx, ChunkBuffer& c, const FontRecord& font, bool legacy) {
     c.String(font.name);
     c.String(font.faceName);
     if (legacy)
@@ -20,8 +20,7 @@ void WriteFont(ChunkBuffer& c, const FontRecord& font, bool legacy) {
     c.U32(font.italic);
     c.U32(font.range);
     c.U32(font.last);
-    const uint32_t pageEntryAt = c.Size();
-    c.U32(0);
+    c.Offset(PageEntryPlace(ctx, font.pageEntry));
     c.F32(font.scaleX);
     c.F32(font.scaleY);
     if (!legacy) {
@@ -33,12 +32,6 @@ void WriteFont(ChunkBuffer& c, const FontRecord& font, bool legacy) {
     c.U32(uint32_t(font.glyphs.size()));
     const uint32_t table = c.Size();
     c.Zeros(4 * uint32_t(font.glyphs.size()));
-    if (font.pageEntry) {
-        c.SetOffset(pageEntryAt, c.Here());
-        for (int16_t field : *font.pageEntry)
-            c.U16(uint16_t(field));
-        c.Align4();
-    }
     for (size_t i = 0; i < font.glyphs.size(); ++i) {
         const FontGlyphRecord& g = font.glyphs[i];
         c.SetOffset(table + 4 * uint32_t(i), c.Here());
@@ -66,7 +59,7 @@ void Chunk_WriteFONT(BuildContext& ctx) {
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (!fonts[i]) continue;
         c.SetOffset(table + 4 * uint32_t(i), c.Here());
-        WriteFont(c, *fonts[i], legacy);
+        WriteFont(ctx, c, *fonts[i], legacy);
     }
 }
 

@@ -143,8 +143,7 @@ struct FontRecord {
     bool italic = false;
     uint32_t range = 32;
     uint32_t last = 127;
-    // The page entry's eleven fields, written inside the chunk; none writes offset 0.
-    std::optional<std::array<int16_t, 11>> pageEntry;
+    int32_t pageEntry = -1; // index of the page entry holding the glyph image; -1 none
     float scaleX = 1, scaleY = 1;
     int32_t ascenderOffset = 0;
     int32_t ascender = 0;
