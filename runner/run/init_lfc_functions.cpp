@@ -6,6 +6,8 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
+#include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/shader_table.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -16,26 +18,16 @@ struct BuiltinGroup {
 };
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},
-    {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},
-    {"File..", InitFileFunctions},
-    {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
-    {"3D..", nullptr},
-    {"Particle..", nullptr},
-    {"Misc..", InitMiscFunctions},
-    {"Time..", InitTimeFunctions},
-    {"DS..", InitDSFunctions},
-    {"Sound..", nullptr},
-    {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
-    {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},
-    {"Shaders..", nullptr},
-    {"Vumo..", nullptr},
-    {"Multiplayer..", nullptr},
+    {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions}, {"Graphic..", nullptr},
+    {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
+    {"Interaction..", nullptr},    {"3D..", Init3DFunctions},
+    {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},
+    {"Time..", InitTimeFunctions}, {"DS..", InitDSFunctions},
+    {"Sound..", nullptr},          {"Physics..", nullptr},
+    {"Gamepad..", nullptr},        {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},     {"Shaders..", InitShaderFunctions},
+    {"Vumo..", nullptr},           {"Multiplayer..", nullptr},
 };
 
 } // namespace

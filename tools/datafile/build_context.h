@@ -44,6 +44,8 @@ void Chunk_WriteVARI(BuildContext& ctx);
 void Chunk_WriteSTRG(BuildContext& ctx);
 void Chunk_WriteTAGS(BuildContext& ctx);
 void Chunk_WriteFEAT(BuildContext& ctx);
+void Chunk_WriteSHDR(BuildContext& ctx);
+void Chunk_WriteFEDS(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.
 struct ChunkOrderRow {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/datafile/records.h"
+#include "tools/datafile/shader_records.h"
 #include "tools/datafile/string_table.h"
 
 namespace datafile {
@@ -64,6 +65,12 @@ class DataFileWriter {
     // The asset tags chunk, written once asked for.
     TagTable& Tags();
 
+    // Shaders, by index; an empty slot is written as offset 0.
+    uint32_t AddShader(ShaderAsset shader);
+    uint32_t AddEmptyShader();
+    // Layer-effect definitions, in order; any written makes the FEDS chunk.
+    void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
+
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
     void AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data);
@@ -89,6 +96,8 @@ class DataFileWriter {
     const std::optional<std::vector<std::string>>& Features() const { return m_features; }
     const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
     const std::optional<TagTable>& TagsSet() const { return m_tags; }
+    const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
+    const std::vector<EffectDefinition>& Effects() const { return m_effects; }
 
   private:
     struct RawChunk {
@@ -113,6 +122,8 @@ class DataFileWriter {
     std::optional<std::vector<std::string>> m_features;
     std::optional<LanguageTable> m_languages;
     std::optional<TagTable> m_tags;
+    std::vector<std::optional<ShaderAsset>> m_shaders;
+    std::vector<EffectDefinition> m_effects;
     std::vector<RawChunk> m_raw;
 };
 
