@@ -7,6 +7,8 @@
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
 #include "runner/draw/text_builtins.h"
+#include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/shader_table.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -17,26 +19,16 @@ struct BuiltinGroup {
 };
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},
-    {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions},
-    {"Graphic..", InitGraphicFunctions},
-    {"File..", InitFileFunctions},
-    {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
-    {"3D..", nullptr},
-    {"Particle..", nullptr},
-    {"Misc..", InitMiscFunctions},
-    {"Time..", InitTimeFunctions},
-    {"DS..", InitDSFunctions},
-    {"Sound..", nullptr},
-    {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
-    {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},
-    {"Shaders..", nullptr},
-    {"Vumo..", nullptr},
-    {"Multiplayer..", nullptr},
+    {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions}, {"Graphic..", InitGraphicFunctions},
+    {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
+    {"Interaction..", nullptr},    {"3D..", Init3DFunctions},
+    {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},
+    {"Time..", InitTimeFunctions}, {"DS..", InitDSFunctions},
+    {"Sound..", nullptr},          {"Physics..", nullptr},
+    {"Gamepad..", nullptr},        {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},     {"Shaders..", InitShaderFunctions},
+    {"Vumo..", nullptr},           {"Multiplayer..", nullptr},
 };
 
 } // namespace

@@ -74,6 +74,16 @@ uint32_t DataFileWriter::AddEmptyTimeline() {
     return uint32_t(m_timelines.size() - 1);
 }
 
+uint32_t DataFileWriter::AddShader(ShaderAsset shader) {
+    m_shaders.emplace_back(std::move(shader));
+    return uint32_t(m_shaders.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyShader() {
+    m_shaders.emplace_back();
+    return uint32_t(m_shaders.size() - 1);
+}
+
 uint32_t DataFileWriter::AddRoom(RoomRecord room) {
     m_rooms.emplace_back(std::move(room));
     return uint32_t(m_rooms.size() - 1);

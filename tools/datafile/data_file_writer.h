@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/datafile/records.h"
+#include "tools/datafile/shader_records.h"
 #include "tools/datafile/string_table.h"
 
 namespace datafile {
@@ -74,6 +75,11 @@ class DataFileWriter {
     uint32_t AddPageEntry(PageEntryRecord entry);
     uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
     uint32_t AddTextureGroup(TextureGroupRecord group);
+    // Shaders, by index; an empty slot is written as offset 0.
+    uint32_t AddShader(ShaderAsset shader);
+    uint32_t AddEmptyShader();
+    // Layer-effect definitions, in order; any written makes the FEDS chunk.
+    void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -105,6 +111,8 @@ class DataFileWriter {
     const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
     const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
     const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
+    const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
+    const std::vector<EffectDefinition>& Effects() const { return m_effects; }
 
   private:
     struct RawChunk {
@@ -134,6 +142,8 @@ class DataFileWriter {
     std::vector<PageEntryRecord> m_pageEntries;
     std::vector<EmbeddedImageRecord> m_embeddedImages;
     std::vector<TextureGroupRecord> m_textureGroups;
+    std::vector<std::optional<ShaderAsset>> m_shaders;
+    std::vector<EffectDefinition> m_effects;
     std::vector<RawChunk> m_raw;
 };
 
