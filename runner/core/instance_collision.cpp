@@ -31,6 +31,11 @@ CSprite* UsableMask(const CInstance* instance) {
     return s && s->frameCount > 0 ? s : nullptr;
 }
 
+// The frame the mask tests use: the image index truncated toward zero.
+int32_t MaskFrame(const CInstance* i) {
+    return Double_SaturateInt32(i->image_index);
+}
+
 void BoxOf(const CInstance* i, float box[4]) {
     box[0] = i->bbox_left;
     box[1] = i->bbox_top;
@@ -69,11 +74,14 @@ bool CInstance::CollisionPoint(float px, float py, bool precise) {
     if (CSkeletonInstance* k = GetCollisionSkeleton())
         return k->CollidePoint(CollisionSkeletonFrame(false), x, y, image_xscale, image_yscale,
                                image_angle, px, py);
+    float box[4];
+    BoxOf(this, box);
     if (Compat())
-        return s->PreciseCollidePoint_Int(image_index, Round(x), Round(y), image_xscale,
+        return s->PreciseCollidePoint_Int(MaskFrame(this), box, Round(x), Round(y), image_xscale,
                                           image_yscale, image_angle, Round(px), Round(py));
-    return s->PreciseCollidePoint(image_index, x, y, image_xscale, image_yscale, image_angle, px,
-                                  py);
+    return s->PreciseCollidePoint(MaskFrame(this), box, Double_SaturateInt32(x),
+                                  Double_SaturateInt32(y), image_xscale, image_yscale, image_angle,
+                                  px, py);
 }
 
 bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise) {
@@ -105,12 +113,14 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
             return k->CollideRect(CollisionSkeletonFrame(false), x, y, image_xscale, image_yscale,
                                   image_angle, minX, minY, maxX, maxY);
         }
-        if (Compat())
-            return s->PreciseCollideRect_Int(image_index, box, Round(x), Round(y), image_xscale,
-                                             image_yscale, image_angle, Round(minX), Round(minY),
-                                             Round(maxX), Round(maxY));
-        return s->PreciseCollideRect(image_index, box, x, y, image_xscale, image_yscale,
-                                     image_angle, minX, minY, maxX, maxY);
+        if (Compat()) {
+            const float rect[4] = {RoundF(minX), RoundF(minY), RoundF(maxX), RoundF(maxY)};
+            return s->PreciseCollideRect_Int(MaskFrame(this), box, Round(x), Round(y), image_xscale,
+                                             image_yscale, image_angle, rect);
+        }
+        const float rect[4] = {minX, minY, maxX, maxY};
+        return s->PreciseCollideRect(MaskFrame(this), box, x, y, image_xscale, image_yscale,
+                                     image_angle, rect);
     }
     if (Compat()) return true;
     // The overlap must cover a pixel centre in both axes.
@@ -172,8 +182,10 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
                                  image_yscale, image_angle, gxA, gyA, gxB, gyB);
     float box[4];
     BoxOf(this, box);
-    return s->PreciseCollideEllipse(image_index, box, Round(x), Round(y), image_xscale,
-                                    image_yscale, image_angle, gxA, gyA, gxB, gyB);
+    const float rect[4] = {float(std::min(gxA, gxB)), float(std::min(gyA, gyB)),
+                           float(std::max(gxA, gxB)), float(std::max(gyA, gyB))};
+    return s->PreciseCollideEllipse(MaskFrame(this), box, Round(x), Round(y), image_xscale,
+                                    image_yscale, image_angle, rect);
 }
 
 bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool precise) {
@@ -227,11 +239,11 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     float box[4];
     BoxOf(this, box);
     if (compat)
-        return s->PreciseCollideLine_Int(image_index, box, Round(x), Round(y), image_xscale,
+        return s->PreciseCollideLine_Int(MaskFrame(this), box, Round(x), Round(y), image_xscale,
                                          image_yscale, image_angle, Round(x1), Round(y1), Round(x2),
                                          Round(y2));
-    return s->PreciseCollideLine(image_index, box, x, y, image_xscale, image_yscale, image_angle,
-                                 x1, y1, x2, y2);
+    return s->PreciseCollideLine(MaskFrame(this), box, x, y, image_xscale, image_yscale,
+                                 image_angle, x1, y1, x2, y2);
 }
 
 bool CInstance::CollisionInstance(CInstance* o, bool prepare) {
@@ -271,12 +283,12 @@ bool CInstance::CollisionInstance(CInstance* o, bool prepare) {
         BoxOf(this, boxA);
         BoxOf(o, boxB);
         if (compat)
-            return a->PreciseCollideSprite_Int(image_index, boxA, Round(x), Round(y), image_xscale,
-                                               image_yscale, image_angle, b, o->image_index, boxB,
-                                               Round(o->x), Round(o->y), o->image_xscale,
-                                               o->image_yscale, o->image_angle);
-        return a->PreciseCollideSprite(image_index, boxA, x, y, image_xscale, image_yscale,
-                                       image_angle, b, o->image_index, boxB, o->x, o->y,
+            return a->PreciseCollideSprite_Int(MaskFrame(this), boxA, Round(x), Round(y),
+                                               image_xscale, image_yscale, image_angle, b,
+                                               MaskFrame(o), boxB, Round(o->x), Round(o->y),
+                                               o->image_xscale, o->image_yscale, o->image_angle);
+        return a->PreciseCollideSprite(MaskFrame(this), boxA, x, y, image_xscale, image_yscale,
+                                       image_angle, b, MaskFrame(o), boxB, o->x, o->y,
                                        o->image_xscale, o->image_yscale, o->image_angle);
     }
     if (compat) return true;

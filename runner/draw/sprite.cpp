@@ -1,24 +1,58 @@
-// Sprite assets: release, the scaled box and the sprite table.
+// Sprite records: release, frame entries, the culling radius and the scaled box.
 #include "runner/draw/sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/skeleton_instance.h"
 
-namespace {
-
-std::vector<CSprite*>& SpriteTable() {
-    static std::vector<CSprite*> table;
-    return table;
+CSprite::~CSprite() {
+    Clear();
 }
 
-} // namespace
-
-CSprite::~CSprite() {
-    delete nineSlice;
+void CSprite::Clear() {
     delete skeletonData;
+    skeletonData = nullptr;
     delete sequence;
+    sequence = nullptr;
+    delete nineSlice;
+    nineSlice = nullptr;
+    frameTPEs.clear();
+    frameCount = 0;
+    bboxLeft = bboxTop = bboxRight = bboxBottom = 0.0f;
+    width = height = 1;
+    xOrigin = yOrigin = 0;
+    transparent = true;
+    smooth = false;
+    preload = true;
+    bboxMode = BBOX_MODE_AUTOMATIC;
+    collisionKind = SPRITE_COLLISION_PRECISE;
+    FreeMasks();
+    name = nullptr;
+    index = 0;
+    kind = SPRITE_KIND_BITMAP;
+}
+
+const TPE* CSprite::GetFrameTPE(int32_t frame) const {
+    if (kind == SPRITE_KIND_VECTOR || frameCount <= 0) return nullptr;
+    int32_t f = frame % frameCount;
+    if (f < 0) f += frameCount;
+    // A skeleton sprite counts its frames apart from its atlas pages.
+    if (static_cast<size_t>(f) >= frameTPEs.size()) return nullptr;
+    return frameTPEs[static_cast<size_t>(f)];
+}
+
+void CSprite::ComputeCullRadius() {
+    const int64_t ox = xOrigin, oy = yOrigin, w = width, h = height;
+    const int64_t squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy,
+                                ox * ox + (h - oy) * (h - oy),
+                                (w - ox) * (w - ox) + (h - oy) * (h - oy)};
+    int32_t radius = 0;
+    for (int64_t sq : squares)
+        radius =
+            std::max(radius, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(sq)))));
+    cullRadius = radius;
 }
 
 void CSprite::GetScaledBBox(float xscale, float yscale, float box[4]) const {
@@ -30,27 +64,4 @@ void CSprite::GetScaledBBox(float xscale, float yscale, float box[4]) const {
     box[1] = std::min(t, b);
     box[2] = std::max(l, r);
     box[3] = std::max(t, b);
-}
-
-CSprite* Sprite_Get(int32_t index) {
-    auto& table = SpriteTable();
-    if (index < 0 || static_cast<size_t>(index) >= table.size()) return nullptr;
-    return table[static_cast<size_t>(index)];
-}
-
-bool Sprite_Exists(int32_t index) {
-    return Sprite_Get(index) != nullptr;
-}
-
-int32_t Sprite_Add(CSprite* sprite) {
-    auto& table = SpriteTable();
-    table.push_back(sprite);
-    return static_cast<int32_t>(table.size() - 1);
-}
-
-void Sprite_FreeAll() {
-    auto& table = SpriteTable();
-    for (CSprite* sprite : table)
-        delete sprite;
-    table.clear();
 }

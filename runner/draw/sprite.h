@@ -1,13 +1,28 @@
-// CSprite: a sprite asset as the instance and collision code read it (box, origin, frames,
-// collision kind and masks, nine-slice, skeleton and sequence), its per-pixel collision tests,
-// and the sprite table.
+// CSprite: a sprite asset (size, origin, frames on texture pages, bounding box, collision kind
+// and masks, nine-slice, skeleton and sequence), its per-pixel collision tests, and the sprite
+// table.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CSequence;
+class CWadChunk;
 struct CSkeletonData;
+struct TPE;
+
+enum SpriteKind : int32_t {
+    SPRITE_KIND_BITMAP = 0,
+    SPRITE_KIND_VECTOR = 1,
+    SPRITE_KIND_SKELETON = 2,
+};
+
+enum BBoxMode : int32_t {
+    BBOX_MODE_AUTOMATIC = 0,
+    BBOX_MODE_FULL_IMAGE = 1,
+    BBOX_MODE_MANUAL = 2,
+};
 
 enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_RECTANGLE = 0,
@@ -16,85 +31,193 @@ enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_SKELETON = 3,
 };
 
-constexpr int32_t SPRITE_KIND_SKELETON = 2;
+// Kinds of the shaped mask build.
+enum MaskKind : int32_t {
+    MASK_KIND_PRECISE = 0,
+    MASK_KIND_RECTANGLE = 1,
+    MASK_KIND_ELLIPSE = 2,
+    MASK_KIND_DIAMOND = 3,
+    MASK_KIND_SKELETON = 4,
+};
 
 // Nine-slice data of a sprite; the scaled box comes from the sprite when it is enabled.
 struct CNineSlice {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool enabled = false;
+    int32_t tileModes[5] = {};
+};
+
+// The bodies of vector and skeleton entries, kept in place in the data file for their readers.
+struct SpriteVectorBody {
+    int32_t version = 0;
+    const uint8_t* shapes = nullptr; // shape data, up to the end of the chunk
+    uint32_t size = 0;
+};
+struct SpriteSkeletonPage {
+    int32_t width = 0, height = 0;
+};
+struct SpriteSkeletonBody {
+    uint32_t version = 0;
+    const char* json = nullptr; // scrambled texts, not terminated
+    uint32_t jsonLength = 0;
+    const char* atlas = nullptr;
+    uint32_t atlasLength = 0;
+    std::vector<SpriteSkeletonPage> pages;
+};
+
+// One frame's mask as the tests read it: rows of `stride` bytes over the box the bytes were laid
+// out for (which is the sprite's current box except for data-file masks after a box change).
+struct SpriteMask {
+    const uint8_t* bits = nullptr;
+    float left = 0.0f;
+    float top = 0.0f;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t stride = 0;
+};
+
+// Mask rows and bytes per row for a box with inclusive edges.
+int32_t Mask_Rows(float top, float bottom);
+int32_t Mask_Stride(float left, float right);
+
+// A world quad's corners: top-left, top-right, bottom-right, bottom-left.
+struct TileQuad {
+    float x[4];
+    float y[4];
 };
 
 class CSprite {
   public:
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t xOrigin = 0;
-    int32_t yOrigin = 0;
-    int32_t frameCount = 0;
+    std::vector<std::vector<uint8_t>> ownedMasks; // run-time masks; take precedence
+    std::vector<const TPE*> frameTPEs;            // per frame or atlas page; into the data file
+    CSkeletonData* skeletonData = nullptr;        // owned
+    const uint8_t* maskData = nullptr;            // data-file masks, back to back
+    // The box the data-file masks were laid out for.
+    float maskBox[4] = {0, 0, 0, 0};
+    const char* name = nullptr;      // owned by the sprite table
+    CSequence* sequence = nullptr;   // owned
+    CNineSlice* nineSlice = nullptr; // owned
+    SpriteVectorBody vectorBody;
+    SpriteSkeletonBody skeletonBody;
+    const uint8_t* sequenceRecord = nullptr; // the sequence stored with the sprite, if any
+    int32_t bboxMode = BBOX_MODE_AUTOMATIC;
     // Inclusive pixel edges of the collision box.
     float bboxLeft = 0.0f;
     float bboxTop = 0.0f;
     float bboxRight = 0.0f;
     float bboxBottom = 0.0f;
-    int32_t collisionKind = SPRITE_COLLISION_RECTANGLE;
-    int32_t spriteKind = 0;
-    float playbackSpeed = 1.0f;
-    int32_t playbackSpeedType = 1;         // 0 frames per second, 1 frames per game frame
-    CNineSlice* nineSlice = nullptr;       // owned
-    CSkeletonData* skeletonData = nullptr; // owned
-    CSequence* sequence = nullptr;         // owned
-    // Collision masks of a precise sprite, width × height bytes each (non-zero is set): one per
-    // frame or one for all. Without masks a sprite is solid over its collision box.
-    std::vector<std::vector<uint8_t>> masks;
+    int32_t frameCount = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t cullRadius = 0;
+    int32_t index = 0;
+    int32_t maskCount = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
+    int32_t kind = SPRITE_KIND_BITMAP;
+    bool fromDataFile = false;
+    int32_t collisionKind = SPRITE_COLLISION_PRECISE;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool perFrameMasks = true;
 
     CSprite() = default;
-    ~CSprite();
+    virtual ~CSprite();
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
 
+    // Releases what the sprite owns and returns it to its constructor values; the data-file
+    // masks, the playback speed and the per-frame flag stay.
+    void Clear();
+    // Fills the sprite from its SPRT entry at a file offset; a malformed entry ends the load.
+    void Load(const CWadChunk& chunk, uint32_t entry);
+    // The frame's page entry (frame folded into the frames); null for a vector sprite, a sprite
+    // without frames or an index past the page list.
+    const TPE* GetFrameTPE(int32_t frame) const;
+    // The largest distance from the origin to a corner, rounded up.
+    void ComputeCullRadius();
+
     bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
-    bool IsSkeleton() const { return spriteKind == SPRITE_KIND_SKELETON; }
+    bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.
     void GetScaledBBox(float xscale, float yscale, float box[4]) const;
 
+    // Masks.
+    // The frame's mask; no bits when the sprite has none.
+    SpriteMask GetFrameMask(int32_t frame) const;
+    // Whether the image pixel is solid: inside the box and set, or anywhere without a mask.
+    bool TestMaskPoint(int32_t x, int32_t y, const SpriteMask& mask) const;
+    // Frees the run-time masks.
+    void FreeMasks();
+    // Sets the mode and box and rebuilds the masks by kind from the frames' pixels (0xAARRGGBB,
+    // width × height each; a missing frame counts as empty). Does nothing to data-file sprites.
+    void BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t maskKind,
+                            uint32_t tolerance, const std::vector<const uint32_t*>& pixels);
+    // Fills one mask for the current box from one frame's pixels, OR-ing in `other` when given.
+    void RasteriseMask(const std::vector<uint8_t>* other, std::vector<uint8_t>& mask,
+                       const uint32_t* pixels, int32_t maskKind, uint32_t tolerance) const;
+
     // Per-pixel tests against the frame's mask placed at (x, y) with scales and angle (degrees).
-    // The _Int forms take rounded positions and sample pixel centres at +0.5.
-    bool PreciseCollidePoint(float imageIndex, float x, float y, float xscale, float yscale,
-                             float angle, float px, float py) const;
-    bool PreciseCollidePoint_Int(float imageIndex, int32_t x, int32_t y, float xscale, float yscale,
-                                 float angle, int32_t px, int32_t py) const;
-    bool PreciseCollideRect(float imageIndex, const float box[4], float x, float y, float xscale,
-                            float yscale, float angle, float left, float top, float right,
-                            float bottom) const;
-    bool PreciseCollideRect_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
-                                float xscale, float yscale, float angle, int32_t left, int32_t top,
-                                int32_t right, int32_t bottom) const;
-    bool PreciseCollideEllipse(float imageIndex, const float box[4], int32_t x, int32_t y,
-                               float xscale, float yscale, float angle, int32_t left, int32_t top,
-                               int32_t right, int32_t bottom) const;
-    bool PreciseCollideLine(float imageIndex, const float box[4], float x, float y, float xscale,
+    // The _Int forms take rounded positions; boxes are the instance's world box.
+    bool PreciseCollidePoint(int32_t frame, const float box[4], int32_t x, int32_t y, float xscale,
+                             float yscale, float angle, float px, float py) const;
+    bool PreciseCollidePoint_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
+                                 float xscale, float yscale, float angle, int32_t px,
+                                 int32_t py) const;
+    bool PreciseCollideLine(int32_t frame, const float box[4], float x, float y, float xscale,
                             float yscale, float angle, float x1, float y1, float x2,
                             float y2) const;
-    bool PreciseCollideLine_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+    bool PreciseCollideLine_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
                                 float xscale, float yscale, float angle, int32_t x1, int32_t y1,
                                 int32_t x2, int32_t y2) const;
-    bool PreciseCollideSprite(float imageIndex, const float box[4], float x, float y, float xscale,
-                              float yscale, float angle, const CSprite* other,
-                              float otherImageIndex, const float otherBox[4], float ox, float oy,
-                              float oxscale, float oyscale, float oangle) const;
-    bool PreciseCollideSprite_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+    bool PreciseCollideRect(int32_t frame, const float box[4], float x, float y, float xscale,
+                            float yscale, float angle, const float rect[4]) const;
+    bool PreciseCollideRect_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
+                                float xscale, float yscale, float angle, const float rect[4]) const;
+    bool PreciseCollideEllipse(int32_t frame, const float box[4], int32_t x, int32_t y,
+                               float xscale, float yscale, float angle, const float rect[4]) const;
+    bool PreciseCollideSprite(int32_t frame, const float box[4], float x, float y, float xscale,
+                              float yscale, float angle, const CSprite* other, int32_t otherFrame,
+                              const float otherBox[4], float ox, float oy, float oxscale,
+                              float oyscale, float oangle) const;
+    bool PreciseCollideSprite_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
                                   float xscale, float yscale, float angle, const CSprite* other,
-                                  float otherImageIndex, const float otherBox[4], int32_t ox,
+                                  int32_t otherFrame, const float otherBox[4], int32_t ox,
                                   int32_t oy, float oxscale, float oyscale, float oangle) const;
 
-    // Whether the mask of that image index has the pixel under the room point set.
-    bool MaskHit(float imageIndex, float x, float y, float xscale, float yscale, float angle,
-                 float wx, float wy) const;
+  private:
+    // The image point of a world point for a placement; unrotated when `rotated` is false.
+    void WorldToImage(float wx, float wy, float x, float y, float xscale, float yscale,
+                      bool rotated, float s, float c, float* u, float* v) const;
+    // Whether (u, v) lies in the half-open window of the box.
+    bool InWindow(float u, float v) const;
 };
 
+// Whether the ellipse inscribed in (x1, y1)-(x2, y2) covers a lattice point of the box.
+bool Sprite_EllipseOverlapsRect(const float box[4], float x1, float y1, float x2, float y2);
+// Whether the segment (x1, y1)-(x2, y2), x1 ≤ x2, touches the box.
+bool Sprite_LineOverlapsRect(const float box[4], float x1, float y1, float x2, float y2);
+
+// Reads the SPRT chunk into the table; a malformed chunk ends the load.
+void Sprite_Load(const CWadChunk& chunk);
+// Frees every sprite and name and empties the name map.
+void Sprite_Init();
 // The sprite of the index, or null.
 CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);
-// Appends a sprite to the table (which then owns it); returns its index.
+int32_t Sprite_CountLive();
+// The sprite's name, or "<undefined>".
+const char* Sprite_GetName(int32_t index);
+// The index of the name, or -1.
+int32_t Sprite_Find(const char* name);
+// Appends every index that holds a sprite, in ascending order.
+void Sprite_ListIndices(std::vector<int32_t>& out);
+// Appends an empty sprite named "__newsprite%d"; returns its index.
+int32_t Sprite_CreateNew();
+// Appends a sprite to the table (which then owns it) under "__newsprite%d"; returns its index.
 int32_t Sprite_Add(CSprite* sprite);
-// Deletes every sprite and empties the table.
+// Deletes every sprite and name and empties the table.
 void Sprite_FreeAll();

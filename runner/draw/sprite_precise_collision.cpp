@@ -1,182 +1,355 @@
-// Per-pixel collision tests of sprite masks: room points are taken back into the sprite's
-// pixel grid through the placement (position, scales, angle) and looked up in the frame's mask.
+// Per-pixel collision tests of a placed sprite against a point, a segment, a rectangle, an
+// ellipse and a second placed sprite, in the real and the integer coordinate modes. World points
+// are taken back into the sprite's image through its placement and looked up in the frame's mask.
 #include <algorithm>
 #include <cmath>
 
 #include "runner/core/double_saturate.h"
-#include "runner/core/rvalue_convert.h"
 #include "runner/draw/sprite.h"
 
 namespace {
 
 constexpr float kPi = 3.1415927f;
 
-const std::vector<uint8_t>* FrameMask(const CSprite& s, float imageIndex) {
-    if (s.masks.empty()) return nullptr;
-    int64_t frame = Double_TruncInt64(std::floor(imageIndex)) % s.frameCount;
-    if (frame < 0) frame += s.frameCount;
-    if (s.masks.size() == 1) return &s.masks[0];
-    if (static_cast<size_t>(frame) >= s.masks.size()) return nullptr;
-    return &s.masks[static_cast<size_t>(frame)];
+struct Turn {
+    float s = 0.0f;
+    float c = 1.0f;
+};
+
+Turn TurnOf(float angle) {
+    const float a = -angle * kPi / 180.0f;
+    return {std::sin(a), std::cos(a)};
 }
 
-// The room-pixel range [first, last] whose centres lie inside [low, high]; none for NaN.
-bool PixelRange(float low, float high, int32_t* first, int32_t* last) {
-    if (!(low <= high)) return false;
-    *first = Double_SaturateInt32(std::ceil(low - 0.5f));
-    *last = Double_SaturateInt32(std::floor(high - 0.5f));
-    return *first <= *last;
+bool RotatedByPoint(float angle) {
+    return std::fabs(angle) >= 0.0001f;
+}
+
+bool RotatedBySpan(float angle) {
+    return std::fabs(static_cast<double>(angle)) > 0.00001;
+}
+
+int32_t FloorInt(float v) {
+    return Double_SaturateInt32(std::floor(v));
+}
+
+int32_t TruncInt(float v) {
+    return Double_SaturateInt32(v);
+}
+
+// Floor and ceiling of the pixel-centre ranges, exact from -32768 to 32768; beyond that they
+// stay defined (held at the integer range) though no longer exact.
+int64_t RangeFloor(float v) {
+    return int64_t(Double_SaturateInt32(v + 32768.0f)) - 32768;
+}
+
+int64_t RangeCeil(float v) {
+    return 32768 - int64_t(Double_SaturateInt32(32768.0f - v));
+}
+
+// The pixel-centre samples of [lo, hi]: first + 0.5 ... while below the ceiling of hi.
+struct CentreRange {
+    int64_t first;
+    int64_t ceil;
+};
+
+CentreRange CentresOf(float lo, float hi) {
+    return {RangeFloor(lo), RangeCeil(hi)};
+}
+
+// Whole steps of 1 from start while not past end; counted, so that a far range still ends.
+int64_t Steps(float start, float end) {
+    if (!(start <= end)) return -1;
+    return Double_SaturateInt64(std::floor(double(end) - double(start)));
 }
 
 } // namespace
 
-bool CSprite::MaskHit(float imageIndex, float x, float y, float xscale, float yscale, float angle,
-                      float wx, float wy) const {
-    if (frameCount <= 0 || xscale == 0.0f || yscale == 0.0f) return false;
-    // Without a per-pixel mask the sprite is solid over its collision box.
-    const std::vector<uint8_t>* mask =
-        collisionKind == SPRITE_COLLISION_PRECISE ? FrameMask(*this, imageIndex) : nullptr;
-    float theta = -angle * kPi / 180.0f;
-    float c = std::cos(theta);
-    float s = std::sin(theta);
-    float dx = wx - x;
-    float dy = wy - y;
-    float u = c * dx + s * dy;
-    float v = -s * dx + c * dy;
-    float px = std::floor(u / xscale + static_cast<float>(xOrigin));
-    float py = std::floor(v / yscale + static_cast<float>(yOrigin));
-    if (!mask)
-        return px >= std::min(bboxLeft, bboxRight) && px <= std::max(bboxLeft, bboxRight) &&
-               py >= std::min(bboxTop, bboxBottom) && py <= std::max(bboxTop, bboxBottom);
-    if (px < 0.0f || py < 0.0f || px >= static_cast<float>(width) ||
-        py >= static_cast<float>(height))
-        return false;
-    size_t at = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
-    return at < mask->size() && (*mask)[at] != 0;
-}
-
-bool CSprite::PreciseCollidePoint(float imageIndex, float x, float y, float xscale, float yscale,
-                                  float angle, float px, float py) const {
-    return MaskHit(imageIndex, x, y, xscale, yscale, angle, px, py);
-}
-
-bool CSprite::PreciseCollidePoint_Int(float imageIndex, int32_t x, int32_t y, float xscale,
-                                      float yscale, float angle, int32_t px, int32_t py) const {
-    return MaskHit(imageIndex, static_cast<float>(x), static_cast<float>(y), xscale, yscale, angle,
-                   static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f);
-}
-
-bool CSprite::PreciseCollideRect(float imageIndex, const float box[4], float x, float y,
-                                 float xscale, float yscale, float angle, float left, float top,
-                                 float right, float bottom) const {
-    int32_t i0, i1, j0, j1;
-    if (!PixelRange(std::max(std::min(left, right), box[0]),
-                    std::min(std::max(left, right), box[2]), &i0, &i1))
-        return false;
-    if (!PixelRange(std::max(std::min(top, bottom), box[1]),
-                    std::min(std::max(top, bottom), box[3]), &j0, &j1))
-        return false;
-    // Wide counters: a range may end at the largest 32-bit integer.
-    for (int64_t j = j0; j <= j1; ++j)
-        for (int64_t i = i0; i <= i1; ++i)
-            if (MaskHit(imageIndex, x, y, xscale, yscale, angle, static_cast<float>(i) + 0.5f,
-                        static_cast<float>(j) + 0.5f))
-                return true;
-    return false;
-}
-
-bool CSprite::PreciseCollideRect_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
-                                     float xscale, float yscale, float angle, int32_t left,
-                                     int32_t top, int32_t right, int32_t bottom) const {
-    // Whole pixels left..right and top..bottom, both inclusive, as are the box's right and bottom.
-    const float whole[4] = {box[0], box[1], box[2] + 1.0f, box[3] + 1.0f};
-    return PreciseCollideRect(imageIndex, whole, static_cast<float>(x), static_cast<float>(y),
-                              xscale, yscale, angle, static_cast<float>(std::min(left, right)),
-                              static_cast<float>(std::min(top, bottom)),
-                              static_cast<float>(std::max(left, right)) + 1.0f,
-                              static_cast<float>(std::max(top, bottom)) + 1.0f);
-}
-
-bool CSprite::PreciseCollideEllipse(float imageIndex, const float box[4], int32_t x, int32_t y,
-                                    float xscale, float yscale, float angle, int32_t left,
-                                    int32_t top, int32_t right, int32_t bottom) const {
-    double cx = (static_cast<double>(left) + right) / 2.0;
-    double cy = (static_cast<double>(top) + bottom) / 2.0;
-    double rx = std::fabs(static_cast<double>(right) - left) / 2.0;
-    double ry = std::fabs(static_cast<double>(bottom) - top) / 2.0;
-    int32_t i0 = std::max(std::min(left, right), Double_SaturateInt32(std::floor(box[0])));
-    int32_t i1 = std::min(std::max(left, right), Double_SaturateInt32(std::ceil(box[2])));
-    int32_t j0 = std::max(std::min(top, bottom), Double_SaturateInt32(std::floor(box[1])));
-    int32_t j1 = std::min(std::max(top, bottom), Double_SaturateInt32(std::ceil(box[3])));
-    for (int64_t j = j0; j <= j1; ++j) {
-        for (int64_t i = i0; i <= i1; ++i) {
-            double ex = rx > 0.0 ? (i - cx) / rx : 0.0;
-            double ey = ry > 0.0 ? (j - cy) / ry : 0.0;
-            if (ex * ex + ey * ey > 1.0) continue;
-            if (MaskHit(imageIndex, static_cast<float>(x), static_cast<float>(y), xscale, yscale,
-                        angle, static_cast<float>(i) + 0.5f, static_cast<float>(j) + 0.5f))
-                return true;
-        }
+void CSprite::WorldToImage(float wx, float wy, float x, float y, float xscale, float yscale,
+                           bool rotated, float s, float c, float* u, float* v) const {
+    const float dx = wx - x;
+    const float dy = wy - y;
+    if (rotated) {
+        *u = (dx * c + dy * s) / xscale + static_cast<float>(xOrigin);
+        *v = (dy * c - dx * s) / yscale + static_cast<float>(yOrigin);
+    } else {
+        *u = dx / xscale + static_cast<float>(xOrigin);
+        *v = dy / yscale + static_cast<float>(yOrigin);
     }
-    return false;
 }
 
-bool CSprite::PreciseCollideLine(float imageIndex, const float[4], float x, float y, float xscale,
+bool CSprite::InWindow(float u, float v) const {
+    return bboxLeft <= u && u < bboxRight + 1.0f && bboxTop <= v && v < bboxBottom + 1.0f;
+}
+
+bool CSprite::PreciseCollidePoint(int32_t frame, const float[4], int32_t x, int32_t y, float xscale,
+                                  float yscale, float angle, float px, float py) const {
+    if (frameCount <= 0) return false;
+    const Turn t = TurnOf(angle);
+    float u, v;
+    WorldToImage(px, py, float(x), float(y), xscale, yscale, RotatedByPoint(angle), t.s, t.c, &u,
+                 &v);
+    return TestMaskPoint(FloorInt(u), FloorInt(v), GetFrameMask(frame));
+}
+
+bool CSprite::PreciseCollidePoint_Int(int32_t frame, const float[4], int32_t x, int32_t y,
+                                      float xscale, float yscale, float angle, int32_t px,
+                                      int32_t py) const {
+    if (frameCount <= 0) return false;
+    const Turn t = TurnOf(angle);
+    float u, v;
+    WorldToImage(float(px), float(py), float(x) - 0.5f, float(y) - 0.5f, xscale, yscale,
+                 RotatedByPoint(angle), t.s, t.c, &u, &v);
+    return TestMaskPoint(FloorInt(u), FloorInt(v), GetFrameMask(frame));
+}
+
+bool CSprite::PreciseCollideLine(int32_t frame, const float box[4], float x, float y, float xscale,
                                  float yscale, float angle, float x1, float y1, float x2,
                                  float y2) const {
-    float dx = x2 - x1;
-    float dy = y2 - y1;
-    // One sample per pixel step along the longer axis, both ends included; a line too long
-    // to count its steps (or NaN) is not sampled.
-    const float length = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
-    if (!(length < 2147483648.0f)) return false;
-    const auto steps = static_cast<int32_t>(length);
-    for (int32_t k = 0; k <= steps; ++k) {
-        float t = steps > 0 ? static_cast<float>(k) / static_cast<float>(steps) : 0.0f;
-        if (MaskHit(imageIndex, x, y, xscale, yscale, angle, x1 + dx * t, y1 + dy * t)) return true;
+    const SpriteMask mask = GetFrameMask(frame);
+    if (!mask.bits) return true;
+    if (frameCount <= 0) return false;
+    if (x1 == x2 && y1 == y2)
+        return PreciseCollidePoint(frame, box, TruncInt(x), TruncInt(y), xscale, yscale, angle, x1,
+                                   y1);
+    const Turn t = TurnOf(angle);
+    auto hit = [&](float X, float Y) {
+        float u, v;
+        WorldToImage(X, Y, x, y, xscale, yscale, true, t.s, t.c, &u, &v);
+        const float pu = std::floor(u), pv = std::floor(v);
+        return pu >= bboxLeft && pu <= bboxRight && pv >= bboxTop && pv <= bboxBottom &&
+               TestMaskPoint(FloorInt(u), FloorInt(v), mask);
+    };
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        const float slope = (y2 - y1) / (x2 - x1);
+        const float start = std::max(box[0], x1);
+        const int64_t steps = Steps(start, std::min(box[2], x2));
+        for (int64_t k = 0; k <= steps; ++k) {
+            const float X = start + float(k);
+            if (hit(X, (X - x1) * slope + y1)) return true;
+        }
+    } else {
+        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+        const float start = std::max(box[1], y1);
+        const int64_t steps = Steps(start, std::min(box[3], y2));
+        for (int64_t k = 0; k <= steps; ++k) {
+            const float Y = start + float(k);
+            if (hit((Y - y1) * (x2 - x1) / (y2 - y1) + x1, Y)) return true;
+        }
     }
     return false;
 }
 
-bool CSprite::PreciseCollideLine_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+bool CSprite::PreciseCollideLine_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
                                      float xscale, float yscale, float angle, int32_t x1,
                                      int32_t y1, int32_t x2, int32_t y2) const {
-    return PreciseCollideLine(imageIndex, box, static_cast<float>(x), static_cast<float>(y), xscale,
-                              yscale, angle, static_cast<float>(x1) + 0.5f,
-                              static_cast<float>(y1) + 0.5f, static_cast<float>(x2) + 0.5f,
-                              static_cast<float>(y2) + 0.5f);
+    const SpriteMask mask = GetFrameMask(frame);
+    if (!mask.bits) return true;
+    if (frameCount <= 0) return false;
+    if (x1 == x2 || y1 == y2) {
+        const float rect[4] = {float(x1), float(std::min(y1, y2)), float(x2),
+                               float(std::max(y1, y2))};
+        return PreciseCollideRect_Int(frame, box, x, y, xscale, yscale, angle, rect);
+    }
+    const Turn t = TurnOf(angle);
+    const float ox = float(x) - 0.5f, oy = float(y) - 0.5f;
+    auto hit = [&](float X, float Y) {
+        float u, v;
+        WorldToImage(X, Y, ox, oy, xscale, yscale, true, t.s, t.c, &u, &v);
+        const float pu = std::floor(u), pv = std::floor(v);
+        return pu >= bboxLeft && pu <= bboxRight && pv >= bboxTop && pv <= bboxBottom &&
+               TestMaskPoint(FloorInt(u), FloorInt(v), mask);
+    };
+    float xa = float(x1), ya = float(y1), xb = float(x2), yb = float(y2);
+    if (std::fabs(xb - xa) >= std::fabs(yb - ya)) {
+        if (xa > xb) std::swap(xa, xb), std::swap(ya, yb);
+        const float slope = (yb - ya) / (xb - xa);
+        const int64_t last = TruncInt(std::min(box[2], xb));
+        for (int64_t X = TruncInt(std::max(box[0], xa)); X <= last; ++X)
+            if (hit(float(X), (float(X) - xa) * slope + ya)) return true;
+    } else {
+        if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+        const float slope = (xb - xa) / (yb - ya);
+        const int64_t last = TruncInt(std::min(box[3], yb));
+        for (int64_t Y = TruncInt(std::max(box[1], ya)); Y <= last; ++Y)
+            if (hit((float(Y) - ya) * slope + xa, float(Y))) return true;
+    }
+    return false;
 }
 
-bool CSprite::PreciseCollideSprite(float imageIndex, const float box[4], float x, float y,
-                                   float xscale, float yscale, float angle, const CSprite* other,
-                                   float otherImageIndex, const float otherBox[4], float ox,
-                                   float oy, float oxscale, float oyscale, float oangle) const {
-    int32_t i0, i1, j0, j1;
-    if (!PixelRange(std::max(box[0], otherBox[0]), std::min(box[2], otherBox[2]), &i0, &i1))
-        return false;
-    if (!PixelRange(std::max(box[1], otherBox[1]), std::min(box[3], otherBox[3]), &j0, &j1))
-        return false;
-    for (int64_t j = j0; j <= j1; ++j) {
-        for (int64_t i = i0; i <= i1; ++i) {
-            float wx = static_cast<float>(i) + 0.5f;
-            float wy = static_cast<float>(j) + 0.5f;
-            if (MaskHit(imageIndex, x, y, xscale, yscale, angle, wx, wy) &&
-                other->MaskHit(otherImageIndex, ox, oy, oxscale, oyscale, oangle, wx, wy))
+bool CSprite::PreciseCollideRect(int32_t frame, const float box[4], float x, float y, float xscale,
+                                 float yscale, float angle, const float rect[4]) const {
+    const SpriteMask mask = GetFrameMask(frame);
+    if (!mask.bits) return true;
+    if (frameCount <= 0) return false;
+    const CentreRange cols = CentresOf(std::max(box[0], rect[0]), std::min(box[2], rect[2]));
+    const CentreRange rows = CentresOf(std::max(box[1], rect[1]), std::min(box[3], rect[3]));
+    const bool rotated = RotatedBySpan(angle);
+    const Turn t = TurnOf(angle);
+    for (int64_t i = cols.first; double(i) + 0.5 < double(cols.ceil); ++i) {
+        const float X = float(i) + 0.5f;
+        if (X < rect[0] || X > rect[2]) continue;
+        if (!rotated) {
+            const float u = (X - x) / xscale + float(xOrigin);
+            if (!(bboxLeft <= u && u < bboxRight + 1.0f)) continue;
+        }
+        for (int64_t j = rows.first; double(j) + 0.5 < double(rows.ceil); ++j) {
+            const float Y = float(j) + 0.5f;
+            float u, v;
+            WorldToImage(X, Y, x, y, xscale, yscale, rotated, t.s, t.c, &u, &v);
+            if (InWindow(u, v) && TestMaskPoint(TruncInt(u), TruncInt(v), mask) && rect[1] <= Y &&
+                Y <= rect[3])
                 return true;
         }
     }
     return false;
 }
 
-bool CSprite::PreciseCollideSprite_Int(float imageIndex, const float box[4], int32_t x, int32_t y,
+bool CSprite::PreciseCollideRect_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
+                                     float xscale, float yscale, float angle,
+                                     const float rect[4]) const {
+    const SpriteMask mask = GetFrameMask(frame);
+    if (!mask.bits) return true;
+    if (frameCount <= 0) return false;
+    const bool plain = xscale == 1.0f && yscale == 1.0f && !RotatedByPoint(angle);
+    const Turn t = TurnOf(angle);
+    const float ox = float(x) - 0.5f, oy = float(y) - 0.5f;
+    const int64_t i1 = TruncInt(std::min(box[2], rect[2]));
+    const int64_t j1 = TruncInt(std::min(box[3], rect[3]));
+    for (int64_t i = TruncInt(std::max(box[0], rect[0])); i <= i1; ++i)
+        for (int64_t j = TruncInt(std::max(box[1], rect[1])); j <= j1; ++j) {
+            int32_t pu, pv;
+            if (plain) {
+                pu = TruncInt(float(i) - ox + float(xOrigin));
+                pv = TruncInt(float(j) - oy + float(yOrigin));
+            } else {
+                float u, v;
+                WorldToImage(float(i), float(j), ox, oy, xscale, yscale, true, t.s, t.c, &u, &v);
+                pu = FloorInt(u), pv = FloorInt(v);
+            }
+            if (TestMaskPoint(pu, pv, mask)) return true;
+        }
+    return false;
+}
+
+bool CSprite::PreciseCollideEllipse(int32_t frame, const float box[4], int32_t x, int32_t y,
+                                    float xscale, float yscale, float angle,
+                                    const float rect[4]) const {
+    const SpriteMask mask = GetFrameMask(frame);
+    if (!mask.bits) return true;
+    if (frameCount <= 0) return false;
+    const float cx = (rect[0] + rect[2]) / 2.0f, cy = (rect[1] + rect[3]) / 2.0f;
+    const float rx = (rect[2] - rect[0]) / 2.0f, ry = (rect[3] - rect[1]) / 2.0f;
+    const bool plain = xscale == 1.0f && yscale == 1.0f && !RotatedByPoint(angle);
+    const Turn t = TurnOf(angle);
+    const int64_t i1 = TruncInt(std::min(box[2], rect[2]));
+    const int64_t j1 = TruncInt(std::min(box[3], rect[3]));
+    for (int64_t i = TruncInt(std::max(box[0], rect[0])); i <= i1; ++i)
+        for (int64_t j = TruncInt(std::max(box[1], rect[1])); j <= j1; ++j) {
+            const float ex = (float(i) - cx) / rx, ey = (float(j) - cy) / ry;
+            if (!(ex * ex + ey * ey <= 1.0f)) continue;
+            int32_t pu, pv;
+            if (plain) {
+                pu = Double_SaturateInt32(double(xOrigin) + double(i) - x);
+                pv = Double_SaturateInt32(double(yOrigin) + double(j) - y);
+            } else {
+                float u, v;
+                WorldToImage(float(i), float(j), float(x) - 0.5f, float(y) - 0.5f, xscale, yscale,
+                             true, t.s, t.c, &u, &v);
+                pu = FloorInt(u), pv = FloorInt(v);
+            }
+            if (TestMaskPoint(pu, pv, mask)) return true;
+        }
+    return false;
+}
+
+bool CSprite::PreciseCollideSprite(int32_t frame, const float box[4], float x, float y,
+                                   float xscale, float yscale, float angle, const CSprite* other,
+                                   int32_t otherFrame, const float otherBox[4], float ox, float oy,
+                                   float oxscale, float oyscale, float oangle) const {
+    if (!other) return false;
+    if (xscale == 0.0f || yscale == 0.0f || oxscale == 0.0f || oyscale == 0.0f) return false;
+    const SpriteMask maskA = GetFrameMask(frame);
+    const SpriteMask maskB = other->GetFrameMask(otherFrame);
+    const bool rotA = RotatedBySpan(angle), rotB = RotatedBySpan(oangle);
+    const Turn tA = TurnOf(angle), tB = TurnOf(oangle);
+    const CentreRange cols =
+        CentresOf(std::max(box[0], otherBox[0]), std::min(box[2], otherBox[2]));
+    const CentreRange rows =
+        CentresOf(std::max(box[1], otherBox[1]), std::min(box[3], otherBox[3]));
+    auto accepts = [](const CSprite* s, const SpriteMask& m, float u, float v) {
+        return s->InWindow(u, v) && (!m.bits || s->TestMaskPoint(TruncInt(u), TruncInt(v), m));
+    };
+    for (int64_t i = cols.first; double(i) + 0.5 < double(cols.ceil); ++i) {
+        const float X = float(i) + 0.5f;
+        if (!rotA) {
+            const float u = (X - x) / xscale + float(xOrigin);
+            if (!(bboxLeft <= u && u < bboxRight + 1.0f)) continue;
+        }
+        if (!rotB) {
+            const float u = (X - ox) / oxscale + float(other->xOrigin);
+            if (!(other->bboxLeft <= u && u < other->bboxRight + 1.0f)) continue;
+        }
+        for (int64_t j = rows.first; double(j) + 0.5 < double(rows.ceil); ++j) {
+            const float Y = float(j) + 0.5f;
+            float u, v;
+            WorldToImage(X, Y, x, y, xscale, yscale, rotA, tA.s, tA.c, &u, &v);
+            if (!accepts(this, maskA, u, v)) continue;
+            other->WorldToImage(X, Y, ox, oy, oxscale, oyscale, rotB, tB.s, tB.c, &u, &v);
+            if (accepts(other, maskB, u, v)) return true;
+        }
+    }
+    return false;
+}
+
+bool CSprite::PreciseCollideSprite_Int(int32_t frame, const float box[4], int32_t x, int32_t y,
                                        float xscale, float yscale, float angle,
-                                       const CSprite* other, float otherImageIndex,
+                                       const CSprite* other, int32_t otherFrame,
                                        const float otherBox[4], int32_t ox, int32_t oy,
                                        float oxscale, float oyscale, float oangle) const {
-    // Whole-pixel boxes have inclusive right and bottom edges.
-    const float a[4] = {box[0], box[1], box[2] + 1.0f, box[3] + 1.0f};
-    const float b[4] = {otherBox[0], otherBox[1], otherBox[2] + 1.0f, otherBox[3] + 1.0f};
-    return PreciseCollideSprite(imageIndex, a, static_cast<float>(x), static_cast<float>(y), xscale,
-                                yscale, angle, other, otherImageIndex, b, static_cast<float>(ox),
-                                static_cast<float>(oy), oxscale, oyscale, oangle);
+    if (!other || frameCount <= 0 || other->frameCount <= 0) return false;
+    if (xscale == 0.0f || yscale == 0.0f || oxscale == 0.0f || oyscale == 0.0f) return false;
+    const SpriteMask maskA = GetFrameMask(frame);
+    const SpriteMask maskB = other->GetFrameMask(otherFrame);
+    const auto lo = static_cast<float>(1.0 - 0.00001), hi = static_cast<float>(1.0 + 0.00001);
+    auto unit = [&](float s) { return s >= lo && s <= hi; };
+    const bool unitScales = unit(xscale) && unit(yscale) && unit(oxscale) && unit(oyscale);
+    const bool rotated = RotatedBySpan(angle) || RotatedBySpan(oangle);
+    const int64_t i0 = TruncInt(std::max(box[0], otherBox[0]));
+    const int64_t i1 = TruncInt(std::min(box[2], otherBox[2]));
+    const int64_t j0 = TruncInt(std::max(box[1], otherBox[1]));
+    const int64_t j1 = TruncInt(std::min(box[3], otherBox[3]));
+    auto solid = [](const CSprite* s, const SpriteMask& m, int32_t pu, int32_t pv) {
+        return !m.bits || s->TestMaskPoint(pu, pv, m);
+    };
+    if (unitScales && !rotated) {
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j)
+                if (solid(this, maskA, Double_SaturateInt32(double(i) - x + xOrigin),
+                          Double_SaturateInt32(double(j) - y + yOrigin)) &&
+                    solid(other, maskB, Double_SaturateInt32(double(i) - ox + other->xOrigin),
+                          Double_SaturateInt32(double(j) - oy + other->yOrigin)))
+                    return true;
+        return false;
+    }
+    const float ax = float(x) - (xscale < 0.0f ? 1.0f : 0.0f);
+    const float ay = float(y) - (yscale < 0.0f ? 1.0f : 0.0f);
+    const float bx = float(ox) - (oxscale < 0.0f ? 1.0f : 0.0f);
+    const float by = float(oy) - (oyscale < 0.0f ? 1.0f : 0.0f);
+    const Turn tA = TurnOf(angle), tB = TurnOf(oangle);
+    auto accepts = [&](const CSprite* s, const SpriteMask& m, float px, float py, float sx,
+                       float sy, const Turn& t, float X, float Y) {
+        float u, v;
+        s->WorldToImage(X, Y, px, py, sx, sy, rotated, t.s, t.c, &u, &v);
+        if (rotated && !(0.0f <= u && u < float(s->width) && 0.0f <= v && v < float(s->height)))
+            return false;
+        return solid(s, m, TruncInt(u), TruncInt(v));
+    };
+    for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j)
+            if (accepts(this, maskA, ax, ay, xscale, yscale, tA, float(i), float(j)) &&
+                accepts(other, maskB, bx, by, oxscale, oyscale, tB, float(i), float(j)))
+                return true;
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "runner/draw/font_table.h"
 #include "runner/gfx/texture_chunks.h"
 #include "runner/draw/shader_table.h"
+#include "runner/draw/sprite.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -78,7 +79,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("EXTN"), nullptr, nullptr},
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
-    {Wad_Tag("SPRT"), nullptr, "sprites"},
+    {Wad_Tag("SPRT"), Sprite_Load, nullptr},
     {Wad_Tag("BGND"), nullptr, "backgrounds"},
     {Wad_Tag("PATH"), nullptr, "paths"},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},

@@ -6,8 +6,8 @@
 
 #include "instance_test_util.h"
 #include "runner/code/error.h"
-#include "tests/support/script_error.h"
 #include "runner/sequence/skeleton_instance.h"
+#include "tests/support/script_error.h"
 
 namespace {
 
@@ -312,8 +312,8 @@ TEST_F(InstanceGeometryTest, PreciseMaskTests) {
     }
 }
 
-// Per-pixel tests far beyond the 32-bit integers: a segment too long to count its pixel steps
-// is not sampled, and pixel ranges and rounded positions are held at the integers' ends. What
+// Per-pixel tests far beyond the 32-bit integers: a segment is walked only across the box, and
+// pixel ranges and rounded positions are held at the integers' ends. What
 // whole pixels answer out there means little; every test must answer without a conversion out
 // of range or a walk across the integers.
 TEST_F(InstanceGeometryTest, PreciseTestsFarBeyondTheIntegers) {
@@ -322,7 +322,8 @@ TEST_F(InstanceGeometryTest, PreciseTestsFarBeyondTheIntegers) {
         SCOPED_TRACE(compat ? "whole pixels" : "real");
         g_GameOptions.collisionCompatibility = compat;
         CInstance* near = Show(sprite, 0, 0);
-        EXPECT_FALSE(near->CollisionLine(0.5f, -3e9f, 0.5f, 3e9f, true));
+        EXPECT_TRUE(near->CollisionLine(0.5f, -3e9f, 0.5f, 3e9f, true));
+        EXPECT_FALSE(near->CollisionLine(1.5f, -3e9f, 1.5f, 3e9f, true));
         EXPECT_TRUE(near->CollisionLine(0.5f, -3.0f, 0.5f, 3.0f, true));
         CInstance* far = Show(sprite, 3e9f, -3e9f);
         far->CollisionRectangle(3e9f, -3e9f, 3e9f + 512, -3e9f + 512, true);
@@ -384,14 +385,16 @@ TEST_F(InstanceGeometryTest, PreciseInstancesCompareMasks) {
         EXPECT_TRUE(wall->CollisionInstance(Show(corners, 12, 12), true));
         // Turned precise masks are compared after the turned boxes.
         CInstance* turned = Show(corners, 0, 0, 1, 1, 90);
-        EXPECT_TRUE(turned->CollisionInstance(Show(corners, 0, -1), true));
+        // Whole pixels sample the lattice points, where the turned pixel (0, 0) and the other's
+        // pixel (0, 0) do not meet.
+        EXPECT_EQ(turned->CollisionInstance(Show(corners, 0, -1), true), !compat);
         EXPECT_FALSE(turned->CollisionInstance(Show(corners, 1, -2), true));
     }
 }
 
 TEST_F(InstanceGeometryTest, SkeletonWithoutBoundsIsAPoint) {
     int32_t sprite = AddSprite(16, 16, 0, 0, SPRITE_COLLISION_SKELETON);
-    Sprite_Get(sprite)->spriteKind = SPRITE_KIND_SKELETON;
+    Sprite_Get(sprite)->kind = SPRITE_KIND_SKELETON;
     Sprite_Get(sprite)->skeletonData = new CSkeletonData{30};
     CInstance* i = Show(sprite, 5, 6);
     ASSERT_NE(i->skeleton, nullptr);

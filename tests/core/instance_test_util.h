@@ -87,12 +87,17 @@ class InstanceFixture : public testing::Test {
         return Sprite_Add(s);
     }
 
-    // Rows of '#' (set) and '.' (clear) become one frame's mask.
+    // Rows of '#' (opaque) and '.' (transparent) become every frame's pixels, from which the
+    // sprite builds its precise masks over its box.
     static void AddMask(int32_t sprite, const std::vector<std::string>& rows) {
-        std::vector<uint8_t> mask;
+        CSprite* s = Sprite_Get(sprite);
+        std::vector<uint32_t> pixels;
         for (const std::string& row : rows)
             for (char c : row)
-                mask.push_back(c == '#' ? 1 : 0);
-        Sprite_Get(sprite)->masks.push_back(mask);
+                pixels.push_back(c == '#' ? 0xFF000000u : 0u);
+        const std::vector<const uint32_t*> frames(static_cast<size_t>(s->frameCount),
+                                                  pixels.data());
+        const float box[4] = {s->bboxLeft, s->bboxTop, s->bboxRight, s->bboxBottom};
+        s->BuildCollisionMask(true, BBOX_MODE_MANUAL, box, MASK_KIND_PRECISE, 0, frames);
     }
 };

@@ -59,6 +59,7 @@ void Chunk_WriteEMBI(BuildContext& ctx);
 void Chunk_WriteTGIN(BuildContext& ctx);
 void Chunk_WriteSHDR(BuildContext& ctx);
 void Chunk_WriteFEDS(BuildContext& ctx);
+void Chunk_WriteSPRT(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.
 struct ChunkOrderRow {

@@ -84,6 +84,16 @@ uint32_t DataFileWriter::AddEmptyShader() {
     return uint32_t(m_shaders.size() - 1);
 }
 
+uint32_t DataFileWriter::AddSprite(SpriteRecord sprite) {
+    m_sprites.emplace_back(std::move(sprite));
+    return uint32_t(m_sprites.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptySprite() {
+    m_sprites.emplace_back();
+    return uint32_t(m_sprites.size() - 1);
+}
+
 uint32_t DataFileWriter::AddRoom(RoomRecord room) {
     m_rooms.emplace_back(std::move(room));
     return uint32_t(m_rooms.size() - 1);

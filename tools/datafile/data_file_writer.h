@@ -9,6 +9,7 @@
 
 #include "tools/datafile/records.h"
 #include "tools/datafile/shader_records.h"
+#include "tools/datafile/sprite_record.h"
 #include "tools/datafile/string_table.h"
 
 namespace datafile {
@@ -50,6 +51,9 @@ class DataFileWriter {
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
     uint32_t AddEmptyTimeline();
+    // Sprites, by index; an empty slot is written as offset 0.
+    uint32_t AddSprite(SpriteRecord sprite);
+    uint32_t AddEmptySprite();
     // Rooms, by index; an empty slot is written as offset 0.
     uint32_t AddRoom(RoomRecord room);
     uint32_t AddEmptyRoom();
@@ -101,6 +105,7 @@ class DataFileWriter {
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
+    const std::vector<std::optional<SpriteRecord>>& Sprites() const { return m_sprites; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
     const std::optional<GameOptions>& OptionsSet() const { return m_options; }
@@ -132,6 +137,7 @@ class DataFileWriter {
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<RoomRecord>> m_rooms;
+    std::vector<std::optional<SpriteRecord>> m_sprites;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;
     std::optional<GameOptions> m_options;
