@@ -5,6 +5,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_glyphs.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/lib/utf8.h"
 
 #include <algorithm>
@@ -29,10 +30,13 @@ std::vector<uint16_t> DecodeUnits(const char* text) {
     return units;
 }
 
-// The left and right edge of a frame's image content.
-void FrameEdges(const CSprite* sprite, int32_t, float* left, float* right) {
-    *left = 0;
-    *right = float(sprite->width);
+// The left and right edge of a frame's image content: its page entry's crop. A vector sprite's
+// shape bounds are not kept, so it measures as wide as the sprite.
+void FrameEdges(const CSprite* sprite, int32_t frame, float* left, float* right) {
+    const TPE* entry = sprite->kind == SPRITE_KIND_VECTOR ? nullptr : sprite->GetFrameTPE(frame);
+    if (!entry) return;
+    *left = entry->xOffset;
+    *right = float(entry->xOffset + entry->targetWidth);
 }
 
 } // namespace
@@ -53,11 +57,11 @@ std::string Font_SpriteFrameCharacters(int32_t sprite, int32_t first) {
 CFontLF::CFontLF(int32_t sprite, const char* characters, bool proportional, int32_t separation)
     : CFontLF() {
     const CSprite* s = Sprite_Get(sprite);
-    if (!s || s->frameCount < 1) {
+    if (!s || s->frameCount < 1 || (s->kind == SPRITE_KIND_BITMAP && !s->GetFrameTPE(0))) {
         valid = false;
         return;
     }
-    name = strdup("");
+    name = strdup(Sprite_GetName(sprite));
     spriteIndex = sprite;
     std::vector<uint16_t> units = DecodeUnits(characters ? characters : "");
     const auto n = int32_t(std::min<size_t>(size_t(s->frameCount), units.size()));

@@ -19,6 +19,15 @@ class FontBuiltinsTest : public LibTest {
         g_TextureLoadManager->async = 0;
         datafile::DataFileWriter writer;
         TestFont_AddWithPage(writer, TestFont_Record("fnt_test"));
+        // Three frames 10 x 12 whose content spans 2..7, 0..10 and 3..5.
+        datafile::SpriteRecord sprite;
+        sprite.name = "spr_letters";
+        sprite.width = 10;
+        sprite.height = 12;
+        sprite.frames = {datafile::TpeRecord{0, 0, 5, 12, 2, 0, 5, 12, 10, 12, 0},
+                         datafile::TpeRecord{0, 0, 10, 12, 0, 0, 10, 12, 10, 12, 0},
+                         datafile::TpeRecord{0, 0, 2, 12, 3, 0, 2, 12, 10, 12, 0}};
+        writer.AddSprite(sprite);
         FontGame_Load(writer);
     }
     void TearDown() override {
@@ -175,6 +184,51 @@ TEST_F(FontBuiltinsTest, StringMeasuresUseTheDrawFont) {
     Call("draw_set_valign", 2);
     EXPECT_EQ(Number("draw_get_valign"), 2);
     Call("draw_set_valign", 0);
+}
+
+TEST_F(FontBuiltinsTest, SpriteFontsMeasureTheirFramesAndGainASpace) {
+    struct Case {
+        const char* name;
+        bool ext;
+        const char* characters; // the map of the _ext form
+        int proportional, separation;
+        const char* text;
+        double width;
+    };
+    const Case cases[] = {
+        // A, B, C from frames of advance 5, 10, 2 plus 1; the space is the widest, 11.
+        {"proportional", false, nullptr, 1, 1, "A B", 6 + 11 + 11},
+        {"proportional C", false, nullptr, 1, 1, "CC", 3 + 3},
+        // Every glyph as wide as the sprite.
+        {"fixed", false, nullptr, 0, 1, "A C", 11 + 11 + 11},
+        // A space of the map keeps its own frame (10 wide).
+        {"map with space", true, "x y", 1, 0, "x y", 5 + 10 + 2},
+        // A map longer than the frames: only the first three characters.
+        {"long map", true, "abcd", 1, 0, "d a", 0 + 10 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RValue* font = c.ext ? Call("font_add_sprite_ext", 0, c.characters,
+                                          c.proportional, c.separation)
+                                   : Call("font_add_sprite", 0, 65, c.proportional, c.separation);
+        ASSERT_EQ(font->Kind(), VALUE_REF);
+        const int32_t index = int32_t(font->v64 & 0xFFFFFFFF);
+        ASSERT_GT(index, 0);
+        EXPECT_EQ(Text("font_get_fontname", index), "'spr_letters'");
+        Call("draw_set_font", index);
+        EXPECT_EQ(Number("string_width", c.text), c.width);
+        EXPECT_EQ(Number("string_height", "a\na"), 24);
+        EXPECT_EQ(Member(Call("font_get_info", index), "spriteIndex"), "0");
+    }
+    EXPECT_EQ(Number("font_get_first", 1), 32); // the added space is the lowest character
+    EXPECT_EQ(Number("font_get_last", 1), 36);
+    Call("font_add_sprite", 5, 65, 1, 1);
+    EXPECT_EQ(Err(), "Trying to create font from non-existing sprite.");
+    EXPECT_EQ(Number("font_replace_sprite", 1, 7, 65, 0, 0), 0);
+    EXPECT_EQ(Err(), "Trying to replace font from non-existing sprite.");
+    EXPECT_EQ(Number("font_replace_sprite", 1, 0, 65, 0, 0), 1);
+    Call("draw_set_font", 1);
+    EXPECT_EQ(Number("string_width", "AB"), 20);
 }
 
 } // namespace
