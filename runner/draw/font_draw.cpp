@@ -91,6 +91,18 @@ void GradientCorners(const uint32_t c[4], uint32_t alphaBits, float p, float adv
 
 } // namespace
 
+bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
+                    float xs, float ys, uint32_t colour) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    return Emit(texture, glyph,
+                Rectangle(left, top, float(glyph.width + 2) * xs, float(glyph.height + 2) * ys,
+                          colours));
+}
+
+bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph) {
+    return Visible(*font, glyph);
+}
+
 uint32_t Font_AlphaBits(float alpha) {
     const int32_t a = std::clamp(int32_t(alpha * 255.0f), 0, 255);
     return uint32_t(a) << 24;

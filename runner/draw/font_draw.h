@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CFontLF;
+struct FontGlyph;
 struct GPUTexture;
 
 struct FontTexture {
@@ -17,6 +18,12 @@ struct FontTexture {
 
 // The page entry's texture, else the font's own; false when it has neither.
 bool Font_GetTexture(const CFontLF* font, FontTexture* texture);
+// The six vertices of a glyph's quad (grown by one texel) with its top-left corner at (left,
+// top); false when the batch cannot take them.
+bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
+                    float xs, float ys, uint32_t colour);
+// A glyph with a rectangle on the texture (a FreeType glyph only once it is cached).
+bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph);
 // Alpha 0..1 as the colour word's top byte.
 uint32_t Font_AlphaBits(float alpha);
 // Glyph quads of a line at scales xs and ys, rotated by angle (degrees) about the pen's start.

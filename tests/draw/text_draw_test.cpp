@@ -5,6 +5,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_draw.h"
+#include "runner/draw/text_element.h"
 #include "runner/draw/text_state.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/render_state_manager.h"
@@ -127,6 +128,22 @@ TEST_F(TextDrawTest, ColourTextMovesUpByHalfItsLinesAndBlendsAlongTheLine) {
     EXPECT_LT(left.b, 60);
     EXPECT_LT(right.r, 60);
     EXPECT_GT(right.b, 200);
+}
+
+TEST_F(TextDrawTest, AJustifiedTextItemSpreadsItsWords) {
+    TextElementLayout layout;
+    GR_Text_LayoutTextElement("ab cd ef", 30, 40, 3, true, 0, 0, 0, &layout);
+    std::vector<Pixel> screen = DrawAndRead([&] {
+        GR_Text_DrawTextElement(2, 3, layout, 0, nullptr, false);
+    });
+    // The first line's space is 2 wider; the last line is not justified.
+    ExpectBoxes(screen, {{2, 3, 5, 10}, {8, 3, 5, 10}, {20, 3, 5, 10}, {26, 3, 5, 10},
+                         {2, 15, 5, 10}, {8, 15, 5, 10}},
+                kRed);
+    // Character spacing moves every following glyph.
+    GR_Text_LayoutTextElement("ab", 30, 40, 0, false, 3, 0, 0, &layout);
+    screen = DrawAndRead([&] { GR_Text_DrawTextElement(0, 0, layout, 3, nullptr, false); });
+    ExpectBoxes(screen, {{0, 0, 5, 10}, {9, 0, 5, 10}}, kRed);
 }
 
 TEST_F(TextDrawTest, TransformedTextScalesAboutItsStart) {
