@@ -1,7 +1,16 @@
-// InitGraphicFunctions: the rows of the graphic group built so far, in the group's order.
+// The graphics group of built-in functions.
+#include "runner/draw/graphic_functions.h"
+
+#include "runner/draw/circle_precision.h"
+#include "runner/draw/draw_colour.h"
 #include "runner/draw/text_builtins.h"
 
 void InitGraphicFunctions() {
+    GR_Draw_SetAlpha(1.0f);
+    GR_Draw_SetColour(0xFFFFFF);
+    GR_Draw_Init();
+    InitPrimitiveFunctions();
+    InitDrawStateFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
 }

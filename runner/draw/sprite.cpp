@@ -34,7 +34,7 @@ void CSprite::Clear() {
     kind = SPRITE_KIND_BITMAP;
 }
 
-const TPE* CSprite::GetFrameTPE(int32_t frame) const {
+TPE* CSprite::GetFrameTPE(int32_t frame) const {
     if (kind == SPRITE_KIND_VECTOR || frameCount <= 0) return nullptr;
     int32_t f = frame % frameCount;
     if (f < 0) f += frameCount;

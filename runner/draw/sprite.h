@@ -89,7 +89,7 @@ struct TileQuad {
 class CSprite {
   public:
     std::vector<std::vector<uint8_t>> ownedMasks; // run-time masks; take precedence
-    std::vector<const TPE*> frameTPEs;            // per frame or atlas page; into the data file
+    std::vector<TPE*> frameTPEs;                  // per frame or atlas page; into the data file
     CSkeletonData* skeletonData = nullptr;        // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
     // The box the data-file masks were laid out for.
@@ -136,7 +136,7 @@ class CSprite {
     void Load(const CWadChunk& chunk, uint32_t entry);
     // The frame's page entry (frame folded into the frames); null for a vector sprite, a sprite
     // without frames or an index past the page list.
-    const TPE* GetFrameTPE(int32_t frame) const;
+    TPE* GetFrameTPE(int32_t frame) const;
     // The largest distance from the origin to a corner, rounded up.
     void ComputeCullRadius();
 

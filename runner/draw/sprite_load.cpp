@@ -6,11 +6,11 @@
 #include "runner/core/console.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_table.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/run/wad_chunk.h"
 
 namespace {
 
-constexpr uint32_t kTPESize = 22;
 constexpr uint32_t kLegacyFrames = 0x38;
 constexpr int32_t kSkeletonFrames = 2147483647;
 
@@ -37,26 +37,19 @@ int32_t Count(const CWadChunk& chunk, uint64_t at, const char* what, const char*
     return n;
 }
 
-// `count` page-entry offsets from `at`; each names 22 bytes inside the file, or none.
-std::vector<const TPE*> ReadTPEs(const CWadChunk& chunk, uint64_t at, int32_t count,
-                                 const char* name) {
+// `count` page-entry offsets from `at`; each names an entry inside the file, or none.
+std::vector<TPE*> ReadTPEs(const CWadChunk& chunk, uint64_t at, int32_t count) {
     chunk.NeedTable(at, uint64_t(count), 4, "a sprite's frame list");
-    const WadImage& image = chunk.Image();
-    std::vector<const TPE*> tpes(static_cast<size_t>(count), nullptr);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t offset = chunk.U32(at + 4 * uint64_t(i));
-        if (offset == 0) continue;
-        if (uint64_t(offset) + kTPESize > image.size)
-            chunk.Fail("frame %d of sprite %s names a page entry outside the file", i, name);
-        tpes[static_cast<size_t>(i)] = reinterpret_cast<const TPE*>(image.start + offset);
-    }
+    std::vector<TPE*> tpes(static_cast<size_t>(count), nullptr);
+    for (int32_t i = 0; i < count; ++i)
+        tpes[static_cast<size_t>(i)] = Wad_PageEntry(chunk.U32(at + 4 * uint64_t(i)), "SPRT");
     return tpes;
 }
 
 void ReadBitmapBody(CSprite& s, const CWadChunk& chunk, uint64_t at, int32_t frames,
                     const char* name) {
     s.frameCount = frames;
-    s.frameTPEs = ReadTPEs(chunk, at, frames, name);
+    s.frameTPEs = ReadTPEs(chunk, at, frames);
     at += 4 * uint64_t(frames);
     s.maskCount = Count(chunk, at, "masks", name);
     at += 4;
@@ -85,7 +78,7 @@ void ReadVectorBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const char*
     at += 4;
     if (s.vectorBody.version >= 8) {
         const int32_t images = Count(chunk, at, "fill images", name);
-        s.frameTPEs = ReadTPEs(chunk, at + 4, images, name);
+        s.frameTPEs = ReadTPEs(chunk, at + 4, images);
         at += 4 + 4 * uint64_t(images);
     }
     if (at > chunk.Size()) chunk.Fail("the shapes of sprite %s lie outside the chunk", name);
@@ -109,7 +102,7 @@ void ReportSkeleton(const char* name) {
 
 void ReadSkeletonBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const char* name) {
     const int32_t pages = Count(chunk, at, "atlas pages", name);
-    s.frameTPEs = ReadTPEs(chunk, at + 4, pages, name);
+    s.frameTPEs = ReadTPEs(chunk, at + 4, pages);
     at += 4 + 4 * uint64_t(pages);
     SpriteSkeletonBody& body = s.skeletonBody;
     body.version = chunk.U32(at);

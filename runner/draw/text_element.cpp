@@ -3,6 +3,7 @@
 #include "runner/draw/text_element.h"
 
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw.h"
 #include "runner/draw/font_sdf.h"

@@ -1,6 +1,7 @@
 // Chunk readers of the texture module.
 #include "runner/gfx/texture_chunks.h"
 
+#include "runner/gfx/background_table.h"
 #include "runner/gfx/embedded_images.h"
 #include "runner/gfx/texture_groups.h"
 #include "runner/gfx/texture_handle.h"
@@ -21,7 +22,12 @@ void TGIN_Load(const CWadChunk& chunk) {
     TextureGroup_AssignTextures();
 }
 
+void BGND_Load(const CWadChunk& chunk) {
+    Background_Load(chunk);
+}
+
 void Textures_ResetForLoad() {
+    Background_FreeAll();
     TexturePages_Free();
     TextureGroup_FreeAll();
     EmbeddedImages_Free();

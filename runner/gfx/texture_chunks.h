@@ -7,5 +7,7 @@ class CWadChunk;
 void TXTR_Load(const CWadChunk& chunk);
 void EMBI_Load(const CWadChunk& chunk);
 void TGIN_Load(const CWadChunk& chunk);
-// Forgets the pages, groups, embedded images and issued page-entry handles of an earlier game.
+void BGND_Load(const CWadChunk& chunk);
+// Forgets the pages, groups, embedded images, backgrounds and issued page-entry handles of an
+// earlier game.
 void Textures_ResetForLoad();

@@ -1,6 +1,6 @@
 // Textures over undecoded image data (only the header is read) and over pixels.
 #include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_image_kind.h"
+#include "runner/gfx/texture_image.h"
 #include "runner/gfx/texture_table.h"
 
 #include "runner/core/console.h"
@@ -35,7 +35,7 @@ bool RawBlockInfo(const uint8_t* data, uint32_t size, TextureImageInfo* info) {
 
 GPUTexture* GR_Texture_CreateFromImageData(const uint8_t* imageData, uint32_t size,
                                            TextureImageInfo* info, uint32_t, bool scalable) {
-    const TextureImageKind kind = TextureImage_Kind(imageData, size);
+    const ImageKind kind = Image_GetKind(imageData, size);
     if (kind == IMAGE_KIND_NONE) return nullptr;
     TextureImageInfo read;
     const bool known = kind == IMAGE_KIND_RAW

@@ -2,7 +2,7 @@
 // a worker, make the texture, make it resident; a group request waits for its pages.
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_groups.h"
-#include "runner/gfx/texture_image_kind.h"
+#include "runner/gfx/texture_image.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
 
@@ -46,11 +46,11 @@ void FileRead(uint8_t* data, int32_t size, void* argument) {
     TextureLoadManager::OnFileRead(data, size, reinterpret_cast<intptr_t>(argument));
 }
 
-void DecodeDone(uint8_t* pixels, int32_t width, int32_t height, int64_t user) {
-    TextureLoadManager::OnDecodeDone(pixels, width, height, user);
+void DecodeDone(uint8_t* pixels, int32_t width, int32_t height, uint64_t user) {
+    TextureLoadManager::OnDecodeDone(pixels, width, height, int64_t(user));
 }
 
-int32_t RequestKind(TextureImageKind kind) {
+int32_t RequestKind(ImageKind kind) {
     switch (kind) {
     case IMAGE_KIND_PNG:
         return TEXTURE_FILE_PNG;
@@ -124,11 +124,11 @@ void TextureLoadManager::StartDecode(TextureLoadRequest* request) {
         return;
     }
     const uint32_t size = uint32_t(request->fileSize);
-    const TextureImageKind kind = TextureImage_Kind(request->fileData, size);
+    const ImageKind kind = Image_GetKind(request->fileData, size);
     request->imageKind = RequestKind(kind);
     if (request->imageKind != TEXTURE_FILE_UNKNOWN) {
         request->state = TEXTURE_REQUEST_DECODING;
-        if (!TextureImage_DecodeAsync(kind, request->fileData, size, DecodeDone, request->id))
+        if (!TextureImage_DecodeAsync(kind, request->fileData, size, DecodeDone, uint64_t(request->id)))
             request->state = TEXTURE_REQUEST_FROM_FILE;
         return;
     }

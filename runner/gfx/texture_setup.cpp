@@ -7,7 +7,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/texture_image_kind.h"
+#include "runner/gfx/texture_image.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
 
@@ -23,7 +23,7 @@ struct SourcePixels {
     int32_t width = 0;
     int32_t height = 0;
     uint8_t* decoded = nullptr;
-    TextureImageKind kind = IMAGE_KIND_NONE;
+    ImageKind kind = IMAGE_KIND_NONE;
 
     ~SourcePixels() {
         if (decoded) TextureImage_FreePixels(kind, decoded);
@@ -41,7 +41,7 @@ void ReadSource(GPUTexture* texture, const void* pixels, int32_t width, int32_t 
             source->height = height;
             return;
         }
-        source->kind = TextureImage_Kind(texture->imageData, texture->imageSize);
+        source->kind = Image_GetKind(texture->imageData, texture->imageSize);
         if (source->kind == IMAGE_KIND_RAW) {
             source->pixels = texture->imageData + RAW_HEADER_SIZE;
         } else if (source->kind != IMAGE_KIND_NONE) {

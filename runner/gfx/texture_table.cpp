@@ -2,6 +2,7 @@
 #include "runner/gfx/texture_table.h"
 
 #include "runner/core/memory_manager.h"
+#include "runner/gfx/bitmap32.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_groups.h"
 
@@ -146,4 +147,12 @@ void GR_Texture_UpdateGroupStatus(int32_t id) {
 
 int32_t GR_Texture_Count() {
     return int32_t(g_table.size());
+}
+
+int32_t GR_Texture_CreateFromBitmap(const CBitmap32* bitmap) {
+    if (!bitmap) return -1;
+    uint8_t* pixels = nullptr;
+    const int32_t size = bitmap->GetData(&pixels);
+    return GR_Texture_CreateFromData(bitmap->GetWidth(), bitmap->GetHeight(), pixels,
+                                     uint32_t(size), SURFACE_FORMAT_RGBA8UNORM);
 }

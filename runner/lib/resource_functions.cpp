@@ -1,5 +1,6 @@
 // InitResourceFunctions: the rows of the resource group built here, in the group's order.
 #include "runner/draw/text_builtins.h"
+#include "runner/gfx/texture_group_builtins.h"
 #include "runner/lib/asset_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/object_builtins.h"
@@ -12,4 +13,5 @@ void InitResourceFunctions() {
     AssetBuiltins_AddRows();
     TimelineBuiltins_AddRows();
     FontAssetBuiltins_AddRows();
+    TextureGroupBuiltins_AddRows();
 }

@@ -80,7 +80,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
     {Wad_Tag("SPRT"), Sprite_Load, nullptr},
-    {Wad_Tag("BGND"), nullptr, "backgrounds"},
+    {Wad_Tag("BGND"), BGND_Load, nullptr},
     {Wad_Tag("PATH"), nullptr, "paths"},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},

@@ -6,8 +6,8 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
-#include "runner/draw/text_builtins.h"
 #include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/graphic_functions.h"
 #include "runner/draw/shader_table.h"
 #include "runner/lib/init_functions.h"
 

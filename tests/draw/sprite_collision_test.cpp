@@ -82,7 +82,7 @@ class SpriteCollision : public SpriteGameTest {
                     row += Int(0, 99) < 55 ? '#' : '.';
                 s.rows.push_back(row);
             }
-            datafile::SpriteRecord r = SpriteGame_Bitmap("spr" + std::to_string(k), s.w, s.h);
+            datafile::SpriteRecord r = SpriteGame_Bitmap(file, "spr" + std::to_string(k), s.w, s.h);
             r.xOrigin = s.ox;
             r.yOrigin = s.oy;
             r.bboxLeft = s.left;

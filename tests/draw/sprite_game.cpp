@@ -18,19 +18,23 @@ int32_t FillNothing(CodeLinkRecord* record) {
 
 } // namespace
 
-datafile::SpriteRecord SpriteGame_Bitmap(const std::string& name, int32_t width, int32_t height) {
+datafile::SpriteRecord SpriteGame_Bitmap(datafile::DataFileWriter& file, const std::string& name,
+                                         int32_t width, int32_t height) {
     datafile::SpriteRecord s;
     s.name = name;
     s.width = width;
     s.height = height;
     s.bboxRight = width - 1;
     s.bboxBottom = height - 1;
-    s.frames.push_back(SpriteGame_Frame(int16_t(width), int16_t(height)));
+    s.frames.push_back(SpriteGame_Frame(file, int16_t(width), int16_t(height)));
     return s;
 }
 
-datafile::TpeRecord SpriteGame_Frame(int16_t w, int16_t h) {
-    return {0, 0, w, h, 0, 0, w, h, w, h, 0};
+int32_t SpriteGame_Frame(datafile::DataFileWriter& file, int16_t w, int16_t h) {
+    datafile::PageEntryRecord e;
+    e.width = e.targetWidth = e.frameWidth = w;
+    e.height = e.targetHeight = e.frameHeight = h;
+    return int32_t(file.AddPageEntry(e));
 }
 
 bool SpriteGameTest::Load() {

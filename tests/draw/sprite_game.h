@@ -9,10 +9,11 @@
 
 #include "tools/datafile/data_file_writer.h"
 
-// A bitmap sprite of the size with its box over the whole image and one blank frame.
-datafile::SpriteRecord SpriteGame_Bitmap(const std::string& name, int32_t width, int32_t height);
-// A page entry for a whole w × h frame on page 0.
-datafile::TpeRecord SpriteGame_Frame(int16_t w, int16_t h);
+// A bitmap sprite of the size with its box over the whole image and one frame.
+datafile::SpriteRecord SpriteGame_Bitmap(datafile::DataFileWriter& file, const std::string& name,
+                                         int32_t width, int32_t height);
+// A page entry for a whole w × h frame on page 0; its index.
+int32_t SpriteGame_Frame(datafile::DataFileWriter& file, int16_t w, int16_t h);
 
 // File offset of the data of the chunk with the tag; 0 when absent.
 uint32_t SpriteGame_ChunkData(const std::vector<uint8_t>& file, const char* tag);

@@ -4,6 +4,7 @@
 
 #include "runner/core/console.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "tests/core/capture_console.h"
 #include "tests/draw/sprite_game.h"
 
@@ -12,17 +13,15 @@ using datafile::SpriteRecord;
 
 namespace {
 
-// Field k of a frame's page entry (2 is the width on the page).
-int16_t TpeField(const TPE* tpe, int k) {
-    int16_t v;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(tpe) + 2 * k, 2);
-    return v;
+// The width on the page of a frame's entry.
+int16_t TpeWidth(const TPE* tpe) {
+    return tpe->width;
 }
 
-SpriteRecord Frames(SpriteRecord s, int n) {
+SpriteRecord Frames(datafile::DataFileWriter& file, SpriteRecord s, int n) {
     s.frames.clear();
     for (int k = 0; k < n; ++k)
-        s.frames.push_back(SpriteGame_Frame(int16_t(10 + k), 4));
+        s.frames.push_back(SpriteGame_Frame(file, int16_t(10 + k), 4));
     return s;
 }
 
@@ -38,7 +37,7 @@ TEST_F(SpriteLoad, EveryHeaderLayoutReadsItsFrames) {
                  {SpriteLayout::Extended, 2},
                  {SpriteLayout::Extended, 3}};
     for (const Case& c : cases) {
-        SpriteRecord s = Frames(SpriteGame_Bitmap("spr", 16, 8), 5);
+        SpriteRecord s = Frames(file, SpriteGame_Bitmap(file, "spr", 16, 8), 5);
         s.layout = c.layout;
         s.version = c.version;
         s.xOrigin = 3;
@@ -60,7 +59,7 @@ TEST_F(SpriteLoad, EveryHeaderLayoutReadsItsFrames) {
         EXPECT_EQ(s->bboxRight, 15.0f);
         EXPECT_EQ(s->bboxBottom, 7.0f);
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(TpeField(s->GetFrameTPE(k), 2), 10 + k);
+            EXPECT_EQ(TpeWidth(s->GetFrameTPE(k)), 10 + k);
         // Legacy entries keep the constructor's speed.
         EXPECT_EQ(s->playbackSpeed, i < 2 ? 30.0f : 12.5f);
         EXPECT_EQ(s->playbackSpeedType, i < 2 ? 0 : 1);
@@ -68,9 +67,9 @@ TEST_F(SpriteLoad, EveryHeaderLayoutReadsItsFrames) {
 }
 
 TEST_F(SpriteLoad, NamesSlotsAndFrameFolding) {
-    file.AddSprite(Frames(SpriteGame_Bitmap("spr_a", 10, 10), 4));
+    file.AddSprite(Frames(file, SpriteGame_Bitmap(file, "spr_a", 10, 10), 4));
     file.AddEmptySprite();
-    file.AddSprite(SpriteGame_Bitmap("spr_c", 20, 6));
+    file.AddSprite(SpriteGame_Bitmap(file, "spr_c", 20, 6));
     ASSERT_TRUE(Load());
     EXPECT_EQ(Sprite_CountLive(), 2);
     EXPECT_STREQ(Sprite_GetName(0), "spr_a");
@@ -95,10 +94,10 @@ TEST_F(SpriteLoad, NamesSlotsAndFrameFolding) {
 }
 
 TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
-    SpriteRecord shared = Frames(SpriteGame_Bitmap("shared", 10, 5), 4);
+    SpriteRecord shared = Frames(file, SpriteGame_Bitmap(file, "shared", 10, 5), 4);
     shared.masks = {datafile::Sprite_PackMask({"#........."}, 0, 0, 9, 4)};
     file.AddSprite(shared);
-    SpriteRecord per = Frames(SpriteGame_Bitmap("per", 10, 5), 4);
+    SpriteRecord per = Frames(file, SpriteGame_Bitmap(file, "per", 10, 5), 4);
     for (int m = 0; m < 4; ++m) {
         std::string row(10, '.');
         row[size_t(m)] = '#';
@@ -125,16 +124,16 @@ TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
 }
 
 TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
-    SpriteRecord v = SpriteGame_Bitmap("vec", 8, 8);
+    SpriteRecord v = SpriteGame_Bitmap(file, "vec", 8, 8);
     v.kind = SPRITE_KIND_VECTOR;
     v.vectorShapes = {1, 2, 3, 4};
     file.AddSprite(v);
-    SpriteRecord k = SpriteGame_Bitmap("skel", 8, 8);
+    SpriteRecord k = SpriteGame_Bitmap(file, "skel", 8, 8);
     k.kind = SPRITE_KIND_SKELETON;
-    k.frames = {SpriteGame_Frame(64, 64), SpriteGame_Frame(32, 32)};
+    k.frames = {SpriteGame_Frame(file, 64, 64), SpriteGame_Frame(file, 32, 32)};
     k.skeleton = datafile::SpriteSkeleton{3, "{json}", "atlas", {{64, 64}, {32, 32}}};
     file.AddSprite(k);
-    SpriteRecord n = SpriteGame_Bitmap("nine", 8, 8);
+    SpriteRecord n = SpriteGame_Bitmap(file, "nine", 8, 8);
     n.sequence = std::vector<uint8_t>{9, 9, 9, 9};
     n.nineSlice = datafile::SpriteNineSlice{1, 2, 3, 4, true, {0, 1, 2, 3, 4}};
     file.AddSprite(n);
@@ -154,7 +153,7 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     EXPECT_EQ(std::string(ks->skeletonBody.atlas, ks->skeletonBody.atlasLength), "atlas");
     ASSERT_EQ(ks->skeletonBody.pages.size(), 2u);
     EXPECT_EQ(ks->skeletonBody.pages[1].width, 32);
-    EXPECT_EQ(TpeField(ks->GetFrameTPE(1), 2), 32);
+    EXPECT_EQ(TpeWidth(ks->GetFrameTPE(1)), 32);
     // Past the atlas pages there is no entry, whatever the frame count says.
     EXPECT_EQ(ks->GetFrameTPE(2), nullptr);
 
@@ -168,7 +167,7 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
 }
 
 TEST_F(SpriteLoad, AnInvalidSkeletonIsReportedAndKept) {
-    SpriteRecord k = SpriteGame_Bitmap("skel", 8, 8);
+    SpriteRecord k = SpriteGame_Bitmap(file, "skel", 8, 8);
     k.kind = SPRITE_KIND_SKELETON;
     k.skeleton = datafile::SpriteSkeleton{1, "j", "a", {{16, 16}}};
     file.AddSprite(k);
@@ -189,7 +188,7 @@ TEST_F(SpriteLoad, AnInvalidSkeletonIsReportedAndKept) {
 
 // Entries whose counts, masks or offsets do not fit their data are refused.
 TEST_F(SpriteLoad, EntriesThatDoNotFitAreRefused) {
-    SpriteRecord s = Frames(SpriteGame_Bitmap("spr", 16, 4), 2);
+    SpriteRecord s = Frames(file, SpriteGame_Bitmap(file, "spr", 16, 4), 2);
     s.masks = {std::vector<uint8_t>(8, 0xFF), std::vector<uint8_t>(8, 0xFF)};
     file.AddSprite(s);
     const std::vector<uint8_t> good = Bytes();
@@ -207,7 +206,7 @@ TEST_F(SpriteLoad, EntriesThatDoNotFitAreRefused) {
         {"entry offset", chunk + 4, 0xFFFFFF00u, "a sprite entry"},
         {"frame count", body, 100000, "frame list"},
         {"negative frames", body, uint32_t(-3), "sprite spr has -3 frames"},
-        {"frame entry", body + 4, 0xFFFFFFF0u, "frame 0 of sprite spr names a page entry outside"},
+        {"frame entry", body + 4, 0xFFFFFFF0u, "a texture-page entry"},
         {"mask count", body + 12, 50, "a sprite's masks"},
         {"mask box", entry + 0x14, 4000, "a mask of sprite spr (8002 bytes)"},
         {"empty box", entry + 0x10, uint32_t(-5), "has masks but an empty bounding box"},

@@ -25,7 +25,7 @@ class SpriteMasks : public SpriteGameTest {
 };
 
 TEST_F(SpriteMasks, LayoutAndLookUp) {
-    datafile::SpriteRecord r = SpriteGame_Bitmap("spr", 10, 5);
+    datafile::SpriteRecord r = SpriteGame_Bitmap(file, "spr", 10, 5);
     r.masks = {datafile::Sprite_PackMask({"", "", "", "", ".........#"}, 0, 0, 9, 4)};
     file.AddSprite(r);
     ASSERT_TRUE(Load());
@@ -108,7 +108,7 @@ TEST_F(SpriteMasks, EllipseAndDiamondMasks) {
 // A data-file mask keeps the layout it was stored with when the box changes: it is never read
 // past its bytes, and pixels outside the stored box are clear.
 TEST_F(SpriteMasks, StoredMasksSurviveABoxChange) {
-    datafile::SpriteRecord r = SpriteGame_Bitmap("spr", 8, 8);
+    datafile::SpriteRecord r = SpriteGame_Bitmap(file, "spr", 8, 8);
     r.bboxLeft = 2, r.bboxTop = 2, r.bboxRight = 3, r.bboxBottom = 3;
     r.masks = {datafile::Sprite_PackMask({"", "", "..##", "..##"}, 2, 2, 3, 3)};
     file.AddSprite(r);

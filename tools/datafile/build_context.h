@@ -53,6 +53,7 @@ void Chunk_WriteVARI(BuildContext& ctx);
 void Chunk_WriteSTRG(BuildContext& ctx);
 void Chunk_WriteTAGS(BuildContext& ctx);
 void Chunk_WriteFEAT(BuildContext& ctx);
+void Chunk_WriteSPRT(BuildContext& ctx);
 void Chunk_WriteTPAG(BuildContext& ctx);
 void Chunk_WriteTXTR(BuildContext& ctx);
 void Chunk_WriteEMBI(BuildContext& ctx);
@@ -60,6 +61,7 @@ void Chunk_WriteTGIN(BuildContext& ctx);
 void Chunk_WriteSHDR(BuildContext& ctx);
 void Chunk_WriteFEDS(BuildContext& ctx);
 void Chunk_WriteSPRT(BuildContext& ctx);
+void Chunk_WriteBGND(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.
 struct ChunkOrderRow {

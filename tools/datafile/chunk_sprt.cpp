@@ -1,5 +1,5 @@
 // The sprite chunk: one offset per sprite slot (0 for an empty one), each entry followed by its
-// body; the page entries of all frames follow the entries.
+// body; frames name entries of the page-entry chunk.
 #include <cstring>
 
 #include "tools/datafile/build_context.h"
@@ -9,32 +9,24 @@ namespace datafile {
 
 namespace {
 
-// Words that must become offsets of page entries written at the end of the chunk.
-struct TpeUse {
-    uint32_t at;
-    TpeRecord tpe;
-};
-
-void WriteTpeList(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& uses) {
-    for (const auto& f : s.frames) {
-        if (f) uses.push_back({c.Size(), *f});
-        c.U32(0);
-    }
+void WriteTpeList(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
+    for (int32_t f : s.frames)
+        c.Offset(PageEntryPlace(ctx, f));
 }
 
-void WriteBitmapBody(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& uses) {
+void WriteBitmapBody(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     if (s.layout != SpriteLayout::Legacy) c.I32(int32_t(s.frames.size()));
-    WriteTpeList(c, s, uses);
+    WriteTpeList(c, s, ctx);
     c.I32(int32_t(s.masks.size()));
     for (const auto& m : s.masks)
         c.Bytes(m.data(), uint32_t(m.size()));
     c.Align4();
 }
 
-void WriteSkeletonBody(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& uses) {
+void WriteSkeletonBody(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     const SpriteSkeleton& k = *s.skeleton;
     c.I32(int32_t(s.frames.size()));
-    WriteTpeList(c, s, uses);
+    WriteTpeList(c, s, ctx);
     c.U32(k.version);
     c.U32(0);
     c.U32(uint32_t(k.json.size()));
@@ -61,7 +53,7 @@ void WriteSkeletonBody(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse
     c.Align4();
 }
 
-void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& uses) {
+void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     c.String(s.name);
     for (int32_t v : {s.width, s.height, s.bboxLeft, s.bboxRight, s.bboxBottom, s.bboxTop})
         c.I32(v);
@@ -72,12 +64,12 @@ void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& use
         c.I32(v);
     if (s.layout == SpriteLayout::Legacy) {
         c.I32(int32_t(s.frames.size()));
-        WriteBitmapBody(c, s, uses);
+        WriteBitmapBody(c, s, ctx);
         return;
     }
     if (s.layout == SpriteLayout::LegacyCountAfter) {
         c.I32(0);
-        WriteBitmapBody(c, s, uses);
+        WriteBitmapBody(c, s, ctx);
         return;
     }
     c.I32(-1);
@@ -90,17 +82,17 @@ void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, std::vector<TpeUse>& use
     const uint32_t nineSliceAt = c.Size();
     if (s.version >= 3) c.U32(0);
     if (s.kind == 0) {
-        WriteBitmapBody(c, s, uses);
+        WriteBitmapBody(c, s, ctx);
     } else if (s.kind == 1) {
         c.I32(s.vectorVersion);
         if (s.vectorVersion >= 8) {
             c.I32(int32_t(s.frames.size()));
-            WriteTpeList(c, s, uses);
+            WriteTpeList(c, s, ctx);
         }
         c.Bytes(s.vectorShapes.data(), uint32_t(s.vectorShapes.size()));
         c.Align4();
     } else if (s.kind == 2 && s.skeleton) {
-        WriteSkeletonBody(c, s, uses);
+        WriteSkeletonBody(c, s, ctx);
     }
     if (s.version >= 2 && s.sequence) {
         c.SetOffset(sequenceAt, c.Here());
@@ -141,18 +133,11 @@ void Chunk_WriteSPRT(BuildContext& ctx) {
     c.U32(uint32_t(sprites.size()));
     const uint32_t table = c.Size();
     c.Zeros(4 * uint32_t(sprites.size()));
-    std::vector<TpeUse> uses;
     for (size_t i = 0; i < sprites.size(); ++i) {
         if (!sprites[i]) continue;
         c.SetOffset(table + 4 * uint32_t(i), c.Here());
-        WriteSprite(c, *sprites[i], uses);
+        WriteSprite(c, *sprites[i], ctx);
     }
-    for (const TpeUse& u : uses) {
-        c.SetOffset(u.at, c.Here());
-        for (int16_t v : u.tpe)
-            c.U16(uint16_t(v));
-    }
-    c.Align4();
 }
 
 } // namespace datafile

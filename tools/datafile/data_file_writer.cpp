@@ -139,6 +139,16 @@ uint32_t DataFileWriter::AddTextureGroup(TextureGroupRecord group) {
     return uint32_t(m_textureGroups.size() - 1);
 }
 
+uint32_t DataFileWriter::AddBackground(BackgroundRecord background) {
+    m_backgrounds.emplace_back(std::move(background));
+    return uint32_t(m_backgrounds.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyBackground() {
+    m_backgrounds.emplace_back();
+    return uint32_t(m_backgrounds.size() - 1);
+}
+
 void DataFileWriter::AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data) {
     m_raw.push_back({ChunkTag(tag), std::move(data)});
 }

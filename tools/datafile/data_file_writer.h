@@ -84,6 +84,9 @@ class DataFileWriter {
     uint32_t AddEmptyShader();
     // Layer-effect definitions, in order; any written makes the FEDS chunk.
     void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
+    // Backgrounds (BGND), by index; an empty slot is written as offset 0.
+    uint32_t AddBackground(BackgroundRecord background);
+    uint32_t AddEmptyBackground();
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -118,6 +121,9 @@ class DataFileWriter {
     const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
     const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
     const std::vector<EffectDefinition>& Effects() const { return m_effects; }
+    const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
+        return m_backgrounds;
+    }
 
   private:
     struct RawChunk {
@@ -150,6 +156,7 @@ class DataFileWriter {
     std::vector<TextureGroupRecord> m_textureGroups;
     std::vector<std::optional<ShaderAsset>> m_shaders;
     std::vector<EffectDefinition> m_effects;
+    std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };
 

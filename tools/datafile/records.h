@@ -312,3 +312,26 @@ struct TextureGroupRecord {
 };
 
 } // namespace datafile
+
+namespace datafile {
+
+// A background (tileset) entry of 64 bytes and its tile table. The tileset values are written
+// always and read by the runner from tileset version 2.
+struct BackgroundRecord {
+    std::string name;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t entry = -1; // page entry index, -1 none
+    int32_t tilesetVersion = 2;
+    int32_t tileWidth = 0, tileHeight = 0;
+    int32_t hSeparator = 0, vSeparator = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 0;
+    int32_t tileCount = 0;
+    int32_t maskSprite = -1;
+    uint64_t frameTime = 0; // microseconds
+    std::vector<uint32_t> tiles; // tileCount x framesPerTile
+};
+
+} // namespace datafile

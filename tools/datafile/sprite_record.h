@@ -10,10 +10,6 @@
 
 namespace datafile {
 
-// A texture-page entry: x, y, width, height on the page, x and y offset, crop width and
-// height, uncropped width and height, page index.
-using TpeRecord = std::array<int16_t, 11>;
-
 // How the entry's header is laid out: the frame count at 0x38, 0 at 0x38 and the count in the
 // next word, or the extended header (-1 at 0x38) of a given version.
 enum class SpriteLayout { Legacy, LegacyCountAfter, Extended };
@@ -44,9 +40,9 @@ struct SpriteRecord {
     int32_t kind = 0; // 0 bitmap, 1 vector, 2 skeleton
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
-    // Bitmap frames (a missing entry is written as offset 0), vector fill images or skeleton
-    // atlas pages.
-    std::vector<std::optional<TpeRecord>> frames;
+    // Page entries (DataFileWriter::AddPageEntry) of the bitmap frames, vector fill images or
+    // skeleton atlas pages; -1 is written as offset 0.
+    std::vector<int32_t> frames;
     // Masks laid out for the entry's box, written back to back.
     std::vector<std::vector<uint8_t>> masks;
     // Vector body: the shape-data version and the shape bytes.
