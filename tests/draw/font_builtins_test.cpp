@@ -24,9 +24,14 @@ class FontBuiltinsTest : public LibTest {
         sprite.name = "spr_letters";
         sprite.width = 10;
         sprite.height = 12;
-        sprite.frames = {datafile::TpeRecord{0, 0, 5, 12, 2, 0, 5, 12, 10, 12, 0},
-                         datafile::TpeRecord{0, 0, 10, 12, 0, 0, 10, 12, 10, 12, 0},
-                         datafile::TpeRecord{0, 0, 2, 12, 3, 0, 2, 12, 10, 12, 0}};
+        for (const auto& [left, width] : {std::pair{2, 5}, std::pair{0, 10}, std::pair{3, 2}}) {
+            datafile::PageEntryRecord entry;
+            entry.width = entry.targetWidth = int16_t(width);
+            entry.height = entry.targetHeight = entry.frameHeight = 12;
+            entry.xOffset = int16_t(left);
+            entry.frameWidth = 10;
+            sprite.frames.push_back(int32_t(writer.AddPageEntry(entry)));
+        }
         writer.AddSprite(sprite);
         FontGame_Load(writer);
     }
