@@ -1,7 +1,8 @@
 // 10,000 glyphs of text per frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe where
-// there is no GPU), in lines of 100 characters of a FreeType font at 14 points: milliseconds per
-// frame with the glyph cache warm, and with the cache emptied before every frame (cold); beside
-// the peer engine drawing the same text in the same run, and the ratio.
+// there is no GPU), in lines of 100 characters of a FreeType font 14 pixels high (10.5 points at
+// 96 dpi, the peer's size): milliseconds per frame with the glyph cache warm, and with the cache
+// emptied before every frame (cold); beside the peer engine drawing the same text in the same
+// run, and the ratio.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/core/timing.h"
@@ -101,7 +102,7 @@ int main() {
     }
     GR_SetVSync(false);
     Font_Init();
-    const int32_t index = Font_AddFile("DejaVuSans.ttf", 14, false, false, 32, 127);
+    const int32_t index = Font_AddFile("DejaVuSans.ttf", 10.5f, false, false, 32, 127);
     CFontLF* font = Font_Get(index);
     if (!font) {
         std::fprintf(stderr, "no font\n");
