@@ -132,8 +132,7 @@ void font_replace_sprite(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, 
     Result_SetReal(result, replaced ? 1 : 0);
 }
 
-void font_replace_sprite_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                             RValue* args) {
+void font_replace_sprite_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     int32_t font;
     const int32_t sprite = ReplaceTarget(result, args, &font);
     if (sprite < 0) return;

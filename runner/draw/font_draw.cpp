@@ -32,8 +32,7 @@ bool Emit(const FontTexture& texture, const FontGlyph& glyph, const Quad& quad) 
     const float left = float(glyph.x + texture.baseX - 1) * texture.invWidth;
     const float top = float(glyph.y + texture.baseY - 1) * texture.invHeight;
     const float right = float(glyph.x + texture.baseX - 1 + glyph.width + 2) * texture.invWidth;
-    const float bottom =
-        float(glyph.y + texture.baseY - 1 + glyph.height + 2) * texture.invHeight;
+    const float bottom = float(glyph.y + texture.baseY - 1 + glyph.height + 2) * texture.invHeight;
     const float u[4] = {left, right, right, left};
     const float t[4] = {top, top, bottom, bottom};
     const float z = Draw_GetDepth();
@@ -94,9 +93,9 @@ void GradientCorners(const uint32_t c[4], uint32_t alphaBits, float p, float adv
 bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
                     float xs, float ys, uint32_t colour) {
     const uint32_t colours[4] = {colour, colour, colour, colour};
-    return Emit(texture, glyph,
-                Rectangle(left, top, float(glyph.width + 2) * xs, float(glyph.height + 2) * ys,
-                          colours));
+    return Emit(
+        texture, glyph,
+        Rectangle(left, top, float(glyph.width + 2) * xs, float(glyph.height + 2) * ys, colours));
 }
 
 bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph) {
@@ -109,8 +108,8 @@ uint32_t Font_AlphaBits(float alpha) {
 }
 
 void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, float alpha) {
-    if (IsSpriteFont()) return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, nullptr,
-                                                   colour, alpha);
+    if (IsSpriteFont())
+        return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, nullptr, colour, alpha);
     FontTexture texture;
     if (!Font_GetTexture(this, &texture)) return;
     const uint32_t word = (colour & 0xFFFFFF) | Font_AlphaBits(alpha);
@@ -143,8 +142,7 @@ void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, floa
 void CFontLF::DrawTransformed(float x, float y, const uint32_t* line, float xscale, float yscale,
                               float angle, uint32_t colour, float alpha) {
     if (IsSpriteFont())
-        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, nullptr, colour,
-                                   alpha);
+        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, nullptr, colour, alpha);
     const uint32_t colours[4] = {colour, colour, colour, colour};
     Font_DrawGlyphRun(this, x, y, line, xscale, yscale, angle, colours, nullptr, alpha, false);
 }
@@ -215,9 +213,8 @@ void Font_DrawGlyphRun(CFontLF* font, float x, float y, const uint32_t* line, fl
             } else {
                 const float left = unscaledOffset ? penX + float(glyph->offset) - t - 1
                                                   : (float(glyph->offset) - 1 - t) * xs + penX;
-                quad = Rectangle(left, penY - (t + 1) * ys,
-                                 float(glyph->width + 2) * xs, float(glyph->height + 2) * ys,
-                                 corners);
+                quad = Rectangle(left, penY - (t + 1) * ys, float(glyph->width + 2) * xs,
+                                 float(glyph->height + 2) * ys, corners);
             }
             if (!Emit(texture, *glyph, quad)) return;
         }

@@ -34,6 +34,5 @@ void Font_DrawGlyphRun(CFontLF* font, float x, float y, const uint32_t* line, fl
                        float angle, const uint32_t colours[4], const float* gradientWidth,
                        float alpha, bool unscaledOffset);
 // A sprite font's line: each frame drawn at its pen position; colours null for one colour.
-void Font_DrawSpriteLine(CFontLF* font, float x, float y, const uint32_t* line, float xs,
-                         float ys, float angle, const uint32_t* colours, uint32_t colour,
-                         float alpha);
+void Font_DrawSpriteLine(CFontLF* font, float x, float y, const uint32_t* line, float xs, float ys,
+                         float angle, const uint32_t* colours, uint32_t colour, float alpha);

@@ -26,7 +26,6 @@ FT_Library g_library = nullptr;
 int32_t g_defaultSpread = 8;
 int32_t g_currentSpread = 8;
 
-
 } // namespace
 
 bool Font_FreeTypeInit() {

@@ -30,9 +30,9 @@ enum Uniform {
 const char* const kShaderNames[3] = {"__vv_sdf_shader", "__vv_sdf_effect_shader",
                                      "__vv_sdf_blur_shader"};
 const char* const kUniformNames[U_COUNT] = {
-    "lf_SDF_DrawGlow",    "lf_SDF_Glow_MinMax",    "lf_SDF_Glow_Col",  "lf_SDF_DrawOutline",
+    "lf_SDF_DrawGlow",       "lf_SDF_Glow_MinMax", "lf_SDF_Glow_Col",    "lf_SDF_DrawOutline",
     "lf_SDF_Outline_Thresh", "lf_SDF_Outline_Col", "lf_SDF_Core_Thresh", "lf_SDF_Core_Col",
-    "lf_SDF_Blur_MinMax", "lf_SDF_Blur_Col"};
+    "lf_SDF_Blur_MinMax",    "lf_SDF_Blur_Col"};
 
 struct SDFState {
     ShaderRecord* shaders[3] = {};
@@ -49,8 +49,8 @@ bool GameShaderSet() {
 }
 
 void Set(Uniform u, int32_t count, const float* v) {
-    Shader_SetUniformF(g_sdf.uniforms[u], count, v[0], count > 1 ? v[1] : 0,
-                       count > 2 ? v[2] : 0, count > 3 ? v[3] : 0);
+    Shader_SetUniformF(g_sdf.uniforms[u], count, v[0], count > 1 ? v[1] : 0, count > 2 ? v[2] : 0,
+                       count > 3 ? v[3] : 0);
 }
 
 void WriteUniforms(int32_t kind, const FontEffectParams& params, int32_t spread) {
@@ -77,8 +77,8 @@ void Font_InitSDFShaders() {
     for (int32_t kind = 0; kind < 3; ++kind)
         g_sdf.shaders[kind] = Shader_Get(Shader_FindByName(kShaderNames[kind]));
     for (int32_t u = 0; u < U_COUNT; ++u)
-        g_sdf.uniforms[u] = Shader_GetUniform(g_sdf.shaders[u < U_BLUR_MINMAX ? SDF_EFFECT : SDF_BLUR],
-                                              kUniformNames[u]);
+        g_sdf.uniforms[u] = Shader_GetUniform(
+            g_sdf.shaders[u < U_BLUR_MINMAX ? SDF_EFFECT : SDF_BLUR], kUniformNames[u]);
 }
 
 bool Font_SDFShadowPassNeeded(const CFontLF* font, const FontEffectParams* settings) {
@@ -92,7 +92,7 @@ void Font_BeginSDF(const CFontLF* font, bool shadowPass, const FontEffectParams*
                               font->GetSDFSpread(), font->name ? font->name : "unknown");
     const FontEffectParams& p = settings ? *settings : font->effects;
     if (GameShaderSet()) return;
-    const int32_t kind = !p.enabled ? SDF_PLAIN
+    const int32_t kind = !p.enabled                          ? SDF_PLAIN
                          : shadowPass && p.dropShadowEnabled ? SDF_BLUR
                                                              : SDF_EFFECT;
     ShaderRecord* shader = g_sdf.shaders[kind];

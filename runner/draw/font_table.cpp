@@ -98,8 +98,8 @@ int32_t Font_AddFile(const char* name, float size, bool bold, bool italic, int32
 }
 
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
-    return Append(
-        new CFontLF(sprite, Font_SpriteFrameCharacters(sprite, first).c_str(), proportional, separation));
+    return Append(new CFontLF(sprite, Font_SpriteFrameCharacters(sprite, first).c_str(),
+                              proportional, separation));
 }
 
 int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional,
@@ -109,12 +109,12 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportio
 
 bool Font_ReplaceSprite(int32_t font, int32_t sprite, int32_t first, bool proportional,
                         int32_t separation) {
-    return Replace(font, new CFontLF(sprite, Font_SpriteFrameCharacters(sprite, first).c_str(), proportional,
-                                     separation));
+    return Replace(font, new CFontLF(sprite, Font_SpriteFrameCharacters(sprite, first).c_str(),
+                                     proportional, separation));
 }
 
-bool Font_ReplaceSpriteExt(int32_t font, int32_t sprite, const char* characters,
-                           bool proportional, int32_t separation) {
+bool Font_ReplaceSpriteExt(int32_t font, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation) {
     return Replace(font, new CFontLF(sprite, characters, proportional, separation));
 }
 

@@ -27,8 +27,8 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportio
 // of range or the new font is invalid.
 bool Font_ReplaceSprite(int32_t font, int32_t sprite, int32_t first, bool proportional,
                         int32_t separation);
-bool Font_ReplaceSpriteExt(int32_t font, int32_t sprite, const char* characters,
-                           bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t font, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation);
 // Deletes the font and its name, leaving the slot empty; false when there was none.
 bool Font_Delete(int32_t font);
 

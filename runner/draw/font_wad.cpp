@@ -22,9 +22,8 @@ struct CommonFields {
 };
 
 CommonFields ReadCommon(const CImageView& view, uint64_t at) {
-    return {view.U32(at + 12) != 0, view.U32(at + 16) != 0, view.U32(at + 20),
-            view.U32(at + 24),      view.U32(at + 28),      view.F32(at + 32),
-            view.F32(at + 36)};
+    return {view.U32(at + 12) != 0, view.U32(at + 16) != 0, view.U32(at + 20), view.U32(at + 24),
+            view.U32(at + 28),      view.F32(at + 32),      view.F32(at + 36)};
 }
 
 } // namespace

@@ -23,8 +23,7 @@ void ClearRect(TextureRecord* record, int32_t left, int32_t top, int32_t width, 
     auto* texels = reinterpret_cast<uint32_t*>(record->gpu->pixels);
     const int32_t pitch = record->gpu->width;
     for (int32_t y = top; y < top + height; ++y)
-        std::fill_n(texels + size_t(y) * size_t(pitch) + size_t(left), size_t(width),
-                    kClearTexel);
+        std::fill_n(texels + size_t(y) * size_t(pitch) + size_t(left), size_t(width), kClearTexel);
 }
 
 // Uploads a rectangle of the CPU copy, clipped to the texture; nothing before the texture is
@@ -41,10 +40,9 @@ void UpdateRect(GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_
     box.right = uint32_t(right);
     box.bottom = uint32_t(bottom);
     const uint32_t pitch = uint32_t(texture->width) * 4;
-    g_DisplayDevice.context->UpdateSubresource(texture->resources->texture, 0, &box,
-                                               texture->pixels + size_t(top) * pitch +
-                                                   size_t(left) * 4,
-                                               pitch, 0);
+    g_DisplayDevice.context->UpdateSubresource(
+        texture->resources->texture, 0, &box,
+        texture->pixels + size_t(top) * pitch + size_t(left) * 4, pitch, 0);
 }
 
 // The coverage of one bitmap pixel as alpha; -1 for pixel modes that are not copied.
@@ -154,7 +152,8 @@ void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
 
     const int32_t left = slot->x - borderX, cellTop = slot->y - borderY;
     const int32_t width = cellWidth + 2 * borderX, height = cellHeight + 2 * borderY;
-    if (left < 0 || cellTop < 0 || left + width > textureWidth || cellTop + height > textureHeight) {
+    if (left < 0 || cellTop < 0 || left + width > textureWidth ||
+        cellTop + height > textureHeight) {
         RunnerConsole->Output("ERROR: Font cache too small for font glyph - cache size is %dx%d, "
                               "glyph bounds are %d,%d to %d,%d\n",
                               textureWidth, textureHeight, left, cellTop, left + width,
@@ -173,8 +172,8 @@ void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
         const int32_t rows = std::min(int32_t(bitmap.rows), cellHeight - top);
         for (int32_t r = 0; r < rows; ++r) {
             const uint8_t* row = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
-            uint32_t* out = texels + size_t(slot->y + top + r) * size_t(record->gpu->width) +
-                            size_t(slot->x);
+            uint32_t* out =
+                texels + size_t(slot->y + top + r) * size_t(record->gpu->width) + size_t(slot->x);
             for (uint32_t x = 0; x < bitmap.width; ++x) {
                 const int32_t alpha = Coverage(bitmap, row, x);
                 if (alpha >= 0) out[x] = 0x00FFFFFFu | (uint32_t(alpha) << 24);

@@ -42,8 +42,8 @@ void draw_text_ext(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args)
 void draw_text_colour(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     uint32_t colours[4];
     Colours(args, 3, colours);
-    GR_Text_DrawColour(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetString(args, 2), -1,
-                       -1, colours, Arg_GetFloat(args, 7));
+    GR_Text_DrawColour(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetString(args, 2), -1, -1,
+                       colours, Arg_GetFloat(args, 7));
 }
 
 void draw_text_ext_colour(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -79,11 +79,10 @@ void draw_text_ext_transformed_colour(RValue*, VVObjectBase*, VVObjectBase*, int
                                       RValue* args) {
     uint32_t colours[4];
     Colours(args, 8, colours);
-    GR_Text_DrawTransformedColour(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1),
-                                  Arg_GetString(args, 2), Arg_GetInt32(args, 3),
-                                  Arg_GetInt32(args, 4), Arg_GetFloat(args, 5),
-                                  Arg_GetFloat(args, 6), Arg_GetFloat(args, 7), colours,
-                                  Arg_GetFloat(args, 12));
+    GR_Text_DrawTransformedColour(
+        Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetString(args, 2), Arg_GetInt32(args, 3),
+        Arg_GetInt32(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6), Arg_GetFloat(args, 7),
+        colours, Arg_GetFloat(args, 12));
 }
 
 void string_width(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -100,8 +99,8 @@ void string_width_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVa
 }
 
 void string_height_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    Result_SetReal(result, GR_Text_Height(Arg_GetString(args, 0), RoundedInt(args, 1),
-                                          RoundedInt(args, 2)));
+    Result_SetReal(
+        result, GR_Text_Height(Arg_GetString(args, 0), RoundedInt(args, 1), RoundedInt(args, 2)));
 }
 
 void draw_set_font(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

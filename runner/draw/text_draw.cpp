@@ -66,7 +66,7 @@ void DrawTransformedLines(CFontLF* font, float x, float y, const char* text, int
             if (*line) {
                 const int32_t h = GR_Text_GetHAlign();
                 const float w = float(font->TextWidth(line, 0));
-                const float offset = h == TEXT_CENTRE ? -w * xscale * 0.5f
+                const float offset = h == TEXT_CENTRE  ? -w * xscale * 0.5f
                                      : h == TEXT_RIGHT ? -w * xscale
                                                        : 0.0f;
                 drawLine(line, sx + offset * c, sy - offset * s, X, Y);
@@ -136,8 +136,7 @@ void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, 
     RunPasses(font, [&](float ox, float oy) {
         float lineY = y + oy;
         for (uint32_t* line : lines.lines) {
-            if (*line)
-                font->DrawColour(LineXf(font, x, line) + ox, lineY, line, colours, alpha);
+            if (*line) font->DrawColour(LineXf(font, x, line) + ox, lineY, line, colours, alpha);
             lineY += float(step);
         }
     });
@@ -160,7 +159,6 @@ void GR_Text_DrawTransformedColour(float x, float y, const char* text, int32_t s
     CFontLF* font = GR_Text_SelectFont();
     DrawTransformedLines(font, x, y, text, separation, width, xscale, yscale, angle,
                          [&](const uint32_t* line, float lx, float ly, float X, float Y) {
-                             font->DrawTransformedColour(lx, ly, line, X, Y, angle, colours,
-                                                         alpha);
+                             font->DrawTransformedColour(lx, ly, line, X, Y, angle, colours, alpha);
                          });
 }

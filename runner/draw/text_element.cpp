@@ -209,8 +209,9 @@ void Font_DrawTextElementLine(CFontLF* font, float x, float y, const uint32_t* l
                 if (const FontKerning* pair = font->GetKerning(previous->ch, glyph))
                     pen += float(pair->amount) * font->scaleX;
             if (Font_GlyphVisible(font, *glyph) &&
-                !Font_EmitGlyph(texture, *glyph, (float(glyph->offset) - t) * font->scaleX + pen - 1,
-                                y - 1 - t, font->scaleX, font->scaleY, word))
+                !Font_EmitGlyph(texture, *glyph,
+                                (float(glyph->offset) - t) * font->scaleX + pen - 1, y - 1 - t,
+                                font->scaleX, font->scaleY, word))
                 return;
             pen += float(glyph->shift) * font->scaleX;
         }

@@ -126,7 +126,7 @@ TEST_F(FontBuiltinsTest, CachingAGlyphPlacesItOnTheCacheTexture) {
 TEST_F(FontBuiltinsTest, SdfSwitchesHoldOnlyForFreeTypeFonts) {
     Call("font_enable_sdf", 0, 1);
     EXPECT_EQ(Err(), "font_enable_sdf() - SDF rendering mode can only be dynamically "
-                           "enabled\\disabled for freetype fonts added using font_add()");
+                     "enabled\\disabled for freetype fonts added using font_add()");
     Call("font_add", "DejaVuSans.ttf", 12, 0, 0, 32, 127);
     CFontLF* font = Font_Get(1);
     font->GetGlyph('A', true);
@@ -213,9 +213,9 @@ TEST_F(FontBuiltinsTest, SpriteFontsMeasureTheirFramesAndGainASpace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RValue* font = c.ext ? Call("font_add_sprite_ext", 0, c.characters,
-                                          c.proportional, c.separation)
-                                   : Call("font_add_sprite", 0, 65, c.proportional, c.separation);
+        const RValue* font =
+            c.ext ? Call("font_add_sprite_ext", 0, c.characters, c.proportional, c.separation)
+                  : Call("font_add_sprite", 0, 65, c.proportional, c.separation);
         ASSERT_EQ(font->Kind(), VALUE_REF);
         const int32_t index = int32_t(font->v64 & 0xFFFFFFFF);
         ASSERT_GT(index, 0);

@@ -64,8 +64,8 @@ TEST_F(FontLoadTest, RecordsOfVersion17KeepEveryField) {
     EXPECT_EQ(font->ascender, 9);
     EXPECT_TRUE(font->IsSDF());
     EXPECT_EQ(font->GetSDFSpread(), 6);
-    EXPECT_EQ(font->LineHeight(), 36);          // 12 × scale 3
-    EXPECT_EQ(Font_Get(2)->LineHeight(), 30);   // the tallest glyph, 10 × 3
+    EXPECT_EQ(font->LineHeight(), 36);        // 12 × scale 3
+    EXPECT_EQ(Font_Get(2)->LineHeight(), 30); // the tallest glyph, 10 × 3
     EXPECT_FALSE(font->IsFreeType());
     EXPECT_NE(font->pageEntry, nullptr);
     std::vector<int32_t> ids;

@@ -38,7 +38,8 @@ class SDFDrawTest : public GlDeviceTest {
         datafile::DataFileWriter writer;
         const std::string vertex = ReadAsset("sdf.vsh");
         writer.AddShader({"__vv_sdf_shader", 1, vertex, ReadAsset("sdf.fsh"), "", ""});
-        writer.AddShader({"__vv_sdf_effect_shader", 1, vertex, ReadAsset("sdf_effect.fsh"), "", ""});
+        writer.AddShader(
+            {"__vv_sdf_effect_shader", 1, vertex, ReadAsset("sdf_effect.fsh"), "", ""});
         writer.AddShader({"__vv_sdf_blur_shader", 1, vertex, ReadAsset("sdf_blur.fsh"), "", ""});
         FontGame_Load(writer);
         font = Font_Get(Font_AddFile("DejaVuSans.ttf", 20, false, false, 32, 127));
@@ -86,9 +87,9 @@ TEST_F(SDFDrawTest, TheThreeShadersCompileAndFindTheirUniforms) {
         EXPECT_GE(Shader_Get(index)->nativeShader, 0) << name << console;
     }
     ShaderRecord* effect = Shader_Get(Shader_FindByName("__vv_sdf_effect_shader"));
-    for (const char* u : {"lf_SDF_DrawGlow", "lf_SDF_Glow_MinMax", "lf_SDF_Glow_Col",
-                          "lf_SDF_DrawOutline", "lf_SDF_Outline_Thresh", "lf_SDF_Outline_Col",
-                          "lf_SDF_Core_Thresh", "lf_SDF_Core_Col"})
+    for (const char* u :
+         {"lf_SDF_DrawGlow", "lf_SDF_Glow_MinMax", "lf_SDF_Glow_Col", "lf_SDF_DrawOutline",
+          "lf_SDF_Outline_Thresh", "lf_SDF_Outline_Col", "lf_SDF_Core_Thresh", "lf_SDF_Core_Col"})
         EXPECT_GE(Shader_GetUniform(effect, u), 0) << u;
 }
 

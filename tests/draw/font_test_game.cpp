@@ -53,8 +53,8 @@ datafile::FontRecord TestFont_Record(const char* name) {
     font.glyphs.push_back(Glyph(' ', cell++, 0, 0, 4, 0));
     font.glyphs.push_back(Glyph('W', cell++, 9, 10, 10, 0));
     for (uint16_t c = 'a'; c <= 'z'; ++c) {
-        datafile::FontGlyphRecord g = c == 'i' ? Glyph(c, cell++, 2, 10, 3, 0)
-                                               : Glyph(c, cell++, 5, 10, 6, 0);
+        datafile::FontGlyphRecord g =
+            c == 'i' ? Glyph(c, cell++, 2, 10, 3, 0) : Glyph(c, cell++, 5, 10, 6, 0);
         if (c == 'a') g.kerning = {{'W', -2}, {'i', 1}};
         font.glyphs.push_back(g);
     }

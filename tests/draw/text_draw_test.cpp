@@ -68,8 +68,8 @@ class TextDrawTest : public GlDeviceTest {
             for (int32_t x = 0; x < kWidth; ++x) {
                 bool inside = false;
                 for (const Box& b : boxes)
-                    inside |= x >= b.left && x < b.left + b.width && y >= b.top &&
-                              y < b.top + b.height;
+                    inside |=
+                        x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
                 ASSERT_EQ(screen[size_t(y * kWidth + x)], inside ? colour : kClear)
                     << x << "," << y;
             }
@@ -91,8 +91,14 @@ TEST_F(TextDrawTest, GlyphsLandWhereMetricsKerningAndAlignmentPutThem) {
         {"pen advances", 0, 0, 1, 1, "ab c", -1, {{1, 1, 5, 10}, {7, 1, 5, 10}, {17, 1, 5, 10}}},
         {"kerned after i", 0, 0, 0, 0, "ia", -1, {{0, 0, 2, 10}, {4, 0, 5, 10}}},
         // Two lines centred on 32 and middle-aligned on 24: up by 12 / 2 + 12 / 2.
-        {"centre middle", 1, 1, 32, 24, "ab\nW", -1, {{26, 12, 5, 10}, {32, 12, 5, 10},
-                                                      {27, 24, 9, 10}}},
+        {"centre middle",
+         1,
+         1,
+         32,
+         24,
+         "ab\nW",
+         -1,
+         {{26, 12, 5, 10}, {32, 12, 5, 10}, {27, 24, 9, 10}}},
         // A width of 7 moves the line 3 to the left.
         {"centre odd", 1, 0, 10, 0, "ia", -1, {{6, 0, 2, 10}, {10, 0, 5, 10}}},
         // Right and bottom, separation 15: up by 12 + 15.
@@ -133,12 +139,16 @@ TEST_F(TextDrawTest, ColourTextMovesUpByHalfItsLinesAndBlendsAlongTheLine) {
 TEST_F(TextDrawTest, AJustifiedTextItemSpreadsItsWords) {
     TextElementLayout layout;
     GR_Text_LayoutTextElement("ab cd ef", 30, 40, 3, true, 0, 0, 0, &layout);
-    std::vector<Pixel> screen = DrawAndRead([&] {
-        GR_Text_DrawTextElement(2, 3, layout, 0, nullptr, false);
-    });
+    std::vector<Pixel> screen =
+        DrawAndRead([&] { GR_Text_DrawTextElement(2, 3, layout, 0, nullptr, false); });
     // The first line's space is 2 wider; the last line is not justified.
-    ExpectBoxes(screen, {{2, 3, 5, 10}, {8, 3, 5, 10}, {20, 3, 5, 10}, {26, 3, 5, 10},
-                         {2, 15, 5, 10}, {8, 15, 5, 10}},
+    ExpectBoxes(screen,
+                {{2, 3, 5, 10},
+                 {8, 3, 5, 10},
+                 {20, 3, 5, 10},
+                 {26, 3, 5, 10},
+                 {2, 15, 5, 10},
+                 {8, 15, 5, 10}},
                 kRed);
     // Character spacing moves every following glyph.
     GR_Text_LayoutTextElement("ab", 30, 40, 0, false, 3, 0, 0, &layout);

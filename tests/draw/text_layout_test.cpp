@@ -31,23 +31,23 @@ TEST_F(TextLayoutTest, WidthsAndHeightsOfSplitAndWrappedText) {
     const MeasureCase cases[] = {
         {"", -1, 0, 0},
         {"abc", -1, 18, 12},
-        {"a\r\nb", -1, 6, 24},        // CR LF ends one line
-        {"a\n\rb", -1, 6, 24},        // so does LF CR
-        {"a\n\nb", -1, 6, 36},        // LF LF makes an empty line
+        {"a\r\nb", -1, 6, 24}, // CR LF ends one line
+        {"a\n\rb", -1, 6, 24}, // so does LF CR
+        {"a\n\nb", -1, 6, 36}, // LF LF makes an empty line
         {"a\r\rb", -1, 6, 36},
-        {"a\n\r\nb", -1, 6, 36},      // LF CR, then LF
-        {"a\r\n\r\nb", -1, 6, 36},    // two CR LF pairs: one empty line
-        {"a\n", -1, 6, 12},           // no empty line after a final line end
+        {"a\n\r\nb", -1, 6, 36},   // LF CR, then LF
+        {"a\r\n\r\nb", -1, 6, 36}, // two CR LF pairs: one empty line
+        {"a\n", -1, 6, 12},        // no empty line after a final line end
         {"a\n\n", -1, 6, 24},
-        {"Wa", -1, 16, 12},           // kerning does not count in widths
-        {"a%", -1, 13, 12},           // a missing character measures as U+25AF
-        {"abc abc", 20, 18, 24},      // the break falls on the space
+        {"Wa", -1, 16, 12},      // kerning does not count in widths
+        {"a%", -1, 13, 12},      // a missing character measures as U+25AF
+        {"abc abc", 20, 18, 24}, // the break falls on the space
         {"abc abc", 100, 40, 12},
-        {"abcdefgh", 20, 48, 12},     // a word wider than the width is not broken
-        {"ab abcdefgh", 20, 48, 24},  // the line is cut back to the last space
-        {"abc   def", 30, 18, 24},    // trailing spaces are cut off
-        {"abc\nab abc", 20, 18, 36},  // line ends still split wrapped text
-        {"a\r\nb", 100, 6, 24},       // and a CR LF pair is still one line end
+        {"abcdefgh", 20, 48, 12},    // a word wider than the width is not broken
+        {"ab abcdefgh", 20, 48, 24}, // the line is cut back to the last space
+        {"abc   def", 30, 18, 24},   // trailing spaces are cut off
+        {"abc\nab abc", 20, 18, 36}, // line ends still split wrapped text
+        {"a\r\nb", 100, 6, 24},      // and a CR LF pair is still one line end
     };
     for (const MeasureCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\" wrap " + std::to_string(c.wrap));
@@ -96,8 +96,8 @@ TEST_F(TextLayoutTest, LineWidthsTruncateAfterEachScaledStep) {
 }
 
 TEST(TextLines, WhitespaceIsTheListedSet) {
-    for (uint32_t c : {0x0u, 0x9u, 0xDu, 0x20u, 0x85u, 0x1680u, 0x180Eu, 0x2000u, 0x2006u,
-                       0x2008u, 0x200Du, 0x2028u, 0x2029u, 0x205Fu, 0x3000u})
+    for (uint32_t c : {0x0u, 0x9u, 0xDu, 0x20u, 0x85u, 0x1680u, 0x180Eu, 0x2000u, 0x2006u, 0x2008u,
+                       0x200Du, 0x2028u, 0x2029u, 0x205Fu, 0x3000u})
         EXPECT_TRUE(IsWhitespaceChar(c)) << std::hex << c;
     for (uint32_t c : {0x8u, 0xEu, 0x21u, 0xA0u, 0x2007u, 0x200Eu, 0x202Fu, 0xFEFFu})
         EXPECT_FALSE(IsWhitespaceChar(c)) << std::hex << c;
