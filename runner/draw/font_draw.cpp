@@ -2,6 +2,7 @@
 // every side, straight into the vertex batch.
 #include "runner/draw/font_draw.h"
 
+#include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/draw/font.h"
 #include "runner/gfx/texture_table.h"
@@ -36,10 +37,14 @@ bool Emit(const FontTexture& texture, const FontGlyph& glyph, const Quad& quad) 
     const float u[4] = {left, right, right, left};
     const float t[4] = {top, top, bottom, bottom};
     const float z = Draw_GetDepth();
+    // With corner ids on, bits 0 and 16 say which corner a vertex is.
+    constexpr uint32_t kCornerIds[4] = {0, 0x1, 0x10000, 0x10001};
     constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i) {
         const int c = kOrder[i];
-        v[i] = {u[c], t[c], quad.colour[c], quad.x[c], quad.y[c], z};
+        uint32_t colour = quad.colour[c];
+        if (g_ShaderCornerIds) colour = (colour & ~0x10001u) | kCornerIds[c];
+        v[i] = {u[c], t[c], colour, quad.x[c], quad.y[c], z};
     }
     return true;
 }

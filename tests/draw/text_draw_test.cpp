@@ -2,6 +2,7 @@
 // rows and columns its metrics, kerning and the alignments give; a FreeType font draws the
 // coverage an independent FreeType reading renders.
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/text_draw.h"
@@ -11,12 +12,14 @@
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/vertex_batch.h"
 #include "runner/run/loader_state.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/support/game_load.h"
 #include "tests/support/program_run.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -154,6 +157,24 @@ TEST_F(TextDrawTest, AJustifiedTextItemSpreadsItsWords) {
     GR_Text_LayoutTextElement("ab", 30, 40, 0, false, 3, 0, 0, &layout);
     screen = DrawAndRead([&] { GR_Text_DrawTextElement(0, 0, layout, 3, nullptr, false); });
     ExpectBoxes(screen, {{0, 0, 5, 10}, {9, 0, 5, 10}}, kRed);
+}
+
+TEST_F(TextDrawTest, CornerIdsMarkEachVertexOfAGlyph) {
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    VertexBuilder_Flush();
+    g_ShaderCornerIds = true;
+    GR_Text_Draw(0, 0, "a", -1, -1);
+    g_ShaderCornerIds = false;
+    ASSERT_EQ(g_VertexBatch.count, 6u);
+    // Top-left, top-right, bottom-right, bottom-right, bottom-left, top-left; red is 0xFF.
+    const uint32_t expected[6] = {0xFF0000FE, 0xFF0000FF, 0xFF0100FE,
+                                  0xFF0100FE, 0xFF0100FF, 0xFF0000FE};
+    for (uint32_t i = 0; i < 6; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, g_VertexBatch.staging + i * 24 + 8, 4);
+        EXPECT_EQ(colour, expected[i]) << i;
+    }
+    GR_D3D_EndFrame(false);
 }
 
 TEST_F(TextDrawTest, TransformedTextScalesAboutItsStart) {
