@@ -6,6 +6,7 @@
 #include "runner/core/gc_generation.h"
 #include "runner/draw/font_sdf.h"
 #include "runner/draw/font_table.h"
+#include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_chunks.h"
 #include "runner/layer/camera_manager.h"
@@ -31,7 +32,7 @@ constexpr int32_t kLoadGeneration = 4;
 void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
-    Font_Init,
+    Font_Init,      Shader_FreeAll,
     Textures_ResetForLoad,
 };
 

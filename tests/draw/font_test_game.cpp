@@ -95,9 +95,10 @@ void FontGame_Load(datafile::DataFileWriter& writer) {
 void FontGame_Unload() {
     GR_Text_Shutdown();
     Font_Shutdown();
+    // Page textures may read the image until they are freed.
+    GR_Texture_FreeAll();
     TestGame_Unload();
     Loader_ForgetImage();
-    GR_Texture_FreeAll();
 }
 
 void FontGameTest::SetUp() {
