@@ -28,6 +28,7 @@ class GlDevice final : public GlObject<CGpuDevice> {
     GpuResult CreateVertexShader(const GpuShaderDesc& desc, CGpuVertexShader** out) override;
     GpuResult CreatePixelShader(const GpuShaderDesc& desc, CGpuPixelShader** out) override;
     const char* GetShaderLog() const override { return Core().shaderLog.c_str(); }
+    GpuResult LinkShaders(CGpuVertexShader* vertex, CGpuPixelShader* pixel) override;
     GpuResult CreateInputLayout(const GpuInputElement* elements, uint32_t count,
                                 CGpuVertexShader* shader, CGpuInputLayout** out) override;
     GpuResult CheckMultisampleQualityLevels(GpuFormat format, uint32_t sampleCount,

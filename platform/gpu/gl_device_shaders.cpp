@@ -123,3 +123,15 @@ GpuResult GlDevice::CreateInputLayout(const GpuInputElement* elements, uint32_t 
     *out = made;
     return GPU_OK;
 }
+
+GpuResult GlDevice::LinkShaders(CGpuVertexShader* vertex, CGpuPixelShader* pixel) {
+    if (!vertex) return GPU_E_INVALIDARG;
+    if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+    std::string log;
+    const GlProgram& program =
+        Core().programs.Get(*static_cast<GlVertexShader*>(vertex),
+                            static_cast<GlPixelShader*>(pixel), Core().NextSerial(), log);
+    if (program.linked) return GPU_OK;
+    Core().shaderLog = log;
+    return GPU_E_FAIL;
+}

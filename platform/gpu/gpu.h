@@ -65,7 +65,12 @@ enum GpuFeatureLevel : uint32_t {
 
 enum class GpuDriverType : uint8_t { Hardware, Warp };
 
-enum GpuUsage : uint8_t { GPU_USAGE_DEFAULT, GPU_USAGE_IMMUTABLE, GPU_USAGE_DYNAMIC, GPU_USAGE_STAGING };
+enum GpuUsage : uint8_t {
+    GPU_USAGE_DEFAULT,
+    GPU_USAGE_IMMUTABLE,
+    GPU_USAGE_DYNAMIC,
+    GPU_USAGE_STAGING
+};
 
 // Bind flags, as Direct3D numbers them.
 inline constexpr uint32_t GPU_BIND_VERTEX_BUFFER = 0x1;
@@ -412,6 +417,8 @@ class CGpuDevice : public CGpuObject {
     virtual GpuResult CreatePixelShader(const GpuShaderDesc& desc, CGpuPixelShader** out) = 0;
     // The last compile or link log of this device ("" when there was none).
     virtual const char* GetShaderLog() const = 0;
+    // Links the pair as the draws will use it; a failure leaves the log in GetShaderLog.
+    virtual GpuResult LinkShaders(CGpuVertexShader*, CGpuPixelShader*) { return GPU_OK; }
     // Fails with GPU_E_INVALIDARG when an input of the shader has no element.
     virtual GpuResult CreateInputLayout(const GpuInputElement* elements, uint32_t count,
                                         CGpuVertexShader* shader, CGpuInputLayout** out) = 0;
@@ -433,11 +440,14 @@ class CGpuContext : public CGpuObject {
     virtual void IASetInputLayout(CGpuInputLayout* layout) = 0;
     virtual void VSSetShader(CGpuVertexShader* shader) = 0;
     virtual void PSSetShader(CGpuPixelShader* shader) = 0;
-    virtual void VSSetConstantBuffers(uint32_t slot, uint32_t count, CGpuBuffer* const* buffers) = 0;
-    virtual void PSSetConstantBuffers(uint32_t slot, uint32_t count, CGpuBuffer* const* buffers) = 0;
+    virtual void VSSetConstantBuffers(uint32_t slot, uint32_t count,
+                                      CGpuBuffer* const* buffers) = 0;
+    virtual void PSSetConstantBuffers(uint32_t slot, uint32_t count,
+                                      CGpuBuffer* const* buffers) = 0;
     virtual void PSSetShaderResources(uint32_t slot, uint32_t count,
                                       CGpuShaderResourceView* const* views) = 0;
-    virtual void PSSetSamplers(uint32_t slot, uint32_t count, CGpuSamplerState* const* samplers) = 0;
+    virtual void PSSetSamplers(uint32_t slot, uint32_t count,
+                               CGpuSamplerState* const* samplers) = 0;
     virtual void OMSetRenderTargets(uint32_t count, CGpuRenderTargetView* const* targets,
                                     CGpuDepthStencilView* depth) = 0;
     virtual void OMSetBlendState(CGpuBlendState* state, const float blendFactor[4],

@@ -39,3 +39,7 @@ void Draw_SetDefaultColour(uint32_t colour) {
 uint32_t Draw_GetDefaultColour() {
     return g_defaultColour;
 }
+
+void GR_Draw_SetColourWord(uint32_t colour) {
+    g_colour = colour;
+}

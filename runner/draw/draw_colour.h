@@ -17,3 +17,5 @@ uint32_t GR_Draw_WithAlpha(uint32_t colour);
 // The default draw colour; the option constant "@@DrawColour" sets it.
 void Draw_SetDefaultColour(uint32_t colour);
 uint32_t Draw_GetDefaultColour();
+// The colour word as a whole, alpha included.
+void GR_Draw_SetColourWord(uint32_t colour);

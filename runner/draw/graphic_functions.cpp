@@ -3,6 +3,7 @@
 
 #include "runner/draw/circle_precision.h"
 #include "runner/draw/draw_colour.h"
+#include "runner/draw/text_builtins.h"
 
 void InitGraphicFunctions() {
     GR_Draw_SetAlpha(1.0f);
@@ -12,4 +13,6 @@ void InitGraphicFunctions() {
     InitDrawStateFunctions();
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
+    TextBuiltins_AddRows();
+    FontBuiltins_AddRows();
 }

@@ -15,7 +15,6 @@
 #include "runner/gfx/texture_draw.h"
 #include "runner/gfx/view_matrices.h"
 
-bool g_SpriteCullOff = false;
 
 namespace {
 
@@ -67,7 +66,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
     if (f < 0 || !BitmapFrames(this)) return;
     const float r =
         std::max(std::fabs(float(cullRadius) * xscale), std::fabs(float(cullRadius) * yscale));
-    if (!g_SpriteCullOff && Sprite_CullTest(x, y, Draw_GetDepth(), r)) return;
+    if (!g_SpriteCullingOff && Sprite_CullTest(x, y, Draw_GetDepth(), r)) return;
     if (!GR_TPE_Draw(GetFrameTPE(f), float(xOrigin), float(yOrigin), x, y, xscale, yscale,
                      Radians(angle), colour, alpha))
         Report("Error attempting to draw sprite %s\n", this);
@@ -76,7 +75,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 void CSprite::DrawSimple(float frame, float x, float y) {
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
-    if (!g_SpriteCullOff && Sprite_CullTest(x, y, Draw_GetDepth(), float(cullRadius))) return;
+    if (!g_SpriteCullingOff && Sprite_CullTest(x, y, Draw_GetDepth(), float(cullRadius))) return;
     if (!GR_TPE_DrawSimple(GetFrameTPE(f), x - float(xOrigin), y - float(yOrigin)))
         Report("Error attempting to draw sprite (7) %s\n", this);
 }
@@ -86,7 +85,7 @@ void CSprite::DrawInstance(CInstance* i) {
     if (f < 0 || !BitmapFrames(this)) return;
     const float r = std::max(std::fabs(float(cullRadius) * i->image_xscale),
                              std::fabs(float(cullRadius) * i->image_yscale));
-    if (!g_SpriteCullOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), r)) return;
+    if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), r)) return;
     if (!GR_TPE_Draw(GetFrameTPE(f), float(xOrigin), float(yOrigin), i->x, i->y, i->image_xscale,
                      i->image_yscale, Radians(i->image_angle), uint32_t(i->image_blend),
                      i->image_alpha))
@@ -96,7 +95,7 @@ void CSprite::DrawInstance(CInstance* i) {
 void CSprite::DrawInstanceSimple(CInstance* i) {
     const int32_t f = DrawFrame(i->GetImageIndex(), true);
     if (f < 0 || !BitmapFrames(this)) return;
-    if (!g_SpriteCullOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius))) return;
+    if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius))) return;
     if (!GR_TPE_DrawSimple(GetFrameTPE(f), i->x - float(xOrigin), i->y - float(yOrigin)))
         Report("Error attempting to draw sprite (9) %s\n", this);
 }
@@ -125,7 +124,7 @@ void CSprite::DrawGeneral(float frame, float left, float top, float w, float h, 
                           uint32_t c3, uint32_t c4, float alpha) {
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
-    if (!g_SpriteCullOff) {
+    if (!g_SpriteCullingOff) {
         const float wd = float(width) * xscale, hd = float(height) * yscale;
         const float c = std::cos(Radians(angle)), s = std::sin(Radians(angle));
         if (Sprite_CullTest(x + (wd * c + hd * s) / 2.0f, y + (hd * c - wd * s) / 2.0f,

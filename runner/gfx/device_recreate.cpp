@@ -4,6 +4,7 @@
 #include "runner/gfx/device_textures.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/native_shader.h"
 #include "runner/gfx/render_target.h"
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
@@ -33,6 +34,7 @@ void ReleaseContextAndDevice() {
 void ReleaseDeviceObjects() {
     GR_DefaultTextures_Free();
     VertexBuilder_ReleaseAll();
+    NativeShader_ReleaseAll();
     GR_Texture_ReleaseAllGPU(true);
     GR_StateCache_Release();
 }
@@ -51,6 +53,7 @@ void GR_D3D_RecreateDevice() {
     GR_D3D_CreateSwapChain(d.window, d.backBufferWidth, d.backBufferHeight, d.optionFlags);
     GR_DefaultTextures_Create();
     VertexBuilder_CreateBuiltInShaders();
+    NativeShader_RecreateAll();
     g_StateCache.dirty = ~0u;
     // The new context clips to its scissor rectangle from the first draw on.
     GR_D3D_SetViewport(g_Viewport.x, g_Viewport.y, g_Viewport.width, g_Viewport.height);

@@ -7,6 +7,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/gpu_vertex_buffer.h"
+#include "runner/gfx/native_shader.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture_stage.h"
 #include "runner/gfx/vertex_format.h"
@@ -91,7 +92,7 @@ void Submit() {
         GPUVertexBuffer* buffer = ChooseRingBuffer(bytes);
         if (buffer->buffer) {
             Copy(buffer, bytes, fan);
-            GR_Texture_SetStage(0, b.texture);
+            GR_Texture_SetStage(g_BaseTextureStage, b.texture);
             VertexBuffer_Submit(type, count, buffer->writeOffset, b.format, buffer->buffer);
             buffer->writeOffset += bytes;
             ++b.batchesDrawn;

@@ -3,6 +3,7 @@
 #include "runner/gfx/builtin_shaders.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_vertex_buffer.h"
+#include "runner/gfx/native_shader.h"
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_stage.h"
 #include "runner/gfx/vertex_batch.h"
@@ -13,10 +14,35 @@ BuiltInPair NormalPair() {
     return g_StateCache.values.lightingEnable ? PAIR_NORMAL_LIT : PAIR_NORMAL_UNLIT;
 }
 
+// Draws with the current game shader: its layout for the format, its constant buffers.
+void SubmitWithShader(NativeShader* shader, int32_t type, uint32_t count, uint32_t offset,
+                      uint32_t format, CGpuBuffer* buffer) {
+    CGpuInputLayout* layout = shader->GetInputLayout(format);
+    if (!layout) {
+        RunnerConsole->Output("Draw failed due to invalid input layout\n");
+        return;
+    }
+    CGpuContext* context = g_DisplayDevice.context;
+    context->IASetVertexBuffers(0, buffer, VertexFormat_Stride(format), offset);
+    context->IASetPrimitiveTopology(GpuTopology(type));
+    context->IASetInputLayout(layout);
+    context->VSSetShader(shader->vertexShader);
+    context->PSSetShader(shader->pixelShader);
+    GR_StateCache_Flush(false);
+    shader->CommitConstantBuffers();
+    context->Draw(count, 0);
+}
+
 } // namespace
 
 void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
                          CGpuBuffer* buffer) {
+    const bool listed = type >= PRIMITIVE_POINTLIST && type <= PRIMITIVE_TRIANGLESTRIP;
+    if (NativeShader* shader = NativeShader_Current(); shader && shader->vertexShader) {
+        SubmitWithShader(shader, listed ? type : PRIMITIVE_POINTLIST, count, offset, format,
+                         buffer);
+        return;
+    }
     const uint32_t stride = VertexFormat_Stride(format);
     const BuiltInShaders& s = g_BuiltInShaders;
     BuiltInPair pair = PAIR_UNTEXTURED;
@@ -42,7 +68,6 @@ void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t
     }
     CGpuContext* context = g_DisplayDevice.context;
     context->IASetVertexBuffers(0, buffer, stride, offset);
-    const bool listed = type >= PRIMITIVE_POINTLIST && type <= PRIMITIVE_TRIANGLESTRIP;
     context->IASetPrimitiveTopology(listed ? GpuTopology(type) : GPU_TOPOLOGY_POINTLIST);
     context->IASetInputLayout(layout);
     context->VSSetShader(s.vertex[pair]);
@@ -55,7 +80,7 @@ void VertexBuffer_SubmitGPU(int32_t type, uint32_t count, uint32_t offset, uint3
                             GPUTexture* texture, GPUVertexBuffer* buffer) {
     if (!buffer) return;
     VertexBuilder_Flush();
-    GR_Texture_SetStage(0, texture);
+    GR_Texture_SetStage(g_BaseTextureStage, texture);
     VertexBuffer_Submit(type, count, offset, format, buffer->buffer);
     ++g_VertexBatch.batchesDrawn;
 }

@@ -2,6 +2,8 @@
 // and the frustum planes consistent.
 #include "runner/gfx/view_matrices.h"
 
+#include "runner/draw/shader_table.h"
+
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/vertex_batch.h"
@@ -40,6 +42,7 @@ void UpdateWorldViewProjection() {
     Matrix_Multiply(g_matrices[MATRIX_WORLD_VIEW_PROJECTION], g_matrices[MATRIX_WORLD_VIEW],
                     g_matrices[MATRIX_PROJECTION]);
     GR_StateCache_MarkDirty(STATE_DIRTY_MATRICES);
+    Shader_UploadMatrices();
 }
 
 // The view and orthographic projection of a 2D area, handed over with the world kept.

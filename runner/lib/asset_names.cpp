@@ -6,6 +6,7 @@
 
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/draw/font_table.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
@@ -75,6 +76,16 @@ void TimeLineIds(std::vector<int32_t>* out) {
     *out = TimeLine_GetAllIds();
 }
 
+int32_t FindFont(const char* name) {
+    return Font_FindByName(name);
+}
+const char* FontName(int32_t index) {
+    return Font_Exists(index) ? Font_GetName(index) : nullptr;
+}
+void FontIds(std::vector<int32_t>* out) {
+    Font_GetIds(out);
+}
+
 // In the order Asset_FindByName tries them.
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
@@ -82,7 +93,7 @@ const AssetKind kKinds[] = {
     {ASSET_SOUND, nullptr, nullptr, nullptr},
     {ASSET_TILESET, nullptr, nullptr, nullptr},
     {ASSET_PATH, nullptr, nullptr, nullptr},
-    {ASSET_FONT, nullptr, nullptr, nullptr},
+    {ASSET_FONT, FindFont, FontName, FontIds},
     {ASSET_TIMELINE, FindTimeLine, TimeLineName, TimeLineIds},
     {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},
     {ASSET_ROOM, FindRoom, RoomName, RoomIds},

@@ -5,6 +5,7 @@
 #include "runner/lib/event_builtins.h"
 #include "runner/lib/game_speed_builtins.h"
 #include "runner/lib/init_functions.h"
+#include "runner/lib/release_mode_builtins.h"
 #include "runner/lib/variable_builtins.h"
 
 void InitMiscFunctions() {
@@ -14,4 +15,5 @@ void InitMiscFunctions() {
     MiscVariables_AddRows();
     DateBuiltins_AddRows();
     GameSpeedBuiltins_AddRows();
+    ReleaseModeBuiltins_AddRows();
 }

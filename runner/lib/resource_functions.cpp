@@ -1,4 +1,5 @@
 // InitResourceFunctions: the rows of the resource group built here, in the group's order.
+#include "runner/draw/text_builtins.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/lib/asset_builtins.h"
 #include "runner/lib/init_functions.h"
@@ -11,5 +12,6 @@ void InitResourceFunctions() {
     ObjectBuiltins_AddRows();
     AssetBuiltins_AddRows();
     TimelineBuiltins_AddRows();
+    FontAssetBuiltins_AddRows();
     TextureGroupBuiltins_AddRows();
 }

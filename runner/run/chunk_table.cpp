@@ -2,8 +2,10 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
-#include "runner/draw/sprite.h"
+#include "runner/draw/font_table.h"
 #include "runner/gfx/texture_chunks.h"
+#include "runner/draw/shader_table.h"
+#include "runner/draw/sprite.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -56,6 +58,16 @@ void ReadFunctions(const CWadChunk& chunk) {
     FUNC_Load(chunk);
 }
 
+void ReadFonts(const CWadChunk& chunk) {
+    Font_Load(chunk);
+}
+
+void ReadShaders(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!Shader_Load(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk SHDR: the shaders cannot be read\n");
+}
+
 void ReportNineSlice(const CWadChunk&) {
     RunnerConsole->Output("Nine-slice resource type not handled yet\n");
 }
@@ -73,8 +85,8 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},
     {Wad_Tag("GMEN"), GMEN_Load, nullptr},
-    {Wad_Tag("SHDR"), nullptr, "shaders"},
-    {Wad_Tag("FONT"), nullptr, "fonts"},
+    {Wad_Tag("SHDR"), ReadShaders, nullptr},
+    {Wad_Tag("FONT"), ReadFonts, nullptr},
     {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
     {Wad_Tag("OBJT"), ReadObjects, nullptr},
     {Wad_Tag("ROOM"), Room_Load, nullptr},

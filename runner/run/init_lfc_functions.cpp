@@ -6,7 +6,9 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
+#include "runner/draw/gpu_state_builtins.h"
 #include "runner/draw/graphic_functions.h"
+#include "runner/draw/shader_table.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -20,12 +22,12 @@ const BuiltinGroup kGroups[] = {
     {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions}, {"Graphic..", InitGraphicFunctions},
     {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},    {"3D..", nullptr},
+    {"Interaction..", nullptr},    {"3D..", Init3DFunctions},
     {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},
     {"Time..", InitTimeFunctions}, {"DS..", InitDSFunctions},
     {"Sound..", nullptr},          {"Physics..", nullptr},
     {"Gamepad..", nullptr},        {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},     {"Shaders..", nullptr},
+    {"Networking..", nullptr},     {"Shaders..", InitShaderFunctions},
     {"Vumo..", nullptr},           {"Multiplayer..", nullptr},
 };
 

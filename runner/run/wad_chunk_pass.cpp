@@ -4,6 +4,9 @@
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
+#include "runner/draw/font_sdf.h"
+#include "runner/draw/font_table.h"
+#include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_chunks.h"
 #include "runner/layer/camera_manager.h"
@@ -29,6 +32,7 @@ constexpr int32_t kLoadGeneration = 4;
 void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
+    Font_Init,      Shader_FreeAll,
     Textures_ResetForLoad,
 };
 
@@ -77,6 +81,7 @@ bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
     bool result = true;
     for (const CWadChunk& chunk : Wad_ListChunks(&g_Loader.image))
         result = ReadChunk(chunk) && result;
+    Font_InitSDFShaders();
     Code_BindLinkRecord();
     return result;
 }

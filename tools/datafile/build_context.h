@@ -43,6 +43,7 @@ void Chunk_WriteLANG(BuildContext& ctx);
 void Chunk_WriteSCPT(BuildContext& ctx);
 void Chunk_WriteGLOB(BuildContext& ctx);
 void Chunk_WriteGMEN(BuildContext& ctx);
+void Chunk_WriteFONT(BuildContext& ctx);
 void Chunk_WriteTMLN(BuildContext& ctx);
 void Chunk_WriteOBJT(BuildContext& ctx);
 void Chunk_WriteROOM(BuildContext& ctx);
@@ -57,6 +58,9 @@ void Chunk_WriteTPAG(BuildContext& ctx);
 void Chunk_WriteTXTR(BuildContext& ctx);
 void Chunk_WriteEMBI(BuildContext& ctx);
 void Chunk_WriteTGIN(BuildContext& ctx);
+void Chunk_WriteSHDR(BuildContext& ctx);
+void Chunk_WriteFEDS(BuildContext& ctx);
+void Chunk_WriteSPRT(BuildContext& ctx);
 void Chunk_WriteBGND(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.

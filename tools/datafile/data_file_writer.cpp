@@ -44,6 +44,16 @@ uint32_t DataFileWriter::AddEmptyScript() {
     return uint32_t(m_scripts.size() - 1);
 }
 
+uint32_t DataFileWriter::AddFont(FontRecord font) {
+    m_fonts.emplace_back(std::move(font));
+    return uint32_t(m_fonts.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyFont() {
+    m_fonts.emplace_back();
+    return uint32_t(m_fonts.size() - 1);
+}
+
 uint32_t DataFileWriter::AddObject(ObjectRecord object) {
     m_objects.emplace_back(std::move(object));
     return uint32_t(m_objects.size() - 1);
@@ -62,6 +72,16 @@ uint32_t DataFileWriter::AddTimeline(TimelineRecord timeline) {
 uint32_t DataFileWriter::AddEmptyTimeline() {
     m_timelines.emplace_back();
     return uint32_t(m_timelines.size() - 1);
+}
+
+uint32_t DataFileWriter::AddShader(ShaderAsset shader) {
+    m_shaders.emplace_back(std::move(shader));
+    return uint32_t(m_shaders.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyShader() {
+    m_shaders.emplace_back();
+    return uint32_t(m_shaders.size() - 1);
 }
 
 uint32_t DataFileWriter::AddSprite(SpriteRecord sprite) {

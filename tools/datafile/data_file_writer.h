@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/datafile/records.h"
+#include "tools/datafile/shader_records.h"
 #include "tools/datafile/sprite_record.h"
 #include "tools/datafile/string_table.h"
 
@@ -38,6 +39,10 @@ class DataFileWriter {
     // Scripts, by index; an empty slot is written as offset 0.
     uint32_t AddScript(ScriptRecord script);
     uint32_t AddEmptyScript();
+
+    // Fonts, by index; an empty slot is written as offset 0.
+    uint32_t AddFont(FontRecord font);
+    uint32_t AddEmptyFont();
 
     // Objects, by index; an empty slot is written as offset 0.
     uint32_t AddObject(ObjectRecord object);
@@ -74,6 +79,11 @@ class DataFileWriter {
     uint32_t AddPageEntry(PageEntryRecord entry);
     uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
     uint32_t AddTextureGroup(TextureGroupRecord group);
+    // Shaders, by index; an empty slot is written as offset 0.
+    uint32_t AddShader(ShaderAsset shader);
+    uint32_t AddEmptyShader();
+    // Layer-effect definitions, in order; any written makes the FEDS chunk.
+    void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
     // Backgrounds (BGND), by index; an empty slot is written as offset 0.
     uint32_t AddBackground(BackgroundRecord background);
     uint32_t AddEmptyBackground();
@@ -94,6 +104,7 @@ class DataFileWriter {
     const std::vector<CodeLocals>& CodeLocalsRows() const { return m_codeLocals; }
     const std::vector<CodeEntry>& Code() const { return m_code; }
     const std::vector<std::optional<ScriptRecord>>& Scripts() const { return m_scripts; }
+    const std::vector<std::optional<FontRecord>>& Fonts() const { return m_fonts; }
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
@@ -108,6 +119,8 @@ class DataFileWriter {
     const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
     const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
     const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
+    const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
+    const std::vector<EffectDefinition>& Effects() const { return m_effects; }
     const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
         return m_backgrounds;
     }
@@ -126,6 +139,7 @@ class DataFileWriter {
     std::vector<CodeLocals> m_codeLocals;
     std::vector<CodeEntry> m_code;
     std::vector<std::optional<ScriptRecord>> m_scripts;
+    std::vector<std::optional<FontRecord>> m_fonts;
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<RoomRecord>> m_rooms;
@@ -140,6 +154,8 @@ class DataFileWriter {
     std::vector<PageEntryRecord> m_pageEntries;
     std::vector<EmbeddedImageRecord> m_embeddedImages;
     std::vector<TextureGroupRecord> m_textureGroups;
+    std::vector<std::optional<ShaderAsset>> m_shaders;
+    std::vector<EffectDefinition> m_effects;
     std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,34 @@ struct CodeEntry {
     // block of entry sharedWith, and its length and bytecode offset are those of that block.
     int32_t sharedWith = -1;
     uint32_t sharedOffset = 0;
+};
+
+// A glyph of a font: its rectangle on the page, advance, offset and kerning pairs {other
+// character, amount}.
+struct FontGlyphRecord {
+    uint16_t ch = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0, shift = 0, offset = 0;
+    std::vector<std::pair<int16_t, int16_t>> kerning;
+};
+
+// A font. Bytecode versions from 17 write the full record; earlier ones the legacy record (an
+// integer size, no ascender, spread or line height). range: bits 0-15 the first character,
+// 16-23 the character set, 24-31 the antialias level plus one.
+struct FontRecord {
+    std::string name;
+    std::string faceName;
+    float size = 12;
+    bool bold = false;
+    bool italic = false;
+    uint32_t range = 32;
+    uint32_t last = 127;
+    int32_t pageEntry = -1; // index of the page entry holding the glyph image; -1 none
+    float scaleX = 1, scaleY = 1;
+    int32_t ascenderOffset = 0;
+    int32_t ascender = 0;
+    int32_t sdfSpread = 0;
+    int32_t lineHeight = 0;
+    std::vector<FontGlyphRecord> glyphs; // ascending by character
 };
 
 struct ScriptRecord {

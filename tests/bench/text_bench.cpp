@@ -1,0 +1,126 @@
+// 10,000 glyphs of text per frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe where
+// there is no GPU), in lines of 100 characters of a FreeType font 14 pixels high (10.5 points at
+// 96 dpi, the peer's size): milliseconds per frame with the glyph cache warm, and with the cache
+// emptied before every frame (cold); beside the peer engine drawing the same text in the same
+// run, and the ratio.
+#include "platform/window/window.h"
+#include "platform/window/window_codes.h"
+#include "runner/core/timing.h"
+#include "runner/draw/draw_colour.h"
+#include "runner/draw/font.h"
+#include "runner/draw/font_table.h"
+#include "runner/draw/text_draw.h"
+#include "runner/draw/text_state.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_table.h"
+#include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/runner_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kGlyphs = 10000;
+constexpr int32_t kWarmUpFrames = 10;
+constexpr int32_t kFrames = 60;
+// The peer workloads sit beside the project's folder.
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+
+std::string Line() {
+    std::string text;
+    while (text.size() < 100)
+        text += "The quick brown fox jumps over the lazy dog 0123456789. ";
+    return text.substr(0, 100);
+}
+
+void DrawFrame(CFontLF* font, const std::string& line, bool cold) {
+    if (cold) font->cache.Rebuild();
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
+    for (int32_t i = 1; i <= kGlyphs / 100; ++i)
+        GR_Text_Draw(0, float((i * 7) % 700), line.c_str(), -1, -1);
+    GR_D3D_EndFrame(true);
+}
+
+double RunnerMsPerFrame(CFontLF* font, bool cold) {
+    const std::string line = Line();
+    for (int32_t i = 0; i < kWarmUpFrames; ++i)
+        DrawFrame(font, line, cold);
+    const int64_t start = Timing_Time();
+    for (int32_t i = 0; i < kFrames; ++i)
+        DrawFrame(font, line, cold);
+    return double(Timing_Time() - start) / 1000.0 / kFrames;
+}
+
+// The peer's milliseconds per frame, or 0 when it could not run.
+double PeerMsPerFrame() {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
+                                (script ? script : kPeerScript) + " text " +
+                                std::to_string(kGlyphs) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* at = std::strstr(line, "ms/frame=");
+        if (at) ms = std::atof(at + 9);
+    }
+    pclose(pipe);
+    return ms;
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Timing_Init();
+    if (!OsWindow_Startup()) {
+        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
+        return 1;
+    }
+    OsRect outer{0, 0, kWidth, kHeight};
+    OsWindowDesc desc;
+    desc.style = WS_POPUP;
+    desc.rect = outer;
+    desc.proc = &OsWindow_DefProc;
+    CWindow* window = OsWindow_Create(desc);
+    SharedRunnerBlock_Init();
+    SharedRunnerBlock_Get().clientWidth = kWidth;
+    SharedRunnerBlock_Get().clientHeight = kHeight;
+    g_RunnerSettings.headless = true;
+    g_TimingMethod = TIMING_METHOD_NONE;
+    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    GR_SetVSync(false);
+    Font_Init();
+    const int32_t index = Font_AddFile("DejaVuSans.ttf", 10.5f, false, false, 32, 127);
+    CFontLF* font = Font_Get(index);
+    if (!font) {
+        std::fprintf(stderr, "no font\n");
+        return 1;
+    }
+    GR_Text_SetFont(index);
+    GR_Draw_SetColourWord(0xFFFFFFFF);
+
+    const double warm = RunnerMsPerFrame(font, false);
+    const double cold = RunnerMsPerFrame(font, true);
+    const double peer = PeerMsPerFrame();
+    std::printf("%8s %14s %14s %14s %8s\n", "glyphs", "warm ms", "cold ms", "peer ms", "ratio");
+    std::printf("%8d %14.2f %14.2f %14.2f %8.2f\n", kGlyphs, warm, cold, peer,
+                peer > 0 ? peer / warm : 0.0);
+    Font_Shutdown();
+    GR_Texture_FreeAll();
+    GR_Shutdown();
+    OsWindow_Destroy(window);
+    OsWindow_Shutdown();
+    return 0;
+}

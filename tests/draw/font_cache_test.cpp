@@ -1,0 +1,112 @@
+// The glyph cache of a FreeType font: cells rendered as an independent FreeType reading renders
+// them, cells that grow and empty the cache, and slots reused oldest first.
+#include "runner/draw/font.h"
+#include "runner/draw/font_freetype.h"
+#include "runner/draw/font_table.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_table.h"
+#include "tests/draw/font_test_game.h"
+#include "tests/support/program_run.h"
+
+#include <sstream>
+
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class GlyphCacheTest : public FontGameTest {
+  protected:
+    void SetUp() override {
+        FontGameTest::SetUp();
+        LoadTestFont();
+    }
+    CFontLF* Add(float size) {
+        const int32_t index = Font_AddFile("DejaVuSans.ttf", size, false, false, 32, 127);
+        EXPECT_GE(index, 0) << console.text;
+        return Font_Get(index);
+    }
+    // The alpha of a texel of the font's cache texture.
+    static int32_t AlphaAt(const CFontLF* font, int32_t x, int32_t y) {
+        const GPUTexture* gpu = GR_Texture_GetEntry(font->texture)->gpu;
+        const auto* texels = reinterpret_cast<const uint32_t*>(gpu->pixels);
+        return int32_t(texels[size_t(y) * size_t(gpu->width) + size_t(x)] >> 24);
+    }
+};
+
+TEST_F(GlyphCacheTest, ACachedGlyphHoldsTheCoverageFreeTypeRenders) {
+    for (const bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "monochrome" : "antialiased");
+        g_FontAddAntialias = !mono;
+        CFontLF* font = Add(20);
+        g_FontAddAntialias = true;
+        std::vector<std::string> args = {TEST_SOURCE_DIR "/glyph_bitmap_reference.py", kDejaVu,
+                                         "20", std::to_string(int('&'))};
+        if (mono) args.push_back("mono");
+        std::string output, error;
+        ASSERT_TRUE(Program_Run(SYSTEM_PYTHON3, args, &output, &error)) << error;
+        std::istringstream lines(output);
+        int32_t top, width, rows;
+        lines >> top >> width >> rows;
+
+        const FontGlyph* glyph = font->GetGlyph('&', true);
+        ASSERT_GE(glyph->x, 2); // inside the border
+        ASSERT_GE(glyph->y, 2);
+        EXPECT_EQ(glyph->width, width);
+        EXPECT_EQ(glyph->height, top + rows);
+        EXPECT_EQ(font->cache.cellWidth, width);
+        EXPECT_EQ(font->cache.cellHeight, top + rows);
+        for (int32_t y = 0; y < top; ++y)
+            EXPECT_EQ(AlphaAt(font, glyph->x + width / 2, glyph->y + y), 0) << "row " << y;
+        for (int32_t r = 0; r < rows; ++r) {
+            std::string hex;
+            lines >> hex;
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(AlphaAt(font, glyph->x + x, glyph->y + top + r),
+                          std::stoi(hex.substr(size_t(2 * x), 2), nullptr, 16))
+                    << "row " << r << " column " << x;
+        }
+        // The border around the cell stays clear.
+        for (int32_t r = 0; r < rows; ++r)
+            EXPECT_EQ(AlphaAt(font, glyph->x - 1, glyph->y + top + r), 0);
+    }
+}
+
+TEST_F(GlyphCacheTest, ATallerGlyphEmptiesTheCache) {
+    CFontLF* font = Add(20);
+    const FontGlyph* dot = font->GetGlyph('.', true);
+    ASSERT_NE(dot->x, -1);
+    const int32_t cellHeight = font->cache.cellHeight;
+    font->GetGlyph('g', true); // deeper than the dot: the cells grow
+    EXPECT_GT(font->cache.cellHeight, cellHeight);
+    EXPECT_EQ(dot->x, -1);
+    EXPECT_EQ(dot->y, -1);
+    EXPECT_NE(font->GetGlyph('g', false)->x, -1);
+    // Drawn again, the dot is rasterised again into the new cells.
+    EXPECT_NE(font->GetGlyph('.', true)->x, -1);
+    // Glyphs without ink take no cell; looking up without caching caches nothing.
+    EXPECT_EQ(font->GetGlyph(' ', true)->x, -1);
+    EXPECT_EQ(font->GetGlyph('k', false)->x, -1);
+}
+
+TEST_F(GlyphCacheTest, SlotsAreReusedOldestFirst) {
+    CFontLF* font = Add(300); // cells of a few hundred pixels: few slots
+    const char* glyphs = "MWQ@%&Bg";
+    font->GetGlyph('M', true);
+    font->GetGlyph('g', true);
+    // Every glyph of the set fits the cells now.
+    for (const char* c = glyphs; *c; ++c)
+        font->GetGlyph(uint8_t(*c), true);
+    const int32_t slots = font->cache.slotCount;
+    ASSERT_GE(slots, 2);
+    ASSERT_LT(slots, 8) << "the test needs more glyphs than slots";
+    int32_t cached = 0;
+    for (const char* c = glyphs; *c; ++c)
+        cached += font->GetGlyph(uint8_t(*c), false)->x != -1;
+    EXPECT_EQ(cached, slots);
+    // The newest glyphs hold the slots; the oldest lost theirs.
+    EXPECT_NE(font->GetGlyph('g', false)->x, -1);
+    EXPECT_EQ(font->GetGlyph('M', false)->x, -1);
+    EXPECT_EQ(console.text, "");
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The graphics built-in fixture.
+#include "tests/gfx/gl_builtin_fixture.h"
+
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/code/code_link.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/data/buffer_builtins.h"
+#include "runner/data/buffer_table.h"
+#include "runner/data/ds_functions.h"
+#include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/shader_table.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/vertex_buffer.h"
+#include "runner/gfx/vertex_builtins.h"
+#include "runner/gfx/vertex_format.h"
+#include "runner/lib/init_functions.h"
+#include "tests/support/game_load.h"
+#include "tests/support/script_error.h"
+
+namespace {
+
+std::string g_thrownError;
+
+int32_t FillNothing(CodeLinkRecord*) {
+    return 0;
+}
+
+} // namespace
+
+void GlBuiltinTest::SetUp() {
+    GlDeviceTest::SetUp();
+    TakeError();
+    Function_FreeAll();
+    InitMiscFunctions();
+    Init3DFunctions();
+    InitDSFunctions();
+    InitBufferFunctions();
+    InitShaderFunctions();
+}
+
+void GlBuiltinTest::TearDown() {
+    VertexFormat_AbandonBuilding();
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+    Shader_FreeAll();
+    Buffer_FreeAll();
+    TestGame_Unload();
+    Function_FreeAll();
+    RenderStateManager::SetDefaults();
+    TakeError();
+    GlDeviceTest::TearDown();
+}
+
+std::unique_ptr<TV> GlBuiltinTest::Call(const char* name, std::initializer_list<RValue*> args) {
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find(name, &index)) << name;
+    std::vector<RValue*> pointers(args);
+    auto result = std::make_unique<TV>();
+    try {
+        Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()), index,
+                     pointers.data());
+    } catch (VVLFCException& e) {
+        g_thrownError = ScriptError_Member(&e.value, "message");
+    }
+    return result;
+}
+
+double GlBuiltinTest::Number(const std::unique_ptr<TV>& result) {
+    const RValue& v = result->v;
+    switch (v.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return v.val;
+    case VALUE_INT32:
+    case VALUE_REF:
+        return v.v32;
+    case VALUE_INT64:
+        return double(v.v64);
+    default:
+        ADD_FAILURE() << "not a number, kind " << v.Kind();
+        return -999;
+    }
+}
+
+std::vector<double> GlBuiltinTest::Reals(const std::unique_ptr<TV>& result) {
+    std::vector<double> out;
+    if (result->v.Kind() != VALUE_ARRAY) {
+        ADD_FAILURE() << "not an array, kind " << result->v.Kind();
+        return out;
+    }
+    RValueArray* array = result->v.pRefArray;
+    for (int32_t i = 0; i < array->Length(); ++i)
+        out.push_back(array->Item(i)->val);
+    return out;
+}
+
+std::string GlBuiltinTest::TakeError() {
+    std::string text = !g_thrownError.empty() ? g_thrownError
+                       : Error_GetOccurred()  ? ErrorText_Message(Error_GetLast())
+                                              : "";
+    g_thrownError.clear();
+    Error_ResetState();
+    g_ErrorSwallow = false;
+    g_ErrorSeen = false;
+    return text;
+}
+
+void GlBuiltinTest::Load(datafile::DataFileWriter& writer) {
+    ASSERT_TRUE(TestGame_Load(writer.Build(), FillNothing));
+}
+
+int32_t CountMismatches(const std::vector<Pixel>& screen, const Pixel& expected, int tolerance) {
+    int32_t count = 0;
+    for (const Pixel& p : screen)
+        if (!Near(p, expected, tolerance)) ++count;
+    return count;
+}
