@@ -11,6 +11,7 @@
 #include "runner/draw/gpu_state_builtins.h"
 #include "runner/draw/shader_table.h"
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/shader_compile_error.h"
 #include "runner/gfx/vertex_buffer.h"
 #include "runner/gfx/vertex_builtins.h"
 #include "runner/gfx/vertex_format.h"
@@ -49,6 +50,8 @@ void GlBuiltinTest::TearDown() {
     Function_FreeAll();
     RenderStateManager::SetDefaults();
     TakeError();
+    g_ShaderErrorName = "";
+    g_ShaderErrorFragment = false;
     GlDeviceTest::TearDown();
 }
 
