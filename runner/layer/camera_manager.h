@@ -68,3 +68,12 @@ void Apply(CameraBlock* block);
 bool Load(IBuffer* buffer);
 
 } // namespace CameraManager
+
+namespace CameraManager {
+
+// The active camera, or null.
+CCamera* GetActive();
+// Makes the camera of the id active; -1, or an id that names no camera, makes none active.
+void SetActive(int32_t id);
+
+} // namespace CameraManager

@@ -7,6 +7,7 @@
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
 #include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/graphic_functions.h"
 #include "runner/draw/shader_table.h"
 #include "runner/lib/init_functions.h"
 
@@ -19,7 +20,7 @@ struct BuiltinGroup {
 
 const BuiltinGroup kGroups[] = {
     {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions}, {"Graphic..", nullptr},
+    {"Math..", InitMathFunctions}, {"Graphic..", InitGraphicFunctions},
     {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
     {"Interaction..", nullptr},    {"3D..", Init3DFunctions},
     {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},

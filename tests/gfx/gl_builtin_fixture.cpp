@@ -8,7 +8,12 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
+#include "runner/draw/draw_depth.h"
 #include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/light_table.h"
+#include "runner/draw/sprite_cull.h"
+#include "runner/draw/graphic_functions.h"
+#include "runner/draw/surface_table.h"
 #include "runner/draw/shader_table.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/shader_compile_error.h"
@@ -38,9 +43,11 @@ void GlBuiltinTest::SetUp() {
     InitDSFunctions();
     InitBufferFunctions();
     InitShaderFunctions();
+    InitGraphicFunctions();
 }
 
 void GlBuiltinTest::TearDown() {
+    GR_Surface_FreeAll();
     VertexFormat_AbandonBuilding();
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
@@ -49,6 +56,13 @@ void GlBuiltinTest::TearDown() {
     TestGame_Unload();
     Function_FreeAll();
     RenderStateManager::SetDefaults();
+    // The drawing state the built-ins changed, for the next test.
+    Draw_SetDepth(0);
+    g_SpriteCullingOff = 0;
+    g_SurfaceDepthBuffers = true;
+    g_ShaderLights = ShaderLights();
+    for (LightEntry& light : g_Lights)
+        light = LightEntry();
     TakeError();
     g_ShaderErrorName = "";
     g_ShaderErrorFragment = false;

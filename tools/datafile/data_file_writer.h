@@ -70,6 +70,15 @@ class DataFileWriter {
     uint32_t AddEmptyShader();
     // Layer-effect definitions, in order; any written makes the FEDS chunk.
     void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
+    // Texture pages (TXTR), page entries (TPAG), embedded images (EMBI, version 1) and texture
+    // groups (TGIN, version 1); each returns its index. A chunk is written once it has a record.
+    uint32_t AddTexturePage(TexturePageRecord page);
+    uint32_t AddPageEntry(PageEntryRecord entry);
+    uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
+    uint32_t AddTextureGroup(TextureGroupRecord group);
+    // Backgrounds (BGND), by index; an empty slot is written as offset 0.
+    uint32_t AddBackground(BackgroundRecord background);
+    uint32_t AddEmptyBackground();
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -98,6 +107,13 @@ class DataFileWriter {
     const std::optional<TagTable>& TagsSet() const { return m_tags; }
     const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
     const std::vector<EffectDefinition>& Effects() const { return m_effects; }
+    const std::vector<TexturePageRecord>& TexturePages() const { return m_texturePages; }
+    const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
+    const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
+    const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
+    const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
+        return m_backgrounds;
+    }
 
   private:
     struct RawChunk {
@@ -124,6 +140,11 @@ class DataFileWriter {
     std::optional<TagTable> m_tags;
     std::vector<std::optional<ShaderAsset>> m_shaders;
     std::vector<EffectDefinition> m_effects;
+    std::vector<TexturePageRecord> m_texturePages;
+    std::vector<PageEntryRecord> m_pageEntries;
+    std::vector<EmbeddedImageRecord> m_embeddedImages;
+    std::vector<TextureGroupRecord> m_textureGroups;
+    std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };
 
