@@ -63,8 +63,7 @@ void F_BufferGetSurface(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
     MemoryManager::Free(pixels);
 }
 
-void F_BufferGetSurfaceDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                             RValue* args) {
+void F_BufferGetSurfaceDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     BoolResult(result, false);
     Target t;
     if (!Arguments(args, &t)) return;
@@ -90,8 +89,7 @@ void F_BufferSetSurface(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
                            t.surface->height);
 }
 
-void F_BufferSetSurfaceDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                             RValue* args) {
+void F_BufferSetSurfaceDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     BoolResult(result, false);
     Target t;
     if (!Arguments(args, &t)) return;

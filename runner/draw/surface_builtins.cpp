@@ -145,8 +145,7 @@ void F_SurfaceGetTexture(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, 
     Int64Result(result, GR_Surface_GetTexture(SurfaceArg(args, 0)));
 }
 
-void F_SurfaceGetTextureDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_SurfaceGetTextureDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     Int64Result(result, GR_Surface_GetDepthTexture(SurfaceArg(args, 0)));
 }
 
@@ -170,8 +169,7 @@ void F_SurfaceGetDepthDisable(RValue* result, VVObjectBase*, VVObjectBase*, int3
     RealResult(result, g_SurfaceDepthBuffers ? 0 : 1);
 }
 
-void F_SurfaceSetTarget(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_SurfaceSetTarget(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     const int32_t depth = argc > 1 ? SurfaceArg(args, 1) : -1;
     RealResult(result, GR_Surface_SetTarget(0, SurfaceArg(args, 0), depth) ? 1 : 0);
 }
@@ -201,8 +199,8 @@ void F_SurfaceGetTargetDepth(RValue* result, VVObjectBase*, VVObjectBase*, int32
 void PixelValue(RValue* result, int32_t id, int32_t x, int32_t y) {
     RealResult(result, 0);
     const int32_t format = GR_Surface_GetFormat(id);
-    uint8_t* pixel = GR_Texture_ReadPixelsEx(GR_Texture_GetGPU(GR_Surface_GetTexture(id)), x, y,
-                                             1, 1);
+    uint8_t* pixel =
+        GR_Texture_ReadPixelsEx(GR_Texture_GetGPU(GR_Surface_GetTexture(id)), x, y, 1, 1);
     if (!pixel) return;
     uint32_t word = 0;
     std::memcpy(&word, pixel, SurfaceFormat_BytesPerPixel(uint32_t(format)) >= 4 ? 4 : 2);
@@ -327,8 +325,8 @@ void F_DrawSurfaceExt(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* ar
     int32_t id;
     if (!ExistingSurface(args, 0, &id)) return;
     GR_Surface_DrawExt(id, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
-                       Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), uint32_t(Arg_GetInt32(args, 6)),
-                       Arg_GetFloat(args, 7));
+                       Arg_GetFloat(args, 4), Arg_GetFloat(args, 5),
+                       uint32_t(Arg_GetInt32(args, 6)), Arg_GetFloat(args, 7));
 }
 
 void F_DrawSurfaceStretched(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

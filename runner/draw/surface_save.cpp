@@ -27,8 +27,7 @@ bool SavePath(const char* name, char (&path)[4096]) {
 }
 
 void SaveSurface(RValue* args, bool part, const char* formatError) {
-    const int32_t id =
-        Arg_GetHandleValidated(args, 0, REF_TAG_SURFACE, AnyId, true, false);
+    const int32_t id = Arg_GetHandleValidated(args, 0, REF_TAG_SURFACE, AnyId, true, false);
     if (!GR_Surface_Exists(id)) {
         Error_Report("Trying to use non-existing surface.");
         return;

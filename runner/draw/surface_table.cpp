@@ -5,29 +5,43 @@
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
+#include "runner/layer/application_surface.h"
 
 #include <map>
 #include <vector>
 
 bool g_SurfaceDepthBuffers = true;
-int32_t g_ApplicationSurface = APPLICATION_SURFACE_NONE;
 
 namespace {
 
 std::map<int32_t, SurfaceRecord> g_surfaces;
 int32_t g_counter = 0;
-int32_t g_appWidth = -1;
-int32_t g_appHeight = -1;
 
-const char* const kFormatNames[] = {
-    nullptr,          nullptr,           nullptr, nullptr, nullptr, nullptr,
-    "surface_rgba8unorm", nullptr,       nullptr, "surface_r16float", "surface_r32float",
-    "surface_rgba4unorm", "surface_r8unorm", "surface_rg8unorm", "surface_rgba16float",
-    "surface_rgba32float"};
+// The application surface's id and the size scripts see for it.
+ApplicationSurfaceState& App() {
+    return g_ApplicationSurface;
+}
+
+const char* const kFormatNames[] = {nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    "surface_rgba8unorm",
+                                    nullptr,
+                                    nullptr,
+                                    "surface_r16float",
+                                    "surface_r32float",
+                                    "surface_rgba4unorm",
+                                    "surface_r8unorm",
+                                    "surface_rg8unorm",
+                                    "surface_rgba16float",
+                                    "surface_rgba32float"};
 
 void Forget(int32_t id) {
     g_surfaces.erase(id);
-    if (id == g_ApplicationSurface) g_appWidth = g_appHeight = 1;
+    if (id == App().surfaceId) App().width = App().height = 1;
 }
 
 } // namespace
@@ -61,12 +75,12 @@ int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t for
     record.depthTexture = depth;
     record.width = width;
     record.height = height;
-    if (id == g_ApplicationSurface) g_appWidth = width, g_appHeight = height;
+    if (id == App().surfaceId) App().width = width, App().height = height;
     return id;
 }
 
 void GR_Surface_Free(int32_t id, bool force) {
-    if (!force && id == g_ApplicationSurface) return;
+    if (!force && id == App().surfaceId) return;
     VertexBuilder_Flush();
     if (!GR_Surface_FreeTextures(id)) return;
     g_surfaces.erase(id);
@@ -91,7 +105,7 @@ void GR_Surface_FreeAll() {
     for (int32_t id : ids)
         GR_Surface_FreeTextures(id);
     g_surfaces.clear();
-    g_ApplicationSurface = APPLICATION_SURFACE_NONE;
+    App().surfaceId = APPLICATION_SURFACE_NONE;
 }
 
 bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height) {
@@ -106,7 +120,7 @@ bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height) {
     record->colourTexture = -1;
     record->depthTexture = -1;
     record->width = record->height = 0;
-    if (id == g_ApplicationSurface) g_appWidth = g_appHeight = 1;
+    if (id == App().surfaceId) App().width = App().height = 1;
     return GR_Surface_Create(width, height, id, SURFACE_FORMAT_RGBA8UNORM) == id;
 }
 
@@ -120,13 +134,13 @@ SurfaceRecord* GR_Surface_Get(int32_t id) {
 }
 
 int32_t GR_Surface_GetWidth(int32_t id) {
-    if (id == g_ApplicationSurface) return g_appWidth;
+    if (id == App().surfaceId) return App().width;
     const SurfaceRecord* r = GR_Surface_Get(id);
     return r ? r->width : -1;
 }
 
 int32_t GR_Surface_GetHeight(int32_t id) {
-    if (id == g_ApplicationSurface) return g_appHeight;
+    if (id == App().surfaceId) return App().height;
     const SurfaceRecord* r = GR_Surface_Get(id);
     return r ? r->height : -1;
 }

@@ -6,7 +6,6 @@
 
 constexpr uint32_t REF_TAG_SURFACE = 0x08000004;
 constexpr int32_t SURFACE_STACK_SIZE = 17;
-constexpr int32_t APPLICATION_SURFACE_NONE = int32_t(0xFEEEDEAD);
 
 struct SurfaceRecord {
     int32_t id = -1;
@@ -18,7 +17,6 @@ struct SurfaceRecord {
 
 // Surfaces created afterwards get a depth texture while this is on.
 extern bool g_SurfaceDepthBuffers;
-extern int32_t g_ApplicationSurface;
 
 // -1 for a new id; an existing id gets new textures. The id, or -1.
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format);

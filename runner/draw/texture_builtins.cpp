@@ -92,12 +92,9 @@ void F_TilesetGetTexture(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, 
 }
 
 const BuiltinFunction kTextureRows[] = {
-    {"texture_get_width", F_TextureGetWidth, 1},
-    {"texture_get_height", F_TextureGetHeight, 1},
-    {"texture_get_uvs", F_TextureGetUVs, 1},
-    {"texture_global_scale", F_TextureGlobalScale, 1},
-    {"texture_preload", F_TexturePreload, 1},
-    {"texture_set_priority", F_TextureSetPriority, 2},
+    {"texture_get_width", F_TextureGetWidth, 1}, {"texture_get_height", F_TextureGetHeight, 1},
+    {"texture_get_uvs", F_TextureGetUVs, 1},     {"texture_global_scale", F_TextureGlobalScale, 1},
+    {"texture_preload", F_TexturePreload, 1},    {"texture_set_priority", F_TextureSetPriority, 2},
 };
 
 const BuiltinFunction kTilesetRows[] = {
