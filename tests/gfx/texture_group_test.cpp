@@ -1,11 +1,18 @@
 // Texture groups and the load manager: dynamic groups whose pages are files in the game folder
 // (or the save area), loaded and unloaded as a whole or page by page, synchronously and through
 // the per-frame pump with reads and decodes on job workers.
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_copy.h"
 #include "runner/gfx/embedded_images.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_draw.h"
+#include "runner/gfx/texture_group_builtins.h"
 #include "runner/gfx/texture_groups.h"
+#include "runner/gfx/texture_handle.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_pages.h"
@@ -13,6 +20,7 @@
 #include "runner/gfx/vertex_batch.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/texture_game.h"
+#include "tests/support/script_error.h"
 
 #include <gmock/gmock.h>
 
@@ -92,6 +100,94 @@ class TextureGroupTest : public TextureGameTest {
     Areas areas;
     JobManager jobs;
 };
+
+// An argument of a built-in call: a number or a text.
+struct Arg {
+    Arg(double number) { value.val = number, value.kind = VALUE_REAL; }
+    Arg(const char* text) { RValue_InitString(&value, text); }
+    ~Arg() { RValue_Free(&value); }
+    RValue value{};
+};
+
+class TextureGroupBuiltinsTest : public TextureGroupTest {
+  protected:
+    void SetUp() override {
+        TextureGroupTest::SetUp();
+        Function_FreeAll();
+        TextureGroupBuiltins_AddRows();
+    }
+    void TearDown() override {
+        Function_FreeAll();
+        TextureGroupTest::TearDown();
+    }
+    // Calls the built-in through the registry; the result is the caller's to free.
+    void Call(RValue* result, const char* name, std::initializer_list<const Arg*> args) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        std::vector<RValue*> pointers;
+        for (const Arg* a : args)
+            pointers.push_back(const_cast<RValue*>(&a->value));
+        Builtin_Call(nullptr, nullptr, result, int32_t(pointers.size()), index, pointers.data());
+    }
+    double Number(const char* name, std::initializer_list<const Arg*> args) {
+        RValue result{};
+        Call(&result, name, args);
+        const double value = result.val;
+        RValue_Free(&result);
+        return value;
+    }
+};
+
+TEST_F(TextureGroupBuiltinsTest, GroupsLoadAndUnloadByName) {
+    WriteGroupFiles();
+    Load(writer);
+    const Arg grp("grp"), defaults("Default"), missing("nothing"), no(0.0);
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_UNLOADED);
+    EXPECT_EQ(Number("texturegroup_load", {&grp, &no}), 0);
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_LOADED);
+    EXPECT_EQ(Number("texturegroup_load", {&grp}), 0);
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_FETCHED);
+    EXPECT_EQ(Number("texture_is_ready", {&grp}), 1);
+    Number("texture_flush", {&grp});
+    EXPECT_EQ(Number("texture_is_ready", {&grp}), 0);
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_LOADED);
+    Number("texture_prefetch", {&grp});
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_FETCHED);
+    EXPECT_EQ(Number("texturegroup_unload", {&grp}), 0);
+    EXPECT_EQ(Number("texturegroup_get_status", {&grp}), TEXTURE_GROUP_UNLOADED);
+
+    EXPECT_EQ(Number("texturegroup_load", {&defaults}), 0);
+    EXPECT_EQ(Number("texturegroup_unload", {&defaults}), -1);
+    EXPECT_EQ(Number("texturegroup_load", {&missing}), -1);
+    EXPECT_EQ(Number("texturegroup_get_status", {&missing}), -1);
+    EXPECT_THAT(console.text,
+                HasSubstr("texturegroup_load(): Texture group \"nothing\" not found\n"));
+    EXPECT_THAT(
+        console.text,
+        HasSubstr("texturegroup_load(): Texture group nothing status can't be determined\n"));
+
+    RValue tilesets{};
+    Call(&tilesets, "texturegroup_get_tilesets", {&grp});
+    ASSERT_EQ(tilesets.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(tilesets.pRefArray->length, 2);
+    EXPECT_EQ(tilesets.pRefArray->Item(1)->val, 3);
+    RValue_Free(&tilesets);
+}
+
+TEST_F(TextureGroupBuiltinsTest, TexturesAreNamedByIssuedHandlesOnly) {
+    WriteGroupFiles();
+    Load(writer);
+    TPE* entry = EmbeddedImages_Find("page1", false)->entry;
+    const Arg handle(double(TextureHandle_ForEntry(entry)));
+    EXPECT_EQ(Number("texture_is_ready", {&handle}), 0);
+    Number("texture_prefetch", {&handle});
+    EXPECT_EQ(Number("texture_is_ready", {&handle}), 1);
+    // A number that is neither -1, a texture id nor an issued handle is refused.
+    const Arg stray(double(reinterpret_cast<intptr_t>(entry)));
+    const std::string error = ScriptError_Of([&] { Number("texture_flush", {&stray}); });
+    EXPECT_THAT(error, HasSubstr("texture_flush argument 1 invalid reference to (texture)"));
+    EXPECT_EQ(Number("texture_is_ready", {&handle}), 1) << "the refused call flushed nothing";
+}
 
 TEST_F(TextureGroupTest, GroupsListTheirPagesAsTextureIds) {
     Load(writer);
