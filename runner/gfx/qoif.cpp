@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kHeaderSize = 12;
 // The longest opcode writes one pixel with five bytes.
 constexpr uint64_t kMostBytesPerPixel = 5;
+// The most pixels one byte of a stream can write: a two-byte run of 8224.
+constexpr uint64_t kMostPixelsPerByte = 4112;
 // Room for bytes an encoder leaves after the last pixel of an inner file.
 constexpr uint64_t kTrailingSlack = 64;
 
@@ -106,19 +108,40 @@ bool DecodeStream(const uint8_t* data, uint32_t size, uint32_t* out, uint64_t co
     return true;
 }
 
-// The decompressed qoif file of a qoz2 (its length in `length`), or null.
+// The decompressed qoif file of a qoz2 (its length in `length`), or null. The stream is
+// inflated in growing steps up to the inner size, so that a header naming a huge inner file
+// costs nothing until its stream delivers the bytes; the result is that of one-call
+// decompression into a buffer of the inner size.
 uint8_t* Inflate(const uint8_t* data, uint32_t size, uint64_t pixelCount, uint32_t* length) {
     const uint64_t needed = kHeaderSize + pixelCount * kMostBytesPerPixel + kTrailingSlack;
     const uint32_t capacity = uint32_t(std::min<uint64_t>(ReadU32(data + 8), needed));
     if (capacity < kHeaderSize) return nullptr;
-    auto* inner = static_cast<uint8_t*>(MM_ALLOC(capacity, false));
-    if (!inner) return nullptr;
-    unsigned int produced = capacity;
-    const int result = BZ2_bzBuffToBuffDecompress(
-        reinterpret_cast<char*>(inner), &produced,
-        const_cast<char*>(reinterpret_cast<const char*>(data + kHeaderSize)), size - kHeaderSize, 1,
-        0);
-    if (result != BZ_OK) {
+    bz_stream stream{};
+    if (BZ2_bzDecompressInit(&stream, 0, 1) != BZ_OK) return nullptr;
+    stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(data + kHeaderSize));
+    stream.avail_in = size - kHeaderSize;
+    uint8_t* inner = nullptr;
+    uint32_t allocated = 0;
+    uint32_t produced = 0;
+    int result = BZ_OK;
+    for (;;) {
+        if (produced == allocated) {
+            if (allocated == capacity) break;
+            allocated =
+                uint32_t(std::min<uint64_t>(std::max<uint64_t>(allocated * 2ull, 65536), capacity));
+            auto* grown = static_cast<uint8_t*>(MM_REALLOC(inner, allocated));
+            if (!grown) break;
+            inner = grown;
+        }
+        stream.next_out = reinterpret_cast<char*>(inner + produced);
+        stream.avail_out = allocated - produced;
+        result = BZ2_bzDecompress(&stream);
+        produced = allocated - stream.avail_out;
+        // Room left without the end reached: the stream ran out of input.
+        if (result != BZ_OK || stream.avail_out > 0) break;
+    }
+    BZ2_bzDecompressEnd(&stream);
+    if (result != BZ_STREAM_END) {
         MM_FREE(inner);
         return nullptr;
     }
@@ -137,8 +160,6 @@ uint8_t* QOIF_Decode(const void* data, uint32_t size, int32_t* width, int32_t* h
     const uint32_t h = ReadU16(bytes + 6);
     if (!Image_SizeAllowed(w, h)) return nullptr;
     const uint64_t count = uint64_t(w) * h;
-    auto* pixels = static_cast<uint8_t*>(MM_ALLOC(count * 4, true));
-    if (!pixels) return nullptr;
     uint8_t* inner = nullptr;
     const uint8_t* file = bytes;
     uint32_t fileSize = size;
@@ -146,15 +167,18 @@ uint8_t* QOIF_Decode(const void* data, uint32_t size, int32_t* width, int32_t* h
         inner = Inflate(bytes, size, count, &fileSize);
         file = inner;
     }
-    // The inner file must be a qoif of the outer header's size.
-    const bool valid = file && fileSize >= kHeaderSize && ReadU32(file) == QOIF_MAGIC &&
-                       ReadU16(file + 4) == w && ReadU16(file + 6) == h &&
-                       DecodeStream(file, fileSize, reinterpret_cast<uint32_t*>(pixels), count);
-    MM_FREE(inner);
-    if (!valid) {
-        MM_FREE(pixels);
-        return nullptr;
+    // The file decoded must be a qoif of the outer header's size; the block is made only then.
+    uint8_t* pixels = nullptr;
+    if (file && fileSize >= kHeaderSize && ReadU32(file) == QOIF_MAGIC && ReadU16(file + 4) == w &&
+        ReadU16(file + 6) == h) {
+        pixels = static_cast<uint8_t*>(MM_ALLOC(count * 4, true));
+        if (pixels && !DecodeStream(file, fileSize, reinterpret_cast<uint32_t*>(pixels), count)) {
+            MM_FREE(pixels);
+            pixels = nullptr;
+        }
     }
+    MM_FREE(inner);
+    if (!pixels) return nullptr;
     *width = int32_t(w);
     *height = int32_t(h);
     return pixels;

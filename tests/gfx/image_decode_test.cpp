@@ -200,17 +200,21 @@ TEST_F(ImageDecode, TruncatedJpegEndsAtItsData) {
 TEST_F(ImageDecode, CorruptJpegGivesNoPixels) {
     // A sample precision of 12 bits in the frame header is an error of libjpeg; off the main
     // thread it is only printed.
-    Bytes file = File("jpeg_grey.jpg");
-    for (size_t i = 2; i + 4 < file.size(); ++i) {
-        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
-            file[i + 4] = 12;
+    Bytes precision = File("jpeg_grey.jpg");
+    for (size_t i = 2; i + 4 < precision.size(); ++i) {
+        if (precision[i] == 0xFF && precision[i + 1] == 0xC0) {
+            precision[i + 4] = 12;
             break;
         }
     }
-    int32_t w = 5, h = 5;
-    EXPECT_EQ(ReadJPEG(file.data(), uint32_t(file.size()), &w, &h), nullptr);
-    EXPECT_EQ(w, 5);
-    EXPECT_FALSE(JPEG_GetSize(file.data(), uint32_t(file.size()), &w, &h));
+    // Found by the image fuzz target: a start marker and then no marker.
+    const Bytes noMarker = {0xFF, 0xD8, 0xFF, 0x00};
+    for (const Bytes& file : {precision, noMarker}) {
+        int32_t w = 5, h = 5;
+        EXPECT_EQ(ReadJPEG(file.data(), uint32_t(file.size()), &w, &h), nullptr);
+        EXPECT_EQ(w, 5);
+        EXPECT_FALSE(JPEG_GetSize(file.data(), uint32_t(file.size()), &w, &h));
+    }
 }
 
 TEST_F(ImageDecode, HugeJpegDimensionsAreRefusedBeforeDecoding) {

@@ -235,18 +235,19 @@ void WrapAll(std::vector<Bytes>* files) {
 }
 
 TEST(Qoz2, DecodesTheWrappedFileAndRefusesMismatches) {
-    const Bytes rgba = TestPixels(64, 48);
+    // Large enough that the inner file arrives in several steps.
+    const Bytes rgba = TestPixels(256, 200);
     Bytes notQoif = Encode(4, 4, TestPixels(4, 4));
     notQoif[0] = 'x';
-    std::vector<Bytes> files = {Encode(64, 48, rgba), notQoif, Encode(4, 4, TestPixels(4, 4))};
+    std::vector<Bytes> files = {Encode(256, 200, rgba), notQoif, Encode(4, 4, TestPixels(4, 4))};
     WrapAll(&files);
     const Bytes& qoz2 = files[0];
     ASSERT_GT(qoz2.size(), 12u);
     EXPECT_EQ(Image_GetKind(qoz2.data(), uint32_t(qoz2.size())), IMAGE_KIND_QOIF);
     int32_t w = 0, h = 0;
     EXPECT_EQ(Decode(qoz2, &w, &h), rgba);
-    EXPECT_EQ(w, 64);
-    EXPECT_EQ(h, 48);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 200);
 
     EXPECT_TRUE(Decode(files[1]).empty());
     // The outer header names another size than the inner file.
