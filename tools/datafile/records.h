@@ -301,7 +301,7 @@ struct BackgroundRecord {
     int32_t framesPerTile = 0;
     int32_t tileCount = 0;
     int32_t maskSprite = -1;
-    uint64_t frameTime = 0;      // microseconds
+    uint64_t frameTime = 0; // microseconds
     std::vector<uint32_t> tiles; // tileCount x framesPerTile
 };
 
