@@ -203,7 +203,8 @@ void PixelValue(RValue* result, int32_t id, int32_t x, int32_t y) {
         GR_Texture_ReadPixelsEx(GR_Texture_GetGPU(GR_Surface_GetTexture(id)), x, y, 1, 1);
     if (!pixel) return;
     uint32_t word = 0;
-    std::memcpy(&word, pixel, SurfaceFormat_BytesPerPixel(uint32_t(format)) >= 4 ? 4 : 2);
+    const uint32_t bytes = SurfaceFormat_BytesPerPixel(uint32_t(format));
+    std::memcpy(&word, pixel, bytes < 4 ? bytes : 4);
     switch (format) {
     case 6:
         RealResult(result, word);

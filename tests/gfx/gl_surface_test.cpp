@@ -31,9 +31,7 @@ class SurfaceTest : public GlBuiltinTest {
     }
 
     // Fills the bound target: clear to the colour word.
-    static void Fill(uint32_t colour) {
-        GR_D3D_Clear(colour, 1.0f, 0, 7);
-    }
+    static void Fill(uint32_t colour) { GR_D3D_Clear(colour, 1.0f, 0, 7); }
 
     static void Rectangle(float l, float t, float r, float b, uint32_t colour) {
         DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, l, t, r, b,
@@ -168,6 +166,17 @@ TEST_F(SurfaceTest, DrawnPixelsAreReadBackCopiedAndDrawn) {
         << screen[size_t(12 * kWidth + 22)];
     EXPECT_EQ(screen[size_t(12 * kWidth + 10)], (::Pixel{0, 0, 0, 255}));
 
+    TV r8 = Real(12), rg8 = Real(13), sixteen = Real(16), eightRows = Real(8);
+    auto red = Call("surface_create", {&sixteen, &eightRows, &r8});
+    auto redGreen = Call("surface_create", {&sixteen, &eightRows, &rg8});
+    for (RValue* single : {&red->v, &redGreen->v}) {
+        Call("surface_set_target", {single});
+        Fill(0xFF0034AB);
+        Call("surface_reset_target");
+    }
+    EXPECT_EQ(Pixel(&red->v, 1, 1), 0xAB);
+    EXPECT_EQ(Pixel(&redGreen->v, 1, 1), 0x34AB);
+
     TV missing = Real(9999);
     Call("draw_surface", {&missing, &x, &y});
     EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
@@ -204,8 +213,9 @@ TEST_F(SurfaceTest, SavedPngsStayInTheSaveAreaAndKeepTheirPixels) {
     TV r16 = Real(14), four = Real(4);
     auto wide = Call("surface_create", {&four, &four, &r16});
     Call("surface_save", {&wide->v, &name});
-    EXPECT_EQ(TakeError(),
-              "F_SurfaceSave: surface format is surface_rgba16float but must be surface_rgba8unorm");
+    EXPECT_EQ(
+        TakeError(),
+        "F_SurfaceSave: surface format is surface_rgba16float but must be surface_rgba8unorm");
     areas.Down();
 }
 
