@@ -17,6 +17,7 @@
 #include "runner/draw/shader_table.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/shader_compile_error.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_buffer.h"
 #include "runner/gfx/vertex_builtins.h"
 #include "runner/gfx/vertex_format.h"
@@ -53,6 +54,8 @@ void GlBuiltinTest::TearDown() {
     VertexFormat_FreeAll();
     Shader_FreeAll();
     Buffer_FreeAll();
+    // Page textures may hold data inside the game image: they go before it.
+    GR_Texture_FreeAll();
     TestGame_Unload();
     Function_FreeAll();
     RenderStateManager::SetDefaults();
