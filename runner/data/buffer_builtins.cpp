@@ -14,6 +14,8 @@
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_arguments.h"
 #include "runner/data/buffer_table.h"
+#include "runner/draw/graphic_functions.h"
+#include "runner/gfx/vertex_builtins.h"
 
 #include <algorithm>
 
@@ -292,4 +294,6 @@ void InitBufferFunctions() {
     if (!g_pBufferMutex) g_pBufferMutex = new Mutex("g_pBufferMutex");
     BufferBuiltins_Register();
     BufferFileBuiltins_Register();
+    BufferSurfaceBuiltins_AddRows();
+    BufferVertexBuiltins_AddRows();
 }

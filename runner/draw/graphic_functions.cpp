@@ -15,4 +15,8 @@ void InitGraphicFunctions() {
     InitSpriteInfoFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
+    SurfaceBuiltins_AddRows();
+    SurfaceSave_AddRows();
+    TextureBuiltins_AddRows();
+    TilesetBuiltins_AddRows();
 }

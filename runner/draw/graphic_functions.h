@@ -8,3 +8,9 @@ void InitPrimitiveFunctions();
 void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
+void SurfaceBuiltins_AddRows();
+void SurfaceSave_AddRows();
+void TextureBuiltins_AddRows();
+void TilesetBuiltins_AddRows();
+// The buffer built-ins that read and write surfaces (the "Buffers.." group's).
+void BufferSurfaceBuiltins_AddRows();

@@ -12,6 +12,7 @@
 #include "runner/draw/shader_table.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/native_shader.h"
+#include "runner/gfx/texture_handle.h"
 #include "runner/gfx/texture_stage.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
@@ -42,25 +43,15 @@ void PrepareSetter() {
     if (Shader_IsDirty()) Shader_CommitPending();
 }
 
-// The texture a script value names: a usable texture index, else a page entry's page.
-// Answers 0 usable, 1 none (-1 or an index without texture), 2 a page entry whose page cannot
-// be used now.
+// The texture a script value names (-1, a texture id or a page-entry handle): 0 usable now,
+// 1 none (-1 or a number naming nothing), 2 a texture that cannot be used now.
 int32_t ResolveTexture(int64_t value, TextureRecord** record) {
     *record = nullptr;
-    if (value >= INT32_MIN && value <= INT32_MAX) {
-        TextureRecord* r = GR_Texture_GetEntry(int32_t(value));
-        if (r && r->gpu) {
-            *record = r;
-            return 0;
-        }
-    }
-    if (value == -1 || value < GR_Texture_Count()) return 1;
-    int16_t page;
-    std::memcpy(&page, reinterpret_cast<const uint8_t*>(value) + 20, 2);
-    TextureRecord* r = GR_Texture_GetEntry(page);
-    if (!r || !r->gpu) return 2;
-    *record = r;
-    return 0;
+    int32_t id = -1;
+    if (!GR_Texture_ResolveHandle(value, &id) || id < 0) return 1;
+    if (!GR_Texture_EnsureLoaded(id, false, false, false, false)) return 2;
+    *record = GR_Texture_Get(id, false, false, false, false);
+    return *record ? 0 : 1;
 }
 
 void F_ShaderSet(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -1,6 +1,8 @@
 // Making and releasing the built-in shaders and layouts.
 #include "runner/gfx/builtin_shaders.h"
 
+#include "runner/gfx/builtin_custom_layouts.h"
+
 #include "runner/core/console.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_check.h"
@@ -67,6 +69,7 @@ void VertexBuilder_ReleaseAll() {
     Release(s.layout16);
     Release(s.layout24);
     Release(s.layout36);
+    BuiltIn_ReleaseCustomLayouts();
     for (int pair = 0; pair < BUILTIN_PAIR_COUNT; ++pair) {
         Release(s.vertex[pair]);
         Release(s.pixel[pair]);

@@ -9,6 +9,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_vertex_buffer.h"
 #include "runner/gfx/native_shader.h"
+#include "runner/gfx/texture_handle.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/vertex_format.h"
@@ -192,21 +193,15 @@ void VertexBuffer_Draw(int32_t slot, int32_t type, int64_t texture, int32_t firs
     if (int64_t(first) + n > vb->vertexCount) n = vb->vertexCount - first;
     if (n <= 0 || first < 0) return;
     int32_t textureId = -1;
-    if (texture > INT32_MAX || texture < INT32_MIN) {
-        int16_t page;
-        std::memcpy(&page, reinterpret_cast<const uint8_t*>(texture) + 20, 2);
-        textureId = page;
-    } else {
-        textureId = int32_t(texture);
-    }
     GPUTexture* gpuTexture = nullptr;
+    if (!GR_Texture_ResolveHandle(texture, &textureId) ||
+        (textureId != -1 && !GR_Texture_EnsureLoaded(textureId, false, false, false, false))) {
+        Error_Report("vertex_submit: trying to use a texture that does not exist");
+        return;
+    }
     if (textureId != -1) {
-        const TextureRecord* record = GR_Texture_GetEntry(textureId);
-        if (!record || !record->gpu) {
-            Error_Report("vertex_submit: trying to use a texture that does not exist");
-            return;
-        }
-        gpuTexture = record->gpu;
+        const TextureRecord* record = GR_Texture_Get(textureId, false, false, false, false);
+        gpuTexture = record ? record->gpu : nullptr;
     }
     const VertexFormat* format = VertexFormat_Find(uint32_t(vb->contentsFormat));
     if (!format) {

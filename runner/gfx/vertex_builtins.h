@@ -10,3 +10,5 @@ void VertexWrite_RegisterFunctions(bool checks);
 void VertexFormat_AbandonBuilding();
 // The validating writers, submits and freeze, registered by Vertex_RegisterFunctions.
 void VertexWrite_AddRows();
+// The buffer built-ins that copy vertex buffers into buffers.
+void BufferVertexBuiltins_AddRows();

@@ -1,5 +1,6 @@
 // Drawing a vertex buffer with the built-in shader pair and layout its format calls for.
 #include "runner/core/console.h"
+#include "runner/gfx/builtin_custom_layouts.h"
 #include "runner/gfx/builtin_shaders.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_vertex_buffer.h"
@@ -7,6 +8,7 @@
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_stage.h"
 #include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/vertex_format.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ void SubmitWithShader(NativeShader* shader, int32_t type, uint32_t count, uint32
     context->PSSetShader(shader->pixelShader);
     GR_StateCache_Flush(false);
     shader->CommitConstantBuffers();
+    // The game shader does not read the built-in buffers: they are bound again when needed.
+    g_StateCache.dirty |= STATE_DIRTY_CONSTANT_BUFFERS;
     context->Draw(count, 0);
 }
 
@@ -47,7 +51,14 @@ void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t
     const BuiltInShaders& s = g_BuiltInShaders;
     BuiltInPair pair = PAIR_UNTEXTURED;
     CGpuInputLayout* layout = s.layout36;
-    if (!(format & VERTEX_FORMAT_CUSTOM_BIT)) {
+    if (format & VERTEX_FORMAT_CUSTOM_BIT) {
+        const VertexFormat* custom = VertexFormat_Find(format);
+        const uint32_t mask = custom ? custom->usageMask : 0;
+        if (mask == 6) pair = PAIR_UNTEXTURED;
+        if (mask == 22) pair = PAIR_TEXTURED;
+        if (mask == 30) pair = NormalPair();
+        if (mask == 6 || mask == 22 || mask == 30) layout = BuiltIn_CustomLayout(pair, format);
+    } else {
         switch (stride) {
         case VERTEX_FORMAT_COLOUR:
             layout = s.layout16;

@@ -3,9 +3,9 @@
 
 #include "runner/core/console.h"
 #include "runner/draw/font_table.h"
-#include "runner/gfx/texture_chunks.h"
 #include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_chunks.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"

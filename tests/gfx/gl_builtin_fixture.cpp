@@ -8,9 +8,16 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
+#include "runner/draw/draw_depth.h"
 #include "runner/draw/gpu_state_builtins.h"
+#include "runner/draw/light_table.h"
+#include "runner/draw/sprite_cull.h"
+#include "runner/draw/graphic_functions.h"
+#include "runner/draw/surface_table.h"
 #include "runner/draw/shader_table.h"
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/shader_compile_error.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_buffer.h"
 #include "runner/gfx/vertex_builtins.h"
 #include "runner/gfx/vertex_format.h"
@@ -37,18 +44,31 @@ void GlBuiltinTest::SetUp() {
     InitDSFunctions();
     InitBufferFunctions();
     InitShaderFunctions();
+    InitGraphicFunctions();
 }
 
 void GlBuiltinTest::TearDown() {
+    GR_Surface_FreeAll();
     VertexFormat_AbandonBuilding();
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
     Shader_FreeAll();
     Buffer_FreeAll();
+    // Page textures may hold data inside the game image: they go before it.
+    GR_Texture_FreeAll();
     TestGame_Unload();
     Function_FreeAll();
     RenderStateManager::SetDefaults();
+    // The drawing state the built-ins changed, for the next test.
+    Draw_SetDepth(0);
+    g_SpriteCullingOff = 0;
+    g_SurfaceDepthBuffers = true;
+    g_ShaderLights = ShaderLights();
+    for (LightEntry& light : g_Lights)
+        light = LightEntry();
     TakeError();
+    g_ShaderErrorName = "";
+    g_ShaderErrorFragment = false;
     GlDeviceTest::TearDown();
 }
 

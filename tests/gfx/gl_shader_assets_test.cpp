@@ -6,6 +6,7 @@
 #include "runner/gfx/native_shader.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/view_matrices.h"
+#include "runner/run/load_error.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"
 
@@ -190,6 +191,20 @@ TEST_F(ShaderAssetTest, BrokenAssetsLoadAndReportWhenSelected) {
     TV bad = Real(7);
     Call("shader_set", {&bad});
     EXPECT_EQ(ShaderError(), "Illegal shader handle");
+}
+
+TEST_F(ShaderAssetTest, AChunkPointingOutsideTheFileFailsTheLoad) {
+    for (const std::vector<uint8_t>& body :
+         {std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x7F}, std::vector<uint8_t>{1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x0F}}) {
+        datafile::DataFileWriter w;
+        w.AddRawChunk("SHDR", body);
+        try {
+            Load(w);
+            ADD_FAILURE() << "the load went on";
+        } catch (const CLoadError& e) {
+            EXPECT_STREQ(e.what(), "Error on load\nChunk SHDR: the shaders cannot be read\n");
+        }
+    }
 }
 
 } // namespace

@@ -54,6 +54,8 @@ void Chunk_WriteSTRG(BuildContext& ctx);
 void Chunk_WriteTAGS(BuildContext& ctx);
 void Chunk_WriteFEAT(BuildContext& ctx);
 void Chunk_WriteSPRT(BuildContext& ctx);
+void Chunk_WriteSHDR(BuildContext& ctx);
+void Chunk_WriteFEDS(BuildContext& ctx);
 void Chunk_WriteTPAG(BuildContext& ctx);
 void Chunk_WriteTXTR(BuildContext& ctx);
 void Chunk_WriteEMBI(BuildContext& ctx);

@@ -73,6 +73,11 @@ class DataFileWriter {
     // The asset tags chunk, written once asked for.
     TagTable& Tags();
 
+    // Shaders, by index; an empty slot is written as offset 0.
+    uint32_t AddShader(ShaderAsset shader);
+    uint32_t AddEmptyShader();
+    // Layer-effect definitions, in order; any written makes the FEDS chunk.
+    void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
     // Texture pages (TXTR), page entries (TPAG), embedded images (EMBI, version 1) and texture
     // groups (TGIN, version 1); each returns its index. A chunk is written once it has a record.
     uint32_t AddTexturePage(TexturePageRecord page);
@@ -115,6 +120,8 @@ class DataFileWriter {
     const std::optional<std::vector<std::string>>& Features() const { return m_features; }
     const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
     const std::optional<TagTable>& TagsSet() const { return m_tags; }
+    const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
+    const std::vector<EffectDefinition>& Effects() const { return m_effects; }
     const std::vector<TexturePageRecord>& TexturePages() const { return m_texturePages; }
     const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
     const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
@@ -150,6 +157,8 @@ class DataFileWriter {
     std::optional<std::vector<std::string>> m_features;
     std::optional<LanguageTable> m_languages;
     std::optional<TagTable> m_tags;
+    std::vector<std::optional<ShaderAsset>> m_shaders;
+    std::vector<EffectDefinition> m_effects;
     std::vector<TexturePageRecord> m_texturePages;
     std::vector<PageEntryRecord> m_pageEntries;
     std::vector<EmbeddedImageRecord> m_embeddedImages;

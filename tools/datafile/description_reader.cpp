@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <istream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -112,6 +114,13 @@ class Statement {
     size_t m_next = 1;
     std::string m_last;
 };
+
+// The whole text of a shader source file (.vsh, .fsh).
+std::string TextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DescriptionError("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::array<uint8_t, 16> HexBytes(const std::string& text) {
     std::array<uint8_t, 16> bytes{};
@@ -307,6 +316,13 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
         if (s.Left()) i.creationCode = s.I32();
         if (s.Left()) i.preCreateCode = s.I32();
         w.LastRoom().instances.push_back(i);
+    } else if (keyword == "shader") {
+        ShaderAsset shader;
+        shader.name = s.Word();
+        shader.kind = s.I32();
+        shader.vertexSource = TextFile(s.Word());
+        shader.pixelSource = TextFile(s.Word());
+        w.AddShader(std::move(shader));
     } else if (keyword == "glob") {
         w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
     } else if (keyword == "gmen") {

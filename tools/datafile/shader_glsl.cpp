@@ -76,7 +76,7 @@ std::string BlankComments(const std::string& s) {
                 out[i++] = ' ';
         } else if (out[i] == '/' && out[i + 1] == '*') {
             size_t j = i;
-            for (; j < out.size() && !(j > i + 1 && out[j - 1] == '*' && out[j] == '/'); ++j)
+            for (; j < out.size() && !(j > i + 1 && s[j - 1] == '*' && s[j] == '/'); ++j)
                 if (out[j] != '\n') out[j] = ' ';
             if (j < out.size()) out[j] = ' ';
             i = j;
