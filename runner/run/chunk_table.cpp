@@ -2,6 +2,7 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
+#include "runner/gfx/background.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -66,7 +67,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
     {Wad_Tag("SPRT"), nullptr, "sprites"},
-    {Wad_Tag("BGND"), nullptr, "backgrounds"},
+    {Wad_Tag("BGND"), Background_Load, nullptr},
     {Wad_Tag("PATH"), nullptr, "paths"},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},

@@ -6,6 +6,7 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
+#include "runner/layer/layer_builtins.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -19,7 +20,7 @@ const BuiltinGroup kGroups[] = {
     {"HighScore..", nullptr},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},
+    {"Graphic..", Layer_RegisterBuiltins},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", nullptr},

@@ -8,7 +8,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("GEN8"), Chunk_WriteGEN8}, {ChunkTag("OPTN"), Chunk_WriteOPTN},
     {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), nullptr},         {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("SPRT"), nullptr},         {ChunkTag("BGND"), nullptr},
+    {ChunkTag("SPRT"), nullptr},         {ChunkTag("BGND"), Chunk_WriteBGND},
     {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},
     {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
     {ChunkTag("SHDR"), nullptr},         {ChunkTag("FONT"), nullptr},

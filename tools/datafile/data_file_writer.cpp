@@ -64,6 +64,11 @@ uint32_t DataFileWriter::AddEmptyTimeline() {
     return uint32_t(m_timelines.size() - 1);
 }
 
+uint32_t DataFileWriter::AddBackground(BackgroundRecord background) {
+    m_backgrounds.push_back(std::move(background));
+    return uint32_t(m_backgrounds.size() - 1);
+}
+
 uint32_t DataFileWriter::AddRoom(RoomRecord room) {
     m_rooms.emplace_back(std::move(room));
     return uint32_t(m_rooms.size() - 1);

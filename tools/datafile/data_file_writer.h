@@ -45,6 +45,8 @@ class DataFileWriter {
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
     uint32_t AddEmptyTimeline();
+    // Backgrounds (tilesets), by index.
+    uint32_t AddBackground(BackgroundRecord background);
     // Rooms, by index; an empty slot is written as offset 0.
     uint32_t AddRoom(RoomRecord room);
     uint32_t AddEmptyRoom();
@@ -83,6 +85,7 @@ class DataFileWriter {
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
+    const std::vector<BackgroundRecord>& Backgrounds() const { return m_backgrounds; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
     const std::optional<GameOptions>& OptionsSet() const { return m_options; }
@@ -107,6 +110,7 @@ class DataFileWriter {
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<RoomRecord>> m_rooms;
+    std::vector<BackgroundRecord> m_backgrounds;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;
     std::optional<GameOptions> m_options;

@@ -1,0 +1,89 @@
+// Drawing tilemaps and single tiles: the cells within the view bounds, as textured quads written
+// straight into reserved batch memory.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/draw/draw_colour.h"
+#include "runner/draw/draw_depth.h"
+#include "runner/gfx/background.h"
+#include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/view_matrices.h"
+#include "runner/layer/layer.h"
+#include "runner/layer/layer_draw.h"
+#include "runner/layer/tile_quads.h"
+#include "runner/layer/tilemap.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kQuadVertices = 6;
+
+} // namespace
+
+void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, float y, float z) {
+    const CBackground* tileset = Background_Get(map->tileset);
+    TileSource source;
+    if (!tileset || !TileSource_Get(tileset, source) || tileset->tileWidth <= 0 ||
+        tileset->tileHeight <= 0)
+        return;
+    Tilemap_DecodeCells(map);
+    if (!map->cells) return;
+    if (layer) {
+        x = map->x + layer->x;
+        y = map->y + layer->y;
+        z = Draw_GetDepth();
+    }
+    const uint32_t mask = map->mask & g_TileGlobalMask;
+    const int32_t tw = tileset->tileWidth;
+    const int32_t th = tileset->tileHeight;
+    const float ox = std::trunc(x);
+    const float oy = std::trunc(y);
+    const int32_t c0 = std::max(0, int32_t((g_ViewBounds.left - ox) / float(tw)));
+    const int32_t c1 = std::min(map->width, int32_t((g_ViewBounds.right - ox + float(tw)) / float(tw)));
+    const int32_t r0 = std::max(0, int32_t((g_ViewBounds.top - oy) / float(th)));
+    const int32_t r1 =
+        std::min(map->height, int32_t((g_ViewBounds.bottom - oy + float(th)) / float(th)));
+    if (c0 >= c1 || r0 >= r1) return;
+    const int32_t frame = static_cast<int32_t>(map->frame);
+    const uint32_t chunk = VertexBuilder_GetMaxVerts() / kQuadVertices;
+    int64_t remaining = int64_t{c1 - c0} * (r1 - r0);
+    TileVertex* out = nullptr;
+    uint32_t left = 0;
+    for (int32_t r = r0; r < r1; ++r) {
+        for (int32_t c = c0; c < c1; ++c, --remaining) {
+            const uint32_t cell = map->cells[int64_t{r} * map->width + c] & mask;
+            const uint32_t index = cell & TILE_INDEX_MASK;
+            if (index == 0) continue;
+            const uint32_t tile = tileset->Tile(int64_t{index} * tileset->framesPerTile + frame);
+            if (tile == 0) continue;
+            if (left == 0) {
+                left = uint32_t(std::min<int64_t>(remaining, chunk));
+                out = static_cast<TileVertex*>(VertexBuilder_Reserve(
+                    PRIMITIVE_TRIANGLELIST, source.texture, VERTEX_FORMAT_TEXTURED,
+                    left * kQuadVertices));
+            }
+            TileQuad_Write(out, source, tile, cell, x + float(c * tw), y + float(r * th), float(tw),
+                           float(th), z, kWhite);
+            out += kQuadVertices;
+            --left;
+        }
+    }
+    if (left > 0) VertexBuilder_Unreserve(left * kQuadVertices);
+}
+
+void Tile_DrawSingle(const CBackground* tileset, uint32_t cell, int32_t frame, float x, float y,
+                     float depth) {
+    TileSource source;
+    if (!TileSource_Get(tileset, source)) return;
+    const uint32_t index = cell & g_TileGlobalMask & TILE_INDEX_MASK;
+    if (index == 0 || tileset->framesPerTile <= 0) return;
+    const int32_t f = ((frame % tileset->framesPerTile) + tileset->framesPerTile) %
+                      tileset->framesPerTile;
+    const uint32_t tile = tileset->Tile(int64_t{index} * tileset->framesPerTile + f);
+    if (tile == 0) return;
+    auto* out = static_cast<TileVertex*>(VertexBuilder_Reserve(
+        PRIMITIVE_TRIANGLELIST, source.texture, VERTEX_FORMAT_TEXTURED, kQuadVertices));
+    TileQuad_Write(out, source, tile, cell & g_TileGlobalMask, x, y,
+                   float(tileset->tileWidth), float(tileset->tileHeight), depth,
+                   GR_Draw_GetColour());
+}
