@@ -21,3 +21,11 @@ bool LoadSave_DeleteSaveFile(const char* name);
 // Reads a regular file whole into a new block (MemoryManager) with a zero byte after the data;
 // the size goes to *size when given. Null when the file cannot be read or is 2 GB or larger.
 uint8_t* LoadSave_ReadWholeFile(const char* path, int32_t* size);
+
+// Called on the worker thread once a bundle file was read: its data (the callee's, from the
+// memory manager) and size, or null and 0 when it could not be read.
+using LoadSaveReadCallback = void (*)(uint8_t* data, int32_t size, void* argument);
+// Starts a job that reads the file from the game folder and then calls the callback; false
+// when nothing was started (no name, no callback, no job manager, or the job was refused).
+bool LoadSave_ReadBundleFileAsync(const char* name, LoadSaveReadCallback callback,
+                                  void* argument);

@@ -1,117 +1,124 @@
-// The background table read from the "BGND" chunk. Tile tables stay in the data file.
+// Background records: read from their "BGND" entries, their own texture and page entry, and
+// drawing a part of one.
 #include "runner/gfx/background.h"
 
-#include <cstring>
-#include <string>
-
+#include "runner/gfx/bitmap32.h"
+#include "runner/gfx/texture_draw.h"
+#include "runner/gfx/texture_handle.h"
+#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/run/image_view.h"
-#include "runner/run/wad_chunk.h"
 
 namespace {
 
 constexpr uint32_t kEntrySize = 64;
-constexpr int32_t kTilesetVersion = 2;
-
-struct Table {
-    std::vector<CBackground*> backgrounds;
-    std::vector<std::string> names;
-};
-
-Table& TheTable() {
-    static Table* table = new Table;
-    return *table;
-}
-
-CBackground* ReadEntry(const CImageView& r, uint32_t at, std::string& name) {
-    r.NeedTable(at, 1, 24, "a background entry");
-    const char* text = r.Text(r.U32(at), "a background name");
-    name = text ? text : "";
-    auto* b = new CBackground;
-    b->transparent = r.U32(at + 4) != 0;
-    b->smooth = r.U32(at + 8) != 0;
-    b->preload = r.U32(at + 12) != 0;
-    const uint32_t entry = r.U32(at + 16);
-    if (entry != 0) {
-        r.NeedTable(entry, 1, 22, "a background's page entry");
-        b->pageEntry = r.At(entry);
-    }
-    if (r.I32(at + 20) < kTilesetVersion) return b;
-    r.NeedTable(at, 1, kEntrySize, "a tileset entry");
-    b->tileWidth = r.I32(at + 24);
-    b->tileHeight = r.I32(at + 28);
-    b->borderX = r.I32(at + 32);
-    b->borderY = r.I32(at + 36);
-    b->columns = r.I32(at + 40);
-    b->framesPerTile = r.I32(at + 44);
-    b->tileCount = r.I32(at + 48);
-    b->maskSprite = r.I32(at + 52);
-    b->frameTime = int64_t(uint64_t(r.U32(at + 56)) | uint64_t(r.U32(at + 60)) << 32);
-    if (b->framesPerTile < 0 || b->tileCount < 0) {
-        const int32_t tiles = b->tileCount;
-        const int32_t frames = b->framesPerTile;
-        delete b;
-        r.Fail("a tileset has %d tiles of %d frames", tiles, frames);
-    }
-    r.NeedTable(at + kEntrySize, uint64_t(b->tileCount) * uint64_t(b->framesPerTile), 4,
-                "a tileset's tile table");
-    b->tiles = r.At(at + kEntrySize);
-    return b;
-}
 
 } // namespace
 
-uint32_t CBackground::Tile(int64_t entry) const {
-    if (!tiles || entry < 0 || entry >= int64_t{tileCount} * framesPerTile) return 0;
-    uint32_t tile;
-    std::memcpy(&tile, tiles + 4 * entry, 4);
-    return tile;
+CBackground::~CBackground() {
+    Clear();
 }
 
-void Background_Load(const CWadChunk& chunk) {
-    Background_FreeAll();
-    const uint32_t count = chunk.U32(0);
-    chunk.NeedTable(4, count, 4, "the background list");
-    const WadImage& image = chunk.Image();
-    const CImageView r(image.start, image.size, "BGND");
-    Table& t = TheTable();
-    t.backgrounds.assign(count, nullptr);
-    t.names.assign(count, std::string());
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = chunk.U32(4 + 4 * uint64_t(i));
-        if (offset != 0) t.backgrounds[i] = ReadEntry(r, offset, t.names[i]);
+void CBackground::ClearTileset() {
+    tileWidth = tileHeight = tileHSeparator = tileVSeparator = tileColumns = 0;
+    framesPerTile = tileCount = 0;
+    maskSprite = -1;
+    frameTime = 0;
+    tiles = nullptr;
+}
+
+bool CBackground::LoadFromEntry(const CImageView& image, uint32_t at) {
+    Clear();
+    image.NeedTable(at, 1, kEntrySize, "a background");
+    entry = Wad_PageEntry(image.U32(at + 16), "BGND");
+    width = entry ? entry->frameWidth : 0;
+    height = entry ? entry->frameHeight : 0;
+    transparent = image.U32(at + 4) != 0;
+    smooth = image.U32(at + 8) != 0;
+    preload = image.U32(at + 12) != 0;
+    if (image.I32(at + 20) <= 1) return true;
+    tileWidth = image.I32(at + 24);
+    tileHeight = image.I32(at + 28);
+    tileHSeparator = image.I32(at + 32);
+    tileVSeparator = image.I32(at + 36);
+    tileColumns = image.I32(at + 40);
+    framesPerTile = image.I32(at + 44);
+    tileCount = image.I32(at + 48);
+    maskSprite = image.I32(at + 52);
+    frameTime = int64_t(uint64_t(image.U32(at + 56)) | uint64_t(image.U32(at + 60)) << 32);
+    if (tileCount < 0 || framesPerTile < 0)
+        image.Fail("the background at %u has %d tiles of %d frames", at, tileCount, framesPerTile);
+    if (at % 4 != 0) image.Fail("the background at %u is not on a 4-byte boundary", at);
+    const uint64_t count = uint64_t(tileCount) * uint64_t(framesPerTile);
+    image.NeedTable(uint64_t(at) + kEntrySize, count, 4, "a tile table");
+    tiles = reinterpret_cast<const uint32_t*>(image.At(at + kEntrySize));
+    return true;
+}
+
+void CBackground::Clear() {
+    delete bitmap;
+    bitmap = nullptr;
+    width = height = 0;
+    transparent = smooth = preload = 0;
+    if (ownEntry) {
+        TextureHandle_Revoke(entry);
+        delete entry;
     }
+    entry = nullptr;
+    ownEntry = 0;
+    FreeTexture();
+    ClearTileset();
 }
 
-void Background_FreeAll() {
-    Table& t = TheTable();
-    for (CBackground* b : t.backgrounds)
-        delete b;
-    t.backgrounds.clear();
-    t.names.clear();
+void CBackground::FreeTexture() {
+    if (textureId >= 0) GR_Texture_Free(textureId);
+    textureId = -1;
 }
 
-CBackground* Background_Get(int32_t index) {
-    const Table& t = TheTable();
-    return index >= 0 && index < int32_t(t.backgrounds.size()) ? t.backgrounds[index] : nullptr;
+void CBackground::CreateOwnTPE() {
+    if (entry && !ownEntry) return;
+    if (ownEntry) {
+        TextureHandle_Revoke(entry);
+        delete entry;
+    }
+    const int16_t w = int16_t(bitmap ? bitmap->GetWidth() : 0);
+    const int16_t h = int16_t(bitmap ? bitmap->GetHeight() : 0);
+    entry = new TPE{0, 0, w, h, 0, 0, w, h, w, h, int16_t(textureId)};
+    ownEntry = 1;
 }
 
-bool Background_Exists(int32_t index) {
-    return Background_Get(index) != nullptr;
+void CBackground::CreateTexture() {
+    FreeTexture();
+    textureId = GR_Texture_CreateFromBitmap(bitmap);
+    if (preload) GR_Texture_Preload(textureId);
 }
 
-int32_t Background_Find(const char* name) {
-    const Table& t = TheTable();
-    for (size_t i = 0; i < t.backgrounds.size(); ++i)
-        if (t.backgrounds[i] && name && t.names[i] == name) return int32_t(i);
-    return -1;
+void CBackground_Delete(CBackground* background) {
+    if (!background) return;
+    background->Clear();
+    delete background;
 }
 
-const char* Background_GetName(int32_t index) {
-    return Background_Exists(index) ? TheTable().names[size_t(index)].c_str() : "<undefined>";
+bool Background_DrawGeneral(CBackground* background, float left, float top, float width,
+                            float height, float x, float y, float xscale, float yscale, float angle,
+                            uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                            float alpha) {
+    const float radians = angle * 3.1415927f / 180.0f;
+    if (background->entry)
+        return GR_TPE_DrawGeneral(background->entry, left, top, width, height, x, y, xscale, yscale,
+                                  radians, colour1, colour2, colour3, colour4, alpha);
+    return GR_Texture_DrawGeneral(background->textureId, left, top, width, height, x, y, xscale,
+                                  yscale, radians, colour1, colour2, colour3, colour4, alpha);
 }
 
-void Background_GetIds(std::vector<int32_t>& ids) {
-    const Table& t = TheTable();
-    for (size_t i = 0; i < t.backgrounds.size(); ++i)
-        if (t.backgrounds[i]) ids.push_back(int32_t(i));
+int32_t Background_GetWidth(const CBackground* background) {
+    return background->width;
+}
+
+int32_t Background_GetHeight(const CBackground* background) {
+    return background->height;
+}
+
+int64_t Background_GetTPE(const CBackground* background) {
+    return background->entry ? TextureHandle_ForEntry(background->entry) : background->textureId;
 }

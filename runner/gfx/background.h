@@ -1,44 +1,62 @@
-// Backgrounds: the background and tileset assets of the "BGND" chunk, by index and name.
+// CBackground: a background or tileset asset: its size and flags, its page entry (the data
+// file's or one of its own over a texture made from its bitmap) and its tileset values.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-class CWadChunk;
+class CBitmap32;
+class CImageView;
+struct TPE;
 
-// A background; every background is also a tileset.
-struct CBackground {
-    bool transparent = false;
-    bool smooth = false;
-    bool preload = false;
-    // The background's page entry in the data file (null for none).
-    const uint8_t* pageEntry = nullptr;
-    // The texture of a background made at run time (-1 for none).
-    int32_t texture = -1;
+class CBackground {
+  public:
+    CBackground() = default;
+    ~CBackground();
+    CBackground(const CBackground&) = delete;
+    CBackground& operator=(const CBackground&) = delete;
+
+    // Fills the background from the "BGND" entry at the file offset; true.
+    bool LoadFromEntry(const CImageView& image, uint32_t at);
+    // Back to an empty background: bitmap, own entry and texture freed.
+    void Clear();
+    void FreeTexture();
+    // An own entry over the whole bitmap and the texture, unless the data file's entry is held.
+    void CreateOwnTPE();
+    // A texture from the bitmap (preloaded when asked); -1 without a bitmap.
+    void CreateTexture();
+
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t transparent = 0;
+    uint8_t smooth = 0;
+    uint8_t preload = 0;
+    int32_t textureId = -1;
+    CBitmap32* bitmap = nullptr;
+    TPE* entry = nullptr;
+    uint8_t ownEntry = 0;
+    // Tileset values (from entries of tileset version 2 and above).
     int32_t tileWidth = 0;
     int32_t tileHeight = 0;
-    int32_t borderX = 0;
-    int32_t borderY = 0;
-    int32_t columns = 0;
+    int32_t tileHSeparator = 0;
+    int32_t tileVSeparator = 0;
+    int32_t tileColumns = 0;
     int32_t framesPerTile = 0;
     int32_t tileCount = 0;
     int32_t maskSprite = -1;
-    int64_t frameTime = 0; // microseconds
-    // tileCount x framesPerTile entries in the data file: the tile shown for a tile and frame.
-    const uint8_t* tiles = nullptr;
+    int64_t frameTime = 0;           // microseconds
+    const uint32_t* tiles = nullptr; // tile count x frames per tile, in the data file
 
-    // The tile shown for the entry (tile x framesPerTile + frame).
-    uint32_t Tile(int64_t entry) const;
+  private:
+    void ClearTileset();
 };
 
-// Reads the chunk; a malformed entry ends the load.
-void Background_Load(const CWadChunk& chunk);
-// Deletes every background and name.
-void Background_FreeAll();
-CBackground* Background_Get(int32_t index);
-bool Background_Exists(int32_t index);
-// The first index whose name is exactly the name, -1 when none.
-int32_t Background_Find(const char* name);
-// The name, or "<undefined>".
-const char* Background_GetName(int32_t index);
-void Background_GetIds(std::vector<int32_t>& ids);
+void CBackground_Delete(CBackground* background);
+// A part of the background with four corner colours; the angle is in degrees.
+bool Background_DrawGeneral(CBackground* background, float left, float top, float width,
+                            float height, float x, float y, float xscale, float yscale, float angle,
+                            uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                            float alpha);
+int32_t Background_GetWidth(const CBackground* background);
+int32_t Background_GetHeight(const CBackground* background);
+// The texture handle of the background: its page entry's handle, else its texture id.
+int64_t Background_GetTPE(const CBackground* background);

@@ -3,14 +3,9 @@
 #pragma once
 
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/texture_load_manager.h"
 
 class CRoom;
-
-class TextureLoadManager {
-  public:
-    // Pumps the queued texture and image loads.
-    static void Update();
-};
 
 class EffectsManager {
   public:

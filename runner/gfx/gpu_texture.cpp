@@ -7,11 +7,15 @@
 #include "runner/core/memory_manager.h"
 #include "runner/gfx/device_textures.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/embedded_images.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/render_target.h"
+#include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_stage.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
+#include "runner/run/loader_state.h"
 #include "runner/run/show_message.h"
 
 #include <algorithm>
@@ -99,7 +103,7 @@ GPUTexture* GR_GPUTexture_Create(int32_t width, int32_t height, int32_t maxMipLe
     texture->format = format;
     texture->next = g_textures;
     g_textures = texture;
-    if (width == 0 || height == 0) return texture;
+    if (width <= 0 || height <= 0) return texture;
     const bool target = creationFlags & TEXTURE_CREATE_RENDER_TARGET;
     const bool depth = !target && (creationFlags & TEXTURE_CREATE_DEPTH);
     if (creationFlags & TEXTURE_CREATE_MIPMAPPED) texture->flags |= GPU_TEXTURE_MIPMAPPED;
@@ -120,65 +124,6 @@ GPUTexture* GR_GPUTexture_Create(int32_t width, int32_t height, int32_t maxMipLe
     return texture;
 }
 
-void SetupD3DTexture(GPUTexture* texture) {
-    DisplayDevice& d = g_DisplayDevice;
-    if (!d.device) return;
-    if (texture->width > TEXTURE_MAX_DIMENSION || texture->height > TEXTURE_MAX_DIMENSION) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is "
-                      "bigger than the maximum allowable dimension (%d)\n",
-                      texture->width, texture->height, TEXTURE_MAX_DIMENSION);
-        ShowMessage(text);
-        return;
-    }
-    D3DTextureResources* r = new D3DTextureResources();
-    GpuTexture2DDesc& desc = r->desc;
-    desc.width = uint32_t(texture->width);
-    desc.height = uint32_t(texture->height);
-    desc.mipLevels = 1;
-    desc.format = SurfaceFormat_ToGpu(texture->format);
-    desc.bindFlags = GPU_BIND_SHADER_RESOURCE;
-    if (texture->flags & GPU_TEXTURE_DEPTH) {
-        desc.format = GPU_FORMAT_R24G8_TYPELESS;
-        desc.bindFlags |= GPU_BIND_DEPTH_STENCIL;
-    } else if (texture->renderTarget) {
-        desc.bindFlags |= GPU_BIND_RENDER_TARGET;
-    }
-    GR_CHECK(d.device->CreateTexture2D(desc, nullptr, &r->texture),
-             "GR_D3D_Device->CreateTexture2D");
-    if (r->texture) {
-        if (texture->pixels) {
-            const uint32_t pitch = desc.width * SurfaceFormat_BytesPerPixel(texture->format);
-            d.context->UpdateSubresource(r->texture, 0, nullptr, texture->pixels, pitch,
-                                         pitch * desc.height);
-        }
-        GpuViewDesc view;
-        if (texture->flags & GPU_TEXTURE_DEPTH) {
-            view.format = GPU_FORMAT_D24_UNORM_S8_UINT;
-            GR_CHECK(d.device->CreateDepthStencilView(r->texture, &view, &r->depthView),
-                     "GR_D3D_Device->CreateDepthStencilView");
-            view.format = GPU_FORMAT_R24_UNORM_X8_TYPELESS;
-        }
-        GR_CHECK(d.device->CreateShaderResourceView(r->texture, &view, &r->view),
-                 "GR_D3D_Device->CreateShaderResourceView");
-        if (texture->renderTarget)
-            GR_CHECK(d.device->CreateRenderTargetView(r->texture, nullptr, &r->targetView),
-                     "GR_D3D_Device->CreateRenderTargetView");
-    }
-    r->generation = d.generation;
-    texture->resources = r;
-    texture->flags |= GPU_TEXTURE_RESIDENT;
-}
-
-void GR_Texture_EnsureD3D(GPUTexture* texture) {
-    if (!texture) return;
-    const D3DTextureResources* r = texture->resources;
-    if (r && r->generation == g_DisplayDevice.generation) return;
-    GR_Texture_ReleaseD3D(texture);
-    SetupD3DTexture(texture);
-}
-
 void GR_Texture_ReleaseD3D(GPUTexture* texture) {
     D3DTextureResources* r = texture->resources;
     if (!r) return;
@@ -186,9 +131,22 @@ void GR_Texture_ReleaseD3D(GPUTexture* texture) {
     Release(r->targetView);
     Release(r->depthView);
     Release(r->texture);
+    Release(r->multisampled);
     delete r;
     texture->resources = nullptr;
+    if (!(texture->flags & GPU_TEXTURE_RESIDENT)) return;
     texture->flags &= ~GPU_TEXTURE_RESIDENT;
+    Texture_ReportFlushed(texture->textureId, texture->width, texture->height);
+    GR_Texture_UpdateGroupStatus(texture->textureId);
+}
+
+void Texture_ReportOversize(int32_t width, int32_t height) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is "
+                  "bigger than the maximum allowable dimension (%d)\n",
+                  width, height, TEXTURE_MAX_DIMENSION);
+    ShowMessage(text);
 }
 
 void GR_Texture_ReleaseGPU(GPUTexture* texture) {
@@ -213,6 +171,8 @@ void GR_Surface_ReleaseGPU(GPUTexture* texture) {
         GR_Texture_BindStage(stage, nullptr, false);
     }
     GR_Texture_ReleaseD3D(texture);
+    if (!Wad_Contains(texture->imageData) && !EmbeddedImages_Contains(texture->imageData))
+        MemoryManager::Free(const_cast<uint8_t*>(texture->imageData));
     MemoryManager::Free(texture->pixels);
     Unlink(texture);
     delete texture;

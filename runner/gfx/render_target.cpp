@@ -46,8 +46,11 @@ void GR_RenderTarget_Apply() {
     for (int32_t slot = 0; slot < RENDER_TARGET_SLOTS; ++slot) {
         GPUTexture* target = level.colour[slot];
         if (!target) continue;
-        GR_Texture_EnsureD3D(target);
-        if (target->resources) views[slot] = target->resources->targetView;
+        GR_Texture_EnsureD3D(target, false);
+        D3DTextureResources* r = target->resources;
+        if (r && (r->flags & TEXTURE_RESOURCES_MULTISAMPLED))
+            r->flags |= TEXTURE_RESOURCES_UNRESOLVED;
+        if (r) views[slot] = r->targetView;
         anyView = anyView || views[slot];
         for (int32_t stage = 0; stage < 8; ++stage)
             if (GR_Texture_GetStageBinding(stage) == target)
@@ -55,7 +58,7 @@ void GR_RenderTarget_Apply() {
     }
     CGpuDepthStencilView* depthView = nullptr;
     if (level.depth) {
-        GR_Texture_EnsureD3D(level.depth);
+        GR_Texture_EnsureD3D(level.depth, false);
         if (level.depth->resources) depthView = level.depth->resources->depthView;
     }
     if (!anyView && !depthView) {

@@ -62,7 +62,8 @@ void GR_Texture_BindStage(int32_t stage, GPUTexture* texture, bool force) {
     }
     if (!g_stages[stage]) GR_StateCache_MarkDirty(STATE_DIRTY_SAMPLER0 << stage);
     g_stages[stage] = texture;
-    GR_Texture_EnsureD3D(texture);
+    GR_Texture_EnsureD3D(texture, true,
+                         int32_t(RenderStateManager::GetAppliedSamplerState(stage, SS_MIPENABLE)));
     if (texture->resources && texture->resources->view) {
         Bind(stage, texture->resources->view);
     } else {

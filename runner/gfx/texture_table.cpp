@@ -1,7 +1,10 @@
-// The texture table's rows: allocation, the rows made at run time, and freeing.
+// The texture table's rows: allocation, the rows made at run time and for pages, and freeing.
 #include "runner/gfx/texture_table.h"
 
+#include "runner/core/memory_manager.h"
+#include "runner/gfx/bitmap32.h"
 #include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_groups.h"
 
 #include <vector>
 
@@ -9,19 +12,25 @@ namespace {
 
 std::vector<TextureRecord*> g_table;
 
-// A new row over the texture, its size as asked and its image size from the texture.
-int32_t MakeRow(GPUTexture* texture, int32_t width, int32_t height) {
-    const int32_t id = GR_Texture_AllocSlot();
-    TextureRecord& row = *g_table[size_t(id)];
+// The row takes the texture and the size of the image it holds.
+void TakeTexture(TextureRecord& row, GPUTexture* texture, int32_t id) {
     row.gpu = texture;
-    row.width = int16_t(width);
-    row.height = int16_t(height);
     row.imageWidth = int16_t(texture->width);
     row.imageHeight = int16_t(texture->height);
     row.invWidth = 1.0f / float(texture->width);
     row.invHeight = 1.0f / float(texture->height);
-    row.inUse = 1;
     texture->textureId = id;
+}
+
+// A new row over the texture with the size the game asked for; -1 for no texture.
+int32_t MakeRow(GPUTexture* texture, int32_t width, int32_t height) {
+    if (!texture) return -1;
+    const int32_t id = GR_Texture_AllocSlot();
+    TextureRecord& row = *g_table[size_t(id)];
+    TakeTexture(row, texture, id);
+    row.width = int16_t(width);
+    row.height = int16_t(height);
+    row.inUse = 1;
     return id;
 }
 
@@ -38,14 +47,42 @@ int32_t GR_Texture_AllocSlot() {
     return int32_t(g_table.size() - 1);
 }
 
+int32_t GR_Texture_CreateForPage(const uint8_t* imageData, uint32_t size, bool scalable) {
+    const int32_t id = GR_Texture_AllocSlot();
+    TextureRecord& row = *g_table[size_t(id)];
+    TextureImageInfo info;
+    GPUTexture* texture = imageData
+                              ? GR_Texture_CreateFromImageData(imageData, size, &info,
+                                                               SURFACE_FORMAT_RGBA8UNORM, scalable)
+                              : nullptr;
+    if (texture) {
+        TakeTexture(row, texture, id);
+        row.width = row.imageWidth;
+        row.height = row.imageHeight;
+    } else {
+        row.width = row.height = row.imageWidth = row.imageHeight = 1;
+    }
+    row.inUse = 1;
+    return id;
+}
+
 int32_t GR_Texture_CreateFromData(int32_t width, int32_t height, const void* data, uint32_t size,
                                   uint32_t format) {
-    if (width <= 0 || height <= 0 ||
-        uint64_t(size) != uint64_t(width) * uint64_t(height) * SurfaceFormat_BytesPerPixel(format))
-        return -1;
-    GPUTexture* texture = GR_GPUTexture_Create(width, height, 0, 0, format);
-    Graphics::CopySurface(texture, width, height, data, size, format);
-    return MakeRow(texture, width, height);
+    TextureImageInfo info;
+    if (width > 0 && height > 0 &&
+        uint64_t(size) == uint64_t(width) * uint64_t(height) * SurfaceFormat_BytesPerPixel(format))
+        return MakeRow(GR_GPUTexture_FromPixels(data, size, width, height, &info, format), width,
+                       height);
+    return MakeRow(GR_Texture_CreateFromImageData(static_cast<const uint8_t*>(data), size, &info,
+                                                  format, false),
+                   width, height);
+}
+
+int32_t GR_Texture_CreateFromFileData(const uint8_t* imageData, uint32_t size) {
+    TextureImageInfo info;
+    GPUTexture* texture =
+        GR_Texture_CreateFromImageData(imageData, size, &info, SURFACE_FORMAT_RGBA8UNORM, false);
+    return texture ? MakeRow(texture, texture->width, texture->height) : -1;
 }
 
 int32_t GR_Texture_CreateEmpty(int32_t width, int32_t height, bool renderTarget, uint32_t format) {
@@ -54,16 +91,40 @@ int32_t GR_Texture_CreateEmpty(int32_t width, int32_t height, bool renderTarget,
     return MakeRow(GR_GPUTexture_Create(width, height, 0, flags, format), width, height);
 }
 
+int32_t GR_Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* alphaBytes) {
+    if (width <= 0 || height <= 0) return -1;
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    auto* pixels = static_cast<uint32_t*>(MM_ALLOC(count * 4, false));
+    for (uint64_t i = 0; i < count; ++i)
+        pixels[i] = 0x00FFFFFFu | uint32_t(alphaBytes[i]) << 24;
+    const int32_t id = GR_Texture_CreateEmpty(width, height, false, SURFACE_FORMAT_RGBA8UNORM);
+    const TextureRecord* row = GR_Texture_Get(id, false, true, true, false);
+    const bool copied = row && row->gpu &&
+                        Graphics::CopySurface(row->gpu, width, height, pixels, uint32_t(count * 4),
+                                              SURFACE_FORMAT_RGBA8UNORM);
+    MM_FREE(pixels);
+    if (copied) return id;
+    GR_Texture_Free(id);
+    return -1;
+}
+
 TextureRecord* GR_Texture_GetEntry(int32_t id) {
     if (id < 0 || size_t(id) >= g_table.size() || !g_table[size_t(id)]->inUse) return nullptr;
     return g_table[size_t(id)];
 }
 
+GPUTexture* GR_Texture_GetGPU(int32_t id) {
+    const TextureRecord* row = GR_Texture_Get(id, false, false, false, true);
+    return row && !row->borrowed ? row->gpu : nullptr;
+}
+
 void GR_Texture_Free(int32_t id) {
     TextureRecord* row = GR_Texture_GetEntry(id);
     if (!row) return;
-    GR_Surface_ReleaseGPU(row->gpu);
+    if (!row->borrowed) GR_Surface_ReleaseGPU(row->gpu);
     row->gpu = nullptr;
+    row->borrowed = 0;
+    TextureGroup_ClearLoaded(row->group);
     if (row->pageIndex == -1) row->inUse = 0;
 }
 
@@ -79,6 +140,19 @@ void GR_Texture_ClearTable() {
     g_table.clear();
 }
 
+void GR_Texture_UpdateGroupStatus(int32_t id) {
+    const TextureRecord* row = GR_Texture_GetEntry(id);
+    if (row) TextureGroup_UpdateStatus(row->group);
+}
+
 int32_t GR_Texture_Count() {
     return int32_t(g_table.size());
+}
+
+int32_t GR_Texture_CreateFromBitmap(const CBitmap32* bitmap) {
+    if (!bitmap) return -1;
+    uint8_t* pixels = nullptr;
+    const int32_t size = bitmap->GetData(&pixels);
+    return GR_Texture_CreateFromData(bitmap->GetWidth(), bitmap->GetHeight(), pixels,
+                                     uint32_t(size), SURFACE_FORMAT_RGBA8UNORM);
 }

@@ -18,3 +18,10 @@ void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     const GpuRect scissor = {x, y, x + width, y + height};
     context->RSSetScissorRects(1, &scissor);
 }
+
+void GR_SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    CGpuContext* context = g_DisplayDevice.context;
+    if (!context) return;
+    const GpuRect scissor = {x, y, x + width, y + height};
+    context->RSSetScissorRects(1, &scissor);
+}

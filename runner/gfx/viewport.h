@@ -14,3 +14,5 @@ extern ViewportRect g_Viewport;
 
 // Remembers the rectangle and makes it the viewport (depth 0 to 1) and the scissor rectangle.
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+// The rasterizer's scissor rectangle (x, y)-(x + width, y + height).
+void GR_SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height);

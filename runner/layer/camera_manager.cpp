@@ -21,7 +21,6 @@ constexpr int32_t kQuickCameras = 9;
 constexpr int64_t kCameraRecordBytes = 4 + CAMERA_MATRIX_COUNT * 16 * 4 + 9 * 4 + 5 * 4;
 
 struct Manager {
-    CCamera* active = nullptr;
     CInstance* scriptInstance = nullptr;
     std::vector<CCamera*> slots = std::vector<CCamera*>(1, nullptr);
     CCamera* quick[kQuickCameras] = {};
@@ -39,7 +38,6 @@ int32_t Capacity() {
 // Forgets the camera wherever the manager points at it, then frees it.
 void DestroyCamera(CCamera* camera) {
     Manager& m = g_manager;
-    if (m.active == camera) m.active = nullptr;
     if (m.fallback == camera) m.fallback = nullptr;
     for (CCamera*& q : m.quick)
         if (q == camera) q = nullptr;
@@ -154,14 +152,6 @@ CCamera* CameraManager::Find(int32_t id) {
     return nullptr;
 }
 
-CCamera* CameraManager::GetActive() {
-    return g_manager.active;
-}
-
-void CameraManager::SetActive(int32_t id) {
-    g_manager.active = Find(id);
-}
-
 CCamera* CameraManager::GetDefault() {
     if (!g_manager.fallback) g_manager.fallback = new CCamera;
     return g_manager.fallback;
@@ -224,11 +214,11 @@ void CameraManager::Clear() {
     m.fallback = nullptr;
     for (CCamera*& q : m.quick)
         q = nullptr;
-    m.active = nullptr;
     DropScriptInstance();
     m.firstDynamicSlot = 0;
     m.lastFound = -1;
     g_DefaultCameraId = -1;
+    SetActive(-1);
 }
 
 CInstance* CameraManager::GetScriptInstance() {

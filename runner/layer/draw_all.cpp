@@ -10,6 +10,8 @@
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/render_state_tables.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/view_matrices.h"
 #include "runner/gfx/viewport.h"
@@ -165,8 +167,14 @@ void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, floa
             w = drawn;
         }
     }
+    // A plain copy: no culling, depth, lighting, fog, blending, alpha or stencil test.
+    RenderStateManager::PushStates();
+    for (RenderStateId state : {RS_CULLMODE, RS_ZTESTENABLE, RS_LIGHTING, RS_FOGENABLE,
+                                RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_STENCILENABLE})
+        RenderStateManager::SetRenderState(state, 0);
     GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1.0f);
     VertexBuilder_Flush();
+    RenderStateManager::PopStates(false);
 }
 
 void Run_DrawAll() {

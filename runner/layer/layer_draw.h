@@ -7,7 +7,7 @@
 #include "runner/core/rvalue.h"
 #include "runner/gfx/view_matrices.h"
 
-struct CBackground;
+class CBackground;
 struct CLayer;
 struct CLayerBackgroundElement;
 struct CLayerTilemapElement;

@@ -6,6 +6,7 @@
 #include "runner/draw/draw_colour.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/gfx/background.h"
+#include "runner/gfx/background_table.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/view_matrices.h"
 #include "runner/layer/layer.h"
@@ -54,7 +55,7 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
             const uint32_t cell = map->cells[int64_t{r} * map->width + c] & mask;
             const uint32_t index = cell & TILE_INDEX_MASK;
             if (index == 0) continue;
-            const uint32_t tile = tileset->Tile(int64_t{index} * tileset->framesPerTile + frame);
+            const uint32_t tile = TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + frame);
             if (tile == 0) continue;
             if (left == 0) {
                 left = uint32_t(std::min<int64_t>(remaining, chunk));
@@ -79,7 +80,7 @@ void Tile_DrawSingle(const CBackground* tileset, uint32_t cell, int32_t frame, f
     if (index == 0 || tileset->framesPerTile <= 0) return;
     const int32_t f = ((frame % tileset->framesPerTile) + tileset->framesPerTile) %
                       tileset->framesPerTile;
-    const uint32_t tile = tileset->Tile(int64_t{index} * tileset->framesPerTile + f);
+    const uint32_t tile = TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + f);
     if (tile == 0) return;
     auto* out = static_cast<TileVertex*>(VertexBuilder_Reserve(
         PRIMITIVE_TRIANGLELIST, source.texture, VERTEX_FORMAT_TEXTURED, kQuadVertices));

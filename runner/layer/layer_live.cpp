@@ -13,7 +13,7 @@
 #include "runner/run/game_flow.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
-#include "runner/run/wad_contains.h"
+#include "runner/run/loader_state.h"
 
 int32_t g_LayerTargetRoom = -1;
 

@@ -6,7 +6,7 @@
 #include "runner/layer/layer.h"
 #include "runner/run/instance_commands.h"
 #include "runner/run/room.h"
-#include "runner/run/wad_contains.h"
+#include "runner/run/loader_state.h"
 
 namespace {
 

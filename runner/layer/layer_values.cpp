@@ -12,7 +12,7 @@
 #include "runner/layer/layer_gc_proxy.h"
 #include "runner/layer/layer_values.h"
 #include "runner/layer/script_ref_validate.h"
-#include "runner/run/wad_contains.h"
+#include "runner/run/loader_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct CBackground;
+class CBackground;
 struct GPUTexture;
 
 // Where a tileset's tiles lie in the texture it is drawn from.
@@ -24,6 +24,9 @@ struct TileVertex {
     uint32_t colour;
     float x, y, z;
 };
+
+// The image tile shown for a tileset's entry (tile x frames per tile + frame); 0 outside.
+uint32_t TileSource_Tile(const CBackground* tileset, int64_t entry);
 
 // Writes the six vertices of one tile quad (two triangles) for an image tile and the cell's
 // mirror, flip and rotate bits.

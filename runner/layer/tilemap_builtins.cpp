@@ -11,6 +11,7 @@
 #include "runner/core/instance.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/gfx/background.h"
+#include "runner/gfx/background_table.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
 #include "runner/layer/layer_builtins_rows.h"

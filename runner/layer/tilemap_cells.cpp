@@ -5,7 +5,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/tilemap.h"
-#include "runner/run/wad_contains.h"
+#include "runner/run/loader_state.h"
 
 uint32_t g_TileGlobalMask = TILEMAP_MASK_DEFAULT;
 

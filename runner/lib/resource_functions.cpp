@@ -1,4 +1,5 @@
 // InitResourceFunctions: the rows of the resource group built here, in the group's order.
+#include "runner/gfx/texture_group_builtins.h"
 #include "runner/lib/asset_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/object_builtins.h"
@@ -10,4 +11,5 @@ void InitResourceFunctions() {
     ObjectBuiltins_AddRows();
     AssetBuiltins_AddRows();
     TimelineBuiltins_AddRows();
+    TextureGroupBuiltins_AddRows();
 }

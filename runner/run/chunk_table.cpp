@@ -2,7 +2,7 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
-#include "runner/gfx/background.h"
+#include "runner/gfx/texture_chunks.h"
 #include "runner/lib/language_table.h"
 #include "runner/lib/tag_store.h"
 #include "runner/run/chunk_lists.h"
@@ -67,7 +67,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SOND"), nullptr, "sounds"},
     {Wad_Tag("AGRP"), nullptr, "audio groups"},
     {Wad_Tag("SPRT"), nullptr, "sprites"},
-    {Wad_Tag("BGND"), Background_Load, nullptr},
+    {Wad_Tag("BGND"), BGND_Load, nullptr},
     {Wad_Tag("PATH"), nullptr, "paths"},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},
@@ -78,14 +78,14 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("OBJT"), ReadObjects, nullptr},
     {Wad_Tag("ROOM"), Room_Load, nullptr},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},
-    {Wad_Tag("TXTR"), nullptr, "texture pages"},
+    {Wad_Tag("TXTR"), TXTR_Load, nullptr},
     {Wad_Tag("AUDO"), nullptr, "audio data"},
     {Wad_Tag("CODE"), Code_LoadChunk, nullptr},
     {Wad_Tag("FUNC"), ReadFunctions, nullptr},
     {Wad_Tag("VARI"), nullptr, nullptr},
     {Wad_Tag("STRG"), nullptr, nullptr},
-    {Wad_Tag("EMBI"), nullptr, "embedded images"},
-    {Wad_Tag("TGIN"), nullptr, "texture groups"},
+    {Wad_Tag("EMBI"), EMBI_Load, nullptr},
+    {Wad_Tag("TGIN"), TGIN_Load, nullptr},
     {Wad_Tag("SEQN"), nullptr, "sequences"},
     {Wad_Tag("TAGS"), ReadTags, nullptr},
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},

@@ -68,7 +68,7 @@ void Run_DrawPart() {
     if (PendingRoom != PENDING_ROOM_NONE) return;
     {
         TimingMarker draw(kDrawColour, "Draw");
-        TextureLoadManager::Update();
+        if (g_TextureLoadManager) g_TextureLoadManager->Update();
         if (Run_CurrentRoom) Run_CurrentRoom->CleanupDeadInstances(false);
         if (g_DrawEnableDrawEvent) {
             Run_DrawAll();

@@ -57,3 +57,6 @@ const char* Wad_StringAt(uint32_t index);
 void Loader_SetImage(uint8_t* bytes, uint32_t size);
 // Frees the image and forgets everything read from it.
 void Loader_ForgetImage();
+
+// Whether the pointer lies inside the loaded game image (such data is never written or freed).
+bool Wad_Contains(const void* pointer);

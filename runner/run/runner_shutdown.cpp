@@ -15,6 +15,7 @@
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/background_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/lib/time_source_manager.h"
@@ -40,6 +41,7 @@ void Shutdown() {
     ObjectLists_Free();
     Object_Free();
     Sprite_FreeAll();
+    Background_Shutdown();
     Directory_RemoveTemp();
     GR_Texture_FreeAll();
     Script_Free();

@@ -13,6 +13,8 @@
 #include "runner/core/memory_manager_mutex.h"
 #include "runner/core/variable_global.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/background_table.h"
+#include "runner/gfx/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
@@ -83,6 +85,7 @@ void StartUp() {
         g_JobManager = new JobManager();
         g_JobManager->Init();
     }
+    TextureLoadManager_Create();
     MemoryManager::Enable();
     DebugConsole->Output("\n***************************************\n*     Vumo Games Runner "
                          "v%d.%d(%d)[r%d]    *\n***************************************\t \n",
@@ -111,6 +114,7 @@ bool Runner_InitGraphics() {
             return false;
     }
     DebugConsole->Output("Tileset_InitTextures()\n");
+    Tileset_InitTextures();
     DebugConsole->Output("Sprite_InitTextures()\n");
     return true;
 }

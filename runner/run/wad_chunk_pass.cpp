@@ -5,7 +5,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
 #include "runner/draw/sprite.h"
-#include "runner/gfx/background.h"
+#include "runner/gfx/texture_chunks.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/motion/motion_path.h"
 #include "runner/run/chunk_table.h"
@@ -29,7 +29,7 @@ constexpr int32_t kLoadGeneration = 4;
 void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
-    Draw_SetDefaultCamera, Background_FreeAll,
+    Textures_ResetForLoad, Draw_SetDefaultCamera,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

@@ -1,12 +1,12 @@
-// Wad_Contains: a pointer's place against the loaded game image.
-#include "runner/run/wad_contains.h"
-
-#include <cstdint>
-
+// Whether data lies inside the loaded game image.
 #include "runner/run/loader_state.h"
 
+#include <functional>
+
 bool Wad_Contains(const void* pointer) {
-    const auto* p = static_cast<const uint8_t*>(pointer);
     const uint8_t* start = g_Loader.image.start;
-    return p && start && p >= start && p < start + g_Loader.image.size;
+    if (!start || !pointer) return false;
+    const auto* p = static_cast<const uint8_t*>(pointer);
+    return !std::less<const uint8_t*>()(p, start) &&
+           std::less<const uint8_t*>()(p, start + g_Loader.image.size);
 }

@@ -292,8 +292,9 @@ GpuResult RecContext::Map(CGpuResource* resource, uint32_t, GpuMap kind,
 
 void RecContext::Unmap(CGpuResource*, uint32_t) {}
 
-void RecContext::UpdateSubresource(CGpuResource* resource, uint32_t, const GpuBox* box,
-                                   const void* data, uint32_t rowPitch, uint32_t) {
+void RecContext::UpdateSubresource(CGpuResource* resource, uint32_t subresource,
+                                   const GpuBox* box, const void* data, uint32_t rowPitch,
+                                   uint32_t depthPitch) {
     if (auto* buffer = dynamic_cast<RecBuffer*>(resource)) {
         const size_t length = box ? box->right - box->left : buffer->bytes.size();
         std::memcpy(buffer->bytes.data() + (box ? box->left : 0), data, length);
@@ -301,6 +302,11 @@ void RecContext::UpdateSubresource(CGpuResource* resource, uint32_t, const GpuBo
         return;
     }
     auto* texture = dynamic_cast<RecTexture*>(resource);
+    if (texture && subresource > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        texture->mips[subresource].assign(bytes, bytes + depthPitch);
+        return;
+    }
     if (!texture || box) return;
     const size_t row = size_t(texture->desc.width) * 4;
     for (uint32_t y = 0; y < texture->desc.height; ++y)

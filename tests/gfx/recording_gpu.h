@@ -44,6 +44,7 @@ class RecTexture final : public CGpuTexture2D, public RecObject {
     const GpuTexture2DDesc& GetDesc() const override { return desc; }
     GpuTexture2DDesc desc;
     std::vector<uint8_t> pixels;
+    std::map<uint32_t, std::vector<uint8_t>> mips; // the levels below the first, as uploaded
     std::string name;
 };
 

@@ -31,8 +31,12 @@ DataFileWriter Base() {
     }
     BackgroundRecord tiles;
     tiles.name = "ts_tiles";
+    tiles.tileWidth = tiles.tileHeight = 16;
     tiles.tileCount = 10;
-    tiles.columns = 4;
+    tiles.tileColumns = 4;
+    tiles.framesPerTile = 1;
+    for (uint32_t tile = 0; tile < 10; ++tile)
+        tiles.tiles.push_back(tile);
     w.AddBackground(tiles);
     ObjectRecord drawer;
     drawer.name = "obj_drawer";
@@ -262,4 +266,76 @@ std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault) {
         break;
     }
     return bytes;
+}
+
+uint32_t PictureCell(int32_t column, int32_t row) {
+    if (column == 4 && row == 5) return 0;
+    uint32_t cell = 1 + uint32_t((column + row) % 2);
+    if (column % 2 == 1) cell |= 0x10000000;
+    if (row == 1 || row == 4) cell |= 0x20000000;
+    if (column == 2 || column == 3) cell |= 0x40000000;
+    return cell;
+}
+
+std::vector<uint8_t> LayerGame_BuildPicture() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    w.Header().roomOrder = {0};
+    // The page: a "RAW " block of RGBA words, rows top first.
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 24u, 8u, 0u})
+        word(v);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            word(kPictureQuadrants[x / 8][(y / 4) * 2 + (x % 8) / 4]);
+    TexturePageRecord page;
+    page.width = 24;
+    page.height = 8;
+    page.image = image;
+    w.AddTexturePage(page);
+    PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 24;
+    entry.height = entry.targetHeight = entry.frameHeight = 8;
+    const int32_t entryIndex = int32_t(w.AddPageEntry(entry));
+    BackgroundRecord quads;
+    quads.name = "ts_quads";
+    quads.entry = entryIndex;
+    quads.tileWidth = quads.tileHeight = 8;
+    quads.tileColumns = 3;
+    quads.framesPerTile = 1;
+    quads.tileCount = 3;
+    quads.tiles = {0, 1, 2};
+    RoomRecord r;
+    r.name = "rm_picture";
+    r.width = 48;
+    r.height = 48;
+    r.colour = kPictureRoomColour;
+    r.flags = 1;
+    RoomView left;
+    left.visible = true;
+    left.viewWidth = left.portWidth = 32;
+    left.viewHeight = left.portHeight = 48;
+    RoomView right = left;
+    right.viewX = 16;
+    right.portX = 32;
+    r.views = {left, right};
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 1;
+    tiles.kind = 4;
+    tiles.tilemap.tileset = 1;
+    tiles.tilemap.width = 5;
+    tiles.tilemap.height = 6;
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            tiles.tilemap.cells.push_back(PictureCell(column, row));
+    r.layers = {tiles};
+    w.AddBackground(quads);
+    w.AddRoom(r);
+    return w.Build();
 }

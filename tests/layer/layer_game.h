@@ -42,3 +42,19 @@ std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault);
 // A room with one tilemap layer whose cells are given already encoded.
 std::vector<uint8_t> LayerGame_BuildTilemap(int32_t width, int32_t height,
                                             const std::vector<uint8_t>& runs);
+
+// The first picture: a 64 x 48 window; tileset 1 "ts_quads" on a 24 x 8 page of RAW pixels
+// (three 8 x 8 tiles side by side: tile 0 grey, tiles 1 and 2 of four coloured 4 x 4
+// quadrants, kPictureQuadrants, top-left, top-right, bottom-left, bottom-right); room 0 of
+// 48 x 48 in colour kPictureRoomColour with a tilemap layer of 5 x 6 cells (kPictureCell) and
+// two views: (0, 0, 32, 48) on port (0, 0, 32, 48) and (16, 0, 32, 48) on port (32, 0, 32, 48).
+inline constexpr uint32_t kPictureRoomColour = 0x804020; // 0xBBGGRR
+inline constexpr uint32_t kPictureQuadrants[3][4] = {
+    {0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080},
+    {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}, // RGBA words: red, green, blue, white
+    {0xFF00FFFF, 0xFFFFFF00, 0xFFFF00FF, 0xFF000000}, // yellow, cyan, magenta, black
+};
+// The cell of column c and row r: tile 1 + (c + r) % 2 with mirror on odd columns, flip on
+// rows 1 and 4, rotate on columns 2 and 3; the cell (4, 5) is empty.
+uint32_t PictureCell(int32_t column, int32_t row);
+std::vector<uint8_t> LayerGame_BuildPicture();

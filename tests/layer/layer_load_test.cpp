@@ -7,7 +7,7 @@
 #include "runner/run/load_error.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
-#include "runner/run/wad_contains.h"
+#include "runner/run/loader_state.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

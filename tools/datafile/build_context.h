@@ -24,9 +24,17 @@ struct BuildContext {
     std::vector<uint32_t> bytecodeLength;
     // Operand words already linked into a chain of uses.
     std::set<uint32_t> linkedOperands;
+    // The page-entry chunk, made by the first writer that points at an entry, and where each
+    // entry lies in it.
+    ChunkBuffer* pageEntries = nullptr;
+    std::vector<uint32_t> pageEntryAt;
 
     ChunkBuffer& NewChunk(uint32_t tag);
 };
+
+// The place of page entry `index` (the page-entry chunk is made on first use); no place for -1.
+// Throws std::invalid_argument for an index without an entry.
+Place PageEntryPlace(BuildContext& ctx, int32_t index);
 
 // The chunk writers, one file each. A writer makes its chunk when the records ask for it.
 void Chunk_WriteGEN8(BuildContext& ctx);
@@ -45,6 +53,11 @@ void Chunk_WriteVARI(BuildContext& ctx);
 void Chunk_WriteSTRG(BuildContext& ctx);
 void Chunk_WriteTAGS(BuildContext& ctx);
 void Chunk_WriteFEAT(BuildContext& ctx);
+void Chunk_WriteTPAG(BuildContext& ctx);
+void Chunk_WriteTXTR(BuildContext& ctx);
+void Chunk_WriteEMBI(BuildContext& ctx);
+void Chunk_WriteTGIN(BuildContext& ctx);
+void Chunk_WriteBGND(BuildContext& ctx);
 
 // A chunk's tag in the file's chunk order: its written chunk, if any, and its rank.
 struct ChunkOrderRow {

@@ -64,11 +64,6 @@ uint32_t DataFileWriter::AddEmptyTimeline() {
     return uint32_t(m_timelines.size() - 1);
 }
 
-uint32_t DataFileWriter::AddBackground(BackgroundRecord background) {
-    m_backgrounds.push_back(std::move(background));
-    return uint32_t(m_backgrounds.size() - 1);
-}
-
 uint32_t DataFileWriter::AddRoom(RoomRecord room) {
     m_rooms.emplace_back(std::move(room));
     return uint32_t(m_rooms.size() - 1);
@@ -94,6 +89,36 @@ TagTable& DataFileWriter::Tags() {
     return *m_tags;
 }
 
+uint32_t DataFileWriter::AddTexturePage(TexturePageRecord page) {
+    m_texturePages.push_back(std::move(page));
+    return uint32_t(m_texturePages.size() - 1);
+}
+
+uint32_t DataFileWriter::AddPageEntry(PageEntryRecord entry) {
+    m_pageEntries.push_back(entry);
+    return uint32_t(m_pageEntries.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmbeddedImage(EmbeddedImageRecord image) {
+    m_embeddedImages.push_back(std::move(image));
+    return uint32_t(m_embeddedImages.size() - 1);
+}
+
+uint32_t DataFileWriter::AddTextureGroup(TextureGroupRecord group) {
+    m_textureGroups.push_back(std::move(group));
+    return uint32_t(m_textureGroups.size() - 1);
+}
+
+uint32_t DataFileWriter::AddBackground(BackgroundRecord background) {
+    m_backgrounds.emplace_back(std::move(background));
+    return uint32_t(m_backgrounds.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyBackground() {
+    m_backgrounds.emplace_back();
+    return uint32_t(m_backgrounds.size() - 1);
+}
+
 void DataFileWriter::AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data) {
     m_raw.push_back({ChunkTag(tag), std::move(data)});
 }
@@ -114,7 +139,7 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 std::vector<uint8_t> DataFileWriter::Build() const {
     StringTable strings = m_strings;
-    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}};
+    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}, nullptr, {}};
 
     // Every writer runs in file order (the code chunk before the names that point into it),
     // except the string chunk, which waits until every text has been entered.

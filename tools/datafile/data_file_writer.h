@@ -45,8 +45,6 @@ class DataFileWriter {
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
     uint32_t AddEmptyTimeline();
-    // Backgrounds (tilesets), by index.
-    uint32_t AddBackground(BackgroundRecord background);
     // Rooms, by index; an empty slot is written as offset 0.
     uint32_t AddRoom(RoomRecord room);
     uint32_t AddEmptyRoom();
@@ -65,6 +63,16 @@ class DataFileWriter {
     LanguageTable& Languages();
     // The asset tags chunk, written once asked for.
     TagTable& Tags();
+
+    // Texture pages (TXTR), page entries (TPAG), embedded images (EMBI, version 1) and texture
+    // groups (TGIN, version 1); each returns its index. A chunk is written once it has a record.
+    uint32_t AddTexturePage(TexturePageRecord page);
+    uint32_t AddPageEntry(PageEntryRecord entry);
+    uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
+    uint32_t AddTextureGroup(TextureGroupRecord group);
+    // Backgrounds (BGND), by index; an empty slot is written as offset 0.
+    uint32_t AddBackground(BackgroundRecord background);
+    uint32_t AddEmptyBackground();
 
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
@@ -85,13 +93,19 @@ class DataFileWriter {
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
-    const std::vector<BackgroundRecord>& Backgrounds() const { return m_backgrounds; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
     const std::optional<GameOptions>& OptionsSet() const { return m_options; }
     const std::optional<std::vector<std::string>>& Features() const { return m_features; }
     const std::optional<LanguageTable>& LanguagesSet() const { return m_languages; }
     const std::optional<TagTable>& TagsSet() const { return m_tags; }
+    const std::vector<TexturePageRecord>& TexturePages() const { return m_texturePages; }
+    const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
+    const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
+    const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
+    const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
+        return m_backgrounds;
+    }
 
   private:
     struct RawChunk {
@@ -110,13 +124,17 @@ class DataFileWriter {
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<RoomRecord>> m_rooms;
-    std::vector<BackgroundRecord> m_backgrounds;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;
     std::optional<GameOptions> m_options;
     std::optional<std::vector<std::string>> m_features;
     std::optional<LanguageTable> m_languages;
     std::optional<TagTable> m_tags;
+    std::vector<TexturePageRecord> m_texturePages;
+    std::vector<PageEntryRecord> m_pageEntries;
+    std::vector<EmbeddedImageRecord> m_embeddedImages;
+    std::vector<TextureGroupRecord> m_textureGroups;
+    std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };
 

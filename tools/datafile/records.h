@@ -206,24 +206,6 @@ struct RoomInstance {
     int32_t preCreateCode = -1;
 };
 
-// A background entry; tileset fields are written from tileset version 2. The tile table holds
-// tileCount x framesPerTile entries (empty: tile i frame f shows tile i).
-struct BackgroundRecord {
-    std::string name;
-    bool transparent = false;
-    bool smooth = false;
-    bool preload = false;
-    int32_t tilesetVersion = 2;
-    int32_t tileWidth = 16, tileHeight = 16;
-    int32_t borderX = 0, borderY = 0;
-    int32_t columns = 1;
-    int32_t framesPerTile = 1;
-    int32_t tileCount = 1;
-    int32_t maskSprite = -1;
-    uint64_t frameTime = 0;
-    std::vector<uint32_t> tiles;
-};
-
 // The records of a room layer's kinds. Colours are 0xAABBGGRR words (alpha in the top byte).
 struct RoomLayerBackground {
     bool visible = true;
@@ -348,6 +330,72 @@ struct RoomRecord {
     std::vector<RoomView> views;
     std::vector<RoomInstance> instances;
     std::vector<RoomLayer> layers;
+};
+
+} // namespace datafile
+
+namespace datafile {
+
+// A texture-page entry (22 bytes): the rectangle of a page that an image occupies. `page` is
+// the index of a page given to AddTexturePage.
+struct PageEntryRecord {
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t xOffset = 0, yOffset = 0;
+    int16_t targetWidth = 0, targetHeight = 0;
+    int16_t frameWidth = 0, frameHeight = 0;
+    int16_t page = 0;
+};
+
+// A texture page (28-byte record). An empty image writes data offset 0: the page then lives in
+// a texture-group file.
+struct TexturePageRecord {
+    uint32_t flags = 0; // bit 0: may be reduced by the texture global scale
+    uint32_t mipLevels = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t groupFileNumber = 0;
+    std::vector<uint8_t> image; // a PNG, qoif, qoz2 or "RAW " file, written as it is
+};
+
+// An embedded image: a name and the index of its page entry (-1 none).
+struct EmbeddedImageRecord {
+    std::string name;
+    int32_t entry = -1;
+};
+
+// A texture group. Pages are page indices; the asset lists are written as given.
+struct TextureGroupRecord {
+    std::string name;
+    std::string directory;
+    std::string extension = ".png";
+    uint32_t loadType = 0; // 0 in the data file, 1 loaded on demand from files
+    std::vector<uint32_t> pages;
+    std::vector<uint32_t> sprites;
+    std::vector<uint32_t> fonts;
+    std::vector<uint32_t> tilesets;
+};
+
+} // namespace datafile
+
+namespace datafile {
+
+// A background (tileset) entry of 64 bytes and its tile table. The tileset values are written
+// always and read by the runner from tileset version 2.
+struct BackgroundRecord {
+    std::string name;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t entry = -1; // page entry index, -1 none
+    int32_t tilesetVersion = 2;
+    int32_t tileWidth = 0, tileHeight = 0;
+    int32_t hSeparator = 0, vSeparator = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 0;
+    int32_t tileCount = 0;
+    int32_t maskSprite = -1;
+    uint64_t frameTime = 0; // microseconds
+    std::vector<uint32_t> tiles; // tileCount x framesPerTile
 };
 
 } // namespace datafile
