@@ -7,6 +7,7 @@
 #include "runner/draw/draw_depth.h"
 #include "runner/gfx/background.h"
 #include "runner/gfx/background_table.h"
+#include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/view_matrices.h"
 #include "runner/layer/layer.h"
@@ -19,14 +20,48 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kQuadVertices = 6;
 
+// A tileset whose page entry is trimmed: every cell drawn as a part of the background.
+void DrawParts(CBackground* tileset, const CLayerTilemapElement* map, uint32_t mask, float x,
+               float y) {
+    const TPE* e = tileset->entry;
+    if (!e || e->frameWidth <= 0 || e->frameHeight <= 0) return;
+    const float sx = float(e->width) / float(e->frameWidth);
+    const float sy = float(e->height) / float(e->frameHeight);
+    const float tw = float(tileset->tileWidth);
+    const float th = float(tileset->tileHeight);
+    const float bx = float(tileset->tileHSeparator);
+    const float by = float(tileset->tileVSeparator);
+    const int32_t columns = tileset->tileColumns > 0 ? tileset->tileColumns : 1;
+    const int32_t frame = static_cast<int32_t>(map->frame);
+    const float hw = tw / 2;
+    const float hh = th / 2;
+    for (int32_t r = 0; r < map->height; ++r) {
+        for (int32_t c = 0; c < map->width; ++c) {
+            const uint32_t cell = map->cells[int64_t{r} * map->width + c] & mask;
+            const uint32_t index = cell & TILE_INDEX_MASK;
+            if (index == 0) continue;
+            const uint32_t tile =
+                TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + frame);
+            if (tile == 0) continue;
+            const float m = (cell & TILE_MIRROR) ? -1.0f : 1.0f;
+            const float f = (cell & TILE_FLIP) ? -1.0f : 1.0f;
+            const bool rotate = (cell & TILE_ROTATE) != 0;
+            const float left = ((2 * bx + tw) * float(tile % uint32_t(columns)) + bx) * sx;
+            const float top = ((2 * by + th) * float(tile / uint32_t(columns)) + by) * sy;
+            const float ox = rotate ? hh + f * hh : hw - m * hw;
+            const float oy = rotate ? hw - m * hw : hh - f * hh;
+            Background_DrawGeneral(tileset, left, top, tw * sx, th * sy,
+                                   x + float(c) * tw + ox, y + float(r) * th + oy, m / sx, f / sy,
+                                   rotate ? -90.0f : 0.0f, kWhite, kWhite, kWhite, kWhite, 1.0f);
+        }
+    }
+}
+
 } // namespace
 
 void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, float y, float z) {
-    const CBackground* tileset = Background_Get(map->tileset);
-    TileSource source;
-    if (!tileset || !TileSource_Get(tileset, source) || tileset->tileWidth <= 0 ||
-        tileset->tileHeight <= 0)
-        return;
+    CBackground* tileset = Background_Get(map->tileset);
+    if (!tileset || tileset->tileWidth <= 0 || tileset->tileHeight <= 0) return;
     Tilemap_DecodeCells(map);
     if (!map->cells) return;
     if (layer) {
@@ -35,6 +70,11 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
         z = Draw_GetDepth();
     }
     const uint32_t mask = map->mask & g_TileGlobalMask;
+    TileSource source;
+    if (!TileSource_Get(tileset, source)) {
+        if (TileSource_IsTrimmed(tileset)) DrawParts(tileset, map, mask, x, y);
+        return;
+    }
     const int32_t tw = tileset->tileWidth;
     const int32_t th = tileset->tileHeight;
     const float ox = std::trunc(x);

@@ -20,6 +20,12 @@ const TextureRecord* Row(int32_t id) {
 
 } // namespace
 
+bool TileSource_IsTrimmed(const CBackground* tileset) {
+    const TPE* e = tileset->entry;
+    return e && (e->xOffset != 0 || e->yOffset != 0 || e->targetWidth != e->frameWidth ||
+                 e->targetHeight != e->frameHeight);
+}
+
 bool TileSource_Get(const CBackground* tileset, TileSource& source) {
     const float tw = float(tileset->tileWidth);
     const float th = float(tileset->tileHeight);
@@ -39,9 +45,7 @@ bool TileSource_Get(const CBackground* tileset, TileSource& source) {
         return true;
     }
     const TPE* e = tileset->entry;
-    // A trimmed entry takes the part-by-part path, which this drawer does not have.
-    if (!e || e->xOffset != 0 || e->yOffset != 0 || e->targetWidth != e->frameWidth ||
-        e->targetHeight != e->frameHeight || e->frameWidth <= 0 || e->frameHeight <= 0)
+    if (!e || TileSource_IsTrimmed(tileset) || e->frameWidth <= 0 || e->frameHeight <= 0)
         return false;
     const TextureRecord* page = Row(e->texture);
     if (!page) return false;

@@ -25,6 +25,8 @@ struct TileVertex {
     float x, y, z;
 };
 
+// Whether the tileset's image is a trimmed page entry (drawn part by part).
+bool TileSource_IsTrimmed(const CBackground* tileset);
 // The image tile shown for a tileset's entry (tile x frames per tile + frame); 0 outside.
 uint32_t TileSource_Tile(const CBackground* tileset, int64_t entry);
 

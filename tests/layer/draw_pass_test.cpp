@@ -2,7 +2,12 @@
 // layers in one frame, and the view ports through which window positions reach the room.
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
+#include <map>
+
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/run/object_lists.h"
+#include "tests/layer/layer_game.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/draw_all.h"
@@ -91,6 +96,49 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     ViewPort_RoomToWindow(1, 660, 120, wx, wy);
     EXPECT_EQ(wx, 320 + 160);
     EXPECT_EQ(wy, 120);
+}
+
+struct TileVertex {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+TEST_F(DrawPassTest, TileQuadsTakeTheirCornersFromMirrorFlipAndRotate) {
+    Init(64, 48);
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    Load(LayerGame_BuildPicture());
+    ObjectLists_Build(0);
+    Room_Start(0, false);
+    gpu.context->draws.clear();
+    Run_DrawAll();
+    // The first view's tile quads: the top-left, top-right and bottom-left corners of each cell
+    // by its position. The page is 24 x 8: tile 1 spans u 1/3..2/3, tile 2 u 2/3..1.
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<float, float>>> corners;
+    for (const RecDraw& draw : gpu.context->draws) {
+        if (draw.stride != sizeof(TileVertex) || !draw.texture0) continue;
+        const auto* v = reinterpret_cast<const TileVertex*>(draw.vertices.data());
+        for (uint32_t q = 0; q + 6 <= draw.count; q += 6) {
+            const auto cell = std::make_pair(int32_t(v[q].x) / 8, int32_t(v[q].y) / 8);
+            if (!corners.count(cell))
+                corners[cell] = {{v[q].u, v[q].v}, {v[q + 1].u, v[q + 1].v},
+                                 {v[q + 2].u, v[q + 2].v}};
+        }
+        break;
+    }
+    const float a = 1.0f / 3;
+    const float b = 2.0f / 3;
+    using Corners = std::vector<std::pair<float, float>>;
+    auto at = [&](int32_t column, int32_t row) { return corners[std::make_pair(column, row)]; };
+    EXPECT_EQ(at(0, 0), (Corners{{a, 0}, {b, 0}, {a, 1}})); // as it is
+    EXPECT_EQ(at(1, 0), (Corners{{1, 0}, {b, 0}, {1, 1}})); // mirrored
+    EXPECT_EQ(at(0, 1), (Corners{{b, 1}, {1, 1}, {b, 0}})); // flipped
+    EXPECT_EQ(at(2, 0), (Corners{{a, 1}, {a, 0}, {b, 1}})); // rotated
+    EXPECT_EQ(at(3, 0), (Corners{{1, 1}, {1, 0}, {b, 1}})); // mirrored, then rotated
+    EXPECT_EQ(corners.count(std::make_pair(4, 5)), 0u);     // the empty cell
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // image computed here from the tile rules alone.
 #include "runner/code/code_link.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
@@ -69,6 +70,8 @@ class FirstPictureTest : public GlDeviceTest {
         ObjectLists_Free();
         CameraManager::Clear();
         GR_Surface_FreeAll();
+        // Page images lie in the game image: the textures go while it is still loaded.
+        GR_Texture_FreeAll();
         TestGame_Unload();
         Loader_ForgetImage();
         delete g_TextureLoadManager;

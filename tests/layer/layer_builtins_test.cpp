@@ -84,7 +84,9 @@ TEST_F(LayerBuiltinsTest, GeneralFamilyResultsAndFailures) {
         EXPECT_EQ(Number(), row.number) << row.name;
         // A raised error is shown on the console here, where no script catches it.
         const std::string console = TakeConsole();
-        if (!*row.error) EXPECT_EQ(console, row.output) << row.name;
+        if (!*row.error) {
+            EXPECT_EQ(console, row.output) << row.name;
+        }
     }
 }
 

@@ -339,3 +339,71 @@ std::vector<uint8_t> LayerGame_BuildPicture() {
     w.AddRoom(r);
     return w.Build();
 }
+
+std::vector<uint8_t> LayerGame_BuildBench() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 1280;
+    w.Header().windowHeight = 720;
+    w.Header().roomOrder = {0};
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 256u, 16u, 0u})
+        word(v);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+            word(0xFF000000 | (x << 8) | (y * 16));
+    TexturePageRecord page;
+    page.width = 256;
+    page.height = 16;
+    page.image = image;
+    w.AddTexturePage(page);
+    PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 256;
+    entry.height = entry.targetHeight = entry.frameHeight = 16;
+    BackgroundRecord tiles;
+    tiles.name = "ts_bench";
+    tiles.entry = int32_t(w.AddPageEntry(entry));
+    tiles.tileWidth = tiles.tileHeight = 16;
+    tiles.tileColumns = 16;
+    tiles.framesPerTile = 1;
+    tiles.tileCount = 16;
+    for (uint32_t t = 0; t < 16; ++t)
+        tiles.tiles.push_back(t);
+    w.AddBackground(tiles);
+    RoomRecord r;
+    r.name = "rm_bench";
+    r.width = r.height = 4096;
+    r.flags = 1;
+    RoomView view;
+    view.visible = true;
+    view.viewWidth = view.portWidth = 1280;
+    view.viewHeight = view.portHeight = 720;
+    r.views = {view};
+    RoomLayer map;
+    map.name = "Map";
+    map.id = 1;
+    map.kind = 4;
+    map.depth = 100;
+    map.tilemap.tileset = 1;
+    map.tilemap.width = map.tilemap.height = 256;
+    for (uint32_t i = 0; i < 256u * 256u; ++i)
+        map.tilemap.cells.push_back((1 + i % 15) | (i % 7 == 0 ? 0x10000000u : 0u) |
+                                    (i % 11 == 0 ? 0x40000000u : 0u));
+    RoomLayer a, b;
+    a.name = "A";
+    a.id = 2;
+    b.name = "B";
+    b.id = 3;
+    b.depth = -10;
+    for (int32_t i = 0; i < 5000; ++i) {
+        const int32_t id = 100001 + i;
+        r.instances.push_back(Placed(OBJ_PLAIN, id, (i * 37) % 4096, (i * 91) % 4096));
+        (i % 2 ? b : a).instances.push_back(id);
+    }
+    r.layers = {map, a, b};
+    w.AddRoom(r);
+    return w.Build();
+}

@@ -58,3 +58,8 @@ inline constexpr uint32_t kPictureQuadrants[3][4] = {
 // rows 1 and 4, rotate on columns 2 and 3; the cell (4, 5) is empty.
 uint32_t PictureCell(int32_t column, int32_t row);
 std::vector<uint8_t> LayerGame_BuildPicture();
+
+// The benchmark's game: a 1280 x 720 window; tileset 1 of 16 x 16 tiles from a 256 x 16 page;
+// room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
+// tile in turn (flags mixed in), and 5,000 obj_plain instances on the layers "A" and "B".
+std::vector<uint8_t> LayerGame_BuildBench();

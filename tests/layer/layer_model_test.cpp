@@ -173,6 +173,7 @@ TEST_F(LayerModelTest, ADeactivatedInstancesElementGoesLastAndComesBackFirst) {
     first->SetOnLayer(false);
     Layer_AddInstanceToLayer(room, instances, first);
     EXPECT_EQ(TakeConsole(), "Attempting to add instance 100001 multiple times to a layer\n");
+    first->SetOnLayer(true); // the flag cleared by hand above goes back with its element
 }
 
 } // namespace
