@@ -40,7 +40,7 @@ std::vector<ViewportRect>& SavedViewports() {
 Surface* Get(int32_t id) {
     std::vector<Surface>& t = Table();
     return id >= 0 && size_t(id) < t.size() && t[size_t(id)].texture >= 0 ? &t[size_t(id)]
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 } // namespace

@@ -23,8 +23,8 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kEyeDistance = 16000.0f;
 constexpr float kFarPlane = 32000.0f;
 constexpr int32_t kFirstInstanceId = 100000;
-constexpr uint32_t kNotFollowed = INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DEACTIVATED |
-                                  INSTANCE_FLAG_DESTROY_DEFERRED;
+constexpr uint32_t kNotFollowed =
+    INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROY_DEFERRED;
 
 void InitNoScript(RValue& value) {
     value.flags = 0;
@@ -95,9 +95,8 @@ void StoreScript(CCamera* camera, RValue* field, const RValue* value, const char
 
 // The 2D flag: true when the projection and view hold no perspective or turn out of the plane.
 bool Is2DSetup(const Matrix& p, const Matrix& v) {
-    return p.m[2][3] == 0 && p.m[1][0] == 0 && p.m[2][0] == 0 && p.m[0][1] == 0 &&
-           p.m[2][1] == 0 && p.m[0][2] == 0 && p.m[1][2] == 0 && v.m[0][2] == 0 &&
-           v.m[1][2] == 0;
+    return p.m[2][3] == 0 && p.m[1][0] == 0 && p.m[2][0] == 0 && p.m[0][1] == 0 && p.m[2][1] == 0 &&
+           p.m[0][2] == 0 && p.m[1][2] == 0 && v.m[0][2] == 0 && v.m[1][2] == 0;
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/core/instance.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/instance.h"
 #include "runner/core/memory_manager.h"
 #include "runner/run/room.h"
 
@@ -34,7 +34,6 @@ bool IsListedActive(const CLayerElement* e) {
 bool IsListedDeactivated(const CLayerElement* e) {
     return e->kind == LAYER_ELEMENT_INSTANCE && !IsListedActive(e);
 }
-
 
 // Moves every element of `from` into the dynamic layer `target`, keeping the three groups of
 // the element order, then drops `from`.

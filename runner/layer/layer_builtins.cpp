@@ -127,8 +127,7 @@ void F_layer_destroy(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
     room->DestroyLayer(layer->id);
 }
 
-void F_layer_set_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_layer_set_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     CLayer* layer = LayerOf(argc, args, 2, "layer_set_visible");
     if (argc != 2) return;
@@ -137,8 +136,7 @@ void F_layer_set_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t a
     layer->visible = Arg_GetBool(args, 1);
 }
 
-void F_layer_get_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_layer_get_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, 0);
     CLayer* layer = LayerOf(argc, args, 1, "layer_get_visible");
     if (argc != 1) return;
@@ -149,7 +147,8 @@ void F_layer_get_visible(RValue* result, VVObjectBase*, VVObjectBase*, int32_t a
 
 void F_layer_exists(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, 0);
-    if (CLayer* layer = LayerOf(argc, args, 1, "layer_exists")) Result_SetReal(result, layer != nullptr);
+    if (CLayer* layer = LayerOf(argc, args, 1, "layer_exists"))
+        Result_SetReal(result, layer != nullptr);
 }
 
 template <float CLayer::*Field>
@@ -198,8 +197,7 @@ void F_layer_script_begin(RValue* result, VVObjectBase*, VVObjectBase*, int32_t 
     if (layer->HasBeginScript()) LayerScriptInstance_Ensure();
 }
 
-void F_layer_script_end(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_layer_script_end(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     CLayer* layer = LayerOf(argc, args, 2, "layer_script_end");
     if (!layer) return;
@@ -209,7 +207,8 @@ void F_layer_script_end(RValue* result, VVObjectBase*, VVObjectBase*, int32_t ar
 
 void F_layer_shader(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
-    if (CLayer* layer = LayerOf(argc, args, 2, "layer_shader")) layer->shader = Arg_GetInt32(args, 1);
+    if (CLayer* layer = LayerOf(argc, args, 2, "layer_shader"))
+        layer->shader = Arg_GetInt32(args, 1);
 }
 
 void GetScript(RValue* result, int32_t argc, RValue* args, const char* name, bool begin) {
@@ -227,10 +226,10 @@ void F_layer_get_script_end(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c, 
     GetScript(r, c, a, "layer_get_script_end", false);
 }
 
-void F_layer_get_shader(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_layer_get_shader(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
-    if (CLayer* layer = LayerOf(argc, args, 1, "layer_get_shader")) Result_SetReal(result, layer->shader);
+    if (CLayer* layer = LayerOf(argc, args, 1, "layer_get_shader"))
+        Result_SetReal(result, layer->shader);
 }
 
 void F_layer_set_target_room(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -296,8 +295,7 @@ void F_layer_get_all_elements(RValue* result, VVObjectBase*, VVObjectBase*, int3
     }
 }
 
-void F_layer_get_name(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                      RValue* args) {
+void F_layer_get_name(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (argc != 1) {
         Error_Report("layer_get_name() - takes a layer name or ID");
@@ -375,8 +373,8 @@ void F_layer_element_move(RValue* result, VVObjectBase*, VVObjectBase*, int32_t 
     if (!room) return Console("layer_element_move() - room is invalid\n");
     CLayerElement* e = Layer_FindElement(room, Arg_GetInt32(args, 0));
     if (!e) return Console("layer_element_move() - can't find specified element\n");
-    CLayer* target = Layer_Find(room, Arg_GetHandle(args, 1, REF_TYPE_LAYER, 0, nullptr, true,
-                                                    false));
+    CLayer* target =
+        Layer_Find(room, Arg_GetHandle(args, 1, REF_TYPE_LAYER, 0, nullptr, true, false));
     if (!target) return Console("layer_element_move() - can't find target layer\n");
     if (target == e->layer) return;
     e->layer->elements.Remove(e);
@@ -402,8 +400,7 @@ void F_layer_force_draw_depth(RValue*, VVObjectBase*, VVObjectBase*, int32_t arg
         std::clamp(static_cast<float>(Arg_GetInt32(args, 1)), -kDepthLimit, kDepthLimit);
 }
 
-void F_layer_is_draw_depth_forced(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                                  RValue*) {
+void F_layer_is_draw_depth_forced(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     Result_SetReal(result, g_LayerForceDrawDepth ? 1 : 0);
 }
 

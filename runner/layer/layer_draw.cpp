@@ -43,7 +43,8 @@ void CallBuiltin(const char* name, RValue* args, int32_t argc) {
 void DrawInstance(CInstance* instance) {
     if ((instance->instanceFlags & kDrawnFlags) != INSTANCE_FLAG_VISIBLE) return;
     // Drawn by its sequence.
-    if ((instance->instanceFlags & INSTANCE_FLAGS_IN_SEQUENCE) == INSTANCE_FLAGS_IN_SEQUENCE) return;
+    if ((instance->instanceFlags & INSTANCE_FLAGS_IN_SEQUENCE) == INSTANCE_FLAGS_IN_SEQUENCE)
+        return;
     CObject* object = instance->object;
     if (!object) return;
     if (object->HasEvent(EVENT_DRAW, 0)) PerformEventInstance(instance, instance, EVENT_DRAW, 0);

@@ -50,9 +50,9 @@ void DrawParts(CBackground* tileset, const CLayerTilemapElement* map, uint32_t m
             const float top = ((2 * by + th) * float(tile / uint32_t(columns)) + by) * sy;
             const float ox = rotate ? hh + f * hh : hw - m * hw;
             const float oy = rotate ? hw - m * hw : hh - f * hh;
-            Background_DrawGeneral(tileset, left, top, tw * sx, th * sy,
-                                   x + float(c) * tw + ox, y + float(r) * th + oy, m / sx, f / sy,
-                                   rotate ? -90.0f : 0.0f, kWhite, kWhite, kWhite, kWhite, 1.0f);
+            Background_DrawGeneral(tileset, left, top, tw * sx, th * sy, x + float(c) * tw + ox,
+                                   y + float(r) * th + oy, m / sx, f / sy, rotate ? -90.0f : 0.0f,
+                                   kWhite, kWhite, kWhite, kWhite, 1.0f);
         }
     }
 }
@@ -80,7 +80,8 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
     const float ox = std::trunc(x);
     const float oy = std::trunc(y);
     const int32_t c0 = std::max(0, int32_t((g_ViewBounds.left - ox) / float(tw)));
-    const int32_t c1 = std::min(map->width, int32_t((g_ViewBounds.right - ox + float(tw)) / float(tw)));
+    const int32_t c1 =
+        std::min(map->width, int32_t((g_ViewBounds.right - ox + float(tw)) / float(tw)));
     const int32_t r0 = std::max(0, int32_t((g_ViewBounds.top - oy) / float(th)));
     const int32_t r1 =
         std::min(map->height, int32_t((g_ViewBounds.bottom - oy + float(th)) / float(th)));
@@ -95,13 +96,14 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
             const uint32_t cell = map->cells[int64_t{r} * map->width + c] & mask;
             const uint32_t index = cell & TILE_INDEX_MASK;
             if (index == 0) continue;
-            const uint32_t tile = TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + frame);
+            const uint32_t tile =
+                TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + frame);
             if (tile == 0) continue;
             if (left == 0) {
                 left = uint32_t(std::min<int64_t>(remaining, chunk));
-                out = static_cast<TileVertex*>(VertexBuilder_Reserve(
-                    PRIMITIVE_TRIANGLELIST, source.texture, VERTEX_FORMAT_TEXTURED,
-                    left * kQuadVertices));
+                out = static_cast<TileVertex*>(
+                    VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, source.texture,
+                                          VERTEX_FORMAT_TEXTURED, left * kQuadVertices));
             }
             TileQuad_Write(out, source, tile, cell, x + float(c * tw), y + float(r * th), float(tw),
                            float(th), z, kWhite);
@@ -118,13 +120,12 @@ void Tile_DrawSingle(const CBackground* tileset, uint32_t cell, int32_t frame, f
     if (!TileSource_Get(tileset, source)) return;
     const uint32_t index = cell & g_TileGlobalMask & TILE_INDEX_MASK;
     if (index == 0 || tileset->framesPerTile <= 0) return;
-    const int32_t f = ((frame % tileset->framesPerTile) + tileset->framesPerTile) %
-                      tileset->framesPerTile;
+    const int32_t f =
+        ((frame % tileset->framesPerTile) + tileset->framesPerTile) % tileset->framesPerTile;
     const uint32_t tile = TileSource_Tile(tileset, int64_t{index} * tileset->framesPerTile + f);
     if (tile == 0) return;
     auto* out = static_cast<TileVertex*>(VertexBuilder_Reserve(
         PRIMITIVE_TRIANGLELIST, source.texture, VERTEX_FORMAT_TEXTURED, kQuadVertices));
-    TileQuad_Write(out, source, tile, cell & g_TileGlobalMask, x, y,
-                   float(tileset->tileWidth), float(tileset->tileHeight), depth,
-                   GR_Draw_GetColour());
+    TileQuad_Write(out, source, tile, cell & g_TileGlobalMask, x, y, float(tileset->tileWidth),
+                   float(tileset->tileHeight), depth, GR_Draw_GetColour());
 }

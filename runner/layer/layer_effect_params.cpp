@@ -84,9 +84,10 @@ LayerEffectParams* LayerEffectParams_Read(const CImageView& r, uint32_t typeOffs
         if (p.name != previous) {
             // A name met again after another one would make a parameter beyond the count.
             if (params.size() == paramCount) continue;
-            params.push_back({p.name, p.type == PROPERTY_RESOURCE ? LAYER_EFFECT_TEXT
-                                                                   : LAYER_EFFECT_FLOAT,
-                              {}, {}});
+            params.push_back({p.name,
+                              p.type == PROPERTY_RESOURCE ? LAYER_EFFECT_TEXT : LAYER_EFFECT_FLOAT,
+                              {},
+                              {}});
             previous = p.name;
         }
         Param& param = params.back();

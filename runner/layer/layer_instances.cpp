@@ -89,8 +89,8 @@ void Layer_MoveInstanceElement(CRoom* room, CInstance* instance) {
     CLayerInstanceElement* element = layer ? ElementOf(room, instance->id) : nullptr;
     if (!element || element->layer != layer) return;
     layer->elements.Remove(element);
-    layer->elements.InsertBefore(element, instance->IsDeactivated() ? nullptr
-                                                                    : layer->elements.first);
+    layer->elements.InsertBefore(element,
+                                 instance->IsDeactivated() ? nullptr : layer->elements.first);
 }
 
 int32_t Layer_GetInstanceLayerId(CRoom* room, int32_t instanceId) {

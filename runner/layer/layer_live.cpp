@@ -2,23 +2,22 @@
 // run-time parts at room start and end, and the room the layer built-ins work on.
 #include <cstring>
 
+#include "runner/core/counted_string.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
-#include "runner/core/counted_string.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_script_instance.h"
 #include "runner/layer/layer_values.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/loader_state.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
-#include "runner/run/loader_state.h"
 
 int32_t g_LayerTargetRoom = -1;
 
 namespace {
-
 
 CLayerElement* CopyElement(const CLayerElement* from) {
     CLayerElement* to = nullptr;
@@ -141,7 +140,8 @@ CLayer* CopyLayer(CRoom* room, const CLayer* from) {
     layer->shader = from->shader;
     layer->effectParams = LayerEffectParams_Copy(from->effectParams);
     if (layer->HasBeginScript() || layer->HasEndScript()) LayerScriptInstance_Ensure();
-    layer->name = !from->name || Wad_Contains(from->name) ? from->name : String_Duplicate(from->name);
+    layer->name =
+        !from->name || Wad_Contains(from->name) ? from->name : String_Duplicate(from->name);
     for (const CLayerElement* e = from->elements.first; e; e = e->next)
         if (CLayerElement* copy = CopyElement(e)) room->AddElementToLayer(layer, copy, false);
     return layer;

@@ -5,8 +5,8 @@
 #include "runner/core/memory_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/run/instance_commands.h"
-#include "runner/run/room.h"
 #include "runner/run/loader_state.h"
+#include "runner/run/room.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ bool FreeElementParts(CRoomLayers& layers, CLayerElement* element, CInstance* bo
             bound->SetOnLayer(false);
             bound->layer = -1;
         }
-        if (destroyInstance)
-            Instance_DestroyByTarget(nullptr, nullptr, e->instanceId, true, false);
+        if (destroyInstance) Instance_DestroyByTarget(nullptr, nullptr, e->instanceId, true, false);
         return true;
     }
     case LAYER_ELEMENT_TILEMAP: {

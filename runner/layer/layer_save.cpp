@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/core/counted_string.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
-#include "runner/core/counted_string.h"
 #include "runner/layer/layer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // layer's proxy; what a layer owns and frees; its effect settings.
 #include <cstring>
 
-#include "runner/core/gc_owner_stack.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/gc_owner_stack.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_convert.h"
@@ -25,10 +25,10 @@ void Store(CLayer* layer, RValue* field, const RValue* value) {
 }
 
 bool HasScript(const RValue& value) {
-    if (value.Kind() == VALUE_OBJECT) return value.pObj && value.pObj->kind == OBJECT_KIND_SCRIPTREF;
+    if (value.Kind() == VALUE_OBJECT)
+        return value.pObj && value.pObj->kind == OBJECT_KIND_SCRIPTREF;
     return RValue_ToInt32(&value) >= 0;
 }
-
 
 int32_t ValueBytes(int32_t kind) {
     switch (kind) {
@@ -108,7 +108,8 @@ LayerEffectParams* LayerEffectParams_Copy(const LayerEffectParams* params) {
         to.values = MM_ALLOC(bytes, false);
         if (from.valueKind == LAYER_EFFECT_TEXT) {
             for (int32_t v = 0; v < from.valueCount; ++v)
-                static_cast<char**>(to.values)[v] = String_Duplicate(static_cast<char**>(from.values)[v]);
+                static_cast<char**>(to.values)[v] =
+                    String_Duplicate(static_cast<char**>(from.values)[v]);
         } else {
             std::memcpy(to.values, from.values, bytes);
         }

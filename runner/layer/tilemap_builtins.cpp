@@ -7,8 +7,8 @@
 #include "runner/code/arguments.h"
 #include "runner/code/error.h"
 #include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
 #include "runner/core/instance.h"
+#include "runner/core/memory_manager.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/gfx/background.h"
 #include "runner/gfx/background_table.h"
@@ -35,9 +35,9 @@ bool Count(int32_t argc, int32_t wanted, const char* name) {
 // The tilemap of argument 0 in the target room; null when missing, with the notice when asked.
 Tilemap* Find(RValue* args, const char* name, bool notice, bool needLayer = false) {
     CRoom* room = Layer_GetTargetRoom();
-    auto* map = room ? static_cast<Tilemap*>(
-                           Layer_GetElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP))
-                     : nullptr;
+    auto* map =
+        room ? static_cast<Tilemap*>(Layer_GetElementArg(room, args, 0, LAYER_ELEMENT_TILEMAP))
+             : nullptr;
     if (map && needLayer && !map->layer) map = nullptr;
     if (!map && notice) RunnerConsole->Output("%s() - couldn't find specified tilemap\n", name);
     return map;
@@ -73,8 +73,7 @@ bool PixelToCell(Tilemap* map, RValue* args, int32_t first, const char* name, bo
     const float dx = Arg_GetFloat(args, first) - originX;
     const float dy = Arg_GetFloat(args, first + 1) - originY;
     if (!(dx >= 0.0f && dx < mapWidth && dy >= 0.0f && dy < mapHeight)) return false;
-    column = static_cast<int32_t>(
-        std::floor((1.0f / static_cast<float>(tileset->tileWidth)) * dx));
+    column = static_cast<int32_t>(std::floor((1.0f / static_cast<float>(tileset->tileWidth)) * dx));
     row = static_cast<int32_t>(std::floor((1.0f / static_cast<float>(tileset->tileHeight)) * dy));
     return true;
 }
@@ -97,8 +96,8 @@ void F_layer_tilemap_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_
     map->height = Arg_GetInt32(args, 5);
     // Cells only for a grid of positive sides: no cell of a negative side can be addressed.
     if (map->width > 0 && map->height > 0)
-        map->cells = static_cast<uint32_t*>(
-            MM_ALLOC(size_t(int64_t{map->width} * map->height) * 4, true));
+        map->cells =
+            static_cast<uint32_t*>(MM_ALLOC(size_t(int64_t{map->width} * map->height) * 4, true));
     Layer_AddElement(room, layer, map, room == Run_CurrentRoom);
     Layer_SetRef(result, REF_TYPE_TILEMAP, map->id);
 }
@@ -195,8 +194,7 @@ void F_tilemap_set_at_pixel(RValue* result, VVObjectBase*, VVObjectBase*, int32_
     int32_t column, row;
     if (!map || !PixelToCell(map, args, 2, "tilemap_set_at_pixel", true, column, row)) return;
     const uint32_t value = static_cast<uint32_t>(Arg_GetInt32(args, 1));
-    if (Effective(map, value) >=
-        static_cast<uint32_t>(Background_Get(map->tileset)->tileCount)) {
+    if (Effective(map, value) >= static_cast<uint32_t>(Background_Get(map->tileset)->tileCount)) {
         RunnerConsole->Output("tilemap_set_at_pixel() - tile index outside tile set count\n");
         return;
     }
@@ -210,7 +208,8 @@ void F_tilemap_get_tileset(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
                            RValue* args) {
     Result_SetReal(result, -1);
     if (!Count(argc, 1, "tilemap_get_tileset")) return;
-    if (Tilemap* map = Find(args, "tilemap_get_tileset", false)) Result_SetReal(result, map->tileset);
+    if (Tilemap* map = Find(args, "tilemap_get_tileset", false))
+        Result_SetReal(result, map->tileset);
 }
 
 void TileSize(RValue* result, int32_t argc, RValue* args, const char* name, bool width) {
@@ -253,8 +252,7 @@ void F_tilemap_get_y(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c, RValue*
     Get<float, &Tilemap::y>(r, c, a, "tilemap_get_y");
 }
 
-void F_tilemap_set_width(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_tilemap_set_width(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Count(argc, 2, "tilemap_set_width")) return;
     if (Tilemap* map = Find(args, "tilemap_set_width", false))
@@ -306,12 +304,10 @@ void CellAtPixel(RValue* result, int32_t argc, RValue* args, const char* name, b
     Result_SetReal(result, wantColumn ? column : row);
 }
 
-void F_tilemap_get_cell_x_at_pixel(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c,
-                                   RValue* a) {
+void F_tilemap_get_cell_x_at_pixel(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c, RValue* a) {
     CellAtPixel(r, c, a, "tilemap_get_cell_x_at_pixel", true);
 }
-void F_tilemap_get_cell_y_at_pixel(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c,
-                                   RValue* a) {
+void F_tilemap_get_cell_y_at_pixel(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c, RValue* a) {
     CellAtPixel(r, c, a, "tilemap_get_cell_y_at_pixel", false);
 }
 
@@ -339,22 +335,19 @@ void F_tilemap_get_global_mask(RValue* result, VVObjectBase*, VVObjectBase*, int
     SetUnsigned(result, g_TileGlobalMask);
 }
 
-void F_tilemap_set_mask(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_tilemap_set_mask(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Count(argc, 2, "tilemap_set_mask")) return;
     if (Tilemap* map = Find(args, "tilemap_set_mask", true)) map->mask = Arg_GetUInt32(args, 1);
 }
 
-void F_tilemap_get_mask(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_tilemap_get_mask(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Count(argc, 1, "tilemap_get_mask")) return;
     if (Tilemap* map = Find(args, "tilemap_get_mask", true)) SetUnsigned(result, map->mask);
 }
 
-void F_tilemap_get_frame(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_tilemap_get_frame(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Count(argc, 1, "tilemap_get_frame")) return;
     if (Tilemap* map = Find(args, "tilemap_get_frame", true)) Result_SetReal(result, map->frame);

@@ -13,8 +13,7 @@ void Tilemap_DecodeCells(CLayerTilemapElement* tilemap) {
     if (!tilemap->cells || !Wad_Contains(tilemap->cells)) return;
     const int64_t count = int64_t{tilemap->width} * tilemap->height;
     auto* cells = static_cast<uint32_t*>(MM_ALLOC(size_t(count) * 4, true));
-    TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(tilemap->cells), cells,
-                          int32_t(count));
+    TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(tilemap->cells), cells, int32_t(count));
     tilemap->cells = cells;
 }
 

@@ -90,9 +90,9 @@ int32_t ViewPort_ActiveCount() {
     return g_activeCount;
 }
 
-void ViewPort_Record(int32_t index, float portX, float portY, float portW, float portH,
-                     float viewX, float viewY, float viewW, float viewH, float angle,
-                     int32_t surfaceId, int32_t cameraId) {
+void ViewPort_Record(int32_t index, float portX, float portY, float portW, float portH, float viewX,
+                     float viewY, float viewW, float viewH, float angle, int32_t surfaceId,
+                     int32_t cameraId) {
     if (index < 0 || index >= VIEW_PORT_RECORDS) return;
     ViewPortRecord& r = g_records[index];
     if (!r.active) ++g_activeCount;
@@ -180,8 +180,7 @@ void ViewPort_WindowToRoom(int32_t index, int32_t windowX, int32_t windowY, int3
     outY = static_cast<int32_t>(m.m[0][1] * nx + m.m[1][1] * ny + m.m[3][1] + 0.5f);
 }
 
-void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& outX,
-                           int32_t& outY) {
+void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& outX, int32_t& outY) {
     outX = static_cast<int32_t>(std::nearbyint(roomX));
     outY = static_cast<int32_t>(std::nearbyint(roomY));
     if (index < 0 || index >= VIEW_PORT_RECORDS) return;
@@ -190,10 +189,12 @@ void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& out
     if (!r.active || r.viewWidth == 0 || r.viewHeight == 0 || !camera) return;
     const Matrix& v = camera->GetViewProjMatrix();
     const float w = v.m[0][3] * roomX + v.m[1][3] * roomY + v.m[3][3];
-    outX = static_cast<int32_t>(((v.m[0][0] * roomX + v.m[1][0] * roomY + v.m[3][0]) / w * 0.5f +
-                                 0.5f) * r.portWidth + r.portX);
-    outY = static_cast<int32_t>(((v.m[0][1] * roomX + v.m[1][1] * roomY + v.m[3][1]) / w * 0.5f +
-                                 0.5f) * r.portHeight + r.portY);
+    outX = static_cast<int32_t>(
+        ((v.m[0][0] * roomX + v.m[1][0] * roomY + v.m[3][0]) / w * 0.5f + 0.5f) * r.portWidth +
+        r.portX);
+    outY = static_cast<int32_t>(
+        ((v.m[0][1] * roomX + v.m[1][1] * roomY + v.m[3][1]) / w * 0.5f + 0.5f) * r.portHeight +
+        r.portY);
 }
 
 void GR_WindowToRoom(int32_t windowX, int32_t windowY, int32_t& outX, int32_t& outY) {

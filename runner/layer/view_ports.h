@@ -23,9 +23,9 @@ extern int32_t g_ViewCurrent;
 
 const ViewPortRecord& ViewPort_Get(int32_t index);
 int32_t ViewPort_ActiveCount();
-void ViewPort_Record(int32_t index, float portX, float portY, float portW, float portH,
-                     float viewX, float viewY, float viewW, float viewH, float angle,
-                     int32_t surfaceId, int32_t cameraId);
+void ViewPort_Record(int32_t index, float portX, float portY, float portW, float portH, float viewX,
+                     float viewY, float viewW, float viewH, float angle, int32_t surfaceId,
+                     int32_t cameraId);
 void ViewPort_Clear(int32_t index);
 // Start-up: every record inactive; the application surface wanted and in use.
 void ViewPort_ResetAll();
@@ -36,8 +36,7 @@ void GR_GetAppSurfaceRect(int32_t& left, int32_t& top, int32_t& right, int32_t& 
 // Through record `index`; nothing is written for an inactive record or an empty port.
 void ViewPort_WindowToRoom(int32_t index, int32_t windowX, int32_t windowY, int32_t& outX,
                            int32_t& outY);
-void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& outX,
-                           int32_t& outY);
+void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& outX, int32_t& outY);
 // Through the view under the point (the room's size without views).
 void GR_WindowToRoom(int32_t windowX, int32_t windowY, int32_t& outX, int32_t& outY);
 int32_t GR_FindViewAtWindowPoint(int32_t windowX, int32_t windowY);

@@ -6,8 +6,6 @@
 
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/texture_load_manager.h"
-#include "runner/run/object_lists.h"
-#include "tests/layer/layer_game.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/draw_all.h"
@@ -15,8 +13,10 @@
 #include "runner/layer/view_ports.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/object_lists.h"
 #include "runner/run/room.h"
 #include "tests/layer/draw_fixture.h"
+#include "tests/layer/layer_game.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ TEST_F(DrawPassTest, TileQuadsTakeTheirCornersFromMirrorFlipAndRotate) {
         for (uint32_t q = 0; q + 6 <= draw.count; q += 6) {
             const auto cell = std::make_pair(int32_t(v[q].x) / 8, int32_t(v[q].y) / 8);
             if (!corners.count(cell))
-                corners[cell] = {{v[q].u, v[q].v}, {v[q + 1].u, v[q + 1].v},
-                                 {v[q + 2].u, v[q + 2].v}};
+                corners[cell] = {
+                    {v[q].u, v[q].v}, {v[q + 1].u, v[q + 1].v}, {v[q + 2].u, v[q + 2].v}};
         }
         break;
     }

@@ -3,20 +3,20 @@
 // flipped and rotated tiles from a texture page and two views read back and compared with an
 // image computed here from the tile rules alone.
 #include "runner/code/code_link.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
-#include "runner/gfx/texture_table.h"
 #include "runner/gfx/texture_load_manager.h"
+#include "runner/gfx/texture_table.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
 #include "runner/layer/view_ports.h"
+#include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room_table.h"
-#include "runner/draw/surface_table.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/run/carried_instances.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
 #include "tests/support/game_load.h"
@@ -37,14 +37,13 @@ Pixel Expected(float rx, float ry) {
     const int32_t row = int32_t(ry) / 8;
     const uint32_t cell = column < 5 && row < 6 ? PictureCell(column, row) : 0;
     const uint32_t tile = cell & 0x7FFFF;
-    if (tile == 0)
-        return FromWord(0xFF000000 | kPictureRoomColour);
+    if (tile == 0) return FromWord(0xFF000000 | kPictureRoomColour);
     // Where in the quad, 0..1 across and down; then where in the tile image.
     const float fx = (rx - float(column * 8)) / 8;
     const float fy = (ry - float(row * 8)) / 8;
     float u = fx, v = fy;
     if (cell & 0x40000000) {
-        u = fy;      // rotated: the left edge shows the image's top row turned
+        u = fy; // rotated: the left edge shows the image's top row turned
         v = 1 - fx;
     }
     if (cell & 0x10000000) u = 1 - u;

@@ -122,12 +122,9 @@ RoomRecord LayersRoom() {
     glow.kind = 6;
     glow.effectEnabled = true;
     glow.effectType = "fx_glow";
-    glow.effectProperties = {{0, "g_Strength", "1.5"},
-                             {0, "g_Strength", "2.5"},
-                             {1, "g_Tint", "#FF0000FF"},
-                             {1, "g_Plain", "FF00FF00"},
-                             {2, "g_Texture", "noise.png"},
-                             {2, "g_Sprite", "spr_a"}};
+    glow.effectProperties = {{0, "g_Strength", "1.5"},      {0, "g_Strength", "2.5"},
+                             {1, "g_Tint", "#FF0000FF"},    {1, "g_Plain", "FF00FF00"},
+                             {2, "g_Texture", "noise.png"}, {2, "g_Sprite", "spr_a"}};
     RoomLayer odd;
     odd.name = "Odd";
     odd.id = 12;
@@ -254,7 +251,8 @@ std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault) {
     switch (fault) {
     case FAULT_LIST_COUNT:
         for (size_t at = 4; at + 8 <= bytes.size(); at += 4)
-            if (GetU32(bytes, at) == 1 && GetU32(bytes, at + 4) == entry) PutU32(bytes, at, 1u << 28);
+            if (GetU32(bytes, at) == 1 && GetU32(bytes, at + 4) == entry)
+                PutU32(bytes, at, 1u << 28);
         break;
     case FAULT_INSTANCE_COUNT:
         PutU32(bytes, entry + 48, 1u << 28);

@@ -31,11 +31,11 @@ std::vector<uint8_t> LayerGame_Build();
 
 // Variants whose layer data is malformed, one per fault.
 enum LayerGameFault {
-    FAULT_LIST_COUNT,      // the layer list's count runs past the image
-    FAULT_INSTANCE_COUNT,  // an instance list's count runs past the image
-    FAULT_RLE_PAST_IMAGE,  // a tilemap's runs end past the image
-    FAULT_PROPERTY_COUNT,  // the effect property count runs past the image
-    FAULT_DUPLICATE_ID,    // two layers of one room share an id
+    FAULT_LIST_COUNT,     // the layer list's count runs past the image
+    FAULT_INSTANCE_COUNT, // an instance list's count runs past the image
+    FAULT_RLE_PAST_IMAGE, // a tilemap's runs end past the image
+    FAULT_PROPERTY_COUNT, // the effect property count runs past the image
+    FAULT_DUPLICATE_ID,   // two layers of one room share an id
 };
 std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault);
 

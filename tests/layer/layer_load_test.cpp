@@ -5,9 +5,9 @@
 #include "runner/layer/layer.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/load_error.h"
+#include "runner/run/loader_state.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
-#include "runner/run/loader_state.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

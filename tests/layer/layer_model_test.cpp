@@ -89,7 +89,7 @@ TEST_F(LayerModelTest, ElementsJoinBehindTheActiveInstancesAndLeaveWithoutTrace)
         kinds.push_back(e->kind);
     EXPECT_EQ(kinds, (std::vector<int32_t>{2, 2, 5, 5}));
     EXPECT_EQ(instances->elements.first->next->next, other); // the newer goes in front
-    EXPECT_EQ(Layer_FindElement(room, id), map);              // now the cached element
+    EXPECT_EQ(Layer_FindElement(room, id), map);             // now the cached element
     Layer_RemoveElementById(room, id, true, false);
     EXPECT_EQ(Layer_FindElement(room, id), nullptr);
     EXPECT_NE(Layer_Find(room, 3), nullptr); // a named layer stays, empty or not

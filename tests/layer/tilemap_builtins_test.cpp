@@ -4,9 +4,9 @@
 
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
+#include "runner/run/loader_state.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
-#include "runner/run/loader_state.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 
@@ -125,16 +125,11 @@ TEST_F(TilemapBuiltinsTest, TileArithmetic) {
         double result;
     };
     const Case cases[] = {
-        {"tile_set_index", {0, 0x80000}, 0x80000},
-        {"tile_set_empty", {-1}, -524288},
-        {"tile_get_index", {-1}, 524287},
-        {"tile_set_flip", {0, 0.5}, 0},
-        {"tile_set_flip", {0, 0.51}, 536870912},
-        {"tile_set_mirror", {0x10000000, 0}, 0},
-        {"tile_set_rotate", {1, 1}, 0x40000001},
-        {"tile_get_empty", {0x10000000}, 1},
-        {"tile_get_mirror", {0x10000000}, 1},
-        {"tile_get_rotate", {0x10000000}, 0},
+        {"tile_set_index", {0, 0x80000}, 0x80000}, {"tile_set_empty", {-1}, -524288},
+        {"tile_get_index", {-1}, 524287},          {"tile_set_flip", {0, 0.5}, 0},
+        {"tile_set_flip", {0, 0.51}, 536870912},   {"tile_set_mirror", {0x10000000, 0}, 0},
+        {"tile_set_rotate", {1, 1}, 0x40000001},   {"tile_get_empty", {0x10000000}, 1},
+        {"tile_get_mirror", {0x10000000}, 1},      {"tile_get_rotate", {0x10000000}, 0},
     };
     for (const Case& c : cases) {
         if (c.args.size() == 1)
@@ -169,8 +164,7 @@ TEST_F(TilemapBuiltinsTest, TilemapElementsOnLayersAndInTemplates) {
     Call("layer_set_target_room", {Num(0)});
     Call("layer_tilemap_get_id", {Text("Tiles")});
     const int32_t map = int32_t(Number());
-    auto* element =
-        static_cast<CLayerTilemapElement*>(Layer_FindElement(Room_Data(0), map));
+    auto* element = static_cast<CLayerTilemapElement*>(Layer_FindElement(Room_Data(0), map));
     ASSERT_TRUE(Wad_Contains(element->cells));
     const uint32_t* encoded = element->cells;
     uint8_t before[8];
