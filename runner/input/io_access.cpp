@@ -57,12 +57,3 @@ void IO_SetMouseButton(int32_t button, int32_t device) {
 void IO_SetMouseLastButton(int32_t button, int32_t device) {
     if (device == 0) g_IOState.mouseLastButton = button;
 }
-
-// Without view transforms the room sees the window's client position as it is.
-double Input_GetDeviceMouseRoomX(int32_t device) {
-    return device == 0 ? g_IOState.mouseX : 0.0;
-}
-
-double Input_GetDeviceMouseRoomY(int32_t device) {
-    return device == 0 ? g_IOState.mouseY : 0.0;
-}

@@ -1,4 +1,5 @@
-// The draw pass's bookkeeping of the application surface.
+// The draw pass's application surface: the off-screen target rooms are drawn into, its flags
+// and sizes.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,16 @@ struct ApplicationSurfaceState {
     int32_t surfaceId = APPLICATION_SURFACE_NONE;
     int32_t width = -1;
     int32_t height = -1;
-    bool enabled = true; // the draw pass draws into the surface
+    bool enabled = true; // wanted: application_surface_enable
+    bool inUse = true;   // the wanted flag latched at the start of each draw pass
+    bool drawEnabled = true;
+    int32_t savedWidth = -1;
+    int32_t savedHeight = -1;
+    bool resizePending = false;
+    int32_t pendingWidth = 0;
+    int32_t pendingHeight = 0;
+    int32_t createdWidth = 0;
+    int32_t createdHeight = 0;
 };
 
 extern ApplicationSurfaceState g_ApplicationSurface;

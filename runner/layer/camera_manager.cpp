@@ -1,89 +1,261 @@
-// The camera table and its block in saved games.
+// The camera table: cameras by id with a look-up cache and the quick cameras of the current
+// room's views, room start and end, and the cameras' block in saved games.
 #include "runner/layer/camera_manager.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "runner/core/gc.h"
+#include "runner/core/instance.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
+#include "runner/run/object_table.h"
+#include "runner/run/room.h"
+
+int32_t g_DefaultCameraId = -1;
 
 namespace {
 
+constexpr int32_t kQuickCameras = 9;
 // Bytes of a camera record: id, six matrices, nine framing floats and five integers.
-constexpr int64_t kCameraRecordBytes =
-    4 + CAMERA_MATRIX_COUNT * CAMERA_MATRIX_SIZE * 4 + 9 * 4 + 5 * 4;
+constexpr int64_t kCameraRecordBytes = 4 + CAMERA_MATRIX_COUNT * 16 * 4 + 9 * 4 + 5 * 4;
 
-std::vector<CCamera*> g_slots(1, nullptr);
+struct Manager {
+    CInstance* scriptInstance = nullptr;
+    std::vector<CCamera*> slots = std::vector<CCamera*>(1, nullptr);
+    CCamera* quick[kQuickCameras] = {};
+    int32_t firstDynamicSlot = 0;
+    int32_t lastFound = -1;
+    CCamera* fallback = nullptr;
+};
+
+Manager g_manager;
+
+int32_t Capacity() {
+    return static_cast<int32_t>(g_manager.slots.size());
+}
+
+// Forgets the camera wherever the manager points at it, then frees it.
+void DestroyCamera(CCamera* camera) {
+    Manager& m = g_manager;
+    if (m.fallback == camera) m.fallback = nullptr;
+    for (CCamera*& q : m.quick)
+        if (q == camera) q = nullptr;
+    delete camera;
+}
+
+void DropScriptInstance() {
+    if (g_manager.scriptInstance && !GC_IsEnabled()) delete g_manager.scriptInstance;
+    g_manager.scriptInstance = nullptr;
+}
 
 void WriteCamera(BufferRecordWriter& out, const CCamera& c) {
     out.S32(c.id);
-    for (const auto& matrix : c.matrices)
-        for (float f : matrix)
-            out.F32(f);
+    for (const Matrix& matrix : c.matrices)
+        for (const auto& row : matrix.m)
+            for (float f : row)
+                out.F32(f);
     for (float f : {c.viewX, c.viewY, c.viewWidth, c.viewHeight, c.speedX, c.speedY, c.borderX,
                     c.borderY, c.angle})
         out.F32(f);
     out.S32(c.followTarget);
-    for (double script : {c.beginScript, c.endScript, c.updateScript})
-        out.S32(static_cast<int32_t>(script));
+    for (const RValue* script : {&c.beginScript, &c.endScript, &c.updateScript})
+        out.S32(script->Kind() == VALUE_OBJECT ? -1 : static_cast<int32_t>(script->val));
     out.Bool(c.is2D);
     out.Bool(c.rebuildPending);
 }
 
 void ReadCamera(BufferRecordReader& in, CCamera& c) {
     c.id = in.S32();
-    for (auto& matrix : c.matrices)
-        for (float& f : matrix)
-            f = in.F32();
+    for (Matrix& matrix : c.matrices)
+        for (auto& row : matrix.m)
+            for (float& f : row)
+                f = in.F32();
     for (float* f : {&c.viewX, &c.viewY, &c.viewWidth, &c.viewHeight, &c.speedX, &c.speedY,
                      &c.borderX, &c.borderY, &c.angle})
         *f = in.F32();
     c.followTarget = in.S32();
-    for (double* script : {&c.beginScript, &c.endScript, &c.updateScript})
-        *script = in.S32();
+    for (RValue* script : {&c.beginScript, &c.endScript, &c.updateScript})
+        script->val = in.S32();
     c.is2D = in.Bool();
     c.rebuildPending = in.Bool();
 }
 
 } // namespace
 
-CCamera::CCamera() {
-    for (auto& matrix : matrices)
-        for (int32_t i = 0; i < CAMERA_MATRIX_SIZE; ++i)
-            matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
-}
-
 CameraBlock::~CameraBlock() {
     for (CCamera* camera : slots)
         delete camera;
 }
 
-void CameraManager::Clear() {
-    for (CCamera*& camera : g_slots) {
-        delete camera;
-        camera = nullptr;
-    }
+CCamera* CameraManager::CreateCamera() {
+    auto* camera = new CCamera;
+    InsertAt(camera, -1);
+    return camera;
+}
+
+CCamera* CameraManager::CreateFromView(const CameraViewEntry& entry) {
+    CCamera* camera = CreateCamera();
+    camera->viewX = static_cast<float>(entry.x);
+    camera->viewY = static_cast<float>(entry.y);
+    camera->viewWidth = static_cast<float>(entry.width);
+    camera->viewHeight = static_cast<float>(entry.height);
+    camera->borderX = static_cast<float>(entry.borderX);
+    camera->borderY = static_cast<float>(entry.borderY);
+    camera->speedX = static_cast<float>(entry.speedX);
+    camera->speedY = static_cast<float>(entry.speedY);
+    camera->angle = 0.0f;
+    camera->followTarget = entry.object;
+    camera->LookAt(camera->viewX + camera->viewWidth / 2.0f,
+                   camera->viewY + camera->viewHeight / 2.0f);
+    return camera;
+}
+
+CCamera* CameraManager::Duplicate(int32_t id) {
+    const CCamera* source = Find(id);
+    if (!source) return nullptr;
+    CCamera* camera = CreateCamera();
+    camera->viewX = source->viewX;
+    camera->viewY = source->viewY;
+    camera->viewWidth = source->viewWidth;
+    camera->viewHeight = source->viewHeight;
+    camera->speedX = source->speedX;
+    camera->speedY = source->speedY;
+    camera->borderX = source->borderX;
+    camera->borderY = source->borderY;
+    camera->angle = source->angle;
+    camera->followTarget = source->followTarget;
+    camera->SetBeginScript(&source->beginScript, "camera_set_begin_script");
+    camera->SetEndScript(&source->endScript, "camera_set_end_script");
+    camera->SetUpdateScript(&source->updateScript, "camera_set_update_script");
+    camera->matrices[CAMERA_PROJECTION] = source->matrices[CAMERA_PROJECTION];
+    camera->SetViewMatrix(source->matrices[CAMERA_VIEW]);
+    camera->rebuildPending = source->rebuildPending;
+    camera->roomOwned = true;
+    camera->kept = source->kept;
+    return camera;
 }
 
 CCamera* CameraManager::Find(int32_t id) {
-    return id >= 0 && id < static_cast<int32_t>(g_slots.size()) ? g_slots[id] : nullptr;
+    Manager& m = g_manager;
+    if (m.lastFound >= 0 && m.lastFound < Capacity() && m.slots[m.lastFound] &&
+        m.slots[m.lastFound]->id == id)
+        return m.slots[m.lastFound];
+    for (CCamera* q : m.quick)
+        if (q && q->id == id) return q;
+    if (id == -1) return nullptr;
+    for (int32_t i = 0; i < Capacity(); ++i)
+        if (m.slots[i] && m.slots[i]->id == id) {
+            m.lastFound = i;
+            return m.slots[i];
+        }
+    return nullptr;
+}
+
+CCamera* CameraManager::GetDefault() {
+    if (!g_manager.fallback) g_manager.fallback = new CCamera;
+    return g_manager.fallback;
+}
+
+int32_t CameraManager::FindSlot(int32_t id) {
+    if (id == -1) return -1;
+    for (int32_t i = 0; i < Capacity(); ++i)
+        if (g_manager.slots[i] && g_manager.slots[i]->id == id) return i;
+    return -1;
+}
+
+void CameraManager::Destroy(int32_t id) {
+    const int32_t slot = FindSlot(id);
+    if (slot < 0) return;
+    DestroyCamera(g_manager.slots[slot]);
+    g_manager.slots[slot] = nullptr;
+    if (g_manager.lastFound == slot) g_manager.lastFound = -1;
+    RefreshViewCameras();
 }
 
 void CameraManager::InsertAt(CCamera* camera, int32_t id) {
+    Manager& m = g_manager;
     if (id < 0) {
-        id = 0;
-        while (id < static_cast<int32_t>(g_slots.size()) && g_slots[id])
-            ++id;
+        int32_t slot = std::max(m.firstDynamicSlot, 0);
+        while (slot < Capacity() && m.slots[slot])
+            ++slot;
+        if (slot >= Capacity()) m.slots.resize(size_t(std::max(Capacity() * 2, slot + 1)), nullptr);
+        id = slot;
+    } else {
+        if (id >= Capacity()) {
+            int32_t grown = Capacity() * 2;
+            if (grown <= id) grown = id + 16;
+            m.slots.resize(size_t(grown), nullptr);
+        }
+        if (m.slots[id]) DestroyCamera(m.slots[id]);
     }
-    if (id >= static_cast<int32_t>(g_slots.size())) g_slots.resize(size_t(id) + 1, nullptr);
-    delete g_slots[id];
-    g_slots[id] = camera;
+    m.slots[id] = camera;
     camera->id = id;
+    m.lastFound = id;
+}
+
+void CameraManager::RefreshViewCameras() {
+    const CRoom* room = Run_CurrentRoom;
+    if (!room) return;
+    g_manager.quick[0] = g_DefaultCameraId >= 0 ? Find(g_DefaultCameraId) : nullptr;
+    for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) {
+        const int32_t id = room->views[v].cameraId;
+        g_manager.quick[v + 1] = id == -1 ? nullptr : Find(id);
+    }
+}
+
+void CameraManager::Clear() {
+    Manager& m = g_manager;
+    for (CCamera*& camera : m.slots) {
+        delete camera;
+        camera = nullptr;
+    }
+    delete m.fallback;
+    m.fallback = nullptr;
+    for (CCamera*& q : m.quick)
+        q = nullptr;
+    DropScriptInstance();
+    m.firstDynamicSlot = 0;
+    m.lastFound = -1;
+    g_DefaultCameraId = -1;
+    SetActive(-1);
+}
+
+CInstance* CameraManager::GetScriptInstance() {
+    return g_manager.scriptInstance;
+}
+
+void CameraManager::RoomStart() {
+    if (!g_manager.scriptInstance)
+        g_manager.scriptInstance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
+    RefreshViewCameras();
+}
+
+void CameraManager::RoomEnd() {
+    Manager& m = g_manager;
+    DropScriptInstance();
+    for (int32_t i = std::max(m.firstDynamicSlot, 0); i < Capacity(); ++i) {
+        CCamera* camera = m.slots[i];
+        if (!camera || !camera->roomOwned || camera->kept) continue;
+        DestroyCamera(camera);
+        m.slots[i] = nullptr;
+        if (m.lastFound == i) m.lastFound = -1;
+    }
+    for (CCamera*& q : m.quick)
+        q = nullptr;
+}
+
+void CameraManager::MarkLoadedCameras() {
+    int32_t last = 0;
+    for (int32_t i = 0; i < Capacity(); ++i)
+        if (g_manager.slots[i]) last = i;
+    g_manager.firstDynamicSlot = last;
 }
 
 void CameraManager::Save(IBuffer* buffer) {
     BufferRecordWriter out(buffer);
-    out.S32(static_cast<int32_t>(g_slots.size()));
-    for (const CCamera* camera : g_slots) {
+    out.S32(Capacity());
+    for (const CCamera* camera : g_manager.slots) {
         out.Bool(camera != nullptr);
         if (camera) WriteCamera(out, *camera);
     }
@@ -98,7 +270,7 @@ bool CameraManager::Read(IBuffer* buffer, CameraBlock* block) {
         if (in.Whole() && kCameraRecordBytes > int64_t{buffer->size} - buffer->position) in.Fail();
         slot = std::make_unique<CCamera>();
         ReadCamera(in, *slot);
-        // A camera's id is its slot; one outside the table would name no slot of it.
+        // A camera's id is its slot; one outside the saved table would grow it without bound.
         if (slot->id < 0 || slot->id >= count) in.Fail();
     }
     if (!in.Whole()) return false;
@@ -111,12 +283,18 @@ bool CameraManager::Read(IBuffer* buffer, CameraBlock* block) {
 }
 
 void CameraManager::Apply(CameraBlock* block) {
-    Clear();
+    Manager& m = g_manager;
+    for (CCamera*& camera : m.slots) {
+        if (camera) DestroyCamera(camera);
+        camera = nullptr;
+    }
+    m.lastFound = -1;
     // The table takes the snapshot's size, so that the game saves the same block again.
-    g_slots.resize(block->slots.size(), nullptr);
+    m.slots.resize(std::max<size_t>(block->slots.size(), 1), nullptr);
     for (CCamera* camera : block->slots)
         if (camera) InsertAt(camera, camera->id);
     block->slots.clear();
+    RefreshViewCameras();
 }
 
 bool CameraManager::Load(IBuffer* buffer) {

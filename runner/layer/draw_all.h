@@ -1,5 +1,10 @@
 // The draw half of a frame.
 #pragma once
 
+#include <cstdint>
+
 // Draws the room: application surface, Pre-Draw, the views' room draw, Post-Draw and the GUI.
 void Run_DrawAll();
+// Draws a surface into a window rectangle, letterboxed to its aspect ratio when asked.
+void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h,
+                                bool keepAspect);

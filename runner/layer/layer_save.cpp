@@ -1,8 +1,9 @@
 // A layer's record in a saved game: its own fields, then its background, tilemap, sprite and
 // tile groups. Instance elements travel with the instances; other kinds are not saved.
 #include <cstdint>
-#include <memory>
+#include <string>
 
+#include "runner/core/counted_string.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
 #include "runner/layer/layer.h"
@@ -53,12 +54,12 @@ void SkipTilemaps(BufferRecordReader& in) {
 void CLayer::WriteState(IBuffer* buffer) const {
     BufferRecordWriter out(buffer);
     out.S32(id);
-    out.String(name.c_str());
+    out.String(name);
     out.S32(depth);
-    out.F32(xOffset);
-    out.F32(yOffset);
-    out.F32(hSpeed);
-    out.F32(vSpeed);
+    out.F32(x);
+    out.F32(y);
+    out.F32(hspeed);
+    out.F32(vspeed);
     out.Bool(visible);
     out.Bool(dynamic);
     for (int32_t i = 0; i < 4; ++i)
@@ -70,17 +71,15 @@ void CLayer::WriteState(IBuffer* buffer) const {
 
 bool Layer_LoadSaved(CRoomLayers* layers, IBuffer* buffer) {
     BufferRecordReader in(buffer);
-    auto layer = std::make_unique<CLayer>();
-    layer->id = in.S32();
-    layer->name = in.String();
-    layer->depth = in.S32();
-    layer->xOffset = in.F32();
-    layer->yOffset = in.F32();
-    layer->hSpeed = in.F32();
-    layer->vSpeed = in.F32();
-    layer->visible = in.S32() > 0;
-    layer->dynamic = in.S32() > 0;
-    // Begin script, end script, effect and shader: the layer keeps none of them yet.
+    const int32_t id = in.S32();
+    const std::string name = in.String();
+    const int32_t depth = in.S32();
+    float offsets[4];
+    for (float& f : offsets)
+        f = in.F32();
+    const bool visible = in.S32() > 0;
+    const bool dynamic = in.S32() > 0;
+    // Begin script, end script, effect and shader: not restored yet.
     for (int32_t i = 0; i < 4; ++i)
         in.S32();
     SkipGroup(in, kBackgroundBytes);
@@ -88,6 +87,16 @@ bool Layer_LoadSaved(CRoomLayers* layers, IBuffer* buffer) {
     SkipGroup(in, kSpriteBytes);
     SkipGroup(in, kTileBytes);
     if (!in.Whole()) return false;
-    Layer_Insert(*layers, layer.release());
+    CLayer* layer = LayerPool_Take();
+    layer->id = id;
+    layer->name = String_Duplicate(name.c_str());
+    layer->depth = depth;
+    layer->x = offsets[0];
+    layer->y = offsets[1];
+    layer->hspeed = offsets[2];
+    layer->vspeed = offsets[3];
+    layer->visible = visible;
+    layer->dynamic = dynamic;
+    Layer_InsertByDepth(*layers, layer);
     return true;
 }

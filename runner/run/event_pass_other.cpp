@@ -1,8 +1,9 @@
-// The Other-event pass: Outside Room once per exit and Intersect Boundary every step while an
-// instance crosses the room's edge.
+// The Other-event pass: Outside Room once per exit, Intersect Boundary every step while an
+// instance crosses the room's edge, then the per-view events.
 #include "runner/draw/sprite.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/event_dispatch.h"
+#include "runner/run/event_pass_views.h"
 #include "runner/run/event_pass_walk.h"
 #include "runner/run/event_passes.h"
 #include "runner/run/room.h"
@@ -59,4 +60,5 @@ void Event_DispatchOther() {
                           if (CrossesBoundary(i, width, height))
                               PerformEventInstance(i, i, EVENT_OTHER, OTHER_INTERSECT_BOUNDARY);
                       });
+    Event_DispatchViews(room);
 }

@@ -20,7 +20,9 @@
 #include "runner/draw/draw_colour.h"
 #include "runner/gfx/window_cursor.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/layer/layer.h"
+#include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/collision_tree.h"
 #include "runner/run/current_event.h"
@@ -78,8 +80,8 @@ void CollectPersistent(CRoom* room) {
         i->ReleasePhysicsBody();
         if (!i->IsPersistent() || !i->IsLive()) continue;
         CLayer* layer = Layer_Find(room, i->layer);
-        const bool named = layer && !layer->dynamic;
-        g_CarriedInstances.push_back({i, named, named ? layer->name : std::string()});
+        const bool named = layer && !layer->dynamic && layer->name;
+        g_CarriedInstances.push_back({i, named, named ? std::string(layer->name) : std::string()});
     }
 }
 
@@ -145,12 +147,8 @@ void CarryIn(CRoom* room, const CarriedInstance& carried) {
     CollisionTree_MarkDirty(instance);
     const int32_t elementLayer = Layer_GetInstanceLayerId(room, instance->id);
     if (elementLayer != -1 && elementLayer != layerId) {
-        CLayer* old = Layer_Find(room, elementLayer);
-        for (CLayerElement* e : old->elements)
-            if (e->instanceId == instance->id) {
-                Layer_RemoveElementById(room, e->id);
-                break;
-            }
+        CLayerInstanceElement** held = room->layers->instanceElementMap.FindInt(instance->id);
+        Layer_RemoveElementById(room, (*held)->id, true, false);
     }
     instance->DestroyPhysicsBody(room->physicsWorld);
     room->active.Prepend(instance);
@@ -333,6 +331,9 @@ void Room_End(bool gameEnd) {
     SettleRoom();
     Run_MarkInstanceListsChanged();
 
+    for (const CView& view : room->views)
+        if (CCamera* camera = CameraManager::Find(view.cameraId)) camera->kept = room->persistent;
+    CameraManager::RoomEnd();
     if (room->persistent) {
         SuspendRoom(room);
     } else {
@@ -348,6 +349,7 @@ void Room_End(bool gameEnd) {
 
 void Room_Start(int32_t index, bool first) {
     PendingRoom = PENDING_ROOM_NONE;
+    Layer_RoomStartHook();
     if (first) IO_Init();
     if (index >= int32_t(g_liveRooms.size())) g_liveRooms.resize(size_t(index) + 1, nullptr);
     g_CurrentRoomIndex = index;
@@ -368,6 +370,8 @@ void Room_Start(int32_t index, bool first) {
         CarryIn(room, c);
     g_CarriedInstances.clear();
     room->SetupLayerElements();
+    CameraManager::RoomStart();
+    Room_FitWindowToViews();
 
     if (firstVisit) CreatePlacedInstances(room);
     SettleRoom();

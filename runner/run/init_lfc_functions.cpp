@@ -9,6 +9,7 @@
 #include "runner/draw/gpu_state_builtins.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/shader_table.h"
+#include "runner/layer/layer_builtins.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -18,17 +19,33 @@ struct BuiltinGroup {
     void (*registrar)();
 };
 
+// The drawing built-ins and the layer built-ins share the graphics group.
+void InitGraphicGroup() {
+    InitGraphicFunctions();
+    Layer_RegisterBuiltins();
+}
+
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},      {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions}, {"Graphic..", InitGraphicFunctions},
-    {"File..", InitFileFunctions}, {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},    {"3D..", Init3DFunctions},
-    {"Particle..", nullptr},       {"Misc..", InitMiscFunctions},
-    {"Time..", InitTimeFunctions}, {"DS..", InitDSFunctions},
-    {"Sound..", nullptr},          {"Physics..", nullptr},
-    {"Gamepad..", nullptr},        {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},     {"Shaders..", InitShaderFunctions},
-    {"Vumo..", nullptr},           {"Multiplayer..", nullptr},
+    {"HighScore..", nullptr},
+    {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions},
+    {"Graphic..", InitGraphicGroup},
+    {"File..", InitFileFunctions},
+    {"Resource..", InitResourceFunctions},
+    {"Interaction..", nullptr},
+    {"3D..", Init3DFunctions},
+    {"Particle..", nullptr},
+    {"Misc..", InitMiscFunctions},
+    {"Time..", InitTimeFunctions},
+    {"DS..", InitDSFunctions},
+    {"Sound..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},
+    {"Shaders..", InitShaderFunctions},
+    {"Vumo..", nullptr},
+    {"Multiplayer..", nullptr},
 };
 
 } // namespace

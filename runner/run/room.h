@@ -11,6 +11,7 @@ class CCode;
 class CInstance;
 class CPhysicsWorld;
 struct CLayer;
+struct CLayerElement;
 struct CRoomLayers;
 
 constexpr int32_t ROOM_VIEW_COUNT = 8;
@@ -159,6 +160,9 @@ class CRoom {
     void ClearInstanceRecords();
 
     // Layers.
+    void AddElementToLayer(CLayer* layer, CLayerElement* element, bool atEnd);
+    void RemoveElement(CLayer* layer, CLayerElement* element, bool destroyInstance);
+    void DestroyLayer(int32_t layerId);
     void SetupLayerElements();
     void UpdateLayerAnimation();
     void AddSequenceElement(uint32_t id);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "runner/code/code_unit.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "runner/run/room_table_state.h"
@@ -44,4 +45,5 @@ void Room_Load(const CWadChunk& chunk) {
         g_RoomTable.named[i] = true;
         g_RoomTable.rooms[i] = room.release();
     }
+    CameraManager::MarkLoadedCameras();
 }

@@ -10,6 +10,7 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_container.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/motion/physics_world.h"
 #include "runner/run/carried_instances.h"
@@ -91,6 +92,8 @@ void CRoom::CopyFrom(CRoom* source, bool clear, bool create) {
         views[v] = source->views[v];
         views[v].surfaceId = surface;
         views[v].cameraId = -1;
+        if (CCamera* camera = CameraManager::Duplicate(source->views[v].cameraId))
+            views[v].cameraId = camera->id;
     }
     delete physicsWorld;
     physicsWorld = source->physicsWorld ? CopyWorld(source->physicsWorld) : nullptr;

@@ -1,25 +1,43 @@
-// A live room's layers at run time: linking instance elements to their instances at room
-// start and the per-step scrolling of layer offsets.
+// A live room's layers at run time: the per-step scrolling of layer offsets and the animation
+// of background and sprite elements.
 #include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
+#include "runner/draw/sprite.h"
 #include "runner/layer/layer.h"
+#include "runner/run/frame_tick.h"
 #include "runner/run/room.h"
 
-void CRoom::SetupLayerElements() {
-    for (CLayer* layer : layers->layers) {
-        for (CLayerElement* element : layer->elements) {
-            if (element->kind != LAYER_ELEMENT_INSTANCE) continue;
-            element->instance = Instance_FindById(element->instanceId);
-            if (!element->instance) continue;
-            element->instance->SetOnLayer(true);
-            element->instance->layer = layer->id;
-        }
-    }
+namespace {
+
+// Advances an image index by its speed (per step for speed type 1, else per second) and wraps
+// it into the sprite's frames.
+void AdvanceIndex(float& index, float speed, int32_t speedType, int32_t sprite) {
+    const CSprite* s = Sprite_Get(sprite);
+    const int32_t frames = s ? s->frameCount : 0;
+    index += speedType == 1 ? speed : speed / static_cast<float>(g_FrameClock.GetFPS());
+    if (frames <= 0) return;
+    if (index >= static_cast<float>(frames))
+        index -= static_cast<float>(frames);
+    else if (index < 0.0f)
+        index += static_cast<float>(frames);
 }
 
+} // namespace
+
 void CRoom::UpdateLayerAnimation() {
-    for (CLayer* layer : layers->layers) {
-        layer->xOffset += layer->hSpeed;
-        layer->yOffset += layer->vSpeed;
+    for (CLayer* layer = layers->list.first; layer; layer = layer->next) {
+        layer->x += layer->hspeed;
+        layer->y += layer->vspeed;
+        for (CLayerElement* e = layer->elements.first; e; e = e->next) {
+            if (e->kind == LAYER_ELEMENT_INSTANCE) {
+                const CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+                if (i && i->IsDeactivated()) break;
+            } else if (e->kind == LAYER_ELEMENT_BACKGROUND) {
+                LayerBackground* b = static_cast<CLayerBackgroundElement*>(e)->background;
+                if (b) AdvanceIndex(b->index, b->speed, b->speedType, b->sprite);
+            } else if (e->kind == LAYER_ELEMENT_SPRITE) {
+                auto* s = static_cast<CLayerSpriteElement*>(e);
+                AdvanceIndex(s->index, s->speed, s->speedType, s->sprite);
+            }
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "runner/code/error.h"
 #include "runner/core/double_saturate.h"
 #include "runner/core/memory_manager.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/motion/physics_world.h"
 #include "runner/run/game_header.h"
@@ -55,6 +56,10 @@ void ReadView(const CImageView& r, uint32_t at, CView& view) {
     view.hSpeed = r.I32(at + 44);
     view.vSpeed = r.I32(at + 48);
     view.object = r.I32(at + 52);
+    const CameraViewEntry entry{r.I32(at + 4),  r.I32(at + 8),  r.I32(at + 12),
+                                r.I32(at + 16), r.I32(at + 36), r.I32(at + 40),
+                                r.I32(at + 44), r.I32(at + 48), view.object};
+    view.cameraId = CameraManager::CreateFromView(entry)->id;
 }
 
 } // namespace

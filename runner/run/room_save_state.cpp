@@ -89,8 +89,8 @@ void CRoom::SaveState(IBuffer* buffer) {
     out.Bool(viewsEnabled);
     for (const CView& view : views)
         WriteView(out, view);
-    out.S32(static_cast<int32_t>(layers->layers.size()));
-    for (const CLayer* layer : layers->layers)
+    out.S32(layers->list.count);
+    for (const CLayer* layer = layers->list.first; layer; layer = layer->next)
         layer->WriteState(buffer);
     for (CRoomInstanceList* list : {&active, &deactivated}) {
         out.S32(list->count);

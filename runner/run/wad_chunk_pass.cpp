@@ -32,8 +32,7 @@ constexpr int32_t kLoadGeneration = 4;
 void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
-    Font_Init,      Shader_FreeAll,
-    Textures_ResetForLoad,
+    Font_Init,      Shader_FreeAll, Textures_ResetForLoad, Draw_SetDefaultCamera,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

@@ -343,7 +343,7 @@ TEST_F(InstanceBuiltins, LayerReadsOnlyARealLayerTheInstanceIsOn) {
     EXPECT_EQ(Get(i, "depth"), 100);
     ASSERT_TRUE(Set(i, "layer", dynamic->id));
     EXPECT_EQ(Get(i, "layer"), -1);
-    EXPECT_TRUE(fixed->elements.empty());
+    EXPECT_EQ(fixed->elements.count, 0);
     ASSERT_TRUE(Set(i, "layer", 77));
     EXPECT_FALSE(i->IsOnLayer());
     EXPECT_EQ(i->layer, 77);

@@ -120,7 +120,7 @@ TEST_F(GameFlowTest, PersistentInstancesKeepNamedLayersAndFindLayersOfTheirDepth
     CLayer* ofDepth = Layer_Find(Run_CurrentRoom, made->layer);
     ASSERT_NE(ofDepth, nullptr);
     EXPECT_EQ(ofDepth->depth, 77);
-    EXPECT_TRUE(ofDepth->name.empty());
+    EXPECT_EQ(ofDepth->name, nullptr);
     EXPECT_TRUE(made->IsOnLayer());
 }
 

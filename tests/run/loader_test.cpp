@@ -352,7 +352,9 @@ TEST_F(Loader, TheChunkPassStartsFromNoneOfAnEarlierGamesModules) {
     EXPECT_EQ(Script_Number(), 0);
     EXPECT_EQ(TimeLine_Number(), 0);
     EXPECT_FALSE(Object_Exists(0));
-    EXPECT_EQ(CameraManager::Find(0), nullptr);
+    // Only the new game's default camera is left.
+    EXPECT_EQ(CameraManager::Find(1), nullptr);
+    EXPECT_NE(CameraManager::Find(0), nullptr);
     EXPECT_FALSE(Sprite_Exists(0));
     EXPECT_EQ(Path_Get(0), nullptr);
 }

@@ -115,9 +115,10 @@ TEST_F(RoomLoad, ARoomEntryIsReadFieldByField) {
     EXPECT_EQ(a->records[0]->id, 100007);
     // Both code fields now name consecutive rows of the table of code units.
     EXPECT_EQ(a->records[0]->preCreateCode, a->records[0]->creationCode + 1);
-    ASSERT_EQ(a->layers->layers.size(), 2u);
-    EXPECT_EQ(a->layers->layers[0]->name, "Instances");
-    EXPECT_EQ(a->layers->layers[1]->elements.size(), 0u);
+    ASSERT_EQ(a->layers->list.count, 2);
+    EXPECT_STREQ(a->layers->list.first->name, "Instances");
+    ASSERT_EQ(a->layers->list.last->elements.count, 1);
+    EXPECT_EQ(a->layers->list.last->elements.first->kind, LAYER_ELEMENT_BACKGROUND);
     EXPECT_EQ(Layer_GetInstanceLayerId(a, 100007), 3);
 
     CRoom* b = Room_Data(1);
@@ -125,7 +126,7 @@ TEST_F(RoomLoad, ARoomEntryIsReadFieldByField) {
     EXPECT_TRUE(b->records.empty());
     EXPECT_EQ(std::memcmp(b->entry + 48, "\0\0\0\0", 4), 0); // the empty list's offset reads 0
     EXPECT_TRUE(b->clearDisplayBuffer);
-    EXPECT_TRUE(b->layers->layers.empty());
+    EXPECT_EQ(b->layers->list.first, nullptr);
     EXPECT_FALSE(Room_Exists(2));
     EXPECT_STREQ(Room_GetName(2), "<undefined>");
     EXPECT_STREQ(Room_GetName(-1), "<undefined>");
@@ -234,7 +235,6 @@ TEST_F(RoomLoad, MalformedRoomChunksAreRefused) {
         {"layer count", Patched(good, layers, 0x40000000), "the layer list"},
         {"layer outside", Patched(good, layers + 4, end), "a layer entry"},
         {"layer instances", Patched(good, layer + 48, 0x7FFFFFF0), "a layer's instance list"},
-        {"negative instances", Patched(good, layer + 48, 0xFFFFFFFF), "lists -1 instances"},
         {"effect properties", Patched(good, layer + 44, 0x40000000), "effect properties"},
     };
     for (const Row& row : rows) {

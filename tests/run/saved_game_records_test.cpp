@@ -91,26 +91,26 @@ TEST(LayerRecord, ElementGroupsAreReadPastAndTheNextRecordFollows) {
     ASSERT_TRUE(Layer_LoadSaved(&layers, buffer.get()));
     ASSERT_TRUE(Layer_LoadSaved(&layers, buffer.get()));
     EXPECT_EQ(buffer->position, buffer->size);
-    ASSERT_EQ(layers.layers.size(), 2u);
-    const CLayer* first = layers.layers[0];
-    const CLayer* second = layers.layers[1];
+    ASSERT_EQ(layers.list.count, 2);
+    const CLayer* first = layers.list.first;
+    const CLayer* second = first->next;
     EXPECT_EQ(first->id, 6);
     EXPECT_TRUE(first->dynamic);
     EXPECT_FALSE(first->visible);
-    EXPECT_EQ(first->name, "");
+    EXPECT_STREQ(first->name, "");
     EXPECT_EQ(second->id, 5);
-    EXPECT_EQ(second->name, "Tiles");
+    EXPECT_STREQ(second->name, "Tiles");
     EXPECT_EQ(second->depth, 100);
-    EXPECT_EQ(second->xOffset, 1.5f);
-    EXPECT_EQ(second->vSpeed, -0.5f);
+    EXPECT_EQ(second->x, 1.5f);
+    EXPECT_EQ(second->vspeed, -0.5f);
     EXPECT_TRUE(second->visible);
-    EXPECT_EQ(layers.byId.at(5), second);
+    EXPECT_EQ(*layers.layerMap.FindInt(5), second);
 
     for (size_t cut = 0; cut < firstLength; ++cut) {
         auto shortBuffer = Prefix(bytes, cut);
         CRoomLayers none;
         EXPECT_FALSE(Layer_LoadSaved(&none, shortBuffer.get())) << cut;
-        EXPECT_TRUE(none.layers.empty()) << cut;
+        EXPECT_EQ(none.list.count, 0) << cut;
     }
 }
 
@@ -119,7 +119,7 @@ TEST(LayerRecord, ALayerWritesItsOwnFieldsAndEmptyGroups) {
     layer.id = 9;
     layer.name = "Keepers";
     layer.depth = 3;
-    layer.hSpeed = 2;
+    layer.hspeed = 2;
     Buffer_Standard written;
     layer.WriteState(&written);
     // Nine fields, the name's eight bytes, four -1s and four empty groups.
@@ -128,7 +128,7 @@ TEST(LayerRecord, ALayerWritesItsOwnFieldsAndEmptyGroups) {
     CRoomLayers layers;
     ASSERT_TRUE(Layer_LoadSaved(&layers, &written));
     Buffer_Standard again;
-    layers.layers[0]->WriteState(&again);
+    layers.list.first->WriteState(&again);
     EXPECT_EQ(Used(again), Used(written));
 }
 

@@ -128,7 +128,7 @@ TEST_F(SavedGameTest, ALoadBringsTheSavedGameBackAndSavesTheSameBytesAgain) {
     for (int32_t id : {0, 3, 7}) {
         auto* camera = new CCamera;
         camera->viewX = static_cast<float>(id * 10);
-        camera->beginScript = id;
+        camera->beginScript.val = id;
         CameraManager::InsertAt(camera, id);
     }
     g_VirtualKeys.slots[2].key = 65;
@@ -163,7 +163,7 @@ TEST_F(SavedGameTest, ALoadBringsTheSavedGameBackAndSavesTheSameBytesAgain) {
     for (int32_t id : {0, 3, 7}) {
         ASSERT_NE(CameraManager::Find(id), nullptr) << id;
         EXPECT_EQ(CameraManager::Find(id)->viewX, id * 10.0f);
-        EXPECT_EQ(CameraManager::Find(id)->beginScript, id);
+        EXPECT_EQ(CameraManager::Find(id)->beginScript.val, id);
     }
     for (int32_t id : {1, 2, 4, 5, 6})
         EXPECT_EQ(CameraManager::Find(id), nullptr) << id;

@@ -47,6 +47,7 @@ void Chunk_WriteFONT(BuildContext& ctx);
 void Chunk_WriteTMLN(BuildContext& ctx);
 void Chunk_WriteOBJT(BuildContext& ctx);
 void Chunk_WriteROOM(BuildContext& ctx);
+void Chunk_WriteBGND(BuildContext& ctx);
 void Chunk_WriteCODE(BuildContext& ctx);
 void Chunk_WriteFUNC(BuildContext& ctx);
 void Chunk_WriteVARI(BuildContext& ctx);

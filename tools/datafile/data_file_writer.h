@@ -84,11 +84,6 @@ class DataFileWriter {
     uint32_t AddPageEntry(PageEntryRecord entry);
     uint32_t AddEmbeddedImage(EmbeddedImageRecord image);
     uint32_t AddTextureGroup(TextureGroupRecord group);
-    // Shaders, by index; an empty slot is written as offset 0.
-    uint32_t AddShader(ShaderAsset shader);
-    uint32_t AddEmptyShader();
-    // Layer-effect definitions, in order; any written makes the FEDS chunk.
-    void AddEffect(EffectDefinition effect) { m_effects.push_back(std::move(effect)); }
     // Backgrounds (BGND), by index; an empty slot is written as offset 0.
     uint32_t AddBackground(BackgroundRecord background);
     uint32_t AddEmptyBackground();
@@ -126,8 +121,6 @@ class DataFileWriter {
     const std::vector<PageEntryRecord>& PageEntries() const { return m_pageEntries; }
     const std::vector<EmbeddedImageRecord>& EmbeddedImages() const { return m_embeddedImages; }
     const std::vector<TextureGroupRecord>& TextureGroups() const { return m_textureGroups; }
-    const std::vector<std::optional<ShaderAsset>>& Shaders() const { return m_shaders; }
-    const std::vector<EffectDefinition>& Effects() const { return m_effects; }
     const std::vector<std::optional<BackgroundRecord>>& Backgrounds() const {
         return m_backgrounds;
     }
@@ -163,8 +156,6 @@ class DataFileWriter {
     std::vector<PageEntryRecord> m_pageEntries;
     std::vector<EmbeddedImageRecord> m_embeddedImages;
     std::vector<TextureGroupRecord> m_textureGroups;
-    std::vector<std::optional<ShaderAsset>> m_shaders;
-    std::vector<EffectDefinition> m_effects;
     std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<RawChunk> m_raw;
 };

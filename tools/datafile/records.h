@@ -235,8 +235,91 @@ struct RoomInstance {
     int32_t preCreateCode = -1;
 };
 
-// A layer of a room (written when the room's format is above 1). Kind 2 lists instance ids;
-// other kinds carry no data here.
+// The records of a room layer's kinds. Colours are 0xAABBGGRR words (alpha in the top byte).
+struct RoomLayerBackground {
+    bool visible = true;
+    bool foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false;
+    bool vtiled = false;
+    bool stretch = false;
+    uint32_t colour = 0xFFFFFFFF;
+    float index = 0;
+    float speed = 0;
+    int32_t speedType = 0;
+};
+
+struct RoomLayerTile {
+    int32_t x = 0, y = 0;
+    int32_t sprite = -1;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    float xScale = 1, yScale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+struct RoomLayerSprite {
+    std::string name;
+    int32_t sprite = -1;
+    int32_t x = 0, y = 0;
+    float xScale = 1, yScale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float speed = 1;
+    int32_t speedType = 0;
+    float imageIndex = 0;
+    float angle = 0;
+};
+
+struct RoomLayerSequence {
+    std::string name;
+    int32_t sequence = -1;
+    int32_t x = 0, y = 0;
+    float xScale = 1, yScale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float speedScale = 1;
+    float headPosition = 0;
+    float angle = 0;
+};
+
+struct RoomLayerParticle {
+    std::string name;
+    int32_t system = -1;
+    int32_t x = 0, y = 0;
+    float xScale = 1, yScale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0;
+};
+
+struct RoomLayerText {
+    std::string name;
+    int32_t x = 0, y = 0;
+    int32_t font = -1;
+    float xScale = 1, yScale = 1, angle = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float xOrigin = 0, yOrigin = 0;
+    std::string text;
+    int32_t alignment = 0;
+    float charSpacing = 0, lineSpacing = 0, frameWidth = -1, frameHeight = -1;
+    bool wrap = false;
+};
+
+// Cells are run-length encoded by the writer unless `encoded` gives the bytes to write.
+struct RoomLayerTilemap {
+    int32_t tileset = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> cells;
+    std::vector<uint8_t> encoded;
+};
+
+// An effect property: type 0 real, 1 colour ("#RRGGBBAA"), 2 resource name.
+struct RoomLayerEffectProperty {
+    int32_t type = 0;
+    std::string name;
+    std::string value;
+};
+
+// A layer of a room (written when the room's format is above 1). Kinds: 1 background,
+// 2 instances, 3 assets, 4 tilemap, 6 effect; any other kind carries no data.
 struct RoomLayer {
     std::string name;
     int32_t id = 0;
@@ -244,7 +327,17 @@ struct RoomLayer {
     int32_t depth = 0;
     float xOffset = 0, yOffset = 0, hSpeed = 0, vSpeed = 0;
     bool visible = true;
+    bool effectEnabled = false;
+    std::string effectType;
+    std::vector<RoomLayerEffectProperty> effectProperties;
     std::vector<int32_t> instances;
+    RoomLayerBackground background;
+    std::vector<RoomLayerTile> tiles;
+    std::vector<RoomLayerSprite> sprites;
+    std::vector<RoomLayerSequence> sequences;
+    std::vector<RoomLayerParticle> particles;
+    std::vector<RoomLayerText> texts;
+    RoomLayerTilemap tilemap;
 };
 
 // A room entry. Physics fields are read from bytecode version 6; layers from format 2, the

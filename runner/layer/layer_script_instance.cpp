@@ -1,0 +1,26 @@
+// The process-wide layer script instance.
+#include "runner/layer/layer_script_instance.h"
+
+#include "runner/core/gc.h"
+#include "runner/core/instance.h"
+#include "runner/run/object_table.h"
+
+namespace {
+
+CInstance* g_instance = nullptr;
+
+} // namespace
+
+CInstance* LayerScriptInstance_Get() {
+    return g_instance;
+}
+
+CInstance* LayerScriptInstance_Ensure() {
+    if (!g_instance) g_instance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
+    return g_instance;
+}
+
+void LayerScriptInstance_Drop() {
+    if (g_instance && !GC_IsEnabled()) delete g_instance;
+    g_instance = nullptr;
+}

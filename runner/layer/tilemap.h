@@ -1,0 +1,19 @@
+// Tilemaps: the cell format, the global tile mask and the operations on a tilemap's cells.
+#pragma once
+
+#include <cstdint>
+
+struct CLayerTilemapElement;
+
+constexpr uint32_t TILE_INDEX_MASK = 0x0007FFFF;
+constexpr uint32_t TILE_MIRROR = 0x10000000;
+constexpr uint32_t TILE_FLIP = 0x20000000;
+constexpr uint32_t TILE_ROTATE = 0x40000000;
+
+// ANDed with every cell and element mask where tiles are drawn or collide.
+extern uint32_t g_TileGlobalMask;
+
+// Replaces cells that still lie encoded in the data file by an owned, decoded array.
+void Tilemap_DecodeCells(CLayerTilemapElement* tilemap);
+// New dimensions (each at least 1); the top-left overlap keeps its cells, new cells are empty.
+void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height);

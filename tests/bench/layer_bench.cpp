@@ -1,0 +1,109 @@
+// A room drawn through the whole draw pass at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe
+// where there is no GPU): a 256x256-cell tilemap of 16x16 tiles under a view scrolled each
+// frame, and 5,000 instances on two layers; beside the peer engine drawing as many quads in the
+// same run: milliseconds per frame and the ratio.
+#include "platform/window/window.h"
+#include "platform/window/window_codes.h"
+#include "runner/code/code_link.h"
+#include "runner/core/timing.h"
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/layer/camera_manager.h"
+#include "runner/layer/draw_all.h"
+#include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/room.h"
+#include "runner/run/runner_settings.h"
+#include "tests/layer/layer_game.h"
+#include "tests/support/game_load.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kWarmUpFrames = 10;
+constexpr int32_t kFrames = 60;
+// The cells a 1280x720 view of 16x16 tiles draws: one more column and row for the scroll.
+constexpr int32_t kQuads = (kWidth / 16 + 1) * (kHeight / 16 + 1);
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+
+int32_t NoCode(CodeLinkRecord*) {
+    return 0;
+}
+
+void DrawFrame(CCamera* camera, int32_t frame) {
+    camera->viewX = float((frame * 3) % (4096 - kWidth));
+    camera->viewY = float((frame * 2) % (4096 - kHeight));
+    camera->rebuildPending = true;
+    GR_D3D_BeginFrame();
+    Run_DrawAll();
+    GR_D3D_EndFrame(true);
+}
+
+double PeerMsPerFrame(int32_t quads) {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
+                                (script ? script : kPeerScript) + " sprites " +
+                                std::to_string(quads) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* at = std::strstr(line, "ms/frame=");
+        if (at) ms = std::atof(at + 9);
+    }
+    pclose(pipe);
+    return ms;
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Timing_Init();
+    if (!OsWindow_Startup()) {
+        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
+        return 1;
+    }
+    OsRect outer{0, 0, kWidth, kHeight};
+    OsWindowDesc desc;
+    desc.style = WS_POPUP;
+    desc.rect = outer;
+    desc.proc = &OsWindow_DefProc;
+    CWindow* window = OsWindow_Create(desc);
+    SharedRunnerBlock_Init();
+    SharedRunnerBlock_Get().clientWidth = kWidth;
+    SharedRunnerBlock_Get().clientHeight = kHeight;
+    g_RunnerSettings.headless = true;
+    g_TimingMethod = TIMING_METHOD_NONE;
+    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    GR_SetVSync(false);
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    if (!TestGame_Load(LayerGame_BuildBench(), NoCode)) return 1;
+    ObjectLists_Build(0);
+    Room_Start(0, false);
+    CCamera* camera = CameraManager::Find(Run_CurrentRoom->views[0].cameraId);
+
+    for (int32_t i = 0; i < kWarmUpFrames; ++i)
+        DrawFrame(camera, i);
+    const int64_t start = Timing_Time();
+    for (int32_t i = 0; i < kFrames; ++i)
+        DrawFrame(camera, kWarmUpFrames + i);
+    const double ours = double(Timing_Time() - start) / 1000.0 / kFrames;
+    const double peer = PeerMsPerFrame(kQuads);
+    std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
+    std::printf("%8d %14.2f %14.2f %8.2f\n", kQuads, ours, peer, peer > 0 ? peer / ours : 0.0);
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The room draw pass on the recording device: the order of the draw-family events, views and
+// layers in one frame, and the view ports through which window positions reach the room.
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include <map>
+
+#include "runner/gfx/display_device.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/input/io_state.h"
+#include "runner/layer/application_surface.h"
+#include "runner/layer/draw_all.h"
+#include "runner/layer/layer.h"
+#include "runner/layer/view_ports.h"
+#include "runner/run/frame.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/room.h"
+#include "tests/layer/draw_fixture.h"
+#include "tests/layer/layer_game.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class DrawPassTest : public DrawGameTest {};
+
+// The events of one instance pass over the two drawers, deeper layer first.
+Log Both(const std::string& event, const std::string& suffix = "") {
+    return {event + " 100010" + suffix, event + " 100011" + suffix};
+}
+
+Log Concat(std::initializer_list<Log> parts) {
+    Log all;
+    for (const Log& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(DrawPassTest, OneFrameRunsTheEventsViewByViewAndLayerByLayer) {
+    Init(640, 480);
+    Enter(1);
+    g_LogViewport = true;
+    Run_DrawAll();
+    // Ports (0, 0, 320, 240) and (320, 0, 320, 240) fill the 640 x 480 application surface:
+    // scale (1, 2).
+    const Log view0 = Concat({Both("8/72"), Both("8/0", " @0,0,320,480"), Both("8/73")});
+    const Log view1 = Concat({Both("8/72"), Both("8/0", " @320,0,320,480"), Both("8/73")});
+    EXPECT_EQ(g_LayerLog, Concat({Both("8/76"), view0, view1, Both("8/77"), Both("8/74"),
+                                  Both("8/64"), Both("8/75")}));
+    EXPECT_EQ(g_ViewCurrent, 0);
+    EXPECT_EQ(g_ViewPortScaleX, 1.0f);
+    EXPECT_EQ(g_ViewPortScaleY, 2.0f);
+
+    // A deactivated instance stops its draw.
+    CInstance* front = Instance_FindById(100011);
+    front->SetDeactivated(true);
+    g_LayerLog.clear();
+    Run_DrawAll();
+    for (const std::string& entry : g_LayerLog)
+        EXPECT_EQ(entry.find("100011"), std::string::npos) << entry;
+    EXPECT_FALSE(g_LayerLog.empty());
+}
+
+TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
+    // 1000 x 500 showing the 640 x 480 application surface with its aspect kept: 166 pixels of
+    // letterbox on each side.
+    Init(1000, 500, 2 | DISPLAY_FLAG_KEEP_ASPECT);
+    Enter(1);
+    Run_DrawAll();
+    int32_t left, top, right, bottom;
+    GR_GetAppSurfaceRect(left, top, right, bottom);
+    EXPECT_EQ(left, 166);
+    EXPECT_EQ(right, 1000 - 166);
+    EXPECT_EQ(top, 0);
+
+    struct Case {
+        int32_t wx, wy, view, rx, ry;
+    };
+    // Port units: trunc((w - 166) * 640 / 668) across, trunc(w * 480 / 500 / 2) down; then
+    // through the views (0, 0, 320, 240) and (500, 0, 320, 240) on ports 320 wide.
+    const Case cases[] = {
+        {166, 251, 0, 0, 120},
+        {666, 251, 1, 659, 120},
+        {100, 251, 0, -62, 120}, // in the band: through the lowest view
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GR_FindViewAtWindowPoint(c.wx, c.wy), c.wx < 166 ? -1 : c.view) << c.wx;
+        g_IOState.mouseX = c.wx;
+        g_IOState.mouseY = c.wy;
+        EXPECT_EQ(Input_GetDeviceMouseRoomX(0), c.rx) << c.wx;
+        EXPECT_EQ(Input_GetDeviceMouseRoomY(0), c.ry) << c.wx;
+    }
+    EXPECT_EQ(Input_GetDeviceMouseRoomX(10), 0.0);
+    // And back: the room point of view 1 lands on its port's pixel.
+    int32_t wx = 0, wy = 0;
+    ViewPort_RoomToWindow(1, 660, 120, wx, wy);
+    EXPECT_EQ(wx, 320 + 160);
+    EXPECT_EQ(wy, 120);
+}
+
+struct TileVertex {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+TEST_F(DrawPassTest, TileQuadsTakeTheirCornersFromMirrorFlipAndRotate) {
+    Init(64, 48);
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    Load(LayerGame_BuildPicture());
+    ObjectLists_Build(0);
+    Room_Start(0, false);
+    gpu.context->draws.clear();
+    Run_DrawAll();
+    // The first view's tile quads: the top-left, top-right and bottom-left corners of each cell
+    // by its position. The page is 24 x 8: tile 1 spans u 1/3..2/3, tile 2 u 2/3..1.
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<float, float>>> corners;
+    for (const RecDraw& draw : gpu.context->draws) {
+        if (draw.stride != sizeof(TileVertex) || !draw.texture0) continue;
+        const auto* v = reinterpret_cast<const TileVertex*>(draw.vertices.data());
+        for (uint32_t q = 0; q + 6 <= draw.count; q += 6) {
+            const auto cell = std::make_pair(int32_t(v[q].x) / 8, int32_t(v[q].y) / 8);
+            if (!corners.count(cell))
+                corners[cell] = {
+                    {v[q].u, v[q].v}, {v[q + 1].u, v[q + 1].v}, {v[q + 2].u, v[q + 2].v}};
+        }
+        break;
+    }
+    const float a = 1.0f / 3;
+    const float b = 2.0f / 3;
+    using Corners = std::vector<std::pair<float, float>>;
+    auto at = [&](int32_t column, int32_t row) { return corners[std::make_pair(column, row)]; };
+    EXPECT_EQ(at(0, 0), (Corners{{a, 0}, {b, 0}, {a, 1}})); // as it is
+    EXPECT_EQ(at(1, 0), (Corners{{1, 0}, {b, 0}, {1, 1}})); // mirrored
+    EXPECT_EQ(at(0, 1), (Corners{{b, 1}, {1, 1}, {b, 0}})); // flipped
+    EXPECT_EQ(at(2, 0), (Corners{{a, 1}, {a, 0}, {b, 1}})); // rotated
+    EXPECT_EQ(at(3, 0), (Corners{{1, 1}, {1, 0}, {b, 1}})); // mirrored, then rotated
+    EXPECT_EQ(corners.count(std::make_pair(4, 5)), 0u);     // the empty cell
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The layer tests' fixture and the test game's compiled code.
+#include "tests/layer/layer_fixture.h"
+
+#include <iterator>
+
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/error.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/gc.h"
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/gfx/viewport.h"
+#include "runner/layer/camera_manager.h"
+#include "runner/layer/layer.h"
+#include "runner/layer/layer_builtins.h"
+#include "runner/run/carried_instances.h"
+#include "runner/run/current_event.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/room.h"
+#include "runner/run/room_table.h"
+#include "runner/run/run_state.h"
+#include "tests/layer/layer_game.h"
+#include "tests/support/game_load.h"
+#include "tests/support/script_error.h"
+
+std::vector<std::string> g_LayerLog;
+bool g_LogViewport = false;
+
+namespace {
+
+int32_t IdOf(VVObjectBase* self) {
+    return self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->id : -1;
+}
+
+void Log(VVObjectBase* self, VVObjectBase*) {
+    std::string entry = std::to_string(g_EventType) + "/" + std::to_string(g_EventNumber) + " " +
+                        std::to_string(IdOf(self));
+    if (g_LogViewport && g_EventNumber == 0)
+        entry += " @" + std::to_string(g_Viewport.x) + "," + std::to_string(g_Viewport.y) + "," +
+                 std::to_string(g_Viewport.width) + "," + std::to_string(g_Viewport.height);
+    g_LayerLog.push_back(entry);
+}
+
+CodeEntry g_entries[] = {
+    {kLayerGameCodeNames[0], {.event = Log}, nullptr},
+};
+static_assert(std::size(g_entries) == std::size(kLayerGameCodeNames));
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
+
+void Make(RValue* value, const TestValue& v) {
+    switch (v.kind) {
+    case TestValue::NUMBER:
+        value->val = v.number;
+        value->flags = 0;
+        value->kind = VALUE_REAL;
+        break;
+    case TestValue::TEXT:
+        RValue_SetString(value, v.text.c_str());
+        break;
+    case TestValue::REF:
+        value->v64 = int64_t(uint64_t(v.tag) << 32 | uint32_t(int32_t(v.number)));
+        value->flags = 0;
+        value->kind = VALUE_REF;
+        break;
+    case TestValue::UNDEFINED:
+        value->v64 = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNDEFINED;
+        break;
+    }
+}
+
+} // namespace
+
+TestValue Num(double number) {
+    return {TestValue::NUMBER, number, "", 0};
+}
+
+TestValue Text(const char* text) {
+    return {TestValue::TEXT, 0, text, 0};
+}
+
+TestValue Ref(uint32_t tag, int32_t index) {
+    return {TestValue::REF, double(index), "", tag};
+}
+
+TestValue Undefined() {
+    return {TestValue::UNDEFINED, 0, "", 0};
+}
+
+void LayerGameTest::SetUp() {
+    m_runner = RunnerConsole;
+    m_startup = StartupConsole;
+    RunnerConsole = &console;
+    StartupConsole = &console;
+    Error_ResetState();
+    GC_SetEnabled(false);
+    g_LayerLog.clear();
+    g_LogViewport = false;
+    PendingRoom = PENDING_ROOM_NONE;
+    Run_GameRunning = true;
+    g_LayerTargetRoom = -1;
+    Layer_ResetIds();
+    Function_FreeAll();
+    Layer_RegisterBuiltins();
+    RValue_InitUnset(&result);
+}
+
+void LayerGameTest::TearDown() {
+    RValue_Free(&result);
+    Run_FreeLiveRooms();
+    Room_FreeAll();
+    Carried_FreeAll();
+    Instance_FreeAll();
+    ObjectLists_Free();
+    CameraManager::Clear();
+    TestGame_Unload();
+    Function_FreeAll();
+    g_LayerTargetRoom = -1;
+    PendingRoom = PENDING_ROOM_NONE;
+    g_ErrorSwallow = false;
+    Error_ResetState();
+    GC_SetEnabled(true);
+    RunnerConsole = m_runner;
+    StartupConsole = m_startup;
+}
+
+void LayerGameTest::Load(const std::vector<uint8_t>& file) {
+    ASSERT_TRUE(TestGame_Load(file, FillLink));
+}
+
+void LayerGameTest::Enter(int32_t room) {
+    Load(LayerGame_Build());
+    ObjectLists_Build(0);
+    Room_Start(room, false);
+    g_LayerLog.clear();
+    console.text.clear();
+}
+
+std::string LayerGameTest::Call(const char* name, std::initializer_list<TestValue> args) {
+    int32_t index = -1;
+    if (!Function_Find(name, &index)) return std::string("no built-in ") + name;
+    std::vector<RValue> values(args.size());
+    std::vector<RValue*> pointers;
+    size_t n = 0;
+    for (const TestValue& v : args) {
+        values[n] = RValue{};
+        Make(&values[n], v);
+        pointers.push_back(&values[n++]);
+    }
+    RValue_Free(&result);
+    RValue_InitUnset(&result);
+    const std::string error = ScriptError_Of([&] {
+        Builtin_Call(nullptr, nullptr, &result, static_cast<int32_t>(n), index, pointers.data());
+    });
+    for (RValue& v : values)
+        RValue_Free(&v);
+    return error;
+}
+
+double LayerGameTest::Number() const {
+    if (result.Kind() == VALUE_REF) return double(result.v32);
+    if (result.Kind() == VALUE_REAL || result.Kind() == VALUE_BOOL) return result.val;
+    return -12345.0;
+}
+
+std::string LayerGameTest::TakeConsole() {
+    std::string text;
+    text.swap(console.text);
+    return text;
+}
+
+std::vector<std::string> LayerGameTest::LayerNames(CRoom* room) {
+    std::vector<std::string> names;
+    for (CLayer* l = room->layers->list.first; l; l = l->next)
+        names.push_back(l->name ? l->name : "-");
+    return names;
+}

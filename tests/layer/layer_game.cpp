@@ -1,0 +1,407 @@
+// The layer tests' game data file.
+#include "tests/layer/layer_game.h"
+
+#include "tools/datafile/data_file_writer.h"
+
+using namespace datafile;
+
+namespace {
+
+constexpr uint32_t kDrawEvents[] = {0, 64, 72, 73, 74, 75, 76, 77};
+
+RoomInstance Placed(int32_t object, int32_t id, int32_t x, int32_t y) {
+    RoomInstance i;
+    i.x = x;
+    i.y = y;
+    i.object = object;
+    i.id = id;
+    return i;
+}
+
+DataFileWriter Base() {
+    DataFileWriter w;
+    w.Header().lastObjectId = 100100;
+    w.Header().roomOrder = {0, 1, 2, 3};
+    w.Header().windowWidth = 640;
+    w.Header().windowHeight = 480;
+    for (const char* name : kLayerGameCodeNames) {
+        CodeEntry entry;
+        entry.name = name;
+        w.AddCode(entry);
+    }
+    BackgroundRecord tiles;
+    tiles.name = "ts_tiles";
+    tiles.tileWidth = tiles.tileHeight = 16;
+    tiles.tileCount = 10;
+    tiles.tileColumns = 4;
+    tiles.framesPerTile = 1;
+    for (uint32_t tile = 0; tile < 10; ++tile)
+        tiles.tiles.push_back(tile);
+    w.AddBackground(tiles);
+    ObjectRecord drawer;
+    drawer.name = "obj_drawer";
+    for (uint32_t subtype : kDrawEvents)
+        drawer.events.push_back({8, subtype, 0});
+    w.AddObject(drawer);
+    ObjectRecord plain;
+    plain.name = "obj_plain";
+    w.AddObject(plain);
+    ObjectRecord child;
+    child.name = "obj_child";
+    child.parent = OBJ_DRAWER;
+    w.AddObject(child);
+    return w;
+}
+
+RoomRecord LayersRoom() {
+    RoomRecord r;
+    r.name = "rm_layers";
+    r.instances = {Placed(OBJ_DRAWER, 100001, 10, 10), Placed(OBJ_PLAIN, 100002, 20, 20),
+                   Placed(OBJ_PLAIN, 100003, 30, 30)};
+    RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 3;
+    instances.instances = {100001, 100002, 100009};
+    RoomLayer back;
+    back.name = "Back";
+    back.id = 5;
+    back.kind = 1;
+    back.depth = 100;
+    back.background.colour = 0x80FF0000;
+    back.background.speed = 2;
+    back.background.speedType = 1;
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 7;
+    tiles.kind = 4;
+    tiles.depth = 50;
+    tiles.tilemap.width = 4;
+    tiles.tilemap.height = 3;
+    for (uint32_t c = 1; c <= 12; ++c)
+        tiles.tilemap.cells.push_back(c == 5 ? (c | 0x10000000) : c == 6 ? (c | 0x20000000) : c);
+    RoomLayer assets;
+    assets.name = "Assets";
+    assets.id = 9;
+    assets.kind = 3;
+    assets.depth = 20;
+    RoomLayerTile tile;
+    tile.x = 4;
+    tile.y = 8;
+    tile.sprite = 2;
+    tile.left = 16;
+    tile.width = 16;
+    tile.height = 16;
+    tile.colour = 0x40123456;
+    assets.tiles = {tile, tile};
+    assets.tiles[1].x = 40;
+    RoomLayerSprite sprite;
+    sprite.name = "spr_a";
+    sprite.sprite = 1;
+    sprite.x = 7;
+    sprite.imageIndex = 2;
+    assets.sprites = {sprite};
+    RoomLayerSequence sequence;
+    sequence.name = "seq_a";
+    sequence.sequence = 0;
+    sequence.headPosition = 3;
+    assets.sequences = {sequence};
+    RoomLayerParticle particle;
+    particle.name = "ps_a";
+    particle.system = 0;
+    assets.particles = {particle};
+    RoomLayerText text;
+    text.name = "txt_a";
+    text.text = "Hello";
+    text.font = 1;
+    text.alignment = 0x0102;
+    text.wrap = true;
+    assets.texts = {text};
+    RoomLayer glow;
+    glow.name = "Glow";
+    glow.id = 11;
+    glow.kind = 6;
+    glow.effectEnabled = true;
+    glow.effectType = "fx_glow";
+    glow.effectProperties = {{0, "g_Strength", "1.5"},      {0, "g_Strength", "2.5"},
+                             {1, "g_Tint", "#FF0000FF"},    {1, "g_Plain", "FF00FF00"},
+                             {2, "g_Texture", "noise.png"}, {2, "g_Sprite", "spr_a"}};
+    RoomLayer odd;
+    odd.name = "Odd";
+    odd.id = 12;
+    odd.kind = 5;
+    odd.depth = 30;
+    r.layers = {instances, back, tiles, assets, glow, odd};
+    return r;
+}
+
+RoomRecord ViewsRoom() {
+    RoomRecord r;
+    r.name = "rm_views";
+    r.width = 1000;
+    r.height = 500;
+    r.flags = 1;
+    RoomView left;
+    left.visible = true;
+    left.viewWidth = 320;
+    left.viewHeight = 240;
+    left.portWidth = 320;
+    left.portHeight = 240;
+    RoomView right = left;
+    right.viewX = 500;
+    right.portX = 320;
+    r.views = {left, right};
+    r.instances = {Placed(OBJ_DRAWER, 100010, 600, 100), Placed(OBJ_DRAWER, 100011, 100, 100)};
+    RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 20;
+    instances.instances = {100010};
+    RoomLayer front;
+    front.name = "Front";
+    front.id = 21;
+    front.depth = -10;
+    front.instances = {100011};
+    r.layers = {instances, front};
+    return r;
+}
+
+} // namespace
+
+std::vector<uint8_t> LayerGame_Build() {
+    DataFileWriter w = Base();
+    w.AddRoom(LayersRoom());
+    w.AddRoom(ViewsRoom());
+    RoomRecord plain;
+    plain.name = "rm_plain";
+    plain.format = 1;
+    w.AddRoom(plain);
+    RoomRecord kept;
+    kept.name = "rm_kept";
+    kept.persistent = true;
+    kept.instances = {Placed(OBJ_PLAIN, 100020, 0, 0)};
+    RoomLayer stay;
+    stay.name = "Stay";
+    stay.id = 30;
+    stay.instances = {100020};
+    kept.layers = {stay};
+    w.AddRoom(kept);
+    return w.Build();
+}
+
+std::vector<uint8_t> LayerGame_BuildTilemap(int32_t width, int32_t height,
+                                            const std::vector<uint8_t>& runs) {
+    DataFileWriter w = Base();
+    RoomRecord r;
+    r.name = "rm_map";
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 1;
+    tiles.kind = 4;
+    tiles.tilemap.width = width;
+    tiles.tilemap.height = height;
+    tiles.tilemap.encoded = runs;
+    r.layers = {tiles};
+    w.AddRoom(r);
+    w.Header().roomOrder = {0};
+    return w.Build();
+}
+
+namespace {
+
+constexpr int32_t kMarkedId = 0x5EED;
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int32_t i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+// The file offset of the layer entry whose id is the marked one.
+size_t MarkedEntry(const std::vector<uint8_t>& bytes) {
+    for (size_t at = 4; at + 8 <= bytes.size(); at += 4)
+        if (GetU32(bytes, at) == kMarkedId && GetU32(bytes, at + 4) <= 6) return at - 4;
+    return 0;
+}
+
+} // namespace
+
+std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault) {
+    DataFileWriter w = Base();
+    RoomRecord r;
+    r.name = "rm_bad";
+    RoomLayer layer;
+    layer.name = "Bad";
+    layer.id = kMarkedId;
+    layer.instances = {100001};
+    if (fault == FAULT_RLE_PAST_IMAGE) {
+        layer.kind = 4;
+        layer.tilemap.width = 1 << 15;
+        layer.tilemap.height = 1 << 15;
+        layer.tilemap.encoded = {0x7F};
+    }
+    r.layers = {layer};
+    if (fault == FAULT_DUPLICATE_ID) r.layers.push_back(layer);
+    w.AddRoom(r);
+    w.Header().roomOrder = {0};
+    std::vector<uint8_t> bytes = w.Build();
+    const size_t entry = MarkedEntry(bytes);
+    switch (fault) {
+    case FAULT_LIST_COUNT:
+        for (size_t at = 4; at + 8 <= bytes.size(); at += 4)
+            if (GetU32(bytes, at) == 1 && GetU32(bytes, at + 4) == entry)
+                PutU32(bytes, at, 1u << 28);
+        break;
+    case FAULT_INSTANCE_COUNT:
+        PutU32(bytes, entry + 48, 1u << 28);
+        break;
+    case FAULT_PROPERTY_COUNT:
+        PutU32(bytes, entry + 44, 1u << 28);
+        break;
+    default:
+        break;
+    }
+    return bytes;
+}
+
+uint32_t PictureCell(int32_t column, int32_t row) {
+    if (column == 4 && row == 5) return 0;
+    uint32_t cell = 1 + uint32_t((column + row) % 2);
+    if (column % 2 == 1) cell |= 0x10000000;
+    if (row == 1 || row == 4) cell |= 0x20000000;
+    if (column == 2 || column == 3) cell |= 0x40000000;
+    return cell;
+}
+
+std::vector<uint8_t> LayerGame_BuildPicture() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    w.Header().roomOrder = {0};
+    // The page: a "RAW " block of RGBA words, rows top first.
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 24u, 8u, 0u})
+        word(v);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            word(kPictureQuadrants[x / 8][(y / 4) * 2 + (x % 8) / 4]);
+    TexturePageRecord page;
+    page.width = 24;
+    page.height = 8;
+    page.image = image;
+    w.AddTexturePage(page);
+    PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 24;
+    entry.height = entry.targetHeight = entry.frameHeight = 8;
+    const int32_t entryIndex = int32_t(w.AddPageEntry(entry));
+    BackgroundRecord quads;
+    quads.name = "ts_quads";
+    quads.entry = entryIndex;
+    quads.tileWidth = quads.tileHeight = 8;
+    quads.tileColumns = 3;
+    quads.framesPerTile = 1;
+    quads.tileCount = 3;
+    quads.tiles = {0, 1, 2};
+    RoomRecord r;
+    r.name = "rm_picture";
+    r.width = 48;
+    r.height = 48;
+    r.colour = kPictureRoomColour;
+    r.flags = 1;
+    RoomView left;
+    left.visible = true;
+    left.viewWidth = left.portWidth = 32;
+    left.viewHeight = left.portHeight = 48;
+    RoomView right = left;
+    right.viewX = 16;
+    right.portX = 32;
+    r.views = {left, right};
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 1;
+    tiles.kind = 4;
+    tiles.tilemap.tileset = 1;
+    tiles.tilemap.width = 5;
+    tiles.tilemap.height = 6;
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            tiles.tilemap.cells.push_back(PictureCell(column, row));
+    r.layers = {tiles};
+    w.AddBackground(quads);
+    w.AddRoom(r);
+    return w.Build();
+}
+
+std::vector<uint8_t> LayerGame_BuildBench() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 1280;
+    w.Header().windowHeight = 720;
+    w.Header().roomOrder = {0};
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 256u, 16u, 0u})
+        word(v);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+            word(0xFF000000 | (x << 8) | (y * 16));
+    TexturePageRecord page;
+    page.width = 256;
+    page.height = 16;
+    page.image = image;
+    w.AddTexturePage(page);
+    PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 256;
+    entry.height = entry.targetHeight = entry.frameHeight = 16;
+    BackgroundRecord tiles;
+    tiles.name = "ts_bench";
+    tiles.entry = int32_t(w.AddPageEntry(entry));
+    tiles.tileWidth = tiles.tileHeight = 16;
+    tiles.tileColumns = 16;
+    tiles.framesPerTile = 1;
+    tiles.tileCount = 16;
+    for (uint32_t t = 0; t < 16; ++t)
+        tiles.tiles.push_back(t);
+    w.AddBackground(tiles);
+    RoomRecord r;
+    r.name = "rm_bench";
+    r.width = r.height = 4096;
+    r.flags = 1;
+    RoomView view;
+    view.visible = true;
+    view.viewWidth = view.portWidth = 1280;
+    view.viewHeight = view.portHeight = 720;
+    r.views = {view};
+    RoomLayer map;
+    map.name = "Map";
+    map.id = 1;
+    map.kind = 4;
+    map.depth = 100;
+    map.tilemap.tileset = 1;
+    map.tilemap.width = map.tilemap.height = 256;
+    for (uint32_t i = 0; i < 256u * 256u; ++i)
+        map.tilemap.cells.push_back((1 + i % 15) | (i % 7 == 0 ? 0x10000000u : 0u) |
+                                    (i % 11 == 0 ? 0x40000000u : 0u));
+    RoomLayer a, b;
+    a.name = "A";
+    a.id = 2;
+    b.name = "B";
+    b.id = 3;
+    b.depth = -10;
+    for (int32_t i = 0; i < 5000; ++i) {
+        const int32_t id = 100001 + i;
+        r.instances.push_back(Placed(OBJ_PLAIN, id, (i * 37) % 4096, (i * 91) % 4096));
+        (i % 2 ? b : a).instances.push_back(id);
+    }
+    r.layers = {map, a, b};
+    w.AddRoom(r);
+    return w.Build();
+}

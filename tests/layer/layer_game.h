@@ -1,0 +1,65 @@
+// The layer tests' game: its data file, built with the data-file writer. Kept apart from the
+// tests: the writer's records and the runner's classes share names.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The names of the code rows, in the order of the compiled code table.
+inline constexpr const char* kLayerGameCodeNames[] = {"lfc_Object_log"};
+
+// Tileset 0 ts_tiles: 10 tiles of 16 x 16 in 4 columns, one frame each.
+// Objects: 0 obj_drawer logs its draw-family events; 1 obj_plain has none; 2 obj_child's parent
+// is obj_drawer.
+enum LayerGameObject : int32_t { OBJ_DRAWER = 0, OBJ_PLAIN = 1, OBJ_CHILD = 2 };
+
+// Room 0 rm_layers (640 x 480, format 2), layers in file order:
+//   "Instances" id 3 depth 0: instances 100001 (obj_drawer), 100002 (obj_plain), 100009 (not
+//   placed); "Back" id 5 depth 100: background, colour 0x80FF0000, sprite -1; "Tiles" id 7
+//   depth 50: tilemap of tileset 0, 4 x 3 cells 1..12 with cell 5 mirrored and cell 6 flipped;
+//   "Assets" id 9 depth 20: two tiles, a sprite, a sequence, a particle system and a text item;
+//   "Glow" id 11 depth 0, effect layer "fx_glow" with properties; "Odd" id 12 kind 5 depth 30.
+//   Placed: 100001 obj_drawer, 100002 obj_plain, 100003 obj_plain (on no listed layer).
+// Room 1 rm_views (1000 x 500): views enabled, view 0 (0, 0, 320, 240) port (0, 0, 320, 240),
+//   view 1 (500, 0, 320, 240) port (320, 0, 320, 240); placed 100010 obj_drawer at (600, 100)
+//   on layer "Instances" id 20 (depth 0) and 100011 obj_drawer at (100, 100) on "Front" id 21
+//   (depth -10).
+// The game's window is 640 x 480.
+// Room 2 rm_plain: format 1 with a layer list that must not be read.
+// Room 3 rm_kept: persistent, layer "Stay" id 30 holding 100020 obj_plain.
+std::vector<uint8_t> LayerGame_Build();
+
+// Variants whose layer data is malformed, one per fault.
+enum LayerGameFault {
+    FAULT_LIST_COUNT,     // the layer list's count runs past the image
+    FAULT_INSTANCE_COUNT, // an instance list's count runs past the image
+    FAULT_RLE_PAST_IMAGE, // a tilemap's runs end past the image
+    FAULT_PROPERTY_COUNT, // the effect property count runs past the image
+    FAULT_DUPLICATE_ID,   // two layers of one room share an id
+};
+std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault);
+
+// A room with one tilemap layer whose cells are given already encoded.
+std::vector<uint8_t> LayerGame_BuildTilemap(int32_t width, int32_t height,
+                                            const std::vector<uint8_t>& runs);
+
+// The first picture: a 64 x 48 window; tileset 1 "ts_quads" on a 24 x 8 page of RAW pixels
+// (three 8 x 8 tiles side by side: tile 0 grey, tiles 1 and 2 of four coloured 4 x 4
+// quadrants, kPictureQuadrants, top-left, top-right, bottom-left, bottom-right); room 0 of
+// 48 x 48 in colour kPictureRoomColour with a tilemap layer of 5 x 6 cells (kPictureCell) and
+// two views: (0, 0, 32, 48) on port (0, 0, 32, 48) and (16, 0, 32, 48) on port (32, 0, 32, 48).
+inline constexpr uint32_t kPictureRoomColour = 0x804020; // 0xBBGGRR
+inline constexpr uint32_t kPictureQuadrants[3][4] = {
+    {0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080},
+    {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}, // RGBA words: red, green, blue, white
+    {0xFF00FFFF, 0xFFFFFF00, 0xFFFF00FF, 0xFF000000}, // yellow, cyan, magenta, black
+};
+// The cell of column c and row r: tile 1 + (c + r) % 2 with mirror on odd columns, flip on
+// rows 1 and 4, rotate on columns 2 and 3; the cell (4, 5) is empty.
+uint32_t PictureCell(int32_t column, int32_t row);
+std::vector<uint8_t> LayerGame_BuildPicture();
+
+// The benchmark's game: a 1280 x 720 window; tileset 1 of 16 x 16 tiles from a 256 x 16 page;
+// room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
+// tile in turn (flags mixed in), and 5,000 obj_plain instances on the layers "A" and "B".
+std::vector<uint8_t> LayerGame_BuildBench();
