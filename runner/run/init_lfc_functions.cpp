@@ -3,9 +3,13 @@
 #include "runner/run/init_lfc_functions.h"
 
 #include "runner/core/console.h"
+#include "runner/core/high_score.h"
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
+#include "runner/draw/window_functions.h"
+#include "runner/input/gamepad_functions.h"
+#include "runner/input/interaction_functions.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -16,13 +20,13 @@ struct BuiltinGroup {
 };
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},
+    {"HighScore..", HighScore_Load},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},
+    {"Graphic..", InitWindowFunctions},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", InitInteractionFunctions},
     {"3D..", nullptr},
     {"Particle..", nullptr},
     {"Misc..", InitMiscFunctions},
@@ -30,7 +34,7 @@ const BuiltinGroup kGroups[] = {
     {"DS..", InitDSFunctions},
     {"Sound..", nullptr},
     {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
