@@ -1,7 +1,9 @@
 // A runner linked with the end-to-end input game: it prints the keys pressed and released, the
 // mouse clicks with the window mouse position and the wheel, each with the frame it came in,
-// ends itself when Q is pressed (or after INPUT_E2E_FRAMES frames) and prints what was typed.
+// marks its first step with a file, ends itself when Q is pressed (or after INPUT_E2E_FRAMES
+// frames) and prints what was typed.
 #include <cstdlib>
+#include <fstream>
 
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
@@ -26,8 +28,10 @@ int FrameLimit() {
     return limit ? std::atoi(limit) : 1800;
 }
 
+// The first step leaves the file "running" in the working folder: input from then on is seen.
 void Step(VVObjectBase* self, VVObjectBase*) {
-    if (++g_frames >= FrameLimit()) Game_Call(self, f_gameEnd, {3});
+    if (++g_frames == 1) std::ofstream("running").close();
+    if (g_frames >= FrameLimit()) Game_Call(self, f_gameEnd, {3});
 }
 
 void KeyPress(VVObjectBase* self, VVObjectBase*) {
