@@ -40,7 +40,9 @@ struct DInputDevice {
 bool g_loaded = false;
 bool g_warned = false;
 std::array<int32_t, XINPUT_SLOT_COUNT> g_xinputIds = {-1, -1, -1, -1};
-// The eight pad records of the other controllers, in the order made, and the free stack.
+// The four XInput pads; the eight pad records of the other controllers, in the order made, and
+// their free stack.
+std::vector<std::unique_ptr<Gamepad>> g_xinputPads;
 std::vector<std::unique_ptr<Gamepad>> g_dinputPads;
 std::vector<Gamepad*> g_freePads;
 // Most recently enumerated first.
@@ -107,9 +109,10 @@ std::vector<DInputDevice> EnumerateOthers() {
 
 void Gamepad_InitSlots(int32_t dinputSlots) {
     Gamepad_SetSlotCount(XINPUT_SLOT_COUNT + dinputSlots);
+    g_xinputPads.clear();
     for (int32_t i = 0; i < XINPUT_SLOT_COUNT; ++i) {
-        delete Gamepad_Slot(i);
-        Gamepad_SetSlot(i, new Gamepad(kXInputButtons, kXInputAxes));
+        g_xinputPads.push_back(std::make_unique<Gamepad>(kXInputButtons, kXInputAxes));
+        Gamepad_SetSlot(i, g_xinputPads.back().get());
     }
     if (!NoDirectInput()) {
         for (int32_t i = 0; i < dinputSlots && i < int32_t(g_devices.size()); ++i)
@@ -326,9 +329,8 @@ void Gamepad_SendConnectionEvent() {
 }
 
 void Gamepad_Shutdown() {
-    for (int32_t slot = 0; slot < XINPUT_SLOT_COUNT && slot < Gamepad_SlotCount(); ++slot)
-        delete Gamepad_Slot(slot);
     Gamepad_SetSlotCount(0);
+    g_xinputPads.clear();
     g_devices.clear();
     g_freePads.clear();
     g_dinputPads.clear();
