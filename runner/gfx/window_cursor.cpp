@@ -1,6 +1,8 @@
 // The cursor constants and the system cursors they select.
 #include "runner/gfx/window_cursor.h"
 
+#include "runner/gfx/window_mouse.h"
+
 #include "platform/window/window.h"
 #include "runner/run/game_options.h"
 #include "runner/run/main_window.h"
@@ -31,8 +33,9 @@ void Window_SetCursor(int32_t constant) {
     g_constant = constant;
     for (const CursorRow& row : kCursors) {
         if (row.constant != constant) continue;
-        g_MainWindowState.classCursor = row.shape;
-        if (g_GameOptions.showCursor) OsCursor_SetShape(row.shape);
+        // While the mouse is locked the cursor stays hidden.
+        g_MainWindowState.classCursor = Window_GetMouseLocked() ? OsCursorShape::None : row.shape;
+        if (g_GameOptions.showCursor) OsCursor_SetShape(g_MainWindowState.classCursor);
         return;
     }
 }

@@ -2,6 +2,7 @@
 #include "runner/gfx/window_display.h"
 
 #include "platform/window/window.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/run/main_window.h"
 
 namespace {
@@ -14,10 +15,13 @@ bool Window_GetFullscreen() {
     return g_MainWindow && OsWindow_GetFullscreen(g_MainWindow) != OsFullscreen::Off;
 }
 
+// With borderless full screen enabled, full screen is a borderless window over the display.
 void Window_SetFullscreen(bool fullscreen) {
-    if (g_MainWindow)
-        OsWindow_SetFullscreen(g_MainWindow,
-                               fullscreen ? OsFullscreen::Exclusive : OsFullscreen::Off);
+    if (!g_MainWindow) return;
+    const OsFullscreen mode = SharedRunnerBlock_Get().borderlessFullscreen
+                                  ? OsFullscreen::Desktop
+                                  : OsFullscreen::Exclusive;
+    OsWindow_SetFullscreen(g_MainWindow, fullscreen ? mode : OsFullscreen::Off);
 }
 
 bool Window_GetBorderlessFullscreen() {

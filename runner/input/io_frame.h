@@ -2,8 +2,13 @@
 // event, and the input event passes of the update.
 #pragma once
 
-// Fixes the frame's input state from the messages since the last frame.
+// Fixes the frame's input state from the messages since the last frame, or from the
+// -playback file; writes it to the -record file.
 void IO_UpdateFrame();
+// Copies the message level into the frame level (from IO_UpdateFrame only).
+void IO_CopyMessageState();
+// The devices read after the message copy: gamepads, virtual keys and the buffer recorder.
+void IO_UpdateLiveDevices();
 // Latches the operating system's pause event asked for since the last frame.
 void OS_UpdatePauseEvent();
 // Whether the last latch found a pause event.

@@ -1,13 +1,19 @@
-// The virtual-key table and its saved-game block.
+// The virtual-key table: its slots, the per-frame hit test of the pointers, and its block
+// in saved games.
 #include "runner/input/virtual_keys.h"
 
 #include "runner/core/rvalue_convert.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
+#include "runner/input/gui_transform.h"
+#include "runner/input/io_state.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr int32_t kSavedVersion = 852;
+constexpr int32_t kHitMaskSlots = 32;
 // Two s16 and ten s32 values.
 constexpr int64_t kSlotBytes = 2 * 2 + 10 * 4;
 
@@ -21,6 +27,7 @@ void WriteS16(IBuffer* buffer, int16_t value) {
 } // namespace
 
 VirtualKeyTable g_VirtualKeys;
+uint32_t g_VirtualKeyHitMask = 0;
 
 VirtualKeyTable::VirtualKeyTable() {
     for (int32_t i = 0; i < VIRTUAL_KEY_SLOTS; ++i)
@@ -75,4 +82,67 @@ bool IO_LoadVirtualKeys(IBuffer* buffer) {
     if (!IO_ReadVirtualKeys(buffer, &block)) return false;
     IO_ApplyVirtualKeys(block);
     return true;
+}
+
+void VirtualKey_CreateTable() {
+    g_VirtualKeys = VirtualKeyTable();
+    g_VirtualKeyHitMask = 0;
+}
+
+int32_t VirtualKey_FindFree() {
+    for (int32_t i = 0; i < g_VirtualKeys.count; ++i)
+        if (g_VirtualKeys.slots[i].flags == 0) return i;
+    return -1;
+}
+
+void VirtualKey_Delete(int32_t index) {
+    if (index >= 0 && index < g_VirtualKeys.count) g_VirtualKeys.slots[index].flags = 0;
+}
+
+void VirtualKey_DeleteAll() {
+    for (VirtualKey& key : g_VirtualKeys.slots)
+        key.flags = 0;
+}
+
+void VirtualKey_Update() {
+    VirtualKeyTable& table = g_VirtualKeys;
+    InputState& s = g_IOState;
+    // The hit mask has one bit per slot for the first 32 slots only.
+    const int32_t hitSlots = std::min(table.count, kHitMaskSlots);
+    uint32_t hits = 0;
+    for (TouchSlot& pointer : s.pointerCopy) {
+        if (!(pointer.state & POINTER_STATE_IN_USE)) continue;
+        int32_t gx = 0, gy = 0;
+        Display_WindowToGUI(pointer.x, pointer.y, gx, gy);
+        for (int32_t i = 0; i < hitSlots; ++i) {
+            const VirtualKey& k = table.slots[i];
+            if ((k.flags & VIRTUAL_KEY_IN_USE) && k.left <= gx && gx < k.right && k.top <= gy &&
+                gy < k.bottom)
+                hits |= 1u << i;
+        }
+        pointer.state = 0;
+    }
+    for (int32_t i = 0; i < hitSlots; ++i) {
+        const VirtualKey& k = table.slots[i];
+        if (!(k.flags & VIRTUAL_KEY_IN_USE)) continue;
+        const bool hit = (hits >> i) & 1u;
+        const bool changed = hit != (((g_VirtualKeyHitMask >> i) & 1u) != 0);
+        if (k.key != 0) {
+            // Keys outside the key table drive nothing.
+            if (k.key < 0 || k.key >= IO_KEY_COUNT) continue;
+            if (hit) {
+                s.keyHeld[k.key] = 1;
+                if (changed) s.keyPressed[k.key] = 1;
+            } else if (changed) {
+                s.keyHeld[k.key] = 0;
+                s.keyReleased[k.key] = 1;
+            }
+        } else if (k.button >= 1 && k.button <= IO_MOUSE_BUTTON_COUNT) {
+            const int32_t b = k.button - 1;
+            if (hit && changed) s.buttonPressed[0][b] = 1;
+            if (hit && !changed) s.buttonHeld[0][b] = 1;
+            if (!hit && changed) s.buttonReleased[0][b] = 1;
+        }
+    }
+    g_VirtualKeyHitMask = hits;
 }

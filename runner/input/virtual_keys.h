@@ -31,7 +31,26 @@ struct VirtualKeyTable {
     VirtualKeyTable();
 };
 
+// The table; IO_Init makes it afresh.
 extern VirtualKeyTable g_VirtualKeys;
+// The hit mask of the last update: bit i for slot i, so slots 32 and above never register.
+extern uint32_t g_VirtualKeyHitMask;
+
+constexpr int16_t VIRTUAL_KEY_IN_USE = 0x1;
+constexpr int16_t VIRTUAL_KEY_VISIBLE = 0x2;
+
+// A fresh table of 128 free slots, and no key hit.
+void VirtualKey_CreateTable();
+// The first slot whose flags are 0; -1 when every slot has flags.
+int32_t VirtualKey_FindFree();
+// Flags 0 for an index 0..count-1; others are ignored.
+void VirtualKey_Delete(int32_t index);
+// Every slot free; rooms end with it.
+void VirtualKey_DeleteAll();
+// The per-frame hit test of the pointer copy against the keys in use.
+void VirtualKey_Update();
+// Registers virtual_key_add, virtual_key_show, virtual_key_hide and virtual_key_delete.
+void VirtualKeyBuiltins_AddRows();
 
 // A saved virtual-key block, read and not yet applied.
 struct VirtualKeyBlock {

@@ -19,8 +19,10 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/draw/draw_colour.h"
 #include "runner/gfx/window_cursor.h"
+#include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/input/virtual_keys.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
@@ -285,6 +287,7 @@ bool Run_HandleRoomChange() {
     case PENDING_ROOM_RESTART:
         Run_EndGame();
         Run_InitGame();
+        Gamepad_SendConnectionEvent();
         return false;
     case PENDING_ROOM_NONE:
         return false;
@@ -323,6 +326,7 @@ void Room_End(bool gameEnd) {
 
     room->ActivatePending();
     Run_ActivationList().count = 0;
+    VirtualKey_DeleteAll();
     Carried_Reset();
     CollectPersistent(room);
     if (room->persistent)
@@ -350,7 +354,7 @@ void Room_End(bool gameEnd) {
 void Room_Start(int32_t index, bool first) {
     PendingRoom = PENDING_ROOM_NONE;
     Layer_RoomStartHook();
-    if (first) IO_Init();
+    IO_Clear();
     if (index >= int32_t(g_liveRooms.size())) g_liveRooms.resize(size_t(index) + 1, nullptr);
     g_CurrentRoomIndex = index;
     CRoom* room = index >= 0 ? g_liveRooms[index] : nullptr;

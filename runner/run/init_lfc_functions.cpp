@@ -3,6 +3,7 @@
 #include "runner/run/init_lfc_functions.h"
 
 #include "runner/core/console.h"
+#include "runner/core/high_score.h"
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
@@ -10,6 +11,9 @@
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/shader_table.h"
 #include "runner/layer/layer_builtins.h"
+#include "runner/draw/window_functions.h"
+#include "runner/input/gamepad_functions.h"
+#include "runner/input/interaction_functions.h"
 #include "runner/lib/init_functions.h"
 
 namespace {
@@ -19,20 +23,21 @@ struct BuiltinGroup {
     void (*registrar)();
 };
 
-// The drawing built-ins and the layer built-ins share the graphics group.
+// The drawing, layer and window built-ins share the graphics group.
 void InitGraphicGroup() {
     InitGraphicFunctions();
     Layer_RegisterBuiltins();
+    InitWindowFunctions();
 }
 
 const BuiltinGroup kGroups[] = {
-    {"HighScore..", nullptr},
+    {"HighScore..", HighScore_Load},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicGroup},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
     {"Particle..", nullptr},
     {"Misc..", InitMiscFunctions},
@@ -40,7 +45,7 @@ const BuiltinGroup kGroups[] = {
     {"DS..", InitDSFunctions},
     {"Sound..", nullptr},
     {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", InitShaderFunctions},

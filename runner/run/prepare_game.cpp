@@ -3,6 +3,7 @@
 #include "runner/run/game_load.h"
 
 #include "runner/core/console.h"
+#include "runner/input/gamepad_slots.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
@@ -20,6 +21,7 @@ struct PrepareStep {
 
 const PrepareStep kSteps[] = {
     {"Audio_Init()\n", nullptr, nullptr},
+    {nullptr, [] { return XInput_Load(), true; }, nullptr},
     {"Game_Prepare()\n", [] { return Game_Prepare(), true; }, nullptr},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},

@@ -11,6 +11,7 @@
 #include "runner/core/gc.h"
 #include "runner/core/memory_manager.h"
 #include "runner/data/path_full.h"
+#include "runner/input/io_state.h"
 #include "runner/run/at_names.h"
 #include "runner/run/command_line.h"
 #include "runner/run/error_display.h"
@@ -52,11 +53,13 @@ std::string GameFileBesideExecutable() {
 // A run without a display still makes its window: off screen.
 void ChooseHeadlessVideo() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (g_RunnerSettings.headless && (!driver || !*driver)) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (g_RunnerSettings.headless && (!driver || !*driver))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 void MainLoop() {
     while (Run_GameRunning && !g_RunnerSettings.headless) {
+        IO_CopyPointerSlots();
         Run_FrameTick();
         Runner_PumpMessages();
     }

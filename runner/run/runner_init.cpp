@@ -9,6 +9,7 @@
 #include "runner/core/console.h"
 #include "runner/core/crc32.h"
 #include "runner/core/gc_thread.h"
+#include "runner/core/high_score.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/temp_directory.h"
@@ -38,6 +39,7 @@ bool InitSubsystems() {
     }
     OsWindow_SetClock(&Timing_Time);
     IO_Init();
+    HighScore_Init();
     MemoryManager::Enable();
     SharedRunnerBlock_Init();
     Directory_InitTemp();

@@ -7,6 +7,7 @@
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/gc_thread.h"
+#include "runner/core/high_score.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/temp_directory.h"
@@ -18,6 +19,7 @@
 #include "runner/gfx/background_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/input/io_state.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_load.h"
@@ -34,6 +36,8 @@ void Shutdown() {
     // The workers finish before anything a job may touch is freed.
     delete g_JobManager;
     g_JobManager = nullptr;
+    IO_Shutdown();
+    HighScore_Save();
     Function_FreeAll();
     Room_FreeAll();
     Instance_FreeAll();

@@ -69,14 +69,16 @@ void Runner_HandleThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
         IO_OnChar(static_cast<uint32_t>(wParam));
         break;
     case WM_MOUSEMOVE:
-        IO_SetMousePosition(Os_SignedLoWord(bits), Os_SignedHiWord(bits));
+        IO_OnMouseMove(Os_SignedLoWord(bits), Os_SignedHiWord(bits));
         break;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+        bool handled = false;
         if (Os_SignedHiWord(wParam) > 0)
-            IO_OnMouseWheelUp(Os_SignedLoWord(bits), Os_SignedHiWord(bits));
+            IO_OnMouseWheelUp(handled);
         else if (static_cast<int32_t>(wParam) < 0)
-            IO_OnMouseWheelDown(Os_SignedLoWord(bits), Os_SignedHiWord(bits));
+            IO_OnMouseWheelDown(handled);
         break;
+    }
     case WM_DEVICECHANGE:
         Joystick_Detect();
         XInput_UpdateDevices();
@@ -87,7 +89,7 @@ void Runner_HandleThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
                      (lParam & 1) != 0);
         break;
     case RUNNER_MSG_KEYUP:
-        IO_OnKeyUp(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        IO_OnKeyUp(static_cast<int32_t>(wParam));
         break;
     case RUNNER_MSG_BUTTONDOWN:
         IO_OnMouseButtonDown(static_cast<int32_t>(wParam), Os_SignedLoWord(bits),

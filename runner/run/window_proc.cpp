@@ -19,8 +19,6 @@ constexpr int32_t kOemCopyKey = 242;
 constexpr uintptr_t kImeOpenCandidate = 5;
 constexpr intptr_t kMenuCharClose = 0x10000;
 constexpr intptr_t kEnterCharacter = 13; // SC_KEYMENU with Enter: Alt+Enter
-constexpr int32_t kTouchDown = static_cast<int32_t>(0x80000003u);
-constexpr int32_t kTouchMoved = static_cast<int32_t>(0x80000002u);
 constexpr int32_t kTouchActiveBit = 0x2;
 
 // Shift, Alt and Control as the input module takes them.
@@ -35,7 +33,7 @@ void KeyDown(int32_t key, bool repeat) {
 }
 
 void KeyUp(int32_t key) {
-    IO_OnKeyUp(key, ModifierState());
+    IO_OnKeyUp(key);
 }
 
 // Control and Alt are told as themselves and then by their side.
@@ -102,8 +100,8 @@ void ClientPoint(CWindow* window, intptr_t lParam, int32_t& x, int32_t& y) {
 }
 
 int32_t FindTouch(int32_t pointerId) {
-    for (int32_t i = 0; i < IO_TOUCH_POINTER_COUNT; ++i)
-        if (g_IOState.touch[i].id == pointerId) return i;
+    for (int32_t i = 0; i < IO_POINTER_SLOT_COUNT; ++i)
+        if (g_PointerSlots[i].id == pointerId) return i;
     return -1;
 }
 
@@ -113,33 +111,31 @@ bool OnPointer(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lPa
     int32_t x, y;
     ClientPoint(window, lParam, x, y);
     if (message == WM_POINTERDOWN) {
-        for (int32_t i = 0; i < IO_TOUCH_POINTER_COUNT; ++i) {
-            TouchPointer& touch = g_IOState.touch[i];
+        for (int32_t i = 0; i < IO_POINTER_SLOT_COUNT; ++i) {
+            TouchSlot& touch = g_PointerSlots[i];
             if (touch.state < 0) continue;
-            touch = {kTouchDown, x, y, pointerId};
-            IO_AddTouchEvent(i, x, y, true);
+            touch = {POINTER_STATE_DOWN, x, y, pointerId};
+            IO_OnPointerDevice(i, x, y, true);
             return true;
         }
         return false;
     }
     const int32_t index = FindTouch(pointerId);
     if (index < 0) return false;
-    TouchPointer& touch = g_IOState.touch[index];
+    TouchSlot& touch = g_PointerSlots[index];
     if (message == WM_POINTERUPDATE) {
-        touch.x = x;
-        touch.y = y;
-        IO_AddTouchEvent(index, x, y, true);
-        touch.state = kTouchMoved;
+        touch = {POINTER_STATE_MOVED, x, y, pointerId};
+        IO_OnPointerDevice(index, x, y, true);
     } else {
-        IO_AddTouchEvent(index, x, y, false);
         touch = {0, x, y, -1};
+        IO_OnPointerDevice(index, x, y, false);
     }
     return true;
 }
 
 void OnKillFocus() {
     SharedRunnerBlock_Get().focus = 0;
-    for (TouchPointer& touch : g_IOState.touch) {
+    for (TouchSlot& touch : g_PointerSlots) {
         if (touch.state & kTouchActiveBit) {
             touch.id = -1;
             touch.state = 0;

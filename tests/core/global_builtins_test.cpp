@@ -12,6 +12,7 @@
 #include "runner/core/script_array.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/gfx/views_dirty.h"
+#include "runner/input/io_frame.h"
 #include "runner/input/io_state.h"
 #include "runner/run/current_event.h"
 #include "runner/run/error_display.h"
@@ -465,12 +466,14 @@ TEST_F(GlobalBuiltins, FlagsAndCountsUseTheirConversions) {
 }
 
 TEST_F(GlobalBuiltins, InputRowsGoThroughTheInputState) {
+    IO_UpdateFrame(); // the first frame's copy
     TV chars("xyz");
     ASSERT_TRUE(SetValue("keyboard_lastchar", &chars));
     EXPECT_EQ(Text("keyboard_lastchar"), "x");
     ASSERT_TRUE(Set("keyboard_lastchar", 65)); // not a string: ignored
     EXPECT_EQ(Text("keyboard_lastchar"), "x");
     IO_OnChar(0xE9);
+    IO_UpdateFrame();
     EXPECT_EQ(Text("keyboard_lastchar"), "\xC3\xA9");
 
     TV typed("hello");
@@ -488,11 +491,13 @@ TEST_F(GlobalBuiltins, InputRowsGoThroughTheInputState) {
     ASSERT_TRUE(Set("keyboard_key", 65));
     ASSERT_TRUE(Set("keyboard_key", 300)); // 256 and above keep the old key
     EXPECT_EQ(Get("keyboard_key"), 65);
-    ASSERT_TRUE(Set("keyboard_lastkey", 66)); // clears the current key
+    ASSERT_TRUE(Set("keyboard_lastkey", 66)); // clears the current key from the next frame
     EXPECT_EQ(Get("keyboard_lastkey"), 66);
+    IO_UpdateFrame();
     EXPECT_EQ(Get("keyboard_key"), 0);
 
-    IO_SetMousePosition(17, 23);
+    IO_OnMouseMove(17, 23);
+    IO_UpdateFrame();
     EXPECT_EQ(Get("mouse_x"), 17);
     EXPECT_EQ(Get("mouse_y"), 23);
 }

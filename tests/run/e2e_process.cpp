@@ -14,7 +14,8 @@ namespace {
 
 // The parent's environment with the child's own settings; built before the fork, so the child
 // only calls what is safe between fork and exec.
-std::vector<std::string> ChildEnvironment(const std::string& folder, const char* videoDriver) {
+std::vector<std::string> ChildEnvironment(const std::string& folder, const char* videoDriver,
+                                          const char* display) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         const char* eq = std::strchr(*e, '=');
@@ -26,6 +27,7 @@ std::vector<std::string> ChildEnvironment(const std::string& folder, const char*
     };
     env.erase("DISPLAY");
     env.erase("WAYLAND_DISPLAY");
+    if (display) env["DISPLAY"] = display;
     if (videoDriver)
         env["SDL_VIDEODRIVER"] = videoDriver;
     else
@@ -57,13 +59,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 } // namespace
 
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
-               const std::vector<std::string>& args, const char* videoDriver) {
+               const std::vector<std::string>& args, const char* videoDriver, const char* display) {
     std::error_code ignored;
     std::filesystem::create_directory(folder + "/tmp", ignored);
     std::vector<std::string> copies = args;
     copies.insert(copies.begin(), program);
     std::vector<char*> argv = Pointers(copies);
-    std::vector<std::string> environment = ChildEnvironment(folder, videoDriver);
+    std::vector<std::string> environment = ChildEnvironment(folder, videoDriver, display);
     std::vector<char*> envp = Pointers(environment);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};

@@ -17,9 +17,11 @@ struct E2ERun {
 // Runs the program in the folder with the arguments and waits for it to end. No display is
 // reachable; the video driver is the offscreen one unless given (null: none chosen). The save
 // area and the temporary folder ("tmp", made here) lie inside the folder. A child that ends on a
-// sanitizer report fails the calling test with the child's output.
+// sanitizer report fails the calling test with the child's output. With a display (an X display
+// name) the child reaches that display.
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
-               const std::vector<std::string>& args, const char* videoDriver = "offscreen");
+               const std::vector<std::string>& args, const char* videoDriver = "offscreen",
+               const char* display = nullptr);
 
 // The lines the game printed ("game: " taken off), with the runner's "Entering main loop." and
 // "###game_end###<code>" lines where they fell among them.

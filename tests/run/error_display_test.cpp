@@ -57,13 +57,13 @@ class ErrorDisplay : public testing::Test {
 };
 
 TEST_F(ErrorDisplay, AnIgnorableErrorIsRecordedAndTheGameGoesOn) {
-    g_IOState.keyboardString = "typed";
+    IO_SetKeyboardString("typed");
     Error_ShowFatal("first", false);
     EXPECT_STREQ(Error_GetLast(), "first");
     EXPECT_TRUE(Error_GetOccurred());
     EXPECT_EQ(console.text, "ERROR!!! :: first\n");
     EXPECT_EQ(PendingRoom, PENDING_ROOM_NONE);
-    EXPECT_TRUE(g_IOState.keyboardString.empty());
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
     Error_ShowFatal("second", false);
     EXPECT_STREQ(Error_GetLast(), "second");
 }

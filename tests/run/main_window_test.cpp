@@ -6,7 +6,6 @@
 #include "platform/window/window_codes.h"
 #include "runner/core/console.h"
 #include "runner/gfx/window_display.h"
-#include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/os_pause_event.h"
 #include "runner/lib/shared_runner_block.h"
@@ -144,7 +143,6 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
         EXPECT_EQ(block.outerHeight, outer.bottom - outer.top);
         EXPECT_EQ(block.x, outer.left);
         EXPECT_EQ(block.fullscreenWidth, c.fullscreenSize ? 640 : 0);
-        EXPECT_EQ(Gamepad_SlotCount(), GAMEPAD_SLOT_COUNT);
         OsCursor_SetShape(OsCursorShape::Wait);
         EXPECT_EQ(Send(WM_SETCURSOR, 0, Os_MakeLParam(HTCLIENT, 0)), 1);
         EXPECT_EQ(OsCursor_GetShape(), c.cursor);
@@ -220,7 +218,7 @@ TEST_F(MainWindow, CloseAndAltF4AskToQuit) {
     backend.events.push_back(KeyEvent(id, kUsageF4, true, OSMOD_LALT));
     EXPECT_TRUE(QuitAsked());
     EXPECT_EQ(startup.text, "###game_end###254\n");
-    EXPECT_FALSE(g_IOState.keyPressed[VK_F4]) << "Alt+F4 is not a game key";
+    EXPECT_FALSE(g_IOState.message.keyPressed[VK_F4]) << "Alt+F4 is not a game key";
 
     // Closing as a thread message does the same.
     startup.text.clear();
@@ -265,13 +263,12 @@ TEST_F(MainWindow, AltEnterTogglesFullScreenWhenTheOptionIsOn) {
 
 TEST_F(MainWindow, KeysReachTheInputModuleWithTheirSides) {
     Create();
-    const IOState& io = g_IOState;
+    const InputMessageState& io = g_IOState.message;
     Events({KeyEvent(id, kUsageRightControl, true, OSMOD_CTRL)});
     EXPECT_TRUE(io.keyHeld[VK_CONTROL]);
     EXPECT_TRUE(io.keyHeld[VK_RCONTROL]);
     EXPECT_FALSE(io.keyHeld[VK_LCONTROL]);
     EXPECT_EQ(io.lastKey, VK_RCONTROL) << "17 first, then the side";
-    EXPECT_EQ(io.keyModifiers, IO_MODIFIER_CONTROL);
 
     Events({KeyEvent(id, kUsageLeftAlt, true, OSMOD_LALT | OSMOD_CTRL)});
     Events({KeyEvent(id, kUsageLeftAlt, false, OSMOD_CTRL)});
@@ -284,7 +281,6 @@ TEST_F(MainWindow, KeysReachTheInputModuleWithTheirSides) {
     Events({KeyEvent(id, kUsageLeftShift, true, OSMOD_SHIFT),
             KeyEvent(id, kUsageA, true, OSMOD_SHIFT, 'A')});
     EXPECT_TRUE(io.keyPressed['A']);
-    EXPECT_EQ(io.keyModifiers, IO_MODIFIER_SHIFT | IO_MODIFIER_CONTROL);
 
     // An auto-repeat holds the key without a new press.
     IO_Init();
@@ -300,8 +296,9 @@ TEST_F(MainWindow, KeysReachTheInputModuleWithTheirSides) {
 
     // Typed text, and losing the application clears the keys.
     Events({TextEvent(id, "h\xC3\xA9")});
-    EXPECT_EQ(io.keyboardString, "h\xC3\xA9");
-    EXPECT_EQ(io.lastChar, 0xE9u);
+    EXPECT_EQ(io.keyboardString[0], uint32_t('h'));
+    EXPECT_EQ(io.keyboardString[1], 0xE9u);
+    EXPECT_EQ(io.lastChar, 0xE9);
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(io.keyHeld['A']);
     EXPECT_EQ(SharedRunnerBlock_Get().focus, 0);
@@ -309,12 +306,12 @@ TEST_F(MainWindow, KeysReachTheInputModuleWithTheirSides) {
 
 TEST_F(MainWindow, ButtonsCaptureTheMouseOnce) {
     Create();
-    const IOState& io = g_IOState;
+    const InputMessageState& io = g_IOState.message;
     Events({Button(id, OsMouseButton::Left, true, 10, 20)});
     EXPECT_EQ(OsWindow_GetCapture(), window);
     EXPECT_TRUE(io.buttonHeld[0]);
-    EXPECT_EQ(io.mouseX, 10);
-    EXPECT_EQ(io.mouseY, 20);
+    EXPECT_EQ(g_PointerSlots[0].x, 10) << "the left button holds a pointer slot";
+    EXPECT_EQ(g_PointerSlots[0].y, 20);
     Events({Button(id, OsMouseButton::X2, true, 11, 21)});
     EXPECT_TRUE(io.buttonHeld[4]);
     Events({Button(id, OsMouseButton::Left, false, 12, 22)});
@@ -345,13 +342,12 @@ TEST_F(MainWindow, ButtonsCaptureTheMouseOnce) {
 
 TEST_F(MainWindow, WheelAndMovement) {
     Create();
-    const IOState& io = g_IOState;
+    const InputMessageState& io = g_IOState.message;
     EXPECT_EQ(Send(WM_MOUSEWHEEL, 0, 0), 1) << "no turn";
     EXPECT_FALSE(io.wheelUp || io.wheelDown);
     EXPECT_EQ(Send(WM_MOUSEWHEEL, static_cast<uintptr_t>(WHEEL_DELTA) << 16, Os_MakeLParam(7, 8)),
               0);
     EXPECT_TRUE(io.wheelUp);
-    EXPECT_EQ(io.mouseX, 7);
     EXPECT_FALSE(io.wheelDown);
     EXPECT_EQ(Send(WM_MOUSEWHEEL, static_cast<uintptr_t>(0xFF88u) << 16, 0), 0);
     EXPECT_TRUE(io.wheelDown);
@@ -363,41 +359,39 @@ TEST_F(MainWindow, WheelAndMovement) {
 
 TEST_F(MainWindow, TouchPointersTakeRecords) {
     Create();
-    const IOState& io = g_IOState;
+    const TouchSlot* slots = g_PointerSlots;
+    const InputState& io = g_IOState;
     int32_t sx = 30, sy = 40;
     OsWindow_ClientToScreen(window, sx, sy);
     EXPECT_EQ(Send(WM_POINTERDOWN, 7, Os_MakeLParam(sx, sy)), 0);
-    EXPECT_EQ(io.touch[0].id, 7);
-    EXPECT_EQ(io.touch[0].state, static_cast<int32_t>(0x80000003u));
-    EXPECT_EQ(io.touch[0].x, 30);
-    EXPECT_EQ(io.touch[0].y, 40);
+    EXPECT_EQ(slots[0].id, 7);
+    EXPECT_EQ(slots[0].state, static_cast<int32_t>(0x80000003u));
+    EXPECT_EQ(slots[0].x, 30);
+    EXPECT_EQ(slots[0].y, 40);
+    EXPECT_EQ(io.message.deviceMask[0], 1);
     EXPECT_EQ(Send(WM_POINTERUPDATE, 7, Os_MakeLParam(sx + 5, sy)), 0);
-    EXPECT_EQ(io.touch[0].x, 35);
-    EXPECT_EQ(io.touch[0].state, static_cast<int32_t>(0x80000002u));
+    EXPECT_EQ(slots[0].x, 35);
+    EXPECT_EQ(slots[0].state, static_cast<int32_t>(0x80000002u));
+    EXPECT_EQ(io.deviceX[0], 35) << "slots 0 to 9 are pointer devices";
     EXPECT_EQ(Send(WM_POINTERUP, 7, Os_MakeLParam(sx, sy)), 0);
-    EXPECT_EQ(io.touch[0].id, -1);
-    EXPECT_EQ(io.touch[0].state, 0);
-    ASSERT_EQ(io.touchEvents.size(), 3u);
-    EXPECT_EQ(io.touchEvents[1].x, 35);
-    EXPECT_TRUE(io.touchEvents[1].down);
-    EXPECT_FALSE(io.touchEvents[2].down);
+    EXPECT_EQ(slots[0].id, -1);
+    EXPECT_EQ(slots[0].state, 0);
+    EXPECT_EQ(io.message.deviceMask[0], 0);
 
     // Unknown pointers and a full table go to default handling and change nothing.
     Send(WM_POINTERUPDATE, 9, 0);
-    EXPECT_EQ(io.touchEvents.size(), 3u);
-    for (int32_t i = 0; i < IO_TOUCH_POINTER_COUNT; ++i)
+    for (int32_t i = 0; i < IO_POINTER_SLOT_COUNT; ++i)
         Send(WM_POINTERDOWN, static_cast<uintptr_t>(100 + i), Os_MakeLParam(sx, sy));
-    EXPECT_EQ(io.touch[IO_TOUCH_POINTER_COUNT - 1].id, 100 + IO_TOUCH_POINTER_COUNT - 1);
+    EXPECT_EQ(slots[IO_POINTER_SLOT_COUNT - 1].id, 100 + IO_POINTER_SLOT_COUNT - 1);
     Send(WM_POINTERDOWN, 999, 0);
-    EXPECT_EQ(io.touchEvents.size(), 3u + IO_TOUCH_POINTER_COUNT);
-    for (const TouchPointer& touch : io.touch)
-        EXPECT_NE(touch.id, 999);
+    for (int32_t i = 0; i < IO_POINTER_SLOT_COUNT; ++i)
+        EXPECT_NE(slots[i].id, 999);
 
     // Losing the focus frees the records in use.
     Send(WM_KILLFOCUS);
-    for (const TouchPointer& touch : io.touch) {
-        EXPECT_EQ(touch.id, -1);
-        EXPECT_EQ(touch.state, 0);
+    for (int32_t i = 0; i < IO_POINTER_SLOT_COUNT; ++i) {
+        EXPECT_EQ(slots[i].id, -1);
+        EXPECT_EQ(slots[i].state, 0);
     }
 }
 
@@ -436,20 +430,18 @@ TEST_F(MainWindow, FocusActivationAndTrackSizes) {
 
 TEST_F(MainWindow, ThreadMessagesCarryInput) {
     Create();
-    const IOState& io = g_IOState;
+    const InputMessageState& io = g_IOState.message;
     Runner_HandleThreadMessage(RUNNER_MSG_KEYDOWN, 'Q', (IO_MODIFIER_ALT << 1) | 1);
     EXPECT_TRUE(io.keyHeld['Q']);
     EXPECT_FALSE(io.keyPressed['Q']) << "bit 0 is the repeat bit";
-    EXPECT_EQ(io.keyModifiers, IO_MODIFIER_ALT);
     Runner_HandleThreadMessage(RUNNER_MSG_KEYUP, 'Q', 0);
     EXPECT_TRUE(io.keyReleased['Q']);
     Runner_HandleThreadMessage(RUNNER_MSG_BUTTONDOWN, 2, Os_MakeLParam(4, -5));
     EXPECT_TRUE(io.buttonHeld[1]);
-    EXPECT_EQ(io.mouseY, -5);
     Runner_HandleThreadMessage(RUNNER_MSG_BUTTONUP, 2, Os_MakeLParam(4, 5));
     EXPECT_FALSE(io.buttonHeld[1]);
     Runner_HandleThreadMessage(WM_CHAR, 'z', 0);
-    EXPECT_EQ(io.keyboardString, "z");
+    EXPECT_EQ(io.keyboardString[0], uint32_t('z'));
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The dialog built-ins: message boxes, questions, text and number prompts, logins and file
+// pickers, blocking or asynchronous, show_error and show_info.
+#include "platform/dialog/dialog_prompt.h"
+#include "runner/code/arguments.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/code/error.h"
+#include "runner/core/console.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/rvalue_to_string.h"
+#include "runner/data/file_access_list.h"
+#include "runner/input/input_query.h"
+#include "runner/input/interaction_rows.h"
+#include "runner/input/io_state.h"
+#include "runner/lib/builtin_args.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/show_message.h"
+
+#include <string>
+
+namespace {
+
+// Any value as text, as the string built-ins write it.
+std::string AnyText(const RValue* value) {
+    char* start = nullptr;
+    char* position = nullptr;
+    int32_t capacity = 0;
+    RValue_ToString(&start, &position, &capacity, value);
+    std::string text = start ? start : "";
+    MemoryManager::Free(start);
+    return text;
+}
+
+void show_message(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    ShowMessage(AnyText(&args[0]).c_str());
+    IO_Clear();
+}
+
+void show_question(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const bool yes = InputQuery_Question(AnyText(&args[0]).c_str());
+    IO_Clear();
+    Result_SetReal(result, yes ? 1 : 0);
+}
+
+void get_string(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const std::string prompt = Arg_GetString(args, 0);
+    std::string answer;
+    InputQuery_Show(prompt.c_str(), AnyText(&args[1]).c_str(), answer);
+    IO_Clear();
+    RValue_SetString(result, answer.c_str());
+}
+
+void get_integer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const std::string prompt = Arg_GetString(args, 0);
+    std::string answer;
+    const bool answered = InputQuery_Show(prompt.c_str(), AnyText(&args[1]).c_str(), answer);
+    IO_Clear();
+    if (answered) Result_SetReal(result, InputQuery_LeadingNumber(answer.c_str()));
+}
+
+void show_message_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    Result_SetReal(result, InputQuery_MessageAsync(AnyText(&args[0]).c_str()));
+}
+
+void show_question_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    Result_SetReal(result, InputQuery_QuestionAsync(AnyText(&args[0]).c_str()));
+}
+
+void get_string_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const std::string prompt = Arg_GetString(args, 0);
+    Result_SetReal(result, InputQuery_Async(prompt.c_str(), AnyText(&args[1]).c_str()));
+}
+
+void get_login_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const std::string user = Arg_GetString(args, 0);
+    std::string password = Arg_GetString(args, 1);
+    Result_SetReal(result, InputQuery_LoginAsync(user.c_str(), password.c_str()));
+    explicit_bzero(password.data(), password.size());
+}
+
+// A file picker: the chosen path may then be opened by the file built-ins.
+void PickFile(RValue* result, RValue* args, bool extended, bool save) {
+    const std::string filter = Arg_GetString(args, 0);
+    std::string path = Arg_GetString(args, 1);
+    std::string title = save ? "Save" : "Open";
+    if (extended) {
+        const std::string folder = Arg_GetString(args, 2);
+        title = Arg_GetString(args, 3);
+        if (!folder.empty() && path.find('/') != 0) path = folder + "/" + path;
+    }
+    if (path.size() > 260) path.resize(260);
+    const std::string prompt = filter.empty() ? title : title + " (" + filter + ")";
+    const bool chosen = !g_RunnerSettings.headless &&
+                        OsDialog_Prompt(title.c_str(), prompt.c_str(), path, false) &&
+                        !path.empty();
+    if (chosen) FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, path.c_str(), false);
+    RValue_SetString(result, chosen ? path.c_str() : "");
+    IO_Clear();
+}
+
+void get_open_filename(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    PickFile(result, args, false, false);
+}
+
+void get_open_filename_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    PickFile(result, args, true, false);
+}
+
+void get_save_filename(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    PickFile(result, args, false, true);
+}
+
+void get_save_filename_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    PickFile(result, args, true, true);
+}
+
+void show_error(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    Arg_GetBool(args, 1);
+    Error_ReportText(Arg_GetString(args, 0));
+}
+
+void show_info(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    RunnerConsole->Output("show_info(str) not supported\n");
+    IO_Clear();
+}
+
+const BuiltinFunction kRows[] = {
+    {"show_message", Builtin_Fixed<1, show_message>, 1},
+    {"show_question", Builtin_Fixed<1, show_question>, 1},
+    {"get_string", Builtin_Fixed<2, get_string>, 2},
+    {"get_integer", Builtin_Fixed<2, get_integer>, 2},
+    {"show_message_async", Builtin_Fixed<1, show_message_async>, 1},
+    {"show_question_async", Builtin_Fixed<1, show_question_async>, 1},
+    {"get_string_async", Builtin_Fixed<2, get_string_async>, 2},
+    {"get_integer_async", Builtin_Fixed<2, get_string_async>, 2},
+    {"get_login_async", Builtin_Fixed<2, get_login_async>, 2},
+    {"get_open_filename", Builtin_Fixed<2, get_open_filename>, 2},
+    {"get_open_filename_ext", Builtin_Fixed<4, get_open_filename_ext>, 4},
+    {"get_save_filename", Builtin_Fixed<2, get_save_filename>, 2},
+    {"get_save_filename_ext", Builtin_Fixed<4, get_save_filename_ext>, 4},
+    {"show_error", Builtin_Fixed<2, show_error>, 2},
+    {"show_info", show_info, 0},
+};
+
+} // namespace
+
+void DialogBuiltins_AddRows() {
+    Function_AddRows(kRows);
+}

@@ -1,0 +1,83 @@
+// A runner linked with the end-to-end input game: it prints the keys pressed and released, the
+// mouse clicks with the window mouse position and the wheel, each with the frame it came in,
+// marks its first step with a file, ends itself when Q is pressed (or after INPUT_E2E_FRAMES
+// frames) and prints what was typed.
+#include <cstdlib>
+#include <fstream>
+
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/compiled_code.h"
+#include "runner/code/stack_trace.h"
+#include "runner/input/io_state.h"
+#include "runner/run/current_event.h"
+#include "runner/run/runner_entry.h"
+#include "tests/input/input_e2e_game.h"
+#include "tests/run/e2e_game_code.h"
+
+namespace {
+
+constexpr int32_t kKeyQ = 81;
+
+NameRef f_gameEnd = Compiled_FunctionRef("game_end");
+
+int g_frames = 0;
+
+int FrameLimit() {
+    const char* limit = std::getenv("INPUT_E2E_FRAMES");
+    return limit ? std::atoi(limit) : 1800;
+}
+
+// The first step leaves the file "running" in the working folder: input from then on is seen.
+void Step(VVObjectBase* self, VVObjectBase*) {
+    if (++g_frames == 1) std::ofstream("running").close();
+    if (g_frames >= FrameLimit()) Game_Call(self, f_gameEnd, {3});
+}
+
+void KeyPress(VVObjectBase* self, VVObjectBase*) {
+    Game_Print("frame %d press %d", g_frames, g_EventNumber);
+    if (g_EventNumber == kKeyQ) Game_Call(self, f_gameEnd, {0});
+}
+
+void KeyRelease(VVObjectBase*, VVObjectBase*) {
+    Game_Print("frame %d release %d", g_frames, g_EventNumber);
+}
+
+void Mouse(VVObjectBase*, VVObjectBase*) {
+    const char* what = g_EventNumber == 53   ? "left down"
+                       : g_EventNumber == 56 ? "left up"
+                       : g_EventNumber == 60 ? "wheel up"
+                                             : "wheel down";
+    Game_Print("frame %d %s at %d,%d", g_frames, what, g_IOState.mouseX, g_IOState.mouseY);
+}
+
+void GameEnd(VVObjectBase*, VVObjectBase*) {
+    Game_Print("typed '%s'", IO_GetKeyboardString());
+}
+
+CodeEntry g_codeEntries[] = {
+    {kInputE2ECodeNames[INPUT_E2E_STEP], {.event = Step}, nullptr},
+    {kInputE2ECodeNames[INPUT_E2E_KEY_PRESS], {.event = KeyPress}, nullptr},
+    {kInputE2ECodeNames[INPUT_E2E_KEY_RELEASE], {.event = KeyRelease}, nullptr},
+    {kInputE2ECodeNames[INPUT_E2E_MOUSE], {.event = Mouse}, nullptr},
+    {kInputE2ECodeNames[INPUT_E2E_GAME_END], {.event = GameEnd}, nullptr},
+};
+static_assert(sizeof g_codeEntries / sizeof g_codeEntries[0] == INPUT_E2E_CODE_COUNT);
+
+NameRef* g_variableRefs[] = {nullptr};
+NameRef* g_functionRefs[] = {&f_gameEnd, nullptr};
+
+int32_t Fill(CodeLinkRecord* record) {
+    record->variableRefs = g_variableRefs;
+    record->functionRefs = g_functionRefs;
+    record->codeEntries = g_codeEntries;
+    record->codeEntryCount = INPUT_E2E_CODE_COUNT;
+    record->callTraceHead = &g_StackTraceHead;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return WinMain(argc, argv, Fill);
+}

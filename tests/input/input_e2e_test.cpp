@@ -1,0 +1,187 @@
+// The runner end to end on a real window: an X server of its own (Xvfb) with xdotool typing,
+// clicking, scrolling and moving over the running input game, recorded with -record; the
+// recording read back with Python's struct, and played back with -playback on the offscreen
+// driver, giving the same events and the same typed text.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/input/input_e2e_game.h"
+#include "tests/run/e2e_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/python_run.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// An Xvfb server on the first free display from :90, stopped with the object.
+class XServer {
+  public:
+    XServer() {
+        for (int n = 90; n < 200 && m_pid < 0; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            m_name = ":" + std::to_string(n);
+            m_pid = fork();
+            if (m_pid == 0) {
+                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                       "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int wait = 0; wait < 100 && !Exists(socket); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!Exists(socket)) Stop();
+        }
+    }
+    ~XServer() { Stop(); }
+    bool Running() const { return m_pid > 0; }
+    const std::string& Name() const { return m_name; }
+
+  private:
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+std::string Xdotool(const std::vector<std::string>& args) {
+    std::string output, error;
+    if (!Program_Run("xdotool", args, &output, &error)) return "failed: " + error;
+    return output;
+}
+
+// The game's 800 x 480 window (by its class; its title is not matched), waited for up to 10 s.
+std::string FindGameWindow() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string all = Xdotool({"search", "--class", "input_e2e_game"});
+        for (size_t at = 0; all.rfind("failed", 0) != 0 && at < all.size();) {
+            const size_t end = all.find('\n', at);
+            const std::string id = all.substr(at, end - at);
+            if (Xdotool({"getwindowgeometry", id}).find("800x480") != std::string::npos) return id;
+            at = end == std::string::npos ? all.size() : end + 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+void WriteGame(const std::string& folder) {
+    const std::vector<uint8_t> file = InputE2EGame_Build();
+    std::ofstream(folder + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
+    ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
+    ASSERT_TRUE(Exists("/usr/bin/xdotool")) << "xdotool is missing (Debian package xdotool)";
+    XServer server;
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
+
+    E2EFolder folder;
+    WriteGame(folder.Path());
+    std::string driven;
+    // The game ends itself after 20 seconds if the keys never come.
+    setenv("INPUT_E2E_FRAMES", "1200", 1);
+    std::thread driver([&driven, &folder] {
+        for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/running"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string id = FindGameWindow();
+        if (id.empty()) {
+            driven = "no game window";
+            return;
+        }
+        driven += Xdotool({"windowfocus", "--sync", id});
+        driven += Xdotool({"mousemove", "--window", id, "40", "30"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        driven += Xdotool({"type", "--delay", "120", "ab"});
+        driven += Xdotool({"mousemove", "--window", id, "50", "60"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        driven += Xdotool({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        driven += Xdotool({"click", "4"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        driven += Xdotool({"key", "q"});
+    });
+    const E2ERun live =
+        E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win", "-record", "input.rec"}, "x11",
+                server.Name().c_str());
+    driver.join();
+    unsetenv("DISPLAY");
+    unsetenv("INPUT_E2E_FRAMES");
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_EQ(live.exitCode, 0) << live.output << driven;
+    const std::vector<std::string> lines = E2E_GameLines(live.output);
+    auto has = [&lines](const std::string& part) {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("press 65")) << live.output;
+    EXPECT_TRUE(has("release 65")) << live.output;
+    EXPECT_TRUE(has("press 66")) << live.output;
+    EXPECT_TRUE(has("left down at 50,60")) << live.output;
+    EXPECT_TRUE(has("left up at 50,60")) << live.output;
+    EXPECT_TRUE(has("wheel up at 50,60")) << live.output;
+    EXPECT_TRUE(has("press 81")) << live.output;
+    EXPECT_TRUE(has("typed 'abq'")) << live.output;
+
+    // Every frame is one record of 5,146 bytes; the typed text grows in them.
+    std::string parsed, error;
+    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/recording_reference.py",
+                           {"frames", folder.Path() + "/input.rec"}, &parsed, &error))
+        << error;
+    EXPECT_NE(parsed.find("rest 0\n"), std::string::npos) << parsed.substr(0, 40);
+    EXPECT_NE(parsed.find("'ab'"), std::string::npos);
+    EXPECT_NE(parsed.find(" 50 60 [1]"), std::string::npos) << "the click's frame";
+
+    // Played back without a display or any input: the same events in the same frames.
+    const E2ERun replay =
+        E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win", "-playback", "input.rec"});
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_EQ(E2E_GameLines(replay.output), lines) << replay.output;
+}
+
+TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
+    E2EFolder folder;
+    WriteGame(folder.Path());
+    // One and a half records: the whole one plays, the cut one is not applied.
+    std::vector<char> bytes(5146 + 2573, 0);
+    bytes[4] = 'x';        // the typed text
+    bytes[4112 + 'A'] = 1; // A held
+    bytes[4624 + 'A'] = 1; // A pressed
+    bytes[5146 + 4] = 'z'; // the cut record's text
+    std::ofstream(folder.Path() + "/cut.rec", std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+    setenv("INPUT_E2E_FRAMES", "5", 1);
+    const E2ERun replay =
+        E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win", "-playback", "cut.rec"});
+    unsetenv("INPUT_E2E_FRAMES");
+    EXPECT_EQ(replay.exitCode, 3) << replay.output;
+    const std::vector<std::string> lines = E2E_GameLines(replay.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 press 65"), lines.end())
+        << replay.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "typed 'x'"), lines.end()) << replay.output;
+}
+
+} // namespace
