@@ -102,15 +102,27 @@ VMBuffer::~VMBuffer() {
     ReleaseTables();
 }
 
-void VMBuffer::Prepare() {
-    if (handlers) return;
+bool VMBuffer::Prepare(int32_t entryOffset) {
+    if (!handlers && !m_fault) Build();
+    if (m_fault) return false;
+    if (entryOffset < 0 || entryOffset > length || entryOffset % 4 != 0 || indexMap[entryOffset / 4] < 0) {
+        m_fault = "the entry is not at an instruction";
+        return false;
+    }
+    return true;
+}
+
+void VMBuffer::Build() {
     if (VMBuffer** found = HandlerCache().FindPtr(const_cast<uint8_t*>(code))) {
         handlers = (*found)->handlers;
         indexMap = (*found)->indexMap;
+        m_fault = (*found)->m_fault;
         return;
     }
+    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0);
     HandlerCache().InsertPtr(const_cast<uint8_t*>(code), this);
     m_owner = true;
+    if (m_fault) return;
     int32_t count = 0;
     for (uint32_t at = 0; at + 4 <= uint32_t(length); at += InstructionSize(ReadWord(code + at)))
         ++count;

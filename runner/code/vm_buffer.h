@@ -23,13 +23,18 @@ class VMBuffer {
     int32_t ArgumentCount() const { return argWord & 0x1FFF; }
     int32_t Flags() const { return (argWord >> 13) & 0x7; }
 
-    // Builds or shares the handler list and the index map.
-    void Prepare();
+    // Builds or shares the handler list and the index map; false, with Fault() saying why, for
+    // code that cannot run (an operand past its end, a branch outside its instructions) or an
+    // entry offset that is no instruction.
+    bool Prepare(int32_t entryOffset = 0);
+    const char* Fault() const { return m_fault; }
     // Frees the tables this buffer registered and forgets them in the cache.
     void ReleaseTables();
 
   private:
+    void Build();
     bool m_owner = false;
+    const char* m_fault = nullptr;
 };
 
 // Null when the bytecode can run: every operand inside the code, every branch at an

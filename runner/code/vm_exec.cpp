@@ -183,6 +183,10 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
                     int32_t argc, RValue* args) {
     if (!buffer) return;
     if (argc < 0) argc = 0;
+    if (!buffer->Prepare(entryOffset)) {
+        Error_Report("%s cannot run: %s", name ? name : "<unknown>", buffer->Fault());
+        return;
+    }
     if (g_contextDepth >= kContextLimit) {
         Error_Report("Stack overflow in %s: too many nested runs", name ? name : "<unknown>");
         return;
@@ -228,7 +232,6 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     g_VMCurrentContext = &ctx;
     ++g_contextDepth;
 
-    buffer->Prepare();
     ctx.handlers = buffer->handlers;
     ctx.indexMap = buffer->indexMap;
     if (locals) {

@@ -240,6 +240,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
         VM_SetUndefined(slot);
         return slot;
     }
+    if (!buffer->Prepare(unit->entryOffset))
+        return VM_RuntimeError(ctx, args, "%s cannot run: %s", script->name, buffer->Fault());
     const int32_t declared = buffer->ArgumentCount();
     const int32_t missing = declared > argc ? declared - argc : 0;
     if (!VM_Reserve(ctx, &args, uint32_t(missing) * 16 + sizeof(VMFrame) + 16)) return args;

@@ -3,7 +3,6 @@
 // u32 shared-block offset. Old entries: name, i32 length, the bytecode.
 #include "runner/run/code_chunk.h"
 
-#include "runner/code/vm_buffer.h"
 #include "runner/debug/vm_operand_size.h"
 #include "runner/run/game_header.h"
 #include "runner/run/loader_state.h"
@@ -19,12 +18,6 @@ constexpr uint32_t kCompare = 21;
 // New opcode by old opcode.
 constexpr uint8_t kOpcodeMap[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                     20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
-
-// Bytecode that cannot run (an operand past its end, a branch outside it) fails the load.
-void CheckBytecode(const CWadChunk& chunk, const WadCodeEntry& entry, uint32_t fileOffset) {
-    if (const char* fault = VM_VerifyCode(entry.bytecode, uint32_t(entry.length), entry.sharedOffset))
-        chunk.Fail("the bytecode of the code entry at %u cannot run: %s", fileOffset, fault);
-}
 
 WadCodeEntry ReadEntry(const CWadChunk& chunk, uint32_t fileOffset, bool newLayout) {
     const uint32_t size = newLayout ? kNewEntrySize : kOldEntrySize;
@@ -51,7 +44,6 @@ WadCodeEntry ReadEntry(const CWadChunk& chunk, uint32_t fileOffset, bool newLayo
     if (start < 0 || start + entry.length > chunk.Size())
         chunk.Fail("the bytecode of the code entry at %u lies outside the chunk", fileOffset);
     entry.bytecode = chunk.Data() + start;
-    if (newLayout) CheckBytecode(chunk, entry, fileOffset);
     return entry;
 }
 
@@ -88,6 +80,4 @@ void Code_LoadChunk(const CWadChunk& chunk) {
     if (newLayout) return;
     for (const WadCodeEntry& entry : g_Loader.codeEntries)
         if (entry.length > 0) FixOldBytecode(chunk, entry);
-    for (size_t i = 0; i < g_Loader.codeEntries.size(); ++i)
-        CheckBytecode(chunk, g_Loader.codeEntries[i], chunk.U32(4 + 4 * uint64_t(i)));
 }

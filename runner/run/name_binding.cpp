@@ -18,7 +18,7 @@ void Code_BindGlobalNames() {
     if (g_CodeLink.userVariableTableSize >= 1)
         g_Loader.userVariableCount = g_CodeLink.userVariableTableSize;
     // The names the variable chunk bound stay: its bytecode already holds their ids.
-    if (!g_Loader.variables)
+    if (!g_Loader.variables || !Variable_UserMapExists())
         Variable_ResetNameTables(g_Loader.globalVariableCount, g_Loader.userVariableCount);
     NameRef** refs = g_CodeLink.variableRefs;
     for (int32_t i = 0; refs && refs[i] && i < g_Loader.globalVariableCount; ++i) {

@@ -24,6 +24,11 @@
 
 namespace {
 
+struct Case {
+    const char* code;
+    const char* expected; // the result as text, or the error's message
+};
+
 class InterpreterTest : public ValueTest {
   protected:
     bool loaded = false;
@@ -100,25 +105,19 @@ TEST_F(InterpreterTest, AVariableOfABuiltInNameBindsToTheBuiltIn) {
     EXPECT_LT(int32_t(words[1] & 0x07FFFFFF), 10000);
 }
 
-TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedAtLoad) {
-    const char* cases[] = {
-        ".code main\n  word 0xC0000000\n",           // push.d with its operand missing
-        ".code main\n  word 0xB6000010\n",           // a branch past the end
-        ".code main\n  push.d 1\n  word 0xB6FFFFFE\n", // a branch into an operand
+TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedBeforeItRuns) {
+    const Case cases[] = {
+        {"word 0xC0000000", "main cannot run: an operand runs past the end of the code"},
+        {"word 0xB6000010", "main cannot run: a branch leads outside the code's instructions"},
+        {"push.d 1\nword 0xB6FFFFFE", "main cannot run: a branch leads outside the code's instructions"},
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(BytecodeGame_Load(BytecodeGame_Build(text)), CLoadError);
-        BytecodeGame_Unload();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
     }
 }
 
 // --- arithmetic, comparison and conversion ---
-
-struct Case {
-    const char* code;
-    const char* expected; // the result as text, or the error's message
-};
 
 TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
     const Case cases[] = {
