@@ -46,6 +46,17 @@ struct Operand {
     CountedString* s;
 };
 
+// fmod for the values an integer loop produces, exactly: integral operands below 2^53 take the
+// integer remainder, which has the dividend's sign as fmod's does.
+double Remainder(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact && a == std::trunc(a) && b == std::trunc(b) && b != 0) {
+        const double r = double(int64_t(a) % int64_t(b));
+        return r == 0 ? std::copysign(0.0, a) : r;
+    }
+    return std::fmod(a, b);
+}
+
 // A failure already raised: the handler returns at once.
 struct Stop {};
 
@@ -189,7 +200,7 @@ Result Numeric(Op op, Operand l, Operand r, uint32_t word, VMContext* ctx, uint8
         if (!ints) {
             const double b = AsDouble(r);
             if (std::fabs(b) < 1e-10) DivideByZero(op, ctx, sp);
-            return Real(std::fmod(AsDouble(l), b));
+            return Real(Remainder(AsDouble(l), b));
         }
         if (AsInt64(r) == 0) DivideByZero(op, ctx, sp);
         if (wide) return Int64(AsInt64(r) == -1 ? 0 : AsInt64(l) % AsInt64(r));
@@ -458,8 +469,54 @@ bool HasGeneralPath(Op op, uint32_t mode) {
     return mode == 1;
 }
 
+// A real operand read without the general machinery: .d, or a variable holding a number.
+inline bool QuickReal(uint32_t type, const uint8_t* p, double* out) {
+    if (type == VM_DOUBLE) {
+        *out = VM_Read<double>(p);
+        return true;
+    }
+    if (type == VM_VARIABLE && reinterpret_cast<const RValue*>(p)->kind == VALUE_REAL) {
+        *out = reinterpret_cast<const RValue*>(p)->val;
+        return true;
+    }
+    return false;
+}
+
+// The commonest arithmetic: numbers beside numbers or 32-bit integers, in a typed instruction.
+bool QuickBinary(Op op, uint32_t tr, uint32_t tl, uint8_t** sp) {
+    double a, b;
+    if (tr == VM_INT) b = VM_Read<int32_t>(*sp);
+    else if (!QuickReal(tr, *sp, &b)) return false;
+    const uint32_t rs = VM_StackSize(tr);
+    if (tl == VM_INT) a = VM_Read<int32_t>(*sp + rs);
+    else if (!QuickReal(tl, *sp + rs, &a)) return false;
+    if (tr == VM_INT && tl == VM_INT) return false;
+    double v;
+    switch (op) {
+    case ADD: v = a + b; break;
+    case SUB: v = a - b; break;
+    case MUL: v = a * b; break;
+    case DIV: v = a / b; break;
+    case MOD:
+        if (std::fabs(b) < 1e-10) return false;
+        v = Remainder(a, b);
+        break;
+    default: return false;
+    }
+    uint8_t* end = *sp + rs + VM_StackSize(tl);
+    if (tr == VM_VARIABLE || tl == VM_VARIABLE) {
+        *sp = end - 16;
+        VM_SetReal(*sp, v);
+    } else {
+        *sp = end - 8;
+        VM_Write(*sp, v);
+    }
+    return true;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
     const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
+    if (VM_Mode(word) == 0 && ctx->StackBase() - sp >= 32 && QuickBinary(op, tr, tl, &sp)) return sp;
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     if (rs == 0 || ls == 0 || tr == VM_FLOAT || tl == VM_FLOAT || tr == VM_DSTRING || tl == VM_DSTRING ||
         tr == VM_IMMEDIATE || tl == VM_IMMEDIATE)

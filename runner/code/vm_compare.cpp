@@ -218,6 +218,16 @@ bool Script(uint32_t kind, RValue* l, RValue* r, bool* thrown) {
     return answer;
 }
 
+// A number operand read directly: .d, .i, or a variable holding a real.
+bool QuickNumber(uint32_t type, const uint8_t* p, double* out) {
+    if (type == VM_DOUBLE) *out = VM_Read<double>(p);
+    else if (type == VM_INT) *out = VM_Read<int32_t>(p);
+    else if (type == VM_VARIABLE && reinterpret_cast<const RValue*>(p)->kind == VALUE_REAL)
+        *out = reinterpret_cast<const RValue*>(p)->val;
+    else return false;
+    return true;
+}
+
 } // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
@@ -230,6 +240,12 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (!VM_Need(ctx, sp, rs + ls)) return sp;
     uint8_t* end = sp + rs + ls;
     bool answer;
+    double a, b;
+    if (kind <= 6 && QuickNumber(tr, sp, &b) && QuickNumber(tl, sp + rs, &a) &&
+        !(tr == VM_INT && tl == VM_INT)) {
+        VM_Write<int32_t>(end - 4, FromDifference(kind, std::isnan(a - b) ? NAN : a - b) ? 1 : 0);
+        if (!std::isnan(a - b)) return end - 4;
+    }
     if (kind >= 7) {
         RValue l{}, r{};
         AsValue(tl, sp + rs, &l);

@@ -433,7 +433,10 @@ static uint8_t* PushCell(uint32_t, uint8_t* sp, const uint8_t* operand, VMContex
                                Variable_GetName(-5, slot), slot);
     }
     sp -= 16;
-    RValue_CopyRefcountedVM(VM_Value(sp), cell);
+    if (RValue_IsRefcounted(cell->kind))
+        RValue_CopyRefcountedVM(VM_Value(sp), cell);
+    else
+        std::memcpy(sp, static_cast<void*>(cell), 16);
     return sp;
 }
 
