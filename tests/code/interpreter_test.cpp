@@ -12,7 +12,9 @@
 #include "runner/core/variable_names.h"
 #include "runner/run/load_error.h"
 #include "runner/run/script_table.h"
+#include "runner/code/method_call.h"
 #include "tests/code/bytecode_game.h"
+#include "tests/code/test_game.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
 #include "tools/datafile/assembler.h"
@@ -299,6 +301,95 @@ TEST_F(InterpreterTest, MalformedCodeStopsWithAScriptError) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The test game's code rows and scripts, then bytecode after them.
+datafile::DataFileWriter MixedGame() {
+    datafile::DataFileWriter writer;
+    for (const char* name : kTestGameCodeNames) {
+        datafile::CodeEntry entry;
+        entry.name = name;
+        writer.AddCode(entry);
+    }
+    for (int32_t i = 0; i < SCRIPT_COUNT; ++i)
+        writer.AddScript({kTestGameCodeNames[i], i});
+    return writer;
+}
+
+class MixedGameTest : public InterpreterTest {
+  protected:
+    static constexpr uint32_t kFirstBytecodeRow = std::size(kTestGameCodeNames);
+    void LoadMixed(const std::string& assembly) {
+        if (loaded) BytecodeGame_Unload();
+        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly, MixedGame()), true);
+        ASSERT_TRUE(loaded);
+    }
+};
+
+TEST_F(MixedGameTest, BytecodeCallsCompiledScriptsAndCompiledCodeCallsBytecode) {
+    LoadMixed(R"(
+.code main
+  push.d 3
+  conv.d.v
+  push.d 2
+  conv.d.v
+  call.i lfc_Script_scr_add 2
+  ret.v
+.code twice args=1
+.script twice
+  push.v arg.argument0
+  pushi.e 2
+  mul.i.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(kFirstBytecodeRow), "");
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.val, 5.0);
+
+    int32_t twice = -1;
+    ASSERT_TRUE(Function_Find("twice", &twice));
+    RValue callee{};
+    RValue_InitReal(&callee, twice);
+    RValue argument{};
+    RValue_InitReal(&argument, 21);
+    RValue* args[] = {&argument};
+    RValue_Free(&result);
+    result.kind = VALUE_UNDEFINED;
+    EXPECT_EQ(ScriptError_Of([&] {
+                  Method_Call(g_GlobalObject, g_GlobalObject, &result, 1, &callee, args);
+              }),
+              "");
+    EXPECT_EQ(result.val, 42.0);
+}
+
+TEST_F(MixedGameTest, AScriptErrorIsCaughtByABytecodeTry) {
+    LoadMixed(R"(
+.code main
+  push.i -1
+  conv.i.v
+  push.i @caught
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.v self.missing_member
+  popz.v
+  push.s "not caught"
+  conv.s.v
+  ret.v
+caught:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(kFirstBytecodeRow), "");
+    ASSERT_EQ(result.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(ScriptError_Member(&result, "message").rfind("Variable", 0), 0u);
 }
 
 } // namespace
