@@ -265,7 +265,8 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     }
     const bool ended = g_VMException.inFlight;
     if (!ended && argc > 0) std::memcpy(static_cast<void*>(args), ctx.args, size_t(argc) * 16);
-    if (!ended && result && ctx.callDepth == 0 && sp < reinterpret_cast<uint8_t*>(ctx.frame)) {
+    // Only ret leaves a whole value: raw bytes on top are never taken for one.
+    if (!ended && result && ctx.returned && sp + 16 <= reinterpret_cast<uint8_t*>(ctx.frame)) {
         RValue_Free(result);
         std::memcpy(static_cast<void*>(result), sp, 16);
     }

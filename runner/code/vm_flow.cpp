@@ -395,14 +395,16 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     default: break;
     }
     if (!VM_Need(ctx, sp, size)) return sp;
-    if (ctx->callDepth <= 0) {
-        VM_EndRun(ctx);
-        return sp;
-    }
     uint8_t value[16];
     std::memcpy(value, sp, size);
-    uint8_t* above = VM_PopFrame(ctx);
-    uint8_t* at = above - 16;
+    uint8_t* at;
+    if (ctx->callDepth <= 0) {
+        VM_EndRun(ctx);
+        ctx->returned = true;
+        at = sp + size - 16;
+    } else {
+        at = VM_PopFrame(ctx) - 16;
+    }
     std::memcpy(at, value, size);
     if (size != 16) {
         // A raw result becomes a value, as the caller's call left room for one.
