@@ -78,11 +78,13 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     StackTrace_Pop(&record);
     g_CurrentBuiltin = savedRow;
     g_VMCurrentContext = ctx;
+    // The arguments are released also when an exception is in flight: the pending exception
+    // holds its own copy, and the catch resumes above them.
+    VM_ReleaseArgs(args, argc);
     if (g_VMException.inFlight) {
         RValue_Free(&result);
         return sp;
     }
-    VM_ReleaseArgs(args, argc);
     return StoreResult(sp, argc, &result);
 }
 
