@@ -4,9 +4,11 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
+#include "runner/code/vm_buffer.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/run/loader_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +27,15 @@ bool HasCompiledCode() {
     return g_CodeLink.codeEntries != nullptr;
 }
 
+// The data file's bytecode for a unit number that has no compiled function, or null.
+const WadCodeEntry* BytecodeOf(int32_t index) {
+    if (index < 0 || size_t(index) >= g_Loader.codeEntries.size()) return nullptr;
+    const bool compiled = HasCompiledCode() && index < g_CodeLink.codeEntryCount &&
+                          g_CodeLink.codeEntries[index].function.script;
+    const WadCodeEntry& entry = g_Loader.codeEntries[size_t(index)];
+    return compiled || entry.length <= 0 ? nullptr : &entry;
+}
+
 bool NamesScript(const char* name) {
     return std::strncmp(name, "lfc_Script", 10) == 0 ||
            std::strncmp(name, "lfc_GlobalScript", 16) == 0;
@@ -40,6 +51,12 @@ CCode::CCode(int32_t number, int32_t kind)
         name = entry->name;
         isScript = name && NamesScript(name);
     }
+    if (const WadCodeEntry* code = BytecodeOf(index)) {
+        if (!name) name = code->name;
+        buffer = new VMBuffer(code->bytecode, code->length, code->locals,
+                              code->args | code->flags << 13);
+        entryOffset = int32_t(code->sharedOffset);
+    }
     g_CodeList = this;
     ++g_CodeUnitCount;
 }
@@ -53,6 +70,7 @@ CCode::~CCode() {
         }
     }
     RValue_Free(&constant);
+    delete buffer;
 }
 
 int32_t Code_Add(int32_t number, int32_t kind) {
@@ -64,7 +82,8 @@ int32_t Code_Add(int32_t number, int32_t kind) {
             MM_REALLOC(g_table, sizeof(CCode*) * static_cast<uint64_t>(capacity)));
         g_tableCapacity = capacity;
     }
-    CCode* unit = number != -1 && HasCompiledCode() ? new CCode(number, kind) : nullptr;
+    const bool exists = HasCompiledCode() || BytecodeOf(number & 0x7FFFFFFF);
+    CCode* unit = number != -1 && exists ? new CCode(number, kind) : nullptr;
     g_table[g_tableCount] = unit;
     return g_tableCount++;
 }
@@ -79,6 +98,8 @@ bool Code_Execute(VVObjectBase* self, VVObjectBase* other, CCode* unit, RValue* 
     if (!unit) return true;
     if (unit->kind == CODE_KIND_CONSTANT) {
         *result = unit->constant;
+    } else if (unit->buffer) {
+        unit->Execute(self, other, result, nullptr, 0, nullptr);
     } else if (unit->entry && unit->isScript) {
         if (unit->entry->function.script)
             unit->entry->function.script(self, other, result, 0, nullptr);

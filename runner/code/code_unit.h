@@ -6,6 +6,7 @@
 #include "runner/core/rvalue.h"
 
 struct CodeEntry;
+class VMBuffer;
 class VVObjectBase;
 
 constexpr int32_t CODE_KIND_CONSTANT = 3;
@@ -21,10 +22,16 @@ class CCode {
     bool isScript = false;            // the name begins "lfc_Script" or "lfc_GlobalScript"
     RValue constant;                  // unset at creation
     VVObjectBase* statics = nullptr;  // made on first use
+    VMBuffer* buffer = nullptr;       // the bytecode of a unit without a compiled function
+    int32_t entryOffset = 0;          // where its code starts inside the buffer
 
     // Compiled mode binds the unit to code-entry row number; otherwise it has no name.
     CCode(int32_t number, int32_t kind);
     virtual ~CCode();
+    // Runs the bytecode from its entry; with a result cell the value left on top is stored in
+    // it. The given arguments are copied back after a run that no exception ended.
+    void Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
+                 int32_t argc, RValue* args);
     CCode(const CCode&) = delete;
     CCode& operator=(const CCode&) = delete;
 };

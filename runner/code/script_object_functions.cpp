@@ -13,6 +13,7 @@
 #include "runner/code/script_value_kind.h"
 #include "runner/code/stack_trace.h"
 #include "runner/code/vm_context.h"
+#include "runner/code/vm_exception.h"
 #include "runner/core/console.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
@@ -327,4 +328,5 @@ void InitScriptObjectFunctions() {
         {"@@CopyStatic@@", F_CopyStatic, 1},
     };
     Function_AddRows(kRows);
+    VM_AddFunctions();
 }

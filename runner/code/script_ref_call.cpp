@@ -2,7 +2,9 @@
 // on the collector's owner stack.
 #include "runner/code/script_ref_call.h"
 
+#include "runner/code/code_unit.h"
 #include "runner/code/owner_scope.h"
+#include "runner/code/vm_exception.h"
 #include "runner/core/script_ref.h"
 
 #include <alloca.h>
@@ -22,6 +24,9 @@ int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result,
         for (int32_t i = 0; i < n; ++i)
             pointers[i] = &args[i];
         f->compiledEntry(self, other, result, argc, pointers);
+    } else if (f->code) {
+        COwnerScope owner(self);
+        f->code->Execute(self, other, result, nullptr, argc, args);
     }
-    return 0;
+    return g_VMException.inFlight ? 2 : 0;
 }

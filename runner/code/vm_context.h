@@ -1,13 +1,121 @@
-// The interpreter's current run, as the built-ins that act on the running function see it.
-// Compiled code runs without one.
+// The interpreter's run state: the instruction word's fields, the call frame on the VM stack and
+// the context of one run. Compiled code runs without a context.
 #pragma once
 
-class CCode;
+#include <cstdint>
 
-// One run of the interpreter: the code unit it executes.
-struct VMContext {
+class CCode;
+class VMBuffer;
+class VVObjectBase;
+struct RValue;
+struct TryRecord;
+struct VMContext;
+
+// VMDataType: the type fields of an instruction word.
+enum VMDataType : uint32_t {
+    VM_DOUBLE = 0,
+    VM_FLOAT = 1,
+    VM_INT = 2,
+    VM_LONG = 3,
+    VM_BOOL = 4,
+    VM_VARIABLE = 5,
+    VM_STRING = 6,
+    VM_DSTRING = 7,
+    VM_NONE = 8,
+    VM_UNSET = 9,
+    VM_IMMEDIATE = 15,
+};
+
+constexpr uint32_t VM_OPERAND_FOLLOWS = 1u << 30;
+
+inline uint32_t VM_Opcode(uint32_t word) { return word >> 24; }
+inline uint32_t VM_Type1(uint32_t word) { return (word >> 16) & 0xF; }
+inline uint32_t VM_Type2(uint32_t word) { return (word >> 20) & 0xF; }
+inline uint32_t VM_Mode(uint32_t word) { return (word >> 8) & 0xF; }
+inline int32_t VM_Low16(uint32_t word) { return int16_t(word & 0xFFFF); }
+// The signed 23-bit word offset of a branch form.
+inline int32_t VM_BranchOffset(uint32_t word) { return int32_t(word << 9) >> 9; }
+
+// The bytes an operand of the first type takes, as the interpreter steps over operands.
+inline uint32_t VM_StepOperandSize(uint32_t type) {
+    static constexpr uint8_t kSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    return kSizes[type & 0xF];
+}
+// The bytes a value of the type takes on the VM stack.
+inline uint32_t VM_StackSize(uint32_t type) {
+    static constexpr uint8_t kSizes[16] = {8, 8, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+    return kSizes[type & 0xF];
+}
+
+// A handler: (instruction word, stack pointer, operand, context) -> new stack pointer.
+using VMOpHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand,
+                                 VMContext* ctx);
+
+constexpr uint32_t VM_FRAME_MAGIC = 0xAABBCCDD;
+
+// A call frame on the VM stack, just below the arguments of the call it describes. Distances
+// are from the top of the stack block, so they survive the block's growth.
+struct VMFrame {
+    uint32_t magic;
+    int32_t savedPc;
+    int32_t reserved;
+    int32_t savedArgc;
+    int32_t previous; // -1 for none
+    int32_t savedLocalsBorrowed;
+    int32_t savedArgs;
+    int32_t unused0;
+    VVObjectBase* self;
+    VVObjectBase* other;
     CCode* code;
+    VMBuffer* buffer; // null in the entry frame
+    const void* lineTable;
+    const char* source;
+    const char* name;
+    TryRecord* tries;
+    VVObjectBase* locals;
+    uint64_t unused1;
+    VVObjectBase* savedPrototype;
+};
+static_assert(sizeof(VMFrame) == 120, "a VMFrame takes 120 bytes on the VM stack");
+
+// One run of the interpreter (one CCode::Execute), on the native stack of that call.
+struct VMContext {
+    VMContext* inner;
+    VMContext* outer;
+    uint8_t* stack;
+    int32_t localsBorrowed;
+    VVObjectBase* locals;
+    VVObjectBase* self;
+    VVObjectBase* other;
+    CCode* code;
+    RValue* args;
+    int32_t argc;
+    const uint8_t* codeBytes;
+    VMFrame* frame;
+    VMBuffer* buffer;
+    const char* name;
+    const void* lineTable;
+    const char* source;
+    int32_t stackSize;
+    int32_t pc;
+    int32_t instructionIndex;
+    int32_t callDepth;
+    int32_t codeSize;
+    int32_t currentInstruction;
+    const VMOpHandler* handlers;
+    const int32_t* indexMap;
+    // Set by ret of the outermost unit: a whole value lies on top for the result cell.
+    bool returned;
+    // The bottom of the current unit's operand stack: its frame (values lie below it).
+    uint8_t* StackBase() const { return reinterpret_cast<uint8_t*>(frame); }
+    uint8_t* StackTop() const { return stack + stackSize; }
 };
 
 // The innermost running context; null while no bytecode runs.
 extern VMContext* g_VMCurrentContext;
+// The array owner stamp: the running unit's self, or what setowner gave.
+extern int64_t g_VMArrayOwner;
+// Incremented by every branch; the message queue is pumped every 4,096.
+extern uint32_t g_VMBranchCount;
+// Set by debug_event "VMBadRefsIgnore", cleared by "VMBadRefsCrash".
+extern bool g_VMBadRefsIgnored;

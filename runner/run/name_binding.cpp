@@ -17,7 +17,9 @@ void Code_BindGlobalNames() {
         g_Loader.globalVariableCount = g_CodeLink.variableNameTableSize;
     if (g_CodeLink.userVariableTableSize >= 1)
         g_Loader.userVariableCount = g_CodeLink.userVariableTableSize;
-    Variable_ResetNameTables(g_Loader.globalVariableCount, g_Loader.userVariableCount);
+    // The names the variable chunk bound stay: its bytecode already holds their ids.
+    if (!g_Loader.variables || !Variable_UserMapExists())
+        Variable_ResetNameTables(g_Loader.globalVariableCount, g_Loader.userVariableCount);
     NameRef** refs = g_CodeLink.variableRefs;
     for (int32_t i = 0; refs && refs[i] && i < g_Loader.globalVariableCount; ++i) {
         refs[i]->index = Variable_FindNameIndex(refs[i]->name);

@@ -68,7 +68,13 @@ bool Script_Perform(int32_t id, VVObjectBase* self, VVObjectBase* other, int32_t
     CScript* script = Script_Data(id);
     if (!script) return false;
     if (!g_GameHeader.compiledMode) return RunBytecode(script, self, other, argc, result, args);
-    if (!script->entry || !script->entry->function.script) return true;
+    if (!script->entry || !script->entry->function.script) {
+        if (script->code && script->code->buffer) {
+            CurrentArguments current(args, argc);
+            script->code->Execute(self, other, result, nullptr, argc, args);
+        }
+        return true;
+    }
     std::vector<RValue*> pointers(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[static_cast<size_t>(i)] = &args[i];

@@ -1,5 +1,6 @@
 // Preparing the scripts at game start, running the global-initialisation code, and freeing
 // both at shut-down.
+#include "runner/code/code_entry.h"
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
 #include "runner/core/console.h"
@@ -21,7 +22,15 @@ constexpr int32_t kCodeKind = 1;
 std::vector<CCode*> g_globalInit;
 
 bool PrepareScript(CScript* script) {
-    if (g_GameHeader.compiledMode) return true;
+    if (g_GameHeader.compiledMode) {
+        // A script without a compiled function runs its bytecode, when the data file has some.
+        const int32_t row = script->codeIndex & 0x7FFFFFFF;
+        const bool compiled = script->entry && script->entry->function.script;
+        if (!compiled && !script->code && size_t(row) < g_Loader.codeEntries.size() &&
+            g_Loader.codeEntries[size_t(row)].length > 0)
+            script->code = new CCode(row, kCodeKind);
+        return true;
+    }
     if (!g_Loader.hasCode) {
         Error_Report("COMPILATION ERROR in Script: %s\n%s", script->name, Script_LastError());
         return false;

@@ -2,6 +2,8 @@
 #include "tools/datafile/description_reader.h"
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
 
 namespace datafile {
@@ -212,6 +215,9 @@ std::vector<uint32_t> ReadIds(Statement& s, const std::optional<std::vector<uint
     return ids;
 }
 
+// The bytecode files of `assemble` lines, assembled once the code rows are written.
+std::vector<std::string> g_assembleFiles;
+
 void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
                    std::vector<CodeEntry>& code) {
     if (keyword == "header") {
@@ -240,6 +246,8 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
         w.AddFunction(std::move(f));
     } else if (keyword == "code" || keyword == "nested") {
         code.push_back(ReadCode(s, keyword == "nested"));
+    } else if (keyword == "assemble") {
+        g_assembleFiles.push_back(s.Word());
     } else if (keyword == "words") {
         if (code.empty() || code.back().sharedWith >= 0)
             throw DescriptionError("words need a code entry before them");
@@ -370,6 +378,21 @@ bool Description_Read(std::istream& in, DataFileWriter& writer, std::string& err
     }
     for (CodeEntry& entry : code)
         writer.AddCode(std::move(entry));
+    // Assembled entries follow the code rows, in the order of the assemble lines.
+    for (const std::string& path : g_assembleFiles) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        try {
+            if (!file) throw AssemblyError("cannot read " + path);
+            Assemble(writer, text.str());
+        } catch (const AssemblyError& e) {
+            error = path + ": " + e.what();
+            g_assembleFiles.clear();
+            return false;
+        }
+    }
+    g_assembleFiles.clear();
     return true;
 }
 

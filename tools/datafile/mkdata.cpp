@@ -19,6 +19,8 @@
 //   words WORD...
 //   nested NAME ROW OFFSET LOCALS ARGS [FLAGS]   a code entry inside code row ROW's block
 //   locals CODE_NAME LOCAL...          a row of the code-locals block
+//   assemble FILE                      bytecode text (tools/datafile/assembler.h); its entries
+//                                      follow the code rows, with their variables and functions
 //   script NAME CODE  |  script -      a script, or an empty script slot
 //   object NAME SPRITE PARENT [TYPE SUBTYPE CODE]...  |  object -   an object with its events
 //                                      (CODE -1: none), or an empty object slot

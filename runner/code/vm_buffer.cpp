@@ -1,0 +1,155 @@
+// VMBuffer: preparing the handler list and index map of a unit's code, shared through the
+// handler cache by every buffer of the same code, and the check that bytecode can run.
+#include "runner/code/vm_buffer.h"
+
+#include "runner/code/vm_internal.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/open_hash_map.h"
+
+namespace {
+
+constexpr uint32_t kBreakByte = 0xFF;
+constexpr uint32_t kBranchBit = 0x20;
+constexpr uint32_t kStructWith = 1u << 23;
+constexpr uint32_t kConvIntToVar = 0x52;
+constexpr int32_t kCallImmediate = 25;
+constexpr int32_t kPopSlot = 5;
+constexpr int32_t kConvSlot = 7;
+constexpr int32_t kLocalScope = -7;
+constexpr int32_t kScriptFromArgument = 499999;
+
+// The first buffer that prepared tables for a code address.
+COpenHashMap<PtrKey<void>, VMBuffer*>* g_handlerCache = nullptr;
+
+COpenHashMap<PtrKey<void>, VMBuffer*>& HandlerCache() {
+    if (!g_handlerCache) g_handlerCache = new COpenHashMap<PtrKey<void>, VMBuffer*>(8);
+    return *g_handlerCache;
+}
+
+uint32_t ReadWord(const uint8_t* p) {
+    return VM_Read<uint32_t>(p);
+}
+
+uint32_t InstructionSize(uint32_t word) {
+    return 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+}
+
+// The branch forms that jump: b, bt, bf, pushenv (not the struct form), popenv (not the exit).
+bool Branches(uint32_t word) {
+    const uint32_t op = VM_Opcode(word);
+    if (op == kBreakByte || !(op & kBranchBit)) return false;
+    const uint32_t slot = op & 0x1F;
+    if (slot == 26 && (word & kStructWith)) return false;
+    if (slot == 27 && ((word >> 16) & 0xFF) == 0xF0) return false;
+    return slot >= 22 && slot <= 27 && slot != 25;
+}
+
+VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
+    const uint32_t slot = VM_Opcode(word) & 0x1F;
+    if (VM_Opcode(word) == kBreakByte) return g_VMOperations[31];
+    if (slot == kConvSlot && VM_Mode(word) == 0 && ((word >> 16) & 0xFF) == kConvIntToVar)
+        return VM_ConvIntToVar;
+    if (slot == kCallImmediate && (word & VM_OPERAND_FOLLOWS) && VM_Type1(word) == VM_INT) {
+        const int32_t index = VM_Read<int32_t>(operand);
+        if (index >= 100000 && index <= 500000 && index != kScriptFromArgument)
+            return VM_CallScriptImmediate;
+        if (index >= 0 && index < 100000) return VM_CallBuiltinImmediate;
+    }
+    if (slot == kPopSlot && (word & VM_OPERAND_FOLLOWS) && VM_Type1(word) == VM_VARIABLE &&
+        VM_Type2(word) == VM_VARIABLE && VM_Low16(word) == kLocalScope)
+        return VM_PopLocal;
+    return g_VMOperations[slot];
+}
+
+} // namespace
+
+const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start) {
+    if (length % 4 != 0) return "the code length is not a whole number of words";
+    if (start > length || start % 4 != 0) return "the entry lies outside the code";
+    // Instruction starts, to check branch targets.
+    const uint32_t words = length / 4;
+    auto* starts = static_cast<uint8_t*>(MM_ALLOC(words + 1, true));
+    const char* fault = nullptr;
+    for (uint32_t at = 0; at < length;) {
+        const uint32_t word = ReadWord(code + at);
+        const uint32_t size = InstructionSize(word);
+        if (uint64_t(at) + size > length) {
+            fault = "an operand runs past the end of the code";
+            break;
+        }
+        starts[at / 4] = 1;
+        at += size;
+    }
+    starts[words] = 1;
+    if (!fault && start < length && !starts[start / 4])
+        fault = "the entry is not at an instruction";
+    for (uint32_t at = 0; !fault && at < length; at += 4) {
+        if (!starts[at / 4]) continue;
+        const uint32_t word = ReadWord(code + at);
+        if (!Branches(word)) continue;
+        const int64_t target = int64_t(at) + int64_t(VM_BranchOffset(word)) * 4;
+        if (target < 0 || target > int64_t(length) || !starts[target / 4])
+            fault = "a branch leads outside the code's instructions";
+    }
+    MM_FREE(starts);
+    return fault;
+}
+
+VMBuffer::VMBuffer(const uint8_t* bytes, int32_t size, int32_t localCount, int32_t arguments)
+    : length(size), locals(localCount), argWord(arguments), code(bytes) {}
+
+VMBuffer::~VMBuffer() {
+    ReleaseTables();
+}
+
+bool VMBuffer::Prepare(int32_t entryOffset) {
+    if (!handlers && !m_fault) Build();
+    if (m_fault) return false;
+    if (entryOffset < 0 || entryOffset > length || entryOffset % 4 != 0 || indexMap[entryOffset / 4] < 0) {
+        m_fault = "the entry is not at an instruction";
+        return false;
+    }
+    return true;
+}
+
+void VMBuffer::Build() {
+    if (VMBuffer** found = HandlerCache().FindPtr(const_cast<uint8_t*>(code))) {
+        handlers = (*found)->handlers;
+        indexMap = (*found)->indexMap;
+        m_fault = (*found)->m_fault;
+        return;
+    }
+    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0);
+    HandlerCache().InsertPtr(const_cast<uint8_t*>(code), this);
+    m_owner = true;
+    if (m_fault) return;
+    int32_t count = 0;
+    for (uint32_t at = 0; at + 4 <= uint32_t(length); at += InstructionSize(ReadWord(code + at)))
+        ++count;
+    handlers = static_cast<VMOpHandler*>(MM_ALLOC(sizeof(VMOpHandler) * (count + 1), true));
+    const int32_t words = length / 4;
+    indexMap = static_cast<int32_t*>(MM_ALLOC(sizeof(int32_t) * (words + 1), false));
+    for (int32_t i = 0; i < words; ++i)
+        indexMap[i] = -1;
+    indexMap[words] = 0;
+    int32_t n = 0;
+    for (uint32_t at = 0; at + 4 <= uint32_t(length); ++n) {
+        const uint32_t word = ReadWord(code + at);
+        indexMap[at / 4] = n;
+        handlers[n] = Specialised(word, code + at + 4);
+        at += InstructionSize(word);
+    }
+    // The end of code maps to the spare entry.
+    indexMap[words] = n;
+}
+
+void VMBuffer::ReleaseTables() {
+    if (m_owner) {
+        HandlerCache().DeletePtr(const_cast<uint8_t*>(code));
+        MM_FREE(handlers);
+        MM_FREE(indexMap);
+        m_owner = false;
+    }
+    handlers = nullptr;
+    indexMap = nullptr;
+}

@@ -1,0 +1,275 @@
+// The interpreter's loop: entering a unit (CCode::Execute), the fast loop over the prepared
+// handlers, stack growth, exception resumption and the fatal error routine.
+#include "runner/code/code_unit.h"
+#include "runner/code/error.h"
+#include "runner/code/script_arguments.h"
+#include "runner/code/script_exception.h"
+#include "runner/code/script_statics.h"
+#include "runner/code/vm_buffer.h"
+#include "runner/code/vm_exception.h"
+#include "runner/code/vm_internal.h"
+#include "runner/core/bucket.h"
+#include "runner/core/gc_owner_stack.h"
+#include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/run/error_display.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+VMContext* g_VMCurrentContext = nullptr;
+int64_t g_VMArrayOwner = 0;
+uint32_t g_VMBranchCount = 0;
+bool g_VMBadRefsIgnored = false;
+
+namespace {
+
+constexpr int32_t kBlockSize = 0x8000;
+constexpr int32_t kGrowth = 16384;
+constexpr int32_t kLowWater = 1024;
+// Bytecode recursion costs VM stack, not native stack; past this the run stops.
+constexpr int32_t kStackLimit = 64 << 20;
+// Runs nested through native code (bytecode calling native code calling bytecode).
+constexpr int32_t kContextLimit = 256;
+
+int32_t g_contextDepth = 0;
+
+uint8_t* TakeBlock(int32_t size) {
+    if (size == kBlockSize)
+        if (void* p = g_VMStackBucket.Alloc(false)) return static_cast<uint8_t*>(p);
+    return static_cast<uint8_t*>(MM_ALLOC(uint64_t(size), false));
+}
+
+void GiveBlock(uint8_t* block) {
+    if (!g_VMStackBucket.Free(block)) MM_FREE(block);
+}
+
+// Grows the block by 16 KB below its contents; every byte keeps its distance from the top.
+bool GrowStack(VMContext* ctx, uint8_t** sp) {
+    if (ctx->stackSize + kGrowth > kStackLimit) {
+        VM_RuntimeError(ctx, *sp, "Stack overflow in %s: the VM stack is full", ctx->name);
+        return false;
+    }
+    const int32_t size = ctx->stackSize + kGrowth;
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(uint64_t(size), false));
+    std::memcpy(block + kGrowth, ctx->stack, size_t(ctx->stackSize));
+    const ptrdiff_t delta = (block + kGrowth) - ctx->stack;
+    auto move = [delta](auto* p) { return reinterpret_cast<decltype(p)>(reinterpret_cast<uint8_t*>(p) + delta); };
+    const uint8_t* oldStart = ctx->stack;
+    const uint8_t* oldEnd = ctx->stack + ctx->stackSize;
+    *sp += delta;
+    ctx->frame = move(ctx->frame);
+    auto inside = [&](const void* p) {
+        return p >= static_cast<const void*>(oldStart) && p < static_cast<const void*>(oldEnd);
+    };
+    if (inside(ctx->args)) ctx->args = move(ctx->args);
+    if (inside(g_CurrentArguments)) g_CurrentArguments = move(g_CurrentArguments);
+    GiveBlock(ctx->stack);
+    ctx->stack = block;
+    ctx->stackSize = size;
+    return true;
+}
+
+void ReleaseLocals(VMContext* ctx) {
+    if (!ctx->localsBorrowed && ctx->locals) ctx->locals->Free(false);
+    ctx->locals = nullptr;
+}
+
+// Continues in the catching context at the target the unwinder set.
+uint8_t* Resume(VMContext* ctx) {
+    VMExceptionState& e = g_VMException;
+    uint8_t* sp = e.resumeStack - 16;
+    VM_DropWalks(ctx, int32_t(ctx->StackTop() - e.resumeStack));
+    RValue_CopyInto(VM_Value(sp), &e.pending);
+    e.inFlight = false;
+    g_CurrentArgumentCount = e.resumeArgc;
+    g_CurrentArguments = e.resumeArgs;
+    ctx->argc = e.resumeArgc;
+    ctx->args = e.resumeArgs;
+    GCOwner_Pop(GCOwner_Count() - std::max(e.resumeOwnerDepth, 0));
+    g_VMCurrentContext = ctx;
+    return sp;
+}
+
+// The fast loop; returns at the end of the outermost unit or when another context caught.
+uint8_t* FastLoop(VMContext* ctx, uint8_t* sp) {
+    for (;;) {
+        const int32_t start = ctx->indexMap[ctx->pc / 4];
+        if (start < 0) return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
+        VMOpHandler handler = ctx->handlers[start];
+        ctx->instructionIndex = start + 1;
+        bool resumed = false;
+        while (ctx->pc < ctx->codeSize) {
+            if (sp - ctx->stack < kLowWater && !GrowStack(ctx, &sp)) break;
+            ctx->currentInstruction = ctx->pc;
+            const uint8_t* at = ctx->codeBytes + ctx->pc;
+            const uint32_t word = VM_Read<uint32_t>(at);
+            ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+            sp = handler(word, sp, at + 4, ctx);
+            handler = ctx->handlers[ctx->instructionIndex++];
+            if (g_VMException.inFlight) {
+                if (g_VMException.catching != ctx) return sp;
+                sp = Resume(ctx);
+                resumed = true;
+                break;
+            }
+        }
+        if (resumed) continue;
+        if (ctx->callDepth <= 0) return sp;
+        sp = VM_PopFrame(ctx) - 16;
+        VM_SetReal(sp, 0);
+    }
+}
+
+// The loop with script errors caught around every step: a VVLFCException becomes the pending
+// exception when an interpreter handler exists, else it goes on to the native caller.
+uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
+    for (;;) {
+        try {
+            return FastLoop(ctx, sp);
+        } catch (VVLFCException& thrown) {
+            if (!VM_HasTryHandler()) throw;
+            g_VMCurrentContext = ctx;
+            VM_Throw(&thrown.value);
+        }
+        if (!g_VMException.inFlight || g_VMException.catching != ctx) return sp;
+        sp = Resume(ctx);
+    }
+}
+
+} // namespace
+
+void VM_EndRun(VMContext* ctx) {
+    ctx->pc = ctx->codeSize;
+    ctx->callDepth = 0;
+    ctx->instructionIndex = ctx->indexMap ? ctx->indexMap[ctx->codeSize / 4] : 0;
+}
+
+uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
+    Error_SetOccurred(true);
+    if (!g_ErrorSwallow) {
+        char text[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        Error_ReportScriptError(text, true, false);
+    }
+    // Swallowed, or shown without a throw: the run ends here.
+    VM_EndRun(ctx);
+    return sp;
+}
+
+bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes) {
+    if (ctx->StackBase() - sp >= ptrdiff_t(bytes)) return true;
+    VM_RuntimeError(ctx, sp, "Stack underflow at %d in %s", ctx->currentInstruction, ctx->name);
+    return false;
+}
+
+bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
+    while (*sp - ctx->stack < ptrdiff_t(bytes) + kLowWater)
+        if (!GrowStack(ctx, sp)) return false;
+    return true;
+}
+
+void VM_Jump(VMContext* ctx, int32_t pc) {
+    ctx->pc = pc;
+    ctx->instructionIndex = ctx->indexMap[pc / 4];
+}
+
+void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
+                    int32_t argc, RValue* args) {
+    if (!buffer) return;
+    if (argc < 0) argc = 0;
+    if (!buffer->Prepare(entryOffset)) {
+        Error_Report("%s cannot run: %s", name ? name : "<unknown>", buffer->Fault());
+        return;
+    }
+    if (g_contextDepth >= kContextLimit) {
+        Error_Report("Stack overflow in %s: too many nested runs", name ? name : "<unknown>");
+        return;
+    }
+    VMContext ctx{};
+    const int32_t n = std::max(buffer->ArgumentCount(), argc);
+    const int32_t needed = n * 16 + 16 + int32_t(sizeof(VMFrame)) + 2 * kLowWater;
+    ctx.stackSize = needed <= kBlockSize ? kBlockSize : (needed + kGrowth - 1) / kGrowth * kGrowth;
+    ctx.stack = TakeBlock(ctx.stackSize);
+    auto* argArray = reinterpret_cast<RValue*>(ctx.StackTop() - 16 - n * 16);
+    if (argc > 0) std::memcpy(static_cast<void*>(argArray), args, size_t(argc) * 16);
+    for (int32_t i = argc; i < n; ++i)
+        VM_SetUndefined(reinterpret_cast<uint8_t*>(&argArray[i]));
+
+    RValue* savedArgs = g_CurrentArguments;
+    const int32_t savedArgc = g_CurrentArgumentCount;
+    const int64_t savedOwner = g_VMArrayOwner;
+    g_CurrentArguments = argArray;
+    g_CurrentArgumentCount = n;
+    g_VMArrayOwner = reinterpret_cast<int64_t>(self);
+
+    auto* frame = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(argArray) - sizeof(VMFrame));
+    std::memset(static_cast<void*>(frame), 0, sizeof(VMFrame));
+    frame->magic = VM_FRAME_MAGIC;
+    frame->previous = -1;
+    frame->savedArgc = n;
+    const ptrdiff_t entryDistance = ctx.StackTop() - reinterpret_cast<uint8_t*>(frame);
+
+    ctx.self = self;
+    ctx.other = other;
+    ctx.code = this;
+    ctx.buffer = buffer;
+    ctx.codeBytes = buffer->code;
+    ctx.codeSize = buffer->length;
+    ctx.name = name ? name : "<unknown>";
+    ctx.source = source;
+    ctx.pc = entryOffset;
+    ctx.frame = frame;
+    ctx.args = argArray;
+    ctx.argc = n;
+    ctx.outer = g_VMCurrentContext;
+    if (ctx.outer) ctx.outer->inner = &ctx;
+    g_VMCurrentContext = &ctx;
+    ++g_contextDepth;
+
+    ctx.handlers = buffer->handlers;
+    ctx.indexMap = buffer->indexMap;
+    if (locals) {
+        ctx.locals = locals;
+        ctx.localsBorrowed = 1;
+    } else {
+        ctx.locals = Locals_Create(buffer->locals);
+        ctx.localsBorrowed = ctx.locals ? 0 : 1;
+    }
+
+    auto unlink = [&]() {
+        VM_DropWalks(&ctx, -1);
+        auto* entry = reinterpret_cast<VMFrame*>(ctx.StackTop() - entryDistance);
+        VM_FreeTryRecords(entry->tries);
+        entry->tries = nullptr;
+        --g_contextDepth;
+        if (ctx.outer) ctx.outer->inner = nullptr;
+        g_VMCurrentContext = ctx.outer;
+        g_CurrentArguments = savedArgs;
+        g_CurrentArgumentCount = savedArgc;
+        g_VMArrayOwner = savedOwner;
+        ReleaseLocals(&ctx);
+    };
+    uint8_t* sp = reinterpret_cast<uint8_t*>(frame);
+    try {
+        sp = RunLoop(&ctx, sp);
+    } catch (...) {
+        unlink();
+        GiveBlock(ctx.stack);
+        throw;
+    }
+    const bool ended = g_VMException.inFlight;
+    if (!ended && argc > 0) std::memcpy(static_cast<void*>(args), ctx.args, size_t(argc) * 16);
+    // Only ret leaves a whole value: raw bytes on top are never taken for one.
+    if (!ended && result && ctx.returned && sp + 16 <= reinterpret_cast<uint8_t*>(ctx.frame)) {
+        RValue_Free(result);
+        std::memcpy(static_cast<void*>(result), sp, 16);
+    }
+    unlink();
+    GiveBlock(ctx.stack);
+}

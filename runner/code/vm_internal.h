@@ -1,0 +1,114 @@
+// What the interpreter's handlers share: the operation table, stack access, errors and the
+// routines that enter and leave a bytecode script.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "runner/code/vm_context.h"
+#include "runner/core/rvalue.h"
+
+class CScript;
+struct CountedString;
+
+// The operation table, indexed by opcode & 0x1F.
+extern const VMOpHandler g_VMOperations[32];
+
+// The interpreter's fatal error: a script error, or the end of the run while errors are
+// swallowed. Returns the stack pointer the handler should return.
+uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Ends the context's run: pc at the end of code, no calls left.
+void VM_EndRun(VMContext* ctx);
+
+// True when the unit's operand stack holds at least `bytes` bytes; else the run stops with
+// the underflow error.
+bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes);
+// Makes room for `bytes` more below sp, growing the block; sp is moved with the block. False
+// (after the stack error) when the stack cannot grow further.
+bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes);
+
+// Sets pc and the instruction index from the index map.
+void VM_Jump(VMContext* ctx, int32_t pc);
+
+// Enters a bytecode script inside the context with that self; the new stack pointer.
+uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
+                       VVObjectBase* locals, VVObjectBase* self);
+// Returns from the running bytecode script to its caller; the address just above its arguments.
+uint8_t* VM_PopFrame(VMContext* ctx);
+// Forgets the context's open with-walks deeper than the distance from the top (all for -1).
+void VM_DropWalks(VMContext* ctx, int32_t distance);
+// Releases every value of the frame's arguments and sets them undefined.
+void VM_ReleaseArgs(RValue* args, int32_t count);
+
+template <class T> inline T VM_Read(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> inline void VM_Write(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline RValue* VM_Value(uint8_t* p) {
+    return reinterpret_cast<RValue*>(p);
+}
+// Sets a 16-byte slot to a value of a kind without releasing what was there.
+inline void VM_SetReal(uint8_t* p, double d, uint32_t kind = VALUE_REAL) {
+    RValue* v = VM_Value(p);
+    v->val = d;
+    v->flags = 0;
+    v->kind = kind;
+}
+inline void VM_SetUndefined(uint8_t* p) {
+    RValue* v = VM_Value(p);
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNDEFINED;
+}
+
+// The counted copy of a value onto the stack (a string gains a reference, an array takes the
+// current owner stamp, arrays and objects pass the write barrier).
+void RValue_CopyRefcountedVM(RValue* destination, const RValue* source);
+
+// A new counted string holding a copy of the text (the empty text for null).
+CountedString* VM_NewString(const char* text);
+void VM_ReleaseString(CountedString* s);
+
+// Handlers of the operation table.
+uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoPushLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoPushGlobal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoPushImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoMod(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoAdd(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoSub(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoAnd(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoOr(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoXor(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoNeg(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoNot(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoShl(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoBranch(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoBranchTrue(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoBranchFalse(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoCall(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoRet(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_DoExit(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+
+// The prepared handlers: int32 to variable conversion, calls by immediate index, local stores.
+uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);

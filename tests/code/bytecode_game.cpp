@@ -1,0 +1,67 @@
+// Loading assembled test games through the runner's loader.
+#include "tests/code/bytecode_game.h"
+
+#include "runner/code/builtin_registry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/code_unit.h"
+#include "runner/code/stack_trace.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/run/init_lfc_functions.h"
+#include "runner/run/loader_state.h"
+#include "runner/run/script_table.h"
+#include "tests/code/test_game.h"
+#include "tests/support/game_load.h"
+#include "tools/datafile/assembler.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<uint32_t, std::unique_ptr<CCode>> g_units;
+
+// A game with no compiled functions: every code entry runs as bytecode.
+int32_t FillWithoutCode(CodeLinkRecord* record) {
+    *record = CodeLinkRecord{};
+    record->callTraceHead = &g_StackTraceHead;
+    return 0;
+}
+
+} // namespace
+
+std::vector<uint8_t> BytecodeGame_Build(const std::string& assembly,
+                                        datafile::DataFileWriter writer) {
+    if (writer.Header().gameName.empty()) writer.Header().gameName = "BytecodeGame";
+    datafile::Assemble(writer, assembly);
+    return writer.Build();
+}
+
+bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) {
+    Function_FreeAll();
+    InitLFCFunctions();
+    Variable_BuiltIn_Init();
+    if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : FillWithoutCode)) return false;
+    return Script_Prepare();
+}
+
+void BytecodeGame_Unload() {
+    g_units.clear();
+    TestGame_Unload();
+    GC_Shutdown();
+    Function_FreeAll();
+}
+
+CCode* BytecodeGame_Unit(uint32_t row) {
+    auto& unit = g_units[row];
+    if (!unit) unit = std::make_unique<CCode>(int32_t(row), 1);
+    return unit.get();
+}
+
+std::vector<uint32_t> BytecodeGame_Words(uint32_t row) {
+    const WadCodeEntry& entry = g_Loader.codeEntries.at(row);
+    std::vector<uint32_t> words(size_t(entry.length) / 4);
+    std::memcpy(words.data(), entry.bytecode, words.size() * 4);
+    return words;
+}

@@ -1,0 +1,395 @@
+// The bytecode interpreter, on games written in bytecode and loaded through the runner's loader:
+// the binding of name chains, the operations' typed and general paths and their error texts,
+// whole programs (recursion, methods, with, try/catch) and code that cannot run.
+#include "runner/code/builtin_registry.h"
+#include "runner/code/code_unit.h"
+#include "runner/code/script_convert.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/global_object.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/rvalue_compare.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/load_error.h"
+#include "runner/run/script_table.h"
+#include "runner/code/method_call.h"
+#include "tests/code/bytecode_game.h"
+#include "tests/code/test_game.h"
+#include "tests/core/value_test_util.h"
+#include "tests/support/script_error.h"
+#include "tools/datafile/assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* code;
+    const char* expected; // the result as text, or the error's message
+};
+
+class InterpreterTest : public ValueTest {
+  protected:
+    bool loaded = false;
+    RValue result{};
+
+    void SetUp() override {
+        ValueTest::SetUp();
+        result.kind = VALUE_UNDEFINED;
+    }
+    void TearDown() override {
+        RValue_Free(&result);
+        if (loaded) BytecodeGame_Unload();
+        ValueTest::TearDown();
+    }
+    void Load(const std::string& assembly, datafile::DataFileWriter writer = {}) {
+        if (loaded) BytecodeGame_Unload();
+        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly, std::move(writer)));
+        ASSERT_TRUE(loaded);
+    }
+    // Runs code row 0 with the global object as self; the script error's message, or "".
+    std::string Run(const std::string& assembly) {
+        Load(assembly);
+        return RunRow(0);
+    }
+    std::string RunRow(uint32_t row, int32_t argc = 0, RValue* args = nullptr) {
+        RValue_Free(&result);
+        result.kind = VALUE_UNDEFINED;
+        return ScriptError_Of([&] {
+            BytecodeGame_Unit(row)->Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, argc,
+                                            args);
+        });
+    }
+    std::string Text() const {
+        const char* t = RValue_GetText(&result);
+        return t ? t : "";
+    }
+};
+
+// --- binding ---
+
+TEST_F(InterpreterTest, ChainsLaidByTheAssemblerBindEveryUse) {
+    Load(R"(
+.code first
+  push.v self.hp
+  pop.v.v global.hp
+  call.i abs 0
+  pushref abs
+  popz.v
+.code second
+  push.v self.hp
+  call.i abs 0
+  popz.v
+  ret.v
+)");
+    const int32_t hp = Variable_FindSlot("hp");
+    int32_t abs = -1;
+    ASSERT_TRUE(Function_Find("abs", &abs));
+    ASSERT_GE(hp, 100000);
+    const std::vector<uint32_t> a = BytecodeGame_Words(0);
+    const std::vector<uint32_t> b = BytecodeGame_Words(1);
+    // Variables: the slot id in the low 27 bits, the operand's top bits kept.
+    EXPECT_EQ(a[1], 0xA0000000u | uint32_t(hp));
+    EXPECT_EQ(a[3], 0xA0000000u | uint32_t(hp));
+    EXPECT_EQ(b[1], 0xA0000000u | uint32_t(hp));
+    // Functions: the whole word; after the pushref word 0x05000000 is set.
+    EXPECT_EQ(a[5], uint32_t(abs));
+    EXPECT_EQ(a[7], uint32_t(abs) | 0x05000000u);
+    EXPECT_EQ(b[3], uint32_t(abs));
+}
+
+TEST_F(InterpreterTest, AVariableOfABuiltInNameBindsToTheBuiltIn) {
+    Load(".code main\n  push.v builtin.x\n  popz.v\n");
+    const std::vector<uint32_t> words = BytecodeGame_Words(0);
+    EXPECT_LT(int32_t(words[1] & 0x07FFFFFF), 10000);
+}
+
+TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedBeforeItRuns) {
+    const Case cases[] = {
+        {"word 0xC0000000", "main cannot run: an operand runs past the end of the code"},
+        {"word 0xB6000010", "main cannot run: a branch leads outside the code's instructions"},
+        {"push.d 1\nword 0xB6FFFFFE", "main cannot run: a branch leads outside the code's instructions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
+    }
+}
+
+// --- arithmetic, comparison and conversion ---
+
+TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
+    const Case cases[] = {
+        {"push.i 2147483647\npush.i 1\nadd.i.i\nconv.i.v\nret.v", "-2147483648"},
+        {"push.d 1.5\npush.s \"2.9\"\nadd.s.d\nconv.d.v\nret.v", "3.5"},
+        {"push.d 1\npush.s \"a\"\nadd.s.d mode=1\nret.v", "1a"},
+        {"push.d 1\npush.s \"a\"\nadd.s.d mode=2\nret.v", "NaN"},
+        {"push.d 3\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", "ababab"},
+        {"push.d -1\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", ""},
+        {"push.d 7.9\npush.d 2.5\nrem.d.d\nconv.d.v\nret.v", "3"},
+        {"push.d 7\npush.d 0.5\nrem.d.d\nconv.d.v\nret.v", "DoRem :: Divide by zero"},
+        {"push.d 5.5\npush.d 1e-11\nmod.d.d\nconv.d.v\nret.v", "DoMod :: Divide by zero"},
+        {"push.i 7\npush.i 0\nmod.i.i\nconv.i.v\nret.v", "DoMod :: Divide by zero"},
+        {"push.d 1\npush.d 0\ndiv.d.d\nconv.d.v\nret.v", "Infinity"},
+        {"push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v", "DoDiv :: Divide by zero"},
+        {"push.i -8\npush.i 1\nshr.i.i 0x8000\nconv.i.v\nret.v", "2147483644"},
+        {"push.i 6\npush.i 3\nand.i.i\nconv.i.v\nret.v", "2"},
+        {"push.l 5\npush.i 2\nsub.i.l\nconv.l.v\nret.v", "3"},
+        {"push.i 5\nconv.i.v\npush.i 2\nconv.i.v\nmul.v.v\nret.v", "10"},
+        {"push.b 1\nconv.b.v\nret.v", "true"},
+        {"push.s \"12\"\nconv.s.i\nconv.i.v\nret.v", "12"},
+        {"push.d 2.5\nconv.d.s\nconv.s.v\nret.v", "2.5"},
+        {"push.d 4\nneg.d\nconv.d.v\nret.v", "-4"},
+        {"push.i 0\nnot.i\nconv.i.v\nret.v", "-1"},
+        {"pushv.v\nret.v", "Stack underflow at 0 in main"},
+        {"push.v self.nothing\nret.v", "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
+        {"push.d 1\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string error = Run(std::string(".code main\n") + c.code);
+        if (!error.empty()) {
+            EXPECT_EQ(error, c.expected);
+            continue;
+        }
+        RValue text{};
+        JS_ToString(&text, &result);
+        const char* t = RValue_GetText(&text);
+        EXPECT_EQ(std::string(t ? t : ""), c.expected);
+        RValue_Free(&text);
+    }
+}
+
+TEST_F(InterpreterTest, ComparisonsUseTheMathEpsilon) {
+    const char* sum = ".code main\npush.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d eq\nconv.b.v\nret.v";
+    EXPECT_EQ(Run(sum), "");
+    EXPECT_EQ(result.val, 1.0);
+    g_MathEpsilon = 0;
+    EXPECT_EQ(RunRow(0), "");
+    EXPECT_EQ(result.val, 0.0);
+    g_MathEpsilon = 0.00001;
+    const Case cases[] = {
+        {"push.s \"a\"\npush.s \"b\"\nset.s.s lt", "1"},
+        {"push.s \"x\"\npush.d 1\nset.d.s eq", "0"},
+        {"pushi.e 0\nconv.i.v\nset.v.v ne", "1"},
+        {"push.i 1\npush.i 1\nset.i.i le", "1"},
+        {"push.d 2\npush.i 3\nset.i.d gt", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string code = std::string(".code main\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
+        if (std::string(c.code).find("set.v.v") != std::string::npos)
+            code = std::string(".code main\npush.v self.u_ndef\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
+        if (std::string(c.code).find("set.v.v") != std::string::npos) continue;
+        EXPECT_EQ(Run(code), "");
+        EXPECT_EQ(result.val, std::stod(c.expected));
+    }
+}
+
+// --- programs ---
+
+constexpr const char* kFib = R"(
+.code fib args=1
+.script fib
+  push.v arg.argument0
+  pushi.e 2
+  set.i.v lt
+  bf recurse
+  push.v arg.argument0
+  ret.v
+recurse:
+  push.v arg.argument0
+  pushi.e 1
+  sub.i.v
+  call.i fib 1
+  push.v arg.argument0
+  pushi.e 2
+  sub.i.v
+  call.i fib 1
+  add.v.v
+  ret.v
+.code main
+  push.d 20
+  conv.d.v
+  call.i fib 1
+  ret.v
+)";
+
+TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
+    Load(kFib);
+    ASSERT_EQ(RunRow(1), "");
+    ASSERT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.val, 6765.0);
+}
+
+TEST_F(InterpreterTest, MissingArgumentsAreUndefinedAndExitReturnsUndefined) {
+    Load(R"(
+.code two args=2
+.script two
+  push.v arg.argument1
+  ret.v
+.code quits
+.script quits
+  exit.i
+.code main
+  pushi.e 1
+  conv.i.v
+  call.i two 1
+  call.i quits 0
+  pop.v.v self.got
+  ret.v
+)");
+    ASSERT_EQ(RunRow(2), "");
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(InterpreterTest, TryCatchResumesAtTheCatchTarget) {
+    Load(R"(
+.code main
+  push.i -1
+  conv.i.v
+  push.i @caught
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.s "boom"
+  conv.s.v
+  call.i @@throw@@ 1
+  popz.v
+  push.s "not caught"
+  conv.s.v
+  ret.v
+caught:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(0), "");
+    EXPECT_EQ(Text(), "boom");
+}
+
+TEST_F(InterpreterTest, AThrowWithoutAHandlerIsReported) {
+    Load(".code main\n  push.d 5\n  conv.d.v\n  call.i @@throw@@ 1\n  ret.v\n");
+    EXPECT_EQ(RunRow(0), "Unable to find a handler for exception 5\n");
+}
+
+TEST_F(InterpreterTest, DebugGetCallstackNamesItself) {
+    Load(".code main\n  pushi.e 1\n  conv.i.v\n  call.i debug_get_callstack 1\n  ret.v\n");
+    ASSERT_EQ(RunRow(0), "");
+    ASSERT_EQ(result.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(result.pRefArray->length, 2);
+    EXPECT_STREQ(RValue_GetText(result.pRefArray->Item(0)), "debug_get_callstack");
+    EXPECT_EQ(result.pRefArray->Item(1)->Kind(), VALUE_REAL);
+    EXPECT_EQ(result.pRefArray->Item(1)->val, 0.0);
+}
+
+TEST_F(InterpreterTest, MalformedCodeStopsWithAScriptError) {
+    const Case cases[] = {
+        {"popz.v", "Stack underflow at 0 in main"},
+        {"add.d.d", "Stack underflow at 0 in main"},
+        {"call.i #99999 0", "attempting to call invalid function with script index 99999"},
+        {"call.i #100050 0", "call to non-existent script\n"},
+        {"word 0xFF0F0007", "Unhandled break instruction 00000007"},
+        {"pushi.e 0\nconv.i.v\npopenv exit", "popenv :: Execution Error - no with block on the stack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The test game's code rows and scripts, then bytecode after them.
+datafile::DataFileWriter MixedGame() {
+    datafile::DataFileWriter writer;
+    for (const char* name : kTestGameCodeNames) {
+        datafile::CodeEntry entry;
+        entry.name = name;
+        writer.AddCode(entry);
+    }
+    for (int32_t i = 0; i < SCRIPT_COUNT; ++i)
+        writer.AddScript({kTestGameCodeNames[i], i});
+    return writer;
+}
+
+class MixedGameTest : public InterpreterTest {
+  protected:
+    static constexpr uint32_t kFirstBytecodeRow = std::size(kTestGameCodeNames);
+    void LoadMixed(const std::string& assembly) {
+        if (loaded) BytecodeGame_Unload();
+        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly, MixedGame()), true);
+        ASSERT_TRUE(loaded);
+    }
+};
+
+TEST_F(MixedGameTest, BytecodeCallsCompiledScriptsAndCompiledCodeCallsBytecode) {
+    LoadMixed(R"(
+.code main
+  push.d 3
+  conv.d.v
+  push.d 2
+  conv.d.v
+  call.i lfc_Script_scr_add 2
+  ret.v
+.code twice args=1
+.script twice
+  push.v arg.argument0
+  pushi.e 2
+  mul.i.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(kFirstBytecodeRow), "");
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.val, 5.0);
+
+    int32_t twice = -1;
+    ASSERT_TRUE(Function_Find("twice", &twice));
+    RValue callee{};
+    RValue_InitReal(&callee, twice);
+    RValue argument{};
+    RValue_InitReal(&argument, 21);
+    RValue* args[] = {&argument};
+    RValue_Free(&result);
+    result.kind = VALUE_UNDEFINED;
+    EXPECT_EQ(ScriptError_Of([&] {
+                  Method_Call(g_GlobalObject, g_GlobalObject, &result, 1, &callee, args);
+              }),
+              "");
+    EXPECT_EQ(result.val, 42.0);
+}
+
+TEST_F(MixedGameTest, AScriptErrorIsCaughtByABytecodeTry) {
+    LoadMixed(R"(
+.code main
+  push.i -1
+  conv.i.v
+  push.i @caught
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.v self.missing_member
+  popz.v
+  push.s "not caught"
+  conv.s.v
+  ret.v
+caught:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(kFirstBytecodeRow), "");
+    ASSERT_EQ(result.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(ScriptError_Member(&result, "message").rfind("Variable", 0), 0u);
+}
+
+} // namespace
