@@ -194,7 +194,7 @@ void Run_DrawAll() {
         else
             ClearToWindowColour();
     }
-    if (surface) GR_Surface_SetTarget(0, g_ApplicationSurface.surfaceId, -1);
+    const bool toSurface = surface && GR_Surface_SetTarget(0, g_ApplicationSurface.surfaceId, -1);
     Run_UpdateViews();
 
     if (room && room->viewsEnabled) {
@@ -207,7 +207,7 @@ void Run_DrawAll() {
     } else {
         DrawRoomWithoutViews(room);
     }
-    if (surface) GR_Surface_ResetTarget();
+    if (toSurface) GR_Surface_ResetTarget();
 
     GR_SetViewport(0, 0, BackWidth(), BackHeight());
     GR_SetViewArea2D(0, 0, float(BackWidth()), float(BackHeight()), 0);

@@ -19,6 +19,7 @@
 #include "tests/draw/sprite_game.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/support/game_load.h"
+#include "tests/support/script_error.h"
 
 namespace {
 
@@ -226,11 +227,12 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
 TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
     AddSprite("nine", -1, true);
     Load();
-    Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40});
-    EXPECT_NE(console.text.find("This function can't be used to draw sprites that have "
-                                "nine-slice drawing enabled"),
+    const std::string error =
+        ScriptError_Of([&] { Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40}); });
+    EXPECT_NE(error.find("This function can't be used to draw sprites that have "
+                         "nine-slice drawing enabled"),
               std::string::npos)
-        << console.text;
+        << error;
     EXPECT_TRUE(Drawn().empty());
 }
 
@@ -260,9 +262,8 @@ TEST_F(SpriteDraw, TextureHandlesAndUVs) {
     EXPECT_FLOAT_EQ(float(result.pRefArray->Item(7)->val), 1.0f);
 
     // An index without a sprite is an invalid reference.
-    Call("sprite_get_texture", {7, 0});
-    EXPECT_NE(console.text.find("invalid reference to (sprite)"), std::string::npos)
-        << console.text;
+    const std::string error = ScriptError_Of([&] { Call("sprite_get_texture", {7, 0}); });
+    EXPECT_NE(error.find("invalid reference to (sprite)"), std::string::npos) << error;
 }
 
 } // namespace

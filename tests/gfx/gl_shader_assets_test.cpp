@@ -179,9 +179,7 @@ TEST_F(ShaderAssetTest, BrokenAssetsLoadAndReportWhenSelected) {
         EXPECT_EQ(Number(Call("shader_get_uniform", {&shader, &name})), -1) << index;
     }
     Select(1);
-    EXPECT_EQ(TakeError(),
-              "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_missing\n\n\nInvalid "
-              "shader\n\nat unknown\n");
+    EXPECT_EQ(ShaderError(), "Invalid shader");
     Select(2);
     EXPECT_EQ(ShaderError(), "line 3: oops");
     Select(3);
