@@ -11,8 +11,9 @@
 
 namespace {
 
-std::vector<CBackground*> g_backgrounds;
-std::vector<std::string*> g_names; // null beside an empty index
+// Never destroyed: what a process leaves at exit stays reachable through them.
+std::vector<CBackground*>& g_backgrounds = *new std::vector<CBackground*>;
+std::vector<std::string*>& g_names = *new std::vector<std::string*>; // null beside an empty index
 
 } // namespace
 

@@ -29,7 +29,8 @@ struct Manager {
     CCamera* fallback = nullptr;
 };
 
-Manager g_manager;
+// Never destroyed: the cameras a process leaves at exit stay reachable through it.
+Manager& g_manager = *new Manager;
 
 int32_t Capacity() {
     return static_cast<int32_t>(g_manager.slots.size());
@@ -226,8 +227,10 @@ CInstance* CameraManager::GetScriptInstance() {
 }
 
 void CameraManager::RoomStart() {
+    // Listed by the internal object, so a collection after the object table is gone never
+    // reaches back into it.
     if (!g_manager.scriptInstance)
-        g_manager.scriptInstance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
+        g_manager.scriptInstance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, true);
     RefreshViewCameras();
 }
 

@@ -16,7 +16,8 @@ CInstance* LayerScriptInstance_Get() {
 }
 
 CInstance* LayerScriptInstance_Ensure() {
-    if (!g_instance) g_instance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
+    // Listed by the internal object, like the camera manager's.
+    if (!g_instance) g_instance = new CInstance(0.0f, 0.0f, 0, g_InternalObjectIndex, true);
     return g_instance;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/core/double_saturate.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/view_matrices.h"
 #include "runner/gfx/window_display.h"
@@ -215,10 +216,13 @@ void GR_WindowToRoom(int32_t windowX, int32_t windowY, int32_t& outX, int32_t& o
     }
     int32_t ox, oy;
     LetterboxOffsets(ox, oy);
-    const float fx = room ? float(room->width) / float(ClientWidth() - 2 * ox) : 1.0f;
-    const float fy = room ? float(room->height) / float(ClientHeight() - 2 * oy) : 1.0f;
-    outX = static_cast<int32_t>(float(windowX - ox) * fx);
-    outY = static_cast<int32_t>(float(windowY - oy) * fy);
+    // A window with no area left inside the letterbox maps one to one.
+    const int32_t w = ClientWidth() - 2 * ox;
+    const int32_t h = ClientHeight() - 2 * oy;
+    const float fx = room && w > 0 ? float(room->width) / float(w) : 1.0f;
+    const float fy = room && h > 0 ? float(room->height) / float(h) : 1.0f;
+    outX = Double_SaturateInt32(double(float(windowX - ox) * fx));
+    outY = Double_SaturateInt32(double(float(windowY - oy) * fy));
 }
 
 int32_t GR_FindViewAtWindowPoint(int32_t windowX, int32_t windowY) {

@@ -20,6 +20,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_load.h"
@@ -40,6 +41,7 @@ void Shutdown() {
     HighScore_Save();
     Function_FreeAll();
     Room_FreeAll();
+    CameraManager::Clear();
     Instance_FreeAll();
     Carried_FreeAll();
     ObjectLists_Free();

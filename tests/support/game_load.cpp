@@ -6,6 +6,7 @@
 #include "runner/core/code_locals.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/variable_names.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
 #include "runner/run/object_table.h"
@@ -31,6 +32,7 @@ void TestGame_Unload() {
     Script_Free();
     TimeLine_Free();
     Room_FreeAll();
+    CameraManager::Clear();
     Object_Free();
     Code_FreeLinkRecord();
     CodeLink_SetFill(nullptr);
