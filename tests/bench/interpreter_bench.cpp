@@ -4,7 +4,6 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
-#include "runner/code/stack_trace.h"
 #include "runner/core/console.h"
 #include "runner/core/global_object.h"
 #include "runner/core/rvalue_copy.h"
@@ -84,12 +83,6 @@ struct QuietConsole : tagIConsole {
     void Output(const char*, ...) override {}
 };
 
-int32_t FillWithoutCode(CodeLinkRecord* record) {
-    *record = CodeLinkRecord{};
-    record->callTraceHead = &g_StackTraceHead;
-    return 0;
-}
-
 // Processor seconds of one run of the code row (the peers print os.clock()), and its result.
 double Time(uint32_t row, double* value) {
     CCode unit(int32_t(row), 1);
@@ -139,7 +132,7 @@ int main() {
     datafile::DataFileWriter writer;
     writer.Header().gameName = "InterpreterBench";
     datafile::Assemble(writer, kProgram);
-    if (!TestGame_Load(writer.Build(), FillWithoutCode) || !Script_Prepare()) {
+    if (!TestGame_Load(writer.Build(), TestGame_FillWithoutCode) || !Script_Prepare()) {
         std::fprintf(stderr, "the benchmark game does not load\n");
         return 1;
     }

@@ -34,10 +34,6 @@ constexpr int32_t kFrames = 60;
 constexpr int32_t kQuads = (kWidth / 16 + 1) * (kHeight / 16 + 1);
 constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
-int32_t NoCode(CodeLinkRecord*) {
-    return 0;
-}
-
 void DrawFrame(CCamera* camera, int32_t frame) {
     camera->viewX = float((frame * 3) % (4096 - kWidth));
     camera->viewY = float((frame * 2) % (4096 - kHeight));
@@ -91,7 +87,7 @@ int main() {
     GR_SetVSync(false);
     TextureLoadManager_Create();
     g_TextureLoadManager->async = 0;
-    if (!TestGame_Load(LayerGame_BuildBench(), NoCode)) return 1;
+    if (!TestGame_Load(LayerGame_BuildBench(), TestGame_FillWithoutCode)) return 1;
     ObjectLists_Build(0);
     Room_Start(0, false);
     CCamera* camera = CameraManager::Find(Run_CurrentRoom->views[0].cameraId);

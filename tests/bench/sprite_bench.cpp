@@ -35,12 +35,6 @@ constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
 constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
-int32_t FillNothing(CodeLinkRecord* record) {
-    record->codeEntries = nullptr;
-    record->codeEntryCount = 0;
-    return 0;
-}
-
 // A data file with one 32x32 sprite whose frame is the whole texture `id`.
 std::vector<uint8_t> SpriteFile(int32_t id) {
     datafile::DataFileWriter file;
@@ -142,7 +136,7 @@ int main() {
     const int32_t id =
         GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
     InitLFCFunctions();
-    if (!TestGame_Load(SpriteFile(id), FillNothing)) {
+    if (!TestGame_Load(SpriteFile(id), TestGame_FillWithoutCode)) {
         std::fprintf(stderr, "the sprite did not load\n");
         return 1;
     }

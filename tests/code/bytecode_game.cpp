@@ -4,7 +4,6 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
-#include "runner/code/stack_trace.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/run/init_lfc_functions.h"
@@ -22,13 +21,6 @@ namespace {
 
 std::map<uint32_t, std::unique_ptr<CCode>> g_units;
 
-// A game with no compiled functions: every code entry runs as bytecode.
-int32_t FillWithoutCode(CodeLinkRecord* record) {
-    *record = CodeLinkRecord{};
-    record->callTraceHead = &g_StackTraceHead;
-    return 0;
-}
-
 } // namespace
 
 std::vector<uint8_t> BytecodeGame_Build(const std::string& assembly,
@@ -42,7 +34,7 @@ bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) 
     Function_FreeAll();
     InitLFCFunctions();
     Variable_BuiltIn_Init();
-    if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : FillWithoutCode)) return false;
+    if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : TestGame_FillWithoutCode)) return false;
     return Script_Prepare();
 }
 

@@ -22,10 +22,6 @@ void TextConsole::Output(const char* format, ...) {
 
 namespace {
 
-int32_t FillNothing(CodeLinkRecord*) {
-    return 0;
-}
-
 datafile::FontGlyphRecord Glyph(uint16_t ch, int16_t cell, int16_t width, int16_t height,
                                 int16_t shift, int16_t offset) {
     datafile::FontGlyphRecord g;
@@ -89,7 +85,7 @@ void TestFont_AddWithPage(datafile::DataFileWriter& writer, datafile::FontRecord
 }
 
 void FontGame_Load(datafile::DataFileWriter& writer) {
-    ASSERT_TRUE(TestGame_Load(writer.Build(), FillNothing));
+    ASSERT_TRUE(TestGame_Load(writer.Build(), TestGame_FillWithoutCode));
 }
 
 void FontGame_Unload() {

@@ -8,16 +8,6 @@
 #include "runner/run/load_error.h"
 #include "tests/support/game_load.h"
 
-namespace {
-
-int32_t FillNothing(CodeLinkRecord* record) {
-    record->codeEntries = nullptr;
-    record->codeEntryCount = 0;
-    return 0;
-}
-
-} // namespace
-
 datafile::SpriteRecord SpriteGame_Bitmap(datafile::DataFileWriter& file, const std::string& name,
                                          int32_t width, int32_t height) {
     datafile::SpriteRecord s;
@@ -38,7 +28,7 @@ int32_t SpriteGame_Frame(datafile::DataFileWriter& file, int16_t w, int16_t h) {
 }
 
 bool SpriteGame_Load(const std::vector<uint8_t>& file) {
-    return TestGame_Load(file, FillNothing);
+    return TestGame_Load(file, TestGame_FillWithoutCode);
 }
 
 bool SpriteGameTest::Load() {
@@ -53,7 +43,7 @@ std::string SpriteGameTest::LoadError() {
 std::string SpriteGameTest::LoadBytes(const std::vector<uint8_t>& bytes) {
     m_loaded = true;
     try {
-        TestGame_Load(bytes, FillNothing);
+        TestGame_Load(bytes, TestGame_FillWithoutCode);
     } catch (const CLoadError& e) {
         return e.what();
     }

@@ -29,10 +29,6 @@ namespace {
 
 std::string g_thrownError;
 
-int32_t FillNothing(CodeLinkRecord*) {
-    return 0;
-}
-
 } // namespace
 
 void GlBuiltinTest::SetUp() {
@@ -127,7 +123,7 @@ std::string GlBuiltinTest::TakeError() {
 }
 
 void GlBuiltinTest::Load(datafile::DataFileWriter& writer) {
-    ASSERT_TRUE(TestGame_Load(writer.Build(), FillNothing));
+    ASSERT_TRUE(TestGame_Load(writer.Build(), TestGame_FillWithoutCode));
 }
 
 int32_t CountMismatches(const std::vector<Pixel>& screen, const Pixel& expected, int tolerance) {

@@ -7,14 +7,6 @@
 #include "runner/run/loader_state.h"
 #include "tests/support/game_load.h"
 
-namespace {
-
-int32_t NoCode(CodeLinkRecord*) {
-    return 0;
-}
-
-} // namespace
-
 std::vector<uint8_t> RawImage(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgba) {
     std::vector<uint8_t> bytes;
     for (uint32_t word : {0x20574152u, width, height, 0u})
@@ -43,5 +35,5 @@ void TextureGameTest::TearDown() {
 }
 
 void TextureGameTest::Load(const datafile::DataFileWriter& file) {
-    TestGame_Load(file.Build(), NoCode);
+    TestGame_Load(file.Build(), TestGame_FillWithoutCode);
 }

@@ -20,10 +20,6 @@ namespace {
 
 constexpr uint32_t kClearColour = 0xFF000000;
 
-int32_t NoCode(CodeLinkRecord*) {
-    return 0;
-}
-
 // The page's pixel as the script that made it writes it.
 Pixel PagePixel(int32_t x, int32_t y) {
     return {uint8_t(x * 60 % 256), uint8_t(y * 60 % 256), uint8_t((255 - x * 30) % 256), 255};
@@ -52,7 +48,7 @@ TEST_F(TextureGlTest, APngPageDrawsItsEntriesTexelForTexel) {
     writer.AddPageEntry({1, 1, 2, 2, 1, 1, 2, 2, 4, 4, 0});
     writer.AddEmbeddedImage({"whole", 0});
     writer.AddEmbeddedImage({"middle", 1});
-    ASSERT_TRUE(TestGame_Load(writer.Build(), NoCode));
+    ASSERT_TRUE(TestGame_Load(writer.Build(), TestGame_FillWithoutCode));
     TPE* whole = EmbeddedImages_Find("whole", false)->entry;
     TPE* middle = EmbeddedImages_Find("middle", false)->entry;
 

@@ -23,10 +23,6 @@
 
 namespace {
 
-int32_t NoCode(CodeLinkRecord*) {
-    return 0;
-}
-
 Pixel FromWord(uint32_t rgba) {
     return {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
 }
@@ -81,7 +77,7 @@ class FirstPictureTest : public GlDeviceTest {
 };
 
 TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
-    ASSERT_TRUE(TestGame_Load(LayerGame_BuildPicture(), NoCode));
+    ASSERT_TRUE(TestGame_Load(LayerGame_BuildPicture(), TestGame_FillWithoutCode));
     ObjectLists_Build(0);
     Room_Start(0, false);
     GR_D3D_BeginFrame();

@@ -27,6 +27,10 @@ bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
     return Wad_ReadChunks(image, size);
 }
 
+int32_t TestGame_FillWithoutCode(CodeLinkRecord*) {
+    return 0;
+}
+
 void TestGame_Unload() {
     // Scripts, timelines and objects name texts of the image: they go first.
     Script_Free();

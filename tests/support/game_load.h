@@ -11,6 +11,9 @@
 // Loads the file with the compiled game's fill function; the chunk pass's result. A load error
 // escapes as a CLoadError.
 bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill);
+// The fill of a game with no compiled code: its link record stays empty, so every code entry
+// runs as bytecode.
+int32_t TestGame_FillWithoutCode(CodeLinkRecord* record);
 // Frees the tables the load made: scripts, timelines, objects, rooms, the image, the link record,
 // the header and the name tables. The global object stays: the collector's roots are the
 // fixture's to drop (GC_Shutdown, as the runner's shut-down does).
