@@ -6,7 +6,7 @@
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_table.h"
 #include "tests/draw/font_test_game.h"
-#include "tests/support/program_run.h"
+#include "tests/support/python_run.h"
 
 #include <sstream>
 
@@ -39,11 +39,11 @@ TEST_F(GlyphCacheTest, ACachedGlyphHoldsTheCoverageFreeTypeRenders) {
         g_FontAddAntialias = !mono;
         CFontLF* font = Add(20);
         g_FontAddAntialias = true;
-        std::vector<std::string> args = {TEST_SOURCE_DIR "/glyph_bitmap_reference.py", kDejaVu,
-                                         "20", std::to_string(int('&'))};
+        std::vector<std::string> args = {kDejaVu, "20", std::to_string(int('&'))};
         if (mono) args.push_back("mono");
         std::string output, error;
-        ASSERT_TRUE(Program_Run(SYSTEM_PYTHON3, args, &output, &error)) << error;
+        ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/glyph_bitmap_reference.py", args, &output, &error))
+            << error;
         std::istringstream lines(output);
         int32_t top, width, rows;
         lines >> top >> width >> rows;

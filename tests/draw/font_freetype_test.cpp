@@ -4,7 +4,7 @@
 #include "runner/draw/font_freetype.h"
 #include "runner/draw/font_table.h"
 #include "tests/draw/font_test_game.h"
-#include "tests/support/program_run.h"
+#include "tests/support/python_run.h"
 
 #include "runner/run/game_paths.h"
 
@@ -28,12 +28,12 @@ class FontFreeTypeTest : public FontGameTest {
 
 TEST_F(FontFreeTypeTest, GlyphRecordsAndKerningMatchAnIndependentReading) {
     const std::vector<uint32_t> codes = {' ', 'A', 'J', 'g', 'W', '.', 0xE9, 0x3A9, 0x25AF};
-    std::vector<std::string> args = {TEST_SOURCE_DIR "/font_metrics_reference.py", kDejaVu, "16",
-                                     "32", "255"}; // the runner keeps last at 255
+    std::vector<std::string> args = {kDejaVu, "16", "32", "255"}; // the runner keeps last at 255
     for (uint32_t c : codes)
         args.push_back(std::to_string(c));
     std::string output, error;
-    ASSERT_TRUE(Program_Run(SYSTEM_PYTHON3, args, &output, &error)) << error;
+    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/font_metrics_reference.py", args, &output, &error))
+        << error;
 
     const int32_t index = Font_AddFile("DejaVuSans.ttf", 16, false, false, 32, 300);
     ASSERT_EQ(index, 1) << console.text;

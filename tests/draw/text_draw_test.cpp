@@ -17,7 +17,7 @@
 #include "tests/draw/font_test_game.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/support/game_load.h"
-#include "tests/support/program_run.h"
+#include "tests/support/python_run.h"
 
 #include <cstring>
 #include <sstream>
@@ -190,11 +190,10 @@ TEST_F(TextDrawTest, TransformedTextScalesAboutItsStart) {
 TEST_F(TextDrawTest, AFreeTypeLineDrawsTheCoverageFreeTypeRenders) {
     const char* text = "Ag Wy,";
     std::string output, error;
-    ASSERT_TRUE(Program_Run(SYSTEM_PYTHON3,
-                            {TEST_SOURCE_DIR "/text_render_reference.py",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "14", "3", "5",
-                             std::to_string(kWidth), std::to_string(kHeight), text},
-                            &output, &error))
+    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/text_render_reference.py",
+                           {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "14", "3", "5",
+                            std::to_string(kWidth), std::to_string(kHeight), text},
+                           &output, &error))
         << error;
     const int32_t font = Font_AddFile("DejaVuSans.ttf", 14, false, false, 32, 255);
     ASSERT_GE(font, 0) << console;
