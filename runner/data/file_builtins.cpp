@@ -7,4 +7,5 @@ void InitFileFunctions() {
     FileBinBuiltins_Register();
     IniBuiltins_Register();
     JsonBuiltins_Register();
+    ZipBuiltins_Register();
 }

@@ -1,4 +1,4 @@
-// Registrar of the "File.." group: the text-file, binary-file, INI and JSON built-ins.
+// Registrar of the "File.." group: the text-file, binary-file, INI, JSON and zip built-ins.
 #pragma once
 
 // Clears the file tables and registers the group.
@@ -8,6 +8,7 @@ void InitFileFunctions();
 void FileTextBuiltins_Register();
 void FileBinBuiltins_Register();
 void IniBuiltins_Register();
+void ZipBuiltins_Register();
 
 // Closes every binary file (a file open for writing is written) and frees the slots.
 void FileBin_Shutdown();

@@ -40,9 +40,12 @@ void BuiltinTest::TearDown() {
 }
 
 std::unique_ptr<TV> BuiltinTest::Call(const char* name, std::initializer_list<RValue*> args) {
+    return Call(name, std::vector<RValue*>(args));
+}
+
+std::unique_ptr<TV> BuiltinTest::Call(const char* name, std::vector<RValue*> pointers) {
     int32_t index = -1;
     EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers(args);
     auto result = std::make_unique<TV>();
     try {
         Builtin_Call(nullptr, nullptr, &result->v, static_cast<int32_t>(pointers.size()), index,

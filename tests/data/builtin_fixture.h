@@ -8,11 +8,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BuiltinTest : public FileAreaTest {
   public:
     // Runs the built-in registered under the name through Builtin_Call; its result.
     static std::unique_ptr<TV> Call(const char* name, std::initializer_list<RValue*> args);
+    static std::unique_ptr<TV> Call(const char* name, std::vector<RValue*> args);
     // The result as a number: reals, bools, int32, int64 and references (their index).
     static double Number(const std::unique_ptr<TV>& result);
 
