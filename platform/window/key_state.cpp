@@ -1,5 +1,7 @@
 // Which keys are down, as the key messages taken from the queue say; Shift, Control and
-// Alt are kept per side and read as down while either side is.
+// Alt are kept per side and read as down while either side is. Num Lock's toggle is the
+// backend's.
+#include "platform/window/window_backend.h"
 #include "platform/window/window_codes.h"
 #include "platform/window/window_internal.h"
 
@@ -57,4 +59,16 @@ void OsKeyState_Reset() {
 bool OsKey_IsDown(int32_t virtualKey) {
     return virtualKey >= 0 && virtualKey < static_cast<int32_t>(g_down.size()) &&
            g_down[virtualKey];
+}
+
+bool OsKey_IsToggled(int32_t virtualKey) {
+    OsWindowBackend* backend = OsWindow_GetBackend();
+    return virtualKey == VK_NUMLOCK && backend && (backend->LockState() & OSMOD_NUMLOCK) != 0;
+}
+
+void OsKey_SetToggled(int32_t virtualKey, bool on) {
+    OsWindowBackend* backend = OsWindow_GetBackend();
+    if (virtualKey != VK_NUMLOCK || !backend) return;
+    const uint16_t state = backend->LockState();
+    backend->SetLockState(on ? uint16_t(state | OSMOD_NUMLOCK) : uint16_t(state & ~OSMOD_NUMLOCK));
 }

@@ -166,6 +166,15 @@ class SdlBackend final : public OsWindowBackend {
     }
 
     void SetCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+    // SDL's modifier state, which its keyboard events and the X server's lock state keep.
+    uint16_t LockState() override { return (SDL_GetModState() & KMOD_NUM) ? OSMOD_NUMLOCK : 0; }
+
+    void SetLockState(uint16_t state) override {
+        const int mod = SDL_GetModState();
+        SDL_SetModState(
+            static_cast<SDL_Keymod>((state & OSMOD_NUMLOCK) ? mod | KMOD_NUM : mod & ~KMOD_NUM));
+    }
 };
 
 SdlBackend g_sdl;

@@ -174,6 +174,10 @@ intptr_t OsMessage_Dispatch(const OsMessage& message);
 intptr_t OsWindow_DefProc(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Whether the key (virtual-key code) was down as of the last key message taken.
 bool OsKey_IsDown(int32_t virtualKey);
+// Whether the lock key (VK_NUMLOCK) is toggled on; false for other keys.
+bool OsKey_IsToggled(int32_t virtualKey);
+// Turns the lock key's toggle on or off as the runner sees it; other keys are ignored.
+void OsKey_SetToggled(int32_t virtualKey, bool on);
 
 // Posts WM_TIMER (wParam the id) every elapse milliseconds, 10 at least, timed by the
 // queue clock. An id of 0 picks a new one; the id is returned. Setting an existing id

@@ -91,6 +91,11 @@ class OsWindowBackend {
     // False when the backend cannot move the focus (and will not report it).
     virtual bool SetFocus(uint32_t id) = 0;
     virtual void SetCapture(bool on) = 0;
+    // The lock keys that are toggled on (OSMOD_NUMLOCK), as the backend keeps them; a backend
+    // without lock keys has none on.
+    virtual uint16_t LockState() { return 0; }
+    // Sets the backend's record of the lock keys; the system's keyboard is left alone.
+    virtual void SetLockState(uint16_t) {}
 };
 
 // Installs the backend the layer uses (null for none). The windows of the previous one are

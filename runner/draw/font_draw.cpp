@@ -81,18 +81,6 @@ uint32_t Colour_Blend(uint32_t a, uint32_t b, float amount) {
     return out;
 }
 
-// The four corner colours of a glyph of a gradient line: P and the advance are pen distances
-// from the line start, w the line's width.
-void GradientCorners(const uint32_t c[4], uint32_t alphaBits, float p, float advance, float w,
-                     uint32_t out[4]) {
-    const float a = w != 0 ? p / w : 0;
-    const float b = w != 0 ? (p + advance) / w : 0;
-    out[0] = Colour_Blend(c[0], c[1], a) | alphaBits;
-    out[1] = Colour_Blend(c[0], c[1], b) | alphaBits;
-    out[2] = Colour_Blend(c[3], c[2], b) | alphaBits;
-    out[3] = Colour_Blend(c[3], c[2], a) | alphaBits;
-}
-
 } // namespace
 
 bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
@@ -101,6 +89,16 @@ bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float le
     return Emit(
         texture, glyph,
         Rectangle(left, top, float(glyph.width + 2) * xs, float(glyph.height + 2) * ys, colours));
+}
+
+void Font_GradientCorners(const uint32_t c[4], uint32_t alphaBits, float p, float advance, float w,
+                          uint32_t out[4]) {
+    const float a = w != 0 ? p / w : 0;
+    const float b = w != 0 ? (p + advance) / w : 0;
+    out[0] = Colour_Blend(c[0], c[1], a) | alphaBits;
+    out[1] = Colour_Blend(c[0], c[1], b) | alphaBits;
+    out[2] = Colour_Blend(c[3], c[2], b) | alphaBits;
+    out[3] = Colour_Blend(c[3], c[2], a) | alphaBits;
 }
 
 bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph) {
@@ -114,7 +112,7 @@ uint32_t Font_AlphaBits(float alpha) {
 
 void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, float alpha) {
     if (IsSpriteFont())
-        return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, nullptr, colour, alpha);
+        return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, nullptr, colour, alpha, 0);
     FontTexture texture;
     if (!Font_GetTexture(this, &texture)) return;
     const uint32_t word = (colour & 0xFFFFFF) | Font_AlphaBits(alpha);
@@ -147,7 +145,8 @@ void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, floa
 void CFontLF::DrawTransformed(float x, float y, const uint32_t* line, float xscale, float yscale,
                               float angle, uint32_t colour, float alpha) {
     if (IsSpriteFont())
-        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, nullptr, colour, alpha);
+        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, nullptr, colour, alpha,
+                                   0);
     const uint32_t colours[4] = {colour, colour, colour, colour};
     Font_DrawGlyphRun(this, x, y, line, xscale, yscale, angle, colours, nullptr, alpha, false);
 }
@@ -155,7 +154,7 @@ void CFontLF::DrawTransformed(float x, float y, const uint32_t* line, float xsca
 void CFontLF::DrawColour(float x, float y, const uint32_t* line, const uint32_t colours[4],
                          float alpha) {
     if (IsSpriteFont())
-        return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, colours, 0, alpha);
+        return Font_DrawSpriteLine(this, x, y, line, scaleX, scaleY, 0, colours, 0, alpha, 0);
     const float width = float(TextWidth(line, 0));
     Font_DrawGlyphRun(this, x, y, line, scaleX, scaleY, 0, colours, &width, alpha, true);
 }
@@ -164,7 +163,7 @@ void CFontLF::DrawTransformedColour(float x, float y, const uint32_t* line, floa
                                     float yscale, float angle, const uint32_t colours[4],
                                     float alpha) {
     if (IsSpriteFont())
-        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, colours, 0, alpha);
+        return Font_DrawSpriteLine(this, x, y, line, xscale, yscale, angle, colours, 0, alpha, 0);
     const float width = float(TextWidth(line, 0));
     Font_DrawGlyphRun(this, x, y, line, xscale, yscale, angle, colours, &width, alpha, false);
 }
@@ -205,7 +204,7 @@ void Font_DrawGlyphRun(CFontLF* font, float x, float y, const uint32_t* line, fl
         const float advance = float(glyph->shift) * font->scaleX;
         uint32_t corners[4];
         if (gradientWidth)
-            GradientCorners(colours, alphaBits, along, advance, *gradientWidth, corners);
+            Font_GradientCorners(colours, alphaBits, along, advance, *gradientWidth, corners);
         else
             for (int i = 0; i < 4; ++i)
                 corners[i] = (colours[i] & 0xFFFFFF) | alphaBits;

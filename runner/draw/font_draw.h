@@ -33,6 +33,15 @@ uint32_t Font_AlphaBits(float alpha);
 void Font_DrawGlyphRun(CFontLF* font, float x, float y, const uint32_t* line, float xs, float ys,
                        float angle, const uint32_t colours[4], const float* gradientWidth,
                        float alpha, bool unscaledOffset);
-// A sprite font's line: each frame drawn at its pen position; colours null for one colour.
+// The corner colours (top-left, top-right, bottom-right, bottom-left) of a glyph of a gradient
+// line: p and advance are pen distances from the line start, width the line's width.
+void Font_GradientCorners(const uint32_t colours[4], uint32_t alphaBits, float p, float advance,
+                          float width, uint32_t out[4]);
+// A sprite font's line: each frame but the space's drawn by the sprite drawer at its pen
+// position, scaled by xs and ys and turned by angle (degrees) about the line's start, the
+// sprite's origin applying as in any sprite drawing. With colours the frames are drawn by the
+// general drawer with the line's gradient; without, in one colour. spacing moves the pen after
+// every character.
 void Font_DrawSpriteLine(CFontLF* font, float x, float y, const uint32_t* line, float xs, float ys,
-                         float angle, const uint32_t* colours, uint32_t colour, float alpha);
+                         float angle, const uint32_t* colours, uint32_t colour, float alpha,
+                         float spacing);

@@ -7,6 +7,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_draw.h"
 #include "runner/draw/font_sdf.h"
+#include "runner/draw/sprite.h"
 #include "runner/draw/text_lines.h"
 #include "runner/draw/text_state.h"
 
@@ -192,8 +193,13 @@ void Font_DrawTextElementLine(CFontLF* font, float x, float y, const uint32_t* l
     if (baseline)
         y += float(font->lineHeight - font->ascender - font->ascenderOffset) * font->scaleY;
     if (font->IsSpriteFont()) {
-        Font_DrawSpriteLine(font, x, y, line, font->scaleX, font->scaleY, 0, nullptr, colour,
-                            alpha);
+        // The frames' top-left corners sit at the pen positions, whatever the sprite's origin.
+        if (const CSprite* sprite = Sprite_Get(font->spriteIndex)) {
+            x += float(sprite->xOrigin) * font->scaleX;
+            y += float(sprite->yOrigin) * font->scaleY;
+        }
+        Font_DrawSpriteLine(font, x, y, line, font->scaleX, font->scaleY, 0, nullptr, colour, alpha,
+                            cs);
         return;
     }
     FontTexture texture;

@@ -89,13 +89,20 @@ void keyboard_unset_map(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*)
         IO_SetKeyMap(k, k);
 }
 
-// The window layer keeps no toggle state of Num Lock: it reads as off.
-void keyboard_get_numlock(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    Result_SetReal(result, 0);
+// Num Lock counts as on while it is toggled on and not held down.
+bool NumLockOn() {
+    return OsKey_IsToggled(VK_NUMLOCK) && !OsKey_IsDown(VK_NUMLOCK);
 }
 
+void keyboard_get_numlock(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    Result_SetReal(result, NumLockOn());
+}
+
+// A press and release of Num Lock: its toggle flips and the two key messages reach the
+// runner's queue.
 void keyboard_set_numlock(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    if (!Arg_GetBool(args, 0)) return;
+    if (NumLockOn() == Arg_GetBool(args, 0)) return;
+    OsKey_SetToggled(VK_NUMLOCK, !OsKey_IsToggled(VK_NUMLOCK));
     PostKey(VK_NUMLOCK, true);
     PostKey(VK_NUMLOCK, false);
 }

@@ -49,6 +49,9 @@ void VirtualKey_Delete(int32_t index);
 void VirtualKey_DeleteAll();
 // The per-frame hit test of the pointer copy against the keys in use.
 void VirtualKey_Update();
+// Draws the visible keys as white rectangles over the frame, in window pixels; once per frame
+// before the present.
+void IO_DrawVirtualKeys();
 // Registers virtual_key_add, virtual_key_show, virtual_key_hide and virtual_key_delete.
 void VirtualKeyBuiltins_AddRows();
 

@@ -15,6 +15,7 @@
 #include "runner/draw/draw_enable.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/window_resize.h"
+#include "runner/input/virtual_keys.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
@@ -97,6 +98,7 @@ bool Tick() {
         GR_D3D_StepResizeCountdown();
         GR_D3D_BeginFrame();
         Run_Frame();
+        IO_DrawVirtualKeys();
         // A change to another room shows that room's first frame instead of this one.
         GR_D3D_EndFrame(PendingRoom < 0 && g_DrawEnableDrawEvent);
         if (Run_HandleRoomChange()) return false;

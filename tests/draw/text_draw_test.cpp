@@ -5,6 +5,7 @@
 #include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
+#include "runner/draw/sprite.h"
 #include "runner/draw/text_draw.h"
 #include "runner/draw/text_element.h"
 #include "runner/draw/text_state.h"
@@ -16,6 +17,7 @@
 #include "runner/run/loader_state.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/gfx/gl_fixture.h"
+#include "tests/lib/lib_test_util.h"
 #include "tests/support/game_load.h"
 #include "tests/support/python_run.h"
 
@@ -27,6 +29,7 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000;
 const Pixel kClear = {0, 0, 0, 255};
 const Pixel kRed = {255, 0, 0, 255};
+const Pixel kBlue = {0, 0, 255, 255};
 
 // A rectangle of glyph pixels expected on the screen.
 struct Box {
@@ -42,15 +45,20 @@ class TextDrawTest : public GlDeviceTest {
         g_TextureLoadManager->async = 0;
         datafile::DataFileWriter writer;
         TestFont_AddWithPage(writer, TestFont_Record("fnt_test"));
+        AddToGame(writer);
         FontGame_Load(writer);
         GR_Text_SetFont(0);
         GR_Draw_SetColourWord(0xFF0000FF); // red, opaque
         GR_SetTextureInterpolation(false);
     }
+    // Further assets of the test's game.
+    virtual void AddToGame(datafile::DataFileWriter&) {}
     void TearDown() override {
         GR_Text_SetHAlign(0);
         GR_Text_SetVAlign(0);
+        Sprite_FreeAll();
         FontGame_Unload();
+        Function_FreeAll();
         delete g_TextureLoadManager;
         g_TextureLoadManager = nullptr;
         GlDeviceTest::TearDown();
@@ -214,6 +222,170 @@ TEST_F(TextDrawTest, AFreeTypeLineDrawsTheCoverageFreeTypeRenders) {
         }
     }
     EXPECT_GT(inked, 40);
+    EXPECT_EQ(console, "");
+}
+
+// A game with a sprite font: the sprite "spr_glyphs" is 8 x 10 with origin (2, 3); frame 0
+// ('A') has content in columns 0-5, frame 1 ('B') in columns 2-4, frame 2 ('C') in columns 1-4
+// and rows 2-7, all on a white page. Fonts are made and drawn through the built-ins.
+class SpriteFontDrawTest : public TextDrawTest {
+  protected:
+    void AddToGame(datafile::DataFileWriter& writer) override {
+        constexpr uint32_t width = 32, height = 16;
+        datafile::TexturePageRecord page;
+        page.width = width;
+        page.height = height;
+        for (uint32_t word : {0x20574152u, width, height, 0u})
+            for (int i = 0; i < 4; ++i)
+                page.image.push_back(uint8_t(word >> (8 * i)));
+        page.image.resize(page.image.size() + width * height * 4, 255);
+        const auto pageIndex = int16_t(writer.AddTexturePage(page));
+        datafile::SpriteRecord sprite;
+        sprite.name = "spr_glyphs";
+        sprite.width = 8;
+        sprite.height = 10;
+        sprite.xOrigin = 2;
+        sprite.yOrigin = 3;
+        sprite.bboxRight = 7;
+        sprite.bboxBottom = 9;
+        struct Crop {
+            int16_t x, left, top, width, height;
+        };
+        for (const Crop& c : {Crop{0, 0, 0, 6, 10}, Crop{8, 2, 0, 3, 10}, Crop{12, 1, 2, 4, 6}}) {
+            datafile::PageEntryRecord entry;
+            entry.x = c.x;
+            entry.width = entry.targetWidth = c.width;
+            entry.height = entry.targetHeight = c.height;
+            entry.xOffset = c.left;
+            entry.yOffset = c.top;
+            entry.frameWidth = 8;
+            entry.frameHeight = 10;
+            entry.page = pageIndex;
+            sprite.frames.push_back(int32_t(writer.AddPageEntry(entry)));
+        }
+        writer.AddSprite(sprite);
+    }
+
+    // Runs the built-in by name; its result is kept in `result`.
+    template <typename... T> void Call(const char* name, const T&... values) {
+        constexpr size_t n = sizeof...(values);
+        RValue block[n + 1];
+        RValue* pointers[n + 1];
+        size_t i = 0;
+        ((PutArgument(&block[i], values), pointers[i] = &block[i], ++i), ...);
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        RValue_Free(&result.v);
+        Builtin_Call(nullptr, nullptr, &result.v, int32_t(n), index, pointers);
+        for (size_t k = 0; k < n; ++k)
+            RValue_Free(&block[k]);
+    }
+    // Makes the font with the built-in and makes it the draw font.
+    template <typename... T> void UseFont(const char* maker, const T&... values) {
+        Call(maker, values...);
+        ASSERT_EQ(result.v.Kind(), VALUE_REF) << maker;
+        RValue_CopyInto(&font.v, &result.v);
+        Call("draw_set_font", font);
+    }
+
+    TV result;
+    TV font;
+};
+
+struct SpriteTextCase {
+    const char* name;
+    const char* builtin;
+    std::vector<double> arguments; // after the text
+    const char* text;
+    Pixel colour;
+    std::vector<Box> boxes;
+};
+
+TEST_F(SpriteFontDrawTest, FramesLandAtThePenAsTheSpriteDrawerPlacesThem) {
+    // Every glyph 9 wide (the sprite's width and a separation of 1), the space too.
+    UseFont("font_add_sprite", 0, 65, 0, 1);
+    constexpr double kBlueBgr = 0xFF0000;
+    const SpriteTextCase cases[] = {
+        // The origin (2, 3) applies: the frame's top-left is 2 left of and 3 above the pen.
+        {"plain", "draw_text", {}, "AB C", kRed, {{8, 5, 6, 10}, {19, 5, 3, 10}, {36, 7, 4, 6}}},
+        // The general drawer takes the origin off the start: the same places.
+        {"colour",
+         "draw_text_colour",
+         {kBlueBgr, kBlueBgr, kBlueBgr, kBlueBgr, 1},
+         "AB C",
+         kBlue,
+         {{8, 5, 6, 10}, {19, 5, 3, 10}, {36, 7, 4, 6}}},
+        // Twice as wide: the origin and the advance scale with the frames.
+        {"scaled",
+         "draw_text_transformed",
+         {2, 1, 0},
+         "AB",
+         kRed,
+         {{6, 5, 12, 10}, {28, 5, 6, 10}}},
+    };
+    for (const SpriteTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Pixel> screen = DrawAndRead([&] {
+            if (c.arguments.size() == 3)
+                Call(c.builtin, 10, 8, c.text, c.arguments[0], c.arguments[1], c.arguments[2]);
+            else if (c.arguments.size() == 5)
+                Call(c.builtin, 10, 8, c.text, c.arguments[0], c.arguments[1], c.arguments[2],
+                     c.arguments[3], c.arguments[4]);
+            else
+                Call(c.builtin, 10, 8, c.text);
+        });
+        ExpectBoxes(screen, c.boxes, c.colour);
+    }
+    EXPECT_EQ(console, "");
+}
+
+TEST_F(SpriteFontDrawTest, TurnedLinesPlaceEachFrameAboutItsOriginAtThePen) {
+    UseFont("font_add_sprite", 0, 65, 0, 1);
+    // A quarter turn: the line runs up the screen, 9 pixels a glyph. Frame point (u, v) lies at
+    // the pen plus (v - 3, 2 - u), for the plain and the general drawer alike.
+    const std::vector<Box> boxes = {{17, 36, 10, 6}, {17, 28, 10, 3}};
+    std::vector<Pixel> screen =
+        DrawAndRead([&] { Call("draw_text_transformed", 20, 40, "AB", 1, 1, 90); });
+    ExpectBoxes(screen, boxes, kRed);
+    screen = DrawAndRead([&] {
+        Call("draw_text_transformed_colour", 20, 40, "AB", 1, 1, 90, 0xFF0000, 0xFF0000, 0xFF0000,
+             0xFF0000, 1);
+    });
+    ExpectBoxes(screen, boxes, kBlue);
+    EXPECT_EQ(console, "");
+}
+
+TEST_F(SpriteFontDrawTest, ProportionalGlyphsSitTheSeparationApart) {
+    // Advances from the frames' content: A 6 + 2, B 3 + 2, C 4 + 2; the added space is 8.
+    UseFont("font_add_sprite_ext", 0, "ABC", 1, 2);
+    std::vector<Pixel> screen = DrawAndRead([&] { Call("draw_text", 10, 8, "ABC"); });
+    ExpectBoxes(screen, {{8, 5, 6, 10}, {16, 5, 3, 10}, {21, 7, 4, 6}}, kRed);
+    screen = DrawAndRead([&] { Call("draw_text", 10, 8, "A C"); });
+    ExpectBoxes(screen, {{8, 5, 6, 10}, {24, 7, 4, 6}}, kRed);
+    EXPECT_EQ(console, "");
+}
+
+TEST_F(SpriteFontDrawTest, ColourTextBlendsAlongTheLine) {
+    UseFont("font_add_sprite", 0, 65, 0, 1);
+    // Red on the left to blue on the right over the line's 18 pixels.
+    const std::vector<Pixel> screen = DrawAndRead(
+        [&] { Call("draw_text_colour", 10, 8, "AA", 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 1); });
+    const Pixel left = screen[size_t(10 * kWidth + 8)];
+    const Pixel right = screen[size_t(10 * kWidth + 22)];
+    EXPECT_GT(left.r, 200);
+    EXPECT_LT(left.b, 60);
+    EXPECT_LT(right.r, 100);
+    EXPECT_GT(right.b, 150);
+}
+
+TEST_F(SpriteFontDrawTest, TextItemFramesHaveTheirTopLeftAtThePen) {
+    UseFont("font_add_sprite_ext", 0, "ABC", 1, 2);
+    TextElementLayout layout;
+    GR_Text_LayoutTextElement("AB", 100, 40, 0, false, 3, 0, 0, &layout);
+    // A's frame at (10, 8); the pen then moves by A's 8 and the spacing of 3.
+    const std::vector<Pixel> screen =
+        DrawAndRead([&] { GR_Text_DrawTextElement(10, 8, layout, 3, nullptr, false); });
+    ExpectBoxes(screen, {{10, 8, 6, 10}, {21, 8, 3, 10}}, kRed);
     EXPECT_EQ(console, "");
 }
 
