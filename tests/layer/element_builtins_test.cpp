@@ -10,6 +10,7 @@
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
+#include "runner/sequence/sequence_track.h"
 #include "tests/layer/element_builtins_game.h"
 #include "tests/layer/layer_fixture.h"
 
@@ -252,6 +253,36 @@ TEST_F(ElementBuiltinsTest, SpriteElementsMadeChangedAndReadBack) {
     ASSERT_EQ(Call("layer_sprite_destroy", {Num(99999)}), "");
     ASSERT_EQ(Call("layer_sprite_destroy", {Num(made)}), "");
     EXPECT_EQ(Get("layer_sprite_get_x", made), 0);
+}
+
+TEST_F(ElementBuiltinsTest, ASpritePlayedByItsFramesTrackMovesTheHeadToTheKeyframe) {
+    // The loader keeps a sprite's sequence record unread; the sequence is given to it here.
+    auto* sequence = new CSequence();
+    auto* track = new CSequenceBaseTrack();
+    track->kind = SEQUENCE_TRACK_SPRITE_FRAMES;
+    for (int32_t key = 0; key < 4; ++key)
+        track->keys.push_back(CSequenceKeyframe{10.0f * float(key), 2.0f, false, key});
+    sequence->tracks.push_back(track);
+    Sprite_Get(0)->sequence = sequence;
+    const int32_t id = ElementOn(3, LAYER_ELEMENT_SPRITE);
+    auto* element = static_cast<CLayerSpriteElement*>(Layer_FindElement(Run_CurrentRoom, id));
+
+    const struct {
+        double index;
+        float stored;
+        float head;
+    } cases[] = {
+        {7.5, 3.5f, 31.0f}, // the fourth keyframe, half way
+        {1, 1, 10},
+        // Below 0 the head stays on the first keyframe.
+        {-1.5, -1.5f, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Call("layer_sprite_index", {Num(id), Num(c.index)}), "");
+        EXPECT_EQ(Number(), 0);
+        EXPECT_EQ(Get("layer_sprite_get_index", id), c.stored) << c.index;
+        EXPECT_EQ(element->headPosition, c.head) << c.index;
+    }
 }
 
 TEST_F(ElementBuiltinsTest, TextElementsMadeChangedAndReadBack) {
