@@ -13,6 +13,8 @@
 #include "runner/core/instance.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/layer/camera_builtins.h"
+#include "runner/layer/element_builtins.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins_rows.h"
 #include "runner/layer/layer_script_instance.h"
@@ -434,9 +436,14 @@ void Layer_SetRef(RValue* result, uint32_t tag, int32_t index) {
 
 void Layer_RegisterBuiltins() {
     Function_AddRows(g_LayerGeneralRows, g_LayerGeneralRowCount);
+    LayerBackground_RegisterBuiltins();
+    LayerSprite_RegisterBuiltins();
     Function_AddRows(g_LayerActivationRows, g_LayerActivationRowCount);
     Function_AddRows(g_TilemapRows, g_TilemapRowCount);
+    LayerTile_RegisterBuiltins();
     Function_AddRows(g_LayerInstanceRows, g_LayerInstanceRowCount);
+    LayerText_RegisterBuiltins();
+    Camera_RegisterBuiltins();
 }
 
 const BuiltinFunction g_LayerGeneralRows[] = {

@@ -12,6 +12,7 @@
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
 #include "runner/layer/layer.h"
+#include "runner/layer/layer_saved.h"
 #include "runner/run/object.h"
 
 namespace {
@@ -136,6 +137,7 @@ void CRoom::LoadState(RoomSaveRecord* record, bool isCurrent) {
         views[v] = record->views[v];
     delete layers;
     layers = record->layers.release();
+    if (isCurrent) Layer_SetupSaved(this);
 
     for (CInstance* instance : record->active)
         active.Append(instance);
