@@ -13,6 +13,7 @@ void InitGraphicFunctions() {
     InitDrawStateFunctions();
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
+    InitSpriteRuntimeFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
     SurfaceBuiltins_AddRows();

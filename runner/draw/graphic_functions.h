@@ -8,6 +8,7 @@ void InitPrimitiveFunctions();
 void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
+void InitSpriteRuntimeFunctions();
 void SurfaceBuiltins_AddRows();
 void SurfaceSave_AddRows();
 void TextureBuiltins_AddRows();

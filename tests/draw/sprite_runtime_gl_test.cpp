@@ -1,0 +1,205 @@
+// Run-time sprites from image files of the file areas on real OpenGL: strips cut into frames,
+// background removal and origins, where files are looked for, refusals, replacing and deleting.
+// The images are made by PIL; drawn frames are read back from a surface.
+#include "runner/draw/sprite.h"
+#include "runner/draw/sprite_cull.h"
+#include "tests/data/file_area_fixture.h"
+#include "tests/gfx/gl_builtin_fixture.h"
+#include "tests/support/python_run.h"
+
+#include <filesystem>
+
+namespace {
+
+struct FileAreas : FileAreaTest {
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+    void TestBody() override {}
+    using FileAreaTest::GameFolder;
+    using FileAreaTest::ReadFile;
+    using FileAreaTest::Root;
+    using FileAreaTest::SaveFolder;
+    using FileAreaTest::WriteFile;
+};
+
+constexpr uint32_t kNone = 0x00000000;
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
+constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF00FFFF, kMagenta = 0xFFFF00FF;
+constexpr uint32_t kCyan = 0xFFFFFF00, kOrange = 0xFF0080FF;
+
+class SpriteRuntimeTest : public GlBuiltinTest {
+  protected:
+    FileAreas areas;
+    std::unique_ptr<TV> surface;
+
+    void SetUp() override {
+        GlBuiltinTest::SetUp();
+        areas.Up();
+        g_SpriteCullingOff = 1;
+        std::filesystem::create_directories(FileAreas::SaveFolder());
+        std::string output, error;
+        ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/sprite_images.py", {FileAreas::SaveFolder()},
+                               &output, &error))
+            << error;
+        TV w = Real(64), h = Real(48);
+        surface = Call("surface_create", {&w, &h});
+    }
+    void TearDown() override {
+        surface.reset();
+        Sprite_FreeAll();
+        areas.Down();
+        GlBuiltinTest::TearDown();
+    }
+
+    std::unique_ptr<TV> Add(const char* name, double frames, double removeBack = 0,
+                            double xorigin = 0, double yorigin = 0) {
+        TV n = Str(name), f = Real(frames), r = Real(removeBack), s = Real(0),
+           x = Real(xorigin), y = Real(yorigin);
+        return Call("sprite_add", {&n, &f, &r, &s, &x, &y});
+    }
+
+    // Clears the surface to transparent black and draws the frame at (x, y) into it.
+    void DrawFrame(RValue* sprite, double frame, double x, double y) {
+        TV black = Real(0), zero = Real(0), f = Real(frame), px = Real(x), py = Real(y);
+        Call("surface_set_target", {&surface->v});
+        Call("draw_clear_alpha", {&black, &zero});
+        Call("draw_sprite", {sprite, &f, &px, &py});
+        Call("surface_reset_target");
+    }
+
+    uint32_t At(int32_t x, int32_t y) {
+        TV px = Real(x), py = Real(y);
+        return uint32_t(Number(Call("surface_getpixel_ext", {&surface->v, &px, &py})));
+    }
+};
+
+struct Probe {
+    int32_t x, y;
+    uint32_t colour;
+};
+
+TEST_F(SpriteRuntimeTest, StripsAreCutIntoFramesOfEqualWidth) {
+    struct Case {
+        const char* file;
+        double frames;
+        double drawn; // frame passed to draw_sprite
+        std::vector<Probe> probes;
+    };
+    // strip.png: 100 wide in three 33-wide frames (the last column dropped), each transparent
+    // in its first 3 columns and 2 rows. strip.gif: 40 wide in two frames.
+    const Case cases[] = {
+        {"strip.png", 3, 0, {{2, 5, kNone}, {3, 1, kNone}, {3, 2, kRed}, {32, 9, kRed},
+                             {33, 5, kNone}, {3, 10, kNone}}},
+        {"strip.png", 3, 1, {{3, 2, kGreen}, {32, 9, kGreen}, {33, 5, kNone}}},
+        {"strip.png", 3, 2, {{3, 2, kBlue}, {32, 9, kBlue}, {33, 5, kNone}}},
+        {"strip.png", 3, 4, {{3, 2, kGreen}}},
+        {"strip.png", 3, -1, {{3, 2, kBlue}}},
+        {"strip.gif", 2, 0, {{0, 0, kYellow}, {19, 9, kYellow}, {20, 0, kNone}}},
+        {"strip.gif", 2, 1, {{0, 0, kMagenta}, {19, 9, kMagenta}, {20, 0, kNone}}},
+        // No frame count: one frame of the whole image, the white column included; drawn 40
+        // to the left so that column 99 lands on 59.
+        {"strip.png", 0, 0, {{59, 5, kWhite}, {20, 5, kGreen}, {26, 5, kNone}, {60, 5, kNone}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " frames " + std::to_string(c.frames) + " drawn " +
+                     std::to_string(c.drawn));
+        auto sprite = Add(c.file, c.frames);
+        ASSERT_EQ(sprite->v.Kind(), VALUE_REF);
+        ASSERT_GE(sprite->v.v32, 0);
+        DrawFrame(&sprite->v, c.drawn, c.frames == 0 ? -40 : 0, 0);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
+        EXPECT_EQ(TakeError(), "");
+    }
+}
+
+TEST_F(SpriteRuntimeTest, BackgroundRemovalKeysTheBottomLeftColourAndOriginsShiftTheFrame) {
+    // keyed.png: cyan with an orange square over (2, 2)-(5, 5); origin (2, 2) drawn at (10, 10).
+    auto kept = Add("keyed.png", 1, 0, 2, 2);
+    DrawFrame(&kept->v, 0, 10, 10);
+    EXPECT_EQ(At(8, 8), kCyan);
+    EXPECT_EQ(At(10, 10), kOrange);
+    EXPECT_EQ(At(13, 13), kOrange);
+    EXPECT_EQ(At(15, 15), kCyan);
+    EXPECT_EQ(At(16, 16), kNone);
+
+    auto keyed = Add("keyed.png", 1, 1, 2, 2);
+    DrawFrame(&keyed->v, 0, 10, 10);
+    EXPECT_EQ(At(8, 8), kNone);
+    EXPECT_EQ(At(10, 10), kOrange);
+    EXPECT_EQ(At(13, 13), kOrange);
+    EXPECT_EQ(At(14, 14), kNone);
+}
+
+TEST_F(SpriteRuntimeTest, FilesComeFromTheSaveAreaFirstThenTheBundle) {
+    std::filesystem::rename(FileAreas::SaveFolder() + "grey.jpg",
+                            FileAreas::GameFolder() + "grey.jpg");
+    // A bundle file of the same name as a save-area file is not read.
+    std::filesystem::copy_file(FileAreas::SaveFolder() + "strip.gif",
+                               FileAreas::GameFolder() + "keyed.png");
+    auto grey = Add("grey.jpg", 1);
+    ASSERT_GE(grey->v.v32, 0);
+    DrawFrame(&grey->v, 0, 0, 0);
+    for (Probe p : {Probe{0, 0, 0}, Probe{15, 11, 0}}) {
+        const uint32_t c = At(p.x, p.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((c >> shift) & 0xFF), 128, 3) << std::hex << c;
+        EXPECT_EQ(c >> 24, 0xFFu);
+    }
+    EXPECT_EQ(At(16, 0), kNone);
+    EXPECT_EQ(At(0, 12), kNone);
+
+    auto keyed = Add("keyed.png", 1);
+    DrawFrame(&keyed->v, 0, 0, 0);
+    EXPECT_EQ(At(0, 0), kCyan);
+}
+
+TEST_F(SpriteRuntimeTest, FilesThatCannotBeLoadedGiveMinusOneAndNoSlot) {
+    auto first = Add("strip.gif", 2);
+    ASSERT_GE(first->v.v32, 0);
+    FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
+                         FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
+    for (const char* name : {"missing.png", "bad.png", "notes.txt", "../../outside/strip.png",
+                             "/etc/passwd", "http://localhost/strip.png", ""}) {
+        auto refused = Add(name, 1);
+        EXPECT_EQ(refused->v.Kind(), VALUE_REF) << name;
+        EXPECT_EQ(refused->v.v32, -1) << name;
+    }
+    EXPECT_EQ(TakeError(), "");
+    auto next = Add("strip.png", 3);
+    EXPECT_EQ(next->v.v32, first->v.v32 + 1);
+    EXPECT_EQ(Sprite_CountLive(), 2);
+}
+
+TEST_F(SpriteRuntimeTest, ReplacingKeepsIndexAndNameAndDeletingEmptiesTheSlot) {
+    auto sprite = Add("strip.gif", 2);
+    const int32_t index = sprite->v.v32;
+    const std::string name = Sprite_GetName(index);
+    EXPECT_EQ(name, "__newsprite" + std::to_string(index));
+
+    TV file = Str("strip.png"), three = Real(3), zero = Real(0);
+    auto replaced = Call("sprite_replace", {&sprite->v, &file, &three, &zero, &zero, &zero, &zero});
+    EXPECT_EQ(replaced->v.v32, 1);
+    EXPECT_EQ(Sprite_GetName(index), name);
+    EXPECT_EQ(Sprite_Find(name.c_str()), index);
+    DrawFrame(&sprite->v, 1, 0, 0);
+    EXPECT_EQ(At(3, 2), kGreen);
+
+    // A failed replacement keeps the frames.
+    TV missing = Str("missing.png");
+    auto failed = Call("sprite_replace", {&sprite->v, &missing, &three, &zero, &zero, &zero, &zero});
+    EXPECT_EQ(failed->v.v32, 0);
+    DrawFrame(&sprite->v, 2, 0, 0);
+    EXPECT_EQ(At(3, 2), kBlue);
+
+    EXPECT_EQ(Number(Call("sprite_delete", {&sprite->v})), 1);
+    EXPECT_EQ(Sprite_Find(name.c_str()), -1);
+    EXPECT_EQ(Sprite_CountLive(), 0);
+    Call("sprite_delete", {&sprite->v});
+    EXPECT_NE(TakeError().find("invalid reference to (sprite)"), std::string::npos);
+    // The slot is not reused.
+    auto after = Add("strip.gif", 2);
+    EXPECT_EQ(after->v.v32, index + 1);
+}
+
+} // namespace
