@@ -6,6 +6,7 @@
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"
+#include "tests/support/script_error.h"
 
 #include <filesystem>
 
@@ -72,6 +73,30 @@ class SpriteRuntimeTest : public GlBuiltinTest {
         return uint32_t(Number(Call("surface_getpixel_ext", {&surface->v, &px, &py})));
     }
 };
+
+// A member of a struct value; null when missing.
+const RValue* Member(const RValue* s, const char* name) {
+    if (s->Kind() != VALUE_OBJECT || !s->pObj) return nullptr;
+    const int32_t id = Variable_FindSlot(name);
+    return id < 0 ? nullptr : s->pObj->FindOwnVar(id);
+}
+
+double Num(const RValue* s, const char* name) {
+    const RValue* m = Member(s, name);
+    EXPECT_TRUE(m && (m->Kind() == VALUE_REAL || m->Kind() == VALUE_BOOL)) << name;
+    return m ? m->val : -999;
+}
+
+std::vector<uint8_t> RawImage(uint32_t width, uint32_t height, uint32_t rgba) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : {0x20574152u, width, height, 0u})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(word >> (8 * i)));
+    for (uint32_t p = 0; p < width * height; ++p)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(rgba >> (8 * i)));
+    return bytes;
+}
 
 struct Probe {
     int32_t x, y;
@@ -200,6 +225,112 @@ TEST_F(SpriteRuntimeTest, ReplacingKeepsIndexAndNameAndDeletingEmptiesTheSlot) {
     // The slot is not reused.
     auto after = Add("strip.gif", 2);
     EXPECT_EQ(after->v.v32, index + 1);
+}
+
+TEST_F(SpriteRuntimeTest, InfoDescribesARunTimeSpriteAndEachOfItsFrames) {
+    auto sprite = Add("strip.png", 3, 0, 5, 4);
+    auto info = Call("sprite_get_info", {&sprite->v});
+    const RValue* s = &info->v;
+    ASSERT_EQ(s->Kind(), VALUE_OBJECT);
+    const std::pair<const char*, double> numbers[] = {
+        {"width", 33},         {"height", 10},         {"xoffset", 5},
+        {"yoffset", 4},        {"transparent", 0},     {"smooth", 0},
+        {"preload", 1},        {"type", 0},            {"bbox_left", 3},
+        {"bbox_top", 2},       {"bbox_right", 32},     {"bbox_bottom", 9},
+        {"num_subimages", 3},  {"frame_speed", 1},     {"frame_type", -1},
+        {"use_mask", 0},       {"rotated_bounds", 0},  {"num_masks", 0},
+    };
+    for (const auto& [name, value] : numbers)
+        EXPECT_EQ(Num(s, name), value) << name;
+    EXPECT_EQ(std::string(RValue_GetText(Member(s, "name"))),
+              "__newsprite" + std::to_string(sprite->v.v32));
+    for (const char* undefinedKey : {"frame_info", "messages", "nineslice"}) {
+        const RValue* m = Member(s, undefinedKey);
+        ASSERT_NE(m, nullptr) << undefinedKey;
+        EXPECT_EQ(m->Kind(), VALUE_UNDEFINED) << undefinedKey;
+    }
+    const RValue* frames = Member(s, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    ASSERT_EQ(frames->pRefArray->Length(), 3);
+    std::vector<double> textures;
+    for (int32_t i = 0; i < 3; ++i) {
+        const RValue* f = frames->pRefArray->Item(i);
+        const std::pair<const char*, double> whole[] = {
+            {"x", 0},           {"y", 0},              {"w", 33},
+            {"h", 10},          {"x_offset", 0},       {"y_offset", 0},
+            {"crop_width", 33}, {"crop_height", 10},   {"original_width", 33},
+            {"original_height", 10},
+        };
+        for (const auto& [name, value] : whole)
+            EXPECT_EQ(Num(f, name), value) << "frame " << i << " " << name;
+        textures.push_back(Num(f, "texture"));
+    }
+    // Each frame has its own texture.
+    EXPECT_NE(textures[0], textures[1]);
+    EXPECT_NE(textures[1], textures[2]);
+
+    // Background removal is the sprite's transparent flag; the box shrinks to the square.
+    auto keyed = Add("keyed.png", 1, 1);
+    auto keyedInfo = Call("sprite_get_info", {&keyed->v});
+    EXPECT_EQ(Num(&keyedInfo->v, "transparent"), 1);
+    for (const char* edge : {"bbox_left", "bbox_top"})
+        EXPECT_EQ(Num(&keyedInfo->v, edge), 2) << edge;
+    for (const char* edge : {"bbox_right", "bbox_bottom"})
+        EXPECT_EQ(Num(&keyedInfo->v, edge), 5) << edge;
+
+    Call("sprite_delete", {&sprite->v});
+    Call("sprite_get_info", {&sprite->v});
+    EXPECT_NE(TakeError().find("invalid reference to (sprite)"), std::string::npos);
+}
+
+TEST_F(SpriteRuntimeTest, InfoOfADataFileSpriteGivesItsTrimmedFrames) {
+    datafile::DataFileWriter w;
+    w.AddTexturePage({0, 0, 64, 64, 0, RawImage(64, 64, 0xFFFFFFFF)});
+    datafile::SpriteRecord s;
+    s.name = "spr_trimmed";
+    s.width = 16;
+    s.height = 12;
+    s.bboxLeft = 2;
+    s.bboxTop = 1;
+    s.bboxRight = 13;
+    s.bboxBottom = 10;
+    s.collisionKind = 0;
+    for (int16_t k = 0; k < 2; ++k) {
+        datafile::PageEntryRecord e;
+        e.x = int16_t(20 * k);
+        e.y = 8;
+        e.width = e.targetWidth = 12;
+        e.height = e.targetHeight = 10;
+        e.xOffset = 2;
+        e.yOffset = 1;
+        e.frameWidth = 16;
+        e.frameHeight = 12;
+        s.frames.push_back(int32_t(w.AddPageEntry(e)));
+    }
+    w.AddSprite(s);
+    Load(w);
+    TV zero = Real(0), one = Real(1);
+    auto info = Call("sprite_get_info", {&zero});
+    EXPECT_EQ(std::string(RValue_GetText(Member(&info->v, "name"))), "spr_trimmed");
+    EXPECT_EQ(Num(&info->v, "num_subimages"), 2);
+    const RValue* frames = Member(&info->v, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    ASSERT_EQ(frames->pRefArray->Length(), 2);
+    const RValue* second = frames->pRefArray->Item(1);
+    const std::pair<const char*, double> trimmed[] = {
+        {"x", 20},          {"y", 8},             {"w", 12},
+        {"h", 10},          {"x_offset", 2},      {"y_offset", 1},
+        {"crop_width", 12}, {"crop_height", 10},  {"original_width", 16},
+        {"original_height", 12},
+    };
+    for (const auto& [name, value] : trimmed)
+        EXPECT_EQ(Num(second, name), value) << name;
+    // The trimmed frame covers part of its frame.
+    const std::vector<double> uvs = Reals(Call("sprite_get_uvs", {&zero, &one}));
+    ASSERT_EQ(uvs.size(), 8u);
+    EXPECT_EQ(uvs[4], 2);
+    EXPECT_FLOAT_EQ(float(uvs[6]), 12.0f / 16.0f);
+    EXPECT_EQ(TakeError(), "");
 }
 
 } // namespace
