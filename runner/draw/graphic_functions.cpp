@@ -14,6 +14,7 @@ void InitGraphicFunctions() {
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
     InitSpriteRuntimeFunctions();
+    InitDrawGetPixelFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
     SurfaceBuiltins_AddRows();

@@ -9,6 +9,7 @@ void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
 void InitSpriteRuntimeFunctions();
+void InitDrawGetPixelFunctions();
 void SurfaceBuiltins_AddRows();
 void SurfaceSave_AddRows();
 void TextureBuiltins_AddRows();
