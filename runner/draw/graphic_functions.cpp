@@ -15,6 +15,7 @@ void InitGraphicFunctions() {
     InitSpriteInfoFunctions();
     InitSpriteRuntimeFunctions();
     InitDrawGetPixelFunctions();
+    InitDrawPathFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
     SurfaceBuiltins_AddRows();

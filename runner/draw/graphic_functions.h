@@ -10,6 +10,7 @@ void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
 void InitSpriteRuntimeFunctions();
 void InitDrawGetPixelFunctions();
+void InitDrawPathFunctions();
 void SurfaceBuiltins_AddRows();
 void SurfaceSave_AddRows();
 void TextureBuiltins_AddRows();
