@@ -162,6 +162,14 @@ class CSprite {
     // false (the sprite unchanged) for a missing, unrecognised or undecodable file.
     bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
                       bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
+    // Reads every frame back from its page into a CPU copy; false when any frame cannot be read.
+    bool GenerateBitmaps();
+    // Copies a bitmap sprite: shares data-file page entries, else copies the frames.
+    void Assign(const CSprite& source);
+    // Appends the source's frames, stretched to this sprite's size.
+    void AddFromSprite(const CSprite& source);
+    // Every frame's alpha becomes at most the brightness of the source frame (frames wrap).
+    void SetAlphaFromSprite(const CSprite& source);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,

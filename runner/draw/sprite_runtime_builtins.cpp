@@ -53,7 +53,88 @@ void sprite_delete(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, A a) {
     Result_SetReal(result, Sprite_Exists(index) ? double(Sprite_Delete(index)) : -1.0);
 }
 
+// The kind refusals of assign and merge, destination first; true when refused.
+bool RefusedKinds(const char* name, const CSprite* destination, const CSprite* source) {
+    const char* text = destination->kind == SPRITE_KIND_VECTOR
+                           ? "%s: not supported for vector sprites - destination sprite is a "
+                             "vector sprite"
+                       : source->kind == SPRITE_KIND_VECTOR
+                           ? "%s: not supported for vector sprites - source sprite is a vector "
+                             "sprite"
+                       : destination->kind == SPRITE_KIND_SKELETON
+                           ? "%s: not supported for skeleton based sprites - destination sprite "
+                             "is a skeleton sprite"
+                       : source->kind == SPRITE_KIND_SKELETON
+                           ? "%s: not supported for skeleton based sprites - source sprite is a "
+                             "skeleton sprite"
+                           : nullptr;
+    if (text) Error_Report(text, name);
+    return text != nullptr;
+}
+
+void sprite_duplicate(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, A a) {
+    const int32_t index = SpriteArg(a, 0);
+    const CSprite* s = Sprite_Get(index);
+    if (!s) {
+        SpriteResult(result, -1);
+        return;
+    }
+    if (s->kind == SPRITE_KIND_VECTOR) {
+        Error_Report("sprite_duplicate: not supported for vector sprites");
+        return;
+    }
+    if (s->kind == SPRITE_KIND_SKELETON) {
+        Error_Report("sprite_duplicate: not supported for skeleton based sprites");
+        return;
+    }
+    SpriteResult(result, Sprite_Duplicate(index));
+}
+
+void sprite_assign(RValue*, VVObjectBase*, VVObjectBase*, int32_t, A a) {
+    const int32_t to = SpriteArg(a, 0), from = SpriteArg(a, 1);
+    const CSprite *destination = Sprite_Get(to), *source = Sprite_Get(from);
+    if (!destination || !source) {
+        Error_Report("Cannot assign to or from non-existing sprite");
+        return;
+    }
+    if (RefusedKinds("sprite_assign", destination, source)) return;
+    if (!Sprite_Assign(to, from)) Error_Report("Error assigning a sprite.");
+}
+
+void sprite_merge(RValue*, VVObjectBase*, VVObjectBase*, int32_t, A a) {
+    CSprite* destination = Sprite_Get(SpriteArg(a, 0));
+    const CSprite* source = Sprite_Get(SpriteArg(a, 1));
+    if (!destination || !source) {
+        Error_Report("Cannot merge to or from non-existing sprite");
+        return;
+    }
+    if (RefusedKinds("sprite_merge", destination, source)) return;
+    destination->AddFromSprite(*source);
+    Sprite_MarkInstancesDirty(destination->index);
+}
+
+void sprite_set_alpha_from_sprite(RValue*, VVObjectBase*, VVObjectBase*, int32_t, A a) {
+    CSprite* s = Sprite_Get(SpriteArg(a, 0));
+    const CSprite* source = Sprite_Get(SpriteArg(a, 1));
+    if (!s || !source) return;
+    if (s->kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite "
+                     "to change is a vector sprite");
+        return;
+    }
+    if (source->kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite "
+                     "to derive transparency from is a vector sprite");
+        return;
+    }
+    s->SetAlphaFromSprite(*source);
+}
+
 const BuiltinFunction kRows[] = {
+    {"sprite_duplicate", Builtin_Fixed<1, sprite_duplicate>, 1},
+    {"sprite_assign", Builtin_Fixed<2, sprite_assign>, 2},
+    {"sprite_merge", Builtin_Fixed<2, sprite_merge>, 2},
+    {"sprite_set_alpha_from_sprite", Builtin_Fixed<2, sprite_set_alpha_from_sprite>, 2},
     {"sprite_add", Builtin_Fixed<6, sprite_add>, 6},
     {"sprite_replace", Builtin_Fixed<7, sprite_replace>, 7},
     {"sprite_delete", Builtin_Fixed<1, sprite_delete>, 1},

@@ -187,3 +187,32 @@ bool Sprite_Delete(int32_t index) {
     Sprite_SetSlot(index, nullptr, nullptr);
     return true;
 }
+
+int32_t Sprite_Duplicate(int32_t index) {
+    const CSprite* source = Sprite_Get(index);
+    if (!source) return -1;
+    const int32_t copyIndex = Sprite_CreateNew();
+    CSprite* copy = Sprite_Get(copyIndex);
+    copy->Assign(*source);
+    if (copy->bitmaps.empty() && copy->frameCount > 0 && copy->GenerateBitmaps()) {
+        // The copy's frames become its own textures, masks and box.
+        copy->maskData = nullptr;
+        copy->maskCount = 0;
+        copy->ownedMasks.clear();
+        copy->CreateFrameTextures();
+        copy->CreateFrameTPEs();
+        copy->ComputeBBox();
+    }
+    Rebind(copyIndex);
+    return copyIndex;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    SpriteTable& t = Table();
+    const CSprite* from = Sprite_Get(source);
+    if (!from || destination < 0 || size_t(destination) >= t.sprites.size()) return false;
+    if (!t.sprites[size_t(destination)]) t.sprites[size_t(destination)] = new CSprite();
+    if (t.sprites[size_t(destination)] != from) t.sprites[size_t(destination)]->Assign(*from);
+    Rebind(destination);
+    return true;
+}

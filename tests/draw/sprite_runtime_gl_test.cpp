@@ -37,11 +37,7 @@ class SpriteRuntimeTest : public GlBuiltinTest {
         GlBuiltinTest::SetUp();
         areas.Up();
         g_SpriteCullingOff = 1;
-        std::filesystem::create_directories(FileAreas::SaveFolder());
-        std::string output, error;
-        ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/sprite_images.py", {FileAreas::SaveFolder()},
-                               &output, &error))
-            << error;
+        MakeImages();
         TV w = Real(64), h = Real(48);
         surface = Call("surface_create", {&w, &h});
     }
@@ -50,6 +46,22 @@ class SpriteRuntimeTest : public GlBuiltinTest {
         Sprite_FreeAll();
         areas.Down();
         GlBuiltinTest::TearDown();
+    }
+
+    void MakeImages() {
+        std::filesystem::create_directories(FileAreas::SaveFolder());
+        std::string output, error;
+        ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/sprite_images.py", {FileAreas::SaveFolder()},
+                               &output, &error))
+            << error;
+    }
+
+    // Loads the game, then puts the file areas and their images back in place.
+    void LoadGame(datafile::DataFileWriter& w) {
+        Load(w);
+        areas.Down();
+        areas.Up();
+        MakeImages();
     }
 
     std::unique_ptr<TV> Add(const char* name, double frames, double removeBack = 0,
@@ -331,6 +343,118 @@ TEST_F(SpriteRuntimeTest, InfoOfADataFileSpriteGivesItsTrimmedFrames) {
     EXPECT_EQ(uvs[4], 2);
     EXPECT_FLOAT_EQ(float(uvs[6]), 12.0f / 16.0f);
     EXPECT_EQ(TakeError(), "");
+}
+
+// A data file with one sprite "spr_page" of 16 x 12 whose only frame is a 12 x 10 white
+// rectangle at (2, 1) of the frame.
+void AddTrimmedSprite(datafile::DataFileWriter& w) {
+    w.AddTexturePage({0, 0, 64, 64, 0, RawImage(64, 64, 0xFFFFFFFF)});
+    datafile::SpriteRecord s;
+    s.name = "spr_page";
+    s.width = 16;
+    s.height = 12;
+    s.collisionKind = 0;
+    datafile::PageEntryRecord e;
+    e.x = 20;
+    e.y = 8;
+    e.width = e.targetWidth = 12;
+    e.height = e.targetHeight = 10;
+    e.xOffset = 2;
+    e.yOffset = 1;
+    e.frameWidth = 16;
+    e.frameHeight = 12;
+    s.frames.push_back(int32_t(w.AddPageEntry(e)));
+    w.AddSprite(s);
+}
+
+TEST_F(SpriteRuntimeTest, DuplicatesOfDataFileSpritesOwnTheirFramesAndTakeMergedFrames) {
+    datafile::DataFileWriter w;
+    AddTrimmedSprite(w);
+    LoadGame(w);
+    TV page = Real(0);
+    auto copy = Call("sprite_duplicate", {&page});
+    ASSERT_EQ(copy->v.Kind(), VALUE_REF);
+    ASSERT_EQ(copy->v.v32, 1);
+    DrawFrame(&copy->v, 0, 0, 0);
+    EXPECT_EQ(At(1, 1), kNone);
+    EXPECT_EQ(At(2, 1), kWhite);
+    EXPECT_EQ(At(13, 10), kWhite);
+    EXPECT_EQ(At(14, 10), kNone);
+    EXPECT_EQ(At(13, 11), kNone);
+    auto info = Call("sprite_get_info", {&copy->v});
+    const RValue* frames = Member(&info->v, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    const RValue* own = frames->pRefArray->Item(0);
+    // A whole-frame entry on a texture of its own.
+    EXPECT_EQ(Num(own, "x_offset"), 0);
+    EXPECT_EQ(Num(own, "crop_width"), 16);
+    EXPECT_NE(Num(own, "texture"), 0);
+    EXPECT_EQ(Num(&info->v, "bbox_left"), 2);
+    EXPECT_EQ(Num(&info->v, "bbox_bottom"), 10);
+
+    // strip.gif's two 20 x 10 frames are stretched to 16 x 12 and appended.
+    auto gif = Add("strip.gif", 2);
+    Call("sprite_merge", {&copy->v, &gif->v});
+    EXPECT_EQ(TakeError(), "");
+    auto merged = Call("sprite_get_info", {&copy->v});
+    EXPECT_EQ(Num(&merged->v, "num_subimages"), 3);
+    DrawFrame(&copy->v, 2, 0, 0);
+    EXPECT_EQ(At(0, 0), kMagenta);
+    EXPECT_EQ(At(15, 11), kMagenta);
+    EXPECT_EQ(At(16, 5), kNone);
+    DrawFrame(&copy->v, 0, 0, 0);
+    EXPECT_EQ(At(2, 1), kWhite);
+
+    Call("sprite_merge", {&page, &gif->v});
+    EXPECT_EQ(TakeError(), "sprite_merge() requires the destination sprite to have been either "
+                           "duplicated or loaded dynamically");
+    auto unchanged = Call("sprite_get_info", {&page});
+    EXPECT_EQ(Num(&unchanged->v, "num_subimages"), 1);
+}
+
+TEST_F(SpriteRuntimeTest, AssignCopiesFramesAndAlphaComesFromTheSourceBrightness) {
+    datafile::DataFileWriter w;
+    AddTrimmedSprite(w);
+    LoadGame(w);
+    auto strip = Add("strip.png", 3);
+    auto gif = Add("strip.gif", 2);
+    Call("sprite_assign", {&gif->v, &strip->v});
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Sprite_GetName(gif->v.v32), "__newsprite" + std::to_string(gif->v.v32));
+    DrawFrame(&gif->v, 1, 0, 0);
+    EXPECT_EQ(At(3, 2), kGreen);
+    EXPECT_EQ(At(33, 2), kNone);
+
+    // keyed.png: cyan (brightness 170) with an orange square (127) over (2, 2)-(5, 5); it covers
+    // the first 8 x 8 pixels of each 33 x 10 frame, whose alpha it caps.
+    auto keyed = Add("keyed.png", 1);
+    Call("sprite_set_alpha_from_sprite", {&strip->v, &keyed->v});
+    EXPECT_EQ(TakeError(), "");
+    for (double frame : {0.0, 2.0}) {
+        DrawFrame(&strip->v, frame, 0, 0);
+        const int shift = frame == 0 ? 0 : 16; // red or blue channel
+        struct Expect {
+            int32_t x, y, channel;
+        };
+        for (Expect e : {Expect{3, 3, 127}, Expect{6, 3, 170}, Expect{3, 7, 170},
+                         Expect{10, 5, 255}, Expect{0, 0, 0}}) {
+            const uint32_t c = At(e.x, e.y);
+            EXPECT_NEAR(int((c >> shift) & 0xFF), e.channel, 2) << e.x << "," << e.y;
+        }
+    }
+
+    TV page = Real(0);
+    Call("sprite_set_alpha_from_sprite", {&page, &keyed->v});
+    EXPECT_EQ(TakeError(), "sprite_set_alpha_from_sprite() requires the destination sprite to "
+                           "have been duplicated");
+    Call("sprite_set_alpha_from_sprite", {&strip->v, &page});
+    EXPECT_EQ(TakeError(), "sprite_set_alpha_from_sprite() requires the source sprite to have "
+                           "been duplicated");
+    // The data-file sprite shares its entries with an assigned copy.
+    Call("sprite_assign", {&gif->v, &page});
+    DrawFrame(&gif->v, 0, 0, 0);
+    EXPECT_EQ(At(2, 1), kWhite);
+    EXPECT_EQ(At(1, 1), kNone);
 }
 
 } // namespace
