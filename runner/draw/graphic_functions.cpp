@@ -14,6 +14,7 @@ void InitGraphicFunctions() {
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
     InitSpriteRuntimeFunctions();
+    InitSpriteSurfaceFunctions();
     InitDrawGetPixelFunctions();
     InitDrawPathFunctions();
     TextBuiltins_AddRows();

@@ -9,6 +9,7 @@ void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
 void InitSpriteRuntimeFunctions();
+void InitSpriteSurfaceFunctions();
 void InitDrawGetPixelFunctions();
 void InitDrawPathFunctions();
 void SurfaceBuiltins_AddRows();

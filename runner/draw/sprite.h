@@ -11,6 +11,7 @@ class CBitmap32;
 class CInstance;
 class CSequence;
 class IBitmapLoader;
+class TBitmap;
 class CWadChunk;
 struct CSkeletonData;
 struct TPE;
@@ -170,6 +171,11 @@ class CSprite {
     void AddFromSprite(const CSprite& source);
     // Every frame's alpha becomes at most the brightness of the source frame (frames wrap).
     void SetAlphaFromSprite(const CSprite& source);
+    // A one-frame sprite of the bitmap (index and name kept); `is32` keeps the bitmap's alpha.
+    void InitFromBitmap(TBitmap* bitmap, int32_t collision, bool transparent, bool smooth,
+                        bool preload, int32_t xorigin, int32_t yorigin, bool is32);
+    // Appends a frame of the bitmap stretched to the sprite's size; a plain copy keeps alpha.
+    void AddFromSurface(TBitmap* bitmap, bool removeBackground, bool smooth, bool plainCopy);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,
@@ -203,6 +209,10 @@ class CSprite {
                    bool vtiled, float left, float top, float width, float height, uint32_t colour,
                    float alpha);
 
+    // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
+    // mirrors); the origin scales with the size unless ignored.
+    void DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
+                       uint32_t colour, float alpha, bool ignoreOrigin);
     bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.

@@ -457,4 +457,82 @@ TEST_F(SpriteRuntimeTest, AssignCopiesFramesAndAlphaComesFromTheSourceBrightness
     EXPECT_EQ(At(1, 1), kNone);
 }
 
+TEST_F(SpriteRuntimeTest, SurfaceRectanglesBecomeSpritesAndAppendedFrames) {
+    // An 8 x 6 surface of opaque blue with a green pixel at (7, 5).
+    TV w = Real(8), h = Real(6);
+    auto source = Call("surface_create", {&w, &h});
+    TV blue = Real(0xFF0000), one = Real(1), zero = Real(0);
+    TV c7 = Real(7), c5 = Real(5), green = Real(0x00FF00);
+    Call("surface_set_target", {&source->v});
+    Call("draw_clear_alpha", {&blue, &one});
+    Call("draw_point_colour", {&c7, &c5, &green});
+    Call("surface_reset_target");
+
+    auto sprite = [&](double x, double y, double sw, double sh) {
+        TV px = Real(x), py = Real(y), pw = Real(sw), ph = Real(sh), xo = Real(1), yo = Real(2);
+        return Call("sprite_create_from_surface",
+                    {&source->v, &px, &py, &pw, &ph, &zero, &zero, &xo, &yo});
+    };
+    auto whole = sprite(0, 0, 8, 6);
+    ASSERT_GE(whole->v.v32, 0);
+    auto info = Call("sprite_get_info", {&whole->v});
+    EXPECT_EQ(Num(&info->v, "width"), 8);
+    EXPECT_EQ(Num(&info->v, "height"), 6);
+    EXPECT_EQ(Num(&info->v, "xoffset"), 1);
+    EXPECT_EQ(Num(&info->v, "use_mask"), 1);
+    DrawFrame(&whole->v, 0, 11, 12);
+    EXPECT_EQ(At(10, 10), kBlue);
+    EXPECT_EQ(At(17, 15), kGreen);
+    EXPECT_EQ(At(18, 15), kNone);
+
+    // Reaching outside: the part beyond the surface is transparent.
+    auto corner = sprite(-2, -2, 4, 4);
+    DrawFrame(&corner->v, 0, 1, 2);
+    EXPECT_EQ(At(1, 1), kNone);
+    EXPECT_EQ(At(2, 2), kBlue);
+    EXPECT_EQ(At(3, 3), kBlue);
+
+    // An empty rectangle appends no sprite.
+    auto empty = sprite(0, 0, 0, 6);
+    EXPECT_EQ(empty->v.v32, -1);
+    auto next = Add("strip.gif", 2);
+    EXPECT_EQ(next->v.v32, corner->v.v32 + 1);
+
+    // A frame taken from the 2 x 1 rectangle at (6, 5) is stretched over the 8 x 6 frame.
+    TV x6 = Real(6), y5 = Real(5), two = Real(2);
+    Call("sprite_add_from_surface", {&whole->v, &source->v, &x6, &y5, &two, &one, &zero, &zero});
+    EXPECT_EQ(TakeError(), "");
+    auto grown = Call("sprite_get_info", {&whole->v});
+    EXPECT_EQ(Num(&grown->v, "num_subimages"), 2);
+    DrawFrame(&whole->v, 1, 1, 2);
+    EXPECT_EQ(At(0, 0), kBlue);
+    EXPECT_EQ(At(3, 5), kBlue);
+    EXPECT_EQ(At(4, 0), kGreen);
+    EXPECT_EQ(At(7, 5), kGreen);
+}
+
+TEST_F(SpriteRuntimeTest, FramesFromSurfacesNeedCpuFramesAndRgbaSurfaces) {
+    datafile::DataFileWriter w;
+    AddTrimmedSprite(w);
+    LoadGame(w);
+    TV size = Real(4), zero = Real(0);
+    auto surface = Call("surface_create", {&size, &size});
+    TV page = Real(0);
+    Call("sprite_add_from_surface", {&page, &surface->v, &zero, &zero, &size, &size, &zero, &zero});
+    EXPECT_EQ(TakeError(), "sprite_add_from_surface() requires the destination sprite to have "
+                           "been duplicated");
+    auto copy = Call("sprite_duplicate", {&page});
+    Call("sprite_add_from_surface", {&copy->v, &surface->v, &zero, &zero, &size, &size, &zero, &zero});
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Num(&Call("sprite_get_info", {&copy->v})->v, "num_subimages"), 2);
+
+    // A float surface gives no bitmap: the new sprite stays empty.
+    TV r32 = Real(10);
+    auto floats = Call("surface_create", {&size, &size, &r32});
+    auto made = Call("sprite_create_from_surface",
+                     {&floats->v, &zero, &zero, &size, &size, &zero, &zero, &zero, &zero});
+    ASSERT_GE(made->v.v32, 0);
+    EXPECT_EQ(Num(&Call("sprite_get_info", {&made->v})->v, "num_subimages"), 0);
+}
+
 } // namespace
