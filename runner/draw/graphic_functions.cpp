@@ -13,6 +13,10 @@ void InitGraphicFunctions() {
     InitDrawStateFunctions();
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
+    InitSpriteRuntimeFunctions();
+    InitSpriteSurfaceFunctions();
+    InitDrawGetPixelFunctions();
+    InitDrawPathFunctions();
     TextBuiltins_AddRows();
     FontBuiltins_AddRows();
     SurfaceBuiltins_AddRows();

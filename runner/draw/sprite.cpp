@@ -18,6 +18,8 @@ void CSprite::Clear() {
     sequence = nullptr;
     delete nineSlice;
     nineSlice = nullptr;
+    FreeTextures();
+    FreeBitmaps();
     frameTPEs.clear();
     frameCount = 0;
     bboxLeft = bboxTop = bboxRight = bboxBottom = 0.0f;

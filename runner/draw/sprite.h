@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+class CBitmap32;
 class CInstance;
 class CSequence;
+class IBitmapLoader;
+class TBitmap;
 class CWadChunk;
 struct CSkeletonData;
 struct TPE;
@@ -91,6 +94,10 @@ class CSprite {
   public:
     std::vector<std::vector<uint8_t>> ownedMasks; // run-time masks; take precedence
     std::vector<TPE*> frameTPEs;                  // per frame or atlas page; into the data file
+                                                  // or into ownedTPEs
+    std::vector<CBitmap32*> bitmaps;              // run-time CPU copies, one per frame (owned)
+    std::vector<int32_t> textureIds;              // run-time frame textures (owned)
+    std::vector<TPE*> ownedTPEs;                  // run-time page entries (owned)
     CSkeletonData* skeletonData = nullptr;        // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
     // The box the data-file masks were laid out for.
@@ -124,6 +131,7 @@ class CSprite {
     bool smooth = false;
     bool preload = true;
     bool perFrameMasks = true;
+    bool ownsTPEs = false;
 
     CSprite() = default;
     virtual ~CSprite();
@@ -140,6 +148,41 @@ class CSprite {
     TPE* GetFrameTPE(int32_t frame) const;
     // The largest distance from the origin to a corner, rounded up.
     void ComputeCullRadius();
+
+    // Run-time frames.
+    // Destroys the frame textures, the CPU copies and the owned page entries.
+    void FreeTextures();
+    void FreeBitmaps();
+    // One texture per frame bitmap (a failed one is -1).
+    void CreateFrameTextures();
+    // Whole-texture page entries, one per frame texture, owned.
+    void CreateFrameTPEs();
+    // The box by the box mode from the frame bitmaps, then the masks by the collision kind.
+    void ComputeBBox();
+    // Reads an image file from the save area or else the bundle and cuts it into the frames;
+    // false (the sprite unchanged) for a missing, unrecognised or undecodable file.
+    bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
+                      bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
+    // Reads every frame back from its page into a CPU copy; false when any frame cannot be read.
+    bool GenerateBitmaps();
+    // Copies a bitmap sprite: shares data-file page entries, else copies the frames.
+    void Assign(const CSprite& source);
+    // Appends the source's frames, stretched to this sprite's size.
+    void AddFromSprite(const CSprite& source);
+    // Every frame's alpha becomes at most the brightness of the source frame (frames wrap).
+    void SetAlphaFromSprite(const CSprite& source);
+    // A one-frame sprite of the bitmap (index and name kept); `is32` keeps the bitmap's alpha.
+    void InitFromBitmap(TBitmap* bitmap, int32_t collision, bool transparent, bool smooth,
+                        bool preload, int32_t xorigin, int32_t yorigin, bool is32);
+    // Appends a frame of the bitmap stretched to the sprite's size; a plain copy keeps alpha.
+    void AddFromSurface(TBitmap* bitmap, bool removeBackground, bool smooth, bool plainCopy);
+    // Cuts decoded RGBA pixels into the frames.
+    bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
+                       int32_t collision, bool transparent, bool smooth, int32_t xorigin,
+                       int32_t yorigin, bool asIs);
+    // Clears the sprite and cuts the loader's image, a horizontal strip, into frames.
+    void LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int32_t frames,
+                   bool asIs);
 
     // Drawing a frame (frames fold into the frame count; angles in degrees; colours are script
     // colours). A failed page draw writes a console line naming the sprite.
@@ -166,6 +209,10 @@ class CSprite {
                    bool vtiled, float left, float top, float width, float height, uint32_t colour,
                    float alpha);
 
+    // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
+    // mirrors); the origin scales with the size unless ignored.
+    void DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
+                       uint32_t colour, float alpha, bool ignoreOrigin);
     bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.
@@ -249,3 +296,19 @@ int32_t Sprite_CreateNew();
 int32_t Sprite_Add(CSprite* sprite);
 // Deletes every sprite and name and empties the table.
 void Sprite_FreeAll();
+// A sprite loaded from an image file of the save area or the bundle, cut into the frames; its
+// index, or -1 (the table unchanged) when the file is missing or cannot be loaded.
+int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
+                   int32_t xorigin, int32_t yorigin);
+// Reloads the sprite's frames from a file; false for an index without a sprite or a failed load.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t collision,
+                    bool transparent, bool smooth, int32_t xorigin, int32_t yorigin);
+// Marks every instance of the current room that shows the sprite for a new bounding box.
+void Sprite_MarkInstancesDirty(int32_t index);
+// Frees the sprite and empties its slot; false when the slot holds none.
+bool Sprite_Delete(int32_t index);
+// A new sprite copied from the one of the index with CPU copies of its frames; -1 for none.
+int32_t Sprite_Duplicate(int32_t index);
+// Copies the source into the destination slot; false for a source without a sprite or a
+// destination outside the table.
+bool Sprite_Assign(int32_t destination, int32_t source);

@@ -62,6 +62,11 @@ int32_t CSprite::DrawFrame(float frame, bool truncate) const {
 
 void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle,
                    uint32_t colour, float alpha) {
+    if (HasNineSlice()) {
+        DrawNineSlice(frame, x, y, float(width) * xscale, float(height) * yscale, angle, colour,
+                      alpha, false);
+        return;
+    }
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     const float r =
@@ -73,6 +78,11 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 }
 
 void CSprite::DrawSimple(float frame, float x, float y) {
+    if (HasNineSlice()) {
+        DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF,
+                      GR_Draw_GetAlpha(), false);
+        return;
+    }
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff && Sprite_CullTest(x, y, Draw_GetDepth(), float(cullRadius))) return;
@@ -81,6 +91,12 @@ void CSprite::DrawSimple(float frame, float x, float y) {
 }
 
 void CSprite::DrawInstance(CInstance* i) {
+    if (HasNineSlice()) {
+        DrawNineSlice(i->GetImageIndex(), i->x, i->y, float(width) * i->image_xscale,
+                      float(height) * i->image_yscale, i->image_angle, uint32_t(i->image_blend),
+                      i->image_alpha, false);
+        return;
+    }
     const int32_t f = DrawFrame(i->GetImageIndex(), false);
     if (f < 0 || !BitmapFrames(this)) return;
     const float r = std::max(std::fabs(float(cullRadius) * i->image_xscale),
@@ -93,6 +109,11 @@ void CSprite::DrawInstance(CInstance* i) {
 }
 
 void CSprite::DrawInstanceSimple(CInstance* i) {
+    if (HasNineSlice()) {
+        DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height),
+                      0.0f, 0xFFFFFF, GR_Draw_GetAlpha(), false);
+        return;
+    }
     const int32_t f = DrawFrame(i->GetImageIndex(), true);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius))) return;
@@ -104,6 +125,10 @@ void CSprite::DrawStretched(float frame, float x, float y, float w, float h, uin
                             float alpha) {
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !(w > 0.0f) || !(h > 0.0f) || width <= 0 || height <= 0) return;
+    if (HasNineSlice()) {
+        DrawNineSlice(frame, x, y, w, h, 0.0f, colour, alpha, true);
+        return;
+    }
     if (!BitmapFrames(this)) return;
     if (!GR_TPE_Draw(GetFrameTPE(f), 0.0f, 0.0f, x, y, w / float(width), h / float(height), 0.0f,
                      colour, alpha))

@@ -1,9 +1,12 @@
 // The sprite information built-ins: a frame's texture handle and its texture coordinates.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
+#include "runner/code/script_object.h"
 #include "runner/core/double_saturate.h"
 #include "runner/core/instance.h"
 #include "runner/core/object_base.h"
@@ -15,6 +18,8 @@
 #include "runner/gfx/texture_table.h"
 #include "runner/lib/array_result.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/held_value.h"
+#include "runner/sequence/sequence_track.h"
 
 namespace {
 
@@ -88,7 +93,102 @@ void sprite_get_uvs(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, 
     }
 }
 
+// Makes the value an array of the values, or the number 0 when there are none.
+void ArrayOrZero(RValue* out, std::vector<CHeldValue>& items) {
+    if (items.empty()) {
+        Result_SetReal(out, 0);
+        return;
+    }
+    RValueArray* array = ArrayResult_Make(out, int32_t(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        ArrayResult_Store(array, int32_t(i), items[i].Get());
+}
+
+void FrameStruct(const TPE* e, RValue* out) {
+    VVObjectBase* f = Struct_CreateValue(out);
+    Struct_InitObject(out);
+    f->AddInt("x", e->x, 0);
+    f->AddInt("y", e->y, 0);
+    f->AddInt("w", e->width, 0);
+    f->AddInt("h", e->height, 0);
+    f->AddInt("x_offset", e->xOffset, 0);
+    f->AddInt("y_offset", e->yOffset, 0);
+    f->AddInt("crop_width", e->targetWidth, 0);
+    f->AddInt("crop_height", e->targetHeight, 0);
+    f->AddInt("original_width", e->frameWidth, 0);
+    f->AddInt("original_height", e->frameHeight, 0);
+    f->AddInt("texture", e->texture, 0);
+}
+
+// "frame_info" from the first track of the sequence: one struct per keyframe.
+void FrameInfo(const CSequence* sequence, RValue* out) {
+    std::vector<CHeldValue> items(sequence->tracks.empty() ? 0
+                                                           : sequence->tracks[0]->keys.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CSequenceKeyframe& k = sequence->tracks[0]->keys[i];
+        VVObjectBase* f = Struct_CreateValue(items[i].Get());
+        Struct_InitObject(items[i].Get());
+        f->AddReal("frame", k.start, 0);
+        f->AddReal("duration", k.length, 0);
+        f->AddInt("image_index", k.channelValue, 0);
+    }
+    if (items.empty()) return;
+    ArrayOrZero(out, items);
+}
+
+void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    const CSprite* sp = SpriteArg(args);
+    if (!sp) return;
+    VVObjectBase* s = Struct_CreateValue(result);
+    Struct_InitObject(result);
+    s->AddInt("width", sp->width, 0);
+    s->AddInt("height", sp->height, 0);
+    s->AddInt("xoffset", sp->xOrigin, 0);
+    s->AddInt("yoffset", sp->yOrigin, 0);
+    s->AddBool("transparent", sp->transparent, 0);
+    s->AddBool("smooth", sp->smooth, 0);
+    s->AddBool("preload", sp->preload, 0);
+    s->AddInt("type", sp->kind, 0);
+    s->AddReal("bbox_left", sp->bboxLeft, 0);
+    s->AddReal("bbox_top", sp->bboxTop, 0);
+    s->AddReal("bbox_right", sp->bboxRight, 0);
+    s->AddReal("bbox_bottom", sp->bboxBottom, 0);
+    s->AddString("name", sp->name ? sp->name : "", 0);
+    const bool noFrames =
+        sp->kind == SPRITE_KIND_BITMAP && (sp->frameTPEs.empty() || !sp->frameTPEs[0]);
+    s->AddInt("num_subimages", noFrames ? 0 : sp->frameCount, 0);
+    s->AddReal("frame_speed", sp->sequence ? sp->playbackSpeed : 1.0, 0);
+    s->AddInt("frame_type", sp->sequence ? sp->playbackSpeedType : -1, 0);
+    s->AddBool("use_mask", sp->collisionKind == SPRITE_COLLISION_PRECISE, 0);
+    s->AddBool("rotated_bounds", sp->collisionKind == SPRITE_COLLISION_ROTATED_RECTANGLE, 0);
+    s->AddInt("num_masks",
+              sp->ownedMasks.empty() ? sp->maskCount : int32_t(sp->ownedMasks.size()), 0);
+    if (sp->kind == SPRITE_KIND_BITMAP) {
+        const int32_t n = noFrames ? 0 : sp->frameCount;
+        std::vector<CHeldValue> frames(size_t(std::max(n, 0)));
+        for (int32_t i = n - 1; i >= 0; --i) {
+            const TPE* e = sp->GetFrameTPE(i);
+            if (e) FrameStruct(e, frames[size_t(i)].Get());
+        }
+        CHeldValue list;
+        ArrayOrZero(list.Get(), frames);
+        s->AddRValue("frames", list.Get(), 0);
+    }
+    CHeldValue none;
+    s->AddRValue("nineslice", none.Get(), 0);
+    if (sp->sequence) {
+        s->AddRValue("messages", none.Get(), 0);
+        CHeldValue info;
+        FrameInfo(sp->sequence, info.Get());
+        s->AddRValue("frame_info", info.Get(), 0);
+    } else {
+        s->AddRValue("frame_info", none.Get(), 0);
+        s->AddRValue("messages", none.Get(), 0);
+    }
+}
+
 const BuiltinFunction kRows[] = {
+    {"sprite_get_info", Builtin_Fixed<1, sprite_get_info>, 1},
     {"sprite_get_texture", Builtin_Fixed<2, sprite_get_texture>, 2},
     {"sprite_get_uvs", Builtin_Fixed<2, sprite_get_uvs>, 2},
 };

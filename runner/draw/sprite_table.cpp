@@ -3,8 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/core/instance.h"
+#include "runner/core/instance_flag.h"
 #include "runner/core/open_hash_map.h"
+#include "runner/data/load_save.h"
 #include "runner/draw/sprite.h"
+#include "runner/run/room.h"
 
 namespace {
 
@@ -103,4 +107,112 @@ int32_t Sprite_Add(CSprite* sprite) {
 
 int32_t Sprite_CreateNew() {
     return Sprite_Add(new CSprite());
+}
+
+namespace {
+
+// Gives the last slot back after a failed load.
+void GiveBack(int32_t index) {
+    SpriteTable& t = Table();
+    Sprite_SetSlot(index, nullptr, nullptr);
+    if (static_cast<size_t>(index) + 1 == t.sprites.size()) {
+        t.sprites.pop_back();
+        t.names.pop_back();
+    }
+}
+
+// Stores the slot's index and name in its sprite again after a load cleared them.
+void Rebind(int32_t index) {
+    SpriteTable& t = Table();
+    CSprite* s = t.sprites[size_t(index)];
+    s->index = index;
+    s->name = t.names[size_t(index)].get();
+}
+
+bool IsAddress(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+} // namespace
+
+void Sprite_MarkInstancesDirty(int32_t index) {
+    if (!Run_CurrentRoom) return;
+    for (CRoomInstanceList* list : {&Run_CurrentRoom->active, &Run_CurrentRoom->deactivated})
+        for (CInstance* i = list->first; i; i = i->nextInRoom)
+            if (i->sprite_index == index) i->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
+}
+
+int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
+                   int32_t xorigin, int32_t yorigin) {
+    if (!name || IsAddress(name)) return -1;
+    const int32_t index = Sprite_CreateNew();
+    if (!LoadSave_SaveFileExists(name) && !LoadSave_BundleFileExists(name)) {
+        GiveBack(index);
+        return -1;
+    }
+    if (!Sprite_Get(index)->LoadFromFile(name, frames, SPRITE_COLLISION_RECTANGLE,
+                                         removeBackground, smooth, xorigin, yorigin,
+                                         !removeBackground)) {
+        GiveBack(index);
+        return -1;
+    }
+    Rebind(index);
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t collision,
+                    bool transparent, bool smooth, int32_t xorigin, int32_t yorigin) {
+    if (index < 0 || static_cast<size_t>(index) >= Table().sprites.size()) return false;
+    if (!name || IsAddress(name)) return false;
+    if (!LoadSave_SaveFileExists(name) && !LoadSave_BundleFileExists(name)) return false;
+    SpriteTable& t = Table();
+    if (!t.sprites[size_t(index)]) {
+        t.sprites[size_t(index)] = new CSprite();
+        if (!t.names[size_t(index)]) {
+            char fresh[32];
+            std::snprintf(fresh, sizeof fresh, "__newsprite%d", index);
+            t.names[size_t(index)].reset(CopyName(fresh));
+            t.byName.InsertString(t.names[size_t(index)].get(), index);
+        }
+    }
+    const bool loaded = t.sprites[size_t(index)]->LoadFromFile(
+        name, frames, collision, transparent, smooth, xorigin, yorigin, !transparent);
+    Rebind(index);
+    Sprite_MarkInstancesDirty(index);
+    return loaded;
+}
+
+bool Sprite_Delete(int32_t index) {
+    if (!Sprite_Exists(index)) return false;
+    Sprite_SetSlot(index, nullptr, nullptr);
+    return true;
+}
+
+int32_t Sprite_Duplicate(int32_t index) {
+    const CSprite* source = Sprite_Get(index);
+    if (!source) return -1;
+    const int32_t copyIndex = Sprite_CreateNew();
+    CSprite* copy = Sprite_Get(copyIndex);
+    copy->Assign(*source);
+    if (copy->bitmaps.empty() && copy->frameCount > 0 && copy->GenerateBitmaps()) {
+        // The copy's frames become its own textures, masks and box.
+        copy->maskData = nullptr;
+        copy->maskCount = 0;
+        copy->ownedMasks.clear();
+        copy->CreateFrameTextures();
+        copy->CreateFrameTPEs();
+        copy->ComputeBBox();
+    }
+    Rebind(copyIndex);
+    return copyIndex;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    SpriteTable& t = Table();
+    const CSprite* from = Sprite_Get(source);
+    if (!from || destination < 0 || size_t(destination) >= t.sprites.size()) return false;
+    if (!t.sprites[size_t(destination)]) t.sprites[size_t(destination)] = new CSprite();
+    if (t.sprites[size_t(destination)] != from) t.sprites[size_t(destination)]->Assign(*from);
+    Rebind(destination);
+    return true;
 }

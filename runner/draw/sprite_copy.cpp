@@ -1,0 +1,169 @@
+// Copies between sprites: duplicating and assigning, appending frames, and alpha from another
+// sprite. They work on CPU copies of the frames and make the textures again from them.
+#include <cstring>
+
+#include "runner/code/error.h"
+#include "runner/core/memory_manager.h"
+#include "runner/draw/sprite.h"
+#include "runner/gfx/bitmap32.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_page_entry.h"
+#include "runner/gfx/texture_readback.h"
+#include "runner/gfx/texture_table.h"
+
+namespace {
+
+// A transparent bitmap of the size.
+CBitmap32* Transparent(int32_t width, int32_t height) {
+    auto* b = new CBitmap32();
+    b->InitEmpty(width, height, 0);
+    uint8_t* pixels = nullptr;
+    const int32_t size = b->GetData(&pixels);
+    if (pixels) std::memset(pixels, 0, size_t(size));
+    return b;
+}
+
+// The frame's page rectangle read back into a frame-sized bitmap; null when it cannot be read.
+CBitmap32* ReadFrame(const TPE* e, int32_t width, int32_t height) {
+    if (!e || width <= 0 || height <= 0) return nullptr;
+    if (!GR_Texture_Get(e->texture, false, true, true, false)) return nullptr;
+    GPUTexture* texture = GR_Texture_GetGPU(e->texture);
+    if (!texture || texture->format != SURFACE_FORMAT_RGBA8UNORM) return nullptr;
+    CBitmap32* frame = Transparent(width, height);
+    if (e->width <= 0 || e->height <= 0) return frame;
+    uint8_t* page = GR_Texture_ReadPixelsEx(texture, e->x, e->y, e->width, e->height);
+    if (!page) {
+        delete frame;
+        return nullptr;
+    }
+    uint8_t* pixels = nullptr;
+    frame->GetData(&pixels);
+    // The page rectangle is stretched to the drawn rectangle inside the frame.
+    const int32_t tw = e->targetWidth > 0 ? e->targetWidth : 1;
+    const int32_t th = e->targetHeight > 0 ? e->targetHeight : 1;
+    for (int32_t y = 0; y < th; ++y) {
+        const int32_t fy = e->yOffset + y;
+        if (fy < 0 || fy >= height) continue;
+        const int32_t sy = y * e->height / th;
+        for (int32_t x = 0; x < tw; ++x) {
+            const int32_t fx = e->xOffset + x;
+            if (fx < 0 || fx >= width) continue;
+            const int32_t sx = x * e->width / tw;
+            std::memcpy(pixels + (size_t(fy) * size_t(width) + size_t(fx)) * 4,
+                        page + (size_t(sy) * size_t(e->width) + size_t(sx)) * 4, 4);
+        }
+    }
+    MemoryManager::Free(page);
+    return frame;
+}
+
+CBitmap32* Copy(const CBitmap32* b) {
+    auto* copy = new CBitmap32();
+    if (b) copy->InitCopy(*b);
+    return copy;
+}
+
+} // namespace
+
+bool CSprite::GenerateBitmaps() {
+    std::vector<CBitmap32*> read;
+    for (int32_t i = 0; i < frameCount; ++i) {
+        CBitmap32* frame = ReadFrame(GetFrameTPE(i), width, height);
+        if (!frame) {
+            for (CBitmap32* b : read)
+                delete b;
+            return false;
+        }
+        read.push_back(frame);
+    }
+    FreeBitmaps();
+    bitmaps = std::move(read);
+    return true;
+}
+
+void CSprite::Assign(const CSprite& source) {
+    if (source.kind != SPRITE_KIND_BITMAP) return;
+    const int32_t keepIndex = index;
+    const char* keepName = name;
+    Clear();
+    index = keepIndex;
+    name = keepName;
+    width = source.width;
+    height = source.height;
+    bboxLeft = source.bboxLeft;
+    bboxTop = source.bboxTop;
+    bboxRight = source.bboxRight;
+    bboxBottom = source.bboxBottom;
+    transparent = source.transparent;
+    smooth = source.smooth;
+    preload = source.preload;
+    bboxMode = source.bboxMode;
+    collisionKind = source.collisionKind;
+    xOrigin = source.xOrigin;
+    yOrigin = source.yOrigin;
+    frameCount = source.frameCount;
+    cullRadius = source.cullRadius;
+    if (!source.bitmaps.empty()) {
+        for (const CBitmap32* b : source.bitmaps)
+            bitmaps.push_back(Copy(b));
+        CreateFrameTextures();
+        CreateFrameTPEs();
+        ComputeBBox();
+    } else {
+        // Data-file page entries and masks are shared; they live as long as the game.
+        frameTPEs = source.frameTPEs;
+        maskData = source.maskData;
+        maskCount = source.maskCount;
+        perFrameMasks = source.perFrameMasks;
+        std::memcpy(maskBox, source.maskBox, sizeof maskBox);
+        ownedMasks = source.ownedMasks;
+    }
+    if (source.nineSlice) nineSlice = new CNineSlice(*source.nineSlice);
+}
+
+void CSprite::AddFromSprite(const CSprite& source) {
+    if (frameCount <= 0) {
+        width = source.width;
+        height = source.height;
+    }
+    if (fromDataFile) {
+        Error_Report("sprite_merge() requires the destination sprite to have been either "
+                     "duplicated or loaded dynamically");
+        return;
+    }
+    // Frames shared with a data-file sprite are read back first, so that the shared entries
+    // are never grown in place.
+    if (bitmaps.empty() && frameCount > 0 && !GenerateBitmaps()) return;
+    for (int32_t i = 0; i < source.frameCount; ++i) {
+        CBitmap32* frame = size_t(i) < source.bitmaps.size()
+                               ? Copy(source.bitmaps[size_t(i)])
+                               : ReadFrame(source.GetFrameTPE(i), source.width, source.height);
+        if (!frame) frame = Transparent(width, height);
+        frame->Resize(width, height);
+        bitmaps.push_back(frame);
+    }
+    frameCount = int32_t(bitmaps.size());
+    CreateFrameTextures();
+    CreateFrameTPEs();
+    ComputeBBox();
+    ComputeCullRadius();
+}
+
+void CSprite::SetAlphaFromSprite(const CSprite& source) {
+    if (source.frameCount <= 0) return;
+    if (!ownsTPEs) {
+        Error_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have "
+                     "been duplicated");
+        return;
+    }
+    if (!source.ownsTPEs) {
+        Error_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been "
+                     "duplicated");
+        return;
+    }
+    if (source.bitmaps.empty()) return;
+    for (size_t i = 0; i < bitmaps.size(); ++i)
+        bitmaps[i]->ApplyAlphaMask(source.bitmaps[i % source.bitmaps.size()]);
+    CreateFrameTextures();
+    CreateFrameTPEs();
+}
