@@ -4,6 +4,7 @@
 // image computed here from the tile rules alone.
 #include "runner/code/code_link.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -11,6 +12,7 @@
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
+#include "runner/layer/layer.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
@@ -19,33 +21,27 @@
 #include "runner/run/room_table.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
 namespace {
 
-Pixel FromWord(uint32_t rgba) {
-    return {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
-}
-
-// The colour of the room point at a pixel centre: the tile rules applied by hand.
-Pixel Expected(float rx, float ry) {
-    const int32_t column = int32_t(rx) / 8;
-    const int32_t row = int32_t(ry) / 8;
-    const uint32_t cell = column < 5 && row < 6 ? PictureCell(column, row) : 0;
-    const uint32_t tile = cell & 0x7FFFF;
-    if (tile == 0) return FromWord(0xFF000000 | kPictureRoomColour);
-    // Where in the quad, 0..1 across and down; then where in the tile image.
-    const float fx = (rx - float(column * 8)) / 8;
-    const float fy = (ry - float(row * 8)) / 8;
-    float u = fx, v = fy;
-    if (cell & 0x40000000) {
-        u = fy; // rotated: the left edge shows the image's top row turned
-        v = 1 - fx;
-    }
-    if (cell & 0x10000000) u = 1 - u;
-    if (cell & 0x20000000) v = 1 - v;
-    const int32_t quadrant = (v < 0.5f ? 0 : 2) + (u < 0.5f ? 0 : 1);
-    return FromWord(kPictureQuadrants[tile][quadrant]);
+// The element picture's colour at a window pixel (one pixel per room unit): the drawers' rules
+// applied by hand, the nearest layer first.
+Pixel ExpectedElements(int32_t x, int32_t y) {
+    auto inside = [&](int32_t left, int32_t top, int32_t w, int32_t h) {
+        return x >= left && x < left + w && y >= top && y < top + h;
+    };
+    auto quadrant = [](int32_t u, int32_t v) { return (v < 4 ? 0 : 2) + (u < 4 ? 0 : 1); };
+    if (inside(kElementsInstanceX, kElementsInstanceY, 8, 8))
+        return PixelFromWord(kPictureQuadrants[1][quadrant(x - kElementsInstanceX,
+                                                      y - kElementsInstanceY)]);
+    if (inside(kElementsTileX, kElementsTileY, 4, 8))
+        return PixelFromWord(kPictureQuadrants[1][quadrant(4 + x - kElementsTileX, y - kElementsTileY)]);
+    if (inside(kElementsSpriteX, kElementsSpriteY, 16, 16))
+        return PixelFromWord(kPictureQuadrants[1][quadrant((x - kElementsSpriteX) / 2,
+                                                      (y - kElementsSpriteY) / 2)]);
+    return PixelFromWord(kPictureQuadrants[2][quadrant(x % 8, y % 8)]);
 }
 
 class FirstPictureTest : public GlDeviceTest {
@@ -58,6 +54,13 @@ class FirstPictureTest : public GlDeviceTest {
         ViewPort_ResetAll();
     }
     void TearDown() override {
+        FreeGame();
+        ApplicationSurface_Reset();
+        GlDeviceTest::TearDown();
+    }
+
+    // What the runner's shut-down frees of a game, the layer pools included.
+    void FreeGame() {
         Run_FreeLiveRooms();
         Room_FreeAll();
         Carried_FreeAll();
@@ -65,14 +68,37 @@ class FirstPictureTest : public GlDeviceTest {
         ObjectLists_Free();
         CameraManager::Clear();
         GR_Surface_FreeAll();
+        Sprite_FreeAll();
         // Page images lie in the game image: the textures go while it is still loaded.
         GR_Texture_FreeAll();
         TestGame_Unload();
         Loader_ForgetImage();
         delete g_TextureLoadManager;
         g_TextureLoadManager = nullptr;
-        ApplicationSurface_Reset();
-        GlDeviceTest::TearDown();
+        LayerPools_Free();
+    }
+
+    // Starts the element picture's room, draws one frame and counts the pixels that differ
+    // from the expected image.
+    int32_t DrawElementsAndCompare() {
+        if (!TestGame_Load(LayerGame_BuildElements(), TestGame_FillWithoutCode)) return -1;
+        ObjectLists_Build(0);
+        Room_Start(0, false);
+        GR_D3D_BeginFrame();
+        Run_DrawAll();
+        const std::vector<Pixel> screen = ReadScreen();
+        if (screen.size() != size_t(kWidth * kHeight)) return -1;
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const Pixel want = ExpectedElements(x, y);
+                const Pixel got = screen[size_t(y * kWidth + x)];
+                if (!Near(got, want, 2) && wrong++ < 10)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got
+                                  << ", expected " << want;
+            }
+        }
+        return wrong;
     }
 };
 
@@ -87,9 +113,7 @@ TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
     int32_t wrong = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
-            // Port 0 shows room x 0..32, port 1 room x 16..48, one pixel per room unit.
-            const float rx = x < 32 ? float(x) + 0.5f : float(x - 32 + 16) + 0.5f;
-            const Pixel want = Expected(rx, float(y) + 0.5f);
+            const Pixel want = PictureExpectedAt(x, y);
             const Pixel got = screen[size_t(y * kWidth + x)];
             if (!Near(got, want, 2) && wrong++ < 10)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
@@ -97,6 +121,26 @@ TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstPictureTest, BackgroundSpriteTileAndInstanceElementsDrawThroughTheSpriteDrawer) {
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
+}
+
+// The layer pools are freed with the game; a second start takes fresh records and leaves
+// nothing of the first behind.
+TEST_F(FirstPictureTest, ASecondStartAfterShutDownDrawsTheSamePicture) {
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
+    FreeGame();
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    ApplicationSurface_Reset();
+    ViewPort_ResetAll();
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
 }
 
 } // namespace
