@@ -1,7 +1,6 @@
 // The layer tests' game data file.
 #include "tests/layer/layer_game.h"
 
-#include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
 
 using namespace datafile;
@@ -336,18 +335,12 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot) {
     r.layers = {tiles};
     if (shot) {
         w.Header().gameName = "LayerShot";
-        const AssemblyResult code = Assemble(w, R"(
-.code obj_camera_gui_end
-  push.s "shot.png"
-  conv.s.v
-  call.i screen_save 1
-  popz.v
-  call.i game_end 0
-  popz.v
-)");
+        CodeEntry entry;
+        entry.name = kPictureShotCodeName;
+        const int32_t code = int32_t(w.AddCode(entry));
         ObjectRecord camera;
         camera.name = "obj_camera";
-        camera.events = {{8, 75, int32_t(code.codeRows.at("obj_camera_gui_end"))}};
+        camera.events = {{8, 75, code}};
         w.AddObject(camera);
         r.instances = {Placed(3, 100001, 0, 0)};
         RoomLayer instances;

@@ -58,8 +58,9 @@ inline constexpr uint32_t kPictureQuadrants[3][4] = {
 // rows 1 and 4, rotate on columns 2 and 3; the cell (4, 5) is empty.
 uint32_t PictureCell(int32_t column, int32_t row);
 // With `shot` the game is "LayerShot" and room 0 also holds, on a layer "Instances" of depth 0,
-// an instance of object 3 "obj_camera" whose Draw GUI End event saves the screen as "shot.png"
-// and ends the game.
+// an instance of object 3 "obj_camera" whose Draw GUI End event is the compiled code row 1,
+// kPictureShotCodeName.
+inline constexpr const char* kPictureShotCodeName = "lfc_Object_obj_camera_Draw_75";
 std::vector<uint8_t> LayerGame_BuildPicture(bool shot = false);
 
 // The element picture: a 64 x 48 window and a room of the same size without views, in colour

@@ -1,7 +1,7 @@
-// The runner executable end to end: `runner -game <file>` on the writer-built picture room (its
-// colour, a tilemap of mirrored, flipped and rotated tiles and two views) saves the screen from
-// its Draw GUI End event and ends; the PNG is read with PIL and compared with the image the tile
-// rules give.
+// The runner end to end: a runner executable linked with the picture game's compiled event runs
+// `-game <file>` on the writer-built picture room (its colour, a tilemap of mirrored, flipped and
+// rotated tiles and two views), saves the screen from its Draw GUI End event and ends; the PNG
+// is read with PIL and compared with the image the tile rules give.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +29,7 @@ std::string FindFile(const std::string& folder, const std::string& name) {
 TEST(RunnerPicture, TheRunnerShowsTheRoomColourTilesAndViewsInItsWindow) {
     E2EFolder folder;
     WriteFile(folder.Path() + "/game.win", LayerGame_BuildPicture(true));
-    const E2ERun run = E2E_Run(RUNNER_EXE, folder.Path(), {"-game", "game.win"});
+    const E2ERun run = E2E_Run(PICTURE_SHOT_GAME, folder.Path(), {"-game", "game.win"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string shot = FindFile(folder.Path(), "shot.png");
     ASSERT_FALSE(shot.empty()) << run.output;
