@@ -13,6 +13,7 @@
 #include "runner/core/instance.h"
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_pass_builtins.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins_rows.h"
@@ -439,6 +440,7 @@ void Layer_RegisterBuiltins() {
     Function_AddRows(g_TilemapRows, g_TilemapRowCount);
     Function_AddRows(g_LayerInstanceRows, g_LayerInstanceRowCount);
     DrawPass_AddBuiltins();
+    CameraManager_InstallSurfaceHooks();
 }
 
 const BuiltinFunction g_LayerGeneralRows[] = {

@@ -2,6 +2,7 @@
 // Mesa's llvmpipe) through the whole draw pass, its room colour, a tilemap of mirrored,
 // flipped and rotated tiles from a texture page and two views read back and compared with an
 // image computed here from the tile rules alone.
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/draw/sprite.h"
@@ -13,6 +14,10 @@
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
 #include "runner/layer/layer.h"
+#include "runner/layer/layer_builtins.h"
+#include "runner/run/room.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/view_matrices.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
@@ -141,6 +146,80 @@ TEST_F(FirstPictureTest, ASecondStartAfterShutDownDrawsTheSamePicture) {
     ApplicationSurface_Reset();
     ViewPort_ResetAll();
     EXPECT_EQ(DrawElementsAndCompare(), 0);
+}
+
+} // namespace
+
+namespace {
+
+bool SameMatrix(const Matrix& a, const Matrix& b) {
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            if (a.m[r][c] != b.m[r][c]) return false;
+    return true;
+}
+
+// Binding a surface inside a view draws through the default camera over the surface; the
+// matching reset makes the view's camera and its matrices current again, or, when that camera
+// was destroyed meanwhile, shows the saved rectangle.
+class SurfaceCameraTest : public FirstPictureTest {
+  protected:
+    void SetUp() override {
+        FirstPictureTest::SetUp();
+        Layer_RegisterBuiltins();
+        ASSERT_TRUE(TestGame_Load(LayerGame_BuildPicture(), TestGame_FillWithoutCode));
+        ObjectLists_Build(0);
+        Room_Start(0, false);
+        GR_D3D_BeginFrame();
+        camera = Run_CurrentRoom->views[1].cameraId;
+        CameraManager::SetActive(camera);
+        CameraManager::GetActive()->Apply();
+        GR_GetMatrix(MATRIX_VIEW, view);
+        GR_GetMatrix(MATRIX_PROJECTION, projection);
+        surface = GR_Surface_Create(20, 10, -1, int32_t(SURFACE_FORMAT_RGBA8UNORM));
+    }
+    void TearDown() override {
+        Function_FreeAll();
+        FirstPictureTest::TearDown();
+    }
+
+    int32_t camera = -1;
+    int32_t surface = -1;
+    Matrix view{}, projection{};
+};
+
+TEST_F(SurfaceCameraTest, TheResetGivesBackTheViewsCameraAndItsMatricesAfterAnotherCamera) {
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface, -1));
+    Matrix inside;
+    GR_GetMatrix(MATRIX_VIEW, inside);
+    EXPECT_FALSE(SameMatrix(inside, view));
+    EXPECT_EQ(g_ViewArea.width, 20);
+    EXPECT_EQ(g_ViewArea.height, 10);
+    // What a Draw event applying another camera into the surface does.
+    const int32_t other = Run_CurrentRoom->views[0].cameraId;
+    CameraManager::SetActive(other);
+    CameraManager::GetActive()->Apply();
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    ASSERT_NE(CameraManager::GetActive(), nullptr);
+    EXPECT_EQ(CameraManager::GetActive()->id, camera);
+    Matrix after, afterProjection;
+    GR_GetMatrix(MATRIX_VIEW, after);
+    GR_GetMatrix(MATRIX_PROJECTION, afterProjection);
+    EXPECT_TRUE(SameMatrix(after, view));
+    EXPECT_TRUE(SameMatrix(afterProjection, projection));
+}
+
+TEST_F(SurfaceCameraTest, ACameraDestroyedWhileBoundLeavesTheSavedRectangle) {
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface, -1));
+    CameraManager::Destroy(camera);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(g_ViewArea.x, 16);
+    EXPECT_EQ(g_ViewArea.y, 0);
+    EXPECT_EQ(g_ViewArea.width, 32);
+    EXPECT_EQ(g_ViewArea.height, 48);
+    Matrix after;
+    GR_GetMatrix(MATRIX_VIEW, after);
+    EXPECT_TRUE(SameMatrix(after, view));
 }
 
 } // namespace
