@@ -435,6 +435,16 @@ std::vector<uint8_t> LayerGame_BuildElements() {
     return w.Build();
 }
 
+std::vector<uint8_t> LayerGame_BuildEffects(
+    const std::vector<std::pair<std::string, std::string>>& effects) {
+    DataFileWriter w = Base();
+    w.Header().roomOrder = {0};
+    for (const auto& [name, json] : effects)
+        w.AddEffect({name, json});
+    w.AddRoom(LayersRoom());
+    return w.Build();
+}
+
 std::vector<uint8_t> LayerGame_BuildBench() {
     DataFileWriter w = Base();
     w.Header().windowWidth = 1280;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The names of the code rows, in the order of the compiled code table.
@@ -73,6 +75,10 @@ inline constexpr int32_t kElementsSpriteX = 20, kElementsSpriteY = 12;
 inline constexpr int32_t kElementsTileX = 44, kElementsTileY = 4;
 inline constexpr int32_t kElementsInstanceX = 4, kElementsInstanceY = 36;
 std::vector<uint8_t> LayerGame_BuildElements();
+
+// The layer game with layer-effect definitions (name, JSON text) in its FEDS chunk.
+std::vector<uint8_t> LayerGame_BuildEffects(
+    const std::vector<std::pair<std::string, std::string>>& effects);
 
 // The benchmark's game: a 1280 x 720 window; tileset 1 of 16 x 16 tiles from a 256 x 16 page;
 // room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
