@@ -4,6 +4,9 @@
 // image computed here from the tile rules alone.
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
@@ -84,19 +87,29 @@ class FirstPictureTest : public GlDeviceTest {
     }
 
     // Starts the element picture's room, draws one frame and counts the pixels that differ
-    // from the expected image.
-    int32_t DrawElementsAndCompare() {
+    // from the expected image; the text item's box is left to TextPixels.
+    int32_t DrawElementsAndCompare(int32_t cursorSprite = -1) {
         if (!TestGame_Load(LayerGame_BuildElements(), TestGame_FillWithoutCode)) return -1;
         ObjectLists_Build(0);
         Room_Start(0, false);
+        if (cursorSprite >= 0) {
+            Variable_BuiltIn_Init();
+            RValue value{};
+            RValue_InitReal(&value, cursorSprite);
+            Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find("cursor_sprite"),
+                                 ARRAY_INDEX_NONE, &value);
+        }
         GR_D3D_BeginFrame();
         Run_DrawAll();
-        const std::vector<Pixel> screen = ReadScreen();
+        screen = ReadScreen();
         if (screen.size() != size_t(kWidth * kHeight)) return -1;
         int32_t wrong = 0;
         for (int32_t y = 0; y < kHeight; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
-                const Pixel want = ExpectedElements(x, y);
+                if (InTextBox(x, y)) continue;
+                Pixel want = ExpectedElements(x, y);
+                if (cursorSprite >= 0 && x < 8 && y < 8)
+                    want = PixelFromWord(kPictureQuadrants[1][(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
                 const Pixel got = screen[size_t(y * kWidth + x)];
                 if (!Near(got, want, 2) && wrong++ < 10)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got
@@ -105,6 +118,22 @@ class FirstPictureTest : public GlDeviceTest {
         }
         return wrong;
     }
+
+    // The text item's box: from its position to the window's edges.
+    static bool InTextBox(int32_t x, int32_t y) {
+        return x >= kElementsTextX && y >= kElementsTextY;
+    }
+
+    // The white pixels of the text item's box.
+    int32_t TextPixels() const {
+        int32_t white = 0;
+        for (int32_t y = kElementsTextY; y < kHeight; ++y)
+            for (int32_t x = kElementsTextX; x < kWidth; ++x)
+                if (Near(screen[size_t(y * kWidth + x)], Pixel{255, 255, 255, 255}, 2)) ++white;
+        return white;
+    }
+
+    std::vector<Pixel> screen;
 };
 
 TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
@@ -134,6 +163,15 @@ namespace {
 
 TEST_F(FirstPictureTest, BackgroundSpriteTileAndInstanceElementsDrawThroughTheSpriteDrawer) {
     EXPECT_EQ(DrawElementsAndCompare(), 0);
+    // The text item is drawn where it stands, without its layer's x offset of 100.
+    EXPECT_GT(TextPixels(), 10);
+}
+
+// The cursor sprite is drawn last, over the room, at the mouse's window position (0, 0) with
+// the drawn-frame counter's frame.
+TEST_F(FirstPictureTest, TheCursorSpriteIsDrawnOverTheRoomAtTheMouse) {
+    EXPECT_EQ(DrawElementsAndCompare(0), 0);
+    Variable_BuiltIn_Clear();
 }
 
 // The layer pools are freed with the game; a second start takes fresh records and leaves

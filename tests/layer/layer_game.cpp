@@ -430,7 +430,19 @@ std::vector<uint8_t> LayerGame_BuildElements() {
     things.name = "Things";
     things.id = 3;
     things.instances = {100001};
-    r.layers = {back, assets, things};
+    RoomLayer texts;
+    texts.name = "Texts";
+    texts.id = 4;
+    texts.kind = 3;
+    texts.depth = -10;
+    texts.xOffset = 100;
+    RoomLayerText text;
+    text.name = "label";
+    text.x = kElementsTextX;
+    text.y = kElementsTextY;
+    text.text = "HH";
+    texts.texts = {text};
+    r.layers = {back, assets, things, texts};
     w.AddRoom(r);
     return w.Build();
 }

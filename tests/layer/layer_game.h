@@ -70,10 +70,12 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot = false);
 // with origin (0, 0) on a 16 x 8 page; object 3 "obj_sprited" shows it and has no Draw event.
 // Layers from the deepest: "Back" a background of spr_quads frame 1 tiled both ways; "Assets"
 // a sprite element of frame 0 at (20, 12) scaled by 2 and a tile element of the frame's right
-// half (left 4, top 0, 4 x 8) at (44, 4); "Things" an obj_sprited instance at (4, 36).
+// half (left 4, top 0, 4 x 8) at (44, 4); "Things" an obj_sprited instance at (4, 36); "Texts"
+// (depth -10, x offset 100) a white text item "HH" in the built-in font at (40, 30).
 inline constexpr int32_t kElementsSpriteX = 20, kElementsSpriteY = 12;
 inline constexpr int32_t kElementsTileX = 44, kElementsTileY = 4;
 inline constexpr int32_t kElementsInstanceX = 4, kElementsInstanceY = 36;
+inline constexpr int32_t kElementsTextX = 40, kElementsTextY = 30;
 std::vector<uint8_t> LayerGame_BuildElements();
 
 // The layer game with layer-effect definitions (name, JSON text) in its FEDS chunk.
