@@ -8,18 +8,19 @@
 
 #include "runner/code/error.h"
 #include "runner/core/console.h"
-#include "runner/core/rvalue.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
-#include "runner/core/object_base.h"
 #include "runner/core/variable_names.h"
 
 namespace {
 
 std::string TextOf(json_object* object, const char* key) {
     json_object* value = nullptr;
-    if (!json_object_object_get_ex(object, key, &value) || !json_object_is_type(value, json_type_string))
+    if (!json_object_object_get_ex(object, key, &value) ||
+        !json_object_is_type(value, json_type_string))
         return {};
     return json_object_get_string(value);
 }
@@ -129,7 +130,7 @@ void EffectInfo::Parse(const char* text) {
         name = TextOf(root, "name");
         displayName = TextOf(root, "displayname");
         const std::string type = TextOf(root, "type");
-        kind = type == "filter" ? EFFECT_KIND_FILTER
+        kind = type == "filter"   ? EFFECT_KIND_FILTER
                : type == "effect" ? EFFECT_KIND_EFFECT
                                   : EFFECT_KIND_NONE;
         shaderOrConstructor = kind == EFFECT_KIND_EFFECT ? name : name + "_shader";

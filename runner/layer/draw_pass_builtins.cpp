@@ -43,15 +43,14 @@ void F_display_set_gui_size(RValue* result, VVObjectBase*, VVObjectBase*, int32_
     RealResult(result, 0);
 }
 
-void F_display_set_gui_maximise(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc,
-                                RValue* args) {
+void F_display_set_gui_maximise(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     GuiSettings& g = g_GuiSettings;
     g.maximise = true;
     g.xOffset = g.yOffset = kNotGiven;
     g.xScale = g.yScale = 1.0f;
     g.width = g.height = -1;
-    const bool bothUnset = argc == 2 && Arg_GetFloat(args, 0) == -1.0f &&
-                           Arg_GetFloat(args, 1) == -1.0f;
+    const bool bothUnset =
+        argc == 2 && Arg_GetFloat(args, 0) == -1.0f && Arg_GetFloat(args, 1) == -1.0f;
     if (!bothUnset) {
         if (argc >= 1) g.xScale = Arg_GetFloat(args, 0);
         if (argc >= 2) g.yScale = Arg_GetFloat(args, 1);
@@ -73,7 +72,8 @@ bool SurfaceExists() {
 }
 
 void F_display_get_gui_width(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    const int32_t surface = SurfaceExists() ? GR_Surface_GetWidth(g_ApplicationSurface.surfaceId) : -1;
+    const int32_t surface =
+        SurfaceExists() ? GR_Surface_GetWidth(g_ApplicationSurface.surfaceId) : -1;
     RealResult(result, GuiSize(g_GuiSettings.width, Window_GetClientWidth(), surface,
                                g_GuiSettings.xScale));
 }

@@ -28,10 +28,9 @@ Matrix Translation(float x, float y) {
 } // namespace
 
 void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* e) {
-    CSprite* sprite = Sprite_Get(e->sprite);
-    if (!sprite || !Sprite_Exists(e->sprite)) return;
-    sprite->Draw(e->index, e->x + layer->x, e->y + layer->y, e->xscale, e->yscale, e->angle,
-                 uint32_t(e->blend), e->alpha);
+    if (!Sprite_Exists(e->sprite)) return;
+    Sprite_Get(e->sprite)->Draw(e->index, e->x + layer->x, e->y + layer->y, e->xscale, e->yscale,
+                                e->angle, uint32_t(e->blend), e->alpha);
 }
 
 void Layer_DrawTile(const CLayer* layer, const CLayerTileElement* e) {

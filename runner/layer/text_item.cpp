@@ -15,10 +15,20 @@
 namespace {
 
 // The states a clip level sets, in this order.
-constexpr int32_t kClipStates[9] = {RS_STENCILREF,       RS_STENCILENABLE,   RS_STENCILFUNC,
-                                    RS_STENCILPASS,      RS_COLORWRITEENABLE, RS_ZWRITEENABLE,
-                                    RS_ALPHATESTENABLE, RS_ALPHAREF,        RS_ALPHAFUNC};
-enum ClipState { REF, ENABLE, FUNC, PASS, COLOUR_WRITE, DEPTH_WRITE, ALPHA_TEST, ALPHA_REF, ALPHA_FUNC };
+constexpr int32_t kClipStates[9] = {RS_STENCILREF,      RS_STENCILENABLE,    RS_STENCILFUNC,
+                                    RS_STENCILPASS,     RS_COLORWRITEENABLE, RS_ZWRITEENABLE,
+                                    RS_ALPHATESTENABLE, RS_ALPHAREF,         RS_ALPHAFUNC};
+enum ClipState {
+    REF,
+    ENABLE,
+    FUNC,
+    PASS,
+    COLOUR_WRITE,
+    DEPTH_WRITE,
+    ALPHA_TEST,
+    ALPHA_REF,
+    ALPHA_FUNC
+};
 constexpr uint32_t kUnchanged = 0xCAFEBABE;
 
 struct ClipLevel {

@@ -4,28 +4,29 @@
 // image computed here from the tile rules alone.
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
+#include "runner/core/instance_id_map.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_builtin.h"
-#include "runner/core/instance_id_map.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/view_matrices.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
-#include "runner/run/room.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/view_matrices.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/object_lists.h"
+#include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
@@ -42,13 +43,14 @@ Pixel ExpectedElements(int32_t x, int32_t y) {
     };
     auto quadrant = [](int32_t u, int32_t v) { return (v < 4 ? 0 : 2) + (u < 4 ? 0 : 1); };
     if (inside(kElementsInstanceX, kElementsInstanceY, 8, 8))
-        return PixelFromWord(kPictureQuadrants[1][quadrant(x - kElementsInstanceX,
-                                                      y - kElementsInstanceY)]);
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant(x - kElementsInstanceX, y - kElementsInstanceY)]);
     if (inside(kElementsTileX, kElementsTileY, 4, 8))
-        return PixelFromWord(kPictureQuadrants[1][quadrant(4 + x - kElementsTileX, y - kElementsTileY)]);
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant(4 + x - kElementsTileX, y - kElementsTileY)]);
     if (inside(kElementsSpriteX, kElementsSpriteY, 16, 16))
-        return PixelFromWord(kPictureQuadrants[1][quadrant((x - kElementsSpriteX) / 2,
-                                                      (y - kElementsSpriteY) / 2)]);
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant((x - kElementsSpriteX) / 2, (y - kElementsSpriteY) / 2)]);
     return PixelFromWord(kPictureQuadrants[2][quadrant(x % 8, y % 8)]);
 }
 
@@ -96,8 +98,8 @@ class FirstPictureTest : public GlDeviceTest {
             Variable_BuiltIn_Init();
             RValue value{};
             RValue_InitReal(&value, cursorSprite);
-            Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find("cursor_sprite"),
-                                 ARRAY_INDEX_NONE, &value);
+            Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find("cursor_sprite"), ARRAY_INDEX_NONE,
+                                 &value);
         }
         GR_D3D_BeginFrame();
         Run_DrawAll();
@@ -112,16 +114,20 @@ class FirstPictureTest : public GlDeviceTest {
                     want = PixelFromWord(kPictureQuadrants[1][(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
                 const Pixel got = screen[size_t(y * kWidth + x)];
                 if (!Near(got, want, 2) && wrong++ < 10)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got
-                                  << ", expected " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
+                                  << want;
             }
         }
         return wrong;
     }
 
-    // The text item's box: from its position to the window's edges.
+    // The text item's box, from its position to the window's edges, and the clipped item's
+    // frame with the one pixel its mask adds.
     static bool InTextBox(int32_t x, int32_t y) {
-        return x >= kElementsTextX && y >= kElementsTextY;
+        const int32_t clipEnd = kElementsClipSize + 1;
+        return (x >= kElementsTextX && y >= kElementsTextY) ||
+               (x >= kElementsClipX && x < kElementsClipX + clipEnd && y >= kElementsClipY &&
+                y < kElementsClipY + clipEnd);
     }
 
     // The white pixels of the text item's box.
@@ -163,8 +169,10 @@ namespace {
 
 TEST_F(FirstPictureTest, BackgroundSpriteTileAndInstanceElementsDrawThroughTheSpriteDrawer) {
     EXPECT_EQ(DrawElementsAndCompare(), 0);
-    // The text item is drawn where it stands, without its layer's x offset of 100.
+    // The text item is drawn where it stands, without its layer's x offset of 100; the
+    // wrapped one stays inside its frame, and the stencil is off again afterwards.
     EXPECT_GT(TextPixels(), 10);
+    EXPECT_EQ(RenderStateManager::GetRenderState(RS_STENCILENABLE), 0u);
 }
 
 // The cursor sprite is drawn last, over the room, at the mouse's window position (0, 0) with

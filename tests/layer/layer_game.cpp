@@ -441,14 +441,21 @@ std::vector<uint8_t> LayerGame_BuildElements() {
     text.x = kElementsTextX;
     text.y = kElementsTextY;
     text.text = "HH";
-    texts.texts = {text};
+    RoomLayerText clipped = text;
+    clipped.name = "clipped";
+    clipped.x = kElementsClipX;
+    clipped.y = kElementsClipY;
+    clipped.text = "HHHH HHHH HHHH";
+    clipped.wrap = true;
+    clipped.frameWidth = clipped.frameHeight = float(kElementsClipSize);
+    texts.texts = {text, clipped};
     r.layers = {back, assets, things, texts};
     w.AddRoom(r);
     return w.Build();
 }
 
-std::vector<uint8_t> LayerGame_BuildEffects(
-    const std::vector<std::pair<std::string, std::string>>& effects) {
+std::vector<uint8_t>
+LayerGame_BuildEffects(const std::vector<std::pair<std::string, std::string>>& effects) {
     DataFileWriter w = Base();
     w.Header().roomOrder = {0};
     for (const auto& [name, json] : effects)

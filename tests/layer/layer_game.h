@@ -71,16 +71,18 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot = false);
 // Layers from the deepest: "Back" a background of spr_quads frame 1 tiled both ways; "Assets"
 // a sprite element of frame 0 at (20, 12) scaled by 2 and a tile element of the frame's right
 // half (left 4, top 0, 4 x 8) at (44, 4); "Things" an obj_sprited instance at (4, 36); "Texts"
-// (depth -10, x offset 100) a white text item "HH" in the built-in font at (40, 30).
+// (depth -10, x offset 100) a white text item "HH" in the built-in font at (40, 30) and a wrapped
+// one "HHHH HHHH HHHH" whose 6 x 6 frame at (8, 18) it overflows.
 inline constexpr int32_t kElementsSpriteX = 20, kElementsSpriteY = 12;
 inline constexpr int32_t kElementsTileX = 44, kElementsTileY = 4;
 inline constexpr int32_t kElementsInstanceX = 4, kElementsInstanceY = 36;
 inline constexpr int32_t kElementsTextX = 40, kElementsTextY = 30;
+inline constexpr int32_t kElementsClipX = 8, kElementsClipY = 18, kElementsClipSize = 6;
 std::vector<uint8_t> LayerGame_BuildElements();
 
 // The layer game with layer-effect definitions (name, JSON text) in its FEDS chunk.
-std::vector<uint8_t> LayerGame_BuildEffects(
-    const std::vector<std::pair<std::string, std::string>>& effects);
+std::vector<uint8_t>
+LayerGame_BuildEffects(const std::vector<std::pair<std::string, std::string>>& effects);
 
 // The benchmark's game: a 1280 x 720 window; tileset 1 of 16 x 16 tiles from a 256 x 16 page;
 // room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
