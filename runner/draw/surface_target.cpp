@@ -1,8 +1,9 @@
-// The surface target stack: binding a surface as a render target saves the viewport, the view
-// area, the sprite-culling switch and the four colour and the depth target ids, and resetting
-// restores them.
+// The surface target stack: binding a surface as a render target saves the viewport, the active
+// camera (or the view area), the sprite-culling switch and the four colour and the depth target
+// ids, and resetting restores them.
 #include "runner/code/error.h"
 #include "runner/draw/sprite_cull.h"
+#include "runner/draw/surface_camera.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/render_target.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct SurfaceStackEntry {
     ViewportRect viewport;
-    ViewArea view;
+    SurfaceCameraState camera;
     uint8_t spriteCulling = 0;
     int32_t colour[4] = {-1, -1, -1, -1};
     int32_t depth = -1;
@@ -26,6 +27,7 @@ SurfaceStackEntry g_stack[SURFACE_STACK_SIZE];
 int32_t g_count = 0;
 int32_t g_colour[4] = {-1, -1, -1, -1};
 int32_t g_depth = -1;
+const SurfaceCameraHooks* g_cameraHooks = nullptr;
 
 GPUTexture* TextureOf(int32_t textureId) {
     return textureId >= 0 ? GR_Texture_GetGPU(textureId) : nullptr;
@@ -69,7 +71,12 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id, int32_t depthId) {
     }
     SurfaceStackEntry& entry = g_stack[g_count++];
     entry.viewport = g_Viewport;
-    entry.view = g_ViewArea;
+    if (g_cameraHooks) {
+        g_cameraHooks->save(entry.camera);
+    } else {
+        entry.camera.view = g_ViewArea;
+        entry.camera.cameraId = SURFACE_CAMERA_NONE;
+    }
     entry.spriteCulling = g_SpriteCullingOff;
     for (int32_t i = 0; i < 4; ++i)
         entry.colour[i] = g_colour[i];
@@ -82,7 +89,10 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id, int32_t depthId) {
     }
     if (!GR_RenderTarget_Set(0, colour, depthTexture ? depthTexture : colour)) return false;
     GR_SetViewport(0, 0, surface->width, surface->height);
-    GR_SetViewArea2D(0, 0, float(surface->width), float(surface->height), 0);
+    if (g_cameraHooks)
+        g_cameraHooks->targetProjection(float(surface->width), float(surface->height));
+    else
+        GR_SetViewArea2D(0, 0, float(surface->width), float(surface->height), 0);
     g_colour[0] = id;
     g_depth = depthId;
     GR_MarkViewsDirty();
@@ -111,10 +121,24 @@ bool GR_Surface_ResetTarget() {
     g_SpriteCullingOff = entry.spriteCulling;
     if (!changes) return true;
     GR_SetViewport(entry.viewport.x, entry.viewport.y, entry.viewport.width, entry.viewport.height);
-    GR_SetViewArea2D(entry.view.x, entry.view.y, entry.view.width, entry.view.height,
-                     entry.view.angle);
+    if (g_cameraHooks) {
+        g_cameraHooks->restore(entry.camera);
+    } else {
+        const ViewArea& view = entry.camera.view;
+        GR_SetViewArea2D(view.x, view.y, view.width, view.height, view.angle);
+    }
     GR_MarkViewsDirty();
     return true;
+}
+
+void GR_Surface_SetCameraHooks(const SurfaceCameraHooks* hooks) {
+    g_cameraHooks = hooks;
+}
+
+void GR_Surface_ForgetCamera(int32_t cameraId) {
+    for (int32_t e = 0; e < g_count; ++e)
+        if (g_stack[e].camera.cameraId == cameraId)
+            g_stack[e].camera.cameraId = SURFACE_CAMERA_GONE;
 }
 
 int32_t GR_Surface_GetTarget() {

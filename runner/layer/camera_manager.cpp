@@ -2,6 +2,8 @@
 // room's views, room start and end, and the cameras' block in saved games.
 #include "runner/layer/camera_manager.h"
 
+#include "runner/draw/surface_camera.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -42,6 +44,7 @@ void DestroyCamera(CCamera* camera) {
     if (m.fallback == camera) m.fallback = nullptr;
     for (CCamera*& q : m.quick)
         if (q == camera) q = nullptr;
+    GR_Surface_ForgetCamera(camera->id);
     delete camera;
 }
 

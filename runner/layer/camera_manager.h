@@ -145,6 +145,8 @@ bool Load(IBuffer* buffer);
 
 // The camera used when a room has no views and for surface targets.
 extern int32_t g_DefaultCameraId;
+// Lets the surface target stack save and restore the active camera.
+void CameraManager_InstallSurfaceHooks();
 // Makes a camera and records its id as the default camera id (once at load).
 void Draw_SetDefaultCamera();
 // The default camera set up for the rectangle and made active.

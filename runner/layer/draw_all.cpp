@@ -7,6 +7,8 @@
 
 #include "runner/code/error.h"
 #include "runner/draw/draw_depth.h"
+#include "runner/draw/sprite.h"
+#include "runner/draw/sprite_cull.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_texture.h"
@@ -16,6 +18,7 @@
 #include "runner/gfx/view_matrices.h"
 #include "runner/gfx/viewport.h"
 #include "runner/gfx/window_display.h"
+#include "runner/input/io_state.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_gui.h"
@@ -25,6 +28,7 @@
 #include "runner/run/frame.h"
 #include "runner/run/game_header.h"
 #include "runner/run/room.h"
+#include "runner/run/run_state.h"
 
 namespace {
 
@@ -147,6 +151,22 @@ void DrawGui() {
     g_GuiDrawing = false;
 }
 
+// The cursor sprite at the mouse's window position, unculled.
+void DrawCursor() {
+    const int32_t index = g_RunState.cursorSprite;
+    if (!Sprite_Exists(index)) return;
+    Matrix view = Matrix_Identity();
+    view.m[3][0] = -float(BackWidth()) / 2;
+    view.m[3][1] = -float(BackHeight()) / 2;
+    view.m[3][2] = 16000.0f;
+    GR_SetMatrix(MATRIX_VIEW, view);
+    const uint8_t cullingOff = g_SpriteCullingOff;
+    g_SpriteCullingOff = 1;
+    Sprite_Get(index)->Draw(float(Run_DrawnFrames), float(Input_GetDeviceMouseX(0)),
+                            float(Input_GetDeviceMouseY(0)), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    g_SpriteCullingOff = cullingOff;
+}
+
 } // namespace
 
 void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h,
@@ -228,5 +248,6 @@ void Run_DrawAll() {
         Run_DrawApplicationSurface(g_ApplicationSurface.surfaceId, 0, 0, float(BackWidth()),
                                    float(BackHeight()), g_DisplayDevice.keepAspect);
     DrawGui();
+    DrawCursor();
     g_ViewCurrent = 0;
 }

@@ -14,6 +14,8 @@
 #include "runner/core/pointer_list.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/layer/camera_builtins.h"
+#include "runner/layer/camera_manager.h"
+#include "runner/layer/draw_pass_builtins.h"
 #include "runner/layer/element_builtins.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins_rows.h"
@@ -444,6 +446,8 @@ void Layer_RegisterBuiltins() {
     Function_AddRows(g_LayerInstanceRows, g_LayerInstanceRowCount);
     LayerText_RegisterBuiltins();
     Camera_RegisterBuiltins();
+    DrawPass_AddBuiltins();
+    CameraManager_InstallSurfaceHooks();
 }
 
 const BuiltinFunction g_LayerGeneralRows[] = {

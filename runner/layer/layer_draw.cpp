@@ -9,6 +9,7 @@
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/draw_depth.h"
+#include "runner/draw/sprite.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/layer/camera_manager.h"
@@ -47,7 +48,16 @@ void DrawInstance(CInstance* instance) {
         return;
     CObject* object = instance->object;
     if (!object) return;
-    if (object->HasEvent(EVENT_DRAW, 0)) PerformEventInstance(instance, instance, EVENT_DRAW, 0);
+    if (object->HasEvent(EVENT_DRAW, 0)) {
+        PerformEventInstance(instance, instance, EVENT_DRAW, 0);
+        return;
+    }
+    if (!Sprite_Exists(instance->sprite_index)) return;
+    CSprite* sprite = Sprite_Get(instance->sprite_index);
+    if (instance->IsIdentityTransform())
+        sprite->DrawInstanceSimple(instance);
+    else
+        sprite->DrawInstance(instance);
 }
 
 void DrawLayer(CLayer* layer) {
@@ -67,6 +77,12 @@ void DrawLayer(CLayer* layer) {
             Layer_DrawBackground(layer, static_cast<CLayerBackgroundElement*>(e));
         } else if (e->kind == LAYER_ELEMENT_TILEMAP) {
             Layer_DrawTilemap(layer, static_cast<CLayerTilemapElement*>(e), 0, 0, 0);
+        } else if (e->kind == LAYER_ELEMENT_SPRITE) {
+            Layer_DrawSprite(layer, static_cast<CLayerSpriteElement*>(e));
+        } else if (e->kind == LAYER_ELEMENT_TILE) {
+            Layer_DrawTile(layer, static_cast<CLayerTileElement*>(e));
+        } else if (e->kind == LAYER_ELEMENT_TEXT) {
+            Layer_DrawText(layer, static_cast<CLayerTextElement*>(e));
         }
         e = next;
     }

@@ -11,6 +11,9 @@ class CBackground;
 struct CLayer;
 struct CLayerBackgroundElement;
 struct CLayerTilemapElement;
+struct CLayerSpriteElement;
+struct CLayerTileElement;
+struct CLayerTextElement;
 
 // Draws the room once for the current target, viewport and camera, culling against the bounds.
 void Room_DrawView(const ViewBounds& bounds);
@@ -28,6 +31,12 @@ void Layer_SetShader(int32_t shader);
 void Layer_ResetShader(int32_t shader);
 // A background; without a sprite it covers the whole target in its colour and alpha.
 void Layer_DrawBackground(const CLayer* layer, CLayerBackgroundElement* element);
+// A sprite element at its position plus the layer's offsets.
+void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element);
+// A tile element: part of a sprite frame, when its box meets the view bounds.
+void Layer_DrawTile(const CLayer* layer, const CLayerTileElement* element);
+// A text item in its own transform; the layer's offsets do not move it.
+void Layer_DrawText(const CLayer* layer, const CLayerTextElement* element);
 // The whole tilemap with its origin at (x, y) and depth; with a layer the element's position
 // plus the layer's offsets and the current drawing depth are used instead.
 void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, float y, float z);

@@ -2,6 +2,7 @@
 #include "runner/run/chunk_table.h"
 
 #include "runner/core/console.h"
+#include "runner/data/feds_load.h"
 #include "runner/draw/font_table.h"
 #include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
@@ -102,7 +103,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("SEQN"), nullptr, "sequences"},
     {Wad_Tag("TAGS"), ReadTags, nullptr},
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},
-    {Wad_Tag("FEDS"), nullptr, "layer effects"},
+    {Wad_Tag("FEDS"), FEDS_Load, nullptr},
     {Wad_Tag("ACRV"), nullptr, "animation curves"},
     {Wad_Tag("PSYS"), nullptr, "particle systems"},
     {Wad_Tag("PSEM"), nullptr, "particle emitters"},

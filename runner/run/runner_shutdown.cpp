@@ -21,6 +21,7 @@
 #include "runner/gfx/texture_table.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/layer/layer.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_load.h"
@@ -44,6 +45,7 @@ void Shutdown() {
     CameraManager::Clear();
     Instance_FreeAll();
     Carried_FreeAll();
+    LayerPools_Free();
     ObjectLists_Free();
     Object_Free();
     Sprite_FreeAll();

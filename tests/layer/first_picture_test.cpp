@@ -2,50 +2,56 @@
 // Mesa's llvmpipe) through the whole draw pass, its room colour, a tilemap of mirrored,
 // flipped and rotated tiles from a texture page and two views read back and compared with an
 // image computed here from the tile rules alone.
+#include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/render_state_manager.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/view_matrices.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
+#include "runner/layer/layer.h"
+#include "runner/layer/layer_builtins.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/loader_state.h"
 #include "runner/run/object_lists.h"
+#include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
 namespace {
 
-Pixel FromWord(uint32_t rgba) {
-    return {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
-}
-
-// The colour of the room point at a pixel centre: the tile rules applied by hand.
-Pixel Expected(float rx, float ry) {
-    const int32_t column = int32_t(rx) / 8;
-    const int32_t row = int32_t(ry) / 8;
-    const uint32_t cell = column < 5 && row < 6 ? PictureCell(column, row) : 0;
-    const uint32_t tile = cell & 0x7FFFF;
-    if (tile == 0) return FromWord(0xFF000000 | kPictureRoomColour);
-    // Where in the quad, 0..1 across and down; then where in the tile image.
-    const float fx = (rx - float(column * 8)) / 8;
-    const float fy = (ry - float(row * 8)) / 8;
-    float u = fx, v = fy;
-    if (cell & 0x40000000) {
-        u = fy; // rotated: the left edge shows the image's top row turned
-        v = 1 - fx;
-    }
-    if (cell & 0x10000000) u = 1 - u;
-    if (cell & 0x20000000) v = 1 - v;
-    const int32_t quadrant = (v < 0.5f ? 0 : 2) + (u < 0.5f ? 0 : 1);
-    return FromWord(kPictureQuadrants[tile][quadrant]);
+// The element picture's colour at a window pixel (one pixel per room unit): the drawers' rules
+// applied by hand, the nearest layer first.
+Pixel ExpectedElements(int32_t x, int32_t y) {
+    auto inside = [&](int32_t left, int32_t top, int32_t w, int32_t h) {
+        return x >= left && x < left + w && y >= top && y < top + h;
+    };
+    auto quadrant = [](int32_t u, int32_t v) { return (v < 4 ? 0 : 2) + (u < 4 ? 0 : 1); };
+    if (inside(kElementsInstanceX, kElementsInstanceY, 8, 8))
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant(x - kElementsInstanceX, y - kElementsInstanceY)]);
+    if (inside(kElementsTileX, kElementsTileY, 4, 8))
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant(4 + x - kElementsTileX, y - kElementsTileY)]);
+    if (inside(kElementsSpriteX, kElementsSpriteY, 16, 16))
+        return PixelFromWord(
+            kPictureQuadrants[1][quadrant((x - kElementsSpriteX) / 2, (y - kElementsSpriteY) / 2)]);
+    return PixelFromWord(kPictureQuadrants[2][quadrant(x % 8, y % 8)]);
 }
 
 class FirstPictureTest : public GlDeviceTest {
@@ -58,6 +64,13 @@ class FirstPictureTest : public GlDeviceTest {
         ViewPort_ResetAll();
     }
     void TearDown() override {
+        FreeGame();
+        ApplicationSurface_Reset();
+        GlDeviceTest::TearDown();
+    }
+
+    // What the runner's shut-down frees of a game, the layer pools included.
+    void FreeGame() {
         Run_FreeLiveRooms();
         Room_FreeAll();
         Carried_FreeAll();
@@ -65,15 +78,68 @@ class FirstPictureTest : public GlDeviceTest {
         ObjectLists_Free();
         CameraManager::Clear();
         GR_Surface_FreeAll();
+        Sprite_FreeAll();
         // Page images lie in the game image: the textures go while it is still loaded.
         GR_Texture_FreeAll();
         TestGame_Unload();
         Loader_ForgetImage();
         delete g_TextureLoadManager;
         g_TextureLoadManager = nullptr;
-        ApplicationSurface_Reset();
-        GlDeviceTest::TearDown();
+        LayerPools_Free();
     }
+
+    // Starts the element picture's room, draws one frame and counts the pixels that differ
+    // from the expected image; the text item's box is left to TextPixels.
+    int32_t DrawElementsAndCompare(int32_t cursorSprite = -1) {
+        if (!TestGame_Load(LayerGame_BuildElements(), TestGame_FillWithoutCode)) return -1;
+        ObjectLists_Build(0);
+        Room_Start(0, false);
+        if (cursorSprite >= 0) {
+            Variable_BuiltIn_Init();
+            RValue value{};
+            RValue_InitReal(&value, cursorSprite);
+            Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find("cursor_sprite"), ARRAY_INDEX_NONE,
+                                 &value);
+        }
+        GR_D3D_BeginFrame();
+        Run_DrawAll();
+        screen = ReadScreen();
+        if (screen.size() != size_t(kWidth * kHeight)) return -1;
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                if (InTextBox(x, y)) continue;
+                Pixel want = ExpectedElements(x, y);
+                if (cursorSprite >= 0 && x < 8 && y < 8)
+                    want = PixelFromWord(kPictureQuadrants[1][(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
+                const Pixel got = screen[size_t(y * kWidth + x)];
+                if (!Near(got, want, 2) && wrong++ < 10)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
+                                  << want;
+            }
+        }
+        return wrong;
+    }
+
+    // The text item's box, from its position to the window's edges, and the clipped item's
+    // frame with the one pixel its mask adds.
+    static bool InTextBox(int32_t x, int32_t y) {
+        const int32_t clipEnd = kElementsClipSize + 1;
+        return (x >= kElementsTextX && y >= kElementsTextY) ||
+               (x >= kElementsClipX && x < kElementsClipX + clipEnd && y >= kElementsClipY &&
+                y < kElementsClipY + clipEnd);
+    }
+
+    // The white pixels of the text item's box.
+    int32_t TextPixels() const {
+        int32_t white = 0;
+        for (int32_t y = kElementsTextY; y < kHeight; ++y)
+            for (int32_t x = kElementsTextX; x < kWidth; ++x)
+                if (Near(screen[size_t(y * kWidth + x)], Pixel{255, 255, 255, 255}, 2)) ++white;
+        return white;
+    }
+
+    std::vector<Pixel> screen;
 };
 
 TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
@@ -87,9 +153,7 @@ TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
     int32_t wrong = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
-            // Port 0 shows room x 0..32, port 1 room x 16..48, one pixel per room unit.
-            const float rx = x < 32 ? float(x) + 0.5f : float(x - 32 + 16) + 0.5f;
-            const Pixel want = Expected(rx, float(y) + 0.5f);
+            const Pixel want = PictureExpectedAt(x, y);
             const Pixel got = screen[size_t(y * kWidth + x)];
             if (!Near(got, want, 2) && wrong++ < 10)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
@@ -97,6 +161,111 @@ TEST_F(FirstPictureTest, TheRoomColourTilesAndViewsReachTheWindow) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstPictureTest, BackgroundSpriteTileAndInstanceElementsDrawThroughTheSpriteDrawer) {
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
+    // The text item is drawn where it stands, without its layer's x offset of 100; the
+    // wrapped one stays inside its frame, and the stencil is off again afterwards.
+    EXPECT_GT(TextPixels(), 10);
+    EXPECT_EQ(RenderStateManager::GetRenderState(RS_STENCILENABLE), 0u);
+}
+
+// The cursor sprite is drawn last, over the room, at the mouse's window position (0, 0) with
+// the drawn-frame counter's frame.
+TEST_F(FirstPictureTest, TheCursorSpriteIsDrawnOverTheRoomAtTheMouse) {
+    EXPECT_EQ(DrawElementsAndCompare(0), 0);
+    Variable_BuiltIn_Clear();
+}
+
+// The layer pools are freed with the game; a second start takes fresh records and leaves
+// nothing of the first behind.
+TEST_F(FirstPictureTest, ASecondStartAfterShutDownDrawsTheSamePicture) {
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
+    FreeGame();
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    ApplicationSurface_Reset();
+    ViewPort_ResetAll();
+    EXPECT_EQ(DrawElementsAndCompare(), 0);
+}
+
+} // namespace
+
+namespace {
+
+bool SameMatrix(const Matrix& a, const Matrix& b) {
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            if (a.m[r][c] != b.m[r][c]) return false;
+    return true;
+}
+
+// Binding a surface inside a view draws through the default camera over the surface; the
+// matching reset makes the view's camera and its matrices current again, or, when that camera
+// was destroyed meanwhile, shows the saved rectangle.
+class SurfaceCameraTest : public FirstPictureTest {
+  protected:
+    void SetUp() override {
+        FirstPictureTest::SetUp();
+        Layer_RegisterBuiltins();
+        ASSERT_TRUE(TestGame_Load(LayerGame_BuildPicture(), TestGame_FillWithoutCode));
+        ObjectLists_Build(0);
+        Room_Start(0, false);
+        GR_D3D_BeginFrame();
+        camera = Run_CurrentRoom->views[1].cameraId;
+        CameraManager::SetActive(camera);
+        CameraManager::GetActive()->Apply();
+        GR_GetMatrix(MATRIX_VIEW, view);
+        GR_GetMatrix(MATRIX_PROJECTION, projection);
+        surface = GR_Surface_Create(20, 10, -1, int32_t(SURFACE_FORMAT_RGBA8UNORM));
+    }
+    void TearDown() override {
+        Function_FreeAll();
+        FirstPictureTest::TearDown();
+    }
+
+    int32_t camera = -1;
+    int32_t surface = -1;
+    Matrix view{}, projection{};
+};
+
+TEST_F(SurfaceCameraTest, TheResetGivesBackTheViewsCameraAndItsMatricesAfterAnotherCamera) {
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface, -1));
+    Matrix inside;
+    GR_GetMatrix(MATRIX_VIEW, inside);
+    EXPECT_FALSE(SameMatrix(inside, view));
+    EXPECT_EQ(g_ViewArea.width, 20);
+    EXPECT_EQ(g_ViewArea.height, 10);
+    // What a Draw event applying another camera into the surface does.
+    const int32_t other = Run_CurrentRoom->views[0].cameraId;
+    CameraManager::SetActive(other);
+    CameraManager::GetActive()->Apply();
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    ASSERT_NE(CameraManager::GetActive(), nullptr);
+    EXPECT_EQ(CameraManager::GetActive()->id, camera);
+    Matrix after, afterProjection;
+    GR_GetMatrix(MATRIX_VIEW, after);
+    GR_GetMatrix(MATRIX_PROJECTION, afterProjection);
+    EXPECT_TRUE(SameMatrix(after, view));
+    EXPECT_TRUE(SameMatrix(afterProjection, projection));
+}
+
+TEST_F(SurfaceCameraTest, ACameraDestroyedWhileBoundLeavesTheSavedRectangle) {
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface, -1));
+    CameraManager::Destroy(camera);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(g_ViewArea.x, 16);
+    EXPECT_EQ(g_ViewArea.y, 0);
+    EXPECT_EQ(g_ViewArea.width, 32);
+    EXPECT_EQ(g_ViewArea.height, 48);
+    Matrix after;
+    GR_GetMatrix(MATRIX_VIEW, after);
+    EXPECT_TRUE(SameMatrix(after, view));
 }
 
 } // namespace

@@ -275,7 +275,7 @@ uint32_t PictureCell(int32_t column, int32_t row) {
     return cell;
 }
 
-std::vector<uint8_t> LayerGame_BuildPicture() {
+std::vector<uint8_t> LayerGame_BuildPicture(bool shot) {
     DataFileWriter w = Base();
     w.Header().windowWidth = 64;
     w.Header().windowHeight = 48;
@@ -333,8 +333,134 @@ std::vector<uint8_t> LayerGame_BuildPicture() {
         for (int32_t column = 0; column < 5; ++column)
             tiles.tilemap.cells.push_back(PictureCell(column, row));
     r.layers = {tiles};
+    if (shot) {
+        w.Header().gameName = "LayerShot";
+        CodeEntry entry;
+        entry.name = kPictureShotCodeName;
+        const int32_t code = int32_t(w.AddCode(entry));
+        ObjectRecord camera;
+        camera.name = "obj_camera";
+        camera.events = {{8, 75, code}};
+        w.AddObject(camera);
+        r.instances = {Placed(3, 100001, 0, 0)};
+        RoomLayer instances;
+        instances.name = "Instances";
+        instances.id = 2;
+        instances.instances = {100001};
+        r.layers.push_back(instances);
+    }
     w.AddBackground(quads);
     w.AddRoom(r);
+    return w.Build();
+}
+
+std::vector<uint8_t> LayerGame_BuildElements() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    w.Header().roomOrder = {0};
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 16u, 8u, 0u})
+        word(v);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            word(kPictureQuadrants[1 + x / 8][(y / 4) * 2 + (x % 8) / 4]);
+    TexturePageRecord page;
+    page.width = 16;
+    page.height = 8;
+    page.image = image;
+    w.AddTexturePage(page);
+    SpriteRecord quads;
+    quads.name = "spr_quads";
+    quads.width = quads.height = 8;
+    quads.bboxRight = quads.bboxBottom = 7;
+    quads.collisionKind = 0;
+    for (int16_t frame = 0; frame < 2; ++frame) {
+        PageEntryRecord entry;
+        entry.x = int16_t(8 * frame);
+        entry.width = entry.targetWidth = entry.frameWidth = 8;
+        entry.height = entry.targetHeight = entry.frameHeight = 8;
+        quads.frames.push_back(int32_t(w.AddPageEntry(entry)));
+    }
+    w.AddSprite(quads);
+    ObjectRecord sprited;
+    sprited.name = "obj_sprited";
+    sprited.sprite = 0;
+    w.AddObject(sprited);
+
+    RoomRecord r;
+    r.name = "rm_elements";
+    r.width = 64;
+    r.height = 48;
+    r.colour = kPictureRoomColour;
+    r.instances = {Placed(3, 100001, kElementsInstanceX, kElementsInstanceY)};
+    RoomLayer back;
+    back.name = "Back";
+    back.id = 1;
+    back.kind = 1;
+    back.depth = 100;
+    back.background.sprite = 0;
+    back.background.htiled = back.background.vtiled = true;
+    back.background.index = 1;
+    RoomLayer assets;
+    assets.name = "Assets";
+    assets.id = 2;
+    assets.kind = 3;
+    assets.depth = 50;
+    RoomLayerSprite sprite;
+    sprite.name = "big";
+    sprite.sprite = 0;
+    sprite.x = kElementsSpriteX;
+    sprite.y = kElementsSpriteY;
+    sprite.xScale = sprite.yScale = 2;
+    assets.sprites = {sprite};
+    RoomLayerTile tile;
+    tile.sprite = 0;
+    tile.x = kElementsTileX;
+    tile.y = kElementsTileY;
+    tile.left = 4;
+    tile.width = 4;
+    tile.height = 8;
+    assets.tiles = {tile};
+    RoomLayer things;
+    things.name = "Things";
+    things.id = 3;
+    things.instances = {100001};
+    RoomLayer texts;
+    texts.name = "Texts";
+    texts.id = 4;
+    texts.kind = 3;
+    texts.depth = -10;
+    texts.xOffset = 100;
+    RoomLayerText text;
+    text.name = "label";
+    text.x = kElementsTextX;
+    text.y = kElementsTextY;
+    text.text = "HH";
+    RoomLayerText clipped = text;
+    clipped.name = "clipped";
+    clipped.x = kElementsClipX;
+    clipped.y = kElementsClipY;
+    clipped.text = "HHHH HHHH HHHH";
+    clipped.wrap = true;
+    clipped.frameWidth = clipped.frameHeight = float(kElementsClipSize);
+    texts.texts = {text, clipped};
+    r.layers = {back, assets, things, texts};
+    w.AddRoom(r);
+    return w.Build();
+}
+
+std::vector<uint8_t>
+LayerGame_BuildEffects(const std::vector<std::pair<std::string, std::string>>& effects) {
+    DataFileWriter w = Base();
+    w.Header().roomOrder = {0};
+    for (const auto& [name, json] : effects)
+        w.AddEffect({name, json});
+    w.AddRoom(LayersRoom());
     return w.Build();
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The names of the code rows, in the order of the compiled code table.
@@ -57,7 +59,30 @@ inline constexpr uint32_t kPictureQuadrants[3][4] = {
 // The cell of column c and row r: tile 1 + (c + r) % 2 with mirror on odd columns, flip on
 // rows 1 and 4, rotate on columns 2 and 3; the cell (4, 5) is empty.
 uint32_t PictureCell(int32_t column, int32_t row);
-std::vector<uint8_t> LayerGame_BuildPicture();
+// With `shot` the game is "LayerShot" and room 0 also holds, on a layer "Instances" of depth 0,
+// an instance of object 3 "obj_camera" whose Draw GUI End event is the compiled code row 1,
+// kPictureShotCodeName.
+inline constexpr const char* kPictureShotCodeName = "lfc_Object_obj_camera_Draw_75";
+std::vector<uint8_t> LayerGame_BuildPicture(bool shot = false);
+
+// The element picture: a 64 x 48 window and a room of the same size without views, in colour
+// kPictureRoomColour; sprite 0 "spr_quads" of two 8 x 8 frames (kPictureQuadrants rows 1 and 2)
+// with origin (0, 0) on a 16 x 8 page; object 3 "obj_sprited" shows it and has no Draw event.
+// Layers from the deepest: "Back" a background of spr_quads frame 1 tiled both ways; "Assets"
+// a sprite element of frame 0 at (20, 12) scaled by 2 and a tile element of the frame's right
+// half (left 4, top 0, 4 x 8) at (44, 4); "Things" an obj_sprited instance at (4, 36); "Texts"
+// (depth -10, x offset 100) a white text item "HH" in the built-in font at (40, 30) and a wrapped
+// one "HHHH HHHH HHHH" whose 6 x 6 frame at (8, 18) it overflows.
+inline constexpr int32_t kElementsSpriteX = 20, kElementsSpriteY = 12;
+inline constexpr int32_t kElementsTileX = 44, kElementsTileY = 4;
+inline constexpr int32_t kElementsInstanceX = 4, kElementsInstanceY = 36;
+inline constexpr int32_t kElementsTextX = 40, kElementsTextY = 30;
+inline constexpr int32_t kElementsClipX = 8, kElementsClipY = 18, kElementsClipSize = 6;
+std::vector<uint8_t> LayerGame_BuildElements();
+
+// The layer game with layer-effect definitions (name, JSON text) in its FEDS chunk.
+std::vector<uint8_t>
+LayerGame_BuildEffects(const std::vector<std::pair<std::string, std::string>>& effects);
 
 // The benchmark's game: a 1280 x 720 window; tileset 1 of 16 x 16 tiles from a 256 x 16 page;
 // room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
