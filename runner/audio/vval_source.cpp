@@ -253,7 +253,8 @@ void vvalSourced(uint32_t id, int32_t param, double seconds) {
         }
         VVAL_Buffer* b = s->currentBuffer;
         if (!b) return;
-        uint32_t a = uint32_t(int64_t(std::trunc(double(b->frequency) * seconds)));
+        double frames = std::trunc(double(b->frequency) * seconds);
+        uint32_t a = frames >= 0.0 ? (frames < 4294967295.0 ? uint32_t(frames) : UINT32_MAX) : 0;
         if (param == VVAL_LOOP_START) {
             uint32_t e = b->loopEnd ? b->loopEnd : b->length;
             uint32_t last = e >= 2 ? e - 1 : 0;
