@@ -2,11 +2,14 @@
 // the facts known about it.
 #pragma once
 
+#include "runner/audio/gain_fader.h"
+
 #include <cstdint>
 #include <string>
 
 struct SoundAsset {
     std::string name;
+    GainFader gain{1.0f};
     float pitch = 1.0f;
     double loopStart = 0.0;
     // Seconds; 0 means the end of the sound.
@@ -14,6 +17,8 @@ struct SoundAsset {
     // The stored image: a 32-bit little-endian byte count, then a WAV or Ogg Vorbis file. Not
     // owned.
     const uint8_t* encodedData = nullptr;
+    // Position of the sound's data in its group's audio file.
+    int32_t indexInGroup = 0;
     int32_t alBuffer = -1;
     uint8_t streamed = 0;
     uint8_t compressed = 0;
@@ -27,4 +32,10 @@ struct SoundAsset {
     float length = 0.0f;
     int32_t sampleRate = 0;
     int32_t channels = 1;
+    // Seconds; where a voice starts when its request gives no offset.
+    float defaultStartPosition = 0.0f;
+    int32_t groupId = 0;
+
+    // Plays through the stream channels rather than a buffer of its own.
+    bool PlaysThroughStreams() const { return streamed || compressed; }
 };

@@ -71,12 +71,11 @@ class Decode : public AudioLayerTest {
         return samples;
     }
 
-    SoundAsset SoundOf(const std::vector<uint8_t>& data, const char* name) {
-        SoundAsset sound;
+    // The sound takes the Ogg bytes as its data.
+    static void Fill(SoundAsset& sound, const std::vector<uint8_t>& data, const char* name) {
         sound.name = name;
         sound.oggData = data.data();
         sound.oggLength = uint32_t(data.size());
-        return sound;
     }
 
     std::string folder;
@@ -133,7 +132,8 @@ TEST_F(Decode, OggDecodesLikeTheReferenceDecoder) {
         std::vector<uint8_t> data = ReadFile(ogg);
         std::vector<int16_t> reference = Reference(ogg);
         ASSERT_EQ(reference.size() * 2, size_t(c.bytes));
-        SoundAsset sound = SoundOf(data, "snd_sine");
+        SoundAsset sound;
+        Fill(sound, data, "snd_sine");
         testing::internal::CaptureStdout();
         int32_t id = DecompressOgg(&sound);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Decoding ogg snd_sine ...\n");
@@ -155,7 +155,8 @@ TEST_F(Decode, OggDecodesLikeTheReferenceDecoder) {
 TEST_F(Decode, OggInfoFromMemoryAndFromAFile) {
     std::string ogg = MakeOgg("info", 2, 22050, 33075);
     std::vector<uint8_t> data = ReadFile(ogg);
-    SoundAsset inMemory = SoundOf(data, "snd_info");
+    SoundAsset inMemory;
+    Fill(inMemory, data, "snd_info");
     Audio_ReadOggInfo(&inMemory);
     EXPECT_EQ(inMemory.sampleRate, 22050);
     EXPECT_EQ(inMemory.channels, 2);
@@ -188,7 +189,8 @@ TEST_F(Decode, TruncatedOrForeignOggIsRefusedWithoutReadingPastIt) {
     for (Case c : {Case{0, false}, Case{100, false}, Case{data.size() / 2, true},
                    Case{data.size() - 1, true}}) {
         std::vector<uint8_t> cut(data.begin(), data.begin() + long(c.keep));
-        SoundAsset sound = SoundOf(cut, "snd_cut");
+        SoundAsset sound;
+        Fill(sound, cut, "snd_cut");
         if (c.keep == 0) sound.oggData = nullptr;
         testing::internal::CaptureStdout();
         int32_t id = DecompressOgg(&sound);
@@ -203,14 +205,16 @@ TEST_F(Decode, TruncatedOrForeignOggIsRefusedWithoutReadingPastIt) {
             vvalBufferOwnData(uint32_t(id));
             EXPECT_LE(VVAL_FindBuffer(context, uint32_t(id))->size, 88200);
         }
-        SoundAsset info = SoundOf(cut, "snd_cut");
+        SoundAsset info;
+        Fill(info, cut, "snd_cut");
         Audio_ReadOggInfo(&info);
         if (!c.opens) {
             EXPECT_EQ(info.sampleRate, 0);
         }
     }
     std::vector<uint8_t> wav(100, 'x');
-    SoundAsset foreign = SoundOf(wav, "snd_foreign");
+    SoundAsset foreign;
+    Fill(foreign, wav, "snd_foreign");
     testing::internal::CaptureStdout();
     EXPECT_EQ(DecompressOgg(&foreign), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
