@@ -9,7 +9,8 @@
 
 namespace {
 
-VVAL_Context* g_current = nullptr;
+// Read by the device threads while the main thread may replace it.
+std::atomic<VVAL_Context*> g_current{nullptr};
 std::atomic<int32_t> g_lastError{AL_NO_ERROR};
 
 } // namespace
@@ -137,12 +138,12 @@ void vvalcDestroyContext(VVAL_Context* context) {
 }
 
 bool vvalcMakeContextCurrent(VVAL_Context* context) {
-    g_current = context;
+    g_current.store(context);
     return true;
 }
 
 VVAL_Context* vvalcGetCurrentContext() {
-    return g_current;
+    return g_current.load();
 }
 
 ALCdevice_struct* vvalcGetContextsDevice(VVAL_Context* context) {
@@ -154,7 +155,7 @@ void vvalcSetContextsDevice(VVAL_Context* context, ALCdevice_struct* device) {
 }
 
 void vvalSetListenerMask(uint32_t mask) {
-    if (g_current) g_current->listenerMask = mask;
+    if (VVAL_Context* c = g_current.load()) c->listenerMask = mask;
 }
 
 void vvalDistanceModel(int32_t model) {
@@ -163,7 +164,7 @@ void vvalDistanceModel(int32_t model) {
 }
 
 void vvalListener3f(int32_t param, float x, float y, float z) {
-    VVAL_Context* c = g_current;
+    VVAL_Context* c = g_current.load();
     if (!c) return;
     VVAL_ContextLock lock(c);
     float* target = param == AL_POSITION   ? c->listenerPosition
@@ -179,7 +180,7 @@ void vvalListener3f(int32_t param, float x, float y, float z) {
 }
 
 void vvalListenerf(int32_t param, float value) {
-    VVAL_Context* c = g_current;
+    VVAL_Context* c = g_current.load();
     if (!c) return;
     VVAL_ContextLock lock(c);
     if (param != AL_GAIN) {
@@ -193,7 +194,7 @@ void vvalListenerf(int32_t param, float value) {
 }
 
 void vvalListenerfv(int32_t param, const float* values) {
-    VVAL_Context* c = g_current;
+    VVAL_Context* c = g_current.load();
     if (!c) return;
     VVAL_ContextLock lock(c);
     switch (param) {

@@ -37,11 +37,11 @@ ALCdevice_null::~ALCdevice_null() {
     if (mixBuffer) VVAL_Free(mixBuffer);
 }
 
+// Any earlier thread is joined first; the new one is made straight into the device's holder,
+// which the hook fills before the thread runs, so the thread never reads a holder being written.
 void ALCdevice_null::StartThread() {
-    void* started = nullptr;
-    VVAL_ThreadCreate(&started, NullMixThread, this);
-    std::swap(started, thread);
-    VVAL_ThreadHandleRelease(&started);
+    VVAL_ThreadHandleRelease(&thread);
+    VVAL_ThreadCreate(&thread, NullMixThread, this);
 }
 
 void ALCdevice_null::StopThread() {

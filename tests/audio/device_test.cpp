@@ -21,7 +21,7 @@ class OutputDevice : public ::testing::Test {
 
     void TearDown() override {
         if (VVAL_Context* context = vvalcGetCurrentContext()) {
-            Audio_CloseDevice(vvalcGetContextsDevice(context));
+            if (ALCdevice_struct* device = vvalcGetContextsDevice(context)) Audio_CloseDevice(device);
             vvalcMakeContextCurrent(nullptr);
             vvalcDestroyContext(context);
         }
@@ -75,6 +75,9 @@ TEST_F(OutputDevice, WithoutADeviceTheNullDeviceKeepsTimeOnTheClock) {
     ASSERT_TRUE(WaitForStop(source, std::chrono::seconds(20)));
     // One second of sound took at least one second of the clock.
     EXPECT_GE(clock.Peek() - started, 1000000);
+    // The device thread reads the clock, so it ends before the clock does.
+    Audio_CloseDevice(device);
+    vvalcSetContextsDevice(vvalcGetCurrentContext(), nullptr);
 }
 
 TEST_F(OutputDevice, TheDummyDriverPullsFramesInRealTime) {
