@@ -1,6 +1,9 @@
 // The bus manager: bus buffers, effect slots and the per-pass processing of the buses.
 #include "runner/audio/audio_bus_manager.h"
 
+#include "runner/audio/audio_effects.h"
+#include "runner/audio/vval.h"
+#include "runner/audio/vval_device.h"
 #include "runner/audio/vval_hooks.h"
 
 #include <algorithm>
@@ -83,6 +86,7 @@ AudioBusManager::AudioBusManager() {
 AudioBusManager::~AudioBusManager() {
     m_main.reset();
     m_buses.clear();
+    m_effects.clear();
     VVAL_MutexDestroy(&m_mutex);
 }
 
@@ -109,6 +113,30 @@ MixBus* AudioBusManager::FindBus(int32_t id) {
     return nullptr;
 }
 
+int32_t AudioBusManager::CreateEffect(int32_t type, const double* params) {
+    std::shared_ptr<AudioEffect> effect = AudioEffect_Create(type, params, Audio_GetDeviceFormat());
+    if (!effect) return -1;
+    int32_t id = effect->GetId();
+    m_effects[id] = std::move(effect);
+    return id;
+}
+
+void AudioBusManager::RemoveEffect(int32_t id) {
+    m_effects.erase(id);
+}
+
+std::shared_ptr<AudioEffect> AudioBusManager::FindEffect(int32_t id) const {
+    auto it = m_effects.find(id);
+    return it == m_effects.end() ? nullptr : it->second;
+}
+
+void AudioBusManager::NotifyDeviceChanged(AudioDeviceFormat format) {
+    Lock();
+    for (auto& [id, effect] : m_effects)
+        effect->OnSampleRateChanged(format);
+    Unlock();
+}
+
 void AudioBusManager::PrepareBuffers(int32_t sourceChannels, int32_t deviceChannels,
                                      int32_t frames) {
     m_scratch.Resize(sourceChannels, frames);
@@ -125,6 +153,13 @@ void AudioBusManager::ProcessBuses(float* output, int32_t channels, int32_t fram
     }
     if (!m_main->bypass) RunChain(*m_main, channels, frames);
     AddInto(output, m_main->buffer.Data(), count);
+}
+
+AudioDeviceFormat Audio_GetDeviceFormat() {
+    VVAL_Context* context = vvalcGetCurrentContext();
+    ALCdevice_struct* device = context ? vvalcGetContextsDevice(context) : nullptr;
+    if (!device) return {};
+    return {device->frequency, device->outputChannels};
 }
 
 AudioBusManager* Audio_BusManager() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct AudioEmitter;
@@ -74,6 +75,13 @@ class AudioBusManager {
     MixBus* MainBus() { return m_main.get(); }
     AudioBuffer& ScratchBuffer() { return m_scratch; }
 
+    // Builds an effect for the open device's format and keeps it in the table; its id.
+    int32_t CreateEffect(int32_t type, const double* params);
+    void RemoveEffect(int32_t id);
+    std::shared_ptr<AudioEffect> FindEffect(int32_t id) const;
+    // Hands the new device format to every effect of the table.
+    void NotifyDeviceChanged(AudioDeviceFormat format);
+
     // Mixing thread, lock held: the scratch for the sources, every bus buffer for the device.
     void PrepareBuffers(int32_t sourceChannels, int32_t deviceChannels, int32_t frames);
     // Mixing thread, lock held: runs the chains and adds the mix into the output.
@@ -84,7 +92,11 @@ class AudioBusManager {
     std::unique_ptr<MixBus> m_main;
     std::vector<std::unique_ptr<MixBus>> m_buses;
     AudioBuffer m_scratch;
+    std::unordered_map<int32_t, std::shared_ptr<AudioEffect>> m_effects;
 };
+
+// The sample rate and channels of the open output device; {0, 0} without one.
+AudioDeviceFormat Audio_GetDeviceFormat();
 
 // The run's one bus manager, or null before the sound manager makes it.
 AudioBusManager* Audio_BusManager();

@@ -30,6 +30,7 @@ void SwitchDevice() {
     Audio_CloseDevice(old);
     vvalcSetContextsDevice(context, nullptr);
     vvalcSetContextsDevice(context, Audio_OpenDevice(nullptr));
+    if (g_buses) g_buses->NotifyDeviceChanged(Audio_GetDeviceFormat());
 }
 
 } // namespace
