@@ -1,0 +1,171 @@
+// The bus manager: bus buffers, effect slots and the per-pass processing of the buses.
+#include "runner/audio/audio_bus_manager.h"
+
+#include "runner/audio/audio_effects.h"
+#include "runner/audio/vval.h"
+#include "runner/audio/vval_device.h"
+#include "runner/audio/vval_hooks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::atomic<int32_t> g_nextBusId{0};
+std::atomic<AudioBusManager*> g_busManager{nullptr};
+
+void RunChain(MixBus& bus, int32_t channels, int32_t frames) {
+    float* data = bus.buffer.Data();
+    for (auto& slot : bus.slots)
+        if (slot) slot->Process(data, channels, frames);
+    bus.gain.Process(data, channels, frames);
+}
+
+void AddInto(float* target, const float* source, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        target[i] += source[i];
+}
+
+} // namespace
+
+AudioBuffer::~AudioBuffer() {
+    if (m_data) VVAL_Free(m_data);
+}
+
+void AudioBuffer::Resize(int32_t channels, int32_t frames) {
+    channels = std::max(channels, 1);
+    frames = std::max(frames, 1);
+    if (channels > m_capacityChannels || frames > m_capacityFrames) {
+        if (m_data) VVAL_Free(m_data);
+        m_data = static_cast<float*>(VVAL_Alloc(sizeof(float) * size_t(channels) * size_t(frames)));
+        m_capacityChannels = channels;
+        m_capacityFrames = frames;
+    }
+    m_channels = channels;
+    m_frames = frames;
+    std::memset(m_data, 0, sizeof(float) * size_t(channels) * size_t(frames));
+}
+
+float AudioBuffer::Get(int32_t channel, int32_t frame) const {
+    if (uint32_t(channel) >= uint32_t(m_channels) || uint32_t(frame) >= uint32_t(m_frames))
+        return 0.0f;
+    return m_data[channel + int64_t(frame) * m_channels];
+}
+
+void AudioBuffer::Set(int32_t channel, int32_t frame, float value) {
+    if (uint32_t(channel) >= uint32_t(m_channels) || uint32_t(frame) >= uint32_t(m_frames)) return;
+    m_data[channel + int64_t(frame) * m_channels] = value;
+}
+
+MixBus::MixBus() : id(g_nextBusId.fetch_add(1)) {}
+
+void MixBus::SetGain(double g) {
+    gain.SetGain(g);
+}
+
+std::shared_ptr<AudioEffect> MixBus::GetSlotEffect(int32_t slot) const {
+    if (uint32_t(slot) > 7) return {};
+    return slots[slot];
+}
+
+void MixBus::SetSlotEffect(int32_t slot, std::shared_ptr<AudioEffect> effect) {
+    if (uint32_t(slot) > 7) return;
+    AudioBusManager* manager = Audio_BusManager();
+    if (manager) manager->Lock();
+    std::swap(slots[slot], effect);
+    if (manager) manager->Unlock();
+}
+
+AudioBusManager::AudioBusManager() {
+    VVAL_MutexCreate(&m_mutex);
+    m_main = std::make_unique<MixBus>();
+}
+
+AudioBusManager::~AudioBusManager() {
+    m_main.reset();
+    m_buses.clear();
+    m_effects.clear();
+    VVAL_MutexDestroy(&m_mutex);
+}
+
+void AudioBusManager::Lock() {
+    VVAL_MutexLock(&m_mutex);
+}
+
+void AudioBusManager::Unlock() {
+    VVAL_MutexUnlock(&m_mutex);
+}
+
+int32_t AudioBusManager::CreateBus() {
+    Lock();
+    m_buses.push_back(std::make_unique<MixBus>());
+    int32_t id = m_buses.back()->id;
+    Unlock();
+    return id;
+}
+
+MixBus* AudioBusManager::FindBus(int32_t id) {
+    if (m_main->id == id) return m_main.get();
+    for (auto& bus : m_buses)
+        if (bus->id == id) return bus.get();
+    return nullptr;
+}
+
+int32_t AudioBusManager::CreateEffect(int32_t type, const double* params) {
+    std::shared_ptr<AudioEffect> effect = AudioEffect_Create(type, params, Audio_GetDeviceFormat());
+    if (!effect) return -1;
+    int32_t id = effect->GetId();
+    m_effects[id] = std::move(effect);
+    return id;
+}
+
+void AudioBusManager::RemoveEffect(int32_t id) {
+    m_effects.erase(id);
+}
+
+std::shared_ptr<AudioEffect> AudioBusManager::FindEffect(int32_t id) const {
+    auto it = m_effects.find(id);
+    return it == m_effects.end() ? nullptr : it->second;
+}
+
+void AudioBusManager::NotifyDeviceChanged(AudioDeviceFormat format) {
+    Lock();
+    for (auto& [id, effect] : m_effects)
+        effect->OnSampleRateChanged(format);
+    Unlock();
+}
+
+void AudioBusManager::PrepareBuffers(int32_t sourceChannels, int32_t deviceChannels,
+                                     int32_t frames) {
+    m_scratch.Resize(sourceChannels, frames);
+    m_main->buffer.Resize(deviceChannels, frames);
+    for (auto& bus : m_buses)
+        bus->buffer.Resize(deviceChannels, frames);
+}
+
+void AudioBusManager::ProcessBuses(float* output, int32_t channels, int32_t frames) {
+    int64_t count = int64_t(channels) * frames;
+    for (auto& bus : m_buses) {
+        if (!bus->bypass && !bus->emitters.empty()) RunChain(*bus, channels, frames);
+        AddInto(m_main->buffer.Data(), bus->buffer.Data(), count);
+    }
+    if (!m_main->bypass) RunChain(*m_main, channels, frames);
+    AddInto(output, m_main->buffer.Data(), count);
+}
+
+AudioDeviceFormat Audio_GetDeviceFormat() {
+    VVAL_Context* context = vvalcGetCurrentContext();
+    ALCdevice_struct* device = context ? vvalcGetContextsDevice(context) : nullptr;
+    if (!device) return {};
+    return {device->frequency, device->outputChannels};
+}
+
+AudioBusManager* Audio_BusManager() {
+    return g_busManager.load();
+}
+
+void Audio_SetBusManager(AudioBusManager* manager) {
+    g_busManager.store(manager);
+}

@@ -1,0 +1,112 @@
+// The sound manager's start-up, frame update and shut-down.
+#include "runner/audio/sound_manager.h"
+
+#include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/sound_tables.h"
+#include "runner/audio/stopped_source_queue.h"
+#include "runner/audio/vval.h"
+#include "runner/audio/vval_mix.h"
+#include "runner/audio/vval_output.h"
+
+namespace {
+
+constexpr int32_t kMaxVoices = 127;
+
+StoppedSourceQueue* g_stopped = nullptr;
+AudioBusManager* g_buses = nullptr;
+
+void CreateSources(int32_t n) {
+    auto& pool = Audio_Tables().pool;
+    pool.assign(size_t(n), 0);
+    vvalGenSources(n, pool.data());
+    Audio_CheckALError("Generating AL sources");
+}
+
+// After a change of the default device: the old device closes and a new one takes its place.
+void SwitchDevice() {
+    VVAL_Context* context = vvalcGetCurrentContext();
+    ALCdevice_struct* old = context ? vvalcGetContextsDevice(context) : nullptr;
+    if (!old) return;
+    Audio_CloseDevice(old);
+    vvalcSetContextsDevice(context, nullptr);
+    vvalcSetContextsDevice(context, Audio_OpenDevice(nullptr));
+    if (g_buses) g_buses->NotifyDeviceChanged(Audio_GetDeviceFormat());
+}
+
+} // namespace
+
+StoppedSourceQueue* Audio_StoppedSources() {
+    return g_stopped;
+}
+
+void Audio_Init() {
+    Audio_InitDevice();
+    Audio_CheckALError("Initialising AL");
+    if (!g_buses) {
+        g_buses = new AudioBusManager;
+        Audio_SetBusManager(g_buses);
+    }
+    CreateSources(kMaxVoices + 1);
+    vvalDistanceModel(AL_INVERSE_DISTANCE);
+    vvalListener3f(AL_POSITION, 0, 0, 0);
+    const float orientation[] = {0, 0, 1, 0, 1, 0};
+    vvalListenerfv(AL_ORIENTATION, orientation);
+    if (!g_stopped) {
+        g_stopped = Audio_StoppedSourceQueueCreate();
+        VVAL_SetStoppedSourceQueue(g_stopped);
+    }
+    Audio_CheckALError("Audio_Init");
+}
+
+void Audio_Update() {
+    if (Audio_TakeDeviceChanged()) SwitchDevice();
+    if (g_stopped) {
+        Audio_StoppedSourceQueueDrain(g_stopped);
+        for (const PlaybackEndedRecord& r : StoppedSourceQueue_Ended(g_stopped))
+            if (SoundVoice* v = Audio_FindVoice(r.voiceId)) Audio_VoiceRelease(v);
+    }
+    int64_t now = VVAL_NowNs();
+    if (g_VVAL_MixerClock.load() == 0) g_VVAL_MixerClock.store(now);
+    g_VVAL_UpdateTime.store(now);
+    GainFader_StepAll();
+    for (auto& v : Audio_Tables().voices) {
+        if (v->stopCountdown != 0) {
+            ++v->stopCountdown;
+            if (v->stopCountdown > 3)
+                v->stopCountdown = 0;
+            else if (v->stopCountdown == 3)
+                Audio_VoiceStop(v.get(), true);
+        } else if (v->active.load() && v->sourceIndex >= 0) {
+            vvalSourcef(Audio_VoiceSource(v.get()), AL_GAIN, Audio_VoiceComposedGain(v.get()));
+        }
+    }
+}
+
+void Audio_Shutdown() {
+    VVAL_SoundStopAll(true);
+    VVAL_Context* context = vvalcGetCurrentContext();
+    if (context && vvalcGetContextsDevice(context)) {
+        Audio_CloseDevice(vvalcGetContextsDevice(context));
+        vvalcSetContextsDevice(context, nullptr);
+    }
+    SoundTables& t = Audio_Tables();
+    if (!t.pool.empty()) {
+        vvalDeleteSources(int32_t(t.pool.size()), t.pool.data());
+        Audio_CheckALError("Deleting AL sources");
+        t.pool.clear();
+    }
+    for (auto& sound : t.assets)
+        if (sound) Audio_SoundReleaseBuffer(sound.get());
+    t.assets.clear();
+    t.names.clear();
+    t.nameIndex.clear();
+    t.voices.clear();
+    vvalcMakeContextCurrent(nullptr);
+    vvalcDestroyContext(context);
+    Audio_SetBusManager(nullptr);
+    delete g_buses;
+    g_buses = nullptr;
+    VVAL_SetStoppedSourceQueue(nullptr);
+    Audio_StoppedSourceQueueDestroy(g_stopped);
+    g_stopped = nullptr;
+}

@@ -1,0 +1,137 @@
+// The sound-asset table: handles to sounds, entries of the data file, and their data.
+#include "runner/audio/audio_decode.h"
+#include "runner/audio/sound_asset.h"
+#include "runner/audio/sound_manager.h"
+#include "runner/audio/sound_tables.h"
+#include "runner/audio/vval.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Storage kinds of the data file: streamed, compressed, decompressed on load.
+void SetKindFlags(SoundAsset* sound, int32_t kind) {
+    bool streamedKind = kind >= 1 && kind <= 100;
+    sound->streamed = streamedKind;
+    sound->compressed = streamedKind || kind == 102;
+    sound->decompressOnLoad = kind == 103;
+}
+
+uint32_t StoredLength(const uint8_t* image) {
+    return uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 |
+           uint32_t(image[3]) << 24;
+}
+
+} // namespace
+
+SoundTables& Audio_Tables() {
+    static SoundTables tables;
+    return tables;
+}
+
+int32_t Audio_CheckALError(const char* label) {
+    int32_t code = Audio_GetALError();
+    if (code == AL_NO_ERROR) return code;
+    if (label)
+        std::printf("OpenAL error: %d (%s)\n", code, label);
+    else
+        std::printf("OpenAL error: %d\n", code);
+    return code;
+}
+
+SoundAsset* Audio_GetSound(int32_t handle) {
+    if (handle < 0) return nullptr;
+    // Buffer sounds, queues and streams (100000 to 399999) have no tables yet.
+    int32_t q = handle / 100000;
+    if (q >= 1 && q <= 3) return nullptr;
+    SoundTables& t = Audio_Tables();
+    size_t i = size_t(handle % 100000);
+    if (i >= t.assets.size()) {
+        std::printf("invalid vector subscript\n");
+        return nullptr;
+    }
+    return t.assets[i].get();
+}
+
+int32_t Audio_SoundCreateFromEntry(const SoundEntry& entry) {
+    auto sound = std::make_unique<SoundAsset>();
+    sound->name = entry.name;
+    if (!entry.filePath.empty()) sound->filePath = entry.filePath;
+    sound->gain.Set(entry.gain, 0);
+    sound->indexInGroup = entry.indexInGroup;
+    sound->alBuffer = 0;
+    sound->length = entry.length;
+    sound->groupId = entry.groupId;
+    SetKindFlags(sound.get(), entry.kind);
+    SoundTables& t = Audio_Tables();
+    size_t slot = 0;
+    while (slot < t.assets.size() && t.assets[slot])
+        ++slot;
+    if (slot == t.assets.size()) {
+        t.assets.emplace_back();
+        t.names.emplace_back();
+    }
+    t.names[slot] = entry.name;
+    t.nameIndex.emplace(entry.name, int32_t(slot));
+    t.assets[slot] = std::move(sound);
+    return int32_t(slot);
+}
+
+void Audio_SetSoundData(int32_t groupId, int32_t indexInGroup, const uint8_t* data) {
+    for (auto& sound : Audio_Tables().assets) {
+        if (!sound || sound->groupId != groupId || sound->indexInGroup != indexInGroup) continue;
+        Audio_SoundReleaseBuffer(sound.get());
+        sound->encodedData = data;
+        return;
+    }
+}
+
+void Audio_SoundReleaseBuffer(SoundAsset* sound) {
+    if (sound->alBuffer > 0 && vvalIsBuffer(uint32_t(sound->alBuffer))) {
+        uint32_t id = uint32_t(sound->alBuffer);
+        vvalDeleteBuffers(1, &id);
+    }
+    sound->alBuffer = -1;
+}
+
+void Audio_SoundPrepareData(SoundAsset* sound) {
+    if (!sound->encodedData || sound->streamed) return;
+    uint32_t length = StoredLength(sound->encodedData);
+    const uint8_t* bytes = sound->encodedData + 4;
+    if (sound->decompressOnLoad) {
+        sound->oggData = bytes;
+        sound->oggLength = length;
+        int32_t id = DecompressOgg(sound);
+        sound->alBuffer = id;
+        if (id > 0) vvalBufferOwnData(uint32_t(id));
+        return;
+    }
+    if (sound->compressed) {
+        sound->oggData = bytes;
+        sound->oggLength = length;
+        return;
+    }
+    int32_t id = Audio_BufferFromWAV(bytes, length);
+    if (Audio_GetALError() != AL_NO_ERROR || id == 0) {
+        std::printf("Error: Failed to create AL buffer from file image\n");
+        return;
+    }
+    sound->alBuffer = id;
+}
+
+int32_t VVAL_SoundFind(const char* name) {
+    auto& index = Audio_Tables().nameIndex;
+    auto it = index.find(name);
+    return it == index.end() ? -1 : it->second;
+}
+
+float VVAL_SoundGetLength(int32_t handle) {
+    SoundAsset* sound = nullptr;
+    if (handle >= VOICE_ID_BASE) {
+        if (SoundVoice* v = Audio_FindVoice(handle)) sound = Audio_GetSound(int32_t(v->soundId));
+    } else {
+        sound = Audio_GetSound(handle);
+    }
+    return sound ? sound->length : -1.0f;
+}

@@ -1,0 +1,333 @@
+// The mix pass and the position step.
+#include "runner/audio/vval_mix.h"
+
+#include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/stopped_source_queue.h"
+#include "runner/audio/vval.h"
+#include "runner/audio/vval_device.h"
+#include "runner/audio/vval_hooks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFractionBits = 14;
+constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
+constexpr float kFractionOne = 16384.0f;
+
+VVAL_MixHistory g_history;
+std::atomic<int64_t> g_catchUpReference{0};
+std::atomic<StoppedSourceQueue*> g_stoppedQueue{nullptr};
+
+uint32_t PositionStep(const VVAL_Source* s, const VVAL_Buffer* b, const ALCdevice_struct* d) {
+    float step =
+        s->dopplerPitch * s->pitch * float(b->frequency) / float(d->frequency) * kFractionOne;
+    // Steps beyond 32 bits (absurd pitches) are held at the largest.
+    if (!(step >= 0.0f)) return 0;
+    if (step >= 4294967040.0f) return 4294967040u;
+    return uint32_t(std::trunc(step));
+}
+
+bool Loops(const VVAL_Source* s, const VVAL_Buffer* b) {
+    return s->looping && b->loopEnd > b->loopStart && b->loopEnd <= b->length;
+}
+
+// A read position inside the current buffer (or a later buffer of the queue).
+struct ReadPoint {
+    const VVAL_Buffer* buffer;
+    uint32_t frame;
+};
+
+float SampleAt(const VVAL_Buffer* b, uint32_t frame, int32_t channel, int32_t channels,
+               int32_t bytes) {
+    size_t index = size_t(frame) * size_t(channels) + size_t(channel);
+    switch (bytes) {
+    case 1:
+        return (float(static_cast<const uint8_t*>(b->data)[index]) - 128.0f) / 128.0f;
+    case 2:
+        return float(static_cast<const int16_t*>(b->data)[index]) / 32768.0f;
+    default:
+        return static_cast<const float*>(b->data)[index];
+    }
+}
+
+// The frame after the read point, wrapped at the loop end or into the next queued buffer.
+ReadPoint Partner(const VVAL_Source* s, ReadPoint at) {
+    uint32_t next = at.frame + 1;
+    if (Loops(s, at.buffer) && next >= at.buffer->loopEnd && at.frame < at.buffer->loopEnd)
+        return {at.buffer, at.buffer->loopStart};
+    if (next >= at.buffer->length) {
+        const VVAL_Buffer* following = at.buffer->queueNext;
+        if (following && following->length > 0) return {following, 0};
+        return at;
+    }
+    return {at.buffer, next};
+}
+
+// Moves the read point on by whole frames; false at the end of play.
+bool StepPosition(const VVAL_Source* s, ReadPoint& at, uint32_t whole) {
+    uint32_t previous = at.frame;
+    at.frame += whole;
+    const VVAL_Buffer* b = at.buffer;
+    if (Loops(s, b) && at.frame >= b->loopEnd && previous < b->loopEnd) {
+        at.frame = (at.frame - b->loopEnd) % (b->loopEnd - b->loopStart) + b->loopStart;
+        return true;
+    }
+    while (at.frame >= at.buffer->length) {
+        const VVAL_Buffer* following = at.buffer->queueNext;
+        if (!following) return false;
+        at.frame -= at.buffer->length;
+        at.buffer = following;
+    }
+    return true;
+}
+
+// Linear-interpolating resampler for one and two channels of 8-bit, 16-bit and float samples.
+template <int32_t Channels, int32_t Bytes>
+int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s,
+                 ALCdevice_struct* d) {
+    uint32_t step = PositionStep(s, buffer, d);
+    ReadPoint at{buffer, s->sampleOffset};
+    if (at.frame >= buffer->length) return 0;
+    uint32_t f = s->fraction;
+    ReadPoint partner = Partner(s, at);
+    for (int32_t k = 0; k < wanted; ++k) {
+        float weight = float(f) / kFractionOne;
+        for (int32_t ch = 0; ch < Channels; ++ch) {
+            float s0 = SampleAt(at.buffer, at.frame, ch, Channels, Bytes);
+            float s1 = SampleAt(partner.buffer, partner.frame, ch, Channels, Bytes);
+            out[k * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
+        }
+        f += step;
+        uint32_t whole = f >> kFractionBits;
+        f &= kFractionMask;
+        if (!StepPosition(s, at, whole)) return k;
+        partner = Partner(s, at);
+    }
+    return wanted;
+}
+
+using Resampler = int32_t (*)(float*, int32_t, VVAL_Buffer*, VVAL_Source*, ALCdevice_struct*);
+
+// By channels (0 .. 2) and bytes per sample (0 .. 4).
+constexpr Resampler kResamplers[3][5] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, Resample<1, 1>, Resample<1, 2>, nullptr, Resample<1, 4>},
+    {nullptr, Resample<2, 1>, Resample<2, 2>, nullptr, Resample<2, 4>},
+};
+
+Resampler FindResampler(int32_t channels, int32_t bytes) {
+    if (channels < 0 || channels > 2 || bytes < 0 || bytes > 4) return nullptr;
+    return kResamplers[channels][bytes];
+}
+
+void RecordPass(const void* output, int32_t frames, int32_t channels, int32_t bytes) {
+    VVAL_MixHistory& h = g_history;
+    if (h.count == h.capacity) {
+        int32_t grown = std::max(2, h.capacity * 3 / 2);
+        auto* entries = static_cast<VVAL_MixHistoryEntry*>(
+            std::realloc(h.entries, sizeof(VVAL_MixHistoryEntry) * grown));
+        if (!entries) return;
+        h.entries = entries;
+        h.capacity = grown;
+    }
+    h.entries[h.count++] = {output, frames, channels, bytes};
+    h.maxCount = std::max(h.maxCount, h.count);
+}
+
+void ConvertOutput(const float* mix, void* output, int32_t count, int32_t bytes) {
+    if (bytes == 2) {
+        auto* out = static_cast<int16_t*>(output);
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = int16_t(std::trunc(std::clamp(mix[i] * 32768.0f, -32768.0f, 32767.0f)));
+    } else if (bytes == 4) {
+        std::memcpy(output, mix, sizeof(float) * size_t(count));
+    }
+}
+
+} // namespace
+
+VVAL_MixHistory& VVAL_GetMixHistory() {
+    return g_history;
+}
+
+int64_t VVAL_CatchUpReference() {
+    return g_catchUpReference.load();
+}
+
+void VVAL_SetStoppedSourceQueue(StoppedSourceQueue* queue) {
+    g_stoppedQueue.store(queue);
+}
+
+float VVAL_SpeakerGain(const ALCdevice_struct* d, int32_t c, int32_t dc, int32_t j, int32_t k) {
+    if (c == 1) return 1.0f;
+    if (c != 2) return 0.0f;
+    int32_t s = d->channelMap[k];
+    int32_t front = j == 0 ? SPEAKER_FRONT_LEFT : SPEAKER_FRONT_RIGHT;
+    int32_t back = j == 0 ? SPEAKER_BACK_LEFT : SPEAKER_BACK_RIGHT;
+    int32_t side = j == 0 ? SPEAKER_SIDE_LEFT : SPEAKER_SIDE_RIGHT;
+    if (dc == 1) return 0.707f;
+    if (dc == 2) return s == front ? 1.0f : 0.0f;
+    if (dc != 4 && dc != 6 && dc != 7 && dc != 8) return 0.0f;
+    if (s == front || s == back) return 1.0f;
+    if (dc >= 6 && s == SPEAKER_FRONT_CENTER) return 0.707f;
+    if (dc == 7 && s == SPEAKER_BACK_CENTER) return 0.707f;
+    if (dc == 8 && s == side) return 0.5f;
+    return 0.0f;
+}
+
+void VVAL_MixChannelsRamp(const ALCdevice_struct* d, int32_t c, const float* scratch, int32_t dc,
+                          float* dest, float* start, const float* end, int32_t L, int32_t first,
+                          int32_t n) {
+    for (int32_t j = 0; j < c; ++j) {
+        for (int32_t k = 0; k < dc; ++k) {
+            float g = VVAL_SpeakerGain(d, c, dc, j, k);
+            float a = g * start[k];
+            float e = g * end[k];
+            float step = L > 0 ? (e - a) / float(L) : 0.0f;
+            if (std::fabs(step) > 1.1920929e-7f) {
+                int32_t ramped = std::min(L, n);
+                for (int32_t t = 0; t < ramped; ++t)
+                    dest[int64_t(first + t) * dc + k] +=
+                        (a + float(t) * step) * scratch[int64_t(t) * c + j];
+                start[k] = ramped == L ? end[k] : a + float(ramped) * step;
+            } else if (std::fabs(a) > 0.001f) {
+                for (int32_t t = 0; t < n; ++t)
+                    dest[int64_t(first + t) * dc + k] += a * scratch[int64_t(t) * c + j];
+            }
+        }
+    }
+}
+
+void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPan) {
+    VVAL_Context* ctx = vvalcGetCurrentContext();
+    AudioBusManager* buses = Audio_BusManager();
+    int32_t dc = d->outputChannels;
+    int32_t bytes = VVAL_FormatBytes(d->format);
+    if (!ctx || !buses || !buses->MainBus()) {
+        std::memset(output, 0, size_t(N) * size_t(dc) * size_t(bytes));
+        return;
+    }
+    buses->Lock();
+    VVAL_MutexLock(&ctx->lock);
+
+    int32_t audibleCount = 0;
+    for (VVAL_Source* s = ctx->sourceHead; s; s = s->next)
+        ++audibleCount;
+    auto** audible = static_cast<VVAL_Source**>(
+        VVAL_Alloc(sizeof(VVAL_Source*) * size_t(std::max(audibleCount, 1))));
+    int32_t count = 0;
+    int32_t widest = 0;
+    for (VVAL_Source* s = ctx->sourceHead; s; s = s->next) {
+        if (s->state != AL_PLAYING || !s->currentBuffer || !(s->listenerMask & d->listenerMask))
+            continue;
+        audible[count++] = s;
+        widest = std::max(widest, VVAL_FormatChannels(s->currentBuffer->format));
+    }
+    buses->PrepareBuffers(widest, dc, N);
+    float* scratch = buses->ScratchBuffer().Data();
+    int64_t clock = g_VVAL_MixerClock.load();
+
+    for (int32_t i = 0; i < count; ++i) {
+        VVAL_Source* s = audible[i];
+        if (!s->bus) s->bus = buses->MainBus();
+        float* dest = s->bus->Buffer().Data();
+        int32_t n = N;
+        s->firstPeriodFrames = 0;
+        if (s->sampleOffset == 0 && clock > 0) {
+            double delay = double(s->playStamp - clock) / 1e9 * double(d->frequency);
+            int64_t frames = int64_t(std::trunc(delay));
+            if (frames > 0 && frames < N) {
+                dest += frames * dc;
+                n = N - int32_t(frames);
+                s->firstPeriodFrames = n;
+            }
+        }
+        bool fresh = s->freshStart != 0;
+        if (fresh) {
+            s->appliedGain = s->gain;
+            VVAL_ComputeSourceGains(s, ctx, d, s->gain, &s->previousGains, rampAndPan);
+            s->freshStart = 0;
+        }
+        VVAL_SourceGains gains;
+        VVAL_ComputeSourceGains(s, ctx, d, s->gain, &gains, rampAndPan);
+
+        // Stored before the resampler look-up, so a source that cannot be mixed still moves on.
+        s->dopplerPitch = gains.dopplerPitch;
+        VVAL_Buffer* b = s->currentBuffer;
+        int32_t channels = VVAL_FormatChannels(b->format);
+        int32_t sampleBytes = VVAL_FormatBytes(b->format);
+        Resampler resample = FindResampler(channels, sampleBytes);
+        if (!resample) {
+            std::printf("no mixing function for %d source channels %d source bytes\n", channels,
+                        sampleBytes);
+            continue;
+        }
+        int32_t produced = resample(scratch, n, b, s, d);
+        float* start = rampAndPan ? s->previousGains.gains : gains.gains;
+        VVAL_MixChannelsRamp(d, channels, scratch, dc, dest, start, gains.gains, fresh ? 0 : n, 0,
+                             std::min(n, produced));
+        s->previousGains = gains;
+        s->appliedGain = s->gain;
+    }
+    VVAL_Free(audible);
+    VVAL_MutexUnlock(&ctx->lock);
+
+    AudioBuffer& mix = buses->ScratchBuffer();
+    mix.Resize(dc, N);
+    buses->ProcessBuses(mix.Data(), dc, N);
+    ConvertOutput(mix.Data(), output, dc * N, bytes);
+    RecordPass(output, N, dc, bytes);
+    int64_t now = VVAL_NowNs();
+    g_VVAL_MixerClock.store(now);
+    g_catchUpReference.store(now + int64_t(N / d->frequency) * 1000000000);
+    buses->Unlock();
+}
+
+void VVAL_AdvanceSources(ALCdevice_struct* d, int32_t N) {
+    VVAL_Context* ctx = vvalcGetCurrentContext();
+    if (!ctx) return;
+    std::vector<int32_t> ended;
+    VVAL_MutexLock(&ctx->lock);
+    for (VVAL_Source* s = ctx->sourceHead; s; s = s->next) {
+        if (s->state != AL_PLAYING || !s->currentBuffer) continue;
+        int32_t m = s->firstPeriodFrames > 0 ? s->firstPeriodFrames : N;
+        uint32_t t = uint32_t(m) * PositionStep(s, s->currentBuffer, d) + s->fraction;
+        uint32_t advance = t >> kFractionBits;
+        s->sampleOffset += advance;
+        s->fraction = t & kFractionMask;
+        while (true) {
+            VVAL_Buffer* b = s->currentBuffer;
+            if (Loops(s, b) && s->sampleOffset >= b->loopEnd &&
+                s->sampleOffset - advance < b->loopEnd) {
+                s->sampleOffset =
+                    (s->sampleOffset - b->loopEnd) % (b->loopEnd - b->loopStart) + b->loopStart;
+                break;
+            }
+            if (s->sampleOffset < b->length) break;
+            if (s->queueHead) {
+                s->sampleOffset -= b->length;
+                s->currentBuffer = b->queueNext;
+                ++s->buffersProcessed;
+                // The rest of the advance lies in the new buffer.
+                advance = s->sampleOffset;
+                if (s->currentBuffer) continue;
+            }
+            s->state = AL_STOPPED;
+            s->sampleOffset = 0;
+            ended.push_back(int32_t(s->id));
+            break;
+        }
+    }
+    VVAL_MutexUnlock(&ctx->lock);
+    g_history.count = 0;
+    StoppedSourceQueue* queue = g_stoppedQueue.load();
+    if (queue && !ended.empty())
+        Audio_StoppedSourceQueuePush(queue, ended.data(), int32_t(ended.size()));
+}
