@@ -21,9 +21,9 @@
 #include "runner/core/gc.h"
 #include "runner/core/gc_stats.h"
 #include "runner/core/instance.h"
-#include "runner/core/rvalue_to_string.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_to_string.h"
 #include "runner/core/script_array.h"
 #include "runner/core/variable_access.h"
 #include "runner/core/variable_names.h"
@@ -52,7 +52,8 @@ bool QueuesForDebugger() {
 
 // The text of a value as the debug messages print it.
 std::string ValueText(const RValue* value) {
-    if (value->Kind() == VALUE_STRING) return value->pRefString && value->pRefString->text ? value->pRefString->text : "";
+    if (value->Kind() == VALUE_STRING)
+        return value->pRefString && value->pRefString->text ? value->pRefString->text : "";
     char* start = nullptr;
     char* position = nullptr;
     int32_t capacity = 0;

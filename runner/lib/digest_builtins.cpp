@@ -115,8 +115,8 @@ void F_base64_encode(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a
     const std::string text = Arg_GetString(a, 0);
     const size_t size = (4 * text.size()) / 3 + 4;
     std::vector<char> block(size, 0);
-    Base64_Encode(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
-                  block.data(), int32_t(size));
+    Base64_Encode(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), block.data(),
+                  int32_t(size));
     RValue_SetString(r, block.data());
 }
 

@@ -121,8 +121,8 @@ void F_ds_map_secure_load_buffer(RValue* r, VVObjectBase*, VVObjectBase*, int32_
 const BuiltinFunction kRows[] = {
     {"ds_map_secure_save", Builtin_Fixed<2, F_ds_map_secure_save>, 2},
     {"ds_map_secure_load", Builtin_Fixed<1, F_ds_map_secure_load>, 1},
-    {"ds_map_secure_save_buffer", Builtin_Fixed<2, F_ds_map_secure_save_buffer>, 2},
     {"ds_map_secure_load_buffer", Builtin_Fixed<1, F_ds_map_secure_load_buffer>, 1},
+    {"ds_map_secure_save_buffer", Builtin_Fixed<2, F_ds_map_secure_save_buffer>, 2},
 };
 
 } // namespace

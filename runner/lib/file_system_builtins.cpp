@@ -269,7 +269,8 @@ void F_filename_path(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a
         return;
     }
     const size_t at = LastSeparator(path);
-    std::string folder = at == std::string::npos ? MappedFolder(path.c_str()) : path.substr(0, at + 1);
+    std::string folder =
+        at == std::string::npos ? MappedFolder(path.c_str()) : path.substr(0, at + 1);
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '/';
     SetText(r, folder);
 }
@@ -285,8 +286,8 @@ void F_filename_dir(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a)
 
 void F_filename_drive(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
     const std::string path = Arg_GetString(a, 0);
-    const bool drive = path.size() >= 2 && path[1] == ':' &&
-                       std::isalpha(static_cast<unsigned char>(path[0]));
+    const bool drive =
+        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
     SetText(r, drive ? path.substr(0, 2) : "");
 }
 

@@ -42,9 +42,9 @@ bool CreationStruct(int32_t argc, RValue* args, VVObjectBase** variables) {
 void F_instance_create_depth(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* a) {
     VVObjectBase* variables = nullptr;
     if (!CreationStruct(argc, a, &variables)) return;
-    CInstance* made = Command_CreateInstanceDepth(InstanceTarget_Read(a, 3), Arg_GetFloat(a, 0),
-                                                  Arg_GetFloat(a, 1), Arg_GetInt32(a, 2),
-                                                  nullptr, variables);
+    CInstance* made =
+        Command_CreateInstanceDepth(InstanceTarget_Read(a, 3), Arg_GetFloat(a, 0),
+                                    Arg_GetFloat(a, 1), Arg_GetInt32(a, 2), nullptr, variables);
     InstanceTarget_SetRef(r, made ? made->id : -1);
 }
 
@@ -253,13 +253,14 @@ void F_distance_to_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, 
         return;
     }
     i->ComputeBoundingBox(true);
-    const double dx = x < i->bbox_left ? x - i->bbox_left : (x > i->bbox_right ? x - i->bbox_right : 0);
-    const double dy = y < i->bbox_top ? y - i->bbox_top : (y > i->bbox_bottom ? y - i->bbox_bottom : 0);
+    const double dx =
+        x < i->bbox_left ? x - i->bbox_left : (x > i->bbox_right ? x - i->bbox_right : 0);
+    const double dy =
+        y < i->bbox_top ? y - i->bbox_top : (y > i->bbox_bottom ? y - i->bbox_bottom : 0);
     Result_SetReal(r, std::sqrt(dx * dx + dy * dy));
 }
 
-void F_distance_to_object(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t,
-                          RValue* a) {
+void F_distance_to_object(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
     const int32_t target = InstanceTarget_Read(a, 0);
     float best = 1000000.0f;
     CInstance* me = Collision_AsInstance(self);

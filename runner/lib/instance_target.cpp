@@ -55,7 +55,8 @@ int32_t InstanceTarget_Read(RValue* args, int32_t position) {
 
 void InstanceTarget_SetRef(RValue* result, int32_t id) {
     RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{kRefTagInstance} << 32) | static_cast<uint32_t>(id));
+    result->v64 =
+        static_cast<int64_t>((uint64_t{kRefTagInstance} << 32) | static_cast<uint32_t>(id));
     result->flags = 0;
     result->kind = VALUE_REF;
 }

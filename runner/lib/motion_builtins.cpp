@@ -9,8 +9,8 @@
 #include "runner/code/error.h"
 #include "runner/core/instance.h"
 #include "runner/core/random.h"
-#include "runner/core/rvalue_compare.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_compare.h"
 #include "runner/core/script_array.h"
 #include "runner/lib/builtin_args.h"
 #include "runner/lib/instance_target.h"
@@ -108,8 +108,8 @@ struct CollideMove {
     }
 
     void Note(CInstance* met) {
-        const int64_t ref = static_cast<int64_t>((uint64_t{0x04000001} << 32) |
-                                                 static_cast<uint32_t>(met->id));
+        const int64_t ref =
+            static_cast<int64_t>((uint64_t{0x04000001} << 32) | static_cast<uint32_t>(met->id));
         for (int32_t k = 0; k < hits->length; ++k)
             if (hits->Item(k)->v64 == ref) return;
         Array_SetLength(hits, hits->length + 1);

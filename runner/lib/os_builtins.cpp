@@ -171,8 +171,7 @@ void F_url_open(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* a
     Result_SetReal(r, OpenURL(text.c_str()));
 }
 
-void F_url_open_more(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t argc,
-                     RValue* a) {
+void F_url_open_more(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* a) {
     F_url_open(r, self, other, argc > 0 ? 1 : 0, a);
 }
 

@@ -141,8 +141,8 @@ void F_room_get_viewport(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValu
     const CView* view = RoomView(a);
     RValueArray* array = Array_MakeNew(r);
     Array_SetLength(array, 5);
-    const double values[5] = {view && view->visible ? 1.0 : 0.0,
-                              view ? double(view->portX) : 0.0, view ? double(view->portY) : 0.0,
+    const double values[5] = {view && view->visible ? 1.0 : 0.0, view ? double(view->portX) : 0.0,
+                              view ? double(view->portY) : 0.0,
                               view ? double(view->portWidth) : 0.0,
                               view ? double(view->portHeight) : 0.0};
     for (int32_t i = 0; i < 5; ++i) {

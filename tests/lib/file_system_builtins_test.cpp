@@ -24,9 +24,7 @@ class FileSystemTest : public BuiltinTest {
         BuiltinTest::TearDown();
     }
 
-    static double N(const char* builtin, const char* a) {
-        return Number(Call(builtin, {&Str(a)}));
-    }
+    static double N(const char* builtin, const char* a) { return Number(Call(builtin, {&Str(a)})); }
     static double N(const char* builtin, const char* a, const char* b) {
         return Number(Call(builtin, {&Str(a), &Str(b)}));
     }
@@ -34,9 +32,7 @@ class FileSystemTest : public BuiltinTest {
         EXPECT_EQ(r->v.Kind(), VALUE_STRING);
         return TextOf(&r->v);
     }
-    static std::string T(const char* builtin, const char* a) {
-        return T(Call(builtin, {&Str(a)}));
-    }
+    static std::string T(const char* builtin, const char* a) { return T(Call(builtin, {&Str(a)})); }
     static std::string T(const char* builtin, const char* a, const char* b) {
         return T(Call(builtin, {&Str(a), &Str(b)}));
     }

@@ -4,6 +4,7 @@
 #include "tests/data/file_area_fixture.h"
 #include "tests/support/python_run.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -48,6 +49,18 @@ TEST_F(HighScoreFile, SaveWritesPaddedNamesAndNamelessPlaces) {
     WriteFile(SaveFolder() + "hiscore.dat", "x");
     HighScore_Save();
     EXPECT_EQ(ReadFile(SaveFolder() + "hiscore.dat"), "x");
+}
+
+TEST_F(HighScoreFile, ASaveThatCannotWriteIsNotTriedAgain) {
+    HighScore_Init();
+    HighScore_Add("ann", 10);
+    // A folder in the file's place makes the write fail.
+    WriteFile(SaveFolder() + "hiscore.dat/blocker", "");
+    HighScore_Save();
+    std::remove((SaveFolder() + "hiscore.dat/blocker").c_str());
+    std::remove((SaveFolder() + "hiscore.dat").c_str());
+    HighScore_Save();
+    EXPECT_FALSE(Exists(SaveFolder() + "hiscore.dat"));
 }
 
 TEST_F(HighScoreFile, AFileThatDoesNotReadWholeChangesNothing) {

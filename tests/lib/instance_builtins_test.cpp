@@ -11,6 +11,7 @@
 #include "runner/data/ds_functions.h"
 #include "runner/draw/sprite.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/lib/instance_builtins.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_lists.h"
@@ -150,6 +151,14 @@ TEST_F(InstanceGameTest, ExistsFindsAndCountsByTarget) {
 
     self = nullptr;
     EXPECT_EQ(Number("instance_exists", -1), 0) << "a struct or nothing is not an instance";
+
+    // The direct entries of compiled scripts.
+    EXPECT_EQ(Script_InstanceExists(I(100001), nullptr, -1), 1);
+    EXPECT_EQ(Script_InstanceExists(I(100001), nullptr, -2), 0);
+    EXPECT_EQ(Script_InstanceExists(nullptr, nullptr, OBJ_A), 2);
+    TV target = Real(100002.7);
+    Script_InstanceDestroy(nullptr, nullptr, 1, &target.v);
+    EXPECT_EQ(Live(), (std::set<int32_t>{100001, 100003, 100004}));
 }
 
 TEST_F(InstanceGameTest, DeactivationAndActivationByObjectAndId) {

@@ -86,8 +86,7 @@ TEST_F(SystemBuiltinTest, DigestsOfTextsMatchHashlib) {
     for (const std::string& t : texts)
         args.push_back(Hex(t));
     std::string output, error;
-    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/digest_reference.py", args, &output, &error))
-        << error;
+    ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/digest_reference.py", args, &output, &error)) << error;
     std::istringstream lines(output);
     for (const std::string& t : texts) {
         std::string md5, sha1, md5u, sha1u;
@@ -106,11 +105,11 @@ TEST_F(SystemBuiltinTest, Base64EncodesPadsAndDecodesToTheFirstStop) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"base64_encode", "abc", "YWJj"},   {"base64_encode", "ab", "YWI="},
-        {"base64_encode", "a", "YQ=="},     {"base64_encode", "", ""},
-        {"base64_decode", "YWJj", "abc"},   {"base64_decode", "YWJjZA==", "abcd"},
-        {"base64_decode", "YW=Jj", "a"},    {"base64_decode", "YWJj ZGVm", "abc"},
-        {"base64_decode", "YQBi", "a"},     {"base64_decode", "YWJjZA", "abcd"},
+        {"base64_encode", "abc", "YWJj"}, {"base64_encode", "ab", "YWI="},
+        {"base64_encode", "a", "YQ=="},   {"base64_encode", "", ""},
+        {"base64_decode", "YWJj", "abc"}, {"base64_decode", "YWJjZA==", "abcd"},
+        {"base64_decode", "YW=Jj", "a"},  {"base64_decode", "YWJj ZGVm", "abc"},
+        {"base64_decode", "YQBi", "a"},   {"base64_decode", "YWJjZA", "abcd"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text1(c.builtin, c.in), c.out) << c.builtin << " " << c.in;
@@ -306,8 +305,7 @@ TEST_F(SystemBuiltinTest, OverlaySwitchesAndCollectorSettings) {
 
     auto stats = Call("gc_get_stats", {});
     ASSERT_EQ(stats->v.Kind(), VALUE_OBJECT);
-    auto generations =
-        Call("variable_struct_get", {&stats->v, &Str("num_objects_in_generation")});
+    auto generations = Call("variable_struct_get", {&stats->v, &Str("num_objects_in_generation")});
     ASSERT_EQ(generations->v.Kind(), VALUE_ARRAY);
     EXPECT_EQ(generations->v.pRefArray->length, 5);
 
