@@ -35,6 +35,7 @@
 #include "runner/run/game_header.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room.h"
+#include "runner/run/runner_settings.h"
 
 namespace {
 
@@ -229,6 +230,10 @@ void F_debug_event(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue
         GC_SetMultithreaded(true);
     } else if (is("MultithreadGCOff", 15)) {
         GC_SetMultithreaded(false);
+    } else if (is("OutputDebugOn", 13)) {
+        g_RunnerSettings.outputDebugString = true;
+    } else if (is("OutputDebugOff", 14)) {
+        g_RunnerSettings.outputDebugString = false;
     } else if (is("DumpInstances", 10)) {
         DumpInstances();
     } else if (is("GetUsedMem", 10)) {

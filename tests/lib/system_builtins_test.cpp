@@ -7,6 +7,7 @@
 #include "runner/lib/debug_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/os_system.h"
+#include "runner/run/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/python_run.h"
 
@@ -314,6 +315,10 @@ TEST_F(SystemBuiltinTest, OverlaySwitchesAndCollectorSettings) {
     auto bytes = Call("variable_struct_get", {&used->v, &Str("usedMem")});
     EXPECT_EQ(bytes->v.Kind(), VALUE_INT64);
     EXPECT_GT(bytes->v.v64, 0);
+    Call("debug_event", {&Str("OutputDebugOn")});
+    EXPECT_TRUE(g_RunnerSettings.outputDebugString);
+    Call("debug_event", {&Str("OutputDebugOff")});
+    EXPECT_FALSE(g_RunnerSettings.outputDebugString);
     auto nothing = Call("debug_event", {&Str("NoSuchCommand")});
     EXPECT_EQ(Number(Call("variable_struct_names_count", {&nothing->v})), 0);
 }
