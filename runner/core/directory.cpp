@@ -4,12 +4,45 @@
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <string>
+
+namespace {
+
+// Deletes the folder and everything below it; links are removed, never followed.
+bool DeleteTree(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return false;
+    bool ok = true;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string full = path + "/" + name;
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0) {
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!DeleteTree(full)) {
+                ok = false;
+                break;
+            }
+        } else if (unlink(full.c_str()) != 0) {
+            ok = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return ok && rmdir(path.c_str()) == 0;
+}
+
+} // namespace
 
 bool Directory_Exists(const char* path) {
     struct stat st;
@@ -36,4 +69,8 @@ char* Directory_GetCurrent() {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer)) return nullptr;
     return MemoryManager::StrDup(buffer);
+}
+
+bool Directory_DeleteRecursive(const char* path) {
+    return path && DeleteTree(path);
 }

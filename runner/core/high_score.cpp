@@ -51,23 +51,33 @@ void HighScore_Load() {
     uint8_t* bytes = LoadSave_ReadSaveFile(kFile, &size);
     g_changed = false;
     if (!bytes) return;
+    // The places are read into a copy and taken over only when every entry is whole.
+    Place read[HIGH_SCORE_PLACES];
+    bool whole = false;
     const auto end = uint32_t(size);
     if (end >= 8 && ReadU32(bytes) == kMagic && end >= ReadU32(bytes + 4)) {
         uint32_t at = 8;
-        for (Place& place : g_places) {
-            if (at + 4 > end) break;
+        whole = true;
+        for (Place& place : read) {
+            if (at + 4 > end) {
+                whole = false;
+                break;
+            }
             const uint32_t length = ReadU32(bytes + at);
-            if (length > kLongestName) break;
             const uint32_t padded = (length + 3) & ~3u;
-            if (at + 4 + padded + 4 > end) break;
-            if (length == 0)
-                place.name.reset();
-            else
+            if (length > kLongestName || at + 4 + padded + 4 > end) {
+                whole = false;
+                break;
+            }
+            if (length > 0)
                 place.name = std::string(reinterpret_cast<const char*>(bytes + at + 4), length);
             place.value = int32_t(ReadU32(bytes + at + 4 + padded));
             at += 8 + padded;
         }
     }
+    if (whole)
+        for (int32_t i = 0; i < HIGH_SCORE_PLACES; ++i)
+            g_places[i] = read[i];
     MemoryManager::Free(bytes);
 }
 
@@ -76,7 +86,7 @@ void HighScore_Add(const char* name, int32_t value) {
         if (g_places[i].value >= value) continue;
         for (int32_t j = HIGH_SCORE_PLACES - 1; j > i; --j)
             g_places[j] = g_places[j - 1];
-        g_places[i] = {std::string(name ? name : ""), value};
+        g_places[i] = {name ? std::optional<std::string>(name) : std::nullopt, value};
         g_lastPlace = i;
         g_changed = true;
         return;
@@ -107,5 +117,7 @@ void HighScore_Save() {
     }
     const auto total = uint32_t(out.size());
     std::memcpy(out.data() + 4, &total, 4);
-    if (LoadSave_WriteSaveFile(kFile, out.data(), int32_t(out.size()))) g_changed = false;
+    // A file that cannot be written is skipped; the table is not offered again.
+    LoadSave_WriteSaveFile(kFile, out.data(), int32_t(out.size()));
+    g_changed = false;
 }

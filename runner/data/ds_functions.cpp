@@ -11,6 +11,7 @@
 #include "runner/data/ds_priority.h"
 #include "runner/data/ds_queue.h"
 #include "runner/data/ds_stack.h"
+#include "runner/lib/ds_map_secure.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void InitDSFunctions() {
     DsQueue_AddBuiltins();
     DsList_AddBuiltins();
     DsMap_AddBuiltins();
+    DsSecure_AddBuiltins();
     DsPriority_AddBuiltins();
     DsGrid_AddBuiltins();
 }

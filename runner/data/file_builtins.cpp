@@ -1,10 +1,12 @@
 // The "File.." group registrar.
 #include "runner/data/file_builtins.h"
 #include "runner/data/json_builtins.h"
+#include "runner/lib/file_system_builtins.h"
 
 void InitFileFunctions() {
     FileTextBuiltins_Register();
     FileBinBuiltins_Register();
+    FileSystemBuiltins_AddRows();
     IniBuiltins_Register();
     JsonBuiltins_Register();
     ZipBuiltins_Register();

@@ -13,3 +13,5 @@ void InitMiscFunctions();
 void InitTimeFunctions();
 // The resource group: the script, object, asset, tag and timeline built-ins so far.
 void InitResourceFunctions();
+// The Vumo group: the system queries, URL opening, digests and base64.
+void InitVumoFunctions();

@@ -2,17 +2,22 @@
 #include "runner/code/script_object_functions.h"
 #include "runner/lib/alarm_builtins.h"
 #include "runner/lib/date_builtins.h"
+#include "runner/lib/debug_builtins.h"
 #include "runner/lib/event_builtins.h"
 #include "runner/lib/game_speed_builtins.h"
 #include "runner/lib/init_functions.h"
+#include "runner/lib/os_builtins.h"
 #include "runner/lib/release_mode_builtins.h"
 #include "runner/lib/variable_builtins.h"
 
 void InitMiscFunctions() {
     InitScriptObjectFunctions();
     EventBuiltins_AddRows();
+    DebugBuiltins_AddRows();
     AlarmBuiltins_AddRows();
     MiscVariables_AddRows();
+    CollectorBuiltins_AddRows();
+    ClipboardBuiltins_AddRows();
     DateBuiltins_AddRows();
     GameSpeedBuiltins_AddRows();
     ReleaseModeBuiltins_AddRows();

@@ -49,7 +49,7 @@ const BuiltinGroup kGroups[] = {
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", InitShaderFunctions},
-    {"Vumo..", nullptr},
+    {"Vumo..", InitVumoFunctions},
     {"Multiplayer..", nullptr},
 };
 

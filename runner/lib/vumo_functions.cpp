@@ -1,0 +1,9 @@
+// InitVumoFunctions: the system queries, URL opening, digests and base64.
+#include "runner/lib/digest_builtins.h"
+#include "runner/lib/init_functions.h"
+#include "runner/lib/os_builtins.h"
+
+void InitVumoFunctions() {
+    OsBuiltins_AddRows();
+    DigestBuiltins_AddRows();
+}
