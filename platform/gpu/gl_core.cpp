@@ -3,6 +3,7 @@
 #include "platform/gpu/gl_core.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -99,6 +100,13 @@ bool GlCore::Init(std::string& error) {
     const char* vendor = GlText(GL_VENDOR);
     for (const VendorId& entry : kVendors)
         if (std::strstr(vendor, entry.name)) adapter_.vendorId = entry.id;
+    // llvmpipe frees the memory of its binned triangles at every flush and allocates it again
+    // for the next: glibc would hand it back to the kernel each time and fault it in again page
+    // by page, which costs the drawing thread more than the drawing. Freed memory stays.
+    if (std::strstr(adapter_.description, "llvmpipe")) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
 
     // Direct3D's sampler when none is bound: linear filtering, clamped.
     gl.GenSamplers(1, &defaultSampler_);

@@ -40,6 +40,29 @@
     "    out_Colour = c;\n"                                                                        \
     "}\n"
 
+// The same stage for draws with alpha test and fog off: the colour goes out as it is.
+#define PLAIN_PIXEL_BLOCK                                                                          \
+    "out vec4 out_Colour;\n"                                                                       \
+    "void Finish(vec4 c, float fog) {\n"                                                           \
+    "    out_Colour = c;\n"                                                                        \
+    "}\n"
+
+#define COLOUR_PIXEL_MAIN                                                                          \
+    "in vec4 v_Colour;\n"                                                                          \
+    "in float v_Fog;\n"                                                                            \
+    "void main() {\n"                                                                              \
+    "    Finish(v_Colour, v_Fog);\n"                                                               \
+    "}\n"
+
+#define TEXTURED_PIXEL_MAIN                                                                        \
+    "uniform sampler2D simpleTexture;\n"                                                           \
+    "in vec4 v_Colour;\n"                                                                          \
+    "in vec2 v_TextureCoord;\n"                                                                    \
+    "in float v_Fog;\n"                                                                            \
+    "void main() {\n"                                                                              \
+    "    Finish(texture(simpleTexture, v_TextureCoord) * v_Colour, v_Fog);\n"                      \
+    "}\n"
+
 namespace {
 
 const char* const kUntexturedVertex =
@@ -123,21 +146,11 @@ const char* const kNormalLitVertex =
     "    v_Fog = FogFactor(in_Position);\n"
     "}\n";
 
-const char* const kColourPixel = "#version 330 core\n" PIXEL_BLOCK "in vec4 v_Colour;\n"
-                                 "in float v_Fog;\n"
-                                 "void main() {\n"
-                                 "    Finish(v_Colour, v_Fog);\n"
-                                 "}\n";
-
-const char* const kTexturedPixel =
-    "#version 330 core\n" PIXEL_BLOCK "uniform sampler2D simpleTexture;\n"
-    "in vec4 v_Colour;\n"
-    "in vec2 v_TextureCoord;\n"
-    "in float v_Fog;\n"
-    "void main() {\n"
-    "    Finish(texture(simpleTexture, v_TextureCoord) * v_Colour, "
-    "v_Fog);\n"
-    "}\n";
+const char* const kColourPixel = "#version 330 core\n" PIXEL_BLOCK COLOUR_PIXEL_MAIN;
+const char* const kTexturedPixel = "#version 330 core\n" PIXEL_BLOCK TEXTURED_PIXEL_MAIN;
+const char* const kPlainColourPixel = "#version 330 core\n" PLAIN_PIXEL_BLOCK COLOUR_PIXEL_MAIN;
+const char* const kPlainTexturedPixel =
+    "#version 330 core\n" PLAIN_PIXEL_BLOCK TEXTURED_PIXEL_MAIN;
 
 const GpuShaderInput kColourInputs[] = {
     {"POSITION", 0, "in_Position"},
@@ -176,12 +189,12 @@ constexpr GpuShaderDesc Vertex(const char* source, const GpuShaderInput* inputs,
     return GpuShaderDesc{source, inputs, count, buffers, bufferCount, nullptr, 0};
 }
 
-constexpr GpuShaderDesc Pixel(const char* source, bool textured) {
+constexpr GpuShaderDesc Pixel(const char* source, bool textured, bool plain = false) {
     return GpuShaderDesc{source,
                          nullptr,
                          0,
-                         kPixelBuffers,
-                         1,
+                         plain ? nullptr : kPixelBuffers,
+                         plain ? 0u : 1u,
                          textured ? kPixelTextures : nullptr,
                          textured ? 1u : 0u};
 }
@@ -200,4 +213,11 @@ const GpuShaderDesc g_BuiltInPixelShaders[BUILTIN_PAIR_COUNT] = {
     Pixel(kTexturedPixel, true),
     Pixel(kColourPixel, false),
     Pixel(kTexturedPixel, true),
+};
+
+const GpuShaderDesc g_BuiltInPlainPixelShaders[BUILTIN_PAIR_COUNT] = {
+    Pixel(kPlainTexturedPixel, true, true),
+    Pixel(kPlainTexturedPixel, true, true),
+    Pixel(kPlainColourPixel, false, true),
+    Pixel(kPlainTexturedPixel, true, true),
 };

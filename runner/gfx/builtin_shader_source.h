@@ -15,3 +15,5 @@ constexpr int BUILTIN_PAIR_COUNT = 4;
 // By pair: the vertex and the pixel stage.
 extern const GpuShaderDesc g_BuiltInVertexShaders[BUILTIN_PAIR_COUNT];
 extern const GpuShaderDesc g_BuiltInPixelShaders[BUILTIN_PAIR_COUNT];
+// The pixel stages without the alpha test and fog, drawn while both are off.
+extern const GpuShaderDesc g_BuiltInPlainPixelShaders[BUILTIN_PAIR_COUNT];

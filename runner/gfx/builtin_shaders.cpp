@@ -58,6 +58,9 @@ void VertexBuilder_CreateBuiltInShaders() {
         CheckShader(device->CreateVertexShader(g_BuiltInVertexShaders[pair], &s.vertex[pair]));
     for (int pair = 0; pair < BUILTIN_PAIR_COUNT; ++pair)
         CheckShader(device->CreatePixelShader(g_BuiltInPixelShaders[pair], &s.pixel[pair]));
+    for (int pair = 0; pair < BUILTIN_PAIR_COUNT; ++pair)
+        CheckShader(
+            device->CreatePixelShader(g_BuiltInPlainPixelShaders[pair], &s.plainPixel[pair]));
     MakeLayout(kLayout16, 2, PAIR_UNTEXTURED, &s.layout16);
     MakeLayout(kLayout24, 3, PAIR_TEXTURED, &s.layout24);
     MakeLayout(kLayout36, 4, PAIR_NORMAL_UNLIT, &s.layout36);
@@ -73,5 +76,6 @@ void VertexBuilder_ReleaseAll() {
     for (int pair = 0; pair < BUILTIN_PAIR_COUNT; ++pair) {
         Release(s.vertex[pair]);
         Release(s.pixel[pair]);
+        Release(s.plainPixel[pair]);
     }
 }

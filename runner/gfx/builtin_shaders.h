@@ -10,6 +10,7 @@ class CGpuVertexShader;
 struct BuiltInShaders {
     CGpuVertexShader* vertex[BUILTIN_PAIR_COUNT] = {};
     CGpuPixelShader* pixel[BUILTIN_PAIR_COUNT] = {};
+    CGpuPixelShader* plainPixel[BUILTIN_PAIR_COUNT] = {}; // alpha test and fog off
     CGpuInputLayout* layout16 = nullptr;
     CGpuInputLayout* layout24 = nullptr;
     CGpuInputLayout* layout36 = nullptr;
@@ -17,7 +18,8 @@ struct BuiltInShaders {
 
 extern BuiltInShaders g_BuiltInShaders;
 
-// Releases what exists, then makes the eight shaders and three layouts.
+// Releases what exists, then makes the eight shaders, their plain pixel stages and the three
+// layouts.
 void VertexBuilder_CreateBuiltInShaders();
 // Releases the ring, the shaders and the layouts.
 void VertexBuilder_ReleaseAll();

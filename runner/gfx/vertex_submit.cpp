@@ -82,7 +82,10 @@ void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t
     context->IASetPrimitiveTopology(listed ? GpuTopology(type) : GPU_TOPOLOGY_POINTLIST);
     context->IASetInputLayout(layout);
     context->VSSetShader(s.vertex[pair]);
-    context->PSSetShader(s.pixel[pair]);
+    // The alpha test and fog cost every pixel even when off: a plain stage draws without them.
+    const StateCacheValues& v = g_StateCache.values;
+    const bool plain = !v.alphaTestEnable && !v.fogEnable && s.plainPixel[pair];
+    context->PSSetShader(plain ? s.plainPixel[pair] : s.pixel[pair]);
     GR_StateCache_Flush(true);
     context->Draw(count, 0);
 }

@@ -43,6 +43,7 @@ TEST_F(GlDeviceTest, AllEightBuiltInShadersCompile) {
     for (int pair = 0; pair < BUILTIN_PAIR_COUNT; ++pair) {
         EXPECT_NE(g_BuiltInShaders.vertex[pair], nullptr) << pair;
         EXPECT_NE(g_BuiltInShaders.pixel[pair], nullptr) << pair;
+        EXPECT_NE(g_BuiltInShaders.plainPixel[pair], nullptr) << pair;
     }
     EXPECT_NE(g_BuiltInShaders.layout16, nullptr);
     EXPECT_NE(g_BuiltInShaders.layout24, nullptr);
@@ -78,6 +79,43 @@ TEST_F(GlDeviceTest, FogBlendsTowardsTheFogColourByViewDepth) {
     EXPECT_TRUE(Near(At(screen, 30, 30, kWidth), Pixel{128, 0, 128, 255}, 2))
         << At(screen, 30, 30, kWidth);
     GR_D3D_EndFrame(false);
+}
+
+// Draws with the alpha test and fog off go through a pixel stage without them: turning either
+// on or off between batches of one frame must change what the next batch draws.
+TEST_F(GlDeviceTest, TheAlphaTestAndFogFollowTheirStatesFromBatchToBatch) {
+    struct Step {
+        uint32_t alphaTest, fog;
+        Pixel expected;
+    };
+    const Step steps[] = {
+        {0, 0, {0, 255, 0, 100}},  // drawn as it is
+        {1, 0, kCleared},          // alpha 100 at or below 128: discarded
+        {0, 0, {0, 255, 0, 100}},  // off again: drawn
+        {0, 1, {128, 128, 0, 100}}, // fogged halfway to red
+        {1, 1, kCleared},          // both on
+        {0, 0, {0, 255, 0, 100}},
+    };
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+    RenderStateManager::SetRenderState(RS_BLENDENABLE, 0);
+    RenderStateManager::SetRenderState(RS_ALPHAREF, 128);
+    RenderStateManager::SetRenderState(RS_FOGCOLOR, 0x000000FF);
+    RenderStateManager::SetRenderState(RS_FOGSTART, FloatBits(15000));
+    RenderStateManager::SetRenderState(RS_FOGEND, FloatBits(17000));
+    float left = 0;
+    for (const Step& step : steps) {
+        RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, step.alphaTest);
+        RenderStateManager::SetRenderState(RS_FOGENABLE, step.fog);
+        DrawColourRectangle(left, 0, left + 10, 48, 0x6400FF00);
+        left += 10;
+    }
+    const std::vector<Pixel> screen = ReadScreen();
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_TRUE(Near(At(screen, int32_t(i) * 10 + 5, 20, kWidth), steps[i].expected, 2))
+            << "step " << i << ": " << At(screen, int32_t(i) * 10 + 5, 20, kWidth);
+    GR_D3D_EndFrame(false);
+    EXPECT_EQ(console, "");
 }
 
 TEST_F(GlDeviceTest, TheNormalPairsDrawUnlitAndLitByOneDirectionalLight) {
