@@ -351,7 +351,7 @@ void StoreNumber(uint8_t* p, double d) {
     VM_SetReal(p, d);
 }
 
-uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl) {
+uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VMContext* ctx) {
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     RValue right{}, left{};
     AsValue(tr, sp, &right);
@@ -366,11 +366,11 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl) {
     } release{&right, &left};
     const bool addPrimitive = op == ADD && VM_Mode(word) == 1;
     if (left.Kind() == VALUE_UNSET) {
-        JS_ThrowReferenceError(addPrimitive ? "could not find variable before '+' operator" : kOps[op].notFoundLeft);
+        VM_ThrowReferenceError(ctx, addPrimitive ? "could not find variable before '+' operator" : kOps[op].notFoundLeft);
         return end;
     }
     if (right.Kind() == VALUE_UNSET) {
-        JS_ThrowReferenceError(addPrimitive ? "could not find variable after '+' operator" : kOps[op].notFoundRight);
+        VM_ThrowReferenceError(ctx, addPrimitive ? "could not find variable after '+' operator" : kOps[op].notFoundRight);
         return end;
     }
     uint8_t* result = end - 16;
@@ -523,7 +523,7 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
         return VM_RuntimeError(ctx, sp, op == SUB ? "DoSub:: Execution Error" : "%s :: Execution Error",
                                kOps[op].name);
     if (!VM_Need(ctx, sp, rs + ls)) return sp;
-    if (HasGeneralPath(op, VM_Mode(word))) return General(op, word, sp, tr, tl);
+    if (HasGeneralPath(op, VM_Mode(word))) return General(op, word, sp, tr, tl, ctx);
     try {
         const Operand r = Resolve(op, tr, sp, 1, ctx, sp);
         const Operand l = Resolve(op, tl, sp + rs, 2, ctx, sp);

@@ -20,6 +20,9 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Ends the context's run: pc at the end of code, no calls left.
 void VM_EndRun(VMContext* ctx);
+// Throws a ReferenceError from an operation; when no handler takes it the run ends, since the
+// operation left no value for the code that follows.
+void VM_ThrowReferenceError(VMContext* ctx, const char* text);
 
 // True when the unit's operand stack holds at least `bytes` bytes; else the run stops with
 // the underflow error.
