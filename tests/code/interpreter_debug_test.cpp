@@ -142,6 +142,17 @@ TEST_F(InterpreterDebugTest, ABreakpointSetBeforeTheFirstRunIsCheckedAsItsRealIn
     EXPECT_EQ(WordAt(8), VM_BREAKPOINT_WORD);
 }
 
+TEST_F(InterpreterDebugTest, ABreakpointWordWithoutAnEntryRunsNothing) {
+    // In the data file's own code, connected or not.
+    Load(".code main\n  word 0xFFFF0000\n  pushi.e 1\n  conv.i.v\n  word 0xFFFF0000\n  ret.v\n");
+    for (const bool connected : {false, true}) {
+        g_VMDebug.connected = connected;
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(result.val, 1.0);
+    }
+    EXPECT_EQ(g_pauses, (std::vector<int32_t>{0, 12}));
+}
+
 TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
     struct Case {
         double value;
