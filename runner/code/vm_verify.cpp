@@ -126,6 +126,13 @@ class Verifier {
         if (at < 0 || at > int64_t(m_length) || !m_starts[at / 4])
             return "a branch leads outside the code's instructions";
         if (at == int64_t(m_length)) return nullptr;
+        // Whole values are read in place: each must start on an 8-byte boundary of the stack.
+        uint32_t depth = 0;
+        for (auto item = s.begin(); item != s.end(); ++item) {
+            depth += ItemSize(item->type);
+            if ((item->type == VM_VARIABLE || item->type == kWith) && depth % 8 != 0)
+                return "a value lies off its 8-byte alignment on the stack";
+        }
         std::optional<Stack>& state = m_states[size_t(at / 4)];
         if (!state) {
             state = s;

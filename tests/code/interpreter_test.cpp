@@ -140,6 +140,8 @@ TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
         {"push.d 1\npush.d 2\nword 0x050F0001", "main cannot run: a rotating pop does not move whole values"},
         {"push.d 1\npush.d 2\nword 0x050FFE00", "main cannot run: a rotating pop does not move whole values"},
         {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i", "main cannot run: a swap does not move whole values"},
+        // a value read in place must lie on an 8-byte boundary
+        {"pushi.e 1\npush.v self.x\npopz.v\npopz.i", "main cannot run: a value lies off its 8-byte alignment on the stack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
