@@ -403,15 +403,21 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     case VM_FLOAT: case VM_INT: case VM_BOOL: size = 4; break;
     case VM_VARIABLE: size = 16; break;
     case VM_IMMEDIATE:
-        sp -= 16;
-        VM_SetUndefined(sp);
         size = 16;
         break;
     default: break;
     }
-    if (!VM_Need(ctx, sp, size)) return sp;
     uint8_t value[16];
-    std::memcpy(value, sp, size);
+    if (VM_Type1(word) == VM_IMMEDIATE) {
+        // Undefined, built here: the stack top need not lie on a value's boundary.
+        RValue undefined{};
+        undefined.kind = VALUE_UNDEFINED;
+        std::memcpy(value, &undefined, 16);
+        sp -= 16;
+    } else {
+        if (!VM_Need(ctx, sp, size)) return sp;
+        std::memcpy(value, sp, size);
+    }
     uint8_t* at;
     if (ctx->callDepth <= 0) {
         VM_EndRun(ctx);

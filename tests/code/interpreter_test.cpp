@@ -381,6 +381,27 @@ TEST_F(InterpreterTest, MissingArgumentsAreUndefinedAndExitReturnsUndefined) {
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
 }
 
+TEST_F(InterpreterTest, ARetWithoutAValueOverA4ByteItemReturnsUndefined) {
+    // The undefined result is built beside a stack whose top is not on an 8-byte boundary.
+    Load(R"(
+.code none
+.script none
+  pushi.e 5
+  ret.e
+.code main
+  pushi.e 1
+  ret.e
+.code caller
+  call.i none 0
+  ret.v
+)");
+    for (const uint32_t row : {1u, 2u}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(RunRow(row), "");
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    }
+}
+
 TEST_F(InterpreterTest, TryCatchResumesAtTheCatchTarget) {
     Load(R"(
 .code main
