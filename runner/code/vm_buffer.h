@@ -41,8 +41,11 @@ class VMBuffer {
     struct Checked {
         std::vector<int32_t> entries;
         std::vector<VMHookSite> hooks;
+        std::vector<uint8_t> reached; // per code word: a checked path runs the instruction there
     };
     void Build();
+    // Gives every instruction no checked path reaches the handler that stops the run.
+    void FenceUnreached();
     bool m_owner = false;
     const char* m_fault = nullptr;
     Checked* m_checked = nullptr;
@@ -52,4 +55,4 @@ class VMBuffer {
 // an instruction start or at the end, and every path's stack in step with what its instructions
 // read. Otherwise the fault, as text. The checked try hooks are added to `hooks`.
 const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
-                          std::vector<VMHookSite>* hooks);
+                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached);

@@ -111,9 +111,10 @@ uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
             const uint8_t* at = ctx->codeBytes + ctx->pc;
             uint32_t word = VM_Read<uint32_t>(at);
             if constexpr (kDebug) {
+                const bool unreached = ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
                 if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
-                handler = g_VMOperations[VM_Opcode(word) & 0x1F];
-            } else if (word == VM_BREAKPOINT_WORD) {
+                handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
+            } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
                 handler = g_VMOperations[31];
             }
             ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
@@ -150,6 +151,10 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
 }
 
 } // namespace
+
+uint8_t* VM_Unreached(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
+    return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->currentInstruction);
+}
 
 void VM_EndRun(VMContext* ctx) {
     ctx->pc = ctx->codeSize;

@@ -378,6 +378,7 @@ uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMContext*
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
+    if (argc < 0) return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");
     if (VM_Type1(word) == VM_VARIABLE) return CallValue(argc, sp, ctx);
     if (VM_Type1(word) != VM_INT || !(word & VM_OPERAND_FOLLOWS))
         return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");

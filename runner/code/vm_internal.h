@@ -115,3 +115,6 @@ uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+// Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
+// run did not stop it, so the run stops here.
+uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);

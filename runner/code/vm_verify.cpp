@@ -111,6 +111,12 @@ class Verifier {
         return nullptr;
     }
 
+    void MarkReached(std::vector<uint8_t>* reached) const {
+        reached->resize(m_states.size());
+        for (size_t i = 0; i < m_states.size(); ++i)
+            if (m_states[i]) (*reached)[i] = 1;
+    }
+
   private:
     const uint8_t* m_code;
     uint32_t m_length;
@@ -440,6 +446,9 @@ class Verifier {
 } // namespace
 
 const char* VM_VerifyStack(const uint8_t* code, uint32_t length, const uint8_t* starts, uint32_t entry,
-                           std::vector<VMHookSite>* hooks) {
-    return Verifier(code, length, starts, hooks).Run(entry);
+                           std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached) {
+    Verifier verifier(code, length, starts, hooks);
+    const char* fault = verifier.Run(entry);
+    if (!fault) verifier.MarkReached(reached);
+    return fault;
 }

@@ -15,6 +15,7 @@ struct VMHookSite {
 
 // Null when every path from the entry (starting with an empty stack) is sound; otherwise the
 // fault, as text. `starts` marks the instruction starts (one byte per code word, plus the end).
-// The checked hook sites are added to `hooks`.
+// The checked hook sites are added to `hooks`; `reached` (one byte per code word) marks the
+// instructions some checked path reaches.
 const char* VM_VerifyStack(const uint8_t* code, uint32_t length, const uint8_t* starts, uint32_t entry,
-                           std::vector<VMHookSite>* hooks);
+                           std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached);

@@ -149,6 +149,29 @@ TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
     }
 }
 
+TEST_F(InterpreterTest, ACallWithANegativeCountStopsAndTheCodeAfterItNeverRuns) {
+    // Inputs found by the interpreter fuzz target: the call's negative count used to return
+    // without stopping, and the unchecked code behind it jumped outside the index map.
+    const char* inputs[] = {
+        "word 0xc0029701 0x07ffffff 0xd902f9ff 0x28000000 0xb2b2b25b 0xb2b2b2b2 0xb2b2b2b2 0x560000b2 "
+        "0x9e050007 0x9c050000",
+        "word 0xc0020000 0xffffffff 0xd902f9ff 0x17000000 0x17171717 0x06005b28 0x00000000 0x10101006 "
+        "0x10101010 0x00000000 0x10101010 0x01071010 0x86d90200 0x00a00100 0xa0d90200 0x00050186 "
+        "0x009c0500 0x00000000 0xb9000000 0xb9b9b9b9 0x00b9b9b9 0x00009c05 0x00000000 0xb9b90000 "
+        "0xb9b9b9b9 0x10b9b9b9",
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(Run(std::string(".code main locals=4\n") + input + "\n"), "DoCall :: Execution Engine type error");
+    }
+    const std::string error = Run(
+        ".code main locals=4\nword 0xc0020000 0x6572ffff 0x07520074 0xc0520000 0x0000004c 0x07520000 "
+        "0xd902c901 0x00000000 0x9e050000 0xc0060000 0x00000000 0x07560000 0x64646101 0x002e762e "
+        "0x9e050000 0xc0060000 0x00000001 0x07560000 0x9c050000 0xd9020000 0x0000002d 0x9e050000 "
+        "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n");
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(InterpreterTest, SoundStackMovesStillRun) {
     // A swap of two values, a rotating pop over whole values, a with over a struct and a dup.
     Load(R"(
