@@ -57,12 +57,12 @@ bool Take(Stack& s, uint32_t type, Item* taken = nullptr) {
 }
 
 // The result type of a typed binary operation (slot) over the left and right types; -1 when the
-// handler stops the run for these types.
+// handler stops the run after reading its operands, -2 when it stops before.
 int32_t BinaryResult(uint32_t slot, uint32_t mode, uint32_t left, uint32_t right) {
     const auto bad = [](uint32_t t) {
         return VM_StackSize(t) == 0 || t == VM_FLOAT || t == VM_DSTRING || t == VM_IMMEDIATE;
     };
-    if (bad(left) || bad(right)) return -1;
+    if (bad(left) || bad(right)) return -2;
     if (mode != 0) {
         const bool bitwise = slot == 14 || slot == 15 || slot == 16 || slot == 19 || slot == 20;
         const bool general = slot == 10 ? false : slot == 12 ? (mode == 1 || mode == 2) : bitwise || mode == 1;
@@ -131,14 +131,15 @@ class Verifier {
     const char* Flow(int64_t at, const Stack& s) {
         if (at < 0 || at > int64_t(m_length) || !m_starts[at / 4])
             return "a branch leads outside the code's instructions";
-        if (at == int64_t(m_length)) return nullptr;
-        // Whole values are read in place: each must start on an 8-byte boundary of the stack.
+        // Whole values are read in place: each must start on an 8-byte boundary of the stack,
+        // also as the code ends.
         uint32_t depth = 0;
         for (auto item = s.begin(); item != s.end(); ++item) {
             depth += ItemSize(item->type);
             if ((item->type == VM_VARIABLE || item->type == kWith) && depth % 8 != 0)
                 return "a value lies off its 8-byte alignment on the stack";
         }
+        if (at == int64_t(m_length)) return nullptr;
         std::optional<Stack>& state = m_states[size_t(at / 4)];
         if (!state) {
             state = s;
@@ -403,7 +404,9 @@ class Verifier {
         }
         default: {
             const int32_t result = BinaryResult(op & 0x1F, VM_Mode(word), t2, t1);
-            if (!Take(s, t1) || !Take(s, t2)) return result < 0 ? nullptr : kUnderflow;
+            if (result == -2) return nullptr;
+            // The operands are read even when the operation then stops the run.
+            if (!Take(s, t1) || !Take(s, t2)) return kUnderflow;
             if (result < 0) return nullptr;
             s.push_back(Of(uint32_t(result)));
             return Flow(next, s);

@@ -142,6 +142,9 @@ TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
         {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i", "main cannot run: a swap does not move whole values"},
         // a value read in place must lie on an 8-byte boundary
         {"pushi.e 1\npush.v self.x\npopz.v\npopz.i", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        {"pushi.e 1\npushi.e 2\nconv.i.v", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        // an operation that stops on its types still reads them first
+        {"pushi.e 1\nconv.i.v\npushi.e 2\npush.b 1\nsub.b.s", reads.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
