@@ -484,6 +484,9 @@ inline bool QuickReal(uint32_t type, const uint8_t* p, double* out) {
 
 // The commonest arithmetic: numbers beside numbers or 32-bit integers, in a typed instruction.
 bool QuickBinary(Op op, uint32_t tr, uint32_t tl, uint8_t** sp) {
+    // Both types are looked at before either operand is read.
+    const auto numeric = [](uint32_t t) { return t == VM_INT || t == VM_DOUBLE || t == VM_VARIABLE; };
+    if (!numeric(tr) || !numeric(tl)) return false;
     double a, b;
     if (tr == VM_INT) b = VM_Read<int32_t>(*sp);
     else if (!QuickReal(tr, *sp, &b)) return false;

@@ -173,6 +173,8 @@ TEST_F(InterpreterTest, ACallWithANegativeCountStopsAndTheCodeAfterItNeverRuns) 
         "0x9e050000 0xc0060000 0x00000001 0x07560000 0x9c050000 0xd9020000 0x0000002d 0x9e050000 "
         "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n");
     EXPECT_FALSE(error.empty());
+    // A value operand beside an operand type no operation takes: nothing is read.
+    EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npush.i 7\nword 0x73750000 0\n"), "DoShl :: Execution Error");
 }
 
 TEST_F(InterpreterTest, SoundStackMovesStillRun) {
