@@ -351,7 +351,7 @@ void StoreNumber(uint8_t* p, double d) {
     VM_SetReal(p, d);
 }
 
-uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl) {
+uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VMContext* ctx) {
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     RValue right{}, left{};
     AsValue(tr, sp, &right);
@@ -366,11 +366,11 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl) {
     } release{&right, &left};
     const bool addPrimitive = op == ADD && VM_Mode(word) == 1;
     if (left.Kind() == VALUE_UNSET) {
-        JS_ThrowReferenceError(addPrimitive ? "could not find variable before '+' operator" : kOps[op].notFoundLeft);
+        VM_ThrowReferenceError(ctx, addPrimitive ? "could not find variable before '+' operator" : kOps[op].notFoundLeft);
         return end;
     }
     if (right.Kind() == VALUE_UNSET) {
-        JS_ThrowReferenceError(addPrimitive ? "could not find variable after '+' operator" : kOps[op].notFoundRight);
+        VM_ThrowReferenceError(ctx, addPrimitive ? "could not find variable after '+' operator" : kOps[op].notFoundRight);
         return end;
     }
     uint8_t* result = end - 16;
@@ -484,6 +484,9 @@ inline bool QuickReal(uint32_t type, const uint8_t* p, double* out) {
 
 // The commonest arithmetic: numbers beside numbers or 32-bit integers, in a typed instruction.
 bool QuickBinary(Op op, uint32_t tr, uint32_t tl, uint8_t** sp) {
+    // Both types are looked at before either operand is read.
+    const auto numeric = [](uint32_t t) { return t == VM_INT || t == VM_DOUBLE || t == VM_VARIABLE; };
+    if (!numeric(tr) || !numeric(tl)) return false;
     double a, b;
     if (tr == VM_INT) b = VM_Read<int32_t>(*sp);
     else if (!QuickReal(tr, *sp, &b)) return false;
@@ -523,7 +526,7 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
         return VM_RuntimeError(ctx, sp, op == SUB ? "DoSub:: Execution Error" : "%s :: Execution Error",
                                kOps[op].name);
     if (!VM_Need(ctx, sp, rs + ls)) return sp;
-    if (HasGeneralPath(op, VM_Mode(word))) return General(op, word, sp, tr, tl);
+    if (HasGeneralPath(op, VM_Mode(word))) return General(op, word, sp, tr, tl, ctx);
     try {
         const Operand r = Resolve(op, tr, sp, 1, ctx, sp);
         const Operand l = Resolve(op, tl, sp + rs, 2, ctx, sp);

@@ -3,6 +3,7 @@
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
 #include "runner/code/script_statics.h"
+#include "runner/code/vm_debug.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/array_index.h"
@@ -37,6 +38,8 @@ VVObjectBase* Statics(VMContext* ctx) {
 
 uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     switch (VM_Low16(word)) {
+    case 0:
+        return VM_DoBreakpoint(word, sp, ctx);
     case -1: {
         if (!VM_Need(ctx, sp, 4)) return sp;
         const int32_t index = VM_Read<int32_t>(sp);
@@ -169,7 +172,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
     if (type == VM_VARIABLE) {
         RValue* v = VM_Value(sp);
         if (v->Kind() == VALUE_UNSET) {
-            JS_ThrowReferenceError("DoPopNull : Could not find variable");
+            VM_ThrowReferenceError(ctx, "DoPopNull : Could not find variable");
             return sp;
         }
         RValue_Free(v);

@@ -2,6 +2,7 @@
 // handler cache by every buffer of the same code, and the check that bytecode can run.
 #include "runner/code/vm_buffer.h"
 
+#include "runner/code/vm_debug.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/open_hash_map.h"
@@ -26,8 +27,9 @@ COpenHashMap<PtrKey<void>, VMBuffer*>& HandlerCache() {
     return *g_handlerCache;
 }
 
+// The real word, under an armed breakpoint too.
 uint32_t ReadWord(const uint8_t* p) {
-    return VM_Read<uint32_t>(p);
+    return VM_CodeWord(p);
 }
 
 uint32_t InstructionSize(uint32_t word) {
@@ -63,7 +65,8 @@ VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
 
 } // namespace
 
-const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start) {
+const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
+                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached) {
     if (length % 4 != 0) return "the code length is not a whole number of words";
     if (start > length || start % 4 != 0) return "the entry lies outside the code";
     // Instruction starts, to check branch targets.
@@ -91,6 +94,7 @@ const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start) 
         if (target < 0 || target > int64_t(length) || !starts[target / 4])
             fault = "a branch leads outside the code's instructions";
     }
+    if (!fault) fault = VM_VerifyStack(code, length, starts, start, hooks, reached);
     MM_FREE(starts);
     return fault;
 }
@@ -105,11 +109,26 @@ VMBuffer::~VMBuffer() {
 bool VMBuffer::Prepare(int32_t entryOffset) {
     if (!handlers && !m_fault) Build();
     if (m_fault) return false;
+    if (entryOffset == 0) return true;
     if (entryOffset < 0 || entryOffset > length || entryOffset % 4 != 0 || indexMap[entryOffset / 4] < 0) {
         m_fault = "the entry is not at an instruction";
         return false;
     }
+    for (const int32_t checked : m_checked->entries)
+        if (checked == entryOffset) return true;
+    m_fault = VM_VerifyCode(code, uint32_t(length), uint32_t(entryOffset), &m_checked->hooks,
+                            &m_checked->reached);
+    if (m_fault) return false;
+    m_checked->entries.push_back(entryOffset);
+    FenceUnreached();
     return true;
+}
+
+bool VMBuffer::HookAllowed(int32_t site, int32_t catchTarget, int32_t finallyTarget) const {
+    if (!m_checked) return false;
+    for (const VMHookSite& h : m_checked->hooks)
+        if (h.site == site && h.catchTarget == catchTarget && h.finallyTarget == finallyTarget) return true;
+    return false;
 }
 
 void VMBuffer::Build() {
@@ -117,9 +136,11 @@ void VMBuffer::Build() {
         handlers = (*found)->handlers;
         indexMap = (*found)->indexMap;
         m_fault = (*found)->m_fault;
+        m_checked = (*found)->m_checked;
         return;
     }
-    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0);
+    m_checked = new Checked;
+    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0, &m_checked->hooks, &m_checked->reached);
     HandlerCache().InsertPtr(const_cast<uint8_t*>(code), this);
     m_owner = true;
     if (m_fault) return;
@@ -141,6 +162,16 @@ void VMBuffer::Build() {
     }
     // The end of code maps to the spare entry.
     indexMap[words] = n;
+    FenceUnreached();
+}
+
+void VMBuffer::FenceUnreached() {
+    for (uint32_t at = 0, n = 0; at + 4 <= uint32_t(length); ++n) {
+        const uint32_t word = ReadWord(code + at);
+        const bool reached = at / 4 < m_checked->reached.size() && m_checked->reached[at / 4];
+        handlers[n] = reached ? Specialised(word, code + at + 4) : VM_Unreached;
+        at += InstructionSize(word);
+    }
 }
 
 void VMBuffer::ReleaseTables() {
@@ -148,8 +179,10 @@ void VMBuffer::ReleaseTables() {
         HandlerCache().DeletePtr(const_cast<uint8_t*>(code));
         MM_FREE(handlers);
         MM_FREE(indexMap);
+        delete m_checked;
         m_owner = false;
     }
+    m_checked = nullptr;
     handlers = nullptr;
     indexMap = nullptr;
 }

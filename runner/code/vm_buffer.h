@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "runner/code/vm_context.h"
+#include "runner/code/vm_verify.h"
+
+#include <vector>
 
 class VMBuffer {
   public:
@@ -30,13 +33,26 @@ class VMBuffer {
     const char* Fault() const { return m_fault; }
     // Frees the tables this buffer registered and forgets them in the cache.
     void ReleaseTables();
+    // True when the running code at `site` may hook a try record with these targets.
+    bool HookAllowed(int32_t site, int32_t catchTarget, int32_t finallyTarget) const;
 
   private:
+    // What the checks found, shared by every buffer of the same code.
+    struct Checked {
+        std::vector<int32_t> entries;
+        std::vector<VMHookSite> hooks;
+        std::vector<uint8_t> reached; // per code word: a checked path runs the instruction there
+    };
     void Build();
+    // Gives every instruction no checked path reaches the handler that stops the run.
+    void FenceUnreached();
     bool m_owner = false;
     const char* m_fault = nullptr;
+    Checked* m_checked = nullptr;
 };
 
-// Null when the bytecode can run: every operand inside the code, every branch at an
-// instruction start or at the end. Otherwise the fault, as text.
-const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start);
+// Null when the bytecode can run from the entry: every operand inside the code, every branch at
+// an instruction start or at the end, and every path's stack in step with what its instructions
+// read. Otherwise the fault, as text. The checked try hooks are added to `hooks`.
+const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
+                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached);

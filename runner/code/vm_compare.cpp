@@ -256,7 +256,10 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         answer = Script(kind, &l, &r, &thrown);
         RValue_Free(&l);
         RValue_Free(&r);
-        if (thrown) return end;
+        if (thrown) {
+            if (!g_VMException.inFlight) VM_EndRun(ctx);
+            return end;
+        }
     } else {
         const Side r = Classify(tr, sp);
         const Side l = Classify(tl, sp + rs);

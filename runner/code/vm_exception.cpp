@@ -10,6 +10,7 @@
 #include "runner/code/script_exception.h"
 #include "runner/code/script_object.h"
 #include "runner/code/script_property.h"
+#include "runner/code/vm_buffer.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc_owner_stack.h"
@@ -56,13 +57,20 @@ void try_hook(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t argc, RV
     VMContext* ctx = g_VMCurrentContext;
     if (!ctx || !ctx->frame || argc < 2) return;
     if (ctx->frame->magic != VM_FRAME_MAGIC) FatalFrame();
+    // Only a hook the code check saw resumes where the stack is known.
+    const int32_t catchTarget = Arg_GetInt32(args, 0);
+    const int32_t finallyTarget = Arg_GetInt32(args, 1);
+    if (!ctx->buffer || !ctx->buffer->HookAllowed(ctx->currentInstruction, catchTarget, finallyTarget)) {
+        VM_RuntimeError(ctx, nullptr, "@@try_hook@@ :: Execution Error - the try was not checked with its code");
+        return;
+    }
     auto* record = static_cast<TryRecord*>(MM_ALLOC(sizeof(TryRecord), true));
     record->previous = ctx->frame->tries;
     record->self = self;
     record->other = other;
     record->stackPosition = int32_t(ctx->StackTop() - (reinterpret_cast<uint8_t*>(args) + 32));
-    record->catchTarget = Arg_GetInt32(args, 0);
-    record->finallyTarget = Arg_GetInt32(args, 1);
+    record->catchTarget = catchTarget;
+    record->finallyTarget = finallyTarget;
     record->argc = ctx->argc;
     record->argsPosition = int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(ctx->args));
     record->ownerDepth = GCOwner_Count() - 1;
@@ -120,14 +128,20 @@ void VM_FreeTryRecords(TryRecord* head) {
 }
 
 // The try record that decides for the context: the first one on its frames from the current
-// frame outward, when it has a target inside the code.
-TryRecord* DecidingRecord(VMContext* ctx, int32_t* target) {
+// frame outward. *unit is the buffer of the unit that frame runs: the context's own for the
+// current frame, else the one saved in the frame just inside it.
+TryRecord* DecidingRecord(VMContext* ctx, int32_t* target, VMBuffer** unit = nullptr) {
+    VMBuffer* running = ctx->buffer;
     for (VMFrame* frame = ctx->frame; frame; frame = Previous(ctx, frame)) {
         if (frame->magic != VM_FRAME_MAGIC) FatalFrame();
         TryRecord* record = frame->tries;
-        if (!record) continue;
+        if (!record) {
+            running = frame->buffer;
+            continue;
+        }
         *target = record->catchTarget != -1 ? record->catchTarget : record->finallyTarget;
         if (*target == -1) return nullptr;
+        if (unit) *unit = running;
         return record;
     }
     return nullptr;
@@ -152,9 +166,10 @@ void Exception_Unwind() {
     TryRecord* record = nullptr;
     int32_t target = -1;
     for (VMContext* ctx = g_VMCurrentContext; ctx && !found; ctx = ctx->outer) {
-        record = DecidingRecord(ctx, &target);
-        if (record && target >= 0 && target < ctx->codeSize && target % 4 == 0 &&
-            ctx->indexMap[target / 4] >= 0)
+        VMBuffer* unit = nullptr;
+        record = DecidingRecord(ctx, &target, &unit);
+        if (record && unit && unit->indexMap && target >= 0 && target < unit->length && target % 4 == 0 &&
+            unit->indexMap[target / 4] >= 0)
             found = ctx;
     }
     if (found) {

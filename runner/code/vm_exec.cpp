@@ -6,6 +6,7 @@
 #include "runner/code/script_exception.h"
 #include "runner/code/script_statics.h"
 #include "runner/code/vm_buffer.h"
+#include "runner/code/vm_debug.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/bucket.h"
@@ -93,8 +94,11 @@ uint8_t* Resume(VMContext* ctx) {
     return sp;
 }
 
-// The fast loop; returns at the end of the outermost unit or when another context caught.
-uint8_t* FastLoop(VMContext* ctx, uint8_t* sp) {
+// The fast loop over the prepared handlers, or (kDebug) the debug loop over the operation
+// table with stepping and stops; returns at the end of the outermost unit or when another
+// context caught.
+template <bool kDebug>
+uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
     for (;;) {
         const int32_t start = ctx->indexMap[ctx->pc / 4];
         if (start < 0) return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
@@ -105,7 +109,14 @@ uint8_t* FastLoop(VMContext* ctx, uint8_t* sp) {
             if (sp - ctx->stack < kLowWater && !GrowStack(ctx, &sp)) break;
             ctx->currentInstruction = ctx->pc;
             const uint8_t* at = ctx->codeBytes + ctx->pc;
-            const uint32_t word = VM_Read<uint32_t>(at);
+            uint32_t word = VM_Read<uint32_t>(at);
+            if constexpr (kDebug) {
+                const bool unreached = ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
+                if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
+                handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
+            } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
+                handler = g_VMOperations[31];
+            }
             ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
             sp = handler(word, sp, at + 4, ctx);
             handler = ctx->handlers[ctx->instructionIndex++];
@@ -128,7 +139,7 @@ uint8_t* FastLoop(VMContext* ctx, uint8_t* sp) {
 uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
     for (;;) {
         try {
-            return FastLoop(ctx, sp);
+            return g_VMDebug.connected || VM_BreakpointsArmed() ? Loop<true>(ctx, sp) : Loop<false>(ctx, sp);
         } catch (VVLFCException& thrown) {
             if (!VM_HasTryHandler()) throw;
             g_VMCurrentContext = ctx;
@@ -141,10 +152,19 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
 
 } // namespace
 
+uint8_t* VM_Unreached(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
+    return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->currentInstruction);
+}
+
 void VM_EndRun(VMContext* ctx) {
     ctx->pc = ctx->codeSize;
     ctx->callDepth = 0;
     ctx->instructionIndex = ctx->indexMap ? ctx->indexMap[ctx->codeSize / 4] : 0;
+}
+
+void VM_ThrowReferenceError(VMContext* ctx, const char* text) {
+    JS_ThrowReferenceError(text);
+    if (!g_VMException.inFlight) VM_EndRun(ctx);
 }
 
 uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {

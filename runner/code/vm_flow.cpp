@@ -148,6 +148,13 @@ uint8_t* CallIndex(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
 }
 
+// A call that ends without calling: callee, target and arguments are released and the call's
+// result is undefined, so the stack holds what a call leaves.
+uint8_t* Abandon(uint8_t* sp, int32_t argc) {
+    VM_ReleaseArgs(reinterpret_cast<RValue*>(sp), argc + 2);
+    return sp + 16 + size_t(argc) * 16;
+}
+
 // callv: the callee value on top, then the target, then the arguments.
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (argc < 0 || !VM_Need(ctx, sp, 32 + uint32_t(argc) * 16)) return sp;
@@ -165,7 +172,7 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
         const int32_t index = RValue_ToInt32(callee);
         if (!((index >= 0 && index < Builtin_Count()) || (index >= kScriptBase && Script_Exists(index)))) {
             Error_Report("attempting to call invalid function with script index %d", index);
-            return sp + 16;
+            return Abandon(sp, argc);
         }
         RValue made[2]{};
         made[0].kind = VALUE_UNDEFINED;
@@ -178,16 +185,16 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
         RValue_CopyInto(&function, callee);
         break;
     case VALUE_UNSET:
-        JS_ThrowReferenceError("Invalid callv target");
-        return sp + 16;
+        VM_ThrowReferenceError(ctx, "Invalid callv target");
+        return Abandon(sp, argc);
     default:
         if (!g_VMBadRefsIgnored) Error_Report("Invalid callv target #2");
-        return sp + 16;
+        return Abandon(sp, argc);
     }
     if (function.Kind() != VALUE_OBJECT || !function.pObj || function.pObj->kind != OBJECT_KIND_SCRIPTREF) {
         RValue_Free(&function);
         if (!g_VMBadRefsIgnored) Error_Report("Invalid callv target #2");
-        return sp + 16;
+        return Abandon(sp, argc);
     }
     auto* ref = static_cast<CScriptRef*>(function.pObj);
     VVObjectBase* self = ctx->self;
@@ -197,8 +204,14 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     RValue_Free(target);
     CScript* script = Method_Script(ref);
     if (ref->code && ref->code->buffer && script) {
+        // The callee's locals link to the function's static scope: the chain of enclosing
+        // arguments.
+        VVObjectBase* scope = ref->staticScope.Kind() == VALUE_OBJECT ? ref->staticScope.pObj : nullptr;
+        CCode* unit = ref->code;
         RValue_Free(&function);
-        return VM_CallScript(script, argc, args, ctx, nullptr, self);
+        uint8_t* top = VM_CallScript(script, argc, args, ctx, nullptr, self);
+        if (scope && ctx->code == unit && ctx->locals) ctx->locals->reusePrev = scope;
+        return top;
     }
     RValue result{};
     result.kind = VALUE_UNDEFINED;
@@ -365,6 +378,7 @@ uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMContext*
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
+    if (argc < 0) return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");
     if (VM_Type1(word) == VM_VARIABLE) return CallValue(argc, sp, ctx);
     if (VM_Type1(word) != VM_INT || !(word & VM_OPERAND_FOLLOWS))
         return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");
@@ -390,15 +404,21 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     case VM_FLOAT: case VM_INT: case VM_BOOL: size = 4; break;
     case VM_VARIABLE: size = 16; break;
     case VM_IMMEDIATE:
-        sp -= 16;
-        VM_SetUndefined(sp);
         size = 16;
         break;
     default: break;
     }
-    if (!VM_Need(ctx, sp, size)) return sp;
     uint8_t value[16];
-    std::memcpy(value, sp, size);
+    if (VM_Type1(word) == VM_IMMEDIATE) {
+        // Undefined, built here: the stack top need not lie on a value's boundary.
+        RValue undefined{};
+        undefined.kind = VALUE_UNDEFINED;
+        std::memcpy(value, &undefined, 16);
+        sp -= 16;
+    } else {
+        if (!VM_Need(ctx, sp, size)) return sp;
+        std::memcpy(value, sp, size);
+    }
     uint8_t* at;
     if (ctx->callDepth <= 0) {
         VM_EndRun(ctx);

@@ -20,6 +20,9 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Ends the context's run: pc at the end of code, no calls left.
 void VM_EndRun(VMContext* ctx);
+// Throws a ReferenceError from an operation; when no handler takes it the run ends, since the
+// operation left no value for the code that follows.
+void VM_ThrowReferenceError(VMContext* ctx, const char* text);
 
 // True when the unit's operand stack holds at least `bytes` bytes; else the run stops with
 // the underflow error.
@@ -112,3 +115,6 @@ uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+// Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
+// run did not stop it, so the run stops here.
+uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);

@@ -3,6 +3,10 @@
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
 #include "runner/code/script_arguments.h"
+#include "runner/code/script_convert.h"
+#include "runner/code/script_elements.h"
+#include "runner/code/script_object.h"
+#include "runner/code/script_property.h"
 #include "runner/code/script_statics.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
@@ -22,6 +26,8 @@
 #include "runner/run/loader_state.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +47,7 @@ struct VariableRef {
     RValue* targetValue; // -9: the target value; -10: the target above the key
     RValue* keyValue;
     uint32_t consumed; // bytes of index, target and values
+    bool inWord;       // the target came from the instruction word
 };
 
 bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRef* out) {
@@ -63,8 +70,16 @@ bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRe
         at += 4;
     }
     if (ref & kAddUserBase) out->target += 100000;
+    out->inWord = inWord;
     out->targetValue = nullptr;
     out->keyValue = nullptr;
+    // The value targets take their values only when the word names them: a target read from
+    // the stack cannot change how much of the stack the instruction takes.
+    if (!inWord && (out->target == -9 || out->target == -10)) {
+        VM_RuntimeError(ctx, sp, "Variable references invalid object (%d).%s", out->target,
+                        Variable_GetName(0, out->slot));
+        return false;
+    }
     if (out->target == -9 || out->target == -10) {
         const uint32_t values = out->target == -9 ? 16 : 32;
         if (!VM_Need(ctx, sp, at + values)) return false;
@@ -79,6 +94,46 @@ bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRe
 // The locals object's cell of the slot (fixed slot, else map entry made).
 RValue* LocalCell(VVObjectBase* locals, int32_t slot) {
     return locals->GetSlot(slot);
+}
+
+// An argument of an enclosing function (instance type -13): the slot holds the argument number
+// in bits 0 to 7 and the scope depth in bits 8 to 15. Null when a scope link is missing;
+// *inRange is false for an argument number past the arguments.
+RValue* EnclosingArgument(VMContext* ctx, int32_t slot, bool* linked, bool* inRange) {
+    const int32_t n = slot & 0xFF;
+    const int32_t depth = (slot >> 8) & 0xFF;
+    *linked = true;
+    *inRange = false;
+    if (depth == 0) {
+        if (n >= ctx->argc) return nullptr;
+        *inRange = true;
+        return &ctx->args[n];
+    }
+    VVObjectBase* scope = ctx->locals;
+    for (int32_t d = 0; d < depth && scope; ++d) scope = scope->reusePrev;
+    if (!scope) {
+        *linked = false;
+        return nullptr;
+    }
+    if (!scope->slots || scope->slotCapacity < 1 || scope->slots[0].Kind() != VALUE_OBJECT) return nullptr;
+    VVObjectBase* holder = JS_ElementHolder(scope->slots[0].pObj);
+    if (!holder || n >= holder->slotCount) return nullptr;
+    *inRange = true;
+    return &holder->slots[n];
+}
+
+// The key of an array-style access as a member name; false when it has none.
+bool KeyName(const RValue* key, std::string* name) {
+    RValue text{};
+    text.kind = VALUE_UNDEFINED;
+    const bool ok = JS_ToString(&text, key) == 0 && RValue_GetText(&text);
+    if (ok) *name = RValue_GetText(&text);
+    RValue_Free(&text);
+    return ok;
+}
+
+int32_t KeyIndex(const RValue* key) {
+    return RValue_ToInt32(key);
 }
 
 // Reads the variable into out (unset when absent); false for a failed read.
@@ -133,7 +188,7 @@ bool ReadVariable(VMContext* ctx, const VariableRef& r, RValue* out) {
                 char text[256];
                 std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
                               "<unknown_object>", Variable_GetName(0, r.slot), r.slot, r.index);
-                JS_ThrowReferenceError(text);
+                VM_ThrowReferenceError(ctx, text);
                 return true;
             }
             Error_Report("Variable %s.%s(%d, %d) cannot be resolved.", "undefined",
@@ -152,6 +207,62 @@ bool ReadVariable(VMContext* ctx, const VariableRef& r, RValue* out) {
             return true;
         }
         }
+    }
+    case -10: {
+        RValue* t = r.targetValue;
+        switch (t->Kind()) {
+        case VALUE_ARRAY:
+            return RValue_GetIndexed(out, t, ctx->self, KeyIndex(r.keyValue), false, false);
+        case VALUE_OBJECT:
+        case VALUE_PTR: {
+            VVObjectBase* o = t->pObj;
+            if (!o) return false;
+            if (o->className && std::strcmp(o->className, "Array") == 0) {
+                VVObjectBase* holder = JS_ElementHolder(o);
+                const int32_t index = KeyIndex(r.keyValue);
+                if (holder && index >= 0 && index < holder->slotCount) RValue_CopyInto(out, &holder->slots[index]);
+                else out->kind = VALUE_UNDEFINED;
+                return true;
+            }
+            std::string name;
+            if (KeyName(r.keyValue, &name)) JS_GetProperty(o, out, name.c_str());
+            if (out->Kind() == VALUE_UNSET) out->kind = VALUE_UNDEFINED;
+            return true;
+        }
+        case VALUE_UNDEFINED:
+            Error_Report("Variable %s.%s(%d, %d) cannot be resolved.", "undefined",
+                         Variable_GetName(0, r.slot), r.slot, r.index);
+            out->kind = VALUE_UNDEFINED;
+            return true;
+        case VALUE_UNSET: {
+            char text[256];
+            std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
+                          "<unknown_object>", Variable_GetName(0, r.slot), r.slot, r.index);
+            VM_ThrowReferenceError(ctx, text);
+            return true;
+        }
+        default: {
+            const int32_t target = RValue_ToInt32(t);
+            std::string name;
+            const int32_t slot = KeyName(r.keyValue, &name) ? Variable_FindSlot(name.c_str()) : -1;
+            if (slot >= 0 && Variable_GetFromInstances(target, slot, ARRAY_INDEX_NONE, out, false, false))
+                return true;
+            Error_Report("Unable to get object for index %d\n", target);
+            out->kind = VALUE_UNDEFINED;
+            return true;
+        }
+        }
+    }
+    case -13: {
+        bool linked, inRange;
+        RValue* cell = EnclosingArgument(ctx, r.slot, &linked, &inRange);
+        if (!linked) return false;
+        if (!cell) {
+            out->kind = VALUE_UNDEFINED;
+            return true;
+        }
+        RValue_CopyInto(out, cell);
+        return true;
     }
     case -15: {
         int32_t n = -1;
@@ -299,6 +410,44 @@ bool WriteVariable(VMContext* ctx, const VariableRef& r, const RValue* value, ui
                              Variable_GetName(0, r.slot), r.slot, r.index);
             return true;
         }
+    }
+    case -10: {
+        RValue* t = r.targetValue;
+        if (t->Kind() == VALUE_ARRAY) {
+            RValue_SetIndexed(t, value, ctx->self, KeyIndex(r.keyValue));
+            return true;
+        }
+        if ((t->Kind() == VALUE_OBJECT || t->Kind() == VALUE_PTR) && t->pObj) {
+            std::string name;
+            if (!KeyName(r.keyValue, &name)) {
+                Error_Report("could not convert array-style access key to a string");
+                return true;
+            }
+            JS_PutProperty(t->pObj, value, name.c_str(), false);
+            return true;
+        }
+        if (!g_VMBadRefsIgnored) {
+            std::string name;
+            if (!KeyName(r.keyValue, &name)) name.clear();
+            Error_Report("Variable %s[%s](%d, %d) cannot be resolved.", "<unknown_object>", name.c_str(),
+                         r.slot, r.index);
+        }
+        return true;
+    }
+    case -13: {
+        bool linked, inRange;
+        RValue* cell = EnclosingArgument(ctx, r.slot, &linked, &inRange);
+        if (!linked) {
+            Error_Report("Unable to find any instance for argument scope '%d / %d'", r.slot & 0xFF,
+                         (r.slot >> 8) & 0xFF);
+            return true;
+        }
+        if (!cell) return false;
+        RValue copy{};
+        RValue_CopyInto(&copy, value);
+        RValue_Free(cell);
+        std::memcpy(static_cast<void*>(cell), &copy, sizeof copy);
+        return true;
     }
     case -15: {
         int32_t n = -1;
@@ -495,10 +644,27 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
         if (!Decode(word, ref, sp, ctx, &r)) return sp;
         // A deletion or an unset store: no value on the stack.
         if (t2 == VM_NONE && (r.target == -9 || r.target == -10) && r.targetValue->Kind() == VALUE_UNSET) {
-            JS_ThrowReferenceError("Cannot find variable to delete");
+            VM_ThrowReferenceError(ctx, "Cannot find variable to delete");
             return sp;
         }
-        if (t2 == VM_NONE && (r.target == -7 || r.target == -13)) {
+        if (t2 == VM_NONE && r.inWord && r.target == -10) {
+            RValue deleted{};
+            deleted.kind = VALUE_UNDEFINED;
+            RValue* t = r.targetValue;
+            std::string name;
+            if ((t->Kind() == VALUE_OBJECT || t->Kind() == VALUE_PTR) && t->pObj) {
+                if (KeyName(r.keyValue, &name)) JS_DeleteProperty(t->pObj, &deleted, name.c_str(), false);
+                else Error_Report("could not convert array-style access key to a string");
+            } else if (!g_VMBadRefsIgnored) {
+                Error_Report("Variable %s[%s](%d, %d) cannot be resolved.", "<unknown_object>",
+                             KeyName(r.keyValue, &name) ? name.c_str() : "", r.slot, r.index);
+            }
+            ReleaseTargets(r);
+            sp += r.consumed - 16;
+            std::memcpy(sp, static_cast<void*>(&deleted), 16);
+            return sp;
+        }
+        if (t2 == VM_NONE && r.inWord && (r.target == -7 || r.target == -13)) {
             bool undefinedLocal = false;
             if (r.target == -7 && ctx->locals) {
                 RValue* cell = LocalCell(ctx->locals, r.slot);

@@ -70,7 +70,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         default: RValue_InitReal(&v, 0); v.val = VM_Read<float>(sp); break;
         }
         if (v.Kind() == VALUE_UNSET) {
-            JS_ThrowReferenceError("could not find lhs variable on conv");
+            VM_ThrowReferenceError(ctx, "could not find lhs variable on conv");
             return sp;
         }
         if (word & 0x100) {

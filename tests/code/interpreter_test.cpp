@@ -119,6 +119,169 @@ TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedBeforeItRuns) {
     }
 }
 
+TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
+    const std::string reads = "main cannot run: an instruction reads values the stack does not hold";
+    const Case cases[] = {
+        // bytes of a number taken for a string pointer, and two numbers taken for a value
+        {"push.d 1\nconv.s.v\nret.v", reads.c_str()},
+        {"push.d 1\npush.d 2\nret.v", reads.c_str()},
+        {"push.d 1\npopz.s", reads.c_str()},
+        {"push.i 1\ncall.i abs 1\nret.v", reads.c_str()},
+        {"push.d 1\nret.v", reads.c_str()},
+        {"pushi.e 1\nconv.i.v\npushi.e 0\nbf skip\npushi.e 2\nconv.i.v\nskip:\nret.v",
+         "main cannot run: two paths meet with stacks of different depths"},
+        {"pushi.e 0\nbf other\npush.d 1\nb done\nother:\npush.s \"x\"\ndone:\nexit.i",
+         "main cannot run: two paths meet with stacks of different types"},
+        {"loop:\npushi.e 1\nb loop", "main cannot run: two paths meet with stacks of different depths"},
+        {"push.v self.t\nconv.v.i\npushenv after\nstart:\nafter:\npopenv start",
+         "main cannot run: a with target that is not a constant"},
+        {"push.i -1\nconv.i.v\npush.v self.t\ncall.i @@try_hook@@ 2\npopz.v",
+         "main cannot run: a try target that is not a constant"},
+        {"push.d 1\npush.d 2\nword 0x050F0001", "main cannot run: a rotating pop does not move whole values"},
+        {"push.d 1\npush.d 2\nword 0x050FFE00", "main cannot run: a rotating pop does not move whole values"},
+        {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i", "main cannot run: a swap does not move whole values"},
+        // a value read in place must lie on an 8-byte boundary
+        {"pushi.e 1\npush.v self.x\npopz.v\npopz.i", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        {"pushi.e 1\npushi.e 2\nconv.i.v", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        // an operation that stops on its types still reads them first
+        {"pushi.e 1\nconv.i.v\npushi.e 2\npush.b 1\nsub.b.s", reads.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
+    }
+}
+
+TEST_F(InterpreterTest, ACallWithANegativeCountStopsAndTheCodeAfterItNeverRuns) {
+    // Inputs found by the interpreter fuzz target: the call's negative count used to return
+    // without stopping, and the unchecked code behind it jumped outside the index map.
+    const char* inputs[] = {
+        "word 0xc0029701 0x07ffffff 0xd902f9ff 0x28000000 0xb2b2b25b 0xb2b2b2b2 0xb2b2b2b2 0x560000b2 "
+        "0x9e050007 0x9c050000",
+        "word 0xc0020000 0xffffffff 0xd902f9ff 0x17000000 0x17171717 0x06005b28 0x00000000 0x10101006 "
+        "0x10101010 0x00000000 0x10101010 0x01071010 0x86d90200 0x00a00100 0xa0d90200 0x00050186 "
+        "0x009c0500 0x00000000 0xb9000000 0xb9b9b9b9 0x00b9b9b9 0x00009c05 0x00000000 0xb9b90000 "
+        "0xb9b9b9b9 0x10b9b9b9",
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(Run(std::string(".code main locals=4\n") + input + "\n"), "DoCall :: Execution Engine type error");
+    }
+    const std::string error = Run(
+        ".code main locals=4\nword 0xc0020000 0x6572ffff 0x07520074 0xc0520000 0x0000004c 0x07520000 "
+        "0xd902c901 0x00000000 0x9e050000 0xc0060000 0x00000000 0x07560000 0x64646101 0x002e762e "
+        "0x9e050000 0xc0060000 0x00000001 0x07560000 0x9c050000 0xd9020000 0x0000002d 0x9e050000 "
+        "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n");
+    EXPECT_FALSE(error.empty());
+    // A value operand beside an operand type no operation takes: nothing is read.
+    EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npush.i 7\nword 0x73750000 0\n"), "DoShl :: Execution Error");
+}
+
+TEST_F(InterpreterTest, SoundStackMovesStillRun) {
+    // A swap of two values, a rotating pop over whole values, a with over a struct and a dup.
+    Load(R"(
+.code main
+  pushi.e 1
+  conv.i.v
+  pushi.e 2
+  conv.i.v
+  dup.v 0x8801
+  sub.v.v
+  push.d 10
+  pushi.e 3
+  word 0x052F0002
+  popz.d
+  conv.i.v
+  add.v.v
+  dup.v 0
+  add.v.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(0), "");
+    // (2 - 1) + 3 = 4, doubled
+    EXPECT_EQ(result.val, 8.0);
+}
+
+TEST_F(InterpreterTest, ATargetFromTheStackCannotTakeValuesOffIt) {
+    EXPECT_EQ(Run(".code main\npushi.e -9\npush.v stack.x\nret.v\n"),
+              "Variable references invalid object (-9).x");
+    EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npushi.e -10\npop.v.v stack.x\n"),
+              "Variable references invalid object (-10).x");
+}
+
+// --- array-style and enclosing-argument targets ---
+
+TEST_F(InterpreterTest, ArrayStyleTargetsWriteAndReadAnArrayElement) {
+    Load(R"(
+.code main
+  pushi.e 3
+  conv.i.v
+  call.i array_create 1
+  pop.v.v self.a
+  push.i 7
+  conv.i.v
+  pushi.e 2
+  conv.i.v
+  push.v self.a
+  pop.v.v array.x
+  pushi.e 2
+  conv.i.v
+  push.v self.a
+  push.v array.x
+  pushi.e 0
+  conv.i.v
+  push.v self.a
+  push.v array.x
+  add.v.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(0), "");
+    EXPECT_EQ(result.val, 7.0);
+    const Case errors[] = {
+        {"pushi.e 0\nconv.i.v\npush.v self.nothing_here\npush.v array.x\nret.v",
+         "Variable <unknown_object>.nothing_here(100000, -2147483648) not set before reading it."},
+        {"pushi.e 5\nconv.i.v\npushi.e 1\nconv.i.v\ncall.i array_create 1\npush.v array.x\nret.v",
+         "Push :: Execution Error - Variable Index [5] out of range [1] - -10.x(0,-2147483648)"},
+    };
+    for (const Case& c : errors) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\n"), c.expected);
+    }
+}
+
+TEST_F(InterpreterTest, EnclosingArgumentsAtDepthZeroAreTheRunningArguments) {
+    Load(R"(
+.code two args=2
+.script two
+  push.i 5
+  conv.i.v
+  pop.v.v argscope.#1
+  push.v argscope.#1
+  push.v argscope.#0
+  add.v.v
+  push.v argscope.#7
+  isnullish
+  conv.b.v
+  dup.v 0x8801
+  popz.v
+  add.v.v
+  ret.v
+.code main
+  pushi.e 10
+  conv.i.v
+  pushi.e 1
+  conv.i.v
+  call.i two 2
+  ret.v
+)");
+    ASSERT_EQ(RunRow(1), "");
+    // 5 + 1, plus 1 for the missing argument 7 reading undefined
+    EXPECT_EQ(result.val, 7.0);
+    // Depth 1 without an enclosing scope: the read fails.
+    const std::string error = Run(".code main\npush.v argscope.#256\nret.v\n");
+    EXPECT_EQ(error.rfind("Push :: Execution Error - Variable Get -13.", 0), 0u) << error;
+}
+
 // --- arithmetic, comparison and conversion ---
 
 TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
@@ -144,7 +307,7 @@ TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
         {"push.d 2.5\nconv.d.s\nconv.s.v\nret.v", "2.5"},
         {"push.d 4\nneg.d\nconv.d.v\nret.v", "-4"},
         {"push.i 0\nnot.i\nconv.i.v\nret.v", "-1"},
-        {"pushv.v\nret.v", "Stack underflow at 0 in main"},
+        {"pushv.v\nret.v", "main cannot run: an instruction reads values the stack does not hold"},
         {"push.v self.nothing\nret.v", "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
         {"push.d 1\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", "1"},
     };
@@ -246,6 +409,27 @@ TEST_F(InterpreterTest, MissingArgumentsAreUndefinedAndExitReturnsUndefined) {
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
 }
 
+TEST_F(InterpreterTest, ARetWithoutAValueOverA4ByteItemReturnsUndefined) {
+    // The undefined result is built beside a stack whose top is not on an 8-byte boundary.
+    Load(R"(
+.code none
+.script none
+  pushi.e 5
+  ret.e
+.code main
+  pushi.e 1
+  ret.e
+.code caller
+  call.i none 0
+  ret.v
+)");
+    for (const uint32_t row : {1u, 2u}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(RunRow(row), "");
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    }
+}
+
 TEST_F(InterpreterTest, TryCatchResumesAtTheCatchTarget) {
     Load(R"(
 .code main
@@ -273,6 +457,110 @@ caught:
     EXPECT_EQ(Text(), "boom");
 }
 
+constexpr const char* kFinallyThenCatch = R"(
+.code inner
+.script inner
+  push.i @fin
+  conv.i.v
+  push.i -1
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.s "boom"
+  conv.s.v
+  call.i @@throw@@ 1
+  popz.v
+  push.s "after throw"
+  conv.s.v
+  ret.v
+fin:
+  popz.v
+  call.i @@try_unhook@@ 0
+  popz.v
+  push.s " finally ran"
+  conv.s.v
+  pop.v.v global.log
+  call.i @@finish_finally@@ 0
+  popz.v
+  push.s "finally fell through"
+  conv.s.v
+  ret.v
+.code main
+  push.i -1
+  conv.i.v
+  push.i @caught
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  call.i inner 0
+  popz.v
+  push.s "not caught"
+  conv.s.v
+  ret.v
+caught:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  push.v global.log
+  add.v.v
+  ret.v
+)";
+
+TEST_F(InterpreterTest, AFinallyRunsThenTheExceptionGoesOnToTheCallersCatch) {
+    Load(kFinallyThenCatch);
+    ASSERT_EQ(RunRow(1), "");
+    EXPECT_EQ(Text(), "boom finally ran");
+    // Without an outer handler the finally still runs, then the exception is reported.
+    EXPECT_EQ(RunRow(0), "Unable to find a handler for exception boom\n");
+}
+
+TEST_F(InterpreterTest, ACatchRethrowsToTheEnclosingTry) {
+    Load(R"(
+.code main
+  push.i -1
+  conv.i.v
+  push.i @outer
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.i -1
+  conv.i.v
+  push.i @inner
+  conv.i.v
+  call.i @@try_hook@@ 2
+  popz.v
+  push.s "first"
+  conv.s.v
+  call.i @@throw@@ 1
+  popz.v
+  push.s "not caught"
+  conv.s.v
+  ret.v
+inner:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  push.s " again"
+  conv.s.v
+  add.v.v
+  call.i @@throw@@ 1
+  popz.v
+  push.s "not rethrown"
+  conv.s.v
+  ret.v
+outer:
+  call.i @@try_unhook@@ 0
+  popz.v
+  call.i @@finish_catch@@ 0
+  popz.v
+  ret.v
+)");
+    ASSERT_EQ(RunRow(0), "");
+    EXPECT_EQ(Text(), "first again");
+}
+
 TEST_F(InterpreterTest, AThrowWithoutAHandlerIsReported) {
     Load(".code main\n  push.d 5\n  conv.d.v\n  call.i @@throw@@ 1\n  ret.v\n");
     EXPECT_EQ(RunRow(0), "Unable to find a handler for exception 5\n");
@@ -290,12 +578,12 @@ TEST_F(InterpreterTest, DebugGetCallstackNamesItself) {
 
 TEST_F(InterpreterTest, MalformedCodeStopsWithAScriptError) {
     const Case cases[] = {
-        {"popz.v", "Stack underflow at 0 in main"},
-        {"add.d.d", "Stack underflow at 0 in main"},
+        {"popz.v", "main cannot run: an instruction reads values the stack does not hold"},
+        {"add.d.d", "main cannot run: an instruction reads values the stack does not hold"},
         {"call.i #99999 0", "attempting to call invalid function with script index 99999"},
         {"call.i #100050 0", "call to non-existent script\n"},
         {"word 0xFF0F0007", "Unhandled break instruction 00000007"},
-        {"pushi.e 0\nconv.i.v\npopenv exit", "popenv :: Execution Error - no with block on the stack"},
+        {"pushi.e 0\nconv.i.v\npopenv exit", "main cannot run: popenv without a with block on the stack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

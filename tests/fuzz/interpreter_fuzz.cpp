@@ -66,7 +66,7 @@ std::vector<uint8_t> Build(const uint8_t* data, size_t size) {
     entry.name = "main";
     entry.locals = 4;
     entry.bytecode.resize(size / 4);
-    std::memcpy(entry.bytecode.data(), data, entry.bytecode.size() * 4);
+    if (!entry.bytecode.empty()) std::memcpy(entry.bytecode.data(), data, entry.bytecode.size() * 4);
     writer.AddCode(entry);
     datafile::Assemble(writer, kLibrary);
     return writer.Build();

@@ -1,0 +1,261 @@
+// The interpreter's debug loop under a debugger link written for the test: breakpoints that stop,
+// run their instruction and stay armed; conditions; clearing; break requests, stepping and the
+// periodic service.
+#include "runner/code/code_unit.h"
+#include "runner/code/vm_context.h"
+#include "runner/code/vm_debug.h"
+#include "runner/core/global_object.h"
+#include "runner/run/error_display.h"
+#include "runner/run/loader_state.h"
+#include "tests/code/bytecode_game.h"
+#include "tests/core/manual_clock.h"
+#include "tests/core/value_test_util.h"
+#include "tests/support/script_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// 20 + 22, with the add at byte 16.
+constexpr const char* kSum = R"(
+.code main
+  pushi.e 20
+  conv.i.v
+  pushi.e 22
+  conv.i.v
+  add.v.v
+  ret.v
+)";
+constexpr int32_t kAddOffset = 16;
+constexpr uint32_t kAddWord = 0x0C550000;
+
+std::vector<int32_t> g_pauses;
+double g_conditionValue = 0;
+bool g_conditionRaises = false;
+int32_t g_services = 0;
+
+void RecordPause(VMContext* ctx) {
+    g_pauses.push_back(ctx->currentInstruction);
+}
+
+double Evaluate(const uint8_t*, uint32_t) {
+    if (g_conditionRaises) Error_SetOccurred(true);
+    return g_conditionValue;
+}
+
+// Two instructions to a line.
+int32_t LineOf(const VMContext*, int32_t offset) {
+    return offset / 8;
+}
+
+void Service() {
+    ++g_services;
+}
+
+class InterpreterDebugTest : public ValueTest {
+  protected:
+    bool loaded = false;
+    RValue result{};
+
+    void SetUp() override {
+        ValueTest::SetUp();
+        result.kind = VALUE_UNDEFINED;
+        g_pauses.clear();
+        g_conditionValue = 0;
+        g_conditionRaises = false;
+        g_services = 0;
+        VM_Init();
+        g_VMDebug = VMDebugLink{};
+        g_VMDebug.connected = true;
+        g_VMDebug.pause = RecordPause;
+        g_VMDebug.evaluate = Evaluate;
+    }
+    void TearDown() override {
+        VM_RestoreBreakpointWords();
+        VM_ClearBreakpoints();
+        g_VMDebug = VMDebugLink{};
+        RValue_Free(&result);
+        if (loaded) BytecodeGame_Unload();
+        ValueTest::TearDown();
+    }
+    void Load(const char* assembly) {
+        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly));
+        ASSERT_TRUE(loaded);
+    }
+    uint8_t* Code(int32_t offset) {
+        return const_cast<uint8_t*>(g_Loader.codeEntries.at(0).bytecode) + offset;
+    }
+    uint32_t WordAt(int32_t offset) {
+        uint32_t word;
+        std::memcpy(&word, Code(offset), 4);
+        return word;
+    }
+    std::string Run() {
+        RValue_Free(&result);
+        result.kind = VALUE_UNDEFINED;
+        return ScriptError_Of([&] {
+            BytecodeGame_Unit(0)->Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+        });
+    }
+};
+
+TEST_F(InterpreterDebugTest, ABreakpointStopsRunsItsInstructionAndStaysArmed) {
+    Load(kSum);
+    ASSERT_EQ(WordAt(kAddOffset), kAddWord);
+    ASSERT_TRUE(VM_SetBreakpoint(Code(kAddOffset)));
+    EXPECT_EQ(WordAt(kAddOffset), VM_BREAKPOINT_WORD);
+    for (int32_t run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(result.val, 42.0);
+        EXPECT_EQ(g_pauses, std::vector<int32_t>(size_t(run), kAddOffset));
+        EXPECT_EQ(WordAt(kAddOffset), VM_BREAKPOINT_WORD);
+    }
+    // Restored and cleared, the instruction runs without a stop.
+    VM_RestoreBreakpointWords();
+    VM_ClearBreakpoint(Code(kAddOffset));
+    EXPECT_EQ(WordAt(kAddOffset), kAddWord);
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(result.val, 42.0);
+    EXPECT_EQ(g_pauses.size(), 2u);
+}
+
+TEST_F(InterpreterDebugTest, ABreakpointSetBeforeTheFirstRunIsCheckedAsItsRealInstruction) {
+    // The breakpoint covers a call with an operand word: the check and the handler list see the
+    // real instruction, not the breakpoint word.
+    Load(R"(
+.code main
+  pushi.e -3
+  conv.i.v
+  call.i abs 1
+  ret.v
+)");
+    ASSERT_TRUE(VM_SetBreakpoint(Code(8)));
+    g_VMDebug.connected = false;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(result.val, 3.0);
+    // Not connected: no pause, the instruction still runs once and the breakpoint stays.
+    EXPECT_TRUE(g_pauses.empty());
+    EXPECT_EQ(WordAt(8), VM_BREAKPOINT_WORD);
+}
+
+TEST_F(InterpreterDebugTest, ABreakpointWordWithoutAnEntryRunsNothing) {
+    // In the data file's own code, connected or not.
+    Load(".code main\n  word 0xFFFF0000\n  pushi.e 1\n  conv.i.v\n  word 0xFFFF0000\n  ret.v\n");
+    for (const bool connected : {false, true}) {
+        g_VMDebug.connected = connected;
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(result.val, 1.0);
+    }
+    EXPECT_EQ(g_pauses, (std::vector<int32_t>{0, 12}));
+}
+
+TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
+    struct Case {
+        double value;
+        bool raises;
+        bool stops;
+    };
+    const Case cases[] = {{0.2, false, false}, {0.5, false, false}, {0.9, false, true}, {0, true, true}};
+    Load(kSum);
+    static const uint8_t condition[] = {1, 2, 3, 4};
+    ASSERT_TRUE(VM_SetBreakpoint(Code(kAddOffset), condition, sizeof condition));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        g_pauses.clear();
+        g_conditionValue = c.value;
+        g_conditionRaises = c.raises;
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(result.val, 42.0);
+        EXPECT_EQ(g_pauses.size(), c.stops ? 1u : 0u);
+        EXPECT_FALSE(Error_GetOccurred());
+    }
+}
+
+TEST_F(InterpreterDebugTest, TheTableHoldsTwoHundredFiftySixBreakpoints) {
+    Load(kSum);
+    std::vector<uint32_t> words(VM_BREAKPOINT_COUNT + 1, 0x9C050000);
+    for (int32_t i = 0; i < VM_BREAKPOINT_COUNT; ++i)
+        EXPECT_TRUE(VM_SetBreakpoint(reinterpret_cast<uint8_t*>(&words[size_t(i)])));
+    EXPECT_FALSE(VM_SetBreakpoint(reinterpret_cast<uint8_t*>(&words.back())));
+    VM_RestoreBreakpointWords();
+    VM_ClearBreakpoints();
+    EXPECT_EQ(words[0], 0x9C050000u);
+    EXPECT_TRUE(VM_SetBreakpoint(reinterpret_cast<uint8_t*>(&words.back())));
+    VM_RestoreBreakpointWords();
+    VM_ClearBreakpoints();
+}
+
+TEST_F(InterpreterDebugTest, ABreakRequestStopsTheNextInstructionOnce) {
+    Load(kSum);
+    g_VMDebug.breakRequest = true;
+    g_VMDebug.stepMode = 1;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(result.val, 42.0);
+    EXPECT_EQ(g_pauses, std::vector<int32_t>{0});
+    EXPECT_FALSE(g_VMDebug.breakRequest);
+    EXPECT_EQ(g_VMDebug.stepMode, -1);
+}
+
+TEST_F(InterpreterDebugTest, SteppingStopsAtANewLineOfAUnitWithSource) {
+    Load(kSum);
+    g_VMDebug.lineOf = LineOf;
+    g_VMDebug.stepMode = 0;
+    // Without source text the unit never stops.
+    ASSERT_EQ(Run(), "");
+    EXPECT_TRUE(g_pauses.empty());
+    BytecodeGame_Unit(0)->source = "main source";
+    g_VMDebug.stepMode = 0;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(g_pauses, std::vector<int32_t>{0});
+    // Stepping over from a depth below the unit's: no stop; at its depth, the next new line.
+    g_pauses.clear();
+    g_VMDebug.stepMode = 1;
+    g_VMDebug.stepDepth = 0;
+    ASSERT_EQ(Run(), "");
+    EXPECT_TRUE(g_pauses.empty());
+    g_VMDebug.stepMode = 1;
+    g_VMDebug.stepDepth = 1;
+    g_VMDebug.lastLine = 0;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(g_pauses, std::vector<int32_t>{8});
+    EXPECT_EQ(result.val, 42.0);
+}
+
+TEST_F(InterpreterDebugTest, ThePeriodicServiceRunsWhenHalfASecondPassed) {
+    Load(R"(
+.code main
+  pushi.e 0
+  pop.v.i self.n
+loop:
+  push.v self.n
+  pushi.e 1
+  add.i.v
+  pop.v.v self.n
+  push.v self.n
+  push.i 10000
+  set.i.v lt
+  bt loop
+  push.v self.n
+  ret.v
+)");
+    ManualClock clock(1000000);
+    Clock_Set(&clock);
+    g_VMDebug.periodicService = true;
+    g_VMDebug.service = Service;
+    g_VMDebug.lastUpdate = clock.Peek() - 100000;
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(g_services, 0);
+    g_VMDebug.lastUpdate = clock.Peek() - 600000;
+    ASSERT_EQ(Run(), "");
+    Clock_Set(nullptr);
+    EXPECT_EQ(result.val, 10000.0);
+    // About 160,000 instructions over two runs: the service every 20,000 once half a second passed.
+    EXPECT_GE(g_services, 3);
+    EXPECT_LE(g_services, 5);
+}
+
+} // namespace
