@@ -17,6 +17,7 @@
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/crash_handler.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
@@ -24,6 +25,7 @@
 #include "runner/run/main_thread.h"
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/profiler.h"
 #include "runner/run/runner_settings.h"
 
 namespace {
@@ -74,6 +76,10 @@ bool LoadAndStart() {
     if (!PrepareGame()) return false;
     StartupConsole->Output("Run_Start\n");
     Run_Start();
+    const std::optional<std::string>& profileDump = g_RunnerSettings.profileDumpFile;
+    if (!g_GameHeader.debug)
+        Profiler_StartDump(profileDump ? profileDump->c_str() : nullptr,
+                           g_RunnerSettings.profileDumpSeconds);
     return true;
 }
 
@@ -95,6 +101,7 @@ void StartUp() {
 
     DebugConsole->Output("Get Resolution\n");
     Wad_LoadHeaderChunks(g_Loader.image.start, g_Loader.image.size);
+    Crash_PrepareDumpFile();
     DebugConsole->Output("Create Window\n");
     CreateWindow();
     g_startUpFailed = !LoadAndStart();
