@@ -27,6 +27,7 @@
 #include "runner/run/message_pump.h"
 #include "runner/run/profiler.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/splash_screen.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ bool LoadAndStart() {
     DebugConsole->Output("Process Messages\n");
     Runner_PumpMessages();
     DebugConsole->Output("Splash!\n");
+    if (!g_RunnerSettings.headless) Splash_Show();
     DebugConsole->Output("Start Frame\n");
     GR_D3D_BeginFrame();
     DebugConsole->Output("Part Create Textures\n");
