@@ -11,11 +11,9 @@ constexpr uint32_t PROFILER_RUNNER = 6;
 
 // Runner sections (category PROFILER_RUNNER).
 enum ProfilerSection : uint32_t {
-    PROFILE_HANDLE_COLLISION = 0,
     PROFILE_HANDLE_STEP = 4,
     PROFILE_HANDLE_ALARM = 8,
     PROFILE_HANDLE_OTHER = 10,
-    PROFILE_ROOM_SPEED_SYNC = 20,
     PROFILE_DO_A_STEP = 21,
 };
 

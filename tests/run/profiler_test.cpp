@@ -148,6 +148,7 @@ TEST_F(Profiler, MarkersLeftOpenWhenProfilingStopsAreDroppedAtTheNextFrame) {
     EXPECT_EQ(r.frames, 1); // the paused frame is not counted
     ASSERT_EQ(r.lines.count("[HandleStep]"), 1u);
     EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").callsPerFrame, 0.0);
+    EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").msPerCall, 0.0); // never closed: no division by 0
     EXPECT_DOUBLE_EQ(r.lines.at("[HandleAlarm]").callsPerFrame, 2.0);
 }
 
