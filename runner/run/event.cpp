@@ -4,6 +4,7 @@
 #include "runner/code/code_unit.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/run/current_event.h"
+#include "runner/run/profiler.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ CEvent::~CEvent() {
 
 bool CEvent::Execute(VVObjectBase* self, VVObjectBase* other) {
     if (!code) return true;
+    ProfilerScope profiled(PROFILER_CODE, uint32_t(code->index));
     RelativeCleared relative;
     RValue result;
     RValue_InitUnset(&result);

@@ -15,6 +15,7 @@
 #include "runner/run/game_flow.h"
 #include "runner/run/game_options.h"
 #include "runner/run/main_window.h"
+#include "runner/run/profiler.h"
 #include "runner/run/room.h"
 #include "runner/run/run_state.h"
 #include "runner/run/saved_game.h"
@@ -91,6 +92,7 @@ bool Run_HandleRoomChangePart() {
 }
 
 void Run_Frame() {
+    ProfilerStepScope profiledStep;
     RunFrameState* state = Run_GetFrameState();
     if (state->frameOverride) {
         state->frameOverride(state);

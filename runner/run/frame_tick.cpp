@@ -20,6 +20,7 @@
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/profiler.h"
 #include "runner/run/run_state.h"
 
 #include <cmath>
@@ -63,6 +64,7 @@ void CountFrame(int64_t now) {
 
 // Everything of a tick that a script exception may leave; false when no frame ran.
 bool Tick() {
+    ProfilerFrame profiledFrame;
     Nursery_FrameRelease();
 
     const int64_t previousTickStart = g_tickStart;

@@ -14,6 +14,7 @@
 #include "runner/input/io_state.h"
 #include "runner/run/at_names.h"
 #include "runner/run/command_line.h"
+#include "runner/run/crash_handler.h"
 #include "runner/run/error_display.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
@@ -114,6 +115,7 @@ int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
         const std::string beside = GameFileBesideExecutable();
         if (!beside.empty()) g_RunnerSettings.gameFile = beside;
         Runner_ParseCommandLine(g_commandLine.c_str());
+        if (g_RunnerSettings.minidumps) Crash_InstallHandlers();
         ChooseHeadlessVideo();
         GC_SetHeadless(g_RunnerSettings.headless);
         std::string gameFile = g_RunnerSettings.gameFile.value_or("");

@@ -28,6 +28,7 @@
 #include "runner/run/main_window.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/object_table.h"
+#include "runner/run/profiler.h"
 #include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
@@ -39,6 +40,7 @@ void Shutdown() {
     delete g_JobManager;
     g_JobManager = nullptr;
     IO_Shutdown();
+    Profiler_Shutdown();
     HighScore_Save();
     Function_FreeAll();
     Room_FreeAll();

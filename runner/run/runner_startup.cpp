@@ -17,6 +17,7 @@
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/crash_handler.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_load.h"
@@ -24,7 +25,9 @@
 #include "runner/run/main_thread.h"
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/profiler.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/splash_screen.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ bool LoadAndStart() {
     DebugConsole->Output("Process Messages\n");
     Runner_PumpMessages();
     DebugConsole->Output("Splash!\n");
+    if (!g_RunnerSettings.headless) Splash_Show();
     DebugConsole->Output("Start Frame\n");
     GR_D3D_BeginFrame();
     DebugConsole->Output("Part Create Textures\n");
@@ -74,6 +78,10 @@ bool LoadAndStart() {
     if (!PrepareGame()) return false;
     StartupConsole->Output("Run_Start\n");
     Run_Start();
+    const std::optional<std::string>& profileDump = g_RunnerSettings.profileDumpFile;
+    if (!g_GameHeader.debug)
+        Profiler_StartDump(profileDump ? profileDump->c_str() : nullptr,
+                           g_RunnerSettings.profileDumpSeconds);
     return true;
 }
 
@@ -95,6 +103,7 @@ void StartUp() {
 
     DebugConsole->Output("Get Resolution\n");
     Wad_LoadHeaderChunks(g_Loader.image.start, g_Loader.image.size);
+    Crash_PrepareDumpFile();
     DebugConsole->Output("Create Window\n");
     CreateWindow();
     g_startUpFailed = !LoadAndStart();

@@ -5,6 +5,7 @@
 #include "runner/code/script_arguments.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/run/game_header.h"
+#include "runner/run/profiler.h"
 #include "runner/run/script_table.h"
 
 #include <cstdio>
@@ -43,6 +44,7 @@ bool RunBytecode(CScript* script, VVObjectBase* self, VVObjectBase* other, int32
     if (!code || code->kind == CODE_KIND_CONSTANT) return true;
     bool ran;
     {
+        ProfilerScope profiled(PROFILER_CODE, uint32_t(code->index));
         CurrentArguments current(args, argc);
         ran = Code_ExecuteOrErrorValue(self, other, code, result, argc);
     }

@@ -1,0 +1,83 @@
+// The profiler: nested markers of a category and a section build a call tree of call counts
+// and microseconds; frame totals; a text report written every few seconds and at shut-down.
+// Markers cost nothing unless g_ProfilerActive is set.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t PROFILER_BUILTIN = 0;
+constexpr uint32_t PROFILER_CODE = 1;
+constexpr uint32_t PROFILER_RUNNER = 6;
+
+// Runner sections (category PROFILER_RUNNER).
+enum ProfilerSection : uint32_t {
+    PROFILE_HANDLE_STEP = 4,
+    PROFILE_HANDLE_ALARM = 8,
+    PROFILE_HANDLE_OTHER = 10,
+    PROFILE_DO_A_STEP = 21,
+};
+
+// Set from the frame start to the frame end while enabled and not paused.
+extern bool g_ProfilerActive;
+
+// Resets everything and makes the call tree; with a file name, dumping is on and the report
+// goes there (into the save area when the name has no folder) every interval seconds (0: only
+// at shut-down).
+void Profiler_StartDump(const char* file, int32_t seconds);
+// Switches profiling for the next frame; the previous active state.
+bool Profiler_SetEnabled(bool enabled);
+void Profiler_SetPaused(bool paused);
+void Profiler_FrameStart();
+void Profiler_FrameEnd();
+void Profiler_Begin(uint32_t category, uint32_t section);
+// Closes the innermost marker; the id of the node that becomes current.
+uint32_t Profiler_End();
+// The frame body's markers ("DoAStep").
+void Profiler_BeginStep();
+void Profiler_EndStep();
+// Writes the report to the dump file.
+void Profiler_Dump();
+// The final report when dumping, then frees the call tree.
+void Profiler_Shutdown();
+
+// One tick between the frame start and the frame end.
+class ProfilerFrame {
+  public:
+    ProfilerFrame() { Profiler_FrameStart(); }
+    ~ProfilerFrame() { Profiler_FrameEnd(); }
+    ProfilerFrame(const ProfilerFrame&) = delete;
+    ProfilerFrame& operator=(const ProfilerFrame&) = delete;
+};
+
+// A marker for the scope; a marker of a frame whose profiling stopped stays open until the
+// next frame start empties the stack.
+class ProfilerScope {
+  public:
+    ProfilerScope(uint32_t category, uint32_t section) : m_begun(g_ProfilerActive) {
+        if (m_begun) Profiler_Begin(category, section);
+    }
+    ~ProfilerScope() {
+        if (m_begun && g_ProfilerActive) Profiler_End();
+    }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+
+  private:
+    bool m_begun;
+};
+
+// The frame body's markers for the scope.
+class ProfilerStepScope {
+  public:
+    ProfilerStepScope() : m_begun(g_ProfilerActive) {
+        if (m_begun) Profiler_BeginStep();
+    }
+    ~ProfilerStepScope() {
+        if (m_begun && g_ProfilerActive) Profiler_EndStep();
+    }
+    ProfilerStepScope(const ProfilerStepScope&) = delete;
+    ProfilerStepScope& operator=(const ProfilerStepScope&) = delete;
+
+  private:
+    bool m_begun;
+};
