@@ -11,6 +11,9 @@
 
 namespace {
 
+// Unsafe characters of a URL (spaces, say) are encoded rather than refused.
+constexpr unsigned int kUrlFlags = CURLU_URLENCODE;
+
 std::mutex g_optionsMutex;
 HttpOptions g_options;
 
@@ -137,7 +140,7 @@ bool Http_CrackUrl(const char* url, HttpUrlParts* parts, std::string* error) {
         *error = curl_url_strerror(CURLUE_OUT_OF_MEMORY);
         return false;
     }
-    CURLUcode rc = curl_url_set(handle, CURLUPART_URL, url, 0);
+    CURLUcode rc = curl_url_set(handle, CURLUPART_URL, url, kUrlFlags);
     char* scheme = nullptr;
     char* host = nullptr;
     char* port = nullptr;
@@ -163,7 +166,7 @@ HttpOutcome Http_Perform(const HttpRequestSpec& spec, HttpResponseSink* sink, st
     HttpOptions options = Http_GetOptions();
     CURLU* url = curl_url();
     CURLUcode urlResult =
-        url ? curl_url_set(url, CURLUPART_URL, spec.url, 0) : CURLUE_OUT_OF_MEMORY;
+        url ? curl_url_set(url, CURLUPART_URL, spec.url, kUrlFlags) : CURLUE_OUT_OF_MEMORY;
     if (urlResult == CURLUE_OK && spec.secure)
         urlResult = curl_url_set(url, CURLUPART_SCHEME, "https", 0);
     if (urlResult != CURLUE_OK) {

@@ -1,4 +1,5 @@
 """Loopback HTTP server of the HTTP request tests: prints its port, then answers until killed.
+With the argument "tls" it speaks HTTPS with a self-signed certificate made at start.
 
 /text          200 "hello" with X-Test and a repeated X-Dup header
 /redirect      302 to /text
@@ -12,9 +13,14 @@
 /echo          any method: "METHOD\\nheader lines as received\\n\\nbody"
 """
 import http.server
+import os
 import socketserver
+import ssl
 import string
+import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 ALPHABET = string.ascii_lowercase.encode()
@@ -89,6 +95,25 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
+if sys.argv[1:] == ["tls"]:
+    folder = tempfile.mkdtemp()
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+
+
+def watch_parent(parent=os.getppid()):
+    """Ends the server when the test that started it is gone."""
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=watch_parent, daemon=True).start()
 print(server.server_address[1], flush=True)
 sys.stdout.close()
 server.serve_forever()

@@ -10,6 +10,7 @@
 #include "runner/data/ds_functions.h"
 #include "runner/data/ds_mutex.h"
 #include "runner/data/http_request.h"
+#include "runner/run/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/game_load.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -36,6 +38,8 @@ struct HttpEvent {
     MapSnapshot headers;
 };
 std::vector<HttpEvent> g_events;
+// The progress reports: {content length, bytes so far}.
+std::vector<std::pair<double, double>> g_progress;
 // The id whose record status is noted at each event, and the notes.
 int32_t g_watchedId = -1;
 std::vector<int32_t> g_watchedStatus;
@@ -44,7 +48,11 @@ void Dispatch(int32_t subtype) {
     ASSERT_EQ(subtype, 62);
     MapSnapshot map = Map_Snapshot(g_asyncLoad);
     // Progress reports come while a body arrives; only the results are kept.
-    if (map.count("status") && map["status"].real == 1 && !map.count("http_status")) return;
+    if (map.count("status") && map["status"].real == 1 && !map.count("http_status")) {
+        EXPECT_EQ(map.size(), 5u);
+        g_progress.emplace_back(map["contentLength"].real, map["sizeDownloaded"].real);
+        return;
+    }
     HttpEvent event{map, {}};
     if (map.count("response_headers"))
         event.headers = Map_Snapshot(static_cast<int32_t>(map["response_headers"].real));
@@ -56,7 +64,8 @@ void Dispatch(int32_t subtype) {
 // The loopback server, started for each test and stopped by its pid.
 class ServerProcess {
   public:
-    bool Start(std::string* error) {
+    // With "tls" the server speaks HTTPS with a certificate of its own that nothing trusts.
+    bool Start(std::string* error, const char* mode = nullptr) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         posix_spawn_file_actions_t actions;
@@ -65,7 +74,8 @@ class ServerProcess {
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         std::string script = TEST_SOURCE_DIR "/http_server.py";
-        char* argv[] = {const_cast<char*>("python3"), script.data(), nullptr};
+        char* argv[] = {const_cast<char*>("python3"), script.data(), const_cast<char*>(mode),
+                        nullptr};
         int rc = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -91,8 +101,8 @@ class ServerProcess {
         waitpid(m_pid, &status, 0);
         m_pid = -1;
     }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    std::string Url(const std::string& path, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + path;
     }
 
   private:
@@ -114,6 +124,7 @@ class HttpTest : public BuiltinTest {
         DS_FreeAll();
         RequestList = nullptr;
         g_events.clear();
+        g_progress.clear();
         g_watchedId = -1;
         g_watchedStatus.clear();
         // Bounds for the waits of the stall cases; a short stall ends them quickly.
@@ -196,8 +207,12 @@ TEST_F(HttpTest, StatusCodesAndBodiesOfEverySizeArriveAsTheServerSentThem) {
         size_t length;
         double status;
     } cases[] = {
-        {"/status/404", 404, 8, 0},          {"/status/500", 500, 8, 0},
-        {"/status/204", 204, 0, -1},         {"/empty", 200, 0, -1},
+        {"/status/404", 404, 8, 0},
+        {"/status/500", 500, 8, 0},
+        {"/status/204", 204, 0, -1},
+        {"/empty", 200, 0, -1},
+        // Reaches the server with the space encoded.
+        {"/no such page", 404, 4, 0},
         {"/large/1000000", 200, 1000000, 0},
     };
     std::vector<double> ids;
@@ -212,7 +227,7 @@ TEST_F(HttpTest, StatusCodesAndBodiesOfEverySizeArriveAsTheServerSentThem) {
         EXPECT_EQ(e->map.at("result").text.size(), cases[i].length) << cases[i].path;
         EXPECT_EQ(e->map.at("status").real, cases[i].status) << cases[i].path;
     }
-    const std::string& large = EventOf(ids[4])->map.at("result").text;
+    const std::string& large = EventOf(ids.back())->map.at("result").text;
     EXPECT_EQ(large.substr(0, 27), "abcdefghijklmnopqrstuvwxyza");
     EXPECT_EQ(large.substr(999990),
               std::string("abcdefghijklmnopqrstuvwxyz").substr(999990 % 26, 10));
@@ -234,6 +249,7 @@ TEST_F(HttpTest, FailedRequestsEndWithStatusMinusOneAndTheirErrorText) {
         {server.Url("/endless"), 200, "HttpError:InternetReadFile: Maximum file size exceeded"},
         // A privileged port that nothing on the test machine listens on.
         {"http://127.0.0.1:9/", 200, "HttpError:HttpSendRequest: "},
+        {"http://", 200, "HttpError:InternetConnect: "},
     };
     std::vector<double> ids;
     for (const Case& c : cases)
@@ -254,6 +270,29 @@ TEST_F(HttpTest, FailedRequestsEndWithStatusMinusOneAndTheirErrorText) {
     for (size_t at = 0; (at = console.find("HttpError:", at)) != std::string::npos; ++at)
         ++lines;
     EXPECT_EQ(lines, std::size(cases)) << console;
+    EXPECT_NE(console.find("InternetCanonicalizeUrl: "), std::string::npos) << console;
+}
+
+TEST_F(HttpTest, ABodyThatStallsReportsProgressWithWhatArrived) {
+    Get(server.Url("/stall-body"));
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(g_progress.back(), std::make_pair(100.0, 10.0));
+}
+
+TEST_F(HttpTest, AServerCertificateThatIsNotTrustedEndsTheRequest) {
+    ServerProcess tls;
+    std::string error;
+    ASSERT_TRUE(tls.Start(&error, "tls")) << error;
+    double id = Get(tls.Url("/text", "https"));
+    Pump(1);
+    tls.Stop();
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].map.at("id").real, id);
+    EXPECT_EQ(g_events[0].map.at("status").real, -1);
+    EXPECT_EQ(TakeConsole(),
+              "HttpError:HttpSendRequest: SSL certificate problem: self-signed certificate\n");
 }
 
 TEST_F(HttpTest, TheNinthRequestWaitsForAFreeWorkerAndStartsInTheFrameOneEnds) {
@@ -383,6 +422,32 @@ TEST_F(HttpTest, OnlyHttpAndHttpsUrlsStartARequest) {
     Pump(0);
     EXPECT_TRUE(g_events.empty());
     EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(HttpTest, InALiveWallpaperEveryHttpBuiltinRaisesItsError) {
+    g_RunnerSettings.wallpaper = true;
+    TV url = Str(server.Url("/echo").c_str());
+    TV text = Str("x");
+    TV method = Str("GET");
+    TV none = Real(-1);
+    struct Case {
+        const char* name;
+        std::vector<RValue*> args;
+    } cases[] = {
+        {"http_get", {&url.v}},
+        {"http_get_file", {&url.v, &text.v}},
+        {"http_post_string", {&url.v, &text.v}},
+        {"http_request", {&url.v, &method.v, &none.v, &text.v}},
+        {"http_get_request_crossorigin", {}},
+        {"http_set_request_crossorigin", {&text.v}},
+    };
+    for (Case& c : cases) {
+        Call(c.name, c.args);
+        EXPECT_EQ(TakeError(),
+                  std::string("Error :: ") + c.name + " invalid in a Live Wallpaper\n");
+    }
+    g_RunnerSettings.wallpaper = false;
+    EXPECT_EQ(RequestList, nullptr);
 }
 
 } // namespace
