@@ -13,7 +13,6 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
                            RequestCleanup cleanup, void* userData);
     ~HTTP_REQ_CONTEXT_WIN32() override;
 
-    int32_t reserved = 0;
     // Bytes of the request body at the front of the data block.
     int32_t bodyLength = 0;
     // 512 bytes, made on the first error; null before.
