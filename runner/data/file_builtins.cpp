@@ -10,4 +10,5 @@ void InitFileFunctions() {
     IniBuiltins_Register();
     JsonBuiltins_Register();
     ZipBuiltins_Register();
+    HttpBuiltins_Register();
 }

@@ -9,6 +9,7 @@ void FileTextBuiltins_Register();
 void FileBinBuiltins_Register();
 void IniBuiltins_Register();
 void ZipBuiltins_Register();
+void HttpBuiltins_Register();
 
 // Closes every binary file (a file open for writing is written) and frees the slots.
 void FileBin_Shutdown();

@@ -4,6 +4,7 @@
 #include "runner/data/async_load.h"
 #include "runner/data/async_request.h"
 #include "runner/data/ds_mutex.h"
+#include "runner/data/http_request.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/event_dispatch.h"
 #include "runner/run/event_pass_walk.h"
@@ -34,6 +35,7 @@ void Event_DispatchAsync(int32_t subtype) {
 }
 
 void Event_ProcessAsync() {
+    Http_ReapThreads();
     LockGuard http(HttpMutex_Get());
     DsLock ds;
     RequestList_Deliver(&g_AsyncLoad, Event_DispatchAsync);

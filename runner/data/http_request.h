@@ -1,0 +1,71 @@
+// HTTP requests: the request records, the worker threads that perform them (at most 8 at once,
+// the rest waiting) and the reaping of finished workers by the asynchronous stage.
+#pragma once
+
+#include "runner/data/async_request.h"
+
+#include <cstdint>
+#include <string>
+
+// A GET or form POST request.
+struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
+    HTTP_REQ_CONTEXT_WIN32(const char* url, int32_t dataSize, RequestProcess process,
+                           RequestCleanup cleanup, void* userData);
+    ~HTTP_REQ_CONTEXT_WIN32() override;
+
+    // Bytes of the request body at the front of the data block.
+    int32_t bodyLength = 0;
+    // 512 bytes, made on the first error; null before.
+    char* errorText = nullptr;
+};
+
+// A request of any method with header lines of the script's.
+struct HTTP_REQ_CONTEXT_FULL : HTTP_REQ_CONTEXT_WIN32 {
+    HTTP_REQ_CONTEXT_FULL(const char* url, int32_t dataSize, RequestProcess process,
+                          RequestCleanup cleanup, void* userData);
+    ~HTTP_REQ_CONTEXT_FULL() override;
+
+    char* method = nullptr;
+    char* headers = nullptr;
+    bool noCookies = false;
+};
+
+// Performs the request on its thread; 0 on success, -1 on failure.
+using HttpWorker = int32_t (*)(HTTP_REQ_CONTEXT_WIN32* request);
+
+// Set once a script used an HTTP request built-in: worker errors are printed from then on.
+extern bool HttpBuiltinUsed;
+
+// The data block of a new request.
+constexpr int32_t HTTP_DATA_SIZE = 0x20000;
+constexpr int32_t HTTP_MAX_THREADS = 8;
+
+// Each starts a request with the id NextRequestId had before the call; the callbacks and user
+// data go to the record.
+void Http_Get(const char* url, RequestProcess process, RequestCleanup cleanup, void* userData);
+void Http_Post(const char* url, const char* body, RequestProcess process, RequestCleanup cleanup,
+               void* userData);
+// bodyLength -1 takes the body's text length; a null body sends none.
+void Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
+                  RequestProcess process, RequestCleanup cleanup, void* userData,
+                  int32_t bodyLength, bool noCookies);
+// Starts the worker on a thread of its own; false when all 8 are busy.
+bool Http_StartThread(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker);
+// Completes the requests whose workers ended (status 7) and starts the oldest waiting request
+// when a worker became free. Main thread, before the stage takes its locks.
+void Http_ReapThreads();
+// "name: message" on the console.
+void Http_ReportError(const std::string& message, const char* name);
+// "name: message" into the request's error text.
+void Http_SetError(const std::string& message, const char* name, HTTP_REQ_CONTEXT_WIN32* request);
+
+// The header lines of a ds_map, with the body length and the no-cookies flag adjusted by the
+// "Content-Length" and "Cookie" entries. Owned by the caller (MemoryManager).
+char* Http_BuildHeaders(int32_t mapIndex, int32_t* bodyLength, bool* noCookies);
+// Fills the request's response-header map from raw header lines.
+void ResponseHeaders_Parse(HTTP_REQ_CONTEXT* request, const std::string& rawHeaders);
+
+// The process callbacks; each answers the HTTP event's subtype.
+int32_t Http_ResultText(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
+int32_t Http_ResultToFile(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
+int32_t Http_ResultToBuffer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
