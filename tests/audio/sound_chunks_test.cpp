@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +312,89 @@ TEST_F(SoundChunks, ASecondLoadStartsFromNoneOfTheFirstOnesSounds) {
     EXPECT_EQ(VVAL_SoundFind("snd_click"), -1);
     EXPECT_EQ(Audio_GetSound(1), nullptr);
     EXPECT_TRUE(Audio_GroupNames().empty());
+}
+
+// Lying tables, entries, names and blocks in a good file: each refused with its chunk's message
+// before anything is read past the data.
+TEST_F(SoundChunks, LyingChunksAreRefusedWithTheirChunksMessage) {
+    WriteGame();
+    const std::vector<uint8_t> good = file.Build();
+    const ChunkAt sond = FindChunk(good, "SOND"), agrp = FindChunk(good, "AGRP"),
+                  audo = FindChunk(good, "AUDO");
+    ASSERT_NE(sond.data, 0u);
+    ASSERT_NE(agrp.data, 0u);
+    ASSERT_NE(audo.data, 0u);
+    const uint32_t end = uint32_t(good.size());
+    const std::string sounds = "Error on load\nChunk SOND: the sounds cannot be read\n";
+    const std::string groups = "Error on load\nChunk AGRP: the audio groups cannot be read\n";
+    const std::string data = "Error on load\nChunk AUDO: the audio data cannot be read\n";
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        const std::string& error;
+    };
+    const Row rows[] = {
+        {"sound count past the chunk", [&](auto& f) { PutU32(f, sond.data, 6); }, sounds},
+        {"sound count whose table wraps 32 bits",
+         [&](auto& f) { PutU32(f, sond.data, 0x40000001); }, sounds},
+        {"sound entry running past the chunk",
+         [&](auto& f) { PutU32(f, sond.data + 4, sond.data + sond.size - 36); }, sounds},
+        {"sound entry before the chunk", [&](auto& f) { PutU32(f, sond.data + 4, 8); }, sounds},
+        {"sound name past the file",
+         [&](auto& f) { PutU32(f, U32(f, sond.data + 4), end); }, sounds},
+        {"streamed sound's file name past the file",
+         [&](auto& f) { PutU32(f, U32(f, sond.data + 20) + 12, end + 100); }, sounds},
+        {"group count past the chunk", [&](auto& f) { PutU32(f, agrp.data, 7); }, groups},
+        {"group entry past the chunk",
+         [&](auto& f) { PutU32(f, agrp.data + 4, agrp.data + agrp.size); }, groups},
+        {"group name past the file",
+         [&](auto& f) { PutU32(f, U32(f, agrp.data + 12), end); }, groups},
+        {"data count past the chunk", [&](auto& f) { PutU32(f, audo.data, audo.size / 4); }, data},
+        {"data block past the chunk",
+         [&](auto& f) { PutU32(f, audo.data + 8, audo.data + audo.size); }, data},
+        {"data length past the chunk",
+         [&](auto& f) {
+             uint32_t block = U32(f, audo.data + 8);
+             PutU32(f, block, audo.data + audo.size - block);
+         },
+         data},
+        {"data length that wraps 32 bits",
+         [&](auto& f) { PutU32(f, U32(f, audo.data + 4), 0xFFFFFFFE); }, data},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> bad = good;
+        row.edit(bad);
+        EXPECT_EQ(LoadError(bad), row.error);
+        TestGame_Unload();
+        loaded = false;
+    }
+    // The first block of a refused audio chunk gave its sound nothing.
+    EXPECT_EQ(Audio_GetSound(0)->encodedData, nullptr);
+}
+
+// Chunks cut short of their own table.
+TEST_F(SoundChunks, CutChunksAreRefused) {
+    struct Row {
+        const char tag[5];
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"SOND", {1, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
+        {"SOND", {2, 0, 0, 0, 0, 0, 0, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
+        {"AGRP", {1, 0, 0}, "Error on load\nChunk AGRP: the audio groups cannot be read\n"},
+        {"AUDO", {2, 0, 0, 0, 0, 0, 0, 0},
+         "Error on load\nChunk AUDO: the audio data cannot be read\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        datafile::DataFileWriter cut;
+        cut.AddRawChunk(row.tag, row.bytes);
+        EXPECT_EQ(LoadError(cut.Build()), row.error);
+        TestGame_Unload();
+        loaded = false;
+    }
 }
 
 } // namespace
