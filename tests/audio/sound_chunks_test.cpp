@@ -335,11 +335,11 @@ TEST_F(SoundChunks, LyingChunksAreRefusedWithTheirChunksMessage) {
     };
     const Row rows[] = {
         {"sound count past the chunk", [&](auto& f) { PutU32(f, sond.data, 6); }, sounds},
-        {"sound count whose table wraps 32 bits",
-         [&](auto& f) { PutU32(f, sond.data, 0x40000001); }, sounds},
         {"sound entry running past the chunk",
          [&](auto& f) { PutU32(f, sond.data + 4, sond.data + sond.size - 36); }, sounds},
-        {"sound entry before the chunk", [&](auto& f) { PutU32(f, sond.data + 4, 8); }, sounds},
+        // The chunk's size word, its count and its table would read as an entry.
+        {"sound entry before the chunk", [&](auto& f) { PutU32(f, sond.data + 4, sond.data - 4); },
+         sounds},
         {"sound name past the file",
          [&](auto& f) { PutU32(f, U32(f, sond.data + 4), end); }, sounds},
         {"streamed sound's file name past the file",
@@ -383,6 +383,9 @@ TEST_F(SoundChunks, CutChunksAreRefused) {
     const Row rows[] = {
         {"SOND", {1, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
         {"SOND", {2, 0, 0, 0, 0, 0, 0, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
+        // A table whose size wraps 32 bits.
+        {"SOND", {1, 0, 0, 0x40, 0, 0, 0, 0},
+         "Error on load\nChunk SOND: the sounds cannot be read\n"},
         {"AGRP", {1, 0, 0}, "Error on load\nChunk AGRP: the audio groups cannot be read\n"},
         {"AUDO", {2, 0, 0, 0, 0, 0, 0, 0},
          "Error on load\nChunk AUDO: the audio data cannot be read\n"},
@@ -392,6 +395,8 @@ TEST_F(SoundChunks, CutChunksAreRefused) {
         datafile::DataFileWriter cut;
         cut.AddRawChunk(row.tag, row.bytes);
         EXPECT_EQ(LoadError(cut.Build()), row.error);
+        // The table is refused before its first entry makes a sound.
+        EXPECT_EQ(Audio_GetSound(0), nullptr);
         TestGame_Unload();
         loaded = false;
     }
