@@ -62,8 +62,9 @@ void ReadAudioGroups(const CWadChunk& chunk) {
 
 void ReadAudioData(const CWadChunk& chunk) {
     const WadImage& image = chunk.Image();
-    if (!g_RunnerSettings.noAudio && !Audio_LoadAudioChunk(image.start + chunk.Offset(),
-                                                           chunk.Size(), image.start, image.size, 0))
+    if (!g_RunnerSettings.noAudio &&
+        !Audio_LoadAudioChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size,
+                              0))
         Load_Fail("Error on load\nChunk AUDO: the audio data cannot be read\n");
 }
 

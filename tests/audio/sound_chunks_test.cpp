@@ -236,8 +236,7 @@ TEST_F(SoundChunks, TheLoaderFillsTheSoundTableWithEveryEntryInItsSlot) {
     EXPECT_FALSE(click->streamed || click->compressed || click->decompressOnLoad);
     // The stored block: its byte count, then the WAV file as written.
     ASSERT_NE(click->encodedData, nullptr);
-    ASSERT_EQ(U32(std::vector<uint8_t>(click->encodedData, click->encodedData + 4), 0),
-              wav.size());
+    ASSERT_EQ(U32(std::vector<uint8_t>(click->encodedData, click->encodedData + 4), 0), wav.size());
     EXPECT_EQ(std::memcmp(click->encodedData + 4, wav.data(), wav.size()), 0);
 
     const SoundAsset* unused = Audio_GetSound(1);
@@ -267,8 +266,8 @@ TEST_F(SoundChunks, TheLoaderFillsTheSoundTableWithEveryEntryInItsSlot) {
     ASSERT_GE(ambience->filePath.size(), 12u);
     EXPECT_EQ(ambience->filePath.substr(ambience->filePath.size() - 12), "ambience.ogg");
 
-    EXPECT_EQ(Audio_GroupNames(), (std::vector<std::string>{"audiogroup_default",
-                                                            "audiogroup_music"}));
+    EXPECT_EQ(Audio_GroupNames(),
+              (std::vector<std::string>{"audiogroup_default", "audiogroup_music"}));
 }
 
 TEST_F(SoundChunks, AVoiceOnTheWavSoundPlaysItsSamplesAtTheSoundsGain) {
@@ -340,15 +339,15 @@ TEST_F(SoundChunks, LyingChunksAreRefusedWithTheirChunksMessage) {
         // The chunk's size word, its count and its table would read as an entry.
         {"sound entry before the chunk", [&](auto& f) { PutU32(f, sond.data + 4, sond.data - 4); },
          sounds},
-        {"sound name past the file",
-         [&](auto& f) { PutU32(f, U32(f, sond.data + 4), end); }, sounds},
+        {"sound name past the file", [&](auto& f) { PutU32(f, U32(f, sond.data + 4), end); },
+         sounds},
         {"streamed sound's file name past the file",
          [&](auto& f) { PutU32(f, U32(f, sond.data + 20) + 12, end + 100); }, sounds},
         {"group count past the chunk", [&](auto& f) { PutU32(f, agrp.data, 7); }, groups},
         {"group entry past the chunk",
          [&](auto& f) { PutU32(f, agrp.data + 4, agrp.data + agrp.size); }, groups},
-        {"group name past the file",
-         [&](auto& f) { PutU32(f, U32(f, agrp.data + 12), end); }, groups},
+        {"group name past the file", [&](auto& f) { PutU32(f, U32(f, agrp.data + 12), end); },
+         groups},
         {"data count past the chunk", [&](auto& f) { PutU32(f, audo.data, audo.size / 4); }, data},
         {"data block past the chunk",
          [&](auto& f) { PutU32(f, audo.data + 8, audo.data + audo.size); }, data},
@@ -382,12 +381,16 @@ TEST_F(SoundChunks, CutChunksAreRefused) {
     };
     const Row rows[] = {
         {"SOND", {1, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
-        {"SOND", {2, 0, 0, 0, 0, 0, 0, 0}, "Error on load\nChunk SOND: the sounds cannot be read\n"},
+        {"SOND",
+         {2, 0, 0, 0, 0, 0, 0, 0},
+         "Error on load\nChunk SOND: the sounds cannot be read\n"},
         // A table whose size wraps 32 bits.
-        {"SOND", {1, 0, 0, 0x40, 0, 0, 0, 0},
+        {"SOND",
+         {1, 0, 0, 0x40, 0, 0, 0, 0},
          "Error on load\nChunk SOND: the sounds cannot be read\n"},
         {"AGRP", {1, 0, 0}, "Error on load\nChunk AGRP: the audio groups cannot be read\n"},
-        {"AUDO", {2, 0, 0, 0, 0, 0, 0, 0},
+        {"AUDO",
+         {2, 0, 0, 0, 0, 0, 0, 0},
          "Error on load\nChunk AUDO: the audio data cannot be read\n"},
     };
     for (const Row& row : rows) {
