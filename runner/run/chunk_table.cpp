@@ -1,6 +1,7 @@
 // The chunk table, in the order the chunks are usually written.
 #include "runner/run/chunk_table.h"
 
+#include "runner/audio/audio_chunks.h"
 #include "runner/core/console.h"
 #include "runner/data/feds_load.h"
 #include "runner/draw/font_table.h"
@@ -17,6 +18,7 @@
 #include "runner/run/load_error.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room_table.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
 #include "runner/run/wad_chunk.h"
@@ -41,6 +43,29 @@ void ReadLanguages(const CWadChunk& chunk) {
     const WadImage& image = chunk.Image();
     if (!Language_LoadChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
         Load_Fail("Error on load\nChunk LANG: the language table cannot be read\n");
+}
+
+// With no audio the sound chunks are passed over, so no sound exists for the run.
+void ReadSounds(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!g_RunnerSettings.noAudio &&
+        !Audio_LoadSoundsChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk SOND: the sounds cannot be read\n");
+}
+
+void ReadAudioGroups(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!g_RunnerSettings.noAudio &&
+        !Audio_LoadGroupsChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size))
+        Load_Fail("Error on load\nChunk AGRP: the audio groups cannot be read\n");
+}
+
+void ReadAudioData(const CWadChunk& chunk) {
+    const WadImage& image = chunk.Image();
+    if (!g_RunnerSettings.noAudio &&
+        !Audio_LoadAudioChunk(image.start + chunk.Offset(), chunk.Size(), image.start, image.size,
+                              0))
+        Load_Fail("Error on load\nChunk AUDO: the audio data cannot be read\n");
 }
 
 void ReadTags(const CWadChunk& chunk) {
@@ -78,8 +103,8 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("OPTN"), ReadOptions, nullptr},
     {Wad_Tag("LANG"), ReadLanguages, nullptr},
     {Wad_Tag("EXTN"), nullptr, nullptr},
-    {Wad_Tag("SOND"), nullptr, "sounds"},
-    {Wad_Tag("AGRP"), nullptr, "audio groups"},
+    {Wad_Tag("SOND"), ReadSounds, nullptr},
+    {Wad_Tag("AGRP"), ReadAudioGroups, nullptr},
     {Wad_Tag("SPRT"), Sprite_Load, nullptr},
     {Wad_Tag("BGND"), BGND_Load, nullptr},
     {Wad_Tag("PATH"), nullptr, "paths"},
@@ -93,7 +118,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("ROOM"), Room_Load, nullptr},
     {Wad_Tag("TPAG"), TPAG_Load, nullptr},
     {Wad_Tag("TXTR"), TXTR_Load, nullptr},
-    {Wad_Tag("AUDO"), nullptr, "audio data"},
+    {Wad_Tag("AUDO"), ReadAudioData, nullptr},
     {Wad_Tag("CODE"), Code_LoadChunk, nullptr},
     {Wad_Tag("FUNC"), ReadFunctions, nullptr},
     {Wad_Tag("VARI"), nullptr, nullptr},

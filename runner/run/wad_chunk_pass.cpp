@@ -1,6 +1,7 @@
 // The chunk pass: the modules emptied, then every chunk to its reader by the chunk table, with
 // the global object made first and the compiled game's names bound last. Objects made meanwhile
 // live in generation 4.
+#include "runner/audio/audio_chunks.h"
 #include "runner/core/console.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_generation.h"
@@ -33,6 +34,7 @@ void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
     Font_Init,      Shader_FreeAll, Textures_ResetForLoad, Draw_SetDefaultCamera,
+    Audio_FreeSoundChunks,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

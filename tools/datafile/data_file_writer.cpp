@@ -114,6 +114,36 @@ LanguageTable& DataFileWriter::Languages() {
     return *m_languages;
 }
 
+uint32_t DataFileWriter::AddSound(SoundRecord sound) {
+    m_sounds.emplace_back(std::move(sound));
+    return uint32_t(m_sounds.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptySound() {
+    m_sounds.emplace_back();
+    return uint32_t(m_sounds.size() - 1);
+}
+
+uint32_t DataFileWriter::AddAudioGroup(std::string name) {
+    m_audioGroups.emplace_back(std::move(name));
+    return uint32_t(m_audioGroups.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyAudioGroup() {
+    m_audioGroups.emplace_back();
+    return uint32_t(m_audioGroups.size() - 1);
+}
+
+uint32_t DataFileWriter::AddAudioData(std::vector<uint8_t> bytes) {
+    m_audioData.emplace_back(std::move(bytes));
+    return uint32_t(m_audioData.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyAudioData() {
+    m_audioData.emplace_back();
+    return uint32_t(m_audioData.size() - 1);
+}
+
 TagTable& DataFileWriter::Tags() {
     if (!m_tags) m_tags.emplace();
     return *m_tags;

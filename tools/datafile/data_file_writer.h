@@ -88,6 +88,15 @@ class DataFileWriter {
     uint32_t AddBackground(BackgroundRecord background);
     uint32_t AddEmptyBackground();
 
+    // Sounds (SOND), audio groups (AGRP) and the main file's audio data blocks (AUDO), by
+    // index; an empty slot is written as offset 0.
+    uint32_t AddSound(SoundRecord sound);
+    uint32_t AddEmptySound();
+    uint32_t AddAudioGroup(std::string name);
+    uint32_t AddEmptyAudioGroup();
+    uint32_t AddAudioData(std::vector<uint8_t> bytes);
+    uint32_t AddEmptyAudioData();
+
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
     void AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data);
@@ -125,6 +134,12 @@ class DataFileWriter {
         return m_backgrounds;
     }
 
+    const std::vector<std::optional<SoundRecord>>& Sounds() const { return m_sounds; }
+    const std::vector<std::optional<std::string>>& AudioGroups() const { return m_audioGroups; }
+    const std::vector<std::optional<std::vector<uint8_t>>>& AudioData() const {
+        return m_audioData;
+    }
+
   private:
     struct RawChunk {
         uint32_t tag;
@@ -157,6 +172,9 @@ class DataFileWriter {
     std::vector<EmbeddedImageRecord> m_embeddedImages;
     std::vector<TextureGroupRecord> m_textureGroups;
     std::vector<std::optional<BackgroundRecord>> m_backgrounds;
+    std::vector<std::optional<SoundRecord>> m_sounds;
+    std::vector<std::optional<std::string>> m_audioGroups;
+    std::vector<std::optional<std::vector<uint8_t>>> m_audioData;
     std::vector<RawChunk> m_raw;
 };
 

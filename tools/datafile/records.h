@@ -87,6 +87,19 @@ struct TagTable {
     std::vector<AssetTags> assets;
 };
 
+// A sound entry; its data is block `dataIndex` of its group's audio data.
+struct SoundRecord {
+    std::string name;
+    // Below 100 legacy flags, 100 streamed from `fileName`, 101 uncompressed, 102 compressed,
+    // 103 decoded when loaded.
+    uint32_t kind = 101;
+    std::string fileName;
+    float gain = 1.0f;
+    uint32_t group = 0;
+    uint32_t dataIndex = 0;
+    float length = 0.0f;
+};
+
 // The three header words of the new variable chunk.
 struct VariableCounts {
     uint32_t globals = 0;
