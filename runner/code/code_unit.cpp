@@ -51,14 +51,24 @@ CCode::CCode(int32_t number, int32_t kind)
         name = entry->name;
         isScript = name && NamesScript(name);
     }
+    BindBytecode();
+    g_CodeList = this;
+    ++g_CodeUnitCount;
+}
+
+void CCode::BindBytecode() {
+    if (buffer) return;
     if (const WadCodeEntry* code = BytecodeOf(index)) {
         if (!name) name = code->name;
         buffer = new VMBuffer(code->bytecode, code->length, code->locals,
                               code->args | code->flags << 13);
         entryOffset = int32_t(code->sharedOffset);
     }
-    g_CodeList = this;
-    ++g_CodeUnitCount;
+}
+
+void Code_BindBytecodeOfUnits() {
+    for (CCode* unit = g_CodeList; unit; unit = unit->next)
+        unit->BindBytecode();
 }
 
 CCode::~CCode() {

@@ -32,6 +32,9 @@ class CCode {
     // it. The given arguments are copied back after a run that no exception ended.
     void Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
                  int32_t argc, RValue* args);
+    // Takes the data file's bytecode for the unit's number when it has neither a compiled
+    // function nor bytecode yet (units made before the code chunk was read).
+    void BindBytecode();
     CCode(const CCode&) = delete;
     CCode& operator=(const CCode&) = delete;
 };
@@ -41,6 +44,9 @@ extern CCode* g_CodeList;
 extern int32_t g_CodeUnitCount;
 // Off after -oldexec: every unit then succeeds at once without running.
 extern bool g_CodeExecutionOn;
+
+// Gives every unit made so far the bytecode of its number; called once the code chunk is read.
+void Code_BindBytecodeOfUnits();
 
 // Appends a unit for the number (a null entry for -1 or when the game carries no code) and
 // returns its position in the table.

@@ -3,6 +3,8 @@
 // u32 shared-block offset. Old entries: name, i32 length, the bytecode.
 #include "runner/run/code_chunk.h"
 
+#include "runner/code/code_unit.h"
+
 #include "runner/debug/vm_operand_size.h"
 #include "runner/run/game_header.h"
 #include "runner/run/loader_state.h"
@@ -77,7 +79,10 @@ void Code_LoadChunk(const CWadChunk& chunk) {
     g_Loader.codeEntries.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
         g_Loader.codeEntries.push_back(ReadEntry(chunk, chunk.U32(4 + 4 * uint64_t(i)), newLayout));
-    if (newLayout) return;
-    for (const WadCodeEntry& entry : g_Loader.codeEntries)
-        if (entry.length > 0) FixOldBytecode(chunk, entry);
+    if (!newLayout) {
+        for (const WadCodeEntry& entry : g_Loader.codeEntries)
+            if (entry.length > 0) FixOldBytecode(chunk, entry);
+    }
+    // Objects, timelines and rooms are read before this chunk: their units take it now.
+    Code_BindBytecodeOfUnits();
 }

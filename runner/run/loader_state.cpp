@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runner/code/code_link.h"
 #include "runner/core/memory_manager.h"
 
 LoaderState g_Loader;
@@ -32,4 +33,8 @@ void Loader_ForgetImage() {
     IniFile* ini = g_Loader.optionsIni;
     g_Loader = LoaderState{};
     g_Loader.optionsIni = ini;
+}
+
+bool Loader_GameHasCode() {
+    return g_Loader.hasCode || g_CodeLink.codeEntries != nullptr;
 }

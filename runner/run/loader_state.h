@@ -52,6 +52,10 @@ extern LoaderState g_Loader;
 // The text of STRG entry `index`, or null outside the table or for offset 0.
 const char* Wad_StringAt(uint32_t index);
 
+// Event and moment code units are made when the data file has a CODE chunk or the compiled
+// game is linked.
+bool Loader_GameHasCode();
+
 // Takes the bytes as the game image (the loader owns and frees them); they must be followed
 // by one zero byte.
 void Loader_SetImage(uint8_t* bytes, uint32_t size);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
+#include "runner/run/loader_state.h"
 #include "runner/core/console.h"
 #include "runner/run/object.h"
 #include "runner/run/object_table.h"
@@ -122,7 +122,7 @@ bool ReadEvent(const ImageReader& r, uint32_t at, int32_t type, CObject* o) {
     int32_t codeId = -1;
     if (actions > 0 && !r.I32(first + kActionCodeIdAt, &codeId)) return false;
     CCode* code =
-        codeId != -1 && g_CodeLink.codeEntries ? new CCode(codeId, kCodeKindEvent) : nullptr;
+        codeId != -1 && Loader_GameHasCode() ? new CCode(codeId, kCodeKindEvent) : nullptr;
     auto* event = new CEvent(code, o->index);
     EventKey key = Event_Key(type, static_cast<int32_t>(subtype));
     if (CEvent** old = o->events.FindPtr(key)) {

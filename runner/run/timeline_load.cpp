@@ -2,8 +2,8 @@
 // entries have the layout of an object's event.
 #include <cstdint>
 
-#include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
+#include "runner/run/loader_state.h"
 #include "runner/run/event.h"
 #include "runner/run/timeline.h"
 #include "runner/run/wad_chunk.h"
@@ -31,7 +31,7 @@ CEvent* ReadEvent(const CWadChunk& chunk, uint32_t entry, int32_t owner) {
             WordAt(chunk, uint64_t(action) + kActionCodeIdAt, "a moment's action"));
     }
     CCode* code =
-        codeId != -1 && g_CodeLink.codeEntries ? new CCode(codeId, kCodeKindEvent) : nullptr;
+        codeId != -1 && Loader_GameHasCode() ? new CCode(codeId, kCodeKindEvent) : nullptr;
     return new CEvent(code, owner);
 }
 

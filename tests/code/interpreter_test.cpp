@@ -10,7 +10,11 @@
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/rvalue_compare.h"
 #include "runner/core/variable_names.h"
+#include "runner/run/event.h"
 #include "runner/run/load_error.h"
+#include "runner/run/object.h"
+#include "runner/run/timeline.h"
+#include "runner/run/timeline_table.h"
 #include "runner/run/script_table.h"
 #include "runner/code/method_call.h"
 #include "tests/code/bytecode_game.h"
@@ -99,6 +103,47 @@ TEST_F(InterpreterTest, ChainsLaidByTheAssemblerBindEveryUse) {
     EXPECT_EQ(a[5], uint32_t(abs));
     EXPECT_EQ(a[7], uint32_t(abs) | 0x05000000u);
     EXPECT_EQ(b[3], uint32_t(abs));
+}
+
+TEST_F(InterpreterTest, ObjectEventsAndTimelineMomentsOfAGameWithoutCompiledCodeRunTheirBytecode) {
+    datafile::DataFileWriter writer;
+    datafile::ObjectRecord object;
+    object.name = "obj_counter";
+    object.events = {{0, 0, 0}};
+    writer.AddObject(object);
+    writer.AddTimeline({"tl_once", {{5, 1}}});
+    Load(R"(
+.code create
+  pushi.e 7
+  pop.v.i global.made
+  exit.i
+.code moment
+  pushi.e 9
+  pop.v.i global.moment
+  exit.i
+.code check
+  push.v global.made
+  pushi.e 10
+  mul.i.v
+  push.v global.moment
+  add.v.v
+  ret.v
+)",
+         std::move(writer));
+    CObject* counter = Object_Get(0);
+    ASSERT_NE(counter, nullptr);
+    CEvent* create = counter->FindEvent(0, 0);
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(create->code, nullptr);
+    EXPECT_EQ(ScriptError_Of([&] { create->Execute(g_GlobalObject, g_GlobalObject); }), "");
+    CTimeLine* timeline = TimeLine_Data(0);
+    ASSERT_NE(timeline, nullptr);
+    CEvent* moment = timeline->GetMomentEvent(0);
+    ASSERT_NE(moment, nullptr);
+    ASSERT_NE(moment->code, nullptr);
+    EXPECT_EQ(ScriptError_Of([&] { moment->Execute(g_GlobalObject, g_GlobalObject); }), "");
+    ASSERT_EQ(RunRow(2), "");
+    EXPECT_EQ(result.Kind() == VALUE_REAL ? result.val : double(result.v32), 79.0);
 }
 
 TEST_F(InterpreterTest, AVariableOfABuiltInNameBindsToTheBuiltIn) {
