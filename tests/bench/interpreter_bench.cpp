@@ -8,8 +8,7 @@
 #include "runner/core/global_object.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_builtin.h"
-#include "runner/run/init_lfc_functions.h"
-#include "runner/run/script_table.h"
+#include "runner/run/game_load.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
@@ -127,12 +126,11 @@ std::vector<Peer> RunPeers() {
 int main() {
     QuietConsole quiet;
     RunnerConsole = &quiet;
-    InitLFCFunctions();
     Variable_BuiltIn_Init();
     datafile::DataFileWriter writer;
     writer.Header().gameName = "InterpreterBench";
     datafile::Assemble(writer, kProgram);
-    if (!TestGame_Load(writer.Build(), TestGame_FillWithoutCode) || !Script_Prepare()) {
+    if (!TestGame_Load(writer.Build(), TestGame_FillWithoutCode) || !PrepareGame()) {
         std::fprintf(stderr, "the benchmark game does not load\n");
         return 1;
     }

@@ -15,7 +15,6 @@
 #include "runner/gfx/vertex_batch.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
-#include "runner/run/init_lfc_functions.h"
 #include "runner/run/runner_settings.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
@@ -135,7 +134,6 @@ int main() {
             pixels[y * 32 + x] = 0xFF800000 | (y * 8) << 8 | x * 8;
     const int32_t id =
         GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
-    InitLFCFunctions();
     if (!TestGame_Load(SpriteFile(id), TestGame_FillWithoutCode)) {
         std::fprintf(stderr, "the sprite did not load\n");
         return 1;

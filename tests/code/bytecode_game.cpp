@@ -6,9 +6,8 @@
 #include "runner/code/code_unit.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/variable_builtin.h"
-#include "runner/run/init_lfc_functions.h"
+#include "runner/run/game_load.h"
 #include "runner/run/loader_state.h"
-#include "runner/run/script_table.h"
 #include "tests/code/test_game.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
@@ -31,11 +30,11 @@ std::vector<uint8_t> BytecodeGame_Build(const std::string& assembly,
 }
 
 bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) {
+    // The loader registers the built-ins, as the runner's does.
     Function_FreeAll();
-    InitLFCFunctions();
     Variable_BuiltIn_Init();
     if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : TestGame_FillWithoutCode)) return false;
-    return Script_Prepare();
+    return PrepareGame();
 }
 
 void BytecodeGame_Unload() {
