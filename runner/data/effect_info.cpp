@@ -109,8 +109,9 @@ EffectParameter ReadParameter(json_object* object) {
     return p;
 }
 
-std::map<std::string, std::unique_ptr<EffectInfo>>& Registry() {
-    static std::map<std::string, std::unique_ptr<EffectInfo>> registry;
+// Shared, so that FX objects keep the definition they were made with.
+std::map<std::string, std::shared_ptr<EffectInfo>>& Registry() {
+    static std::map<std::string, std::shared_ptr<EffectInfo>> registry;
     return registry;
 }
 
@@ -162,7 +163,12 @@ const EffectInfo* Find(const std::string& name) {
 }
 
 const EffectInfo* Get(const std::string& name) {
-    if (const EffectInfo* info = Find(name)) return info;
+    return GetShared(name).get();
+}
+
+std::shared_ptr<const EffectInfo> GetShared(const std::string& name) {
+    const auto found = Registry().find(name);
+    if (found != Registry().end()) return found->second;
     auto info = std::make_unique<EffectInfo>();
     const std::string infoName = name + "_info";
     RValue text{};
@@ -181,9 +187,8 @@ const EffectInfo* Get(const std::string& name) {
         info->shaderOrConstructor = effect ? name : name + "_shader";
     }
     RValue_Free(&text);
-    const EffectInfo* result = info.get();
     Register(name, std::move(info));
-    return result;
+    return Registry()[name];
 }
 
 } // namespace EffectDefinitions

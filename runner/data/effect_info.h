@@ -65,4 +65,6 @@ const EffectInfo* Find(const std::string& name);
 // The definition of the name: registered, from a global "<name>_info" text, or made up (a name
 // beginning "effect_" or "_effect_" is a script effect, any other a filter) and registered.
 const EffectInfo* Get(const std::string& name);
+// Get's definition, shared: it outlives a later registration under the same name.
+std::shared_ptr<const EffectInfo> GetShared(const std::string& name);
 } // namespace EffectDefinitions

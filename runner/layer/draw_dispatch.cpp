@@ -68,6 +68,7 @@ void Walk(int32_t type, int32_t subtype, bool scripts, PreDraw* pre) {
             layer = nearer;
             continue;
         }
+        Layer_EffectHook(layer, "layer_begin", type, subtype);
         Layer_SetShader(layer->shader);
         if (scripts) Layer_RunScript(layer->id, layer->scriptBegin, type, subtype);
         if (!pre) SetDepth(layer);
@@ -85,6 +86,7 @@ void Walk(int32_t type, int32_t subtype, bool scripts, PreDraw* pre) {
         }
         if (scripts) Layer_RunScript(layer->id, layer->scriptEnd, type, subtype);
         Layer_ResetShader(layer->shader);
+        Layer_EffectHook(layer, "layer_end", type, subtype);
         layer = nearer;
     }
 }
@@ -93,6 +95,7 @@ void Walk(int32_t type, int32_t subtype, bool scripts, PreDraw* pre) {
 void One(CInstance* i, int32_t type, int32_t subtype, PreDraw* pre) {
     CLayer* layer = Layer_Find(Run_CurrentRoom, i->layer);
     if (!layer || !layer->visible) return;
+    Layer_EffectHook(layer, "layer_begin", type, subtype);
     Layer_SetShader(layer->shader);
     if (pre) Layer_RunScript(layer->id, layer->scriptBegin, type, subtype);
     if (pre || !i->IsDeactivated()) {
@@ -107,6 +110,7 @@ void One(CInstance* i, int32_t type, int32_t subtype, PreDraw* pre) {
     }
     if (pre) Layer_RunScript(layer->id, layer->scriptEnd, type, subtype);
     Layer_ResetShader(layer->shader);
+    Layer_EffectHook(layer, "layer_end", type, subtype);
 }
 
 void Dispatch(const ViewBounds& bounds, int32_t type, int32_t subtype, PreDraw* pre) {

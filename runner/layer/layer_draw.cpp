@@ -13,6 +13,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/layer/fx_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
 #include "runner/layer/layer_script_instance.h"
@@ -62,6 +63,7 @@ void DrawInstance(CInstance* instance) {
 
 void DrawLayer(CLayer* layer) {
     Draw_SetDepth(g_LayerForceDrawDepth ? g_LayerForcedDepth : static_cast<float>(layer->depth));
+    Layer_EffectHook(layer, "layer_begin", EVENT_DRAW, 0);
     Layer_SetShader(layer->shader);
     Layer_RunScript(layer->id, layer->scriptBegin, EVENT_DRAW, 0);
     CLayerElement* e = layer->elements.first;
@@ -88,9 +90,15 @@ void DrawLayer(CLayer* layer) {
     }
     Layer_RunScript(layer->id, layer->scriptEnd, EVENT_DRAW, 0);
     Layer_ResetShader(layer->shader);
+    Layer_EffectHook(layer, "layer_end", EVENT_DRAW, 0);
 }
 
 } // namespace
+
+void Layer_EffectHook(CLayer* layer, const char* name, int32_t type, int32_t subtype) {
+    if (layer->effect.Kind() != VALUE_UNDEFINED && layer->effectEnabled)
+        Layer_CallEffectHook(layer, name, type, subtype);
+}
 
 void Layer_SetShader(int32_t shader) {
     if (shader == -1) return;

@@ -26,6 +26,8 @@ bool Draw_DispatchPreDraw(const ViewBounds& bounds, int32_t type, int32_t subtyp
                           bool clearWanted);
 // A layer's begin or end script, with the event variables naming the layer meanwhile.
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype);
+// The layer effect's method (layer_begin, layer_end) when the layer has an enabled effect.
+void Layer_EffectHook(CLayer* layer, const char* name, int32_t type, int32_t subtype);
 // shader_set and shader_reset unless the shader is -1.
 void Layer_SetShader(int32_t shader);
 void Layer_ResetShader(int32_t shader);

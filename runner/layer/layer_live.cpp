@@ -7,6 +7,7 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/layer/fx_objects.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_script_instance.h"
 #include "runner/layer/layer_values.h"
@@ -137,6 +138,7 @@ CLayer* CopyLayer(CRoom* room, const CLayer* from) {
     layer->effectEnabled = from->effectEnabled;
     layer->effectEnabledNext = from->effectEnabledNext;
     Layer_SetEffect(layer, &from->effect);
+    if (FX_IsFXObject(&layer->effect)) room->AddEffectLayer(layer->id);
     layer->shader = from->shader;
     layer->effectParams = LayerEffectParams_Copy(from->effectParams);
     if (layer->HasBeginScript() || layer->HasEndScript()) LayerScriptInstance_Ensure();

@@ -1,6 +1,7 @@
 // InitResourceFunctions: the rows of the resource group built here, in the group's order.
 #include "runner/draw/text_builtins.h"
 #include "runner/gfx/texture_group_builtins.h"
+#include "runner/layer/fx_builtins.h"
 #include "runner/lib/asset_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/object_builtins.h"
@@ -14,4 +15,5 @@ void InitResourceFunctions() {
     TimelineBuiltins_AddRows();
     FontAssetBuiltins_AddRows();
     TextureGroupBuiltins_AddRows();
+    FxBuiltins_AddRows();
 }

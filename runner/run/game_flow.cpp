@@ -23,6 +23,7 @@
 #include "runner/input/io_state.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/input/virtual_keys.h"
+#include "runner/layer/fx_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
@@ -253,6 +254,8 @@ void Run_InitGame() {
         StartupConsole->Output("Done Persistent Instances\n");
     }
     Carried_Reset();
+    EffectsManager::Init();
+    StartupConsole->Output("Done g_EffectsManager.Init()\n");
 
     if (PendingRoom == PENDING_ROOM_END_GAME || PendingRoom == PENDING_ROOM_QUIT) {
         StartupConsole->Output("Game ended before loading first room\n");
@@ -323,6 +326,7 @@ void Room_End(bool gameEnd) {
         SettleRoom();
     }
     PendingRoom = pending;
+    FX_CallOnAllLayerEffects("room_end", room, false);
 
     room->ActivatePending();
     Run_ActivationList().count = 0;
@@ -376,6 +380,7 @@ void Room_Start(int32_t index, bool first) {
     room->SetupLayerElements();
     CameraManager::RoomStart();
     Room_FitWindowToViews();
+    FX_CallOnAllLayerEffects("room_start", room, false);
 
     if (firstVisit) CreatePlacedInstances(room);
     SettleRoom();
@@ -392,6 +397,7 @@ void Run_EndGame() {
     try {
         Room_End(true);
         Run_FreeLiveRooms();
+        EffectsManager::Shutdown();
         g_CurrentRoomIndex = -1;
         if (!Extension_Finalize()) return;
         GR_Draw_SetColour(Draw_GetDefaultColour());

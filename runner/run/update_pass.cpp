@@ -5,6 +5,7 @@
 #include "runner/core/instance_path_state.h"
 #include "runner/debug/debug_timing.h"
 #include "runner/gfx/frame_services.h"
+#include "runner/layer/fx_manager.h"
 #include "runner/input/io_frame.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/motion/particles.h"
