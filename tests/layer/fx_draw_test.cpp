@@ -76,6 +76,8 @@ class FxDrawTest : public GlDeviceTest {
         Layer_RegisterBuiltins();
         PendingRoom = PENDING_ROOM_NONE;
         Run_GameRunning = true;
+        // Another test's cursor sprite would be drawn over the room.
+        g_RunState.cursorSprite = -1;
     }
     void TearDown() override {
         Clock_Set(nullptr);
