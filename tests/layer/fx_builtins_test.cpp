@@ -36,6 +36,7 @@ class FxTest : public LayerGameTest {
     void SetUp() override {
         LayerGameTest::SetUp();
         InitResourceFunctions();
+        InitMiscFunctions();
     }
     void TearDown() override {
         RValue_Free(&fx);
@@ -246,6 +247,20 @@ TEST_F(FxTest, AnEffectThatCannotBeMadeGivesMinusOne) {
         Create(name);
         EXPECT_EQ(NumberOf(&fx), -1) << name;
     }
+}
+
+// A global "<name>_info" text defines an effect that has no definition yet.
+TEST_F(FxTest, AGlobalInfoTextSuppliesTheDefinition) {
+    Start();
+    const char* text = R"({"name": "_filter_wave", "type": "filter", "parameters": [)"
+                       R"({"name": "g_Level", "type": "int", "elements": 1, "default": 4}]})";
+    EXPECT_EQ(Run("variable_global_set", {Str("_filter_fresh_info"), Str(text)}), "");
+    console.text.clear();
+    Create("_filter_fresh");
+    ASSERT_TRUE(FX_IsFXObject(&fx));
+    EXPECT_EQ(TakeConsole(), std::string("Info string found for filter/effect \"_filter_fresh\":\n") +
+                                 text + "\n");
+    EXPECT_EQ(HostNumber(FX_GetHostStruct(&fx), "g_Level"), 4);
 }
 
 TEST_F(FxTest, ArgumentErrorsUseTheirTexts) {
