@@ -67,8 +67,7 @@ void F_fx_get_parameter_names(RValue* result, VVObjectBase*, VVObjectBase*, int3
     FX_GetParameterNames(&args[0], result);
 }
 
-void F_fx_get_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_fx_get_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Check(argc, 2, "fx_get_parameter() - wrong number of arguments", args, 0,
                "fx_get_parameter() - first parameter should be an FX object"))
@@ -79,8 +78,7 @@ void F_fx_get_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t ar
     }
 }
 
-void F_fx_get_parameters(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_fx_get_parameters(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Check(argc, 1, "fx_get_parameters() - wrong number of arguments", args, 0,
                "fx_get_parameters() - parameter should be an FX object"))
@@ -98,8 +96,7 @@ void F_fx_get_single_layer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     Result_SetReal(result, cell && RValue_ToBool(cell) ? 1 : 0);
 }
 
-void F_fx_set_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                        RValue* args) {
+void F_fx_set_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Check(argc, -3, "fx_set_parameter() - wrong number of arguments", args, 0,
                "fx_set_parameter() - first parameter should be an FX object"))
@@ -118,8 +115,7 @@ void F_fx_set_parameter(RValue* result, VVObjectBase*, VVObjectBase*, int32_t ar
     RValue_Free(&values);
 }
 
-void F_fx_set_parameters(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
-                         RValue* args) {
+void F_fx_set_parameters(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
     if (!Check(argc, 2, "fx_set_parameters() - wrong number of arguments", args, 0,
                "fx_set_parameters() - first parameter should be an FX object"))
@@ -179,8 +175,7 @@ void F_layer_clear_fx(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
 // what the script set.
 void F_layer_enable_fx(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     Result_SetReal(result, -1);
-    if (!Check(argc, 2, "layer_enable_fx() - wrong number of arguments", args, -1, nullptr))
-        return;
+    if (!Check(argc, 2, "layer_enable_fx() - wrong number of arguments", args, -1, nullptr)) return;
     CLayer* layer = TargetLayer(args);
     if (!layer) return;
     layer->effectEnabled = layer->effectEnabledNext = RValue_ToBool(&args[1]);

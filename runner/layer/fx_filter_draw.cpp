@@ -63,8 +63,7 @@ void SetIdentityMatrices() {
 // Draws the surface over the whole target with identity matrices, its first row at the top.
 void DrawCovering(int32_t surface, int32_t width, int32_t height) {
     Draw_SetDepthUnclamped(0);
-    GR_Surface_DrawExt(surface, -1, 1, 2.0f / float(width), -2.0f / float(height), 0, 0xFFFFFF,
-                       1);
+    GR_Surface_DrawExt(surface, -1, 1, 2.0f / float(width), -2.0f / float(height), 0, 0xFFFFFF, 1);
     VertexBuilder_Flush();
 }
 
@@ -187,8 +186,7 @@ void FilterHost::SetUniforms(int32_t width, int32_t height, float camX, float ca
     if (!info || handles.size() != info->parameters.size()) return;
     for (size_t i = 0; i < info->parameters.size(); ++i) {
         bool found = false;
-        const RValue* value =
-            FX_GetStructMember(this, info->parameters[i].name.c_str(), &found);
+        const RValue* value = FX_GetStructMember(this, info->parameters[i].name.c_str(), &found);
         if (found) SetParameter(i, value, seconds);
     }
 }

@@ -17,8 +17,7 @@
 namespace {
 
 FilterHost* HostOf(VVObjectBase* self) {
-    return self && self->kind == OBJECT_KIND_FILTER_HOST ? static_cast<FilterHost*>(self)
-                                                         : nullptr;
+    return self && self->kind == OBJECT_KIND_FILTER_HOST ? static_cast<FilterHost*>(self) : nullptr;
 }
 
 int32_t LayerArg(int32_t argc, RValue* args) {
@@ -54,8 +53,9 @@ struct Member {
 };
 
 constexpr Member kMembers[] = {
-    {"cleanup", F_Cleanup, 0},       {"step", F_Step, 0},         {"layer_begin", F_LayerBegin, 1},
-    {"layer_end", F_LayerEnd, 1},    {"room_start", F_RoomStart, 0}, {"room_end", F_RoomEnd, 0},
+    {"cleanup", F_Cleanup, 0},        {"step", F_Step, 0},
+    {"layer_begin", F_LayerBegin, 1}, {"layer_end", F_LayerEnd, 1},
+    {"room_start", F_RoomStart, 0},   {"room_end", F_RoomEnd, 0},
     {"@@Dispose@@", F_Cleanup, 0},
 };
 

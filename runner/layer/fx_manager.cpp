@@ -188,8 +188,7 @@ void EffectsManager::StepLayerEffects(CRoom* room) {
 
 int32_t EffectsManager::AcquireTempSurface(int32_t width, int32_t height) {
     for (TempSurface& r : g_pool) {
-        if (r.inUse || r.width != width || r.height != height || !GR_Surface_Exists(r.id))
-            continue;
+        if (r.inUse || r.width != width || r.height != height || !GR_Surface_Exists(r.id)) continue;
         r.inUse = true;
         return r.id;
     }

@@ -6,6 +6,9 @@
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/code/method_call.h"
 #include "runner/code/script_object.h"
 #include "runner/core/clock.h"
 #include "runner/core/counted_string.h"
@@ -27,9 +30,48 @@
 #include "tests/core/manual_clock.h"
 #include "tests/layer/fx_game.h"
 #include "tests/layer/layer_fixture.h"
+#include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 
 namespace {
+
+// The game's compiled code: the constructor of the script effect "_effect_rain", whose struct
+// gets "step" and "cleanup" methods that count their calls.
+int32_t g_rainSteps = 0;
+int32_t g_rainCleanups = 0;
+
+RValue* RainStep(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
+    ++g_rainSteps;
+    return result;
+}
+
+RValue* RainCleanup(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
+    ++g_rainCleanups;
+    return result;
+}
+
+RValue* lfc_Script__effect_rain(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t,
+                                RValue**) {
+    const struct {
+        const char* name;
+        ScriptFunction entry;
+    } methods[] = {{"step", RainStep}, {"cleanup", RainCleanup}};
+    for (const auto& m : methods) {
+        RValue method{};
+        RValue_MakeMethod(&method, m.entry, nullptr);
+        self->AddRValue(m.name, &method, 7);
+        RValue_Free(&method);
+    }
+    return result;
+}
+
+CodeEntry g_rainEntries[] = {{kFxRainCodeName, {.script = lfc_Script__effect_rain}, nullptr}};
+
+int32_t FillRain(CodeLinkRecord* record) {
+    record->codeEntries = g_rainEntries;
+    record->codeEntryCount = 1;
+    return 0;
+}
 
 class FxTest : public LayerGameTest {
   protected:
@@ -51,8 +93,11 @@ class FxTest : public LayerGameTest {
     }
 
     // Loads the effect game and starts it as the runner does, in room 0.
-    void Start(bool wholeTarget = false) {
-        Load(FxGame_Build(wholeTarget));
+    void Start(bool scriptEffect = false) {
+        if (scriptEffect)
+            ASSERT_TRUE(TestGame_Load(FxGame_Build(false, true), FillRain));
+        else
+            Load(FxGame_Build(false));
         Run_InitGame();
     }
 
@@ -66,8 +111,7 @@ class FxTest : public LayerGameTest {
         RValue_Free(&out);
         RValue_InitUnset(&out);
         return ScriptError_Of([&] {
-            Builtin_Call(nullptr, nullptr, &out, int32_t(pointers.size()), index,
-                         pointers.data());
+            Builtin_Call(nullptr, nullptr, &out, int32_t(pointers.size()), index, pointers.data());
         });
     }
 
@@ -189,8 +233,8 @@ TEST_F(FxTest, ParametersAreReadAndWrittenByName) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < out.pRefArray->Length(); ++i)
         names.push_back(RValue_GetText(out.pRefArray->Item(i)));
-    EXPECT_EQ(names, (std::vector<std::string>{"g_Tint", "g_Amount", "g_Count", "g_Flags",
-                                               "g_Noise"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"g_Tint", "g_Amount", "g_Count", "g_Flags", "g_Noise"}));
 
     // A name that is no parameter reads -1 although the host has a member of that name.
     const struct {
@@ -249,6 +293,28 @@ TEST_F(FxTest, AnEffectThatCannotBeMadeGivesMinusOne) {
     }
 }
 
+// A layer named "effect_" gets the script effect of its name: the struct its constructor
+// script makes, stepped through its own "step", disposed through its "cleanup".
+TEST_F(FxTest, AScriptEffectIsTheStructItsConstructorMakes) {
+    g_rainSteps = g_rainCleanups = 0;
+    Start(true);
+    VVObjectBase* rain = HostOf("effect_rain");
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->kind, OBJECT_KIND_STRUCT);
+    EXPECT_EQ(HostNumber(rain, kSingleLayerMember), 0);
+    EXPECT_EQ(Run("layer_enable_fx", {Str("effect_rain"), Real(1)}), "");
+    EffectsManager::StepLayerEffects(nullptr);
+    EXPECT_EQ(g_rainSteps, 1);
+    FX_CallStructMethod(rain, "@@Dispose@@", 0, nullptr);
+    EXPECT_EQ(g_rainCleanups, 1);
+
+    Create("_effect_rain");
+    ASSERT_TRUE(FX_IsFXObject(&fx));
+    EXPECT_NE(FX_GetHostStruct(&fx), rain);
+    EXPECT_EQ(Run("fx_get_name", {&fx}), "");
+    EXPECT_STREQ(RValue_GetText(&out), "_effect_rain");
+}
+
 // A global "<name>_info" text defines an effect that has no definition yet.
 TEST_F(FxTest, AGlobalInfoTextSuppliesTheDefinition) {
     Start();
@@ -258,8 +324,9 @@ TEST_F(FxTest, AGlobalInfoTextSuppliesTheDefinition) {
     console.text.clear();
     Create("_filter_fresh");
     ASSERT_TRUE(FX_IsFXObject(&fx));
-    EXPECT_EQ(TakeConsole(), std::string("Info string found for filter/effect \"_filter_fresh\":\n") +
-                                 text + "\n");
+    EXPECT_EQ(TakeConsole(),
+              std::string("Info string found for filter/effect \"_filter_fresh\":\n") + text +
+                  "\n");
     EXPECT_EQ(HostNumber(FX_GetHostStruct(&fx), "g_Level"), 4);
 }
 
@@ -277,21 +344,28 @@ TEST_F(FxTest, ArgumentErrorsUseTheirTexts) {
     } rows[] = {
         {"fx_create", {}, "fx_create() - wrong number of arguments"},
         {"fx_get_name", {one}, "fx_get_name() - parameter should be an FX object"},
-        {"fx_get_parameter_names", {&fx, &fx},
+        {"fx_get_parameter_names",
+         {&fx, &fx},
          "fx_get_parameter_names() - wrong number of arguments"},
-        {"fx_get_parameter", {&plain, one},
+        {"fx_get_parameter",
+         {&plain, one},
          "fx_get_parameter() - first parameter should be an FX object"},
         {"fx_get_parameters", {one}, "fx_get_parameters() - parameter should be an FX object"},
         {"fx_get_single_layer", {}, "fx_get_single_layer() - wrong number of arguments"},
         {"fx_set_parameter", {&fx, one}, "fx_set_parameter() - wrong number of arguments"},
-        {"fx_set_parameter", {one, one, one},
+        {"fx_set_parameter",
+         {one, one, one},
          "fx_set_parameter() - first parameter should be an FX object"},
-        {"fx_set_parameters", {&fx, one},
+        {"fx_set_parameters",
+         {&fx, one},
          "fx_set_parameters() - second parameter should be a parameter struct"},
-        {"fx_set_single_layer", {&plain, one},
+        {"fx_set_single_layer",
+         {&plain, one},
          "fx_set_single_layer() - first parameter should be an FX object"},
         // The FX test comes before the layer is looked up.
-        {"layer_set_fx", {layer, &plain}, "layer_set_fx() - second parameter should be an FX object"},
+        {"layer_set_fx",
+         {layer, &plain},
+         "layer_set_fx() - second parameter should be an FX object"},
         {"layer_get_fx", {}, "layer_get_fx() - wrong number of arguments"},
         {"layer_clear_fx", {layer, layer}, "layer_get_fx() - wrong number of arguments"},
         {"layer_enable_fx", {layer}, "layer_enable_fx() - wrong number of arguments"},
@@ -373,8 +447,8 @@ TEST(FxTimeModulation, AValueBecomesASawtoothOfItsPeriod) {
     const struct {
         double value, period, t, expected;
     } rows[] = {
-        {0.5, 2, 5, 0.25},  {-0.5, 2, 5, -0.25}, {0.5, 2, 4, 0},   {0.5, 2, 3, 0.75},
-        {0.5, 0, 5, 0.5},   {0.5, -1, 5, 0.5},   {0, 2, 5, 0},     {2, 2, 0.75, 0.75},
+        {0.5, 2, 5, 0.25}, {-0.5, 2, 5, -0.25}, {0.5, 2, 4, 0}, {0.5, 2, 3, 0.75},
+        {0.5, 0, 5, 0.5},  {0.5, -1, 5, 0.5},   {0, 2, 5, 0},   {2, 2, 0.75, 0.75},
     };
     for (const auto& row : rows)
         EXPECT_NEAR(FX_TimeModulate(row.value, row.period, row.t), row.expected, 1e-12)

@@ -5,6 +5,7 @@
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/clock.h"
+#include "runner/core/instance_id_map.h"
 #include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
@@ -29,7 +30,6 @@
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
 #include "runner/run/run_state.h"
-#include "runner/core/instance_id_map.h"
 #include "tests/core/manual_clock.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/fx_game.h"
@@ -60,8 +60,7 @@ Pixel Expected(int32_t x, int32_t y, int32_t wholeTint) {
     auto quadrant = [](int32_t u, int32_t v) { return (v < 4 ? 0 : 2) + (u < 4 ? 0 : 1); };
     const int32_t sx = x - kFxSpriteX, sy = y - kFxSpriteY;
     if (sx >= 0 && sx < 16 && sy >= 0 && sy < 16)
-        return Tinted(PixelFromWord(kPictureQuadrants[1][quadrant(sx / 2, sy / 2)]),
-                      1 + wholeTint);
+        return Tinted(PixelFromWord(kPictureQuadrants[1][quadrant(sx / 2, sy / 2)]), 1 + wholeTint);
     return Tinted(PixelFromWord(kPictureQuadrants[1][quadrant(x % 8, y % 8)]), wholeTint);
 }
 
@@ -127,8 +126,8 @@ class FxDrawTest : public GlDeviceTest {
                 const Pixel want = Expected(x, y, wholeTint);
                 const Pixel got = screen[size_t(y * kWidth + x)];
                 if (!Near(got, want, 2) && wrong++ < 10)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got
-                                  << ", expected " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
+                                  << want;
             }
         }
         return wrong;

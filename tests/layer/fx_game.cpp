@@ -79,7 +79,7 @@ RoomLayer Empty(const char* name, int32_t id, int32_t depth) {
 
 } // namespace
 
-std::vector<uint8_t> FxGame_Build(bool wholeTarget) {
+std::vector<uint8_t> FxGame_Build(bool wholeTarget, bool scriptEffect) {
     DataFileWriter w;
     w.Header().lastObjectId = 100100;
     w.Header().roomOrder = {0, 1};
@@ -112,6 +112,13 @@ std::vector<uint8_t> FxGame_Build(bool wholeTarget) {
     w.AddShader({"_filter_tint_shader", 1, kVertex, kTintPixel, "", ""});
     w.AddShader({"_filter_wave_shader", 1, kVertex, kWavePixel, "", ""});
     w.AddEffect({"_filter_tint", kFxTintJson});
+    if (scriptEffect) {
+        CodeEntry code;
+        code.name = kFxRainCodeName;
+        w.AddCode(code);
+        // A negative code index marks a constructor.
+        w.AddScript({kFxRainCodeName, static_cast<int32_t>(0x80000000u)});
+    }
 
     RoomRecord r;
     r.name = "rm_fx";
@@ -137,6 +144,7 @@ std::vector<uint8_t> FxGame_Build(bool wholeTarget) {
     glow.effectType = "_filter_tint";
     glow.effectProperties = {{0, "g_Amount", "0.75"}};
     r.layers = {back, glow, Empty("filter_wave", 4, 10), Empty("filter_none", 5, 20)};
+    if (scriptEffect) r.layers.push_back(Empty("effect_rain", 7, 30));
     if (wholeTarget) {
         RoomLayer tint;
         tint.name = "Tint";

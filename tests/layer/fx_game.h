@@ -14,7 +14,10 @@
 //     2, with the effect "_filter_tint", its property g_Amount "0.75", applied to this layer only;
 //   with `wholeTarget` also "Tint" id 3 depth 0, an effect layer of "_filter_tint";
 //   "filter_wave" id 4 depth 10 and "filter_none" id 5 depth 20, empty, without settings.
+// With `scriptEffect` the game has code: row 0, kFxRainCodeName, is the constructor script
+// "_effect_rain", and room 0 has the empty layer "effect_rain" id 7 depth 30.
 // Room 1 "rm_other": one layer "Plain" id 6.
 inline constexpr int32_t kFxSpriteX = 16, kFxSpriteY = 8;
+inline constexpr const char* kFxRainCodeName = "lfc_Script__effect_rain";
 extern const char* const kFxTintJson;
-std::vector<uint8_t> FxGame_Build(bool wholeTarget);
+std::vector<uint8_t> FxGame_Build(bool wholeTarget, bool scriptEffect = false);
