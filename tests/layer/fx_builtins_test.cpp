@@ -2,6 +2,7 @@
 // the effects manager gives the layers, the effect built-ins through the registry, the step and
 // the time modulation of parameters.
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "runner/code/builtin_call.h"
@@ -282,6 +283,21 @@ TEST_F(FxTest, ParametersAreReadAndWrittenByName) {
     EXPECT_EQ(Run("fx_set_single_layer", {&fx, yes}), "");
     EXPECT_EQ(Run("fx_get_single_layer", {&fx}), "");
     EXPECT_EQ(NumberOf(&out), 1);
+}
+
+// An FX object keeps the definition it was made with when the name is registered again.
+TEST_F(FxTest, AnFXObjectOutlivesItsDefinitionsReplacement) {
+    Start();
+    Create("_filter_tint");
+    auto replacement = std::make_unique<EffectInfo>();
+    replacement->Parse(R"({"name": "_filter_tint", "type": "filter"})");
+    EffectDefinitions::Register("_filter_tint", std::move(replacement));
+    EXPECT_EQ(Run("fx_get_parameter_names", {&fx}), "");
+    ASSERT_EQ(out.Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(out.pRefArray->Length(), 5);
+    EffectDefinitions::Register("_filter_tint", std::make_unique<EffectInfo>());
+    EXPECT_EQ(Run("fx_get_parameter", {&fx, Str("g_Count")}), "");
+    EXPECT_EQ(NumberOf(&out), 3);
 }
 
 // Names without a shader or constructor script make no FX object and raise nothing.
