@@ -28,8 +28,9 @@ class EffectsManager {
     // A pooled surface of the size, or a new one.
     static int32_t AcquireTempSurface(int32_t width, int32_t height);
     static void ReleaseTempSurface(int32_t id);
+    // Steps taken so far.
     static int32_t FrameCounter();
-    // The pooled records (tests and shut-down).
+    // The number of pooled surfaces, in use or not.
     static int32_t PoolSize();
 };
 

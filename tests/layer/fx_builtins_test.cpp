@@ -13,6 +13,10 @@
 #include "runner/code/script_object.h"
 #include "runner/core/clock.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/gc.h"
+#include "runner/core/gc_generation.h"
+#include "runner/core/gc_thread.h"
+#include "runner/core/global_object.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
@@ -298,6 +302,26 @@ TEST_F(FxTest, AnFXObjectOutlivesItsDefinitionsReplacement) {
     EffectDefinitions::Register("_filter_tint", std::make_unique<EffectInfo>());
     EXPECT_EQ(Run("fx_get_parameter", {&fx, Str("g_Count")}), "");
     EXPECT_EQ(NumberOf(&out), 3);
+}
+
+// A layer holds its FX object, and the FX object its host, through a collection.
+TEST_F(FxTest, ALayersEffectSurvivesACollection) {
+    Start();
+    // A game loads with the collector on, which roots the global object holding the object
+    // container; the fixture loads with it off.
+    GC_SetEnabled(true);
+    g_GCGenerations[4].Remember(g_GlobalObject);
+    Create("_filter_tint");
+    EXPECT_EQ(Run("layer_set_fx", {Str("filter_none"), &fx}), "");
+    RValue_Free(&fx);
+    RValue_Free(&out);
+    GC_CollectAll();
+    GC_CollectAll();
+    EXPECT_EQ(Run("layer_get_fx", {Str("filter_none")}), "");
+    RValue_CopyInto(&fx, &out);
+    EXPECT_EQ(Run("fx_get_parameter", {&fx, Str("g_Count")}), "");
+    EXPECT_EQ(NumberOf(&out), 3);
+    EXPECT_EQ(FX_GetHostStruct(&fx)->kind, OBJECT_KIND_FILTER_HOST);
 }
 
 // Names without a shader or constructor script make no FX object and raise nothing.
