@@ -5,7 +5,9 @@
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/clock.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/rvalue_copy.h"
 #include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/surface_table.h"
@@ -22,6 +24,7 @@
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
 #include "runner/layer/view_ports.h"
+#include "runner/lib/init_functions.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
@@ -37,8 +40,10 @@
 #include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -144,11 +149,14 @@ class FxDrawTest : public GlDeviceTest {
         return out;
     }
 
-    void CallBuiltin(const char* name, RValue* arg) {
+    // Runs the built-in registered under the name; the result goes to `result` when given.
+    void CallBuiltin(const char* name, std::vector<RValue*> args, RValue* result = nullptr) {
         int32_t index = -1;
         ASSERT_TRUE(Function_Find(name, &index)) << name;
-        RValue result{};
-        Builtin_Call(nullptr, nullptr, &result, 1, index, &arg);
+        RValue scratch{};
+        Builtin_Call(nullptr, nullptr, result ? result : &scratch, int32_t(args.size()), index,
+                     args.data());
+        RValue_Free(&scratch);
     }
 
     std::vector<Pixel> screen;
@@ -203,7 +211,7 @@ TEST_F(FxDrawTest, AWholeTargetFilterTintsEverythingBelowIt) {
 TEST_F(FxDrawTest, WithoutTheApplicationSurfaceOnlySingleLayerFiltersRun) {
     ASSERT_TRUE(Start(true));
     RValue off{};
-    CallBuiltin("application_surface_enable", &off);
+    CallBuiltin("application_surface_enable", {&off});
     Frame();
     EXPECT_EQ(CountWrong(0), 0);
 }
@@ -219,6 +227,43 @@ TEST_F(FxDrawTest, TheHooksDoNothingOutsideTheDrawEvent) {
     EXPECT_EQ(EffectsManager::PoolSize(), 0);
     Layer_CallEffectHook(glow, "layer_end", 8, 64);
     EXPECT_EQ(GR_Surface_StackDepth(), 0);
+}
+
+// A sampler parameter binds its sprite with wrapping for "repeat", else clamped to its edges.
+TEST_F(FxDrawTest, ASamplerParameterWrapsOnlyWithRepeat) {
+    InitResourceFunctions();
+    for (const char* effect : {"_filter_wrap", "_filter_clamp"}) {
+        SCOPED_TRACE(effect);
+        ASSERT_TRUE(Start(false));
+        RValue name{}, layer{}, on{}, fx{};
+        RValue_InitString(&name, effect);
+        CallBuiltin("fx_create", {&name}, &fx);
+        RValue_InitString(&layer, "filter_none");
+        on.val = 1;
+        CallBuiltin("layer_set_fx", {&layer, &fx});
+        CallBuiltin("layer_enable_fx", {&layer, &on});
+        Frame();
+        const bool wrap = effect[8] == 'w';
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const int32_t u = wrap ? x % 8 : std::min(x, 7);
+                const int32_t v = wrap ? y % 8 : std::min(y, 7);
+                const Pixel want =
+                    PixelFromWord(kPictureQuadrants[1][(v < 4 ? 0 : 2) + (u < 4 ? 0 : 1)]);
+                const Pixel got = screen[size_t(y * kWidth + x)];
+                if (!Near(got, want, 2) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
+                                  << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        for (RValue* v : {&name, &layer, &fx})
+            RValue_Free(v);
+        EffectsManager::Shutdown();
+        Run_FreeLiveRooms();
+        Room_FreeAll();
+    }
 }
 
 TEST_F(FxDrawTest, TemporarySurfacesArePooledBySize) {

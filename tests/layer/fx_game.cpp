@@ -1,6 +1,8 @@
 // The layer-effect tests' game data file.
 #include "tests/layer/fx_game.h"
 
+#include <string>
+
 #include "tests/layer/layer_game.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -68,6 +70,25 @@ void main() {
 }
 )";
 
+// Covers the target with g_Pattern, one texel per pixel from the top-left corner.
+const char* const kPatternPixel = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D lf_BaseTexture;
+uniform sampler2D g_Pattern;
+uniform vec2 lf_pSurfaceDimensions;
+out vec4 out_Colour;
+void main() {
+    out_Colour = texture(g_Pattern, v_Uv * lf_pSurfaceDimensions / 8.0) +
+                 0.0 * texture(lf_BaseTexture, v_Uv);
+}
+)";
+
+std::string PatternJson(const char* name, const char* options) {
+    return std::string(R"({"name": ")") + name + R"(", "type": "filter", "parameters": [)" +
+           R"({"name": "g_Pattern", "type": "sampler", "elements": 1, "default": "spr_quads", )" +
+           R"("options": ")" + options + R"("}]})";
+}
+
 RoomLayer Empty(const char* name, int32_t id, int32_t depth) {
     RoomLayer layer;
     layer.name = name;
@@ -112,6 +133,10 @@ std::vector<uint8_t> FxGame_Build(bool wholeTarget, bool scriptEffect) {
     w.AddShader({"_filter_tint_shader", 1, kVertex, kTintPixel, "", ""});
     w.AddShader({"_filter_wave_shader", 1, kVertex, kWavePixel, "", ""});
     w.AddEffect({"_filter_tint", kFxTintJson});
+    w.AddShader({"_filter_wrap_shader", 1, kVertex, kPatternPixel, "", ""});
+    w.AddShader({"_filter_clamp_shader", 1, kVertex, kPatternPixel, "", ""});
+    w.AddEffect({"_filter_wrap", PatternJson("_filter_wrap", "repeat")});
+    w.AddEffect({"_filter_clamp", PatternJson("_filter_clamp", "")});
     if (scriptEffect) {
         CodeEntry code;
         code.name = kFxRainCodeName;

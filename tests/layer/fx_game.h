@@ -7,7 +7,9 @@
 // A 64 x 48 window; sprite 0 "spr_quads" of one 8 x 8 frame with origin (0, 0), the quadrants
 // of kPictureQuadrants row 1 (red, green, blue, white). Effect "_filter_tint" (kFxTintJson) with
 // its shader "_filter_tint_shader" (texel times g_Tint), and the shader "_filter_wave_shader"
-// of a filter that has no definition.
+// of a filter that has no definition. Effects "_filter_wrap" (option "repeat") and
+// "_filter_clamp" (no options) cover the target with their sampler g_Pattern, spr_quads, at one
+// texel per pixel from the top-left corner.
 // Room 0 "rm_fx" of 64 x 48 in kPictureRoomColour, layers from the deepest:
 //   "Back" id 1 depth 100: spr_quads tiled both ways;
 //   "Glow" id 2 depth 50: a sprite element of spr_quads at (kFxSpriteX, kFxSpriteY) scaled by
