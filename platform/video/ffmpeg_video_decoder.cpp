@@ -118,6 +118,8 @@ bool Receive(VideoDecoder* d, int stream, VideoReadResult* result, VideoSample* 
 } // namespace
 
 VideoDecoder* VideoDecoder_Open(const char* path, VideoStreamInfo* info) {
+    // A file that cannot be played is reported by the player; the library stays quiet.
+    av_log_set_level(AV_LOG_FATAL);
     auto* d = new VideoDecoder();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", IsAddress(path) ? "http,https,tcp,tls" : "file",

@@ -10,7 +10,6 @@
 #include "runner/video/video_session.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
