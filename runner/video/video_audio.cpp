@@ -70,11 +70,6 @@ void CVideoAudio::Flush() {
 }
 
 void CVideoAudio::SetVolume(float volume) {
+    m_volume = volume;
     vvalSourcef(m_source, AL_GAIN, volume);
-}
-
-float CVideoAudio::Volume() {
-    float gain = 1.0f;
-    vvalGetSourcef(m_source, AL_GAIN, &gain);
-    return gain;
 }

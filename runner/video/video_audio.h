@@ -19,7 +19,8 @@ class CVideoAudio {
     // Drops everything queued (a seek).
     void Flush();
     void SetVolume(float volume);
-    float Volume();
+    // The volume last set; the source reaches it over its gain ramp.
+    float Volume() const { return m_volume; }
     // The frames handed over so far.
     int64_t FramesQueued() const { return m_framesQueued; }
 
@@ -32,5 +33,6 @@ class CVideoAudio {
     int32_t m_channels = 0;
     int32_t m_format = 0;
     bool m_paused = false;
+    float m_volume = 1.0f;
     int64_t m_framesQueued = 0;
 };
