@@ -46,9 +46,8 @@ AudioCaptureDevice* AudioCapture_Open(const char* name, int32_t sampleRate, Audi
     want.userdata = device;
     SDL_AudioSpec have{};
     // SDL converts any sample format to float; the rate and channels stay the device's own.
-    device->id = SDL_OpenAudioDevice(name, 1, &want, &have,
-                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                         SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device->id = SDL_OpenAudioDevice(
+        name, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (!device->id) {
         delete device;
         return nullptr;

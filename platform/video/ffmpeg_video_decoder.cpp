@@ -1,5 +1,6 @@
 // The video layer on FFmpeg: demuxing, decoding, pictures scaled to YUY2 and sound resampled to
-// 16-bit at the stream's own rate. Local paths may only use the file protocol.
+// 16-bit at the stream's own rate. Local paths may only use the file protocol, and only
+// single-file containers are read.
 #include "platform/video/video_decoder.h"
 
 extern "C" {
@@ -34,6 +35,8 @@ struct VideoDecoder {
 namespace {
 
 constexpr AVRational kTimeBase100ns = {1, 10000000};
+constexpr const char* kContainers =
+    "mov,matroska,webm,avi,mpeg,mpegts,ogg,flv,asf,h264,hevc,m4v,ivf,mp3,aac,wav";
 
 AVCodecContext* OpenCodec(AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -61,9 +64,9 @@ int64_t FrameTime(const VideoDecoder* d, int stream, const AVFrame* frame) {
 
 VideoReadResult TakePicture(VideoDecoder* d, VideoSample* sample) {
     AVFrame* f = d->frame;
-    d->scaler = sws_getCachedContext(d->scaler, f->width, f->height, AVPixelFormat(f->format),
-                                     f->width, f->height, AV_PIX_FMT_YUYV422, SWS_POINT, nullptr,
-                                     nullptr, nullptr);
+    d->scaler =
+        sws_getCachedContext(d->scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
+                             f->height, AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
     if (!d->scaler) return VIDEO_READ_ERROR;
     const int stride = f->width * 2;
     d->out.resize(size_t(stride) * size_t(f->height));
@@ -122,8 +125,9 @@ VideoDecoder* VideoDecoder_Open(const char* path, VideoStreamInfo* info) {
     av_log_set_level(AV_LOG_FATAL);
     auto* d = new VideoDecoder();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", IsAddress(path) ? "http,https,tcp,tls" : "file",
-                0);
+    av_dict_set(&options, "protocol_whitelist", IsAddress(path) ? "http,https,tcp,tls" : "file", 0);
+    // Only containers of one stream each: no play list or concatenation reaches other files.
+    av_dict_set(&options, "format_whitelist", kContainers, 0);
     const int opened = avformat_open_input(&d->format, path, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || avformat_find_stream_info(d->format, nullptr) < 0) {
@@ -153,7 +157,8 @@ VideoDecoder* VideoDecoder_Open(const char* path, VideoStreamInfo* info) {
         info->audioChannels = d->audioChannels;
     }
     if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
-        info->duration = uint64_t(av_rescale_q(d->format->duration, AV_TIME_BASE_Q, kTimeBase100ns));
+        info->duration =
+            uint64_t(av_rescale_q(d->format->duration, AV_TIME_BASE_Q, kTimeBase100ns));
     info->seekable = d->format->pb && (d->format->pb->seekable & AVIO_SEEKABLE_NORMAL);
     return d;
 }

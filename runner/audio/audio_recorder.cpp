@@ -58,8 +58,8 @@ AudioRecorder::~AudioRecorder() {
 }
 
 bool AudioRecorder::Start() {
-    if (capturing) std::printf("Error: Audio input device '%s' is already capturing\n",
-                               deviceName.c_str());
+    if (capturing)
+        std::printf("Error: Audio input device '%s' is already capturing\n", deviceName.c_str());
     if (captureDevice) {
         Audio_GetALError();
         vvalcCaptureStart(captureDevice);
@@ -94,7 +94,8 @@ int32_t VVAL_InputListDevices() {
         return 0;
     }
     std::vector<std::string> names;
-    for (const char* name = list; *name; name += names.back().size() + 1) names.emplace_back(name);
+    for (const char* name = list; *name; name += names.back().size() + 1)
+        names.emplace_back(name);
     if (names != g_InputDevices) g_InputDevices = std::move(names);
     return int32_t(g_InputDevices.size());
 }

@@ -21,8 +21,8 @@ uint32_t Step(int32_t frequency) {
 
 // Every output sample whose read position lies inside the packet is counted.
 template <typename Sample>
-int32_t Resample(const float* in, int32_t frames, int32_t channels, int32_t frequency,
-                 int16_t* out, Sample sample) {
+int32_t Resample(const float* in, int32_t frames, int32_t channels, int32_t frequency, int16_t* out,
+                 Sample sample) {
     const uint32_t step = Step(frequency);
     uint32_t position = 0, fraction = 0;
     int32_t count = 0;

@@ -7,8 +7,8 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
 #include "runner/data/builtin_result.h"
-#include "runner/data/ds_value.h"
 #include "runner/data/ds_kind.h"
+#include "runner/data/ds_value.h"
 #include "runner/run/runner_settings.h"
 
 namespace {

@@ -115,8 +115,7 @@ void F_VideoDraw(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*)
     }
     IBuffer* buffer = Buffer_Get(g_VideoBuffer);
     const SurfaceRecord* surface = GR_Surface_Get(g_VideoSurface);
-    if (!buffer || !surface ||
-        Video_CopyFrame(buffer->data, g_VideoWidth, g_VideoHeight) <= 0) {
+    if (!buffer || !surface || Video_CopyFrame(buffer->data, g_VideoWidth, g_VideoHeight) <= 0) {
         DrawAnswer(result, -1, -1, -1);
         return;
     }

@@ -16,8 +16,7 @@ constexpr int64_t kSoundLead = 200000;
 } // namespace
 
 CVideoSession* CVideoSession::Create(const char* path, VideoEventSink events,
-                                     VideoPictureSink pictures, void* user,
-                                     VideoStreamInfo* info) {
+                                     VideoPictureSink pictures, void* user, VideoStreamInfo* info) {
     VideoDecoder* decoder = VideoDecoder_Open(path, info);
     if (!decoder) return nullptr;
     auto* session = new CVideoSession();
@@ -26,8 +25,8 @@ CVideoSession* CVideoSession::Create(const char* path, VideoEventSink events,
     session->m_events = events;
     session->m_pictures = pictures;
     session->m_user = user;
-    const uint32_t caps = MFSESSIONCAP_START | MFSESSIONCAP_PAUSE |
-                          (info->seekable ? MFSESSIONCAP_SEEK : 0);
+    const uint32_t caps =
+        MFSESSIONCAP_START | MFSESSIONCAP_PAUSE | (info->seekable ? MFSESSIONCAP_SEEK : 0);
     session->m_thread = std::thread([session, caps] {
         session->Emit(ME_SESSION_CAPABILITIES_CHANGED, VIDEO_STATUS_OK, caps);
         session->Run();

@@ -48,8 +48,8 @@ class CVideoSession {
   public:
     // Opens the file and starts the pipeline's thread, which waits for Start; null when the
     // file cannot be opened.
-    static CVideoSession* Create(const char* path, VideoEventSink events,
-                                 VideoPictureSink pictures, void* user, VideoStreamInfo* info);
+    static CVideoSession* Create(const char* path, VideoEventSink events, VideoPictureSink pictures,
+                                 void* user, VideoStreamInfo* info);
     // Joins the thread and releases the source and the sound.
     ~CVideoSession();
     CVideoSession(const CVideoSession&) = delete;

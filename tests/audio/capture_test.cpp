@@ -70,9 +70,8 @@ TEST(CapturePacket, FloatInputIsSteppedTo16000HzAndScaled) {
         uint32_t position = 0, fraction = 0;
         for (int32_t i = 0; i < c.expected; ++i) {
             const float* frame = &packet[position * uint32_t(c.channels)];
-            int16_t want = c.channels == 1
-                               ? int16_t(frame[0] * 32767)
-                               : int16_t((frame[0] * 32767 + frame[1] * 32767) * 0.5f);
+            int16_t want = c.channels == 1 ? int16_t(frame[0] * 32767)
+                                           : int16_t((frame[0] * 32767 + frame[1] * 32767) * 0.5f);
             ASSERT_EQ(out[size_t(i)], want) << c.frequency << " sample " << i;
             fraction += step;
             position += fraction >> 14;
@@ -253,7 +252,8 @@ TEST_F(Recording, CapturedSamplesArriveInOrderThroughTheRecordingEvent) {
     EXPECT_EQ(Buffer_Get(0), nullptr);
     // Silence until the start, then the file's samples in order without a gap.
     size_t first = 0;
-    while (first < recorded.size() && recorded[first] == 0) ++first;
+    while (first < recorded.size() && recorded[first] == 0)
+        ++first;
     ASSERT_GE(recorded.size() - first, 4000u);
     for (size_t i = first + 1; i < recorded.size(); ++i)
         ASSERT_EQ(recorded[i], recorded[i - 1] % 20000 + 1) << "sample " << i;

@@ -38,14 +38,21 @@ class VideoDrawTest : public GlBuiltinTest {
             for (const auto& frame : kColours)
                 for (int32_t y = 0; y < kClipHeight; ++y)
                     for (int32_t x = 0; x < kClipWidth; ++x)
-                        for (uint8_t c : frame[x < kClipWidth / 2 ? 0 : 1]) out.put(char(c));
+                        for (uint8_t c : frame[x < kClipWidth / 2 ? 0 : 1])
+                            out.put(char(c));
         }
         std::string output, error;
-        ASSERT_TRUE(Program_Run("ffmpeg",
-                                {"-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt",
-                                 "rgb24", "-s", "16x8", "-r", "10", "-i", raw, "-c:v", "libx264",
-                                 "-qp", "0", "-g", "1", "-pix_fmt", "yuv420p",
-                                 folder + "/clip.mp4"},
+        ASSERT_TRUE(Program_Run("ffmpeg", {"-y",       "-loglevel",
+                                           "error",    "-f",
+                                           "rawvideo", "-pix_fmt",
+                                           "rgb24",    "-s",
+                                           "16x8",     "-r",
+                                           "10",       "-i",
+                                           raw,        "-c:v",
+                                           "libx264",  "-qp",
+                                           "0",        "-g",
+                                           "1",        "-pix_fmt",
+                                           "yuv420p",  folder + "/clip.mp4"},
                                 &output, &error))
             << error;
     }

@@ -56,10 +56,34 @@ void VideoTest::MakeClip(const std::string& path) {
     std::string output, error;
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     ASSERT_TRUE(Program_Run("ffmpeg",
-                            {"-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                             "-s", size, "-r", std::to_string(kFps), "-i", raw, "-f", "lavfi",
-                             "-i", "sine=frequency=440:duration=0.6", "-c:v", "libx264", "-qp",
-                             "0", "-g", "1", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                            {"-y",
+                             "-loglevel",
+                             "error",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "rgb24",
+                             "-s",
+                             size,
+                             "-r",
+                             std::to_string(kFps),
+                             "-i",
+                             raw,
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:duration=0.6",
+                             "-c:v",
+                             "libx264",
+                             "-qp",
+                             "0",
+                             "-g",
+                             "1",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-c:a",
+                             "aac",
+                             "-shortest",
                              path},
                             &output, &error))
         << error;
@@ -74,8 +98,8 @@ bool VideoTest::FrameIs(int32_t frame) {
             if (std::abs(y - kHeight / 2) <= 2) continue;
             const uint8_t* p = &pixels[size_t((y * kWidth + x) * 4)];
             const ClipColour c = SourcePixel(frame, x, y);
-            if (std::abs(p[0] - c.r) > 6 || std::abs(p[1] - c.g) > 6 ||
-                std::abs(p[2] - c.b) > 6 || p[3] != 255)
+            if (std::abs(p[0] - c.r) > 6 || std::abs(p[1] - c.g) > 6 || std::abs(p[2] - c.b) > 6 ||
+                p[3] != 255)
                 return false;
         }
     return true;

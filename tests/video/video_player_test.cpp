@@ -3,6 +3,7 @@
 // refused and failed opens, and the video events.
 #include "runner/core/rvalue_array.h"
 #include "runner/video/video_player.h"
+#include "tests/support/program_run.h"
 #include "tests/video/video_fixture.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,16 @@ TEST_F(VideoTest, ALoopingVideoRestartsUntilClosed) {
     int32_t starts = 0;
     ASSERT_TRUE(WaitFor([&] {
         clock.Advance(20000);
-        for (const std::string& type : TakeVideoEvents()) starts += type == "video_start";
+        for (const std::string& type : TakeVideoEvents())
+            starts += type == "video_start";
         EXPECT_NE(Video_State(), VIDEO_STATE_CLOSE_REQUESTED);
         return starts >= 3;
     }));
     Call("video_close", {});
     EXPECT_EQ(Video_State(), VIDEO_STATE_CLOSE_REQUESTED);
     ASSERT_TRUE(FinishByFrames());
-    for (const std::string& type : TakeVideoEvents()) starts += type == "video_start";
+    for (const std::string& type : TakeVideoEvents())
+        starts += type == "video_start";
     EXPECT_EQ(TakeVideoEvents(), std::vector<std::string>{});
 }
 
@@ -117,12 +120,19 @@ TEST_F(VideoTest, VolumeAndFormatWithoutAnAudioLayer) {
 TEST_F(VideoTest, NamesOutsideTheFileAreasAndBadFilesFreeThePlayer) {
     WriteFile(GameFolder() + "text.mp4", "not a video at all");
     std::filesystem::copy_file(GameFolder() + "clip.mp4", Outside() + "clip.mp4");
-    for (std::string bad : {std::string("missing.mp4"), std::string("text.mp4"),
-                            std::string("../outside/clip.mp4"), Outside() + "clip.mp4"}) {
+    // Lists that would make the decoder read a file outside the areas.
+    WriteFile(GameFolder() + "list.ffconcat",
+              "ffconcat version 1.0\nfile '" + Outside() + "clip.mp4'\n");
+    WriteFile(GameFolder() + "list.m3u8",
+              "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + Outside() +
+                  "clip.mp4\n#EXT-X-ENDLIST\n");
+    for (std::string bad :
+         {std::string("missing.mp4"), std::string("text.mp4"), std::string("../outside/clip.mp4"),
+          Outside() + "clip.mp4", std::string("list.ffconcat"), std::string("list.m3u8")}) {
         TV name(bad.c_str());
         Call("video_open", {&name});
         const std::string console = TakeConsole();
-        EXPECT_EQ(console.substr(console.size() - 25), "Video player being freed\n") << bad;
+        EXPECT_TRUE(console.ends_with("Video player being freed\n")) << bad << ": " << console;
         EXPECT_EQ(Video_State(), -1) << bad;
         EXPECT_EQ(Number(Call("video_get_status", {})), 0);
         EXPECT_EQ(Reals(Call("video_draw", {})), (std::vector<double>{-1, -1, -1}));
@@ -149,6 +159,28 @@ TEST_F(VideoTest, CloseWhileNotPlayingChangesNothing) {
     EXPECT_NE(Video_State(), VIDEO_STATE_CLOSE_REQUESTED);
     Call("video_close", {});
     EXPECT_NE(Video_State(), VIDEO_STATE_CLOSE_REQUESTED);
+}
+
+TEST_F(VideoTest, AClipCutShortStillEndsAndCanBeReplaced) {
+    std::string output, error;
+    ASSERT_TRUE(Program_Run("ffmpeg",
+                            {"-y", "-loglevel", "error", "-i", GameFolder() + "clip.mp4", "-c",
+                             "copy", "-movflags", "+faststart", GameFolder() + "fast.mp4"},
+                            &output, &error))
+        << error;
+    std::filesystem::resize_file(GameFolder() + "fast.mp4",
+                                 std::filesystem::file_size(GameFolder() + "fast.mp4") * 2 / 3);
+    TV name("fast.mp4");
+    Call("video_open", {&name});
+    ASSERT_TRUE(WaitFor([this] {
+        clock.Advance(20000);
+        Video_Update();
+        return Video_State() == VIDEO_STATE_FINISHED;
+    }));
+    EXPECT_EQ(TakeVideoEvents(), (std::vector<std::string>{"video_start", "video_end"}));
+    TV whole("clip.mp4");
+    Call("video_open", {&whole});
+    EXPECT_TRUE(WaitFor([] { return Video_GetStatus() == 2 && FrameIs(0); }));
 }
 
 } // namespace
