@@ -19,9 +19,11 @@ struct AudioCaptureDevice;
 
 // The names of the capture devices the system lists, in its order.
 std::vector<std::string> AudioCapture_ListDevices();
-// Opens the named device running, asking for mono at the rate; the rate and channels the device
+// Opens the named device paused, asking for mono at the rate; the rate and channels the device
 // keeps go to *format. Null when it cannot open.
 AudioCaptureDevice* AudioCapture_Open(const char* name, int32_t sampleRate, AudioCapturePush push,
                                       void* user, AudioCaptureFormat* format);
+// Lets the device push its packets.
+void AudioCapture_Run(AudioCaptureDevice* device);
 // Waits for a running push to return, then closes the device; false when it was not open.
 bool AudioCapture_Close(AudioCaptureDevice* device);

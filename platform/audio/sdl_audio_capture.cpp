@@ -1,5 +1,5 @@
-// Capture devices on SDL2 audio: the device keeps running from open to close and pushes every
-// packet it captures as float samples.
+// Capture devices on SDL2 audio: once running the device keeps pushing every packet it captures,
+// as float samples, until it is closed.
 #include "platform/audio/audio_capture.h"
 
 #include <SDL.h>
@@ -55,8 +55,11 @@ AudioCaptureDevice* AudioCapture_Open(const char* name, int32_t sampleRate, Audi
     format->sampleRate = have.freq;
     format->channels = have.channels;
     device->frameBytes = format->channels * 4;
-    SDL_PauseAudioDevice(device->id, 0);
     return device;
+}
+
+void AudioCapture_Run(AudioCaptureDevice* device) {
+    SDL_PauseAudioDevice(device->id, 0);
 }
 
 bool AudioCapture_Close(AudioCaptureDevice* device) {

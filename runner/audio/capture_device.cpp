@@ -39,7 +39,6 @@ ALCdevice_capture_system::~ALCdevice_capture_system() {
 
 void ALCdevice_capture_system::OpenCapture(int32_t frequency, int32_t bufferFrames) {
     AudioCaptureFormat format;
-    // The ring is made before the device runs, since the first packet may come at once.
     ring = CaptureRing_Create(uint64_t(bufferFrames) * 2);
     captureFrequency = frequency;
     endpoint = AudioCapture_Open(deviceName.c_str(), frequency, Push, this, &format);
@@ -52,6 +51,8 @@ void ALCdevice_capture_system::OpenCapture(int32_t frequency, int32_t bufferFram
     bitsPerSample = 32;
     std::printf("Using audio input with stream format: %d Hz - %d channel(s) - %d bits/sample\n",
                 captureFrequency, channels, bitsPerSample);
+    // Packets come once the stream format is known.
+    AudioCapture_Run(endpoint);
 }
 
 void ALCdevice_capture_system::CloseCapture() {
