@@ -1,6 +1,4 @@
-// The audio and video frame steps. No sound or video is played yet, so neither queues work.
+// The audio frame steps. No sound is played yet, so none queues work.
 #include "runner/audio/audio_frame.h"
 
 void Audio_ApplyQueued() {}
-
-void Video_Update() {}

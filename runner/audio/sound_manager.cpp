@@ -2,6 +2,7 @@
 #include "runner/audio/sound_manager.h"
 
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_recorder.h"
 #include "runner/audio/sound_tables.h"
 #include "runner/audio/stopped_source_queue.h"
 #include "runner/audio/vval.h"
@@ -89,6 +90,7 @@ void Audio_Shutdown() {
         Audio_CloseDevice(vvalcGetContextsDevice(context));
         vvalcSetContextsDevice(context, nullptr);
     }
+    VVAL_InputShutdown();
     SoundTables& t = Audio_Tables();
     if (!t.pool.empty()) {
         vvalDeleteSources(int32_t(t.pool.size()), t.pool.data());

@@ -19,6 +19,7 @@
 #include "runner/run/room.h"
 #include "runner/run/run_state.h"
 #include "runner/run/saved_game.h"
+#include "runner/video/video_player.h"
 
 int64_t Run_FrameDelta = 0;
 int64_t Run_FrameStart = 0;

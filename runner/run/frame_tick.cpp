@@ -3,6 +3,7 @@
 // the loop.
 #include "runner/run/frame_tick.h"
 
+#include "runner/audio/audio_async_events.h"
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/console.h"
@@ -96,6 +97,7 @@ bool Tick() {
     CountFrame(g_workStart);
 
     LockGuard frameLock(g_pBufferMutex);
+    Audio_ProcessAsyncEvents();
     if (!Run_DebuggerPaused) {
         GR_D3D_StepResizeCountdown();
         GR_D3D_BeginFrame();

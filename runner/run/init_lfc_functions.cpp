@@ -2,6 +2,7 @@
 // not built yet has no registrar.
 #include "runner/run/init_lfc_functions.h"
 
+#include "runner/audio/sound_functions.h"
 #include "runner/core/console.h"
 #include "runner/core/high_score.h"
 #include "runner/data/buffer_builtins.h"
@@ -43,7 +44,7 @@ const BuiltinGroup kGroups[] = {
     {"Misc..", InitMiscFunctions},
     {"Time..", InitTimeFunctions},
     {"DS..", InitDSFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", InitSoundFunctions},
     {"Physics..", nullptr},
     {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},

@@ -32,6 +32,7 @@
 #include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
+#include "runner/video/video_player.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void Shutdown() {
     g_JobManager = nullptr;
     IO_Shutdown();
     Profiler_Shutdown();
+    // The video's threads post events and draw into buffers: they stop before those go.
+    Video_Shutdown();
     HighScore_Save();
     Function_FreeAll();
     Room_FreeAll();
