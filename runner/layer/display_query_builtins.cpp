@@ -86,14 +86,17 @@ const BuiltinFunction kRows[] = {
     {"display_get_dpi_x", F_display_get_dpi_x, 0},
     {"display_get_dpi_y", F_display_get_dpi_y, 0},
     {"window_has_focus", F_window_has_focus, 0},
-    {"window_handle", F_window_handle, 0},
-    {"window_device", F_window_device, 0},
     {"device_mouse_x", Builtin_Fixed<1, F_device_mouse_x>, 1},
     {"device_mouse_y", Builtin_Fixed<1, F_device_mouse_y>, 1},
     {"device_mouse_raw_x", Builtin_Fixed<1, F_device_mouse_raw_x>, 1},
     {"device_mouse_raw_y", Builtin_Fixed<1, F_device_mouse_raw_y>, 1},
     {"device_mouse_x_to_gui", Builtin_Fixed<1, F_device_mouse_x_to_gui>, 1},
     {"device_mouse_y_to_gui", Builtin_Fixed<1, F_device_mouse_y_to_gui>, 1},
+};
+
+const BuiltinFunction kWindowHandleRows[] = {
+    {"window_handle", F_window_handle, 0},
+    {"window_device", F_window_device, 0},
 };
 
 } // namespace
@@ -116,4 +119,8 @@ bool Window_HasFocus() {
 
 void DisplayQueryBuiltins_AddRows() {
     Function_AddRows(kRows);
+}
+
+void WindowHandleBuiltins_AddRows() {
+    Function_AddRows(kWindowHandleRows);
 }

@@ -7,3 +7,5 @@ float Display_GetDpiY();
 // The window with the keyboard focus is the main window.
 bool Window_HasFocus();
 void DisplayQueryBuiltins_AddRows();
+// window_handle and window_device (the miscellaneous group).
+void WindowHandleBuiltins_AddRows();

@@ -1,0 +1,5 @@
+// The animated GIF writer's built-ins.
+#pragma once
+
+// gif_add_surface, gif_save, gif_save_buffer and gif_open (the miscellaneous group).
+void GifBuiltins_AddRows();
