@@ -219,6 +219,17 @@ const BuiltinFunction kRows[] = {
 
 } // namespace
 
+void Gif_FreeAll() {
+    for (GifWriter*& gif : g_gifs) {
+        if (!gif) continue;
+        int error = 0;
+        EGifCloseFile(gif->file, &error);
+        delete gif;
+        gif = nullptr;
+    }
+    g_gifs.clear();
+}
+
 void GifBuiltins_AddRows() {
     Function_AddRows(kRows);
 }
