@@ -68,8 +68,10 @@ int32_t FunctionIndexOf(const RValue& value) {
     return Method_GetFunctionIndex(static_cast<const CScriptRef*>(value.pObj));
 }
 
+// The code unit at a position of the code table as a script index, -1 for none.
 int32_t CodeIndex(int32_t position) {
-    return position < 0 ? -1 : kScriptBase + position;
+    const CCode* code = position < 0 ? nullptr : Code_Get(position);
+    return code ? kScriptBase + code->index : -1;
 }
 
 void ViewStruct(const CView& v, RValue* out) {
@@ -320,7 +322,9 @@ void LayerStruct(const CLayer* layer, const InfoFlags& flags, RValue* out) {
     s->AddBool("effectEnabled", layer->effectEnabled, 0);
     s->AddBool("effectToBeEnabled", layer->effectEnabledNext, 0);
     s->AddInt64("shaderID", Tagged(kShaderTag, layer->shader), 0);
-    if (layer->effectParams) {
+    // Every layer of the data file names an effect type; an empty one describes no effect.
+    if (layer->effectParams && layer->effectParams->effectType &&
+        layer->effectParams->effectType[0] != '\0') {
         CHeldValue info;
         EffectInfo(*layer->effectParams, info.Get());
         s->AddRValue("effectInfo", info.Get(), 0);
