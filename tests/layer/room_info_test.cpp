@@ -4,6 +4,7 @@
 #include "runner/core/counted_string.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/draw/sprite.h"
 #include "runner/lib/room_info_builtins.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
@@ -178,6 +179,23 @@ TEST_F(RoomInfoTest, TilesetsDescribeThemselves) {
     EXPECT_EQ(std::string(result.pRefString->text), "ts_tiles");
     ASSERT_EQ(Call("tileset_get_name", {Num(5)}), "");
     EXPECT_EQ(std::string(result.pRefString->text), "<undefined>");
+}
+
+TEST_F(RoomInfoTest, AnimatedTilesListTheirFrames) {
+    // ts_precise: tile 3 shows nothing in frame 1, tile 5 shows tile 6; 100000 us a frame.
+    Load(LayerGame_BuildCollision());
+    ASSERT_EQ(Call("tileset_get_info", {Num(1)}), "");
+    EXPECT_EQ(Member(&result, "frame_length_ms")->val, 100);
+    EXPECT_EQ(Member(&result, "frame_count")->val, 2);
+    EXPECT_EQ(Member(&result, "width")->val, 0) << "no page entry, no bitmap";
+    const RValue* frames = Member(&result, "frames");
+    const RValue* five = Member(frames, "5");
+    ASSERT_EQ(Length(five), 2);
+    EXPECT_EQ(Item(five, 0)->val, 5);
+    EXPECT_EQ(Item(five, 1)->val, 6);
+    for (const char* still : {"0", "1", "3", "4", "6", "7"})
+        EXPECT_EQ(Member(frames, still), nullptr) << still;
+    Sprite_FreeAll();
 }
 
 } // namespace
