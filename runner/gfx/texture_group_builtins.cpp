@@ -205,8 +205,7 @@ void texture_is_ready(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVa
     SetNumber(result, ready ? 1 : 0);
 }
 
-void texture_debug_messages(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                            RValue* args) {
+void texture_debug_messages(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     SetNumber(result, -1);
     g_TextureDebugMessages = Arg_GetInt32(args, 0);
 }

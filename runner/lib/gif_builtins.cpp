@@ -74,14 +74,13 @@ void F_gif_open(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* a
     uint8_t background = 0;
     if (argc >= 3) {
         const uint32_t colour = uint32_t(Arg_GetInt32(a, 2));
-        background = GifPalette_FixedIndex(colour & 0xFF, (colour >> 8) & 0xFF,
-                                           (colour >> 16) & 0xFF);
+        background =
+            GifPalette_FixedIndex(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     }
     const int32_t id = FreeEntry();
     const int32_t buffer = Buffer_Create(kBufferSize, kBufferGrow, 1);
     int error = 0;
-    GifFileType* file =
-        EGifOpen(reinterpret_cast<void*>(intptr_t(buffer)), WriteToBuffer, &error);
+    GifFileType* file = EGifOpen(reinterpret_cast<void*>(intptr_t(buffer)), WriteToBuffer, &error);
     if (!file) {
         Buffer_Delete(buffer);
         return;
@@ -120,8 +119,8 @@ void AddFrameExtensions(SavedImage* frame, int32_t delay) {
 void F_gif_add_surface(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* a) {
     Result_SetReal(r, -1);
     const int32_t id = Arg_GetInt32(a, 0);
-    const int32_t surface =
-        Arg_GetHandleValidated(a, 1, REF_TAG_SURFACE, [](int32_t) { return true; }, true, false);
+    const int32_t surface = Arg_GetHandleValidated(
+        a, 1, REF_TAG_SURFACE, [](int32_t) { return true; }, true, false);
     const int32_t delay = Arg_GetInt32(a, 2);
     int32_t x = 0, y = 0;
     if (argc >= 5) {
@@ -145,8 +144,8 @@ void F_gif_add_surface(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RV
         return;
     }
     const int32_t sw = GR_Surface_GetWidth(surface), sh = GR_Surface_GetHeight(surface);
-    uint8_t* source = GR_Texture_ReadPixelsEx(GR_Texture_GetGPU(GR_Surface_GetTexture(surface)), 0,
-                                              0, sw, sh);
+    uint8_t* source =
+        GR_Texture_ReadPixelsEx(GR_Texture_GetGPU(GR_Surface_GetTexture(surface)), 0, 0, sw, sh);
     Result_SetReal(r, 0);
     if (!source) return;
     // The frame's pixels: the surface's region from (x, y); outside the surface none.

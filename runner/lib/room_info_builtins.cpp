@@ -375,8 +375,7 @@ void F_room_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
     s->AddInt("height", room->height, 0);
     s->AddBool("persistent", room->persistent, 0);
     s->AddInt("colour", int32_t(room->colour), 0);
-    s->AddInt("creationCode",
-              room->creationCode ? kScriptBase + room->creationCode->index : -1, 0);
+    s->AddInt("creationCode", room->creationCode ? kScriptBase + room->creationCode->index : -1, 0);
     s->AddBool("physicsWorld", room->physicsEnabled, 0);
     s->AddInt("physicsGravityX", room->gravityX, 0);
     s->AddInt("physicsGravityY", room->gravityY, 0);

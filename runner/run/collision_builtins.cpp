@@ -1,6 +1,6 @@
 // The collision, instance-counting and motion built-ins over the run loop's commands: targets
-// from numbers, instance and object references or a tilemap's reference, instances answered as references or -4, and
-// the list forms appending their hits to a ds_list, optionally by distance.
+// from numbers, instance and object references or a tilemap's reference, instances answered as
+// references or -4, and the list forms appending their hits to a ds_list, optionally by distance.
 #include "runner/run/collision_builtins.h"
 
 #include <algorithm>
@@ -193,10 +193,10 @@ void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32
 
 void F_instance_place(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        TilemapResult(r,
-                      Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map,
-                                            nullptr, true),
-                      map);
+        TilemapResult(
+            r,
+            Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr, true),
+            map);
         return;
     }
     InstanceResult(r, Command_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
@@ -328,8 +328,7 @@ const BuiltinFunction kRows[] = {
     Row<9, F_ShapeList<Command_CollisionEllipse, Tilemap_CollisionEllipse, false>>(
         "collision_ellipse_list"),
     Row<7, F_Shape<Command_CollisionLine, Tilemap_CollisionLine>>("collision_line"),
-    Row<9, F_ShapeList<Command_CollisionLine, Tilemap_CollisionLine, true>>(
-        "collision_line_list"),
+    Row<9, F_ShapeList<Command_CollisionLine, Tilemap_CollisionLine, true>>("collision_line_list"),
     Row<3, F_instance_place>("instance_place"),
     Row<5, F_instance_place_list>("instance_place_list"),
     Row<3, F_instance_position>("instance_position"),

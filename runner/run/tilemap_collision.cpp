@@ -119,8 +119,7 @@ bool Probe(int32_t elementId, const char* missingTileset, TilemapProbe* t) {
 template <class Visit>
 bool ForCells(const TilemapProbe& t, float minX, float minY, float maxX, float maxY,
               Visit&& visit) {
-    const float lastColumn =
-        std::min((maxX - t.originX) / t.tileWidth, float(t.map->width - 1));
+    const float lastColumn = std::min((maxX - t.originX) / t.tileWidth, float(t.map->width - 1));
     const float lastRow = std::min((maxY - t.originY) / t.tileHeight, float(t.map->height - 1));
     const float firstColumn = std::trunc(std::max((minX - t.originX) / t.tileWidth, 0.0f));
     const float firstRow = std::trunc(std::max((minY - t.originY) / t.tileHeight, 0.0f));
@@ -150,8 +149,7 @@ void Span(float lo, float hi, float start, float size, int64_t* first, int64_t* 
 
 bool Overlaps(const TilemapProbe& t, float left, float top, float minX, float minY, float maxX,
               float maxY) {
-    return left + t.tileWidth > minX && left <= maxX && top + t.tileHeight > minY &&
-           top <= maxY;
+    return left + t.tileWidth > minX && left <= maxX && top + t.tileHeight > minY && top <= maxY;
 }
 
 bool InEllipse(float x, float y, float x1, float y1, float x2, float y2) {
@@ -250,16 +248,16 @@ bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int32_t eleme
     const float minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const float minY = std::min(y1, y2), maxY = std::max(y1, y2);
     const bool exact = precise && t.Precise();
-    const bool hit = ForCells(t, minX, minY, maxX, maxY, [&](int32_t c, int32_t r, uint32_t cell,
-                                                             uint32_t shown) {
-        if (!exact) return true;
-        const float left = t.CellLeft(c), top = t.CellTop(r);
-        if (!Overlaps(t, left, top, minX, minY, maxX, maxY)) return false;
-        Point p[4];
-        t.Corners(cell, shown, p);
-        return PreciseArea(t, p, left, top, minX, minY, maxX, maxY,
-                           [](float, float) { return true; });
-    });
+    const bool hit = ForCells(t, minX, minY, maxX, maxY,
+                              [&](int32_t c, int32_t r, uint32_t cell, uint32_t shown) {
+                                  if (!exact) return true;
+                                  const float left = t.CellLeft(c), top = t.CellTop(r);
+                                  if (!Overlaps(t, left, top, minX, minY, maxX, maxY)) return false;
+                                  Point p[4];
+                                  t.Corners(cell, shown, p);
+                                  return PreciseArea(t, p, left, top, minX, minY, maxX, maxY,
+                                                     [](float, float) { return true; });
+                              });
     return hit && Met(t, list);
 }
 
@@ -271,20 +269,20 @@ bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int32_t el
     const float minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const float minY = std::min(y1, y2), maxY = std::max(y1, y2);
     const bool exact = precise && t.Precise();
-    const bool hit = ForCells(t, minX, minY, maxX, maxY, [&](int32_t c, int32_t r, uint32_t cell,
-                                                             uint32_t shown) {
-        const float left = t.CellLeft(c), top = t.CellTop(r);
-        if (!exact) {
-            const float box[4] = {left, top, left + t.tileWidth - 1, top + t.tileHeight - 1};
-            return Sprite_EllipseOverlapsRect(box, minX, minY, maxX, maxY);
-        }
-        if (!Overlaps(t, left, top, minX, minY, maxX, maxY)) return false;
-        Point p[4];
-        t.Corners(cell, shown, p);
-        return PreciseArea(t, p, left, top, minX, minY, maxX, maxY, [&](float px, float py) {
-            return InEllipse(px, py, minX, minY, maxX, maxY);
+    const bool hit = ForCells(
+        t, minX, minY, maxX, maxY, [&](int32_t c, int32_t r, uint32_t cell, uint32_t shown) {
+            const float left = t.CellLeft(c), top = t.CellTop(r);
+            if (!exact) {
+                const float box[4] = {left, top, left + t.tileWidth - 1, top + t.tileHeight - 1};
+                return Sprite_EllipseOverlapsRect(box, minX, minY, maxX, maxY);
+            }
+            if (!Overlaps(t, left, top, minX, minY, maxX, maxY)) return false;
+            Point p[4];
+            t.Corners(cell, shown, p);
+            return PreciseArea(t, p, left, top, minX, minY, maxX, maxY, [&](float px, float py) {
+                return InEllipse(px, py, minX, minY, maxX, maxY);
+            });
         });
-    });
     return hit && Met(t, list);
 }
 
@@ -299,27 +297,27 @@ bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t eleme
     }
     const float minY = std::min(y1, y2), maxY = std::max(y1, y2);
     const bool exact = precise && t.Precise();
-    const bool hit = ForCells(t, x1, minY, x2, maxY, [&](int32_t c, int32_t r, uint32_t cell,
-                                                         uint32_t shown) {
-        const float left = t.CellLeft(c), top = t.CellTop(r);
-        const float right = left + t.tileWidth - 1, bottom = top + t.tileHeight - 1;
-        if (!exact) {
-            const float box[4] = {left, top, right, bottom};
-            return Sprite_LineOverlapsRect(box, x1, y1, x2, y2);
-        }
-        if (!Overlaps(t, left, top, x1, minY, x2, maxY)) return false;
-        float cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
-        if (x1 != x2) {
-            const float slope = (y2 - y1) / (x2 - x1);
-            if (x1 < left) cx1 = left, cy1 = y1 + (left - x1) * slope;
-            if (x2 > right) cx2 = right, cy2 = y1 + (right - x1) * slope;
-            if ((cy1 < top && cy2 < top) || (cy1 >= bottom + 1 && cy2 >= bottom + 1))
-                return false;
-        }
-        Point p[4];
-        t.Corners(cell, shown, p);
-        return PreciseLine(t, p, left, top, cx1, cy1, cx2, cy2);
-    });
+    const bool hit =
+        ForCells(t, x1, minY, x2, maxY, [&](int32_t c, int32_t r, uint32_t cell, uint32_t shown) {
+            const float left = t.CellLeft(c), top = t.CellTop(r);
+            const float right = left + t.tileWidth - 1, bottom = top + t.tileHeight - 1;
+            if (!exact) {
+                const float box[4] = {left, top, right, bottom};
+                return Sprite_LineOverlapsRect(box, x1, y1, x2, y2);
+            }
+            if (!Overlaps(t, left, top, x1, minY, x2, maxY)) return false;
+            float cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+            if (x1 != x2) {
+                const float slope = (y2 - y1) / (x2 - x1);
+                if (x1 < left) cx1 = left, cy1 = y1 + (left - x1) * slope;
+                if (x2 > right) cx2 = right, cy2 = y1 + (right - x1) * slope;
+                if ((cy1 < top && cy2 < top) || (cy1 >= bottom + 1 && cy2 >= bottom + 1))
+                    return false;
+            }
+            Point p[4];
+            t.Corners(cell, shown, p);
+            return PreciseLine(t, p, left, top, cx1, cy1, cx2, cy2);
+        });
     return hit && Met(t, list);
 }
 
@@ -335,37 +333,36 @@ bool Tilemap_InstancePlace(VVObjectBase* selfObject, float x, float y, int32_t e
         TilemapProbe t;
         if (!Probe(elementId, "Tilemap_InstancePlace() - could not find tileset for this map", &t))
             return false;
-        const float box[4] = {self->bbox_left, self->bbox_top, self->bbox_right,
-                              self->bbox_bottom};
+        const float box[4] = {self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom};
         const float mapRight = t.originX + t.tileWidth * float(t.map->width);
         const float mapBottom = t.originY + t.tileHeight * float(t.map->height);
         const float minX = std::max(box[0], t.originX), maxX = std::min(box[2], mapRight);
         const float minY = std::max(box[1], t.originY), maxY = std::min(box[3], mapBottom);
         if (minX > maxX || minY > maxY) return false;
-        const bool exact = precise && (t.Precise() || own->collisionKind == SPRITE_COLLISION_PRECISE);
+        const bool exact =
+            precise && (t.Precise() || own->collisionKind == SPRITE_COLLISION_PRECISE);
         const int32_t frame = int32_t(std::floor(self->GetImageIndex()));
-        hit = ForCells(t, minX, minY, maxX, maxY, [&](int32_t c, int32_t r, uint32_t cell,
-                                                      uint32_t shown) {
-            const float left = t.CellLeft(c), top = t.CellTop(r);
-            if (exact) {
-                Point p[4];
-                t.Corners(cell, shown, p);
-                return PreciseArea(t, p, left, top, box[0], box[1], box[2], box[3],
-                                   [&](float px, float py) {
-                                       return own->PreciseCollidePoint(
-                                           frame, box, int32_t(self->x), int32_t(self->y),
-                                           self->image_xscale, self->image_yscale,
-                                           self->image_angle, px + 0.5f, py + 0.5f);
-                                   });
-            }
-            // The boxes with rounding; the cell's far edges are exclusive.
-            const float lo = std::floor(std::max(box[0], left) + 0.49999f);
-            const float hi = std::floor(std::min(box[2], left + t.tileWidth) + 0.5f);
-            if (lo == hi) return false;
-            const float top0 = std::floor(std::max(box[1], top) + 0.49999f);
-            const float bottom0 = std::floor(std::min(box[3], top + t.tileHeight) + 0.5f);
-            return top0 != bottom0;
-        });
+        hit = ForCells(
+            t, minX, minY, maxX, maxY, [&](int32_t c, int32_t r, uint32_t cell, uint32_t shown) {
+                const float left = t.CellLeft(c), top = t.CellTop(r);
+                if (exact) {
+                    Point p[4];
+                    t.Corners(cell, shown, p);
+                    return PreciseArea(
+                        t, p, left, top, box[0], box[1], box[2], box[3], [&](float px, float py) {
+                            return own->PreciseCollidePoint(
+                                frame, box, int32_t(self->x), int32_t(self->y), self->image_xscale,
+                                self->image_yscale, self->image_angle, px + 0.5f, py + 0.5f);
+                        });
+                }
+                // The boxes with rounding; the cell's far edges are exclusive.
+                const float lo = std::floor(std::max(box[0], left) + 0.49999f);
+                const float hi = std::floor(std::min(box[2], left + t.tileWidth) + 0.5f);
+                if (lo == hi) return false;
+                const float top0 = std::floor(std::max(box[1], top) + 0.49999f);
+                const float bottom0 = std::floor(std::min(box[3], top + t.tileHeight) + 0.5f);
+                return top0 != bottom0;
+            });
         if (hit) Met(t, list);
     }
     return hit;

@@ -27,5 +27,5 @@ bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int32_t el
 bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t elementId,
                            CDS_List* list, bool precise);
 // Self's mask with self moved to (x, y); self's position and box are put back exactly.
-bool Tilemap_InstancePlace(VVObjectBase* self, float x, float y, int32_t elementId,
-                           CDS_List* list, bool precise);
+bool Tilemap_InstancePlace(VVObjectBase* self, float x, float y, int32_t elementId, CDS_List* list,
+                           bool precise);

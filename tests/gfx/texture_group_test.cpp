@@ -162,8 +162,7 @@ TEST_F(TextureGroupBuiltinsTest, GroupsLoadAndUnloadByName) {
     EXPECT_EQ(Number("texturegroup_get_status", {&missing}), -1);
     EXPECT_THAT(console.text,
                 HasSubstr("texturegroup_load(): Texture group \"nothing\" not found\n"));
-    EXPECT_THAT(console.text,
-                HasSubstr("texturegroup_load(): Texture group nothing not found\n"));
+    EXPECT_THAT(console.text, HasSubstr("texturegroup_load(): Texture group nothing not found\n"));
 
     RValue tilesets{};
     Call(&tilesets, "texturegroup_get_tilesets", {&grp});
@@ -194,8 +193,7 @@ TEST_F(TextureGroupBuiltinsTest, ListsFixedResultsAndQuietRefusals) {
     EXPECT_EQ(sprites.pRefArray->length, 0);
     RValue_Free(&sprites);
     EXPECT_EQ(console.text, "");
-    const std::string needsName =
-        ScriptError_Of([&] { Number("texturegroup_get_textures", {}); });
+    const std::string needsName = ScriptError_Of([&] { Number("texturegroup_get_textures", {}); });
     EXPECT_THAT(needsName, HasSubstr("texturegroup_get_textures() - needs the name of the "
                                      "texture group"));
     console.text.clear();

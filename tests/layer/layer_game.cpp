@@ -568,8 +568,8 @@ std::vector<uint8_t> LayerGame_BuildCollision() {
     };
     w.AddSprite(sprite("spr_tiles", 16, 8, 1, pattern));
     w.AddSprite(sprite("spr_boxes", 16, 8, 0, full));
-    SpriteRecord probe = sprite("spr_probe", 5, 3, 1,
-                                {kCollisionProbe[0], kCollisionProbe[1], kCollisionProbe[2]});
+    SpriteRecord probe =
+        sprite("spr_probe", 5, 3, 1, {kCollisionProbe[0], kCollisionProbe[1], kCollisionProbe[2]});
     probe.xOrigin = 2;
     probe.yOrigin = 1;
     w.AddSprite(probe);

@@ -119,20 +119,23 @@ TEST_F(RoomInfoTest, FlagsLeaveTheirPartsOut) {
     };
     // The flags given are true up to the last one, which is false.
     const Case cases[] = {
-        {1, false, true, true, true, true},
-        {2, true, false, true, true, true},
-        {3, true, true, false, false, false},
-        {4, true, true, true, false, false},
+        {1, false, true, true, true, true},   {2, true, false, true, true, true},
+        {3, true, true, false, false, false}, {4, true, true, true, false, false},
         {5, true, true, true, true, false},
     };
     auto info = [this](int32_t given) {
         const TestValue on = Num(1), off = Num(0);
         switch (given) {
-        case 1: return Call("room_get_info", {Num(0), off});
-        case 2: return Call("room_get_info", {Num(0), on, off});
-        case 3: return Call("room_get_info", {Num(0), on, on, off});
-        case 4: return Call("room_get_info", {Num(0), on, on, on, off});
-        default: return Call("room_get_info", {Num(0), on, on, on, on, off});
+        case 1:
+            return Call("room_get_info", {Num(0), off});
+        case 2:
+            return Call("room_get_info", {Num(0), on, off});
+        case 3:
+            return Call("room_get_info", {Num(0), on, on, off});
+        case 4:
+            return Call("room_get_info", {Num(0), on, on, on, off});
+        default:
+            return Call("room_get_info", {Num(0), on, on, on, on, off});
         }
     };
     for (const Case& c : cases) {

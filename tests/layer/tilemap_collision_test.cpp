@@ -8,17 +8,17 @@
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/sprite.h"
-#include "runner/core/instance_id_map.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/tilemap.h"
 #include "runner/lib/motion_builtins.h"
 #include "runner/run/collision_builtins.h"
+#include "runner/run/game_flow.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
-#include "runner/run/game_flow.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 
@@ -70,10 +70,17 @@ class TilemapCollisionTest : public LayerGameTest {
         const float fx = (i + 0.5f) / kTile, fy = (j + 0.5f) / kTile;
         float a = fx, b = fy;
         switch (cell >> 30) {
-        case 1: a = fy, b = 1 - fx; break;
-        case 2: a = 1 - fx, b = 1 - fy; break;
-        case 3: a = 1 - fy, b = fx; break;
-        default: break;
+        case 1:
+            a = fy, b = 1 - fx;
+            break;
+        case 2:
+            a = 1 - fx, b = 1 - fy;
+            break;
+        case 3:
+            a = 1 - fy, b = fx;
+            break;
+        default:
+            break;
         }
         if (cell & TILE_FLIP) b = 1 - b;
         if (cell & TILE_MIRROR) a = 1 - a;
@@ -145,7 +152,8 @@ TEST_F(TilemapCollisionTest, PointsMeetTheTileUnderThem) {
                 ASSERT_EQ(Call("position_meeting", {Num(x), Num(y), MapRef(map)}), "");
                 const bool want = Oracle([&](int32_t px, int32_t py) { return px == x && py == y; },
                                          map == precise);
-                ASSERT_EQ(Number() != 0, want) << x << "," << y << (map == precise ? " precise" : "");
+                ASSERT_EQ(Number() != 0, want)
+                    << x << "," << y << (map == precise ? " precise" : "");
             }
 }
 
@@ -159,23 +167,24 @@ TEST_F(TilemapCollisionTest, RectanglesAndEllipsesAgreeWithTheOracle) {
         const bool bits = exact && map == precise;
         SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " " << x2 << "," << y2 << " exact "
                                         << exact << (map == precise ? " precise" : " boxes"));
-        ASSERT_EQ(Call("collision_rectangle", {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(map),
-                                               Num(exact), Num(0)}),
+        ASSERT_EQ(Call("collision_rectangle",
+                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(map), Num(exact), Num(0)}),
                   "");
-        EXPECT_EQ(Met(map), Oracle([&](int32_t px, int32_t py) {
-                      return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-                  },
-                                   bits));
-        ASSERT_EQ(Call("collision_ellipse", {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(map),
-                                             Num(exact), Num(0)}),
+        EXPECT_EQ(Met(map),
+                  Oracle([&](int32_t px,
+                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
+                         bits));
+        ASSERT_EQ(Call("collision_ellipse",
+                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(map), Num(exact), Num(0)}),
                   "");
         const float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
         const float rx = (x2 - x1) / 2.0f, ry = (y2 - y1) / 2.0f;
-        EXPECT_EQ(Met(map), Oracle([&](int32_t px, int32_t py) {
-                      const float ex = (px - cx) / rx, ey = (py - cy) / ry;
-                      return ex * ex + ey * ey <= 1.0f;
-                  },
-                                   bits));
+        EXPECT_EQ(Met(map), Oracle(
+                                [&](int32_t px, int32_t py) {
+                                    const float ex = (px - cx) / rx, ey = (py - cy) / ry;
+                                    return ex * ex + ey * ey <= 1.0f;
+                                },
+                                bits));
     }
 }
 
@@ -184,21 +193,22 @@ TEST_F(TilemapCollisionTest, StraightLinesAgreeWithTheOracle) {
         for (int32_t at = 0; at < 26; ++at)
             for (int32_t from = 0; from < 24; from += 5) {
                 const int32_t to = from + 6;
-                SCOPED_TRACE(testing::Message() << at << " " << from << (map == precise ? " p" : ""));
-                ASSERT_EQ(Call("collision_line", {Num(to), Num(at), Num(from), Num(at),
-                                                  MapRef(map), Num(1), Num(0)}),
+                SCOPED_TRACE(testing::Message()
+                             << at << " " << from << (map == precise ? " p" : ""));
+                ASSERT_EQ(Call("collision_line",
+                               {Num(to), Num(at), Num(from), Num(at), MapRef(map), Num(1), Num(0)}),
                           "");
-                EXPECT_EQ(Met(map), Oracle([&](int32_t px, int32_t py) {
-                              return py == at && px >= from && px <= to;
-                          },
-                                           map == precise));
-                ASSERT_EQ(Call("collision_line", {Num(at), Num(from), Num(at), Num(to),
-                                                  MapRef(map), Num(1), Num(0)}),
+                EXPECT_EQ(Met(map),
+                          Oracle([&](int32_t px,
+                                     int32_t py) { return py == at && px >= from && px <= to; },
+                                 map == precise));
+                ASSERT_EQ(Call("collision_line",
+                               {Num(at), Num(from), Num(at), Num(to), MapRef(map), Num(1), Num(0)}),
                           "");
-                EXPECT_EQ(Met(map), Oracle([&](int32_t px, int32_t py) {
-                              return px == at && py >= from && py <= to;
-                          },
-                                           map == precise));
+                EXPECT_EQ(Met(map),
+                          Oracle([&](int32_t px,
+                                     int32_t py) { return px == at && py >= from && py <= to; },
+                                 map == precise));
             }
 }
 
@@ -212,11 +222,13 @@ TEST_F(TilemapCollisionTest, PlacedInstancesMeetByMaskOrByBoxAndStayWhereTheyWer
                                         probe->bbox_bottom};
             CallAs(probe, "instance_place", x, y, precise);
             // The probe's own mask placed with its origin (2, 1) at (x, y).
-            EXPECT_EQ(Met(precise), Oracle([&](int32_t px, int32_t py) {
-                          const int32_t u = px - x + 2, v = py - y + 1;
-                          return u >= 0 && u < 5 && v >= 0 && v < 3 && kCollisionProbe[v][u] == '#';
-                      },
-                                             true));
+            EXPECT_EQ(Met(precise), Oracle(
+                                        [&](int32_t px, int32_t py) {
+                                            const int32_t u = px - x + 2, v = py - y + 1;
+                                            return u >= 0 && u < 5 && v >= 0 && v < 3 &&
+                                                   kCollisionProbe[v][u] == '#';
+                                        },
+                                        true));
             EXPECT_EQ(probe->x, 0);
             EXPECT_EQ(probe->y, 0);
             EXPECT_EQ(probe->bbox_left, boxBefore[0]);
@@ -228,10 +240,12 @@ TEST_F(TilemapCollisionTest, PlacedInstancesMeetByMaskOrByBoxAndStayWhereTheyWer
         for (int32_t y = 0; y < 26; ++y) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
             CallAs(block, "place_meeting", x, y, boxes);
-            EXPECT_EQ(result.val != 0, Oracle([&](int32_t qx, int32_t qy) {
-                          return qx >= x - 2 && qx < x + 3 && qy >= y - 1 && qy < y + 2;
-                      },
-                                  false));
+            EXPECT_EQ(result.val != 0, Oracle(
+                                           [&](int32_t qx, int32_t qy) {
+                                               return qx >= x - 2 && qx < x + 3 && qy >= y - 1 &&
+                                                      qy < y + 2;
+                                           },
+                                           false));
         }
 }
 
@@ -242,34 +256,34 @@ TEST_F(TilemapCollisionTest, FramesMasksMissingTilesetsAndMoveAndCollide) {
     for (int32_t n = 0; n < 200; ++n) {
         const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
         const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
-        ASSERT_EQ(Call("collision_rectangle", {Num(x1), Num(y1), Num(x2), Num(y2),
-                                               MapRef(precise), Num(1), Num(0)}),
+        ASSERT_EQ(Call("collision_rectangle",
+                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
                   "");
-        EXPECT_EQ(Met(precise), Oracle([&](int32_t px, int32_t py) {
-                      return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-                  },
-                                       true, 1))
+        EXPECT_EQ(Met(precise),
+                  Oracle([&](int32_t px,
+                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
+                         true, 1))
             << x1 << "," << y1;
     }
     precise->frame = 0;
 
     // A global mask of 0 empties every tilemap.
     ASSERT_EQ(Call("tilemap_set_global_mask", {Num(0)}), "");
-    ASSERT_EQ(Call("collision_rectangle", {Num(0), Num(0), Num(60), Num(60), MapRef(boxes),
-                                           Num(0), Num(0)}),
+    ASSERT_EQ(Call("collision_rectangle",
+                   {Num(0), Num(0), Num(60), Num(60), MapRef(boxes), Num(0), Num(0)}),
               "");
     EXPECT_EQ(Number(), -4);
     ASSERT_EQ(Call("tilemap_set_global_mask", {Num(0x7FFFFFFF)}), "");
 
     // A tilemap without a tileset raises the test's text.
-    ASSERT_EQ(Call("layer_tilemap_create",
-                   {Text("Things"), Num(0), Num(0), Num(40), Num(2), Num(2)}),
-              "");
+    ASSERT_EQ(
+        Call("layer_tilemap_create", {Text("Things"), Num(0), Num(0), Num(40), Num(2), Num(2)}),
+        "");
     const int32_t loose = int32_t(Number());
     EXPECT_EQ(Call("collision_point", {Num(1), Num(1), Ref(kTilemapTag, loose), Num(1), Num(0)}),
               "Tilemap_PointPlace() - could not find tileset for this map");
-    EXPECT_EQ(Call("collision_line", {Num(0), Num(0), Num(3), Num(3), Ref(kTilemapTag, loose),
-                                      Num(1), Num(0)}),
+    EXPECT_EQ(Call("collision_line",
+                   {Num(0), Num(0), Num(3), Num(3), Ref(kTilemapTag, loose), Num(1), Num(0)}),
               "Tilemap_CollisionLine() - could not find tileset for this map");
 
     // move_and_collide towards the boxes stops short of them and lists the tilemap once.

@@ -2,12 +2,12 @@
 // the learned palette, saved to the save area or a buffer, and read back by PIL (frames, delays,
 // looping and control blocks, local colour tables, pixels).
 #include "runner/core/console.h"
-#include "runner/lib/gif_builtins.h"
+#include "runner/core/memory_manager.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_readback.h"
 #include "runner/gfx/texture_table.h"
-#include "runner/core/memory_manager.h"
+#include "runner/lib/gif_builtins.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"
@@ -264,8 +264,7 @@ TEST_F(GifWriterTest, SmallLearnedFramesAndOtherFormatsAddNothing) {
 
     auto wide = Surface(10, 10, 0, 0, 0, 0, 0, 0, 10);
     TV zero = Real(0), quality = Real(0);
-    EXPECT_EQ(Number(Call("gif_add_surface", {&id, &wide->v, &delay, &zero, &zero, &quality})),
-              -1);
+    EXPECT_EQ(Number(Call("gif_add_surface", {&id, &wide->v, &delay, &zero, &zero, &quality})), -1);
     EXPECT_NE(console.text.find("gif_add_surface - can't add surface with format "
                                 "surface_r32float, must be surface_rgba8unorm\n"),
               std::string::npos);

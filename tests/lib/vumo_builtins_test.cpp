@@ -1,6 +1,7 @@
 // The Vumo group's own rows and the platform stubs through the registry: the fixed answers of
 // other platforms and the tile notices, analytics pairs, the cloud entry points, the display
 // and device-mouse queries, and the platform variables.
+#include "runner/code/builtin_registry.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/data/async_request.h"
 #include "runner/input/io_state.h"
@@ -9,7 +10,6 @@
 #include "runner/lib/os_system.h"
 #include "runner/lib/os_variables.h"
 #include "runner/lib/platform_stub_rows.h"
-#include "runner/code/builtin_registry.h"
 #include "tests/data/builtin_fixture.h"
 
 #include <functional>
@@ -69,17 +69,46 @@ TEST_F(VumoBuiltinTest, AnalyticsPairsMustBeAStringAndAPlainNumber) {
         std::function<std::unique_ptr<TV>()> call;
         bool malformed;
     };
-    auto ext = [](std::initializer_list<RValue*> args) { return Call("analytics_event_ext", args); };
+    auto ext = [](std::initializer_list<RValue*> args) {
+        return Call("analytics_event_ext", args);
+    };
     const Case cases[] = {
         {"name only", [&] { return ext({&Str("start")}); }, false},
-        {"one pair", [&] { return ext({&Str("start"), &Str("level"), &Real(3)}); }, false},
-        {"lone trailing argument", [&] { return ext({&Str("start"), &Str("level")}); }, false},
-        {"string value", [&] { return ext({&Str("start"), &Str("level"), &Str("3")}); }, true},
-        {"int64 value", [&] { return ext({&Str("start"), &Str("level"), &I64(3)}); }, true},
-        {"bool value", [&] { return ext({&Str("start"), &Str("level"), &Bool(true)}); }, true},
-        {"number key", [&] { return ext({&Str("start"), &Real(1), &Real(3)}); }, true},
+        {"one pair",
+         [&] {
+             return ext({&Str("start"), &Str("level"), &Real(3)});
+         },
+         false},
+        {"lone trailing argument",
+         [&] {
+             return ext({&Str("start"), &Str("level")});
+         },
+         false},
+        {"string value",
+         [&] {
+             return ext({&Str("start"), &Str("level"), &Str("3")});
+         },
+         true},
+        {"int64 value",
+         [&] {
+             return ext({&Str("start"), &Str("level"), &I64(3)});
+         },
+         true},
+        {"bool value",
+         [&] {
+             return ext({&Str("start"), &Str("level"), &Bool(true)});
+         },
+         true},
+        {"number key",
+         [&] {
+             return ext({&Str("start"), &Real(1), &Real(3)});
+         },
+         true},
         {"second pair bad",
-         [&] { return ext({&Str("start"), &Str("a"), &Real(1), &Str("b"), &I32(2)}); }, true},
+         [&] {
+             return ext({&Str("start"), &Str("a"), &Real(1), &Str("b"), &I32(2)});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,12 +169,9 @@ TEST(OsVariables, AreReadOnlyAndAnswerThePlatform) {
         const char* name;
         double value;
     };
-    const Case cases[] = {{"os_type", 0},
-                          {"os_device", -1},
-                          {"os_browser", -1},
-                          {"os_version", OS_GetVersionNumber()},
-                          {"browser_width", 0},
-                          {"browser_height", 0}};
+    const Case cases[] = {{"os_type", 0},       {"os_device", -1},
+                          {"os_browser", -1},   {"os_version", OS_GetVersionNumber()},
+                          {"browser_width", 0}, {"browser_height", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t slot = Variable_BuiltIn_Find(c.name);
