@@ -13,6 +13,11 @@ constexpr int32_t IDIGNORE = 5;
 // IDCANCEL when no box can be shown (no display).
 int32_t OsDialog_MessageBox(const char* captionUtf8, const char* textUtf8);
 
-// Shows a modal error box with an Abort button, and an Ignore button when ignoring is allowed;
-// IDABORT or IDIGNORE, IDCANCEL when no box can be shown.
+// The error box's Copy and Clear buttons.
+constexpr int32_t IDC_ERROR_COPY = 1063;
+constexpr int32_t IDC_ERROR_CLEAR = 1064;
+
+// Shows a modal error box with Abort, Ignore when ignoring is allowed, Copy and Clear; the
+// button pressed (IDABORT, IDIGNORE, IDC_ERROR_COPY or IDC_ERROR_CLEAR), IDCANCEL when no box
+// can be shown.
 int32_t OsDialog_ErrorBox(const char* captionUtf8, const char* textUtf8, bool ignoreAllowed);

@@ -6,6 +6,7 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
 #include "runner/core/console.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/draw/sprite.h"
@@ -72,33 +73,43 @@ bool Ready(int32_t id) {
     return row && row->gpu && !row->borrowed && (row->gpu->flags & GPU_TEXTURE_RESIDENT);
 }
 
-void texturegroup_load(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
-    const char* name = Arg_GetString(args, 0);
+// The group named by a string argument; -1 quietly for another kind, -1 after the message for a
+// name that no group has.
+int32_t NamedGroup(RValue* args, const char* notFound) {
+    if (args[0].Kind() != VALUE_STRING) return -1;
     const int32_t group = GroupArg(args, 0);
-    if (group < 0) {
-        RunnerConsole->Output("texturegroup_load(): Texture group \"%s\" not found\n", name);
-        SetNumber(result, -1);
-        return;
-    }
+    if (group < 0) RunnerConsole->Output(notFound, Arg_GetString(args, 0));
+    return group;
+}
+
+void texturegroup_load(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+    SetNumber(result, -1);
+    const int32_t group = NamedGroup(args, "texturegroup_load(): Texture group \"%s\" not found\n");
+    if (group < 0) return;
     const bool upload = argc < 2 || Arg_GetBool(args, 1);
     TextureLoadManager& manager = Manager();
     SetNumber(result, manager.LoadGroup(group, upload, manager.async) ? 0 : -1);
 }
 
 void texturegroup_unload(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    const int32_t group = GroupArg(args, 0);
+    const int32_t group = NamedGroup(args, "texturegroup_load(): Texture group %s not found\n");
     SetNumber(result, group >= 0 && Manager().UnloadGroup(group) ? 0 : -1);
 }
 
 void texturegroup_get_status(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    const int32_t status = TextureGroup_GetStatus(GroupArg(args, 0));
+    SetNumber(result, -1);
+    const int32_t group = NamedGroup(args, "texturegroup_load(): Texture group %s not found\n");
+    if (group < 0) return;
+    const int32_t status = TextureGroup_GetStatus(group);
     if (status == TEXTURE_GROUP_UNKNOWN)
         RunnerConsole->Output("texturegroup_load(): Texture group %s status can't be determined\n",
                               Arg_GetString(args, 0));
     SetNumber(result, status);
 }
 
-void texturegroup_set_mode(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+void texturegroup_set_mode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                           RValue* args) {
+    SetNumber(result, -1);
     TextureLoadManager& manager = Manager();
     manager.autoLoad = !Arg_GetBool(args, 0);
     if (argc > 1) manager.debug = Arg_GetBool(args, 1);
@@ -113,8 +124,14 @@ void texturegroup_set_mode(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, 
             sprite);
 }
 
-// The group's list as an array of numbers; an unknown group gives an empty array.
-void GroupList(RValue* result, RValue* args, std::vector<int32_t> TextureGroupInfo::*list) {
+// The group's list as an array of numbers; an unknown group gives an empty array. Exactly one
+// argument, else the script error.
+void GroupList(RValue* result, int32_t argc, RValue* args,
+               std::vector<int32_t> TextureGroupInfo::*list, const char* needsName) {
+    if (argc != 1) {
+        Error_Report(needsName);
+        return;
+    }
     const TextureGroupInfo* group = TextureGroup_Get(GroupArg(args, 0));
     const int32_t count = group ? int32_t((group->*list).size()) : 0;
     RValueArray* array = ArrayResult_Make(result, count);
@@ -122,20 +139,39 @@ void GroupList(RValue* result, RValue* args, std::vector<int32_t> TextureGroupIn
         array->Item(i)->val = (group->*list)[size_t(i)];
 }
 
-void texturegroup_get_sprites(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    GroupList(result, args, &TextureGroupInfo::sprites);
-}
-
-void texturegroup_get_fonts(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    GroupList(result, args, &TextureGroupInfo::fonts);
-}
-
-void texturegroup_get_tilesets(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
+void texturegroup_get_textures(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
                                RValue* args) {
-    GroupList(result, args, &TextureGroupInfo::tilesets);
+    GroupList(result, argc, args, &TextureGroupInfo::textures,
+              "texturegroup_get_textures() - needs the name of the texture group");
 }
 
-void texture_prefetch(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+void texturegroup_get_sprites(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                              RValue* args) {
+    GroupList(result, argc, args, &TextureGroupInfo::sprites,
+              "texturegroup_get_sprites() - needs the name of the texture group");
+}
+
+void texturegroup_get_fonts(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                            RValue* args) {
+    GroupList(result, argc, args, &TextureGroupInfo::fonts,
+              "texturegroup_get_fonts() - needs the name of the texture group");
+}
+
+void texturegroup_get_tilesets(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
+                               RValue* args) {
+    GroupList(result, argc, args, &TextureGroupInfo::tilesets,
+              "texturegroup_get_tilesets() - needs the name of the texture group");
+}
+
+void texturegroup_get_names(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    const int32_t count = TextureGroup_Count();
+    RValueArray* array = ArrayResult_Make(result, count);
+    for (int32_t i = 0; i < count; ++i)
+        RValue_SetString(array->Item(i), TextureGroup_Get(i)->name);
+}
+
+void texture_prefetch(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    SetNumber(result, -1);
     std::vector<int32_t> ids;
     int32_t group = -1;
     if (!TexturesOf(args, "texture_prefetch(): Texture group %s not found\n", &ids, &group)) return;
@@ -146,7 +182,8 @@ void texture_prefetch(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* ar
     }
 }
 
-void texture_flush(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+void texture_flush(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    SetNumber(result, -1);
     std::vector<int32_t> ids;
     int32_t group = -1;
     if (!TexturesOf(args, "texture_flush(): Texture group %s not found\n", &ids, &group)) return;
@@ -165,12 +202,12 @@ void texture_is_ready(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVa
     bool ready = TexturesOf(args, "texture_is_ready(): Texture group %s not found\n", &ids, &group);
     for (int32_t id : ids)
         ready = ready && Ready(id);
-    SetNumber(result, ready);
-    result->kind = VALUE_BOOL;
+    SetNumber(result, ready ? 1 : 0);
 }
 
-void texture_debug_messages(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    g_TextureDebugMessages = Arg_GetBool(args, 0);
+void texture_debug_messages(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+    SetNumber(result, -1);
+    g_TextureDebugMessages = Arg_GetInt32(args, 0);
 }
 
 const BuiltinFunction kRows[] = {
@@ -178,6 +215,8 @@ const BuiltinFunction kRows[] = {
     {"texturegroup_unload", texturegroup_unload, 1},
     {"texturegroup_get_status", texturegroup_get_status, 1},
     {"texturegroup_set_mode", texturegroup_set_mode, -1},
+    {"texturegroup_get_names", texturegroup_get_names, 0},
+    {"texturegroup_get_textures", texturegroup_get_textures, 1},
     {"texturegroup_get_sprites", texturegroup_get_sprites, 1},
     {"texturegroup_get_fonts", texturegroup_get_fonts, 1},
     {"texturegroup_get_tilesets", texturegroup_get_tilesets, 1},

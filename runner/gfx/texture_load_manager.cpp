@@ -10,7 +10,7 @@
 #include <cstdio>
 
 TextureLoadManager* g_TextureLoadManager = nullptr;
-bool g_TextureDebugMessages = false;
+int32_t g_TextureDebugMessages = 0;
 
 namespace {
 
@@ -27,10 +27,14 @@ bool PageOfGroup(const TextureGroupInfo& group, int32_t textureId) {
 }
 
 void ReportTexture(const char* what, int32_t textureId, int32_t width, int32_t height) {
-    if (!g_TextureDebugMessages) return;
+    if (g_TextureDebugMessages == 0) return;
     const TextureGroupInfo* group = TextureGroup_FindByTexture(textureId);
-    RunnerConsole->Output("%s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
-                          group ? group->name : "", textureId, width, height);
+    if (group)
+        RunnerConsole->Output("%s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
+                              group->name, textureId, width, height);
+    else if (g_TextureDebugMessages > 1)
+        RunnerConsole->Output("%s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what,
+                              textureId, width, height);
 }
 
 } // namespace

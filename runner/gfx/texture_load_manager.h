@@ -171,7 +171,7 @@ void TextureLoadManager_Create();
 void TextureLoadManager_FileName(const TextureRecord& row, char* out, size_t capacity);
 
 // Texture debug messages (texture_debug_messages): the "Loaded texture" line and the lines
-// of textures unpacked and flushed.
-extern bool g_TextureDebugMessages;
+// of textures unpacked and flushed; a texture of no group is reported only above level 1.
+extern int32_t g_TextureDebugMessages;
 void Texture_ReportUnpacked(int32_t textureId, int32_t width, int32_t height);
 void Texture_ReportFlushed(int32_t textureId, int32_t width, int32_t height);

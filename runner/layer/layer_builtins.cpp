@@ -1,6 +1,7 @@
 // The layer built-ins' conventions and the general family: finding, creating, destroying and
 // changing whole layers, their scripts and shader, the target room and the forced draw depth.
 #include "runner/layer/layer_builtins.h"
+#include "runner/layer/tileset_builtins.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -447,6 +448,7 @@ void Layer_RegisterBuiltins() {
     LayerText_RegisterBuiltins();
     Camera_RegisterBuiltins();
     DrawPass_AddBuiltins();
+    Tileset_RegisterBuiltins();
     CameraManager_InstallSurfaceHooks();
 }
 

@@ -6,6 +6,7 @@
 #include "runner/lib/room_builtins.h"
 #include "runner/lib/room_edit.h"
 #include "runner/lib/room_goto.h"
+#include "runner/lib/room_info_builtins.h"
 #include "runner/run/collision_builtins.h"
 #include "runner/run/saved_game.h"
 
@@ -17,5 +18,6 @@ void InitGameFunctions() {
     RoomGoto_AddRows();
     RoomEdit_AddRows();
     RoomBuiltins_AddRows();
+    RoomInfo_AddRows();
     SavedGame_AddRows();
 }

@@ -13,5 +13,8 @@ void InitMiscFunctions();
 void InitTimeFunctions();
 // The resource group: the script, object, asset, tag and timeline built-ins so far.
 void InitResourceFunctions();
-// The Vumo group: the system queries, URL opening, digests and base64.
+// The Vumo group: the system queries, URL opening, digests and base64, the display and
+// device-mouse queries and the fixed answers of other platforms.
 void InitVumoFunctions();
+// The tablet and store-application tile rows, which write a notice and answer 0.
+void InitWin8Functions();

@@ -1,5 +1,5 @@
 // The motion built-ins that set self's motion vector, wrap self around the room, jump to a
-// random free place, and move with collision response.
+// random free place, and move with collision response against instances or a tilemap.
 #include "runner/lib/motion_builtins.h"
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "runner/lib/instance_target.h"
 #include "runner/run/collision_candidates.h"
 #include "runner/run/room.h"
+#include "runner/run/tilemap_collision.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void F_move_random(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue
 struct CollideMove {
     CInstance* self;
     int32_t target;
+    int32_t tilemap;
     RValueArray* hits;
     RValue* result;
     float x0, y0;
@@ -102,26 +104,33 @@ struct CollideMove {
         return std::fmin(v, start + limit);
     }
 
-    // The instance self meets at (x, y), or null.
-    CInstance* Meets(float x, float y) const {
-        return Command_InstancePlace(self, x, y, target, nullptr);
+    // What self meets at (x, y) as its reference's 64-bit value; 0 for nothing.
+    int64_t Meets(float x, float y) const {
+        if (tilemap >= 0)
+            return Tilemap_InstancePlace(self, x, y, tilemap, nullptr, true)
+                       ? int64_t((uint64_t{REF_TAG_TILEMAP} << 32) | uint32_t(tilemap))
+                       : 0;
+        const CInstance* met = Command_InstancePlace(self, x, y, target, nullptr);
+        return met ? int64_t((uint64_t{0x04000001} << 32) | uint32_t(met->id)) : 0;
     }
 
-    void Note(CInstance* met) {
-        const int64_t ref =
-            static_cast<int64_t>((uint64_t{0x04000001} << 32) | static_cast<uint32_t>(met->id));
+    void Note(int64_t ref) {
         for (int32_t k = 0; k < hits->length; ++k)
             if (hits->Item(k)->v64 == ref) return;
         Array_SetLength(hits, hits->length + 1);
-        InstanceTarget_SetRef(hits->Item(hits->length - 1), met->id);
+        RValue* cell = hits->Item(hits->length - 1);
+        RValue_Free(cell);
+        cell->v64 = ref;
+        cell->flags = 0;
+        cell->kind = VALUE_REF;
     }
 
     // Moves to (x, y) when nothing is met there; otherwise notes what was met.
     bool TryMove(float x, float y) {
         x = ClampX(x);
         y = ClampY(y);
-        CInstance* met = Meets(x, y);
-        if (!met) {
+        const int64_t met = Meets(x, y);
+        if (met == 0) {
             self->SetPosition(x, y);
             return true;
         }
@@ -139,7 +148,9 @@ void F_move_and_collide(RValue* r, VVObjectBase* self, VVObjectBase* other, int3
     }
     const float dx = Arg_GetFloat(a, 0), dy = Arg_GetFloat(a, 1);
     const bool plainTarget = a[2].Kind() == VALUE_REAL;
-    int32_t target = InstanceTarget_Read(a, 2);
+    int32_t tilemap = -1;
+    const bool tilemapTarget = Tilemap_RefElement(&a[2], &tilemap);
+    int32_t target = tilemapTarget ? -4 : InstanceTarget_Read(a, 2);
     RValueArray* hits = Array_MakeNew(r);
     int32_t iterations = 4;
     if (argc >= 4 && a[3].Kind() != VALUE_UNDEFINED) iterations = Arg_GetInt32(a, 3);
@@ -148,7 +159,7 @@ void F_move_and_collide(RValue* r, VVObjectBase* self, VVObjectBase* other, int3
         if (a[4].Kind() != VALUE_UNDEFINED) xoff = Arg_GetFloat(a, 4);
         if (a[5].Kind() != VALUE_UNDEFINED) yoff = Arg_GetFloat(a, 5);
     }
-    CollideMove move{me, target, hits, r, me->x, me->y};
+    CollideMove move{me, target, tilemap, hits, r, me->x, me->y};
     if (argc >= 8) {
         if (a[6].Kind() != VALUE_UNDEFINED) move.maxX = Arg_GetFloat(a, 6);
         if (a[7].Kind() != VALUE_UNDEFINED) move.maxY = Arg_GetFloat(a, 7);
@@ -159,7 +170,7 @@ void F_move_and_collide(RValue* r, VVObjectBase* self, VVObjectBase* other, int3
         if (target == -2 && Collision_AsInstance(other)) target = Collision_AsInstance(other)->id;
         move.target = target;
     }
-    if (move.Meets(me->x, me->y)) return;
+    if (move.Meets(me->x, me->y) != 0) return;
     if (std::fabs(dx) < g_MathEpsilon && std::fabs(dy) < g_MathEpsilon) return;
     const bool slide = xoff != 0 || yoff != 0;
     float xs = 0, ys = 0;

@@ -1,6 +1,6 @@
 // The collision, instance-counting and motion built-ins over the run loop's commands: targets
-// from numbers or instance and object references, instances answered as references or -4, and
-// the list forms appending their hits to a ds_list, optionally by distance.
+// from numbers, instance and object references or a tilemap's reference, instances answered as
+// references or -4, and the list forms appending their hits to a ds_list, optionally by distance.
 #include "runner/run/collision_builtins.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "runner/data/ds_list_api.h"
 #include "runner/lib/builtin_args.h"
 #include "runner/run/collision_candidates.h"
+#include "runner/run/tilemap_collision.h"
 
 namespace {
 
@@ -32,6 +33,22 @@ void InstanceResult(RValue* result, const CInstance* instance) {
     }
     RValue_Free(result);
     SetInstanceRef(result, instance);
+}
+
+// The tilemap reference when a tilemap was met, else noone.
+void TilemapResult(RValue* result, bool met, int32_t element) {
+    if (!met) {
+        Result_SetReal(result, kNoone);
+        return;
+    }
+    RValue_Free(result);
+    Tilemap_SetRef(result, element);
+}
+
+// The list form against a tilemap: its reference appended when met; the count.
+template <int32_t ListArg, class Test> void TilemapList(RValue* result, RValue* args, Test&& test) {
+    CDS_List* list = DsList_GetChecked(Arg_GetInt32(args, ListArg));
+    Result_SetReal(result, list && test(list) ? 1 : 0);
 }
 
 // A target number from a number or an instance or object reference.
@@ -85,6 +102,11 @@ void ListQuery(RValue* result, RValue* args, float px, float py, Query query) {
 }
 
 void F_collision_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        TilemapResult(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr),
+                      map);
+        return;
+    }
     InstanceResult(r, Command_CollisionPoint(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
                                              TargetArg(a, 2), Arg_GetBool(a, 3), Arg_GetBool(a, 4),
                                              nullptr));
@@ -92,6 +114,10 @@ void F_collision_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RV
 
 void F_collision_point_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        TilemapList<5>(r, a, [&](CDS_List* list) { return Tilemap_PointPlace(x, y, map, list); });
+        return;
+    }
     ListQuery<5>(r, a, x, y, [&](CollisionHits* hits) {
         Command_CollisionPoint(self, x, y, TargetArg(a, 2), Arg_GetBool(a, 3), Arg_GetBool(a, 4),
                                hits);
@@ -102,18 +128,34 @@ void F_collision_point_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_
 using ShapeCommand = CInstance* (*)(VVObjectBase*, float, float, float, float, int32_t, bool, bool,
                                     CollisionHits*);
 
-template <ShapeCommand Command>
+// The same shapes against a tilemap.
+using TilemapShape = bool (*)(float, float, float, float, int32_t, CDS_List*, bool);
+
+template <ShapeCommand Command, TilemapShape Tiles>
 void F_Shape(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[4], &map)) {
+        TilemapResult(r,
+                      Tiles(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2),
+                            Arg_GetFloat(a, 3), map, nullptr, Arg_GetBool(a, 5)),
+                      map);
+        return;
+    }
     InstanceResult(r, Command(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2),
                               Arg_GetFloat(a, 3), TargetArg(a, 4), Arg_GetBool(a, 5),
                               Arg_GetBool(a, 6), nullptr));
 }
 
 // The list form; lines measure from their first end, the others from their centre.
-template <ShapeCommand Command, bool FromFirstEnd>
+template <ShapeCommand Command, TilemapShape Tiles, bool FromFirstEnd>
 void F_ShapeList(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
     float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
+    if (int32_t map; Tilemap_RefElement(&a[4], &map)) {
+        TilemapList<7>(r, a, [&](CDS_List* list) {
+            return Tiles(x1, y1, x2, y2, map, list, Arg_GetBool(a, 5));
+        });
+        return;
+    }
     float px = FromFirstEnd ? x1 : (x1 + x2) / 2.0f, py = FromFirstEnd ? y1 : (y1 + y2) / 2.0f;
     ListQuery<7>(r, a, px, py, [&](CollisionHits* hits) {
         Command(self, x1, y1, x2, y2, TargetArg(a, 4), Arg_GetBool(a, 5), Arg_GetBool(a, 6), hits);
@@ -122,6 +164,13 @@ void F_ShapeList(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* 
 
 void F_collision_circle(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
+    if (int32_t map; Tilemap_RefElement(&a[3], &map)) {
+        TilemapResult(r,
+                      Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
+                                               nullptr, Arg_GetBool(a, 4)),
+                      map);
+        return;
+    }
     InstanceResult(r, Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius,
                                                TargetArg(a, 3), Arg_GetBool(a, 4),
                                                Arg_GetBool(a, 5), nullptr));
@@ -129,6 +178,13 @@ void F_collision_circle(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, R
 
 void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
+    if (int32_t map; Tilemap_RefElement(&a[3], &map)) {
+        TilemapList<6>(r, a, [&](CDS_List* list) {
+            return Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
+                                            list, Arg_GetBool(a, 4));
+        });
+        return;
+    }
     ListQuery<6>(r, a, x, y, [&](CollisionHits* hits) {
         Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius,
                                  TargetArg(a, 3), Arg_GetBool(a, 4), Arg_GetBool(a, 5), hits);
@@ -136,6 +192,13 @@ void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32
 }
 
 void F_instance_place(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        TilemapResult(
+            r,
+            Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr, true),
+            map);
+        return;
+    }
     InstanceResult(r, Command_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
                                             TargetArg(a, 2), nullptr));
 }
@@ -148,6 +211,11 @@ void F_instance_place_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t
 }
 
 void F_instance_position(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        TilemapResult(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr),
+                      map);
+        return;
+    }
     InstanceResult(r, Command_InstancePosition(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
                                                TargetArg(a, 2), nullptr));
 }
@@ -160,6 +228,11 @@ void F_instance_position_list(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, 
 }
 
 void F_place_meeting(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        Result_SetReal(r, Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map,
+                                                nullptr, true));
+        return;
+    }
     int32_t target = SelfOtherTarget(TargetArg(a, 2), self, other);
     Result_SetReal(r, Command_PlaceMeeting(self, target, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1)));
 }
@@ -169,6 +242,11 @@ void F_place_free(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue*
 }
 
 void F_place_empty(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t argc, RValue* a) {
+    if (int32_t map; argc >= 3 && Tilemap_RefElement(&a[2], &map)) {
+        Result_SetReal(r, !Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map,
+                                                 nullptr, true));
+        return;
+    }
     int32_t target = argc >= 3 ? TargetArg(a, 2) : -3;
     Result_SetReal(r, Command_PlaceEmpty(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), target));
 }
@@ -178,6 +256,10 @@ void F_position_empty(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
 }
 
 void F_position_meeting(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
+    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
+        Result_SetReal(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr));
+        return;
+    }
     int32_t target = SelfOtherTarget(TargetArg(a, 2), self, other);
     Result_SetReal(r, Command_PositionOccupied(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), target));
 }
@@ -237,14 +319,16 @@ template <int32_t N, BuiltinHandler H> constexpr BuiltinFunction Row(const char*
 const BuiltinFunction kRows[] = {
     Row<5, F_collision_point>("collision_point"),
     Row<7, F_collision_point_list>("collision_point_list"),
-    Row<7, F_Shape<Command_CollisionRectangle>>("collision_rectangle"),
-    Row<9, F_ShapeList<Command_CollisionRectangle, false>>("collision_rectangle_list"),
+    Row<7, F_Shape<Command_CollisionRectangle, Tilemap_CollisionRect>>("collision_rectangle"),
+    Row<9, F_ShapeList<Command_CollisionRectangle, Tilemap_CollisionRect, false>>(
+        "collision_rectangle_list"),
     Row<6, F_collision_circle>("collision_circle"),
     Row<8, F_collision_circle_list>("collision_circle_list"),
-    Row<7, F_Shape<Command_CollisionEllipse>>("collision_ellipse"),
-    Row<9, F_ShapeList<Command_CollisionEllipse, false>>("collision_ellipse_list"),
-    Row<7, F_Shape<Command_CollisionLine>>("collision_line"),
-    Row<9, F_ShapeList<Command_CollisionLine, true>>("collision_line_list"),
+    Row<7, F_Shape<Command_CollisionEllipse, Tilemap_CollisionEllipse>>("collision_ellipse"),
+    Row<9, F_ShapeList<Command_CollisionEllipse, Tilemap_CollisionEllipse, false>>(
+        "collision_ellipse_list"),
+    Row<7, F_Shape<Command_CollisionLine, Tilemap_CollisionLine>>("collision_line"),
+    Row<9, F_ShapeList<Command_CollisionLine, Tilemap_CollisionLine, true>>("collision_line_list"),
     Row<3, F_instance_place>("instance_place"),
     Row<5, F_instance_place_list>("instance_place_list"),
     Row<3, F_instance_position>("instance_position"),

@@ -1,11 +1,19 @@
-// The modal error dialog: its text, laid out for the box, and the user's choice.
+// The modal error dialog: its text, laid out for the box, and the user's choice. Copy puts the
+// text's bytes on the clipboard and Clear empties the box; both keep the dialog open.
 #include "runner/run/error_display.h"
 
 #include "platform/dialog/dialog.h"
+#include "platform/window/window.h"
+#include "runner/core/timing.h"
 #include "runner/gfx/window_display.h"
-#include "runner/run/main_window.h"
+#include "runner/run/message_pump.h"
 
 namespace {
+
+constexpr const char* kCaption = "Code Error";
+constexpr int64_t kSettleMicroseconds = 100000;
+
+ErrorDialogBox g_box = OsDialog_ErrorBox;
 
 constexpr int kRuleLength = 43;
 constexpr const char* kTabSpaces = "       ";
@@ -32,9 +40,40 @@ std::string Error_DialogText(const char* text) {
     return out;
 }
 
+void Error_SetDialogBox(ErrorDialogBox box) {
+    g_box = box ? box : OsDialog_ErrorBox;
+}
+
+int32_t Error_ShowDialog(ErrorForm* form) {
+    Timing_Sleep(kSettleMicroseconds, false);
+    Runner_PumpMessages();
+    Timing_Sleep(kSettleMicroseconds, false);
+    Runner_PumpMessages();
+    for (;;) {
+        const char* shown = form->text ? form->text : " ";
+        switch (g_box(kCaption, shown, form->showIgnore)) {
+        case IDC_ERROR_COPY:
+            // The UTF-8 bytes go on as they are.
+            if (form->text) OsClipboard_SetText(form->text);
+            break;
+        case IDC_ERROR_CLEAR:
+            form->text = nullptr;
+            break;
+        case IDIGNORE:
+            if (form->showIgnore) return 0;
+            break;
+        case IDABORT:
+            return 1;
+        default:
+            // No box could be shown: the answer of a closed box.
+            return form->showIgnore ? 0 : 1;
+        }
+    }
+}
+
 bool Error_PresentDialog(const char* text, bool ignoreAllowed) {
     GR_D3D_BeforeModalDialog();
     std::string shown = Error_DialogText(text);
-    const char* caption = g_MainWindow ? OsWindow_GetCaption(g_MainWindow) : "";
-    return OsDialog_ErrorBox(caption, shown.c_str(), ignoreAllowed) == IDABORT;
+    ErrorForm form{shown.c_str(), ignoreAllowed};
+    return Error_ShowDialog(&form) == 1;
 }

@@ -31,6 +31,11 @@ void InitGraphicGroup() {
     InitWindowFunctions();
 }
 
+void InitVumoGroup() {
+    InitVumoFunctions();
+    InitWin8Functions();
+}
+
 const BuiltinGroup kGroups[] = {
     {"HighScore..", HighScore_Load},
     {"Game..", InitGameFunctions},
@@ -50,7 +55,7 @@ const BuiltinGroup kGroups[] = {
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},
     {"Shaders..", InitShaderFunctions},
-    {"Vumo..", InitVumoFunctions},
+    {"Vumo..", InitVumoGroup},
     {"Multiplayer..", nullptr},
 };
 

@@ -16,6 +16,7 @@
 #include "runner/core/timing.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/input/io_state.h"
+#include "runner/lib/os_variables.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/deferred_changes.h"
 #include "runner/run/frame_tick.h"
@@ -51,6 +52,7 @@ bool InitSubsystems() {
 
     Run_InitState();
     Variable_BuiltIn_Init();
+    InitOSVariables();
     Run_ObjectChangeList().count = 0;
     Run_DepthChangeList().count = 0;
 

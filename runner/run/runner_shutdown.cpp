@@ -1,5 +1,6 @@
 // Runner_Shutdown: frees every module of the pass, in the order that keeps what a module
 // still needs alive until it is freed.
+#include "runner/lib/gif_builtins.h"
 #include "runner/run/runner_entry.h"
 
 #include "platform/window/window.h"
@@ -65,6 +66,7 @@ void Shutdown() {
     GR_Shutdown();
     Window_Destroy();
     OsWindow_Shutdown();
+    Gif_FreeAll();
     Buffer_FreeAll();
     TimeSource_FreeAll();
     GC_Shutdown();

@@ -162,9 +162,7 @@ TEST_F(TextureGroupBuiltinsTest, GroupsLoadAndUnloadByName) {
     EXPECT_EQ(Number("texturegroup_get_status", {&missing}), -1);
     EXPECT_THAT(console.text,
                 HasSubstr("texturegroup_load(): Texture group \"nothing\" not found\n"));
-    EXPECT_THAT(
-        console.text,
-        HasSubstr("texturegroup_load(): Texture group nothing status can't be determined\n"));
+    EXPECT_THAT(console.text, HasSubstr("texturegroup_load(): Texture group nothing not found\n"));
 
     RValue tilesets{};
     Call(&tilesets, "texturegroup_get_tilesets", {&grp});
@@ -172,6 +170,62 @@ TEST_F(TextureGroupBuiltinsTest, GroupsLoadAndUnloadByName) {
     ASSERT_EQ(tilesets.pRefArray->length, 2);
     EXPECT_EQ(tilesets.pRefArray->Item(1)->val, 3);
     RValue_Free(&tilesets);
+}
+
+TEST_F(TextureGroupBuiltinsTest, ListsFixedResultsAndQuietRefusals) {
+    WriteGroupFiles();
+    Load(writer);
+    RValue names{};
+    Call(&names, "texturegroup_get_names", {});
+    ASSERT_EQ(names.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(names.pRefArray->length, 3);
+    EXPECT_EQ(std::string(names.pRefArray->Item(2)->pRefString->text), "__VV__sys");
+    RValue_Free(&names);
+    const Arg upper("GRP"), missing("nothing"), number(5.0), one(1.0);
+    RValue textures{};
+    Call(&textures, "texturegroup_get_textures", {&upper});
+    ASSERT_EQ(textures.pRefArray->length, 2);
+    EXPECT_EQ(textures.pRefArray->Item(0)->val, TexturePages_TextureId(1));
+    EXPECT_EQ(textures.pRefArray->Item(1)->val, TexturePages_TextureId(2));
+    RValue_Free(&textures);
+    RValue sprites{};
+    Call(&sprites, "texturegroup_get_sprites", {&missing});
+    EXPECT_EQ(sprites.pRefArray->length, 0);
+    RValue_Free(&sprites);
+    EXPECT_EQ(console.text, "");
+    const std::string needsName = ScriptError_Of([&] { Number("texturegroup_get_textures", {}); });
+    EXPECT_THAT(needsName, HasSubstr("texturegroup_get_textures() - needs the name of the "
+                                     "texture group"));
+    console.text.clear();
+
+    // Non-string names answer -1 without a message; an unknown name is reported.
+    EXPECT_EQ(Number("texturegroup_load", {&number}), -1);
+    EXPECT_EQ(Number("texturegroup_unload", {&number}), -1);
+    EXPECT_EQ(Number("texturegroup_get_status", {&number}), -1);
+    EXPECT_EQ(console.text, "");
+    EXPECT_EQ(Number("texturegroup_unload", {&missing}), -1);
+    EXPECT_EQ(console.text, "texturegroup_load(): Texture group nothing not found\n");
+    console.text.clear();
+
+    struct Row {
+        const char* name;
+        const Arg* arg;
+    };
+    for (const Row& row : {Row{"texture_prefetch", &upper}, Row{"texture_flush", &upper},
+                           Row{"texturegroup_set_mode", &one}, Row{"texture_debug_messages", &one}})
+        EXPECT_EQ(Number(row.name, {row.arg}), -1) << row.name;
+    RValue ready{};
+    Call(&ready, "texture_is_ready", {&upper});
+    EXPECT_EQ(ready.Kind(), VALUE_REAL);
+    EXPECT_EQ(ready.val, 0);
+    // Level 1 reports the pages of a group as they are made and released.
+    console.text.clear();
+    EXPECT_EQ(Number("texturegroup_load", {&upper}), 0);
+    EXPECT_THAT(console.text, HasSubstr("Texture unpacked - Group: \"grp\", Texture ID: "));
+    Number("texture_flush", {&upper});
+    EXPECT_THAT(console.text, HasSubstr("Texture flushed - Group: \"grp\", Texture ID: "));
+    const Arg off(0.0);
+    Number("texture_debug_messages", {&off});
 }
 
 TEST_F(TextureGroupBuiltinsTest, TexturesAreNamedByIssuedHandlesOnly) {

@@ -531,3 +531,102 @@ std::vector<uint8_t> LayerGame_BuildBench() {
     w.AddRoom(r);
     return w.Build();
 }
+
+bool LayerGame_CollisionPixel(int32_t x, int32_t y) {
+    return (x * 7 + y * 3 + x * y) % 5 < 2;
+}
+
+uint32_t LayerGame_CollisionCell(int32_t column, int32_t row) {
+    const uint32_t tile = uint32_t(column * 3 + row * 5) % 8;
+    const uint32_t mirror = (column + row) % 3 == 0 ? 0x10000000u : 0u;
+    const uint32_t flip = column % 2 ? 0x20000000u : 0u;
+    const uint32_t turns = uint32_t(column + 2 * row) % 4;
+    return tile | mirror | flip | (turns << 30);
+}
+
+std::vector<uint8_t> LayerGame_BuildCollision() {
+    DataFileWriter w = Base();
+    std::vector<std::string> pattern, full(8, std::string(16, '#'));
+    for (int32_t y = 0; y < 8; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < 16; ++x)
+            row += LayerGame_CollisionPixel(x, y) ? '#' : '.';
+        pattern.push_back(row);
+    }
+    auto sprite = [](const char* name, int32_t width, int32_t height, int32_t kind,
+                     const std::vector<std::string>& rows) {
+        SpriteRecord s;
+        s.name = name;
+        s.width = width;
+        s.height = height;
+        s.bboxRight = width - 1;
+        s.bboxBottom = height - 1;
+        s.collisionKind = kind;
+        s.frames = {-1};
+        s.masks = {Sprite_PackMask(rows, 0, 0, width - 1, height - 1)};
+        return s;
+    };
+    w.AddSprite(sprite("spr_tiles", 16, 8, 1, pattern));
+    w.AddSprite(sprite("spr_boxes", 16, 8, 0, full));
+    SpriteRecord probe =
+        sprite("spr_probe", 5, 3, 1, {kCollisionProbe[0], kCollisionProbe[1], kCollisionProbe[2]});
+    probe.xOrigin = 2;
+    probe.yOrigin = 1;
+    w.AddSprite(probe);
+    SpriteRecord block = sprite("spr_block", 5, 3, 0, {"#####", "#####", "#####"});
+    block.xOrigin = 2;
+    block.yOrigin = 1;
+    w.AddSprite(block);
+    for (int32_t mask = 0; mask < 2; ++mask) {
+        BackgroundRecord ts;
+        ts.name = mask == 0 ? "ts_precise" : "ts_box";
+        ts.tileWidth = ts.tileHeight = 4;
+        ts.tileCount = 8;
+        ts.tileColumns = 4;
+        ts.framesPerTile = 2;
+        ts.frameTime = 100000;
+        ts.maskSprite = mask;
+        for (uint32_t tile = 0; tile < 8; ++tile) {
+            ts.tiles.push_back(tile);
+            ts.tiles.push_back(tile == 3 ? 0 : tile == 5 ? 6 : tile);
+        }
+        w.AddBackground(ts);
+    }
+    ObjectRecord probeObject;
+    probeObject.name = "obj_probe";
+    probeObject.sprite = 2;
+    w.AddObject(probeObject);
+    ObjectRecord blockObject;
+    blockObject.name = "obj_block";
+    blockObject.sprite = 3;
+    w.AddObject(blockObject);
+
+    RoomRecord r;
+    r.name = "rm_collide";
+    r.width = 128;
+    r.height = 96;
+    r.instances = {Placed(3, 100001, 0, 0), Placed(4, 100002, 0, 0)};
+    for (int32_t i = 0; i < 2; ++i) {
+        RoomLayer map;
+        map.name = i == 0 ? "Precise" : "Boxes";
+        map.id = 1 + i;
+        map.kind = 4;
+        map.depth = 10 + i;
+        map.xOffset = float(kCollisionOrigin[0]);
+        map.yOffset = float(kCollisionOrigin[1]);
+        map.tilemap.tileset = 1 + i;
+        map.tilemap.width = kCollisionColumns;
+        map.tilemap.height = kCollisionRows;
+        for (int32_t row = 0; row < kCollisionRows; ++row)
+            for (int32_t column = 0; column < kCollisionColumns; ++column)
+                map.tilemap.cells.push_back(LayerGame_CollisionCell(column, row));
+        r.layers.push_back(map);
+    }
+    RoomLayer things;
+    things.name = "Things";
+    things.id = 3;
+    things.instances = {100001, 100002};
+    r.layers.push_back(things);
+    w.AddRoom(r);
+    return w.Build();
+}

@@ -88,3 +88,19 @@ LayerGame_BuildEffects(const std::vector<std::pair<std::string, std::string>>& e
 // room 0 of 4096 x 4096 with one view and port of 1280 x 720, a 256 x 256 tilemap of every
 // tile in turn (flags mixed in), and 5,000 obj_plain instances on the layers "A" and "B".
 std::vector<uint8_t> LayerGame_BuildBench();
+
+// The collision game: tilesets of 4 x 4 tiles cut from 16 x 8 sprites (tile positions 0 to 7):
+// 1 ts_precise over sprite 0 spr_tiles (precise, its mask the pattern of
+// LayerGame_CollisionPixel) and 2 ts_box over sprite 1 spr_boxes (rectangle, full mask); both
+// have 8 tiles of two frames, every tile showing itself in both frames except tile 3, which shows
+// nothing in frame 1, and tile 5, which shows tile 6 in frame 1. Sprite 2 spr_probe (5 x 3,
+// origin (2, 1), precise, mask kCollisionProbe) is shown by object 3 obj_probe; sprite 3
+// spr_block (5 x 3, origin (2, 1), rectangle) by object 4 obj_block. Room 0 (128 x 96) holds the
+// layer "Precise" (id 1, offset (3, 2)) with a tilemap of ts_precise and the layer "Boxes" (id 2,
+// offset (3, 2)) with one of ts_box, both 6 x 5 cells of LayerGame_CollisionCell, and the
+// instances 100001 obj_probe and 100002 obj_block at (0, 0) on the layer "Things" (id 3).
+inline constexpr int32_t kCollisionColumns = 6, kCollisionRows = 5, kCollisionOrigin[2] = {3, 2};
+inline constexpr const char* kCollisionProbe[3] = {".#...", "#####", "..#.#"};
+bool LayerGame_CollisionPixel(int32_t x, int32_t y);
+uint32_t LayerGame_CollisionCell(int32_t column, int32_t row);
+std::vector<uint8_t> LayerGame_BuildCollision();

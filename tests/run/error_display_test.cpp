@@ -1,5 +1,6 @@
 // The error display: the dialog's text, what a shown error records, when it aborts, and the
 // headings of the event context.
+#include "platform/dialog/dialog.h"
 #include "runner/code/error.h"
 #include "runner/input/io_state.h"
 #include "runner/run/current_event.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,68 @@ TEST_F(ErrorDisplay, TheEventContextHeadsTheMessage) {
         EXPECT_EQ(shown.substr(0, c.heading.size()), c.heading) << c.eventType;
         EXPECT_NE(shown.find("boom"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The error box answered from a script of buttons; every showing is recorded.
+struct ScriptedBox {
+    static inline std::vector<int32_t> answers;
+    static inline std::vector<std::string> shown;
+    static int32_t Show(const char* caption, const char* text, bool ignoreAllowed) {
+        shown.push_back(std::string(caption) + "|" + text + "|" + (ignoreAllowed ? "I" : "-"));
+        if (answers.empty()) return IDCANCEL;
+        const int32_t answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+class ErrorDialogBoxTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ScriptedBox::answers.clear();
+        ScriptedBox::shown.clear();
+        Error_SetDialogBox(ScriptedBox::Show);
+    }
+    void TearDown() override { Error_SetDialogBox(nullptr); }
+};
+
+TEST_F(ErrorDialogBoxTest, CopyAndClearKeepTheDialogOpenUntilAbortOrIgnore) {
+    struct Case {
+        bool ignore;
+        std::vector<int32_t> answers;
+        int32_t result;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {true,
+         {IDC_ERROR_COPY, IDC_ERROR_CLEAR, IDC_ERROR_COPY, IDIGNORE},
+         0,
+         {"Code Error|boom|I", "Code Error|boom|I", "Code Error| |I", "Code Error| |I"}},
+        {true, {IDABORT}, 1, {"Code Error|boom|I"}},
+        // Without Ignore only Abort closes the box; a box that cannot be shown aborts.
+        {false, {IDIGNORE, IDABORT}, 1, {"Code Error|boom|-", "Code Error|boom|-"}},
+        {false, {}, 1, {"Code Error|boom|-"}},
+        {true, {}, 0, {"Code Error|boom|I"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        ScriptedBox::answers = c.answers;
+        ScriptedBox::shown.clear();
+        ErrorForm form{"boom", c.ignore};
+        EXPECT_EQ(Error_ShowDialog(&form), c.result);
+        EXPECT_EQ(ScriptedBox::shown, c.shown);
+    }
+}
+
+TEST(ErrorDialogHeadless, WithoutADisplayIgnoreWhereOfferedElseAbort) {
+    ErrorForm ignorable{"boom", true};
+    EXPECT_EQ(Error_ShowDialog(&ignorable), 0);
+    ErrorForm fatal{"boom", false};
+    EXPECT_EQ(Error_ShowDialog(&fatal), 1);
 }
 
 } // namespace

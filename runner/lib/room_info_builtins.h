@@ -1,0 +1,4 @@
+// room_get_info.
+#pragma once
+
+void RoomInfo_AddRows();

@@ -1,0 +1,4 @@
+// The application-position, compiled-code, analytics, cloud and rating built-ins.
+#pragma once
+
+void VumoMiscBuiltins_AddRows();
