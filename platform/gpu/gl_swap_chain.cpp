@@ -25,11 +25,23 @@ GpuResult GlSwapChain::MakeBackBuffer(uint32_t width, uint32_t height, GpuFormat
         if (width == 0) width = static_cast<uint32_t>(std::max(clientWidth, 1));
         if (height == 0) height = static_cast<uint32_t>(std::max(clientHeight, 1));
     }
+    // A back buffer of the window's own size is the window's framebuffer, so Present has
+    // nothing to copy; another size is a texture that Present scales onto it.
+    auto* native = static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_));
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(native, &drawableWidth, &drawableHeight);
+    if (Core().Caps().clipControl && int64_t{width} == drawableWidth &&
+        int64_t{height} == drawableHeight) {
+        backBuffer_.Reset(GlTexture_CreateWindow(SharedCore(), windowId_, width, height, format));
+        backBuffer_->Release();
+        return GPU_OK;
+    }
     GpuTexture2DDesc desc;
     desc.width = width;
     desc.height = height;
     desc.format = format;
-    desc.bindFlags = GPU_BIND_RENDER_TARGET | GPU_BIND_SHADER_RESOURCE;
+    desc.bindFlags = GPU_BIND_RENDER_TARGET;
     GlTexture* texture = nullptr;
     Core().MakeCurrent();
     const GpuResult result = GlTexture_Create(SharedCore(), desc, nullptr, &texture);
@@ -94,6 +106,10 @@ GpuResult GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
         interval_ = interval;
     }
     auto* native = static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_));
+    if (backBuffer_->window) {
+        SDL_GL_SwapWindow(native);
+        return GPU_OK;
+    }
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(native, &width, &height);
