@@ -69,15 +69,24 @@ TEST_F(GpuSwapChain, BackBufferReadsBackTopRowFirstInBgraOrder) {
     EXPECT_EQ(chain->Present(0, 0), GPU_OK);
 }
 
-// A back buffer of the window's size is the window's own framebuffer, which GL keeps bottom
-// row first; another size is a texture. Both keep the top-left conventions for viewports,
-// scissors, winding, read-backs and copies of a box.
+// A back buffer of the size of the window's GL surface is the window's own framebuffer, which
+// GL keeps bottom row first; another size is a texture. Both keep the top-left conventions for
+// viewports, scissors, winding, read-backs and copies of a box. A resized window whose surface
+// keeps its first size (an EGL pbuffer) gets the texture.
 TEST_F(GpuSwapChain, BackBufferOfAnySizeKeepsTheTopLeftConventions) {
     constexpr Rgba kClear{30, 30, 30, 255};
     constexpr Rgba kInk{90, 200, 90, 255};
     constexpr Rgba kCulled{250, 0, 250, 255};
-    for (const uint32_t width : {kWidth, 64u}) {
-        const uint32_t height = width == kWidth ? kHeight : 48;
+    struct Case {
+        uint32_t width, height;             // of the back buffer
+        uint32_t windowWidth, windowHeight; // of the window's client area
+    };
+    const Case cases[] = {
+        {kWidth, kHeight, kWidth, kHeight}, {64, 48, kWidth, kHeight}, {56, 36, 56, 36}};
+    for (const auto& [width, height, windowWidth, windowHeight] : cases) {
+        OsRect outer{50, 40, 50 + int32_t(windowWidth), 40 + int32_t(windowHeight)};
+        OsWindow_AdjustRect(outer, WS_OVERLAPPEDWINDOW);
+        OsWindow_SetRect(window, outer);
         ASSERT_EQ(chain->ResizeBuffers(2, width, height, GPU_FORMAT_UNKNOWN, 0), GPU_OK);
         GpuHeld<CGpuTexture2D> buffer;
         ASSERT_EQ(chain->GetBuffer(0, &buffer), GPU_OK);
