@@ -217,11 +217,10 @@ void GlContext::CopyBox(GlTexture& to, uint32_t toLevel, uint32_t x, uint32_t y,
         const auto width = static_cast<GLint>(box.right - box.left);
         const RowSpan sourceRows = RowSpanOf(from, box.top, box.bottom);
         const RowSpan targetRows = RowSpanOf(to, y, y + (box.bottom - box.top));
-        gl.BlitFramebuffer(box.left, sourceRows.first, box.right, sourceRows.last, x,
-                           targetRows.first, x + width, targetRows.last,
-                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
-                                 : GL_COLOR_BUFFER_BIT,
-                           GL_NEAREST);
+        gl.BlitFramebuffer(
+            box.left, sourceRows.first, box.right, sourceRows.last, x, targetRows.first, x + width,
+            targetRows.last,
+            depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER;
 }
@@ -232,7 +231,8 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
     GlTexture* from = AsTexture(source);
     // A multisampled blit cannot turn rows over, so a window's framebuffer takes no resolve.
     if (!to || !from || !Begin() || from->desc.sampleCount < 2 || to->desc.sampleCount != 1 ||
-        to->Staging() || to->window || sourceSubresource != 0 || destSubresource >= to->desc.mipLevels ||
+        to->Staging() || to->window || sourceSubresource != 0 ||
+        destSubresource >= to->desc.mipLevels ||
         to->LevelWidth(destSubresource) != from->desc.width ||
         to->LevelHeight(destSubresource) != from->desc.height)
         return;

@@ -121,20 +121,31 @@ TEST_F(GpuSwapChain, BackBufferOfAnySizeKeepsTheTopLeftConventions) {
                     << "at " << x << ", " << y << " of " << width << " x " << height;
             }
 
-        // A box from (9, 5) to (13, 8) copied to (1, 2) of a texture.
+        // A box from (9, 5) to (13, 8) copied to (1, 2) of a texture, on the GPU and into
+        // CPU memory.
+        const GpuBox box{9, 5, 0, 13, 8, 1};
         Target copy = MakeTarget(8, 8, GPU_FORMAT_B8G8R8A8_UNORM);
         const float black[4] = {0, 0, 0, 0};
         context->ClearRenderTargetView(copy.view.get(), black);
-        const GpuBox box{9, 5, 0, 13, 8, 1};
         context->CopySubresourceRegion(copy.texture.get(), 0, 1, 2, 0, buffer.get(), 0, &box);
-        const std::vector<Rgba> copied = ReadRgba(copy.texture.get());
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                const bool inBox = x >= 1 && x < 5 && y >= 2 && y < 5;
-                const bool inked = x >= 2 && y >= 3;
-                ASSERT_EQ(copied[y * 8 + x], !inBox ? Rgba{} : inked ? kInk : kClear)
-                    << "copy at " << x << ", " << y << " of " << width << " x " << height;
-            }
+        GpuTexture2DDesc stagingDesc = copy.texture->GetDesc();
+        stagingDesc.usage = GPU_USAGE_STAGING;
+        stagingDesc.bindFlags = 0;
+        stagingDesc.cpuAccessFlags = GPU_CPU_ACCESS_READ;
+        GpuHeld<CGpuTexture2D> staging;
+        ASSERT_EQ(device->CreateTexture2D(stagingDesc, nullptr, &staging), GPU_OK);
+        context->CopySubresourceRegion(staging.get(), 0, 1, 2, 0, buffer.get(), 0, &box);
+        for (CGpuTexture2D* texture : {copy.texture.get(), staging.get()}) {
+            const std::vector<Rgba> copied = ReadRgba(texture);
+            for (uint32_t y = 0; y < 8; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    const bool inBox = x >= 1 && x < 5 && y >= 2 && y < 5;
+                    Rgba want{};
+                    if (inBox) want = x >= 2 && y >= 3 ? kInk : kClear;
+                    ASSERT_EQ(copied[y * 8 + x], want)
+                        << "copy at " << x << ", " << y << " of " << width << " x " << height;
+                }
+        }
         context->OMSetRenderTargets(0, nullptr, nullptr);
         EXPECT_EQ(chain->Present(0, 0), GPU_OK);
     }
