@@ -15,6 +15,10 @@ bool GlApi_Load(const char** missing) {
     }
     GPU_GL_FUNCTIONS(GPU_GL_LOAD)
 #undef GPU_GL_LOAD
+#define GPU_GL_LOAD_OPTIONAL(type, member, name)                                                   \
+    loaded.member = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
+    GPU_GL_OPTIONAL_FUNCTIONS(GPU_GL_LOAD_OPTIONAL)
+#undef GPU_GL_LOAD_OPTIONAL
     gl = loaded;
     return true;
 }

@@ -18,6 +18,8 @@
     X(PFNGLVIEWPORTPROC, Viewport, glViewport)                                                     \
     X(PFNGLDEPTHRANGEPROC, DepthRange, glDepthRange)                                               \
     X(PFNGLSCISSORPROC, Scissor, glScissor)                                                        \
+    X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                                               \
+    X(PFNGLCLEARPROC, Clear, glClear)                                                              \
     X(PFNGLCLEARBUFFERFVPROC, ClearBufferfv, glClearBufferfv)                                      \
     X(PFNGLCLEARBUFFERIVPROC, ClearBufferiv, glClearBufferiv)                                      \
     X(PFNGLCLEARBUFFERUIVPROC, ClearBufferuiv, glClearBufferuiv)                                   \
@@ -99,14 +101,19 @@
     X(PFNGLREADPIXELSPROC, ReadPixels, glReadPixels)                                               \
     X(PFNGLFLUSHPROC, Flush, glFlush)
 
+// Entry points past GL 3.3: null when the driver lacks them (GlCaps says which it offers).
+#define GPU_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLCLIPCONTROLPROC, ClipControl, glClipControl)
+
 struct GlApi {
 #define GPU_GL_MEMBER(type, member, name) type member = nullptr;
     GPU_GL_FUNCTIONS(GPU_GL_MEMBER)
+    GPU_GL_OPTIONAL_FUNCTIONS(GPU_GL_MEMBER)
 #undef GPU_GL_MEMBER
 };
 
 // The entry points of the current context; valid after GlApi_Load succeeded.
 extern GlApi gl;
 
-// Loads every entry point; false, with the missing name in `missing`, when one is absent.
+// Loads every entry point; false, with the missing name in `missing`, when a required one is
+// absent.
 bool GlApi_Load(const char** missing);

@@ -120,4 +120,5 @@ class GlContext final : public GlObject<CGpuContext> {
     uint32_t feedSlots_ = 0;
     VertexSetup vertexSetup_;
     uint32_t enabledAttributes_ = 0;
+    uint32_t windowRows_ = 0; // the height of the window framebuffer drawn to, 0 for textures
 };

@@ -54,10 +54,19 @@ bool GlContext::ApplyFramebuffer() {
         any = true;
     }
     if (!any) return false;
-    const GlFramebuffer framebuffer = Core().framebuffers.Get(key);
+    const GlFramebuffer framebuffer = Core().Framebuffer(key);
     if (!framebuffer.complete) return false;
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
     dirty_ &= ~GL_DIRTY_FRAMEBUFFER;
+    // A window's framebuffer keeps its bottom row first: the upper-left clip origin undoes
+    // the vertex stage's y negation there, and viewports and scissors count from the bottom.
+    const uint32_t windowRows = key.colour[0].window ? targets_[0]->texture->desc.height : 0;
+    if (windowRows != windowRows_) {
+        if ((windowRows != 0) != (windowRows_ != 0))
+            gl.ClipControl(windowRows ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        windowRows_ = windowRows;
+        dirty_ |= GL_DIRTY_VIEWPORT;
+    }
     return true;
 }
 
@@ -123,12 +132,17 @@ void GlContext::ApplyRasterizer() {
 }
 
 void GlContext::ApplyViewport() {
-    // Render targets hold their top row first, so the top-left numbers stand as they are.
-    gl.Viewport(Round(viewport_.x), Round(viewport_.y), std::max(Round(viewport_.width), 0),
-                std::max(Round(viewport_.height), 0));
+    // Textures hold their top row first, so the top-left numbers stand as they are; a
+    // window's framebuffer counts its rows from the bottom.
+    const GLint width = std::max(Round(viewport_.width), 0);
+    const GLint height = std::max(Round(viewport_.height), 0);
+    const GLint top = Round(viewport_.y);
+    const auto rows = static_cast<GLint>(windowRows_);
+    gl.Viewport(Round(viewport_.x), rows ? rows - top - height : top, width, height);
     gl.DepthRange(viewport_.minDepth, viewport_.maxDepth);
-    gl.Scissor(scissor_.left, scissor_.top, std::max(scissor_.right - scissor_.left, 0),
-               std::max(scissor_.bottom - scissor_.top, 0));
+    const GLint scissorHeight = std::max(scissor_.bottom - scissor_.top, 0);
+    gl.Scissor(scissor_.left, rows ? rows - scissor_.top - scissorHeight : scissor_.top,
+               std::max(scissor_.right - scissor_.left, 0), scissorHeight);
 }
 
 void GlContext::ApplyConstants() {

@@ -35,6 +35,19 @@ GlPixelBox PixelBox(uint32_t x, uint32_t y, const GpuBox& box) {
     return {x, y, box.right - box.left, box.bottom - box.top};
 }
 
+// GL's bounds of the rows top to bottom of a texture: a window's framebuffer counts them from
+// the bottom, so a blit between it and a texture turns them over.
+struct RowSpan {
+    GLint first;
+    GLint last;
+};
+
+RowSpan RowSpanOf(const GlTexture& texture, uint32_t top, uint32_t bottom) {
+    if (!texture.window) return {GLint(top), GLint(bottom)};
+    const auto height = static_cast<GLint>(texture.desc.height);
+    return {height - GLint(top), height - GLint(bottom)};
+}
+
 // The byte where the box starts in rows of this format.
 size_t BoxOffset(const GlFormat& format, const GpuBox& box, uint32_t rowPitch) {
     if (format.kind == GlFormatKind::Compressed)
@@ -189,22 +202,24 @@ void GlContext::CopyBox(GlTexture& to, uint32_t toLevel, uint32_t x, uint32_t y,
         const uint32_t pitch = from.RowPitch(fromLevel);
         GlPixels_Write(to, toLevel, PixelBox(x, y, box),
                        from.StagingLevel(fromLevel) + BoxOffset(format, box, pitch), pitch);
-    } else if (format.kind != GlFormatKind::Compressed) {
+    } else if (format.kind != GlFormatKind::Compressed && !(from.window && to.window)) {
         GlFramebufferKey read;
         GlFramebufferKey draw;
         const bool depth = format.kind == GlFormatKind::DepthStencil;
         (depth ? read.depth : read.colour[0]) = from.Attachment(fromLevel);
         (depth ? draw.depth : draw.colour[0]) = to.Attachment(toLevel);
-        const GlFramebuffer source = Core().framebuffers.Get(read);
-        const GlFramebuffer target = Core().framebuffers.Get(draw);
+        const GlFramebuffer source = Core().Framebuffer(read);
+        const GlFramebuffer target = Core().Framebuffer(draw);
         if (!source.complete || !target.complete) return;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source.name);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.name);
         gl.Disable(GL_SCISSOR_TEST);
         const auto width = static_cast<GLint>(box.right - box.left);
-        const auto height = static_cast<GLint>(box.bottom - box.top);
+        const RowSpan sourceRows = RowSpanOf(from, box.top, box.bottom);
+        const RowSpan targetRows = RowSpanOf(to, y, y + (box.bottom - box.top));
         gl.BlitFramebuffer(
-            box.left, box.top, box.right, box.bottom, x, y, x + width, y + height,
+            box.left, sourceRows.first, box.right, sourceRows.last, x, targetRows.first, x + width,
+            targetRows.last,
             depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER;
@@ -214,8 +229,10 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
                                    CGpuResource* source, uint32_t sourceSubresource, GpuFormat) {
     GlTexture* to = AsTexture(destination);
     GlTexture* from = AsTexture(source);
+    // A multisampled blit cannot turn rows over, so a window's framebuffer takes no resolve.
     if (!to || !from || !Begin() || from->desc.sampleCount < 2 || to->desc.sampleCount != 1 ||
-        to->Staging() || sourceSubresource != 0 || destSubresource >= to->desc.mipLevels ||
+        to->Staging() || to->window || sourceSubresource != 0 ||
+        destSubresource >= to->desc.mipLevels ||
         to->LevelWidth(destSubresource) != from->desc.width ||
         to->LevelHeight(destSubresource) != from->desc.height)
         return;
@@ -223,8 +240,8 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
     GlFramebufferKey draw;
     read.colour[0] = from->Attachment(0);
     draw.colour[0] = to->Attachment(destSubresource);
-    const GlFramebuffer many = Core().framebuffers.Get(read);
-    const GlFramebuffer single = Core().framebuffers.Get(draw);
+    const GlFramebuffer many = Core().Framebuffer(read);
+    const GlFramebuffer single = Core().Framebuffer(draw);
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER;
     if (!many.complete || !single.complete) return;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, many.name);
@@ -240,14 +257,18 @@ void GlContext::ClearRenderTargetView(CGpuRenderTargetView* target, const float 
     const auto* view = static_cast<GlRenderTargetView*>(target);
     GlFramebufferKey key;
     key.colour[0] = view->texture->Attachment(view->desc.mostDetailedMip);
-    const GlFramebuffer framebuffer = Core().framebuffers.Get(key);
+    const GlFramebuffer framebuffer = Core().Framebuffer(key);
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER | GL_DIRTY_BLEND;
     if (!framebuffer.complete) return;
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
     // Direct3D clears ignore the scissor and the write mask.
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (view->texture->format.kind == GlFormatKind::Integer) {
+    if (view->texture->window) {
+        // ClearBuffer leaves a window's framebuffer as it was on some drivers (llvmpipe).
+        gl.ClearColor(colour[0], colour[1], colour[2], colour[3]);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    } else if (view->texture->format.kind == GlFormatKind::Integer) {
         const GLuint values[4] = {static_cast<GLuint>(colour[0]), static_cast<GLuint>(colour[1]),
                                   static_cast<GLuint>(colour[2]), static_cast<GLuint>(colour[3])};
         gl.ClearBufferuiv(GL_COLOR, 0, values);
@@ -262,7 +283,7 @@ void GlContext::ClearDepthStencilView(CGpuDepthStencilView* depth, uint32_t flag
     const auto* view = static_cast<GlDepthStencilView*>(depth);
     GlFramebufferKey key;
     key.depth = view->texture->Attachment(view->desc.mostDetailedMip);
-    const GlFramebuffer framebuffer = Core().framebuffers.Get(key);
+    const GlFramebuffer framebuffer = Core().Framebuffer(key);
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER | GL_DIRTY_DEPTH_STENCIL;
     if (!framebuffer.complete) return;
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);

@@ -90,10 +90,12 @@ bool GlCore::Init(std::string& error) {
         if (!name) continue;
         if (!std::strcmp(name, "GL_EXT_texture_compression_s3tc")) caps_.s3tc = true;
         if (!std::strcmp(name, "GL_ARB_texture_compression_bptc")) caps_.bptc = true;
+        if (!std::strcmp(name, "GL_ARB_clip_control")) caps_.clipControl = true;
         if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
             anisotropic = true;
     }
+    caps_.clipControl = (caps_.clipControl || major * 10 + minor >= 45) && gl.ClipControl;
     if (anisotropic) gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &caps_.maxAnisotropy);
 
     std::strncpy(adapter_.description, GlText(GL_RENDERER), sizeof adapter_.description - 1);
@@ -157,6 +159,18 @@ bool GlCore::MakeCurrentOn(uint32_t windowId) {
     }
     windowId_ = windowId;
     return true;
+}
+
+GlFramebuffer GlCore::Framebuffer(const GlFramebufferKey& key) {
+    int windows = 0;
+    int attachments = key.depth.serial != 0;
+    for (const GlAttachment& colour : key.colour) {
+        windows += colour.window != 0;
+        attachments += colour.serial != 0;
+    }
+    if (windows == 0) return framebuffers.Get(key);
+    const bool alone = attachments == 1 && key.colour[0].window != 0;
+    return {0, alone && MakeCurrentOn(key.colour[0].window)};
 }
 
 GpuResult GlCore::TakeError() {

@@ -19,6 +19,9 @@ struct GlCaps {
     GLfloat maxAnisotropy = 0; // 0: no anisotropic filtering
     bool s3tc = false;
     bool bptc = false;
+    // glClipControl (GL 4.5 or ARB_clip_control): draws can go straight to a window's
+    // framebuffer 0, whose rows GL keeps bottom first.
+    bool clipControl = false;
 };
 
 // GL state that something outside the context changed; the context applies its own again.
@@ -38,6 +41,9 @@ class GlCore {
     // Makes the context current on a window (an SDL window id); false when GL refuses.
     bool MakeCurrentOn(uint32_t windowId);
     uint64_t NextSerial() { return ++serial_; }
+    // The framebuffer with these attachments. A window's framebuffer 0 stands alone: the
+    // context is made current on that window, and anything else attached makes it incomplete.
+    GlFramebuffer Framebuffer(const GlFramebufferKey& key);
 
     // Reads and clears GL's error flags: GPU_OK, or the failure the first error stands for.
     GpuResult TakeError();

@@ -13,6 +13,7 @@ struct GlAttachment {
     GLuint texture = 0;
     GLenum target = 0; // GL_TEXTURE_2D or GL_TEXTURE_2D_MULTISAMPLE
     GLint level = 0;
+    uint32_t window = 0; // an SDL window id: the attachment is that window's framebuffer 0
 };
 
 struct GlFramebufferKey {

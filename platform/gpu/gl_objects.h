@@ -72,7 +72,8 @@ class GlBuffer final : public GlObject<CGpuBuffer> {
     bool mapped = false;
 };
 
-// A texture lives in GL, or for staging usage in CPU memory in the layout Map hands out.
+// A texture lives in GL, or for staging usage in CPU memory in the layout Map hands out; a
+// swap chain's back buffer may instead be its window's framebuffer 0.
 class GlTexture final : public GlObject<CGpuTexture2D> {
   public:
     GlTexture(std::shared_ptr<GlCore> core, const GpuTexture2DDesc& desc, const GlFormat& format)
@@ -95,6 +96,7 @@ class GlTexture final : public GlObject<CGpuTexture2D> {
     const GlFormat& format;
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
+    uint32_t window = 0; // the SDL window id when this is the window's framebuffer 0
     std::vector<uint8_t> staging;
     // The mip range GL samples; a view of another range sets it when bound.
     GLint baseLevel = 0;
@@ -104,6 +106,10 @@ class GlTexture final : public GlObject<CGpuTexture2D> {
 // Makes a texture, uploading the initial data of each mip level.
 GpuResult GlTexture_Create(const std::shared_ptr<GlCore>& core, const GpuTexture2DDesc& desc,
                            const GpuSubresourceData* initial, GlTexture** out);
+// The texture that stands for a window's framebuffer 0, of the window's drawable size: a
+// render target that draws, clears, copies and read-backs reach, but that cannot be sampled.
+GlTexture* GlTexture_CreateWindow(const std::shared_ptr<GlCore>& core, uint32_t windowId,
+                                  uint32_t width, uint32_t height, GpuFormat format);
 
 template <class Interface> class GlView final : public GlObject<Interface> {
   public:

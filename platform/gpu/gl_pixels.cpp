@@ -37,6 +37,7 @@ void GlPixels_CopyRows(const GlFormat& format, const GlPixelBox& box, const uint
 
 void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
                     uint32_t rowPitch) {
+    if (texture.window) return;
     const GlFormat& format = texture.format;
     const uint32_t tight = RowBytes(format, box.width);
     const uint32_t rows = RowCount(format, box.height);
@@ -79,7 +80,7 @@ bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, vo
     GlFramebufferKey key;
     const bool depth = format.kind == GlFormatKind::DepthStencil;
     (depth ? key.depth : key.colour[0]) = texture.Attachment(level);
-    const GlFramebuffer framebuffer = texture.Core().framebuffers.Get(key);
+    const GlFramebuffer framebuffer = texture.Core().Framebuffer(key);
     if (!framebuffer.complete) return false;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.name);
     auto* bytes = static_cast<uint8_t*>(data);
@@ -95,6 +96,16 @@ bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, vo
         return true;
     }
     const uint32_t tight = RowBytes(format, box.width);
+    if (texture.window) {
+        // The window's framebuffer holds its bottom row first.
+        std::vector<uint8_t> rows(size_t{tight} * box.height);
+        gl.ReadPixels(box.x, texture.desc.height - box.y - box.height, box.width, box.height,
+                      format.pixelFormat, format.pixelType, rows.data());
+        for (uint32_t row = 0; row < box.height; ++row)
+            std::memcpy(bytes + size_t{row} * rowPitch,
+                        rows.data() + size_t{box.height - 1 - row} * tight, tight);
+        return true;
+    }
     if (rowPitch == tight || rowPitch % format.bytes == 0) {
         gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / format.bytes));
         gl.ReadPixels(box.x, box.y, box.width, box.height, format.pixelFormat, format.pixelType,

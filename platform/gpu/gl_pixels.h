@@ -13,7 +13,8 @@ struct GlPixelBox {
     uint32_t height = 0;
 };
 
-// Writes the box of a GL texture's level from rows `rowPitch` bytes apart.
+// Writes the box of a GL texture's level from rows `rowPitch` bytes apart; a window's
+// framebuffer takes no writes from the CPU.
 void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
                     uint32_t rowPitch);
 // Reads the box of a GL texture's level into rows `rowPitch` bytes apart; false when the

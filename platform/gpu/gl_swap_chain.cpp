@@ -5,6 +5,7 @@
 #include "platform/gpu/vblank_clock.h"
 #include "platform/window/window.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +14,22 @@ namespace {
 
 GpuResult LostResult(GpuResult reason) {
     return reason == GPU_ERROR_DEVICE_RESET ? GPU_ERROR_DEVICE_RESET : GPU_ERROR_DEVICE_REMOVED;
+}
+
+// The size of the GL surface the context draws to on the window. SDL gives the window's size,
+// but an EGL pbuffer (SDL's offscreen driver) keeps the size it was made with.
+void SurfaceSize(SDL_Window* window, int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
+    EGLint surfaceWidth = 0;
+    EGLint surfaceHeight = 0;
+    if (eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight)) {
+        width = surfaceWidth;
+        height = surfaceHeight;
+    }
 }
 
 } // namespace
@@ -25,11 +42,24 @@ GpuResult GlSwapChain::MakeBackBuffer(uint32_t width, uint32_t height, GpuFormat
         if (width == 0) width = static_cast<uint32_t>(std::max(clientWidth, 1));
         if (height == 0) height = static_cast<uint32_t>(std::max(clientHeight, 1));
     }
+    // A back buffer of the window's own size is the window's framebuffer, so Present has
+    // nothing to copy; another size is a texture that Present scales onto it.
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    if (Core().MakeCurrentOn(windowId_))
+        SurfaceSize(static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_)), surfaceWidth,
+                    surfaceHeight);
+    if (Core().Caps().clipControl && int64_t{width} == surfaceWidth &&
+        int64_t{height} == surfaceHeight) {
+        backBuffer_.Reset(GlTexture_CreateWindow(SharedCore(), windowId_, width, height, format));
+        backBuffer_->Release();
+        return GPU_OK;
+    }
     GpuTexture2DDesc desc;
     desc.width = width;
     desc.height = height;
     desc.format = format;
-    desc.bindFlags = GPU_BIND_RENDER_TARGET | GPU_BIND_SHADER_RESOURCE;
+    desc.bindFlags = GPU_BIND_RENDER_TARGET;
     GlTexture* texture = nullptr;
     Core().MakeCurrent();
     const GpuResult result = GlTexture_Create(SharedCore(), desc, nullptr, &texture);
@@ -94,9 +124,13 @@ GpuResult GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
         interval_ = interval;
     }
     auto* native = static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_));
+    if (backBuffer_->window) {
+        SDL_GL_SwapWindow(native);
+        return GPU_OK;
+    }
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(native, &width, &height);
+    SurfaceSize(native, width, height);
     GlFramebufferKey key;
     key.colour[0] = backBuffer_->Attachment(0);
     const GlFramebuffer source = core.framebuffers.Get(key);

@@ -1,5 +1,6 @@
-// The swap chain of a window: a back-buffer texture that Present copies, turned the right way
-// up, onto the window's GL surface before swapping; and the output the window is on.
+// The swap chain of a window: a back buffer that is the window's own framebuffer, or a texture
+// that Present copies, turned the right way up, onto it before swapping; and the output the
+// window is on.
 #pragma once
 
 #include "platform/gpu/gl_objects.h"

@@ -101,7 +101,7 @@ uint8_t* GlTexture::StagingLevel(uint32_t level) {
 }
 
 GlAttachment GlTexture::Attachment(uint32_t level) const {
-    return {Serial(), name, target, static_cast<GLint>(level)};
+    return {Serial(), name, target, static_cast<GLint>(level), window};
 }
 
 GlTexture::~GlTexture() {
@@ -148,6 +148,18 @@ GpuResult GlTexture_Create(const std::shared_ptr<GlCore>& core, const GpuTexture
     }
     *out = texture;
     return GPU_OK;
+}
+
+GlTexture* GlTexture_CreateWindow(const std::shared_ptr<GlCore>& core, uint32_t windowId,
+                                  uint32_t width, uint32_t height, GpuFormat format) {
+    GpuTexture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.bindFlags = GPU_BIND_RENDER_TARGET;
+    auto* texture = new GlTexture(core, desc, *GlFormat_Find(format));
+    texture->window = windowId;
+    return texture;
 }
 
 GpuResult GlDevice::CreateTexture2D(const GpuTexture2DDesc& desc, const GpuSubresourceData* initial,

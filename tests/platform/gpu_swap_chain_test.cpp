@@ -69,6 +69,88 @@ TEST_F(GpuSwapChain, BackBufferReadsBackTopRowFirstInBgraOrder) {
     EXPECT_EQ(chain->Present(0, 0), GPU_OK);
 }
 
+// A back buffer of the size of the window's GL surface is the window's own framebuffer, which
+// GL keeps bottom row first; another size is a texture. Both keep the top-left conventions for
+// viewports, scissors, winding, read-backs and copies of a box. A resized window whose surface
+// keeps its first size (an EGL pbuffer) gets the texture.
+TEST_F(GpuSwapChain, BackBufferOfAnySizeKeepsTheTopLeftConventions) {
+    constexpr Rgba kClear{30, 30, 30, 255};
+    constexpr Rgba kInk{90, 200, 90, 255};
+    constexpr Rgba kCulled{250, 0, 250, 255};
+    struct Case {
+        uint32_t width, height;             // of the back buffer
+        uint32_t windowWidth, windowHeight; // of the window's client area
+    };
+    const Case cases[] = {
+        {kWidth, kHeight, kWidth, kHeight}, {64, 48, kWidth, kHeight}, {56, 36, 56, 36}};
+    for (const auto& [width, height, windowWidth, windowHeight] : cases) {
+        OsRect outer{50, 40, 50 + int32_t(windowWidth), 40 + int32_t(windowHeight)};
+        OsWindow_AdjustRect(outer, WS_OVERLAPPEDWINDOW);
+        OsWindow_SetRect(window, outer);
+        ASSERT_EQ(chain->ResizeBuffers(2, width, height, GPU_FORMAT_UNKNOWN, 0), GPU_OK);
+        GpuHeld<CGpuTexture2D> buffer;
+        ASSERT_EQ(chain->GetBuffer(0, &buffer), GPU_OK);
+        GpuHeld<CGpuShaderResourceView> sampled;
+        EXPECT_EQ(device->CreateShaderResourceView(buffer.get(), nullptr, &sampled),
+                  GPU_E_INVALIDARG);
+        GpuHeld<CGpuRenderTargetView> view;
+        ASSERT_EQ(device->CreateRenderTargetView(buffer.get(), nullptr, &view), GPU_OK);
+        const float clear[4] = {30 / 255.f, 30 / 255.f, 30 / 255.f, 1};
+        context->ClearRenderTargetView(view.get(), clear);
+        UseColourPipeline();
+        BindTarget(view.get(), width, height);
+        const GpuViewport viewport{8, 4, 16, 12, 0, 1};
+        context->RSSetViewports(1, &viewport);
+        const GpuRect scissor{10, 6, 40, 30};
+        context->RSSetScissorRects(1, &scissor);
+        GpuRasterizerDesc desc;
+        desc.cullMode = GPU_CULL_BACK;
+        desc.scissor = true;
+        GpuHeld<CGpuRasterizerState> state;
+        ASSERT_EQ(device->CreateRasterizerState(desc, &state), GPU_OK);
+        context->RSSetState(state.get());
+        DrawColour(Quad(-1, 1, 1, 0, kInk));
+        DrawColour({{-1, 1, 0, kCulled}, {-1, -1, 0, kCulled}, {1, 1, 0, kCulled}});
+
+        const std::vector<Rgba> pixels = ReadRgba(buffer.get());
+        ASSERT_EQ(pixels.size(), size_t{width} * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool inside = x >= 10 && x < 24 && y >= 6 && y < 10;
+                ASSERT_EQ(pixels[y * width + x], inside ? kInk : kClear)
+                    << "at " << x << ", " << y << " of " << width << " x " << height;
+            }
+
+        // A box from (9, 5) to (13, 8) copied to (1, 2) of a texture, on the GPU and into
+        // CPU memory.
+        const GpuBox box{9, 5, 0, 13, 8, 1};
+        Target copy = MakeTarget(8, 8, GPU_FORMAT_B8G8R8A8_UNORM);
+        const float black[4] = {0, 0, 0, 0};
+        context->ClearRenderTargetView(copy.view.get(), black);
+        context->CopySubresourceRegion(copy.texture.get(), 0, 1, 2, 0, buffer.get(), 0, &box);
+        GpuTexture2DDesc stagingDesc = copy.texture->GetDesc();
+        stagingDesc.usage = GPU_USAGE_STAGING;
+        stagingDesc.bindFlags = 0;
+        stagingDesc.cpuAccessFlags = GPU_CPU_ACCESS_READ;
+        GpuHeld<CGpuTexture2D> staging;
+        ASSERT_EQ(device->CreateTexture2D(stagingDesc, nullptr, &staging), GPU_OK);
+        context->CopySubresourceRegion(staging.get(), 0, 1, 2, 0, buffer.get(), 0, &box);
+        for (CGpuTexture2D* texture : {copy.texture.get(), staging.get()}) {
+            const std::vector<Rgba> copied = ReadRgba(texture);
+            for (uint32_t y = 0; y < 8; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    const bool inBox = x >= 1 && x < 5 && y >= 2 && y < 5;
+                    Rgba want{};
+                    if (inBox) want = x >= 2 && y >= 3 ? kInk : kClear;
+                    ASSERT_EQ(copied[y * 8 + x], want)
+                        << "copy at " << x << ", " << y << " of " << width << " x " << height;
+                }
+        }
+        context->OMSetRenderTargets(0, nullptr, nullptr);
+        EXPECT_EQ(chain->Present(0, 0), GPU_OK);
+    }
+}
+
 TEST_F(GpuSwapChain, ResizeWaitsForTheBackBufferToBeReleased) {
     GpuHeld<CGpuTexture2D> buffer;
     ASSERT_EQ(chain->GetBuffer(0, &buffer), GPU_OK);
