@@ -2,6 +2,8 @@
 #include "runner/audio/sound_manager.h"
 
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_group.h"
+#include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_tables.h"
 #include "runner/audio/stopped_source_queue.h"
 #include "runner/audio/vval.h"
@@ -51,6 +53,9 @@ void Audio_Init() {
     vvalListener3f(AL_POSITION, 0, 0, 0);
     const float orientation[] = {0, 0, 1, 0, 1, 0};
     vvalListenerfv(AL_ORIENTATION, orientation);
+    if (AudioGroup* group = Audio_FindGroup(0))
+        for (SoundAsset* sound : group->sounds)
+            Audio_SoundPrepareData(sound);
     if (!g_stopped) {
         g_stopped = Audio_StoppedSourceQueueCreate();
         VVAL_SetStoppedSourceQueue(g_stopped);
@@ -68,6 +73,7 @@ void Audio_Update() {
     int64_t now = VVAL_NowNs();
     if (g_VVAL_MixerClock.load() == 0) g_VVAL_MixerClock.store(now);
     g_VVAL_UpdateTime.store(now);
+    Audio_GroupsStep();
     GainFader_StepAll();
     for (auto& v : Audio_Tables().voices) {
         if (v->stopCountdown != 0) {
@@ -95,6 +101,7 @@ void Audio_Shutdown() {
         Audio_CheckALError("Deleting AL sources");
         t.pool.clear();
     }
+    Audio_GroupsFree();
     for (auto& sound : t.assets)
         if (sound) Audio_SoundReleaseBuffer(sound.get());
     t.assets.clear();

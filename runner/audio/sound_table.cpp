@@ -1,5 +1,6 @@
 // The sound-asset table: handles to sounds, entries of the data file, and their data.
 #include "runner/audio/audio_decode.h"
+#include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -74,7 +75,9 @@ int32_t Audio_SoundCreateFromEntry(const SoundEntry& entry) {
     }
     t.names[slot] = entry.name;
     t.nameIndex.emplace(entry.name, int32_t(slot));
+    SoundAsset* added = sound.get();
     t.assets[slot] = std::move(sound);
+    if (AudioGroup* group = Audio_FindGroup(entry.groupId)) group->AddSound(added);
     return int32_t(slot);
 }
 

@@ -1,6 +1,7 @@
 // Voices: allocation from the source pool by priority, playing, stopping, pausing, gains,
 // pitch, play position, loops and state queries.
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -41,11 +42,6 @@ float StartOffset(const SoundVoice* v) {
     if (v->startOffset != -1.0f) return v->startOffset;
     SoundAsset* sound = VoiceSound(v);
     return sound ? sound->defaultStartPosition : 0.0f;
-}
-
-bool GroupLoaded(const SoundAsset* sound) {
-    // Group 0 is the data file's own and always loaded; other groups load with their files.
-    return sound->groupId == 0;
 }
 
 void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& p) {
@@ -131,7 +127,10 @@ SoundVoice* Audio_FindVoice(int32_t voiceId) {
 
 float Audio_VoiceComposedGain(const SoundVoice* v) {
     float gain = v->gain.current;
-    if (SoundAsset* sound = VoiceSound(v)) gain *= sound->gain.current;
+    SoundAsset* sound = VoiceSound(v);
+    if (sound) gain *= sound->gain.current;
+    if (AudioGroup* group = sound ? Audio_FindGroup(sound->groupId) : nullptr)
+        gain *= group->gain.current;
     return gain;
 }
 
@@ -184,7 +183,7 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
         std::printf("Error: No sound found for asset index %d\n", p.soundId);
         return -1;
     }
-    if (!GroupLoaded(sound)) {
+    if (!VVAL_GroupIsLoaded(sound->groupId)) {
         std::printf("Error: Audio group for %s (%d) is not loaded\n", sound->name.c_str(),
                     sound->groupId);
         return -1;
