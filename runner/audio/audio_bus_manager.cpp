@@ -2,6 +2,7 @@
 #include "runner/audio/audio_bus_manager.h"
 
 #include "runner/audio/audio_effects.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
 #include "runner/audio/vval_hooks.h"
@@ -111,6 +112,20 @@ MixBus* AudioBusManager::FindBus(int32_t id) {
     for (auto& bus : m_buses)
         if (bus->id == id) return bus.get();
     return nullptr;
+}
+
+void AudioBusManager::AttachEmitter(AudioEmitter* emitter, MixBus* bus) {
+    if (!emitter || emitter->bus == bus) return;
+    Lock();
+    if (MixBus* old = emitter->bus) {
+        auto& list = old->emitters;
+        auto it = std::find(list.begin(), list.end(), emitter);
+        if (it != list.end()) list.erase(it);
+    }
+    auto& list = bus->emitters;
+    if (std::find(list.begin(), list.end(), emitter) == list.end()) list.push_back(emitter);
+    emitter->SetBus(bus);
+    Unlock();
 }
 
 int32_t AudioBusManager::CreateEffect(int32_t type, const double* params) {

@@ -73,6 +73,9 @@ class AudioBusManager {
     int32_t CreateBus();
     MixBus* FindBus(int32_t id);
     MixBus* MainBus() { return m_main.get(); }
+    // Routes the emitter to the bus: it leaves its old bus's list and joins the new one.
+    void AttachEmitter(AudioEmitter* emitter, MixBus* bus);
+    void AttachEmitterToMain(AudioEmitter* emitter) { AttachEmitter(emitter, m_main.get()); }
     AudioBuffer& ScratchBuffer() { return m_scratch; }
 
     // Builds an effect for the open device's format and keeps it in the table; its id.

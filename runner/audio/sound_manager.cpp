@@ -2,6 +2,7 @@
 #include "runner/audio/sound_manager.h"
 
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_tables.h"
@@ -48,8 +49,11 @@ void Audio_Init() {
         g_buses = new AudioBusManager;
         Audio_SetBusManager(g_buses);
     }
+    Audio_ListenerCreate();
     CreateSources(kMaxVoices + 1);
     vvalDistanceModel(AL_INVERSE_DISTANCE);
+    Audio_Listener()->SetPosition(0, 0, 0);
+    Audio_Listener()->SetOrientation(0, 0, 1, 0, 1, 0);
     vvalListener3f(AL_POSITION, 0, 0, 0);
     const float orientation[] = {0, 0, 1, 0, 1, 0};
     vvalListenerfv(AL_ORIENTATION, orientation);
@@ -74,6 +78,7 @@ void Audio_Update() {
     if (g_VVAL_MixerClock.load() == 0) g_VVAL_MixerClock.store(now);
     g_VVAL_UpdateTime.store(now);
     Audio_GroupsStep();
+    if (AudioListener* listener = Audio_Listener()) listener->Push();
     GainFader_StepAll();
     for (auto& v : Audio_Tables().voices) {
         if (v->stopCountdown != 0) {
@@ -86,6 +91,7 @@ void Audio_Update() {
             vvalSourcef(Audio_VoiceSource(v.get()), AL_GAIN, Audio_VoiceComposedGain(v.get()));
         }
     }
+    Audio_EmittersFollow();
 }
 
 void Audio_Shutdown() {
@@ -101,7 +107,9 @@ void Audio_Shutdown() {
         Audio_CheckALError("Deleting AL sources");
         t.pool.clear();
     }
+    Audio_ListenerFree();
     Audio_GroupsFree();
+    Audio_EmittersFree();
     for (auto& sound : t.assets)
         if (sound) Audio_SoundReleaseBuffer(sound.get());
     t.assets.clear();

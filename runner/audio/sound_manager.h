@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+struct AudioEmitter;
 struct SoundAsset;
 struct StoppedSourceQueue;
 
@@ -27,11 +28,12 @@ struct SoundVoice {
     float startOffset = -1.0f;
     float pitch = 1.0f;
     uint32_t listenerMask = 1;
+    AudioEmitter* emitter = nullptr;
     double loopStart = 0.0;
     double loopEnd = 0.0;
 };
 
-// A play request: kind 0 plain, 1 at a position.
+// A play request: kind 0 plain, 1 at a position, 2 on an emitter.
 struct VoicePlayParams {
     int32_t kind = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;

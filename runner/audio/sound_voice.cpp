@@ -1,6 +1,7 @@
 // Voices: allocation from the source pool by priority, playing, stopping, pausing, gains,
 // pitch, play position, loops and state queries.
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
@@ -58,7 +59,7 @@ void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& 
     vvalSourcef(src, AL_GAIN, Audio_VoiceComposedGain(v));
     vvalSourcef(src, AL_PITCH, Audio_VoiceComposedPitch(v));
     AudioBusManager* buses = Audio_BusManager();
-    vvalSetSourceBus(src, buses ? buses->MainBus() : nullptr);
+    vvalSetSourceBus(src, v->emitter ? v->emitter->GetBus() : buses ? buses->MainBus() : nullptr);
     vvalSetListenerMask(v->listenerMask);
     if (p.kind == 0) {
         vvalSourcef(src, AL_MAX_DISTANCE, 100000.0f);
@@ -72,8 +73,16 @@ void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& 
         vvalSource3f(src, AL_VELOCITY, 0, 0, 0);
         vvalSourcef(src, AL_REFERENCE_DISTANCE, p.falloffReference);
         vvalSourcef(src, AL_ROLLOFF_FACTOR, p.falloffFactor);
-        // No falloff model has been chosen: the layer's "none".
-        vvalSourcei(src, AL_DISTANCE_MODEL, 0);
+        vvalSourcei(src, AL_DISTANCE_MODEL, Audio_FalloffModelToAL(Audio_FalloffModel()));
+    } else if (p.kind == 2 && v->emitter) {
+        const AudioEmitter* e = v->emitter;
+        vvalSourcef(src, AL_MAX_DISTANCE, e->falloffMaximum);
+        vvalSourcei(src, AL_SOURCE_RELATIVE, 0);
+        vvalSource3f(src, AL_POSITION, e->position[0], e->position[1], e->position[2]);
+        vvalSource3f(src, AL_VELOCITY, e->velocity[0], e->velocity[1], e->velocity[2]);
+        vvalSourcef(src, AL_REFERENCE_DISTANCE, e->falloffReference);
+        vvalSourcef(src, AL_ROLLOFF_FACTOR, e->falloffFactor);
+        vvalSourcei(src, AL_DISTANCE_MODEL, Audio_FalloffModelToAL(Audio_FalloffModel()));
     }
 }
 
@@ -129,6 +138,7 @@ float Audio_VoiceComposedGain(const SoundVoice* v) {
     float gain = v->gain.current;
     SoundAsset* sound = VoiceSound(v);
     if (sound) gain *= sound->gain.current;
+    if (v->emitter) gain *= v->emitter->gain;
     if (AudioGroup* group = sound ? Audio_FindGroup(sound->groupId) : nullptr)
         gain *= group->gain.current;
     return gain;
@@ -136,7 +146,7 @@ float Audio_VoiceComposedGain(const SoundVoice* v) {
 
 float Audio_VoiceComposedPitch(const SoundVoice* v) {
     SoundAsset* sound = VoiceSound(v);
-    return (sound ? sound->pitch : 1.0f) * v->pitch;
+    return (sound ? sound->pitch : 1.0f) * v->pitch * (v->emitter ? v->emitter->pitch : 1.0f);
 }
 
 SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
@@ -155,6 +165,7 @@ SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     }
     if (t.voices.size() < t.pool.size()) {
         auto voice = std::make_unique<SoundVoice>();
+        voice->listenerMask = CurrentListenerMask;
         voice->sourceIndex = int32_t(t.voices.size());
         t.voices.push_back(std::move(voice));
         return t.voices.back().get();
@@ -188,7 +199,8 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
                     sound->groupId);
         return -1;
     }
-    if (p.kind == 2) {
+    AudioEmitter* emitter = Audio_GetEmitter(p.emitterIndex);
+    if (p.kind == 2 && !emitter) {
         std::printf("Error: No emitter found for index %d\n", p.emitterIndex);
         return -1;
     }
@@ -205,11 +217,16 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
     v->startOffset = p.offset;
     v->pitch = p.pitch;
     v->listenerMask = p.listenerMask;
+    v->emitter = emitter;
     v->loopStart = sound->loopStart;
     v->loopEnd = sound->loopEnd;
+    if (p.kind == 2) emitter->AddVoice(v);
     SetupSource(v, sound, p);
     // Stream channels do not exist yet, so a streamed or compressed sound cannot start.
-    if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) return -1;
+    if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) {
+        if (v->emitter) v->emitter->RemoveVoice(v);
+        return -1;
+    }
     uint32_t src = Audio_VoiceSource(v);
     vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
     vvalSourcePlay(src);
@@ -248,6 +265,7 @@ void Audio_VoiceRelease(SoundVoice* v) {
     v->active.store(0);
     v->stopCountdown = 0;
     v->stopped = 0;
+    if (v->emitter) v->emitter->RemoveVoice(v);
     vvalSourcei(Audio_VoiceSource(v), AL_BUFFER, 0);
 }
 

@@ -6,68 +6,26 @@
 #include "runner/audio/audio_group_files.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
-#include "runner/audio/vval_hooks.h"
-#include "runner/audio/vval_mix.h"
 #include "runner/core/memory_manager.h"
-#include "tests/audio/stored_sound.h"
-#include "tests/data/file_area_fixture.h"
-#include "tests/support/game_load.h"
+#include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Threads start only when the test lets them: the device's thread then sees its stop request at
-// once, and a loader thread runs to its end.
-struct PendingThread {
-    VVAL_ThreadEntry entry;
-    void* argument;
-};
-std::vector<PendingThread> g_pending;
-
-void HeldCreate(void** handle, VVAL_ThreadEntry entry, void* argument) {
-    static int token;
-    *handle = &token;
-    g_pending.push_back({entry, argument});
-}
-void HeldJoin(void*) {}
-void HeldSleep(int32_t) {}
-bool HeldShouldStop(void*) {
-    return true;
-}
-
-const float kSpread = 1.0f / std::sqrt(2.0f);
-
-class AudioGroups : public FileAreaTest {
+class AudioGroups : public SoundGameTest {
   protected:
     void SetUp() override {
-        FileAreaTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-        VVAL_ThreadHooks held{HeldCreate, HeldJoin, HeldSleep, HeldShouldStop};
-        ASSERT_EQ(VVAL_SetThreadHooks(&held), 0);
-        g_pending.clear();
-        std::string folder = Root() + "/tmp";
-        step = StoredSound_Wav(folder, "step", {1000, -2000, 3000, -4000, 5000, -6000});
-        bell = StoredSound_Wav(folder, "bell", {7000, 7000, -7000, -7000});
-        hum = StoredSound_Wav(folder, "hum", {100, 200, 300});
-    }
-
-    void TearDown() override {
-        if (started) Audio_Shutdown();
-        Audio_GroupFrameStep();
-        Audio_FreeSoundChunks();
-        VVAL_SetThreadHooks(nullptr);
-        TestGame_Unload();
-        FileAreaTest::TearDown();
+        SoundGameTest::SetUp();
+        step = Wav("step", {1000, -2000, 3000, -4000, 5000, -6000});
+        bell = Wav("bell", {7000, 7000, -7000, -7000});
+        hum = Wav("hum", {100, 200, 300});
     }
 
     // Sounds 0 (group 0), 1 and 2 (group 1), 3 (group 2, whose name repeats group 1's);
@@ -91,7 +49,7 @@ class AudioGroups : public FileAreaTest {
         file.AddAudioGroup("audiogroup_sfx");
         file.AddAudioGroup("audiogroup_sfx");
         file.AddAudioData(hum.wav);
-        ASSERT_TRUE(TestGame_Load(file.Build(), TestGame_FillWithoutCode));
+        Load(file);
         datafile::DataFileWriter group;
         group.AddAudioData(step.wav);
         group.AddAudioData(bell.wav);
@@ -104,52 +62,7 @@ class AudioGroups : public FileAreaTest {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    void Start() {
-        testing::internal::CaptureStdout();
-        Audio_Init();
-        testing::internal::GetCapturedStdout();
-        started = true;
-        device = vvalcGetContextsDevice(vvalcGetCurrentContext());
-        device->format = AL_FORMAT_STEREO_FLOAT32;
-        VVAL_SetupChannelLayout(device);
-        threadsBefore = g_pending.size();
-    }
-
-    // Runs the loader threads started since start-up.
-    void RunLoaders() {
-        for (size_t i = threadsBefore; i < g_pending.size(); ++i)
-            g_pending[i].entry(g_pending[i].argument);
-        threadsBefore = g_pending.size();
-    }
-
-    std::string Update() {
-        testing::internal::CaptureStdout();
-        Audio_Update();
-        return testing::internal::GetCapturedStdout();
-    }
-
-    int32_t Play(int32_t sound) {
-        VoicePlayParams p;
-        p.soundId = sound;
-        return VVAL_SoundPlay(p);
-    }
-
-    // The left channel of the next frames. A sound's last frame is never mixed, so the tests
-    // mix one frame fewer than the sound has.
-    std::vector<float> Mix(int32_t frames) {
-        std::vector<float> out(size_t(frames) * 2);
-        VVAL_MixDevice(device, out.data(), frames, true);
-        VVAL_AdvanceSources(device, frames);
-        std::vector<float> left;
-        for (int32_t k = 0; k < frames; ++k)
-            left.push_back(out[2 * size_t(k)]);
-        return left;
-    }
-
     StoredSound step, bell, hum;
-    ALCdevice_struct* device = nullptr;
-    size_t threadsBefore = 0;
-    bool started = false;
 };
 
 TEST_F(AudioGroups, TheGroupChunkMakesAGroupPerNameWithItsSounds) {
@@ -197,7 +110,7 @@ TEST_F(AudioGroups, StartUpPreparesGroupZeroAndAGroupFileLoadsOnItsThread) {
     EXPECT_FALSE(VVAL_GroupStartLoad(1, nullptr));
     EXPECT_LE(Audio_GetSound(1)->alBuffer, 0);
 
-    RunLoaders();
+    RunThreads();
     EXPECT_GT(Audio_GetSound(1)->alBuffer, 0);
     EXPECT_GT(Audio_GetSound(2)->alBuffer, 0);
     EXPECT_FALSE(VVAL_GroupIsLoaded(1));
@@ -219,7 +132,7 @@ TEST_F(AudioGroups, UnloadingWaitsForTheGroupsVoicesToEnd) {
     LoadGame();
     Start();
     ASSERT_TRUE(Audio_GroupLoad(1));
-    RunLoaders();
+    RunThreads();
     Update();
     int32_t hum0 = Play(0), voice = Play(1);
     ASSERT_GE(voice, VOICE_ID_BASE);
@@ -308,14 +221,16 @@ TEST_F(AudioGroups, RefusedLoadsSayWhyAndKeepTheGroupUnloaded) {
         EXPECT_TRUE(VVAL_GroupIsUnloaded(2));
         EXPECT_EQ(Audio_GetSound(3)->encodedData, nullptr);
     }
-    EXPECT_EQ(g_pending.size(), threadsBefore);
+    size_t before = threadsRun;
+    RunThreads();
+    EXPECT_EQ(threadsRun, before);
 }
 
 TEST_F(AudioGroups, TheGroupGainMultipliesIntoItsVoices) {
     LoadGame();
     Start();
     ASSERT_TRUE(Audio_GroupLoad(1));
-    RunLoaders();
+    RunThreads();
     Update();
     VVAL_GroupSetGain(1, 0.5f, 0);
     VVAL_GroupSetGain(2, -3.0f, -10);
