@@ -1,6 +1,7 @@
 // The sound manager's start-up, frame update and shut-down.
 #include "runner/audio/sound_manager.h"
 
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
@@ -92,6 +93,7 @@ void Audio_Update() {
         }
     }
     Audio_EmittersFollow();
+    Audio_QueuesStep();
 }
 
 void Audio_Shutdown() {
@@ -110,9 +112,11 @@ void Audio_Shutdown() {
     Audio_ListenerFree();
     Audio_GroupsFree();
     Audio_EmittersFree();
-    for (auto& sound : t.assets)
-        if (sound) Audio_SoundReleaseBuffer(sound.get());
-    t.assets.clear();
+    for (SoundTable* table : {&t.assets, &t.bufferSounds, &t.queues, &t.streams}) {
+        for (auto& sound : *table)
+            if (sound) Audio_SoundReleaseBuffer(sound.get());
+        table->clear();
+    }
     t.names.clear();
     t.nameIndex.clear();
     t.voices.clear();

@@ -106,6 +106,9 @@ int32_t VVAL_VoiceGetSound(int32_t handle);
 // The active voice of a voice id that is not stopping, or null.
 SoundVoice* Audio_FindVoice(int32_t voiceId);
 SoundVoice* Audio_AllocVoice(int32_t soundId, float priority);
+// A new voice id, the request's settings and the source set up, without starting it.
+void Audio_VoiceInit(SoundVoice* voice, SoundAsset* sound, const VoicePlayParams& request,
+                     AudioEmitter* emitter);
 void Audio_VoiceStop(SoundVoice* voice, bool hard);
 void Audio_VoiceRelease(SoundVoice* voice);
 float Audio_VoiceComposedGain(const SoundVoice* voice);

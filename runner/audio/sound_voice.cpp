@@ -1,5 +1,6 @@
 // Voices: allocation from the source pool by priority, playing, stopping, pausing, gains,
 // pitch, play position, loops and state queries.
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
@@ -49,7 +50,7 @@ void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& 
     uint32_t src = Audio_VoiceSource(v);
     if (sound->PlaysThroughStreams()) {
         vvalSourcei(src, AL_LOOPING, 0);
-    } else {
+    } else if (!sound->isQueue) {
         vvalSourcei(src, AL_BUFFER, sound->alBuffer);
         vvalSourcef(src, AL_SEC_OFFSET, StartOffset(v));
         vvalSourcei(src, AL_LOOPING, p.loop ? 1 : 0);
@@ -154,7 +155,24 @@ SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     if (!sound) return nullptr;
     bool streams = sound->PlaysThroughStreams();
     SoundTables& t = Audio_Tables();
+    if (sound->isQueue) {
+        for (auto& v : t.voices) {
+            if (int32_t(v->soundId) != soundId || v->stopCountdown != 0) continue;
+            SoundAsset* own = VoiceSound(v.get());
+            if (!IsActive(v.get()) || !own) return v.get();
+            int32_t state = SourceState(v.get());
+            if (!own->PlaysThroughStreams() && state != AL_PLAYING && state != AL_PAUSED)
+                return v.get();
+            std::printf("Warning: Can only play one instance of each audio queue.\n");
+            return nullptr;
+        }
+    }
     for (auto& v : t.voices) {
+        if (Audio_IsQueueHandle(int32_t(v->soundId))) {
+            int32_t queued = -1;
+            vvalGetSourcei(Audio_VoiceSource(v.get()), AL_BUFFERS_QUEUED, &queued);
+            if (queued > 0) continue;
+        }
         if (!IsActive(v.get()) && v->stopCountdown == 0) return v.get();
         if (v->streamVoice) continue;
         int32_t state = SourceState(v.get());
@@ -207,12 +225,36 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
     SoundVoice* v = Audio_AllocVoice(p.soundId, p.priority);
     if (!v) return -1;
     Audio_CheckALError("Before playing sound");
-    SoundTables& t = Audio_Tables();
+    Audio_VoiceInit(v, sound, p, emitter);
+    uint32_t src = Audio_VoiceSource(v);
+    if (sound->isQueue) {
+        vvalSetListenerMask(v->listenerMask);
+        vvalSourcePlay(src);
+    } else if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) {
+        // Stream channels do not exist yet, so a streamed or compressed sound cannot start.
+        if (v->emitter) v->emitter->RemoveVoice(v);
+        return -1;
+    } else {
+        vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
+        vvalSourcePlay(src);
+    }
+    v->stopped = 0;
+    v->streamVoice = 0;
+    v->active.store(1);
+    Audio_CheckALError("After playing sound");
+    StoppedSourceQueue* queue = Audio_StoppedSources();
+    if (queue && !sound->isQueue)
+        Audio_StoppedSourceQueueRegister(queue, int32_t(src), int32_t(v->voiceId), p.soundId);
+    return int32_t(v->voiceId);
+}
+
+void Audio_VoiceInit(SoundVoice* v, SoundAsset* sound, const VoicePlayParams& p,
+                     AudioEmitter* emitter) {
     v->stopCountdown = 0;
-    v->voiceId = t.nextVoiceId++;
+    v->voiceId = Audio_Tables().nextVoiceId++;
     v->soundId = uint32_t(p.soundId);
     v->priority = p.priority;
-    v->loop = p.loop;
+    v->loop = p.loop && !sound->isQueue;
     v->gain.Set(p.gain, 0);
     v->startOffset = p.offset;
     v->pitch = p.pitch;
@@ -222,26 +264,13 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
     v->loopEnd = sound->loopEnd;
     if (p.kind == 2) emitter->AddVoice(v);
     SetupSource(v, sound, p);
-    // Stream channels do not exist yet, so a streamed or compressed sound cannot start.
-    if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) {
-        if (v->emitter) v->emitter->RemoveVoice(v);
-        return -1;
-    }
-    uint32_t src = Audio_VoiceSource(v);
-    vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
-    vvalSourcePlay(src);
-    v->stopped = 0;
-    v->streamVoice = 0;
-    v->active.store(1);
-    Audio_CheckALError("After playing sound");
-    if (StoppedSourceQueue* queue = Audio_StoppedSources())
-        Audio_StoppedSourceQueueRegister(queue, int32_t(src), int32_t(v->voiceId), p.soundId);
-    return int32_t(v->voiceId);
 }
 
 void Audio_VoiceStop(SoundVoice* v, bool hard) {
-    if (!v || !IsActive(v)) return;
+    bool queueVoice = v && Audio_IsQueueHandle(int32_t(v->soundId));
+    if (!v || (!IsActive(v) && !queueVoice)) return;
     StoppedSourceQueue* queue = Audio_StoppedSources();
+    if (queueVoice) queue = nullptr;
     uint32_t src = Audio_VoiceSource(v);
     if (!hard) {
         if (v->stopCountdown != 0) return;
@@ -266,6 +295,7 @@ void Audio_VoiceRelease(SoundVoice* v) {
     v->stopCountdown = 0;
     v->stopped = 0;
     if (v->emitter) v->emitter->RemoveVoice(v);
+    Audio_QueueRecycleBuffers(v, int32_t(v->soundId), true);
     vvalSourcei(Audio_VoiceSource(v), AL_BUFFER, 0);
 }
 
