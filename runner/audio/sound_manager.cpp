@@ -5,6 +5,7 @@
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_tables.h"
 #include "runner/audio/stopped_source_queue.h"
@@ -24,6 +25,7 @@ void CreateSources(int32_t n) {
     pool.assign(size_t(n), 0);
     vvalGenSources(n, pool.data());
     Audio_CheckALError("Generating AL sources");
+    Audio_OggAudio().Setup(4, n);
 }
 
 // After a change of the default device: the old device closes and a new one takes its place.
@@ -80,6 +82,7 @@ void Audio_Update() {
     g_VVAL_UpdateTime.store(now);
     Audio_GroupsStep();
     if (AudioListener* listener = Audio_Listener()) listener->Push();
+    Audio_OggAudio().FrameUpdate();
     GainFader_StepAll();
     for (auto& v : Audio_Tables().voices) {
         if (v->stopCountdown != 0) {
@@ -98,6 +101,7 @@ void Audio_Update() {
 
 void Audio_Shutdown() {
     VVAL_SoundStopAll(true);
+    Audio_OggAudio().Shutdown();
     VVAL_Context* context = vvalcGetCurrentContext();
     if (context && vvalcGetContextsDevice(context)) {
         Audio_CloseDevice(vvalcGetContextsDevice(context));

@@ -115,3 +115,8 @@ float Audio_VoiceComposedGain(const SoundVoice* voice);
 float Audio_VoiceComposedPitch(const SoundVoice* voice);
 // The layer source id a voice plays on.
 uint32_t Audio_VoiceSource(const SoundVoice* voice);
+// The layer source id of a pool index; 0 for none.
+uint32_t Audio_PoolSource(int32_t index);
+int32_t Audio_PoolSize();
+// Seconds: the voice's own start offset, else its sound's default start position.
+float Audio_VoiceStartOffset(const SoundVoice* voice);

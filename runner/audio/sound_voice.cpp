@@ -4,6 +4,7 @@
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -39,20 +40,13 @@ bool IsAudible(const SoundVoice* v) {
     return sound->PlaysThroughStreams() || state == AL_PLAYING || state == AL_PAUSED;
 }
 
-// The voice's own or its sound's start position.
-float StartOffset(const SoundVoice* v) {
-    if (v->startOffset != -1.0f) return v->startOffset;
-    SoundAsset* sound = VoiceSound(v);
-    return sound ? sound->defaultStartPosition : 0.0f;
-}
-
 void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& p) {
     uint32_t src = Audio_VoiceSource(v);
     if (sound->PlaysThroughStreams()) {
         vvalSourcei(src, AL_LOOPING, 0);
     } else if (!sound->isQueue) {
         vvalSourcei(src, AL_BUFFER, sound->alBuffer);
-        vvalSourcef(src, AL_SEC_OFFSET, StartOffset(v));
+        vvalSourcef(src, AL_SEC_OFFSET, Audio_VoiceStartOffset(v));
         vvalSourcei(src, AL_LOOPING, p.loop ? 1 : 0);
         vvalSourced(src, VVAL_LOOP_START, v->loopStart);
         vvalSourced(src, VVAL_LOOP_END, v->loopEnd);
@@ -99,6 +93,10 @@ template <typename Body> void ForHandle(int32_t handle, Body body) {
 
 void VoicePause(SoundVoice* v) {
     if (!v || !IsActive(v) || !VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Pause(v->sourceIndex);
+        return;
+    }
     if (SourceState(v) != AL_PLAYING) return;
     vvalSourcePause(Audio_VoiceSource(v));
     if (int32_t code = Audio_GetALError(); code != AL_NO_ERROR)
@@ -107,6 +105,10 @@ void VoicePause(SoundVoice* v) {
 
 void VoiceResume(SoundVoice* v) {
     if (!v || !IsActive(v) || !VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Resume(v->sourceIndex, v);
+        return;
+    }
     if (SourceState(v) != AL_PAUSED) return;
     vvalSetListenerMask(v->listenerMask);
     vvalSourcePlay(Audio_VoiceSource(v));
@@ -122,10 +124,22 @@ void ApplyGain(SoundVoice* v) {
 } // namespace
 
 uint32_t Audio_VoiceSource(const SoundVoice* v) {
+    return Audio_PoolSource(v->sourceIndex);
+}
+
+uint32_t Audio_PoolSource(int32_t index) {
     auto& pool = Audio_Tables().pool;
-    return v->sourceIndex >= 0 && size_t(v->sourceIndex) < pool.size()
-               ? pool[size_t(v->sourceIndex)]
-               : 0;
+    return index >= 0 && size_t(index) < pool.size() ? pool[size_t(index)] : 0;
+}
+
+int32_t Audio_PoolSize() {
+    return int32_t(Audio_Tables().pool.size());
+}
+
+float Audio_VoiceStartOffset(const SoundVoice* v) {
+    if (v->startOffset != -1.0f) return v->startOffset;
+    SoundAsset* sound = VoiceSound(v);
+    return sound ? sound->defaultStartPosition : 0.0f;
 }
 
 SoundVoice* Audio_FindVoice(int32_t voiceId) {
@@ -230,16 +244,16 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
     if (sound->isQueue) {
         vvalSetListenerMask(v->listenerMask);
         vvalSourcePlay(src);
-    } else if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) {
-        // Stream channels do not exist yet, so a streamed or compressed sound cannot start.
+    } else if (sound->PlaysThroughStreams() ? Audio_OggAudio().Play(sound, v) == -1
+                                            : sound->alBuffer <= 0) {
         if (v->emitter) v->emitter->RemoveVoice(v);
         return -1;
-    } else {
+    } else if (!sound->PlaysThroughStreams()) {
         vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
         vvalSourcePlay(src);
     }
     v->stopped = 0;
-    v->streamVoice = 0;
+    v->streamVoice = sound->PlaysThroughStreams();
     v->active.store(1);
     Audio_CheckALError("After playing sound");
     StoppedSourceQueue* queue = Audio_StoppedSources();
@@ -284,6 +298,10 @@ void Audio_VoiceStop(SoundVoice* v, bool hard) {
     if (v->stopCountdown <= 0 && queue) Audio_StoppedSourceQueueMarkStopped(queue, int32_t(src));
     v->stopped = 1;
     if (!VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Stop(v->sourceIndex);
+        return;
+    }
     vvalSourceStop(src);
     if (int32_t code = Audio_GetALError(); code != AL_NO_ERROR)
         std::printf("Error stopping sound %d error code %d\n", int32_t(v->soundId), code);
@@ -393,6 +411,10 @@ void VVAL_SoundSetTrackPosition(int32_t handle, float seconds) {
         return;
     }
     SoundVoice* v = Audio_FindVoice(handle);
+    if (v && v->streamVoice) {
+        Audio_OggAudio().Seek(v->sourceIndex, seconds);
+        return;
+    }
     if (!IsAudible(v)) return;
     vvalSourcef(Audio_VoiceSource(v), AL_SEC_OFFSET, seconds);
     Audio_CheckALError("Set track position failed");
@@ -406,6 +428,8 @@ float VVAL_SoundGetTrackPosition(int32_t handle) {
     }
     SoundVoice* v = Audio_FindVoice(handle);
     if (!v || !VoiceSound(v)) return 0.0f;
+    if (VoiceSound(v)->PlaysThroughStreams())
+        return v->stopped ? 0.0f : Audio_OggAudio().Position(v);
     float seconds = 0.0f;
     vvalGetSourcef(Audio_VoiceSource(v), AL_SEC_OFFSET, &seconds);
     return seconds;
@@ -416,7 +440,10 @@ void VVAL_SoundSetLoop(int32_t handle, bool loop) {
     SoundVoice* v = Audio_FindVoice(handle);
     if (!v || !VoiceSound(v) || v->sourceIndex < 0) return;
     v->loop = loop;
-    vvalSourcei(Audio_VoiceSource(v), AL_LOOPING, loop ? 1 : 0);
+    if (v->streamVoice)
+        Audio_OggAudio().SetLooping(v->sourceIndex, loop);
+    else
+        vvalSourcei(Audio_VoiceSource(v), AL_LOOPING, loop ? 1 : 0);
 }
 
 bool VVAL_SoundGetLoop(int32_t handle) {
@@ -434,7 +461,11 @@ bool VVAL_SoundIsPlaying(int32_t handle) {
 }
 
 bool VVAL_SoundIsPaused(int32_t handle) {
-    auto paused = [](const SoundVoice* v) { return IsActive(v) && SourceState(v) == AL_PAUSED; };
+    auto paused = [](const SoundVoice* v) {
+        if (!IsActive(v)) return false;
+        return SourceState(v) == AL_PAUSED ||
+               (v->streamVoice && Audio_OggAudio().ChannelState(v->sourceIndex) == 2);
+    };
     if (handle >= VOICE_ID_BASE) {
         SoundVoice* v = Audio_FindVoice(handle);
         return v && paused(v);

@@ -61,6 +61,9 @@ void SoundGameTest::Load(const datafile::DataFileWriter& file) {
 }
 
 void SoundGameTest::Start() {
+    // No start delay carried over from an earlier test's frames.
+    g_VVAL_MixerClock.store(0);
+    g_VVAL_UpdateTime.store(0);
     testing::internal::CaptureStdout();
     Audio_Init();
     testing::internal::GetCapturedStdout();
@@ -69,7 +72,14 @@ void SoundGameTest::Start() {
     device = vvalcGetContextsDevice(context);
     device->format = AL_FORMAT_STEREO_FLOAT32;
     VVAL_SetupChannelLayout(device);
-    threadsRun = g_pending.size();
+    threadsRun = threadsAtStart = g_pending.size();
+}
+
+std::vector<void*> SoundGameTest::StartedThreads() const {
+    std::vector<void*> out;
+    for (size_t i = threadsAtStart; i < g_pending.size(); ++i)
+        out.push_back(g_pending[i].argument);
+    return out;
 }
 
 void SoundGameTest::RunThreads() {

@@ -33,6 +33,8 @@ class SoundGameTest : public FileAreaTest {
     void Start();
     // Runs the threads started since the last run (never the device's).
     void RunThreads();
+    // The arguments of the threads started since start-up, without running them.
+    std::vector<void*> StartedThreads() const;
     // One frame update; what it printed.
     static std::string Update();
     static int32_t Play(int32_t sound, float priority = 0.0f);
@@ -45,5 +47,6 @@ class SoundGameTest : public FileAreaTest {
     VVAL_Context* context = nullptr;
     ALCdevice_struct* device = nullptr;
     size_t threadsRun = 0;
+    size_t threadsAtStart = 0;
     bool started = false;
 };

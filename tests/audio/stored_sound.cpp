@@ -1,10 +1,12 @@
 // WAV files through Python's wave module.
 #include "tests/audio/stored_sound.h"
 
+#include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -26,5 +28,25 @@ StoredSound StoredSound_Wav(const std::string& folder, const std::string& name,
     StoredSound sound;
     sound.wav.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     sound.samples = samples;
+    return sound;
+}
+
+StoredSound StoredSound_Ogg(const std::string& folder, const std::string& name,
+                            const std::vector<int16_t>& samples) {
+    StoredSound_Wav(folder, name, samples);
+    std::string base = folder + "/" + name, output, error;
+    EXPECT_TRUE(Program_Run("oggenc", {"-Q", "-q", "6", "-o", base + ".ogg", base + ".wav"},
+                            &output, &error))
+        << error;
+    EXPECT_TRUE(
+        Program_Run("oggdec", {"-Q", "-R", "-o", base + ".raw", base + ".ogg"}, &output, &error))
+        << error;
+    StoredSound sound;
+    std::ifstream ogg(base + ".ogg", std::ios::binary), raw(base + ".raw", std::ios::binary);
+    sound.wav.assign(std::istreambuf_iterator<char>(ogg), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)),
+                            std::istreambuf_iterator<char>());
+    sound.samples.resize(bytes.size() / 2);
+    std::memcpy(sound.samples.data(), bytes.data(), sound.samples.size() * 2);
     return sound;
 }

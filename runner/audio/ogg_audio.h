@@ -1,0 +1,51 @@
+// The stream channel manager: the four stream threads over the source pool, voice operations
+// turned into channel commands, the play position of stream voices, and the frame update that
+// releases finished voices and frees destroyed streams.
+#pragma once
+
+#include "runner/audio/ogg_thread.h"
+
+#include <cstdint>
+#include <memory>
+
+struct SoundAsset;
+struct SoundVoice;
+
+class COggAudio {
+  public:
+    // Four threads over the first n − (n mod 4) sources; none starts before it is needed.
+    void Setup(int32_t threadCount, int32_t sourceCount);
+    void Shutdown();
+
+    // Hands the voice's sound to the channel of its source; the channel's row, or -1.
+    int32_t Play(SoundAsset* sound, SoundVoice* voice);
+    void Stop(int32_t sourceIndex);
+    void Pause(int32_t sourceIndex);
+    void Resume(int32_t sourceIndex, SoundVoice* voice);
+    void Seek(int32_t sourceIndex, float seconds);
+    void SetLoopStart(int32_t sourceIndex, double seconds);
+    void SetLoopEnd(int32_t sourceIndex, double seconds);
+    void SetLooping(int32_t sourceIndex, bool flag);
+    // 0 stopped, 1 playing, 2 paused.
+    int32_t ChannelState(int32_t sourceIndex);
+    // Seconds into the sound.
+    float Position(SoundVoice* voice);
+    // Reads the sample rate, channels and length of a compressed or streamed sound.
+    void ReadSoundInfo(SoundAsset* sound);
+    void FrameUpdate();
+
+  private:
+    // The made thread of a source index, or null.
+    COggThread* ThreadOf(int32_t sourceIndex);
+
+    std::unique_ptr<COggThread[]> m_threads;
+    int32_t m_threadCount = 0;
+    int32_t m_streamSources = 0;
+};
+
+COggAudio& Audio_OggAudio();
+
+// A stream sound for the Ogg Vorbis file at the path; its handle.
+int32_t VVAL_StreamCreate(const char* path);
+// Stops its voices; the stream is freed once no channel plays it. 1, or -1.
+int32_t VVAL_StreamDestroy(int32_t handle);
