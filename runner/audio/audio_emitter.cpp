@@ -2,6 +2,7 @@
 // pitch and mask at once and its position and velocity at each frame update.
 #include "runner/audio/audio_emitter.h"
 
+#include "runner/audio/audio_bus_entry.h"
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/vval.h"
@@ -78,6 +79,23 @@ AudioEmitter* Audio_GetEmitter(int32_t index) {
     }
     AudioEmitter* e = emitters[size_t(index)].get();
     return e->active ? e : nullptr;
+}
+
+AudioEmitter* Audio_EmitterAt(int32_t index) {
+    auto& emitters = Emitters();
+    return index >= 0 && size_t(index) < emitters.size() ? emitters[size_t(index)].get() : nullptr;
+}
+
+int32_t VVAL_EmitterCounts(int32_t* highest, int32_t* slots) {
+    auto& emitters = Emitters();
+    *highest = -1;
+    int32_t active = 0;
+    for (size_t i = 0; i < emitters.size(); ++i) {
+        if (emitters[i]) *highest = int32_t(i);
+        if (emitters[i] && emitters[i]->active) ++active;
+    }
+    *slots = int32_t(emitters.size());
+    return active;
 }
 
 void Audio_EmittersFollow() {

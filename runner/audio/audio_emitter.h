@@ -57,6 +57,8 @@ extern uint32_t CurrentListenerMask;
 
 // The active emitter of an index, or null; an index past the table is reported.
 AudioEmitter* Audio_GetEmitter(int32_t index);
+// The emitter in a slot of the table, active or not; null past the table.
+AudioEmitter* Audio_EmitterAt(int32_t index);
 // Moves the sources of every active emitter's voices to the emitter.
 void Audio_EmittersFollow();
 // Frees every emitter and empties the table.

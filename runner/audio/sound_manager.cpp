@@ -36,7 +36,7 @@ void SwitchDevice() {
     Audio_CloseDevice(old);
     vvalcSetContextsDevice(context, nullptr);
     vvalcSetContextsDevice(context, Audio_OpenDevice(nullptr));
-    if (g_buses) g_buses->NotifyDeviceChanged(Audio_GetDeviceFormat());
+    if (g_buses) g_buses->NotifyDeviceChanged(Audio_CurrentDeviceFormat());
 }
 
 } // namespace
