@@ -113,6 +113,36 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
         const VVAL_Buffer* b = at.buffer;
         uint32_t boundary = Loops(s, b) && at.frame < b->loopEnd ? b->loopEnd : b->length;
         const void* data = b->data;
+        // The frames whose read point and partner both lie before the boundary, in one run.
+        if (step > 0 && at.frame + 1 < boundary) {
+            uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
+            uint64_t last = uint64_t(boundary - 1) << kFractionBits;
+            uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
+            for (uint64_t i = 0; i < run; ++i) {
+                uint64_t p = pos + i * step;
+                float weight = float(uint32_t(p) & kFractionMask) / kFractionOne;
+                size_t index = size_t(p >> kFractionBits) * Channels;
+                for (int32_t ch = 0; ch < Channels; ++ch) {
+                    float s0 = SampleValue<Bytes>(data, index + size_t(ch));
+                    float s1 = SampleValue<Bytes>(data, index + Channels + size_t(ch));
+                    out[(k + int32_t(i)) * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
+                }
+            }
+            if (run > 0) {
+                k += int32_t(run);
+                uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
+                uint64_t next = pos + run * step;
+                f = uint32_t(next) & kFractionMask;
+                uint32_t whole = uint32_t(next >> kFractionBits) - previous;
+                at.frame = previous;
+                if (previous + whole < boundary) {
+                    at.frame += whole;
+                } else {
+                    if (!StepPosition(s, at, whole)) return k - 1;
+                    continue;
+                }
+            }
+        }
         while (k < wanted && at.frame + 1 < boundary) {
             float weight = float(f) / kFractionOne;
             size_t index = size_t(at.frame) * Channels;
