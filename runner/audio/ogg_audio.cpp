@@ -23,6 +23,9 @@ void COggAudio::Setup(int32_t threadCount, int32_t sourceCount) {
 }
 
 void COggAudio::Shutdown() {
+    for (size_t i = 0; i < m_syncGroups.size(); ++i)
+        DestroySyncGroup(int32_t(i));
+    m_syncGroups.clear();
     for (int32_t t = 0; t < m_threadCount; ++t)
         m_threads[size_t(t)].Stop();
     m_threads.reset();
@@ -174,6 +177,89 @@ void COggAudio::FrameUpdate() {
         }
         if (!heard) t.streams[slot].reset();
     }
+    for (size_t i = 0; i < m_syncGroups.size(); ++i)
+        if (m_syncGroups[i] && m_syncGroups[i]->Service()) DestroySyncGroup(int32_t(i));
+}
+
+int32_t COggAudio::CreateSyncGroup(bool loop) {
+    auto group = std::make_unique<COggSyncGroup>(loop);
+    size_t slot = m_syncGroups.size();
+    for (size_t i = m_syncGroups.size(); i-- > 0;)
+        if (!m_syncGroups[i]) {
+            slot = i;
+            break;
+        }
+    if (slot == m_syncGroups.size()) m_syncGroups.emplace_back();
+    m_syncGroups[slot] = std::move(group);
+    int32_t tracks = m_threadCount > 0 ? m_streamSources / m_threadCount : 0;
+    m_syncGroups[slot]->Start(int32_t(slot), tracks);
+    Audio_CheckALError("VVAL_SyncGroupCreate");
+    return int32_t(slot);
+}
+
+COggSyncGroup* COggAudio::SyncGroup(int32_t index) {
+    if (index < 0 || size_t(index) >= m_syncGroups.size()) return nullptr;
+    return m_syncGroups[size_t(index)].get();
+}
+
+int32_t COggAudio::PlayInSyncGroup(SoundAsset* sound, int32_t index) {
+    if (sound->streamed && sound->filePath.empty()) {
+        std::printf("COggAudio::PlaySound- could not find audio file for sound %s\n",
+                    sound->name.c_str());
+        return -1;
+    }
+    COggSyncGroup* group = SyncGroup(index);
+    return group ? group->AddTrack(sound) : 0;
+}
+
+void COggAudio::DestroySyncGroup(int32_t index) {
+    if (COggSyncGroup* group = SyncGroup(index)) {
+        group->Shutdown();
+        m_syncGroups[size_t(index)].reset();
+    }
+}
+
+double COggAudio::SyncGroupPosition(int32_t index) {
+    COggSyncGroup* group = SyncGroup(index);
+    if (!group) return -1.0;
+    group->Lock();
+    int32_t rate = group->SampleRate(), format = group->Format();
+    int64_t counter = group->Position();
+    group->Unlock();
+    int32_t channels = format == AL_FORMAT_MONO16 ? 1 : format == AL_FORMAT_STEREO16 ? 2 : 0;
+    if (rate <= 0 || channels == 0) return -1.0;
+    int32_t offset = 0, queued = 0, processed = 0;
+    vvalGetSourcei(group->Source(), AL_SAMPLE_OFFSET, &offset);
+    vvalGetSourcei(group->Source(), AL_BUFFERS_QUEUED, &queued);
+    vvalGetSourcei(group->Source(), AL_BUFFERS_PROCESSED, &processed);
+    int64_t waiting = queued - processed > 0 ? queued - processed : 0;
+    int64_t position = counter - (8192 / channels) * waiting + offset;
+    if (group->Loops() && position < 0) position += group->LongestTrack();
+    return double(position) / double(rate);
+}
+
+int32_t Audio_SoundGetFrequency(SoundAsset* sound) {
+    if (sound->sampleRate > 0) return sound->sampleRate;
+    if (sound->PlaysThroughStreams()) {
+        Audio_OggAudio().ReadSoundInfo(sound);
+    } else if (sound->alBuffer > 0) {
+        int32_t rate = 0;
+        vvalGetBufferi(uint32_t(sound->alBuffer), AL_FREQUENCY, &rate);
+        sound->sampleRate = rate;
+    }
+    return sound->sampleRate;
+}
+
+int32_t Audio_SoundGetChannels(SoundAsset* sound) {
+    if (sound->channels > 0 && sound->sampleRate > 0) return sound->channels;
+    if (sound->PlaysThroughStreams()) {
+        Audio_OggAudio().ReadSoundInfo(sound);
+    } else if (sound->alBuffer > 0) {
+        int32_t channels = 0;
+        vvalGetBufferi(uint32_t(sound->alBuffer), AL_CHANNELS, &channels);
+        sound->channels = channels;
+    }
+    return sound->channels;
 }
 
 int32_t VVAL_StreamCreate(const char* path) {

@@ -3,10 +3,12 @@
 // releases finished voices and frees destroyed streams.
 #pragma once
 
+#include "runner/audio/ogg_sync_group.h"
 #include "runner/audio/ogg_thread.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SoundAsset;
 struct SoundVoice;
@@ -34,6 +36,16 @@ class COggAudio {
     void ReadSoundInfo(SoundAsset* sound);
     void FrameUpdate();
 
+    // A new sync group in the last empty slot or a new one; its index.
+    int32_t CreateSyncGroup(bool loop);
+    // The sync group of an index, or null.
+    COggSyncGroup* SyncGroup(int32_t index);
+    // Adds the sound as a track; the track's number, -1 when full, 0 without a group.
+    int32_t PlayInSyncGroup(SoundAsset* sound, int32_t index);
+    void DestroySyncGroup(int32_t index);
+    // Seconds into the group's play, or -1.
+    double SyncGroupPosition(int32_t index);
+
   private:
     // The made thread of a source index, or null.
     COggThread* ThreadOf(int32_t sourceIndex);
@@ -41,6 +53,7 @@ class COggAudio {
     std::unique_ptr<COggThread[]> m_threads;
     int32_t m_threadCount = 0;
     int32_t m_streamSources = 0;
+    std::vector<std::unique_ptr<COggSyncGroup>> m_syncGroups;
 };
 
 COggAudio& Audio_OggAudio();
@@ -49,3 +62,19 @@ COggAudio& Audio_OggAudio();
 int32_t VVAL_StreamCreate(const char* path);
 // Stops its voices; the stream is freed once no channel plays it. 1, or -1.
 int32_t VVAL_StreamDestroy(int32_t handle);
+
+// The sound's sample rate and channel count, read from its data or the layer when not yet known.
+int32_t Audio_SoundGetFrequency(SoundAsset* sound);
+int32_t Audio_SoundGetChannels(SoundAsset* sound);
+
+int32_t VVAL_SyncGroupCreate(bool loop);
+// Adds the sound to the group as a track; the track's number, or -1.
+int32_t VVAL_SyncGroupPlay(int32_t index, int32_t handle);
+void VVAL_SyncGroupStart(int32_t index);
+void VVAL_SyncGroupPause(int32_t index);
+void VVAL_SyncGroupResume(int32_t index);
+void VVAL_SyncGroupStop(int32_t index);
+bool VVAL_SyncGroupIsPlaying(int32_t index);
+bool VVAL_SyncGroupIsPaused(int32_t index);
+double VVAL_SyncGroupGetTrackPos(int32_t index);
+void VVAL_SyncGroupDestroy(int32_t index);

@@ -76,6 +76,10 @@ struct SOggChannel {
     uint32_t listenerMask = 1;
     int32_t startOffsetMs = 0;
     float startOffsetSeconds = 0.0f;
+    // Sync-group tracks: the gain last mixed, the sample position and the length in samples.
+    float gainLastMixed = 1.0f;
+    int64_t trackPosition = 0;
+    int64_t trackLength = INT64_MAX;
 
     // Copies the open stream's rate, channels and length into the sound.
     void ReadStreamInfo();
@@ -92,6 +96,8 @@ struct SOggChannel {
     void SetLoopStartSeconds(double seconds);
     void SetLoopEndSeconds(double seconds);
     void SetLooping(bool flag);
+    // Opening, opened or playing.
+    bool IsBusy() const { return state >= OGG_CHANNEL_OPENING && state <= OGG_CHANNEL_LOOPING; }
 };
 
 // Decoder callbacks over the channel's sound data.
