@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SoundAsset;
@@ -45,6 +46,9 @@ class COggAudio {
     void DestroySyncGroup(int32_t index);
     // Seconds into the group's play, or -1.
     double SyncGroupPosition(int32_t index);
+    int32_t SyncGroupSlots() const { return int32_t(m_syncGroups.size()); }
+    // The sync group the audio debug view shows.
+    int32_t debugSyncGroup = -1;
 
   private:
     // The made thread of a source index, or null.
@@ -67,6 +71,30 @@ int32_t VVAL_StreamDestroy(int32_t handle);
 int32_t Audio_SoundGetFrequency(SoundAsset* sound);
 int32_t Audio_SoundGetChannels(SoundAsset* sound);
 
+struct SyncTrackDebugRow {
+    int32_t index = 0;
+    std::string name;
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    bool silent = false;
+    int64_t position = 0;
+    int64_t length = 0;
+};
+
+// The audio debug view's report of the shown sync group.
+struct SyncGroupDebugInfo {
+    int32_t slots = 0;
+    int32_t index = -1;
+    // 0 initial, 1 playing, 2 paused, 3 stopped.
+    int32_t sourceState = 0;
+    int32_t trackCount = 0;
+    int32_t buffersQueued = 0;
+    int64_t played = 0;
+    float fraction = 0.0f;
+    int32_t restarts = 0;
+    std::vector<SyncTrackDebugRow> tracks;
+};
+
 int32_t VVAL_SyncGroupCreate(bool loop);
 // Adds the sound to the group as a track; the track's number, or -1.
 int32_t VVAL_SyncGroupPlay(int32_t index, int32_t handle);
@@ -78,3 +106,7 @@ bool VVAL_SyncGroupIsPlaying(int32_t index);
 bool VVAL_SyncGroupIsPaused(int32_t index);
 double VVAL_SyncGroupGetTrackPos(int32_t index);
 void VVAL_SyncGroupDestroy(int32_t index);
+void VVAL_SyncGroupSetDebug(int32_t index);
+// 1 when the shown index names no group.
+int32_t VVAL_SyncGroupGetDebugInfo(SyncGroupDebugInfo* out);
+int32_t VVAL_SyncGroupGetDebugTrackCount();

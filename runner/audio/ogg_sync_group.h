@@ -42,6 +42,7 @@ class COggSyncGroup {
     uint32_t Source() const { return m_source; }
     int32_t TrackCount() const { return m_count; }
     int32_t RestartCount() const { return m_restarts; }
+    SOggChannel* Track(int32_t i) { return i >= 0 && i < m_count ? &m_tracks[size_t(i)] : nullptr; }
 
   private:
     void PushCommand(int32_t command);

@@ -96,3 +96,58 @@ double VVAL_SyncGroupGetTrackPos(int32_t index) {
 void VVAL_SyncGroupDestroy(int32_t index) {
     Audio_OggAudio().DestroySyncGroup(index);
 }
+
+void VVAL_SyncGroupSetDebug(int32_t index) {
+    Audio_OggAudio().debugSyncGroup = index;
+}
+
+int32_t VVAL_SyncGroupGetDebugTrackCount() {
+    COggSyncGroup* group = Group(Audio_OggAudio().debugSyncGroup);
+    return group ? group->TrackCount() : 0;
+}
+
+int32_t VVAL_SyncGroupGetDebugInfo(SyncGroupDebugInfo* out) {
+    COggAudio& audio = Audio_OggAudio();
+    out->slots = audio.SyncGroupSlots();
+    COggSyncGroup* group = Group(audio.debugSyncGroup);
+    if (!group) return 1;
+    out->index = audio.debugSyncGroup;
+    int32_t state = 0, queued = 0, offset = 0;
+    vvalGetSourcei(group->Source(), AL_SOURCE_STATE, &state);
+    vvalGetSourcei(group->Source(), AL_BUFFERS_QUEUED, &queued);
+    vvalGetSourcei(group->Source(), AL_SAMPLE_OFFSET, &offset);
+    out->sourceState = state == AL_PLAYING   ? 1
+                       : state == AL_PAUSED  ? 2
+                       : state == AL_STOPPED ? 3
+                                             : 0;
+    out->buffersQueued = queued;
+    out->restarts = group->RestartCount();
+    group->Lock();
+    out->trackCount = group->TrackCount();
+    out->played = group->Position();
+    std::vector<SoundAsset*> sounds;
+    for (int32_t i = 0; i < out->trackCount; ++i) {
+        SOggChannel* track = group->Track(i);
+        sounds.push_back(track->sound ? track->sound : track->pendingSound);
+        out->tracks.push_back({i, "", 0, 0, false, track->trackPosition, track->trackLength});
+    }
+    group->Unlock();
+    int32_t firstChannels = !sounds.empty() && sounds[0] ? sounds[0]->channels : 1;
+    out->fraction = float(firstChannels) * float(offset) * 2.0f / 16384.0f;
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        SyncTrackDebugRow& row = out->tracks[i];
+        SoundAsset* sound = sounds[i];
+        if (!sound) {
+            row.name = "NULL";
+            row.sampleRate = 44100;
+            row.channels = 1;
+            continue;
+        }
+        if (sound->sampleRate <= 0) audio.ReadSoundInfo(sound);
+        row.name = sound->name;
+        row.sampleRate = sound->sampleRate;
+        row.channels = sound->channels;
+        row.silent = sound->gain.current == 0.0f;
+    }
+    return 0;
+}

@@ -91,6 +91,22 @@ TEST_F(SyncGroups, TracksAreMixedIntoOneClampedStream) {
     EXPECT_NEAR(VVAL_SyncGroupGetTrackPos(group), 0.0, 1e-9);
     Mix(1000);
     EXPECT_NEAR(VVAL_SyncGroupGetTrackPos(group), 1000.0 / 48000.0, 1e-9);
+
+    SyncGroupDebugInfo info;
+    EXPECT_EQ(VVAL_SyncGroupGetDebugInfo(&info), 1);
+    EXPECT_EQ(info.slots, 1);
+    VVAL_SyncGroupSetDebug(group);
+    EXPECT_EQ(VVAL_SyncGroupGetDebugTrackCount(), 2);
+    ASSERT_EQ(VVAL_SyncGroupGetDebugInfo(&info), 0);
+    EXPECT_EQ(info.sourceState, 1);
+    EXPECT_EQ(info.buffersQueued, 2);
+    EXPECT_EQ(info.played, 16384);
+    EXPECT_FLOAT_EQ(info.fraction, 1000.0f * 2.0f / 16384.0f);
+    ASSERT_EQ(info.tracks.size(), 2u);
+    EXPECT_EQ(info.tracks[1].name, "snd_soft");
+    EXPECT_EQ(info.tracks[1].sampleRate, 48000);
+    EXPECT_EQ(info.tracks[1].length, 6000);
+    EXPECT_EQ(info.tracks[0].position, 16384);
 }
 
 TEST_F(SyncGroups, PauseResumeAndStopFollowTheNewestCommand) {
