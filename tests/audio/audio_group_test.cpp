@@ -6,7 +6,12 @@
 #include "runner/audio/audio_group_files.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
+#include "runner/core/counted_string.h"
 #include "runner/core/memory_manager.h"
+#include "runner/data/async_request.h"
+#include "runner/data/ds_map.h"
+#include "runner/data/ds_mutex.h"
+#include "runner/data/ds_pool.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -18,6 +23,25 @@
 #include <vector>
 
 namespace {
+
+int32_t g_asyncLoad = -1;
+std::string g_events;
+
+// The posted events as "subtype key=value ..." lines.
+std::string TakeEvents() {
+    g_events.clear();
+    RequestList_Deliver(&g_asyncLoad, [](int32_t subtype) {
+        DsLock lock;
+        g_events += std::to_string(subtype);
+        g_DsMapPool.Get(g_asyncLoad)->ForEach([](const CDS_MapEntry* e) {
+            g_events += " " + std::string(e->key.pRefString->text) + "=";
+            g_events += e->value.Kind() == VALUE_STRING ? std::string(e->value.pRefString->text)
+                                                        : std::to_string(int32_t(e->value.val));
+        });
+        g_events += "\n";
+    });
+    return g_events;
+}
 
 class AudioGroups : public SoundGameTest {
   protected:
@@ -117,8 +141,10 @@ TEST_F(AudioGroups, StartUpPreparesGroupZeroAndAGroupFileLoadsOnItsThread) {
     EXPECT_EQ(Update(), "Audio group 1 -> Loaded\n");
     EXPECT_TRUE(VVAL_GroupIsLoaded(1));
     EXPECT_EQ(VVAL_GroupGetLoadProgress(1), 100.0);
-    EXPECT_EQ(VVAL_GroupPopLoaded(), 1);
+    // The front end's frame step reports the finished load as an event.
+    Audio_GroupFrameStep();
     EXPECT_EQ(VVAL_GroupPopLoaded(), -1);
+    EXPECT_EQ(TakeEvents(), "72 group_id=1 type=audiogroup_load\n");
     // The other group with the same name is a group of its own and stays unloaded.
     EXPECT_TRUE(VVAL_GroupIsUnloaded(2));
 
