@@ -2,6 +2,7 @@
 #include "runner/audio/audio_bus_manager.h"
 
 #include "runner/audio/audio_effects.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
 #include "runner/audio/vval_hooks.h"
@@ -113,8 +114,35 @@ MixBus* AudioBusManager::FindBus(int32_t id) {
     return nullptr;
 }
 
+void AudioBusManager::DestroyBus(MixBus* bus) {
+    auto it = std::find_if(m_buses.begin(), m_buses.end(),
+                           [bus](const std::unique_ptr<MixBus>& b) { return b.get() == bus; });
+    if (it == m_buses.end()) return;
+    Lock();
+    std::vector<AudioEmitter*> emitters = bus->emitters;
+    for (AudioEmitter* emitter : emitters)
+        AttachEmitterToMain(emitter);
+    m_buses.erase(it);
+    Unlock();
+}
+
+void AudioBusManager::AttachEmitter(AudioEmitter* emitter, MixBus* bus) {
+    if (!emitter || emitter->bus == bus) return;
+    Lock();
+    if (MixBus* old = emitter->bus) {
+        auto& list = old->emitters;
+        auto it = std::find(list.begin(), list.end(), emitter);
+        if (it != list.end()) list.erase(it);
+    }
+    auto& list = bus->emitters;
+    if (std::find(list.begin(), list.end(), emitter) == list.end()) list.push_back(emitter);
+    emitter->SetBus(bus);
+    Unlock();
+}
+
 int32_t AudioBusManager::CreateEffect(int32_t type, const double* params) {
-    std::shared_ptr<AudioEffect> effect = AudioEffect_Create(type, params, Audio_GetDeviceFormat());
+    std::shared_ptr<AudioEffect> effect =
+        AudioEffect_Create(type, params, Audio_CurrentDeviceFormat());
     if (!effect) return -1;
     int32_t id = effect->GetId();
     m_effects[id] = std::move(effect);
@@ -155,7 +183,7 @@ void AudioBusManager::ProcessBuses(float* output, int32_t channels, int32_t fram
     AddInto(output, m_main->buffer.Data(), count);
 }
 
-AudioDeviceFormat Audio_GetDeviceFormat() {
+AudioDeviceFormat Audio_CurrentDeviceFormat() {
     VVAL_Context* context = vvalcGetCurrentContext();
     ALCdevice_struct* device = context ? vvalcGetContextsDevice(context) : nullptr;
     if (!device) return {};

@@ -72,7 +72,12 @@ class AudioBusManager {
     // A new bus with the next id.
     int32_t CreateBus();
     MixBus* FindBus(int32_t id);
+    // Moves the bus's emitters to the main bus and destroys it; nothing for a bus not listed.
+    void DestroyBus(MixBus* bus);
     MixBus* MainBus() { return m_main.get(); }
+    // Routes the emitter to the bus: it leaves its old bus's list and joins the new one.
+    void AttachEmitter(AudioEmitter* emitter, MixBus* bus);
+    void AttachEmitterToMain(AudioEmitter* emitter) { AttachEmitter(emitter, m_main.get()); }
     AudioBuffer& ScratchBuffer() { return m_scratch; }
 
     // Builds an effect for the open device's format and keeps it in the table; its id.
@@ -96,7 +101,7 @@ class AudioBusManager {
 };
 
 // The sample rate and channels of the open output device; {0, 0} without one.
-AudioDeviceFormat Audio_GetDeviceFormat();
+AudioDeviceFormat Audio_CurrentDeviceFormat();
 
 // The run's one bus manager, or null before the sound manager makes it.
 AudioBusManager* Audio_BusManager();

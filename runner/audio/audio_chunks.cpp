@@ -1,8 +1,10 @@
 // The sound, audio group and audio data chunks of the data file.
 #include "runner/audio/audio_chunks.h"
 
+#include "runner/audio/audio_group.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
+#include "runner/core/memory_manager.h"
 #include "runner/data/path_map.h"
 
 #include <cstring>
@@ -11,11 +13,6 @@ namespace {
 
 constexpr uint32_t kSoundEntrySize = 40;
 constexpr int32_t kStreamedFromFile = 100;
-
-std::vector<std::string>& GroupNames() {
-    static std::vector<std::string> names;
-    return names;
-}
 
 // A chunk inside its image: the list at its start and the records its offsets point at must lie
 // within the chunk; strings may lie anywhere in the image.
@@ -113,7 +110,7 @@ bool Audio_LoadGroupsChunk(const uint8_t* body, uint32_t size, const uint8_t* im
         const uint8_t* e = chunk.Record(offset, 4);
         std::string name;
         if (!e || !chunk.Text(ChunkView::Read(e), &name)) return false;
-        GroupNames().push_back(std::move(name));
+        VVAL_GroupCreate(name.c_str());
     }
     return true;
 }
@@ -137,17 +134,15 @@ bool Audio_LoadAudioChunk(const uint8_t* body, uint32_t size, const uint8_t* ima
     return true;
 }
 
-const std::vector<std::string>& Audio_GroupNames() {
-    return GroupNames();
-}
-
 void Audio_FreeSoundChunks() {
     SoundTables& t = Audio_Tables();
     if (!t.voices.empty()) VVAL_SoundStopAll(true);
+    Audio_GroupsFree();
+    while (uint8_t* block = VVAL_GroupPopDataToFree())
+        MM_FREE(block);
     for (auto& sound : t.assets)
         if (sound) Audio_SoundReleaseBuffer(sound.get());
     t.assets.clear();
     t.names.clear();
     t.nameIndex.clear();
-    GroupNames().clear();
 }

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 bool Audio_LoadSoundsChunk(const uint8_t* body, uint32_t size, const uint8_t* image,
                            uint32_t imageSize);
@@ -15,7 +13,5 @@ bool Audio_LoadGroupsChunk(const uint8_t* body, uint32_t size, const uint8_t* im
 // The blocks belong to the group; the main data file's are group 0.
 bool Audio_LoadAudioChunk(const uint8_t* body, uint32_t size, const uint8_t* image,
                           uint32_t imageSize, int32_t group);
-// The names of the audio groups read, by group index.
-const std::vector<std::string>& Audio_GroupNames();
 // Forgets the sounds and groups of a previous load.
 void Audio_FreeSoundChunks();

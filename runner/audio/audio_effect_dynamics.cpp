@@ -1,5 +1,6 @@
 // The bitcrusher and the compressor, and the ramp and envelope follower they use.
 #include "runner/audio/audio_effects.h"
+#include "runner/audio/audio_effects_time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,12 +169,18 @@ std::shared_ptr<AudioEffect> AudioEffect_Create(int32_t type, const double* para
     switch (type) {
     case AUDIO_EFFECT_BITCRUSHER:
         return std::make_shared<BitcrusherEffect>(params);
+    case AUDIO_EFFECT_DELAY:
+        return std::make_shared<DelayEffect>(params, format);
     case AUDIO_EFFECT_GAIN:
         return std::make_shared<GainEffect>(params);
     case AUDIO_EFFECT_HPF2:
         return std::make_shared<HPF2Effect>(params, format);
     case AUDIO_EFFECT_LPF2:
         return std::make_shared<LPF2Effect>(params, format);
+    case AUDIO_EFFECT_REVERB1:
+        return std::make_shared<Reverb1Effect>(params);
+    case AUDIO_EFFECT_TREMOLO:
+        return std::make_shared<TremoloEffect>(params, format);
     case AUDIO_EFFECT_PEAKEQ:
         return std::make_shared<PeakEQEffect>(params, format);
     case AUDIO_EFFECT_HISHELF:

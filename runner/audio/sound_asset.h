@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct SoundVoice;
+
 struct SoundAsset {
     std::string name;
     GainFader gain{1.0f};
@@ -18,11 +20,15 @@ struct SoundAsset {
     // owned.
     const uint8_t* encodedData = nullptr;
     // Position of the sound's data in its group's audio file.
+    // The script buffer a buffer sound was made from.
+    int32_t bufferId = 0;
     int32_t indexInGroup = 0;
     int32_t alBuffer = -1;
     uint8_t streamed = 0;
     uint8_t compressed = 0;
     uint8_t decompressOnLoad = 0;
+    // A stream whose destroy waits for its channels to finish.
+    uint8_t destroyPending = 0;
     // The Ogg Vorbis bytes inside the encoded data.
     const uint8_t* oggData = nullptr;
     uint32_t oggLength = 0;
@@ -35,6 +41,13 @@ struct SoundAsset {
     // Seconds; where a voice starts when its request gives no offset.
     float defaultStartPosition = 0.0f;
     int32_t groupId = 0;
+    // Play queues: the sample type and channel code of their buffers, the voice that plays
+    // them, and whether each finished buffer is reported.
+    int32_t queueSampleType = 0;
+    int32_t queueChannelCode = 0;
+    SoundVoice* queueVoice = nullptr;
+    uint8_t isQueue = 0;
+    uint8_t queueNotify = 0;
 
     // Plays through the stream channels rather than a buffer of its own.
     bool PlaysThroughStreams() const { return streamed || compressed; }

@@ -1,8 +1,13 @@
 // The sound manager's start-up, frame update and shut-down.
 #include "runner/audio/sound_manager.h"
 
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_group.h"
 #include "runner/audio/audio_recorder.h"
+#include "runner/audio/ogg_audio.h"
+#include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_tables.h"
 #include "runner/audio/stopped_source_queue.h"
 #include "runner/audio/vval.h"
@@ -21,6 +26,7 @@ void CreateSources(int32_t n) {
     pool.assign(size_t(n), 0);
     vvalGenSources(n, pool.data());
     Audio_CheckALError("Generating AL sources");
+    Audio_OggAudio().Setup(4, n);
 }
 
 // After a change of the default device: the old device closes and a new one takes its place.
@@ -31,7 +37,7 @@ void SwitchDevice() {
     Audio_CloseDevice(old);
     vvalcSetContextsDevice(context, nullptr);
     vvalcSetContextsDevice(context, Audio_OpenDevice(nullptr));
-    if (g_buses) g_buses->NotifyDeviceChanged(Audio_GetDeviceFormat());
+    if (g_buses) g_buses->NotifyDeviceChanged(Audio_CurrentDeviceFormat());
 }
 
 } // namespace
@@ -47,11 +53,17 @@ void Audio_Init() {
         g_buses = new AudioBusManager;
         Audio_SetBusManager(g_buses);
     }
+    Audio_ListenerCreate();
     CreateSources(kMaxVoices + 1);
     vvalDistanceModel(AL_INVERSE_DISTANCE);
+    Audio_Listener()->SetPosition(0, 0, 0);
+    Audio_Listener()->SetOrientation(0, 0, 1, 0, 1, 0);
     vvalListener3f(AL_POSITION, 0, 0, 0);
     const float orientation[] = {0, 0, 1, 0, 1, 0};
     vvalListenerfv(AL_ORIENTATION, orientation);
+    if (AudioGroup* group = Audio_FindGroup(0))
+        for (SoundAsset* sound : group->sounds)
+            Audio_SoundPrepareData(sound);
     if (!g_stopped) {
         g_stopped = Audio_StoppedSourceQueueCreate();
         VVAL_SetStoppedSourceQueue(g_stopped);
@@ -69,6 +81,9 @@ void Audio_Update() {
     int64_t now = VVAL_NowNs();
     if (g_VVAL_MixerClock.load() == 0) g_VVAL_MixerClock.store(now);
     g_VVAL_UpdateTime.store(now);
+    Audio_GroupsStep();
+    if (AudioListener* listener = Audio_Listener()) listener->Push();
+    Audio_OggAudio().FrameUpdate();
     GainFader_StepAll();
     for (auto& v : Audio_Tables().voices) {
         if (v->stopCountdown != 0) {
@@ -81,10 +96,13 @@ void Audio_Update() {
             vvalSourcef(Audio_VoiceSource(v.get()), AL_GAIN, Audio_VoiceComposedGain(v.get()));
         }
     }
+    Audio_EmittersFollow();
+    Audio_QueuesStep();
 }
 
 void Audio_Shutdown() {
     VVAL_SoundStopAll(true);
+    Audio_OggAudio().Shutdown();
     VVAL_Context* context = vvalcGetCurrentContext();
     if (context && vvalcGetContextsDevice(context)) {
         Audio_CloseDevice(vvalcGetContextsDevice(context));
@@ -97,9 +115,14 @@ void Audio_Shutdown() {
         Audio_CheckALError("Deleting AL sources");
         t.pool.clear();
     }
-    for (auto& sound : t.assets)
-        if (sound) Audio_SoundReleaseBuffer(sound.get());
-    t.assets.clear();
+    Audio_ListenerFree();
+    Audio_GroupsFree();
+    Audio_EmittersFree();
+    for (SoundTable* table : {&t.assets, &t.bufferSounds, &t.queues, &t.streams}) {
+        for (auto& sound : *table)
+            if (sound) Audio_SoundReleaseBuffer(sound.get());
+        table->clear();
+    }
     t.names.clear();
     t.nameIndex.clear();
     t.voices.clear();

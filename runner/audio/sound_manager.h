@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+struct AudioEmitter;
 struct SoundAsset;
 struct StoppedSourceQueue;
 
@@ -27,11 +28,12 @@ struct SoundVoice {
     float startOffset = -1.0f;
     float pitch = 1.0f;
     uint32_t listenerMask = 1;
+    AudioEmitter* emitter = nullptr;
     double loopStart = 0.0;
     double loopEnd = 0.0;
 };
 
-// A play request: kind 0 plain, 1 at a position.
+// A play request: kind 0 plain, 1 at a position, 2 on an emitter.
 struct VoicePlayParams {
     int32_t kind = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -104,9 +106,17 @@ int32_t VVAL_VoiceGetSound(int32_t handle);
 // The active voice of a voice id that is not stopping, or null.
 SoundVoice* Audio_FindVoice(int32_t voiceId);
 SoundVoice* Audio_AllocVoice(int32_t soundId, float priority);
+// A new voice id, the request's settings and the source set up, without starting it.
+void Audio_VoiceInit(SoundVoice* voice, SoundAsset* sound, const VoicePlayParams& request,
+                     AudioEmitter* emitter);
 void Audio_VoiceStop(SoundVoice* voice, bool hard);
 void Audio_VoiceRelease(SoundVoice* voice);
 float Audio_VoiceComposedGain(const SoundVoice* voice);
 float Audio_VoiceComposedPitch(const SoundVoice* voice);
 // The layer source id a voice plays on.
 uint32_t Audio_VoiceSource(const SoundVoice* voice);
+// The layer source id of a pool index; 0 for none.
+uint32_t Audio_PoolSource(int32_t index);
+int32_t Audio_PoolSize();
+// Seconds: the voice's own start offset, else its sound's default start position.
+float Audio_VoiceStartOffset(const SoundVoice* voice);

@@ -1,5 +1,6 @@
 // The sound-asset table: handles to sounds, entries of the data file, and their data.
 #include "runner/audio/audio_decode.h"
+#include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -40,18 +41,30 @@ int32_t Audio_CheckALError(const char* label) {
     return code;
 }
 
+size_t Audio_TakeSlot(SoundTable& table) {
+    size_t slot = 0;
+    while (slot < table.size() && table[slot])
+        ++slot;
+    if (slot == table.size()) table.emplace_back();
+    return slot;
+}
+
 SoundAsset* Audio_GetSound(int32_t handle) {
     if (handle < 0) return nullptr;
-    // Buffer sounds, queues and streams (100000 to 399999) have no tables yet.
-    int32_t q = handle / 100000;
-    if (q >= 1 && q <= 3) return nullptr;
     SoundTables& t = Audio_Tables();
     size_t i = size_t(handle % 100000);
-    if (i >= t.assets.size()) {
+    if (handle / 100000 == 3) {
+        if (i >= t.streams.size() || !t.streams[i] || t.streams[i]->destroyPending) return nullptr;
+        return t.streams[i].get();
+    }
+    SoundTable& table = handle / 100000 == 1   ? t.bufferSounds
+                        : handle / 100000 == 2 ? t.queues
+                                               : t.assets;
+    if (i >= table.size()) {
         std::printf("invalid vector subscript\n");
         return nullptr;
     }
-    return t.assets[i].get();
+    return table[i].get();
 }
 
 int32_t Audio_SoundCreateFromEntry(const SoundEntry& entry) {
@@ -65,16 +78,13 @@ int32_t Audio_SoundCreateFromEntry(const SoundEntry& entry) {
     sound->groupId = entry.groupId;
     SetKindFlags(sound.get(), entry.kind);
     SoundTables& t = Audio_Tables();
-    size_t slot = 0;
-    while (slot < t.assets.size() && t.assets[slot])
-        ++slot;
-    if (slot == t.assets.size()) {
-        t.assets.emplace_back();
-        t.names.emplace_back();
-    }
+    size_t slot = Audio_TakeSlot(t.assets);
+    if (t.names.size() < t.assets.size()) t.names.resize(t.assets.size());
     t.names[slot] = entry.name;
     t.nameIndex.emplace(entry.name, int32_t(slot));
+    SoundAsset* added = sound.get();
     t.assets[slot] = std::move(sound);
+    if (AudioGroup* group = Audio_FindGroup(entry.groupId)) group->AddSound(added);
     return int32_t(slot);
 }
 

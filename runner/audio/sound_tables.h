@@ -10,8 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+using SoundTable = std::vector<std::unique_ptr<SoundAsset>>;
+
 struct SoundTables {
-    std::vector<std::unique_ptr<SoundAsset>> assets;
+    SoundTable assets;
+    // Handles 100000, 200000 and 300000 + slot.
+    SoundTable bufferSounds;
+    SoundTable queues;
+    SoundTable streams;
     std::vector<std::string> names;
     // Name to asset index; the first of equal names stays.
     std::unordered_map<std::string, int32_t> nameIndex;
@@ -22,3 +28,5 @@ struct SoundTables {
 };
 
 SoundTables& Audio_Tables();
+// The first empty slot of the table, else a new one at its end.
+size_t Audio_TakeSlot(SoundTable& table);

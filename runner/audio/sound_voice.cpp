@@ -1,6 +1,10 @@
 // Voices: allocation from the source pool by priority, playing, stopping, pausing, gains,
 // pitch, play position, loops and state queries.
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_group.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -36,25 +40,13 @@ bool IsAudible(const SoundVoice* v) {
     return sound->PlaysThroughStreams() || state == AL_PLAYING || state == AL_PAUSED;
 }
 
-// The voice's own or its sound's start position.
-float StartOffset(const SoundVoice* v) {
-    if (v->startOffset != -1.0f) return v->startOffset;
-    SoundAsset* sound = VoiceSound(v);
-    return sound ? sound->defaultStartPosition : 0.0f;
-}
-
-bool GroupLoaded(const SoundAsset* sound) {
-    // Group 0 is the data file's own and always loaded; other groups load with their files.
-    return sound->groupId == 0;
-}
-
 void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& p) {
     uint32_t src = Audio_VoiceSource(v);
     if (sound->PlaysThroughStreams()) {
         vvalSourcei(src, AL_LOOPING, 0);
-    } else {
+    } else if (!sound->isQueue) {
         vvalSourcei(src, AL_BUFFER, sound->alBuffer);
-        vvalSourcef(src, AL_SEC_OFFSET, StartOffset(v));
+        vvalSourcef(src, AL_SEC_OFFSET, Audio_VoiceStartOffset(v));
         vvalSourcei(src, AL_LOOPING, p.loop ? 1 : 0);
         vvalSourced(src, VVAL_LOOP_START, v->loopStart);
         vvalSourced(src, VVAL_LOOP_END, v->loopEnd);
@@ -62,7 +54,7 @@ void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& 
     vvalSourcef(src, AL_GAIN, Audio_VoiceComposedGain(v));
     vvalSourcef(src, AL_PITCH, Audio_VoiceComposedPitch(v));
     AudioBusManager* buses = Audio_BusManager();
-    vvalSetSourceBus(src, buses ? buses->MainBus() : nullptr);
+    vvalSetSourceBus(src, v->emitter ? v->emitter->GetBus() : buses ? buses->MainBus() : nullptr);
     vvalSetListenerMask(v->listenerMask);
     if (p.kind == 0) {
         vvalSourcef(src, AL_MAX_DISTANCE, 100000.0f);
@@ -76,8 +68,16 @@ void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& 
         vvalSource3f(src, AL_VELOCITY, 0, 0, 0);
         vvalSourcef(src, AL_REFERENCE_DISTANCE, p.falloffReference);
         vvalSourcef(src, AL_ROLLOFF_FACTOR, p.falloffFactor);
-        // No falloff model has been chosen: the layer's "none".
-        vvalSourcei(src, AL_DISTANCE_MODEL, 0);
+        vvalSourcei(src, AL_DISTANCE_MODEL, Audio_FalloffModelToAL(Audio_FalloffModel()));
+    } else if (p.kind == 2 && v->emitter) {
+        const AudioEmitter* e = v->emitter;
+        vvalSourcef(src, AL_MAX_DISTANCE, e->falloffMaximum);
+        vvalSourcei(src, AL_SOURCE_RELATIVE, 0);
+        vvalSource3f(src, AL_POSITION, e->position[0], e->position[1], e->position[2]);
+        vvalSource3f(src, AL_VELOCITY, e->velocity[0], e->velocity[1], e->velocity[2]);
+        vvalSourcef(src, AL_REFERENCE_DISTANCE, e->falloffReference);
+        vvalSourcef(src, AL_ROLLOFF_FACTOR, e->falloffFactor);
+        vvalSourcei(src, AL_DISTANCE_MODEL, Audio_FalloffModelToAL(Audio_FalloffModel()));
     }
 }
 
@@ -93,6 +93,10 @@ template <typename Body> void ForHandle(int32_t handle, Body body) {
 
 void VoicePause(SoundVoice* v) {
     if (!v || !IsActive(v) || !VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Pause(v->sourceIndex);
+        return;
+    }
     if (SourceState(v) != AL_PLAYING) return;
     vvalSourcePause(Audio_VoiceSource(v));
     if (int32_t code = Audio_GetALError(); code != AL_NO_ERROR)
@@ -101,6 +105,10 @@ void VoicePause(SoundVoice* v) {
 
 void VoiceResume(SoundVoice* v) {
     if (!v || !IsActive(v) || !VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Resume(v->sourceIndex, v);
+        return;
+    }
     if (SourceState(v) != AL_PAUSED) return;
     vvalSetListenerMask(v->listenerMask);
     vvalSourcePlay(Audio_VoiceSource(v));
@@ -116,10 +124,22 @@ void ApplyGain(SoundVoice* v) {
 } // namespace
 
 uint32_t Audio_VoiceSource(const SoundVoice* v) {
+    return Audio_PoolSource(v->sourceIndex);
+}
+
+uint32_t Audio_PoolSource(int32_t index) {
     auto& pool = Audio_Tables().pool;
-    return v->sourceIndex >= 0 && size_t(v->sourceIndex) < pool.size()
-               ? pool[size_t(v->sourceIndex)]
-               : 0;
+    return index >= 0 && size_t(index) < pool.size() ? pool[size_t(index)] : 0;
+}
+
+int32_t Audio_PoolSize() {
+    return int32_t(Audio_Tables().pool.size());
+}
+
+float Audio_VoiceStartOffset(const SoundVoice* v) {
+    if (v->startOffset != -1.0f) return v->startOffset;
+    SoundAsset* sound = VoiceSound(v);
+    return sound ? sound->defaultStartPosition : 0.0f;
 }
 
 SoundVoice* Audio_FindVoice(int32_t voiceId) {
@@ -131,13 +151,17 @@ SoundVoice* Audio_FindVoice(int32_t voiceId) {
 
 float Audio_VoiceComposedGain(const SoundVoice* v) {
     float gain = v->gain.current;
-    if (SoundAsset* sound = VoiceSound(v)) gain *= sound->gain.current;
+    SoundAsset* sound = VoiceSound(v);
+    if (sound) gain *= sound->gain.current;
+    if (v->emitter) gain *= v->emitter->gain;
+    if (AudioGroup* group = sound ? Audio_FindGroup(sound->groupId) : nullptr)
+        gain *= group->gain.current;
     return gain;
 }
 
 float Audio_VoiceComposedPitch(const SoundVoice* v) {
     SoundAsset* sound = VoiceSound(v);
-    return (sound ? sound->pitch : 1.0f) * v->pitch;
+    return (sound ? sound->pitch : 1.0f) * v->pitch * (v->emitter ? v->emitter->pitch : 1.0f);
 }
 
 SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
@@ -145,7 +169,24 @@ SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     if (!sound) return nullptr;
     bool streams = sound->PlaysThroughStreams();
     SoundTables& t = Audio_Tables();
+    if (sound->isQueue) {
+        for (auto& v : t.voices) {
+            if (int32_t(v->soundId) != soundId || v->stopCountdown != 0) continue;
+            SoundAsset* own = VoiceSound(v.get());
+            if (!IsActive(v.get()) || !own) return v.get();
+            int32_t state = SourceState(v.get());
+            if (!own->PlaysThroughStreams() && state != AL_PLAYING && state != AL_PAUSED)
+                return v.get();
+            std::printf("Warning: Can only play one instance of each audio queue.\n");
+            return nullptr;
+        }
+    }
     for (auto& v : t.voices) {
+        if (Audio_IsQueueHandle(int32_t(v->soundId))) {
+            int32_t queued = -1;
+            vvalGetSourcei(Audio_VoiceSource(v.get()), AL_BUFFERS_QUEUED, &queued);
+            if (queued > 0) continue;
+        }
         if (!IsActive(v.get()) && v->stopCountdown == 0) return v.get();
         if (v->streamVoice) continue;
         int32_t state = SourceState(v.get());
@@ -156,6 +197,7 @@ SoundVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     }
     if (t.voices.size() < t.pool.size()) {
         auto voice = std::make_unique<SoundVoice>();
+        voice->listenerMask = CurrentListenerMask;
         voice->sourceIndex = int32_t(t.voices.size());
         t.voices.push_back(std::move(voice));
         return t.voices.back().get();
@@ -184,48 +226,65 @@ int32_t VVAL_SoundPlay(const VoicePlayParams& p) {
         std::printf("Error: No sound found for asset index %d\n", p.soundId);
         return -1;
     }
-    if (!GroupLoaded(sound)) {
+    if (!VVAL_GroupIsLoaded(sound->groupId)) {
         std::printf("Error: Audio group for %s (%d) is not loaded\n", sound->name.c_str(),
                     sound->groupId);
         return -1;
     }
-    if (p.kind == 2) {
+    AudioEmitter* emitter = Audio_GetEmitter(p.emitterIndex);
+    if (p.kind == 2 && !emitter) {
         std::printf("Error: No emitter found for index %d\n", p.emitterIndex);
         return -1;
     }
     SoundVoice* v = Audio_AllocVoice(p.soundId, p.priority);
     if (!v) return -1;
     Audio_CheckALError("Before playing sound");
-    SoundTables& t = Audio_Tables();
-    v->stopCountdown = 0;
-    v->voiceId = t.nextVoiceId++;
-    v->soundId = uint32_t(p.soundId);
-    v->priority = p.priority;
-    v->loop = p.loop;
-    v->gain.Set(p.gain, 0);
-    v->startOffset = p.offset;
-    v->pitch = p.pitch;
-    v->listenerMask = p.listenerMask;
-    v->loopStart = sound->loopStart;
-    v->loopEnd = sound->loopEnd;
-    SetupSource(v, sound, p);
-    // Stream channels do not exist yet, so a streamed or compressed sound cannot start.
-    if (sound->PlaysThroughStreams() || sound->alBuffer <= 0) return -1;
+    Audio_VoiceInit(v, sound, p, emitter);
     uint32_t src = Audio_VoiceSource(v);
-    vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
-    vvalSourcePlay(src);
+    if (sound->isQueue) {
+        vvalSetListenerMask(v->listenerMask);
+        vvalSourcePlay(src);
+    } else if (sound->PlaysThroughStreams() ? Audio_OggAudio().Play(sound, v) == -1
+                                            : sound->alBuffer <= 0) {
+        if (v->emitter) v->emitter->RemoveVoice(v);
+        return -1;
+    } else if (!sound->PlaysThroughStreams()) {
+        vvalSetBufferName(uint32_t(sound->alBuffer), sound->name.c_str());
+        vvalSourcePlay(src);
+    }
     v->stopped = 0;
-    v->streamVoice = 0;
+    v->streamVoice = sound->PlaysThroughStreams();
     v->active.store(1);
     Audio_CheckALError("After playing sound");
-    if (StoppedSourceQueue* queue = Audio_StoppedSources())
+    StoppedSourceQueue* queue = Audio_StoppedSources();
+    if (queue && !sound->isQueue)
         Audio_StoppedSourceQueueRegister(queue, int32_t(src), int32_t(v->voiceId), p.soundId);
     return int32_t(v->voiceId);
 }
 
+void Audio_VoiceInit(SoundVoice* v, SoundAsset* sound, const VoicePlayParams& p,
+                     AudioEmitter* emitter) {
+    v->stopCountdown = 0;
+    v->voiceId = Audio_Tables().nextVoiceId++;
+    v->soundId = uint32_t(p.soundId);
+    v->priority = p.priority;
+    v->loop = p.loop && !sound->isQueue;
+    v->gain.Set(p.gain, 0);
+    v->startOffset = p.offset;
+    v->pitch = p.pitch;
+    v->listenerMask = p.listenerMask;
+    v->emitter = emitter;
+    v->loopStart = sound->loopStart;
+    v->loopEnd = sound->loopEnd;
+    if (p.kind == 2) emitter->AddVoice(v);
+    SetupSource(v, sound, p);
+}
+
 void Audio_VoiceStop(SoundVoice* v, bool hard) {
-    if (!v || !IsActive(v)) return;
+    bool queueVoice = v && Audio_IsQueueHandle(int32_t(v->soundId));
+    if (!v || (!IsActive(v) && !queueVoice)) return;
     StoppedSourceQueue* queue = Audio_StoppedSources();
+    if (queueVoice) queue = nullptr;
     uint32_t src = Audio_VoiceSource(v);
     if (!hard) {
         if (v->stopCountdown != 0) return;
@@ -239,6 +298,10 @@ void Audio_VoiceStop(SoundVoice* v, bool hard) {
     if (v->stopCountdown <= 0 && queue) Audio_StoppedSourceQueueMarkStopped(queue, int32_t(src));
     v->stopped = 1;
     if (!VoiceSound(v)) return;
+    if (VoiceSound(v)->PlaysThroughStreams()) {
+        Audio_OggAudio().Stop(v->sourceIndex);
+        return;
+    }
     vvalSourceStop(src);
     if (int32_t code = Audio_GetALError(); code != AL_NO_ERROR)
         std::printf("Error stopping sound %d error code %d\n", int32_t(v->soundId), code);
@@ -249,6 +312,8 @@ void Audio_VoiceRelease(SoundVoice* v) {
     v->active.store(0);
     v->stopCountdown = 0;
     v->stopped = 0;
+    if (v->emitter) v->emitter->RemoveVoice(v);
+    Audio_QueueRecycleBuffers(v, int32_t(v->soundId), true);
     vvalSourcei(Audio_VoiceSource(v), AL_BUFFER, 0);
 }
 
@@ -346,6 +411,10 @@ void VVAL_SoundSetTrackPosition(int32_t handle, float seconds) {
         return;
     }
     SoundVoice* v = Audio_FindVoice(handle);
+    if (v && v->streamVoice) {
+        Audio_OggAudio().Seek(v->sourceIndex, seconds);
+        return;
+    }
     if (!IsAudible(v)) return;
     vvalSourcef(Audio_VoiceSource(v), AL_SEC_OFFSET, seconds);
     Audio_CheckALError("Set track position failed");
@@ -359,6 +428,8 @@ float VVAL_SoundGetTrackPosition(int32_t handle) {
     }
     SoundVoice* v = Audio_FindVoice(handle);
     if (!v || !VoiceSound(v)) return 0.0f;
+    if (VoiceSound(v)->PlaysThroughStreams())
+        return v->stopped ? 0.0f : Audio_OggAudio().Position(v);
     float seconds = 0.0f;
     vvalGetSourcef(Audio_VoiceSource(v), AL_SEC_OFFSET, &seconds);
     return seconds;
@@ -369,7 +440,10 @@ void VVAL_SoundSetLoop(int32_t handle, bool loop) {
     SoundVoice* v = Audio_FindVoice(handle);
     if (!v || !VoiceSound(v) || v->sourceIndex < 0) return;
     v->loop = loop;
-    vvalSourcei(Audio_VoiceSource(v), AL_LOOPING, loop ? 1 : 0);
+    if (v->streamVoice)
+        Audio_OggAudio().SetLooping(v->sourceIndex, loop);
+    else
+        vvalSourcei(Audio_VoiceSource(v), AL_LOOPING, loop ? 1 : 0);
 }
 
 bool VVAL_SoundGetLoop(int32_t handle) {
@@ -387,7 +461,11 @@ bool VVAL_SoundIsPlaying(int32_t handle) {
 }
 
 bool VVAL_SoundIsPaused(int32_t handle) {
-    auto paused = [](const SoundVoice* v) { return IsActive(v) && SourceState(v) == AL_PAUSED; };
+    auto paused = [](const SoundVoice* v) {
+        if (!IsActive(v)) return false;
+        return SourceState(v) == AL_PAUSED ||
+               (v->streamVoice && Audio_OggAudio().ChannelState(v->sourceIndex) == 2);
+    };
     if (handle >= VOICE_ID_BASE) {
         SoundVoice* v = Audio_FindVoice(handle);
         return v && paused(v);

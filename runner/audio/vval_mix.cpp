@@ -88,7 +88,19 @@ bool StepPosition(const VVAL_Source* s, ReadPoint& at, uint32_t whole) {
     return true;
 }
 
+// One sample of the buffer's data as a float.
+template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
+    if constexpr (Bytes == 1)
+        return (float(static_cast<const uint8_t*>(data)[index]) - 128.0f) / 128.0f;
+    else if constexpr (Bytes == 2)
+        return float(static_cast<const int16_t*>(data)[index]) / 32768.0f;
+    else
+        return static_cast<const float*>(data)[index];
+}
+
 // Linear-interpolating resampler for one and two channels of 8-bit, 16-bit and float samples.
+// Inside a buffer, away from its end and its loop end, the partner of a frame is the next frame
+// and a step only adds; those runs take the short path.
 template <int32_t Channels, int32_t Bytes>
 int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s,
                  ALCdevice_struct* d) {
@@ -96,19 +108,75 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
     ReadPoint at{buffer, s->sampleOffset};
     if (at.frame >= buffer->length) return 0;
     uint32_t f = s->fraction;
-    ReadPoint partner = Partner(s, at);
-    for (int32_t k = 0; k < wanted; ++k) {
+    int32_t k = 0;
+    while (k < wanted) {
+        const VVAL_Buffer* b = at.buffer;
+        uint32_t boundary = Loops(s, b) && at.frame < b->loopEnd ? b->loopEnd : b->length;
+        const void* data = b->data;
+        // The frames whose read point and partner both lie before the boundary, in one run.
+        if (step > 0 && at.frame + 1 < boundary) {
+            uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
+            uint64_t last = uint64_t(boundary - 1) << kFractionBits;
+            uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
+            for (uint64_t i = 0; i < run; ++i) {
+                uint64_t p = pos + i * step;
+                float weight = float(uint32_t(p) & kFractionMask) / kFractionOne;
+                size_t index = size_t(p >> kFractionBits) * Channels;
+                for (int32_t ch = 0; ch < Channels; ++ch) {
+                    float s0 = SampleValue<Bytes>(data, index + size_t(ch));
+                    float s1 = SampleValue<Bytes>(data, index + Channels + size_t(ch));
+                    out[(k + int32_t(i)) * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
+                }
+            }
+            if (run > 0) {
+                k += int32_t(run);
+                uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
+                uint64_t next = pos + run * step;
+                f = uint32_t(next) & kFractionMask;
+                uint32_t whole = uint32_t(next >> kFractionBits) - previous;
+                at.frame = previous;
+                if (previous + whole < boundary) {
+                    at.frame += whole;
+                } else {
+                    if (!StepPosition(s, at, whole)) return k - 1;
+                    continue;
+                }
+            }
+        }
+        while (k < wanted && at.frame + 1 < boundary) {
+            float weight = float(f) / kFractionOne;
+            size_t index = size_t(at.frame) * Channels;
+            for (int32_t ch = 0; ch < Channels; ++ch) {
+                float s0 = SampleValue<Bytes>(data, index + size_t(ch));
+                float s1 = SampleValue<Bytes>(data, index + Channels + size_t(ch));
+                out[k * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
+            }
+            ++k;
+            f += step;
+            uint32_t whole = f >> kFractionBits;
+            f &= kFractionMask;
+            if (at.frame + whole < boundary) {
+                at.frame += whole;
+                continue;
+            }
+            // The sample whose step ends the play is not counted.
+            if (!StepPosition(s, at, whole)) return k - 1;
+            break;
+        }
+        if (k >= wanted || at.buffer != b || at.frame + 1 < boundary) continue;
+        // The last frame before the boundary: its partner wraps or lies in the next buffer.
+        ReadPoint partner = Partner(s, at);
         float weight = float(f) / kFractionOne;
         for (int32_t ch = 0; ch < Channels; ++ch) {
             float s0 = SampleAt(at.buffer, at.frame, ch, Channels, Bytes);
             float s1 = SampleAt(partner.buffer, partner.frame, ch, Channels, Bytes);
             out[k * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
         }
+        ++k;
         f += step;
         uint32_t whole = f >> kFractionBits;
         f &= kFractionMask;
-        if (!StepPosition(s, at, whole)) return k;
-        partner = Partner(s, at);
+        if (!StepPosition(s, at, whole)) return k - 1;
     }
     return wanted;
 }

@@ -2,6 +2,7 @@
 // Vorbis file from oggenc goes through the real loader; the sound table holds the entries and a
 // voice on each sound plays the samples of its data on the null device.
 #include "runner/audio/audio_chunks.h"
+#include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -178,8 +179,8 @@ class SoundChunks : public ::testing::Test {
         return "(loaded)";
     }
 
-    // Starts the sound manager on the null device mixing floats, and prepares the data of the
-    // data file's own sounds.
+    // Starts the sound manager on the null device mixing floats; start-up prepares the data of
+    // the data file's own sounds.
     void Start() {
         testing::internal::CaptureStdout();
         Audio_Init();
@@ -188,8 +189,6 @@ class SoundChunks : public ::testing::Test {
         device = vvalcGetContextsDevice(vvalcGetCurrentContext());
         device->format = AL_FORMAT_STEREO_FLOAT32;
         VVAL_SetupChannelLayout(device);
-        for (auto& sound : Audio_Tables().assets)
-            if (sound->groupId == 0) Audio_SoundPrepareData(sound.get());
     }
 
     // Plays the sound and mixes `frames`; the left channel of the pass. A voice sits at the
@@ -266,8 +265,10 @@ TEST_F(SoundChunks, TheLoaderFillsTheSoundTableWithEveryEntryInItsSlot) {
     ASSERT_GE(ambience->filePath.size(), 12u);
     EXPECT_EQ(ambience->filePath.substr(ambience->filePath.size() - 12), "ambience.ogg");
 
-    EXPECT_EQ(Audio_GroupNames(),
-              (std::vector<std::string>{"audiogroup_default", "audiogroup_music"}));
+    // The empty group entry is skipped: ids follow the named entries.
+    ASSERT_EQ(VVAL_GroupGetCount(), 2);
+    EXPECT_EQ(VVAL_GroupGetName(0), "audiogroup_default");
+    EXPECT_EQ(VVAL_GroupGetName(1), "audiogroup_music");
 }
 
 TEST_F(SoundChunks, AVoiceOnTheWavSoundPlaysItsSamplesAtTheSoundsGain) {
@@ -295,7 +296,7 @@ TEST_F(SoundChunks, WithNoAudioTheChunksMakeNoSound) {
     ASSERT_TRUE(Load(file.Build()));
     EXPECT_EQ(VVAL_SoundFind("snd_click"), -1);
     EXPECT_EQ(Audio_GetSound(0), nullptr);
-    EXPECT_TRUE(Audio_GroupNames().empty());
+    EXPECT_EQ(VVAL_GroupGetCount(), 0);
 }
 
 TEST_F(SoundChunks, ASecondLoadStartsFromNoneOfTheFirstOnesSounds) {
@@ -310,7 +311,7 @@ TEST_F(SoundChunks, ASecondLoadStartsFromNoneOfTheFirstOnesSounds) {
     EXPECT_EQ(VVAL_SoundFind("snd_only"), 0);
     EXPECT_EQ(VVAL_SoundFind("snd_click"), -1);
     EXPECT_EQ(Audio_GetSound(1), nullptr);
-    EXPECT_TRUE(Audio_GroupNames().empty());
+    EXPECT_EQ(VVAL_GroupGetCount(), 0);
 }
 
 // Lying tables, entries, names and blocks in a good file: each refused with its chunk's message

@@ -302,6 +302,7 @@ TEST_F(SoundVoices, FailedPlaysPrintTheirReasonAndLeaveNoVoice) {
               "invalid vector subscript\n"
               "Error: No sound found for asset index 77\n"
               "Error: Audio group for snd_far (3) is not loaded\n"
+              "Warning: Invalid audio emitter index (4)\n"
               "Error: No emitter found for index 4\n");
     EXPECT_FALSE(VVAL_SoundIsPlaying(empty));
     // The start that failed had already taken its voice id.

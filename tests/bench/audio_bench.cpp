@@ -1,8 +1,11 @@
 // The mix pass: 128 looping voices, half 16-bit mono at 44100 Hz and half 16-bit stereo at
 // 22050 Hz (what decoded Ogg Vorbis becomes), all resampled to a 48000 Hz stereo float device,
-// panned from different places and split over two buses. "Realtime" is the seconds of audio
-// mixed per second of CPU; the goal is at least 200.
+// panned from different places and split over two buses, with a low-pass filter and a delay on
+// the second bus and a reverb on the main bus. "Realtime" is the seconds of audio mixed per
+// second of CPU; the goal is at least 200.
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_effects.h"
+#include "runner/audio/audio_emitter.h"
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
 #include "runner/audio/vval_mix.h"
@@ -27,6 +30,16 @@ void BM_MixPass(benchmark::State& state) {
     Audio_SetBusManager(&buses);
     MixBus* second = buses.FindBus(buses.CreateBus());
     second->SetGain(0.5);
+    // A bus runs its effects while an emitter is routed to it.
+    AudioEmitter emitter;
+    buses.AttachEmitter(&emitter, second);
+    const double lowPass[] = {0, 2000.0, 1.0};
+    const double delay[] = {0, 0.25, 0.3, 0.4};
+    const double reverb[] = {0, 0.7, 0.3, 0.25};
+    second->SetSlotEffect(0, buses.FindEffect(buses.CreateEffect(AUDIO_EFFECT_LPF2, lowPass)));
+    second->SetSlotEffect(1, buses.FindEffect(buses.CreateEffect(AUDIO_EFFECT_DELAY, delay)));
+    buses.MainBus()->SetSlotEffect(
+        0, buses.FindEffect(buses.CreateEffect(AUDIO_EFFECT_REVERB1, reverb)));
 
     std::vector<int16_t> mono(44100), stereo(2 * 22050);
     for (size_t i = 0; i < mono.size(); ++i)

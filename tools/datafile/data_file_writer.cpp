@@ -195,23 +195,8 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
         out[at + i] = uint8_t(v >> (8 * i));
 }
 
-} // namespace
-
-std::vector<uint8_t> DataFileWriter::Build() const {
-    StringTable strings = m_strings;
-    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}, nullptr, {}};
-
-    // Every writer runs in file order (the code chunk before the names that point into it),
-    // except the string chunk, which waits until every text has been entered.
-    const uint32_t strg = ChunkTag("STRG");
-    for (uint32_t i = 0; i < kChunkOrderCount; ++i)
-        if (kChunkOrder[i].write && kChunkOrder[i].tag != strg) kChunkOrder[i].write(ctx);
-    Chunk_WriteSTRG(ctx);
-    for (const RawChunk& raw : m_raw) {
-        ChunkBuffer& chunk = ctx.NewChunk(raw.tag);
-        chunk.Bytes(raw.data.data(), uint32_t(raw.data.size()));
-    }
-
+// The FORM container around the chunks in file order, with every offset fixed up.
+std::vector<uint8_t> Assemble(const BuildContext& ctx, const StringTable& strings) {
     std::vector<const ChunkBuffer*> order;
     for (const auto& chunk : ctx.chunks)
         order.push_back(chunk.get());
@@ -243,6 +228,32 @@ std::vector<uint8_t> DataFileWriter::Build() const {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> DataFileWriter::Build() const {
+    StringTable strings = m_strings;
+    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}, nullptr, {}};
+
+    // Every writer runs in file order (the code chunk before the names that point into it),
+    // except the string chunk, which waits until every text has been entered.
+    const uint32_t strg = ChunkTag("STRG");
+    for (uint32_t i = 0; i < kChunkOrderCount; ++i)
+        if (kChunkOrder[i].write && kChunkOrder[i].tag != strg) kChunkOrder[i].write(ctx);
+    Chunk_WriteSTRG(ctx);
+    for (const RawChunk& raw : m_raw) {
+        ChunkBuffer& chunk = ctx.NewChunk(raw.tag);
+        chunk.Bytes(raw.data.data(), uint32_t(raw.data.size()));
+    }
+    return Assemble(ctx, strings);
+}
+
+std::vector<uint8_t> DataFileWriter::BuildAudioGroup() const {
+    StringTable strings = m_strings;
+    BuildContext ctx{*this, strings, {}, nullptr, {}, {}, {}, nullptr, {}};
+    Chunk_WriteAUDO(ctx);
+    return Assemble(ctx, strings);
 }
 
 bool DataFileWriter::Save(const std::string& path) const {

@@ -103,6 +103,8 @@ class DataFileWriter {
 
     // The whole file. Throws std::invalid_argument when the records are inconsistent.
     std::vector<uint8_t> Build() const;
+    // An audio group file: the container with the audio data blocks' chunk alone.
+    std::vector<uint8_t> BuildAudioGroup() const;
     // Builds and writes the file; false when it cannot be written.
     bool Save(const std::string& path) const;
 

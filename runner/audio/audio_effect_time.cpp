@@ -1,0 +1,338 @@
+// Delay, reverb and tremolo.
+#include "runner/audio/audio_effects_time.h"
+
+#include "runner/audio/vval_hooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kMaxDelaySeconds = 5.0;
+constexpr int32_t kShapeSize = 512;
+constexpr int32_t kShapeCount = 5;
+
+// Comb and all-pass lengths of even channels; odd channels add the stereo spread.
+constexpr int32_t kCombLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+constexpr int32_t kAllPassLengths[4] = {556, 441, 341, 225};
+constexpr int32_t kStereoSpread = 23;
+
+double* g_shapes[kShapeCount] = {};
+
+void FreeShapes() {
+    for (double*& table : g_shapes) {
+        if (table) VVAL_Free(table);
+        table = nullptr;
+    }
+}
+
+double ShapeValue(int32_t shape, double x) {
+    switch (shape) {
+    case 0:
+        return 1.0 - x;
+    case 1:
+        return x;
+    case 2:
+        return (std::sin(6.283185307179586 * x - 1.5707963267948966) + 1.0) / 2.0;
+    case 3:
+        return x < 0.5 ? 0.0 : 1.0;
+    default:
+        return x < 0.5 ? 2.0 * x : 2.0 - 2.0 * x;
+    }
+}
+
+// Builds the tables still missing; a failed allocation stops there until the next try.
+void BuildShapes() {
+    static bool registered = false;
+    for (int32_t s = 0; s < kShapeCount; ++s) {
+        if (g_shapes[s]) continue;
+        auto* table = static_cast<double*>(VVAL_Allocator().alloc(sizeof(double) * kShapeSize));
+        if (!table) return;
+        for (int32_t i = 0; i < kShapeSize; ++i)
+            table[i] = ShapeValue(s, double(i) / kShapeSize);
+        g_shapes[s] = table;
+        if (!registered) {
+            registered = true;
+            std::atexit(FreeShapes);
+        }
+    }
+}
+
+// A shape parameter truncated to an integer; out-of-range values stay out of range.
+int32_t ShapeParam(double value) {
+    if (std::isnan(value)) return 0;
+    return int32_t(std::clamp(std::trunc(value), -1.0, double(kShapeCount)));
+}
+
+} // namespace
+
+DelayLine::~DelayLine() {
+    if (m_positions) VVAL_Free(m_positions);
+}
+
+void DelayLine::Resize(int32_t channels, int32_t frames) {
+    int32_t c = std::max(channels, 1);
+    if (!m_positions || m_positionCapacity < c) {
+        if (m_positions) VVAL_Free(m_positions);
+        m_positions = static_cast<int32_t*>(VVAL_Alloc(sizeof(int32_t) * size_t(c)));
+        std::memset(m_positions, 0, sizeof(int32_t) * size_t(c));
+        m_positionCapacity = c;
+    }
+    AudioBuffer::Resize(c, std::max(frames, 1));
+}
+
+DelayEffect::DelayEffect(const double* params, AudioDeviceFormat format)
+    : m_time(AudioEffect_Clamp(params[1], 0.0, kMaxDelaySeconds)),
+      m_feedback(AudioEffect_Clamp(params[2], 0.0, 1.0)),
+      m_mix(AudioEffect_Clamp(params[3], 0.0, 1.0)) {
+    SetBypassParam(params[0]);
+    OnSampleRateChanged(format);
+}
+
+void DelayEffect::OnSampleRateChanged(AudioDeviceFormat format) {
+    m_line.Resize(format.channels, 1 + int32_t(kMaxDelaySeconds) * format.sampleRate);
+    m_rate = format.sampleRate;
+}
+
+void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
+    int32_t length = m_line.Frames();
+    int32_t* pos = m_line.Positions();
+    // Channels beyond the line's (a pass before the device change reaches the effect) pass
+    // through untouched.
+    int32_t lineChannels = std::min(channels, m_line.Channels());
+    for (int32_t f = 0; f < frames; ++f) {
+        m_time.Step();
+        m_feedback.Step();
+        m_mix.Step();
+        double t = m_time.current, fb = m_feedback.current, m = m_bypass ? 0.0 : m_mix.current;
+        float* frame = samples + int64_t(f) * channels;
+        for (int32_t j = 0; j < lineChannels; ++j) {
+            float x = frame[j];
+            double d = double(m_rate) * t;
+            int32_t i = int32_t(d);
+            int32_t r0 = pos[j] - i;
+            while (r0 < 0)
+                r0 += length;
+            int32_t r1 = r0 - 1;
+            while (r1 < 0)
+                r1 += length;
+            float a = m_line.Get(j, r0);
+            float b = m_line.Get(j, r1);
+            pos[j] = (pos[j] + 1) % length;
+            float y = float(double(b - a) * (d - i) + a);
+            m_line.Set(j, pos[j], float(y * fb + x));
+            frame[j] = float(double(float(x * (1.0 - m))) + y * m);
+        }
+    }
+}
+
+void DelayEffect::SetParam(int32_t index, double value) {
+    switch (index) {
+    case 0:
+        SetBypassParam(value);
+        break;
+    case 1:
+        m_time.SetTarget(AudioEffect_Clamp(value, 0.0, kMaxDelaySeconds));
+        break;
+    case 2:
+        m_feedback.SetTarget(AudioEffect_Clamp(value, 0.0, 1.0));
+        break;
+    case 3:
+        m_mix.SetTarget(AudioEffect_Clamp(value, 0.0, 1.0));
+        break;
+    default:
+        break;
+    }
+}
+
+Reverb1Effect::Reverb1Effect(const double* params) : m_mix(AudioEffect_Clamp(params[3], 0.0, 1.0)) {
+    for (int32_t ch = 0; ch < 8; ++ch) {
+        int32_t spread = (ch % 2) * kStereoSpread;
+        for (int32_t k = 0; k < 8; ++k)
+            m_combs[8 * ch + k].buffer.assign(size_t(kCombLengths[k] + spread), 0.0f);
+        for (int32_t k = 0; k < 4; ++k)
+            m_allPasses[4 * ch + k].buffer.assign(size_t(kAllPassLengths[k] + spread), 0.0f);
+    }
+    SetBypassParam(params[0]);
+    SetSize(params[1]);
+    SetDamp(params[2]);
+}
+
+void Reverb1Effect::SetSize(double size) {
+    m_roomSize = AudioEffect_Clamp(size, 0.0, 1.0) * double(0.28f) + double(0.7f);
+    for (CombFilter& comb : m_combs)
+        comb.feedback = AudioEffect_Clamp(m_roomSize, 0.0, 1.0);
+}
+
+void Reverb1Effect::SetDamp(double damp) {
+    m_damp = AudioEffect_Clamp(damp, 0.0, 1.0) * double(0.4f);
+    for (CombFilter& comb : m_combs) {
+        comb.damp1 = AudioEffect_Clamp(m_damp, 0.0, 1.0);
+        comb.damp2 = 1.0 - comb.damp1;
+    }
+}
+
+void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
+    int32_t used = std::min(channels, 8);
+    for (int32_t f = 0; f < frames; ++f) {
+        m_mix.Step();
+        double m = m_bypass ? 0.0 : m_mix.current;
+        float* frame = samples + int64_t(f) * channels;
+        for (int32_t j = 0; j < used; ++j) {
+            float s = frame[j];
+            float in = float(s * double(0.015f));
+            float sum = 0.0f;
+            for (int32_t k = 0; k < 8; ++k) {
+                CombFilter& comb = m_combs[8 * j + k];
+                float out = comb.buffer[size_t(comb.index)];
+                comb.filterStore = out * comb.damp2 + comb.filterStore * comb.damp1;
+                comb.buffer[size_t(comb.index)] = float(comb.filterStore * comb.feedback + in);
+                comb.index = (comb.index + 1) % int32_t(comb.buffer.size());
+                sum += out;
+            }
+            float v = sum;
+            for (int32_t k = 0; k < 4; ++k) {
+                AllPassFilter& pass = m_allPasses[4 * j + k];
+                float x = pass.buffer[size_t(pass.index)];
+                pass.buffer[size_t(pass.index)] = float(x * pass.feedback + v);
+                pass.index = (pass.index + 1) % int32_t(pass.buffer.size());
+                v = x - v;
+            }
+            frame[j] = float(double(float(s * (1.0 - m))) + v * m);
+        }
+    }
+}
+
+void Reverb1Effect::SetParam(int32_t index, double value) {
+    switch (index) {
+    case 0:
+        SetBypassParam(value);
+        break;
+    case 1:
+        SetSize(value);
+        break;
+    case 2:
+        SetDamp(value);
+        break;
+    case 3:
+        m_mix.SetTarget(AudioEffect_Clamp(value, 0.0, 1.0));
+        break;
+    default:
+        break;
+    }
+}
+
+LFO::LFO() {
+    BuildShapes();
+}
+
+double LFO::Next() {
+    const double* table = g_shapes[m_shape];
+    if (!table) return 1.0;
+    double p = m_phase * kShapeSize;
+    int32_t i = int32_t(p);
+    double f = p - i;
+    double t0 = table[i >= kShapeSize ? i - kShapeSize : i];
+    double t1 = table[i + 1 >= kShapeSize ? i + 1 - kShapeSize : i + 1];
+    m_phase += m_increment;
+    while (m_phase >= 1.0)
+        m_phase -= 1.0;
+    return t0 + (t1 - t0) * f;
+}
+
+void LFO::SetFrequency(double frequency) {
+    m_frequency = AudioEffect_Clamp(frequency, 0.0, 20.0);
+    m_increment = m_frequency / m_rate;
+}
+
+void LFO::SetRate(int32_t rate) {
+    m_rate = rate;
+    m_increment = m_frequency / rate;
+}
+
+void LFO::SetPhase(double phase, bool withOffset) {
+    if (withOffset) phase += m_offset;
+    double fraction = phase - std::trunc(phase);
+    m_phase = fraction < 0.0 ? fraction + 1.0 : fraction;
+}
+
+void LFO::SetOffset(double offset) {
+    m_phase += offset - m_offset;
+    while (m_phase >= 1.0)
+        m_phase -= 1.0;
+    while (m_phase < 0.0)
+        m_phase += 1.0;
+    m_offset = offset;
+}
+
+void LFO::SetShape(int32_t shape) {
+    m_shape = std::clamp(shape, 0, kShapeCount - 1);
+}
+
+TremoloEffect::TremoloEffect(const double* params, AudioDeviceFormat format) {
+    for (LFO& lfo : m_oscillators)
+        lfo.SetRate(format.sampleRate);
+    double phase = m_oscillators[0].Phase();
+    for (LFO& lfo : m_oscillators)
+        lfo.SetPhase(phase, true);
+    SetBypassParam(params[0]);
+    for (LFO& lfo : m_oscillators)
+        lfo.SetFrequency(AudioEffect_Clamp(params[1], 0.0, 20.0));
+    SetOffset(params[3]);
+    for (LFO& lfo : m_oscillators)
+        lfo.SetShape(ShapeParam(params[4]));
+    m_intensity.Jump(AudioEffect_Clamp(params[2], 0.0, 1.0));
+}
+
+void TremoloEffect::SetOffset(double offset) {
+    offset = AudioEffect_Clamp(offset, 0.0, 1.0);
+    for (int32_t j = 1; j < 8; j += 2)
+        m_oscillators[j].SetOffset(offset);
+}
+
+void TremoloEffect::OnSampleRateChanged(AudioDeviceFormat format) {
+    for (LFO& lfo : m_oscillators)
+        lfo.SetRate(format.sampleRate);
+    double phase = m_oscillators[0].Phase();
+    for (LFO& lfo : m_oscillators)
+        lfo.SetPhase(phase, true);
+}
+
+void TremoloEffect::Process(float* samples, int32_t channels, int32_t frames) {
+    int32_t used = std::min(channels, 8);
+    for (int32_t f = 0; f < frames; ++f) {
+        m_intensity.Step();
+        double a = m_intensity.current;
+        float* frame = samples + int64_t(f) * channels;
+        for (int32_t j = 0; j < used; ++j) {
+            double g = m_oscillators[j].Next();
+            if (!m_bypass) frame[j] = float(double(float((1.0 - a) * frame[j])) + frame[j] * g * a);
+        }
+    }
+}
+
+void TremoloEffect::SetParam(int32_t index, double value) {
+    switch (index) {
+    case 0:
+        SetBypassParam(value);
+        break;
+    case 1:
+        for (LFO& lfo : m_oscillators)
+            lfo.SetFrequency(value);
+        break;
+    case 2:
+        m_intensity.target = AudioEffect_Clamp(value, 0.0, 1.0);
+        break;
+    case 3:
+        SetOffset(value);
+        break;
+    case 4:
+        for (LFO& lfo : m_oscillators)
+            lfo.SetShape(ShapeParam(value));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,137 @@
+// Delay, reverb and tremolo from the effect factory, on impulses and constant signals whose
+// outputs follow from the effects' formulas by hand: delay lengths and bypass, the reverb's
+// first echoes and tunings, and the tremolo's shapes, offsets and clamps.
+#include "runner/audio/audio_effects.h"
+#include "runner/audio/audio_effects_time.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr AudioDeviceFormat kStereo48k{48000, 2};
+
+std::shared_ptr<AudioEffect> Make(int32_t type, std::vector<double> params,
+                                  AudioDeviceFormat format = kStereo48k) {
+    std::shared_ptr<AudioEffect> effect = AudioEffect_Create(type, params.data(), format);
+    EXPECT_NE(effect, nullptr);
+    return effect;
+}
+
+TEST(DelayEffect, TimeZeroDelaysEachChannelByOneFrame) {
+    auto delay = Make(AUDIO_EFFECT_DELAY, {0, 0.0, 0.0, 1.0});
+    std::vector<float> frames = {1, -2, 3, -4, 5, -6, 0, 0};
+    delay->Process(frames.data(), 2, 4);
+    EXPECT_EQ(frames, (std::vector<float>{0, 0, 1, -2, 3, -4, 5, -6}));
+}
+
+TEST(DelayEffect, TheLongestTimeReadsTheOldestFrameOfItsLine) {
+    auto delay = Make(AUDIO_EFFECT_DELAY, {0, 5.0, 0.0, 1.0}, {48000, 1});
+    std::vector<float> samples(240003, 0.0f);
+    samples[0] = 1.0f;
+    delay->Process(samples.data(), 1, int32_t(samples.size()));
+    // The line holds 5 x 48000 + 1 frames; the impulse comes back once it has gone round.
+    for (size_t n = 0; n < samples.size(); ++n)
+        ASSERT_EQ(samples[n], n == 240001 ? 1.0f : 0.0f) << n;
+}
+
+TEST(DelayEffect, ABypassedDelayPassesItsInputAndKeepsRecording) {
+    auto delay = Make(AUDIO_EFFECT_DELAY, {1, 0.25, 0.0, 1.0}, {48000, 1});
+    std::vector<float> first(100, 0.0f);
+    first[0] = 0.5f;
+    delay->Process(first.data(), 1, 100);
+    EXPECT_EQ(first[0], 0.5f);
+    delay->SetParam(0, 0.0);
+    std::vector<float> rest(12000, 0.0f);
+    delay->Process(rest.data(), 1, 12000);
+    // 0.25 s at 48000 Hz is 12000 frames, plus the frame every delay adds.
+    for (size_t n = 0; n < rest.size(); ++n)
+        ASSERT_EQ(rest[n], 100 + n == 12001 ? 0.5f : 0.0f) << n;
+}
+
+TEST(Reverb1Effect, SizeSetsTheCombFeedback) {
+    struct Row {
+        double size, feedback;
+    };
+    for (const Row& row : {Row{1.0, 0.9799999892711639}, Row{0.0, 0.699999988079071},
+                           Row{7.0, 0.9799999892711639}, Row{-1.0, 0.699999988079071}}) {
+        auto reverb = std::static_pointer_cast<Reverb1Effect>(
+            Make(AUDIO_EFFECT_REVERB1, {0, row.size, 0.5, 0.5}));
+        EXPECT_DOUBLE_EQ(reverb->CombFeedback(), row.feedback) << row.size;
+    }
+}
+
+TEST(Reverb1Effect, TheFirstEchoesOfEachChannelComeAfterItsCombLengths) {
+    auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.5, 0.5, 1.0});
+    std::vector<float> frames(2 * 1200, 0.0f);
+    frames[0] = frames[1] = 1.0f;
+    reverb->Process(frames.data(), 2, 1200);
+    // The impulse enters every comb at 0.015 and leaves each one its length later; the four
+    // all-passes each negate it on its way through. Channel 1's combs are 23 frames longer.
+    for (int32_t n = 0; n < 1200; ++n) {
+        ASSERT_EQ(frames[2 * size_t(n)], n == 1116 || n == 1188 ? 0.015f : 0.0f) << n;
+        ASSERT_EQ(frames[2 * size_t(n) + 1], n == 1139 ? 0.015f : 0.0f) << n;
+    }
+}
+
+TEST(Reverb1Effect, MixZeroAndChannelsPastEightPassTheInput) {
+    auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.5, 0.5, 0.0}, {48000, 9});
+    std::vector<float> frames(9 * 2000);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = float(i % 13) * 0.1f - 0.6f;
+    std::vector<float> input = frames;
+    reverb->Process(frames.data(), 9, 2000);
+    EXPECT_EQ(frames, input);
+
+    auto wet = Make(AUDIO_EFFECT_REVERB1, {0, 0.5, 0.5, 1.0}, {48000, 9});
+    frames = input;
+    wet->Process(frames.data(), 9, 2000);
+    for (size_t f = 0; f < 2000; ++f)
+        ASSERT_EQ(frames[9 * f + 8], input[9 * f + 8]) << f;
+}
+
+TEST(TremoloEffect, ARisingRampGainsFromZeroOverOnePeriod) {
+    auto tremolo = Make(AUDIO_EFFECT_TREMOLO, {0, 1.0, 1.0, 0.0, 1.0});
+    std::vector<float> frames(2 * 48000, 1.0f);
+    tremolo->Process(frames.data(), 2, 48000);
+    // Up to the last table step, which interpolates back towards the table's first entry.
+    for (int32_t n : {0, 1, 1000, 24000, 47900})
+        for (int32_t ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR(frames[2 * size_t(n) + size_t(ch)], double(n) / 48000.0, 1e-6) << n;
+
+    auto still = Make(AUDIO_EFFECT_TREMOLO, {0, 1.0, 0.0, 0.0, 1.0});
+    std::vector<float> samples(2 * 500, 0.75f);
+    still->Process(samples.data(), 2, 500);
+    EXPECT_EQ(samples, std::vector<float>(2 * 500, 0.75f));
+}
+
+TEST(TremoloEffect, HalfAPeriodOfOffsetMakesASquareAlternate) {
+    auto tremolo = Make(AUDIO_EFFECT_TREMOLO, {0, 1.0, 1.0, 0.5, 3.0});
+    std::vector<float> frames(2 * 48000, 1.0f);
+    tremolo->Process(frames.data(), 2, 48000);
+    for (int32_t n : {10, 12000, 23000}) {
+        EXPECT_EQ(frames[2 * size_t(n)], 0.0f) << n;
+        EXPECT_EQ(frames[2 * size_t(n) + 1], 1.0f) << n;
+    }
+    for (int32_t n : {25000, 40000}) {
+        EXPECT_EQ(frames[2 * size_t(n)], 1.0f) << n;
+        EXPECT_EQ(frames[2 * size_t(n) + 1], 0.0f) << n;
+    }
+}
+
+TEST(TremoloEffect, RateAndShapeAreLimited) {
+    auto tremolo = std::static_pointer_cast<TremoloEffect>(
+        Make(AUDIO_EFFECT_TREMOLO, {0, 25.0, 1.0, 0.0, 7.0}));
+    EXPECT_EQ(tremolo->Oscillator(0).Frequency(), 20.0);
+    EXPECT_EQ(tremolo->Oscillator(7).Shape(), 4);
+    tremolo->SetParam(4, -1.0);
+    EXPECT_EQ(tremolo->Oscillator(3).Shape(), 0);
+    tremolo->SetParam(4, 2.9);
+    EXPECT_EQ(tremolo->Oscillator(0).Shape(), 2);
+    tremolo->SetParam(1, -3.0);
+    EXPECT_EQ(tremolo->Oscillator(5).Frequency(), 0.0);
+}
+
+} // namespace
