@@ -35,13 +35,15 @@ class VMBuffer {
     void ReleaseTables();
     // True when the running code at `site` may hook a try record with these targets.
     bool HookAllowed(int32_t site, int32_t catchTarget, int32_t finallyTarget) const;
+    // The checked stacks of the instructions; null before the code is checked.
+    const VMStackShapes* Shapes() const { return m_checked ? &m_checked->shapes : nullptr; }
 
   private:
     // What the checks found, shared by every buffer of the same code.
     struct Checked {
         std::vector<int32_t> entries;
         std::vector<VMHookSite> hooks;
-        std::vector<uint8_t> reached; // per code word: a checked path runs the instruction there
+        VMStackShapes shapes;
     };
     void Build();
     // Gives every instruction no checked path reaches the handler that stops the run.
@@ -55,4 +57,4 @@ class VMBuffer {
 // an instruction start or at the end, and every path's stack in step with what its instructions
 // read. Otherwise the fault, as text. The checked try hooks are added to `hooks`.
 const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
-                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached);
+                          std::vector<VMHookSite>* hooks, VMStackShapes* shapes);
