@@ -57,9 +57,7 @@ bool GrowStack(VMContext* ctx, uint8_t** sp) {
     auto* block = static_cast<uint8_t*>(MM_ALLOC(uint64_t(size), false));
     std::memcpy(block + kGrowth, ctx->stack, size_t(ctx->stackSize));
     const ptrdiff_t delta = (block + kGrowth) - ctx->stack;
-    auto move = [delta](auto* p) {
-        return reinterpret_cast<decltype(p)>(reinterpret_cast<uint8_t*>(p) + delta);
-    };
+    auto move = [delta](auto* p) { return reinterpret_cast<decltype(p)>(reinterpret_cast<uint8_t*>(p) + delta); };
     const uint8_t* oldStart = ctx->stack;
     const uint8_t* oldEnd = ctx->stack + ctx->stackSize;
     *sp += delta;

@@ -3,21 +3,21 @@
 // whole programs (recursion, methods, with, try/catch) and code that cannot run.
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_unit.h"
-#include "runner/code/method_call.h"
 #include "runner/code/script_convert.h"
 #include "runner/core/counted_string.h"
-#include "runner/core/global_object.h"
 #include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_compare.h"
+#include "runner/core/global_object.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/core/rvalue_compare.h"
 #include "runner/core/variable_access.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/event.h"
 #include "runner/run/load_error.h"
 #include "runner/run/object.h"
-#include "runner/run/script_table.h"
 #include "runner/run/timeline.h"
 #include "runner/run/timeline_table.h"
+#include "runner/run/script_table.h"
+#include "runner/code/method_call.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/code/test_game.h"
 #include "tests/core/value_test_util.h"
@@ -157,8 +157,7 @@ TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedBeforeItRuns) {
     const Case cases[] = {
         {"word 0xC0000000", "main cannot run: an operand runs past the end of the code"},
         {"word 0xB6000010", "main cannot run: a branch leads outside the code's instructions"},
-        {"push.d 1\nword 0xB6FFFFFE",
-         "main cannot run: a branch leads outside the code's instructions"},
+        {"push.d 1\nword 0xB6FFFFFE", "main cannot run: a branch leads outside the code's instructions"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -167,8 +166,7 @@ TEST_F(InterpreterTest, CodeThatCannotRunIsRefusedBeforeItRuns) {
 }
 
 TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
-    const std::string reads =
-        "main cannot run: an instruction reads values the stack does not hold";
+    const std::string reads = "main cannot run: an instruction reads values the stack does not hold";
     const Case cases[] = {
         // bytes of a number taken for a string pointer, and two numbers taken for a value
         {"push.d 1\nconv.s.v\nret.v", reads.c_str()},
@@ -180,23 +178,17 @@ TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
          "main cannot run: two paths meet with stacks of different depths"},
         {"pushi.e 0\nbf other\npush.d 1\nb done\nother:\npush.s \"x\"\ndone:\nexit.i",
          "main cannot run: two paths meet with stacks of different types"},
-        {"loop:\npushi.e 1\nb loop",
-         "main cannot run: two paths meet with stacks of different depths"},
+        {"loop:\npushi.e 1\nb loop", "main cannot run: two paths meet with stacks of different depths"},
         {"push.v self.t\nconv.v.i\npushenv after\nstart:\nafter:\npopenv start",
          "main cannot run: a with target that is not a constant"},
         {"push.i -1\nconv.i.v\npush.v self.t\ncall.i @@try_hook@@ 2\npopz.v",
          "main cannot run: a try target that is not a constant"},
-        {"push.d 1\npush.d 2\nword 0x050F0001",
-         "main cannot run: a rotating pop does not move whole values"},
-        {"push.d 1\npush.d 2\nword 0x050FFE00",
-         "main cannot run: a rotating pop does not move whole values"},
-        {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i",
-         "main cannot run: a swap does not move whole values"},
+        {"push.d 1\npush.d 2\nword 0x050F0001", "main cannot run: a rotating pop does not move whole values"},
+        {"push.d 1\npush.d 2\nword 0x050FFE00", "main cannot run: a rotating pop does not move whole values"},
+        {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i", "main cannot run: a swap does not move whole values"},
         // a value read in place must lie on an 8-byte boundary
-        {"pushi.e 1\npush.v self.x\npopz.v\npopz.i",
-         "main cannot run: a value lies off its 8-byte alignment on the stack"},
-        {"pushi.e 1\npushi.e 2\nconv.i.v",
-         "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        {"pushi.e 1\npush.v self.x\npopz.v\npopz.i", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        {"pushi.e 1\npushi.e 2\nconv.i.v", "main cannot run: a value lies off its 8-byte alignment on the stack"},
         // an operation that stops on its types still reads them first
         {"pushi.e 1\nconv.i.v\npushi.e 2\npush.b 1\nsub.b.s", reads.c_str()},
     };
@@ -210,30 +202,25 @@ TEST_F(InterpreterTest, ACallWithANegativeCountStopsAndTheCodeAfterItNeverRuns) 
     // Inputs found by the interpreter fuzz target: the call's negative count used to return
     // without stopping, and the unchecked code behind it jumped outside the index map.
     const char* inputs[] = {
-        "word 0xc0029701 0x07ffffff 0xd902f9ff 0x28000000 0xb2b2b25b 0xb2b2b2b2 0xb2b2b2b2 "
-        "0x560000b2 "
+        "word 0xc0029701 0x07ffffff 0xd902f9ff 0x28000000 0xb2b2b25b 0xb2b2b2b2 0xb2b2b2b2 0x560000b2 "
         "0x9e050007 0x9c050000",
-        "word 0xc0020000 0xffffffff 0xd902f9ff 0x17000000 0x17171717 0x06005b28 0x00000000 "
-        "0x10101006 "
+        "word 0xc0020000 0xffffffff 0xd902f9ff 0x17000000 0x17171717 0x06005b28 0x00000000 0x10101006 "
         "0x10101010 0x00000000 0x10101010 0x01071010 0x86d90200 0x00a00100 0xa0d90200 0x00050186 "
         "0x009c0500 0x00000000 0xb9000000 0xb9b9b9b9 0x00b9b9b9 0x00009c05 0x00000000 0xb9b90000 "
         "0xb9b9b9b9 0x10b9b9b9",
     };
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
-        EXPECT_EQ(Run(std::string(".code main locals=4\n") + input + "\n"),
-                  "DoCall :: Execution Engine type error");
+        EXPECT_EQ(Run(std::string(".code main locals=4\n") + input + "\n"), "DoCall :: Execution Engine type error");
     }
     const std::string error = Run(
-        ".code main locals=4\nword 0xc0020000 0x6572ffff 0x07520074 0xc0520000 0x0000004c "
-        "0x07520000 "
+        ".code main locals=4\nword 0xc0020000 0x6572ffff 0x07520074 0xc0520000 0x0000004c 0x07520000 "
         "0xd902c901 0x00000000 0x9e050000 0xc0060000 0x00000000 0x07560000 0x64646101 0x002e762e "
         "0x9e050000 0xc0060000 0x00000001 0x07560000 0x9c050000 0xd9020000 0x0000002d 0x9e050000 "
         "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n");
     EXPECT_FALSE(error.empty());
     // A value operand beside an operand type no operation takes: nothing is read.
-    EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npush.i 7\nword 0x73750000 0\n"),
-              "DoShl :: Execution Error");
+    EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npush.i 7\nword 0x73750000 0\n"), "DoShl :: Execution Error");
 }
 
 TEST_F(InterpreterTest, SoundStackMovesStillRun) {
@@ -367,8 +354,7 @@ TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
         {"push.d 4\nneg.d\nconv.d.v\nret.v", "-4"},
         {"push.i 0\nnot.i\nconv.i.v\nret.v", "-1"},
         {"pushv.v\nret.v", "main cannot run: an instruction reads values the stack does not hold"},
-        {"push.v self.nothing\nret.v",
-         "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
+        {"push.v self.nothing\nret.v", "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
         {"push.d 1\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", "1"},
     };
     for (const Case& c : cases) {
@@ -387,8 +373,7 @@ TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
 }
 
 TEST_F(InterpreterTest, ComparisonsUseTheMathEpsilon) {
-    const char* sum =
-        ".code main\npush.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d eq\nconv.b.v\nret.v";
+    const char* sum = ".code main\npush.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d eq\nconv.b.v\nret.v";
     EXPECT_EQ(Run(sum), "");
     EXPECT_EQ(result.val, 1.0);
     g_MathEpsilon = 0;
@@ -406,8 +391,7 @@ TEST_F(InterpreterTest, ComparisonsUseTheMathEpsilon) {
         SCOPED_TRACE(c.code);
         std::string code = std::string(".code main\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
         if (std::string(c.code).find("set.v.v") != std::string::npos)
-            code = std::string(".code main\npush.v self.u_ndef\n") + c.code +
-                   "\nconv.b.i\nconv.i.v\nret.v";
+            code = std::string(".code main\npush.v self.u_ndef\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
         if (std::string(c.code).find("set.v.v") != std::string::npos) continue;
         EXPECT_EQ(Run(code), "");
         EXPECT_EQ(result.val, std::stod(c.expected));
@@ -683,8 +667,7 @@ TEST_F(InterpreterTest, MalformedCodeStopsWithAScriptError) {
         {"call.i #99999 0", "attempting to call invalid function with script index 99999"},
         {"call.i #100050 0", "call to non-existent script\n"},
         {"word 0xFF0F0007", "Unhandled break instruction 00000007"},
-        {"pushi.e 0\nconv.i.v\npopenv exit",
-         "main cannot run: popenv without a with block on the stack"},
+        {"pushi.e 0\nconv.i.v\npopenv exit", "main cannot run: popenv without a with block on the stack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -748,8 +731,9 @@ TEST_F(MixedGameTest, BytecodeCallsCompiledScriptsAndCompiledCodeCallsBytecode) 
     RValue* args[] = {&argument};
     RValue_Free(&result);
     result.kind = VALUE_UNDEFINED;
-    EXPECT_EQ(ScriptError_Of(
-                  [&] { Method_Call(g_GlobalObject, g_GlobalObject, &result, 1, &callee, args); }),
+    EXPECT_EQ(ScriptError_Of([&] {
+                  Method_Call(g_GlobalObject, g_GlobalObject, &result, 1, &callee, args);
+              }),
               "");
     EXPECT_EQ(result.val, 42.0);
 }
