@@ -591,3 +591,67 @@ uint8_t* DoOr(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Bi
 uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(XOR, w, sp, c); }
 uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(SHL, w, sp, c); }
 uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(SHR, w, sp, c); }
+
+namespace {
+
+// An arithmetic instruction of fixed types: the quick path without decoding the word, else the
+// operation's handler.
+constexpr uint32_t SlotOf(Op op) {
+    return op == MUL ? 8 : op == DIV ? 9 : op == MOD ? 11 : op == ADD ? 12 : 13;
+}
+
+template <Op op, uint32_t tr, uint32_t tl>
+uint8_t* TypedBinary(uint32_t w, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr uint32_t rs = tr == VM_INT ? 4 : tr == VM_DOUBLE ? 8 : 16;
+    constexpr uint32_t ls = tl == VM_INT ? 4 : tl == VM_DOUBLE ? 8 : 16;
+    double a = 0, b = 0;
+    bool quick = ctx->StackBase() - sp >= std::ptrdiff_t(rs + ls);
+    if constexpr (tr == VM_INT) b = quick ? VM_Read<int32_t>(sp) : 0;
+    else quick = quick && QuickReal(tr, sp, &b);
+    if constexpr (tl == VM_INT) a = quick ? VM_Read<int32_t>(sp + rs) : 0;
+    else quick = quick && QuickReal(tl, sp + rs, &a);
+    if constexpr (op == MOD) quick = quick && std::fabs(b) >= 1e-10;
+    if (!quick) return g_VMOperations[SlotOf(op)](w, sp, operand, ctx);
+    double v;
+    if constexpr (op == ADD) v = a + b;
+    else if constexpr (op == SUB) v = a - b;
+    else if constexpr (op == MUL) v = a * b;
+    else if constexpr (op == DIV) v = a / b;
+    else v = Remainder(a, b);
+    uint8_t* end = sp + rs + ls;
+    if constexpr (tr == VM_VARIABLE || tl == VM_VARIABLE) {
+        VM_SetReal(end - 16, v);
+        return end - 16;
+    } else {
+        VM_Write(end - 8, v);
+        return end - 8;
+    }
+}
+
+template <Op op> VMOpHandler TypedFor(uint32_t tr, uint32_t tl) {
+    constexpr uint32_t D = VM_DOUBLE, I = VM_INT, V = VM_VARIABLE;
+    if (tr == D && tl == D) return TypedBinary<op, D, D>;
+    if (tr == D && tl == I) return TypedBinary<op, D, I>;
+    if (tr == D && tl == V) return TypedBinary<op, D, V>;
+    if (tr == I && tl == D) return TypedBinary<op, I, D>;
+    if (tr == I && tl == V) return TypedBinary<op, I, V>;
+    if (tr == V && tl == D) return TypedBinary<op, V, D>;
+    if (tr == V && tl == I) return TypedBinary<op, V, I>;
+    if (tr == V && tl == V) return TypedBinary<op, V, V>;
+    return nullptr;
+}
+
+} // namespace
+
+VMOpHandler VM_TypedArithmetic(uint32_t word) {
+    if (VM_Mode(word) != 0) return nullptr;
+    const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
+    switch (VM_Opcode(word) & 0x1F) {
+    case 8: return TypedFor<MUL>(tr, tl);
+    case 9: return TypedFor<DIV>(tr, tl);
+    case 11: return TypedFor<MOD>(tr, tl);
+    case 12: return TypedFor<ADD>(tr, tl);
+    case 13: return TypedFor<SUB>(tr, tl);
+    default: return nullptr;
+    }
+}

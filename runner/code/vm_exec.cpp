@@ -237,8 +237,7 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
     return sp;
 }
 
-bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes) {
-    if (ctx->StackBase() - sp >= ptrdiff_t(bytes)) return true;
+bool VM_Underflow(VMContext* ctx, uint8_t* sp) {
     VM_RuntimeError(ctx, sp, "Stack underflow at %d in %s", ctx->currentInstruction, ctx->name);
     return false;
 }
@@ -247,11 +246,6 @@ bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
     while (*sp - ctx->stack < ptrdiff_t(bytes) + kLowWater)
         if (!GrowStack(ctx, sp)) return false;
     return true;
-}
-
-void VM_Jump(VMContext* ctx, int32_t pc) {
-    ctx->pc = pc;
-    ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
 void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,

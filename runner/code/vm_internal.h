@@ -2,6 +2,7 @@
 // routines that enter and leave a bytecode script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,15 +25,22 @@ void VM_EndRun(VMContext* ctx);
 // operation left no value for the code that follows.
 void VM_ThrowReferenceError(VMContext* ctx, const char* text);
 
+// Stops the run with the stack underflow error; false.
+bool VM_Underflow(VMContext* ctx, uint8_t* sp);
 // True when the unit's operand stack holds at least `bytes` bytes; else the run stops with
 // the underflow error.
-bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes);
+inline bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes) {
+    return ctx->StackBase() - sp >= ptrdiff_t(bytes) || VM_Underflow(ctx, sp);
+}
 // Makes room for `bytes` more below sp, growing the block; sp is moved with the block. False
 // (after the stack error) when the stack cannot grow further.
 bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes);
 
 // Sets pc and the instruction index from the index map.
-void VM_Jump(VMContext* ctx, int32_t pc);
+inline void VM_Jump(VMContext* ctx, int32_t pc) {
+    ctx->pc = pc;
+    ctx->instructionIndex = ctx->indexMap[pc / 4];
+}
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
@@ -115,6 +123,9 @@ uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+// A handler for an arithmetic instruction of fixed number types (.d, .i, .v) with no general
+// path, or null.
+VMOpHandler VM_TypedArithmetic(uint32_t word);
 // Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
 // run did not stop it, so the run stops here.
 uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);
