@@ -107,7 +107,7 @@ VMBuffer::~VMBuffer() {
     ReleaseTables();
 }
 
-bool VMBuffer::Prepare(int32_t entryOffset) {
+bool VMBuffer::PrepareChecked(int32_t entryOffset) {
     if (!handlers && !m_fault) Build();
     if (m_fault) return false;
     if (entryOffset == 0) return true;

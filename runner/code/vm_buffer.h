@@ -29,7 +29,9 @@ class VMBuffer {
     // Builds or shares the handler list and the index map; false, with Fault() saying why, for
     // code that cannot run (an operand past its end, a branch outside its instructions) or an
     // entry offset that is no instruction.
-    bool Prepare(int32_t entryOffset = 0);
+    bool Prepare(int32_t entryOffset = 0) {
+        return (handlers && !m_fault && entryOffset == 0) || PrepareChecked(entryOffset);
+    }
     const char* Fault() const { return m_fault; }
     // Frees the tables this buffer registered and forgets them in the cache.
     void ReleaseTables();
@@ -45,6 +47,7 @@ class VMBuffer {
         std::vector<VMHookSite> hooks;
         VMStackShapes shapes;
     };
+    bool PrepareChecked(int32_t entryOffset);
     void Build();
     // Gives every instruction no checked path reaches the handler that stops the run.
     void FenceUnreached();

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int32_t kBlockSize = 0x8000;
 constexpr int32_t kGrowth = 16384;
-constexpr int32_t kLowWater = 1024;
+constexpr int32_t kLowWater = VM_STACK_LOW_WATER;
 // Bytecode recursion costs VM stack, not native stack; past this the run stops.
 constexpr int32_t kStackLimit = 64 << 20;
 // Runs nested through native code (bytecode calling native code calling bytecode).
@@ -242,7 +242,7 @@ bool VM_Underflow(VMContext* ctx, uint8_t* sp) {
     return false;
 }
 
-bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
+bool VM_Grow(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
     while (*sp - ctx->stack < ptrdiff_t(bytes) + kLowWater)
         if (!GrowStack(ctx, sp)) return false;
     return true;
