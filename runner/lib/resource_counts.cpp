@@ -47,12 +47,11 @@ void FamilyMembers(VVObjectBase* out, const char* prefix, const char* label, con
     Int32Member(out, std::string(prefix) + "MaxIndex", f.maxIndex);
     Int32Member(out, std::string(prefix) + "ArrayAllocatedSize", f.size);
     if (!silent)
-        RunnerConsole->Output("%s%d (Max Index %d Allocated Size %d)\n", label, f.count,
-                              f.maxIndex, f.size);
+        RunnerConsole->Output("%s%d (Max Index %d Allocated Size %d)\n", label, f.count, f.maxIndex,
+                              f.size);
 }
 
-void Single(VVObjectBase* out, const char* name, const char* format, int32_t number,
-            bool silent) {
+void Single(VVObjectBase* out, const char* name, const char* format, int32_t number, bool silent) {
     Int32Member(out, name, number);
     if (!silent) RunnerConsole->Output(format, number);
 }

@@ -56,10 +56,10 @@ TEST(RunnerBytecode, EachStartUpEmptiesTheBreakpointTable) {
     const E2ERun run = E2E_Run(RESTART_GAME, folder.Path(),
                                {"-game", "game.win", "-exit", folder.Path() + "/game.win"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(E2E_GameLines(run.output),
-              (std::vector<std::string>{"breakpoints armed 0", "###game_end###0",
-                                        "Entering main loop.", "breakpoints armed 0",
-                                        "###game_end###0", "Entering main loop."}))
+    EXPECT_EQ(
+        E2E_GameLines(run.output),
+        (std::vector<std::string>{"breakpoints armed 0", "###game_end###0", "Entering main loop.",
+                                  "breakpoints armed 0", "###game_end###0", "Entering main loop."}))
         << run.output;
 }
 
