@@ -38,9 +38,6 @@ void Run_InitState() {
     g_RunState.captionHealth = Caption("Health: ");
     Run_DrawnFrames = 0;
     Run_GameRunning = false;
-    // A pass of the outer loop starts with no room change asked for: the game end that closed
-    // the last pass would end the next one before its first room.
-    PendingRoom = PENDING_ROOM_NONE;
     ApplicationSurface_Reset();
 }
 

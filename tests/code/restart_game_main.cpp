@@ -1,7 +1,8 @@
 // A runner linked with a one-script compiled game whose global-initialisation script prints
 // whether an interpreter breakpoint is armed, arms one on its own loaded bytecode and ends the
-// game. Run with -exit, the second pass shows what its start-up left armed.
+// game. Run with -exit, the process prints once more as it exits, after the second pass.
 #include <cstdint>
+#include <cstdlib>
 
 #include "runner/code/code_entry.h"
 #include "runner/code/compiled_code.h"
@@ -15,10 +16,16 @@ namespace {
 NameRef f_game_end = Compiled_FunctionRef("game_end");
 NameRef r_init{"lfc_GlobalScript_restart", 0};
 
+void PrintAtExit() {
+    Game_Print("at exit: breakpoints armed %d", VM_BreakpointsArmed() ? 1 : 0);
+}
+
 RValue* Init(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
     CStackTraceScope trace("lfc_GlobalScript_restart", 1);
     Game_Print("breakpoints armed %d", VM_BreakpointsArmed() ? 1 : 0);
     VM_SetBreakpoint(g_Loader.codeEntries[0].bytecode);
+    static const int registered = std::atexit(PrintAtExit);
+    (void)registered;
     Game_Call(self, f_game_end, {});
     return result;
 }

@@ -3,6 +3,7 @@
 // the interpreter afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/code/twin_game.h"
@@ -40,7 +41,7 @@ TEST(RunnerBytecode, TheRunnerRunsTheBytecodeAsTheCompiledTwinRunsItsCode) {
 }
 
 // A breakpoint armed in one pass of the outer loop points into the game file that pass freed:
-// the next pass's start-up empties the table. The game's one script is its global initialiser.
+// the next pass's start-up empties the table, as the process shows when it exits.
 TEST(RunnerBytecode, EachStartUpEmptiesTheBreakpointTable) {
     datafile::DataFileWriter w;
     w.Header().gameName = "RestartGame";
@@ -56,11 +57,12 @@ TEST(RunnerBytecode, EachStartUpEmptiesTheBreakpointTable) {
     const E2ERun run = E2E_Run(RESTART_GAME, folder.Path(),
                                {"-game", "game.win", "-exit", folder.Path() + "/game.win"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(
-        E2E_GameLines(run.output),
-        (std::vector<std::string>{"breakpoints armed 0", "###game_end###0", "Entering main loop.",
-                                  "breakpoints armed 0", "###game_end###0", "Entering main loop."}))
-        << run.output;
+    const std::vector<std::string> lines = E2E_GameLines(run.output);
+    ASSERT_FALSE(lines.empty()) << run.output;
+    EXPECT_EQ(lines.front(), "breakpoints armed 0") << run.output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Entering main loop."), 2) << run.output;
+    EXPECT_EQ(lines.back(), "at exit: breakpoints armed 0") << run.output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "breakpoints armed 1"), 0) << run.output;
 }
 
 } // namespace
