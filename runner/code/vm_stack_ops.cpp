@@ -620,6 +620,16 @@ static uint8_t* PushCell(uint32_t, uint8_t* sp, const uint8_t* operand, VMContex
 
 uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     if (!(word & VM_OPERAND_FOLLOWS)) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+    // A set slot of the locals' fixed slots holding no counted value is copied as it is.
+    const VVObjectBase* locals = ctx->locals;
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & kSlotMask);
+    if (locals && locals->slots && slot < locals->slotCapacity) {
+        const RValue* cell = &locals->slots[slot];
+        if (cell->Kind() != VALUE_UNSET && !RValue_IsRefcounted(cell->kind)) {
+            std::memcpy(sp - 16, static_cast<const void*>(cell), 16);
+            return sp - 16;
+        }
+    }
     return PushCell(word, sp, operand, ctx, ctx->locals, true);
 }
 
