@@ -48,7 +48,16 @@ struct Operand {
 
 // fmod for the values an integer loop produces, exactly: integral operands below 2^53 take the
 // integer remainder, which has the dividend's sign as fmod's does.
-double Remainder(double a, double b) {
+inline double Remainder(double a, double b) {
+    // Counters and indices: 32-bit division is the cheapest exact one.
+    constexpr double kInt32 = 2147483647.0;
+    if (std::fabs(a) <= kInt32 && std::fabs(b) <= kInt32) {
+        const int32_t ia = int32_t(a), ib = int32_t(b);
+        if (ia == a && ib == b && ib != 0) {
+            const int32_t r = ia % ib;
+            return r == 0 ? std::copysign(0.0, a) : double(r);
+        }
+    }
     constexpr double kExact = 9007199254740992.0;
     if (std::fabs(a) < kExact && std::fabs(b) < kExact && a == std::trunc(a) && b == std::trunc(b) && b != 0) {
         const double r = double(int64_t(a) % int64_t(b));
@@ -482,31 +491,32 @@ inline bool QuickReal(uint32_t type, const uint8_t* p, double* out) {
     return false;
 }
 
-// The commonest arithmetic: numbers beside numbers or 32-bit integers, in a typed instruction.
-bool QuickBinary(Op op, uint32_t tr, uint32_t tl, uint8_t** sp) {
+// The commonest arithmetic: numbers beside numbers or 32-bit integers, in a typed instruction
+// whose operands the unit's stack holds.
+template <Op op>
+inline __attribute__((always_inline)) bool QuickBinary(uint32_t word, uint8_t** sp, VMContext* ctx) {
+    if (VM_Mode(word) != 0) return false;
+    const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
     // Both types are looked at before either operand is read.
     const auto numeric = [](uint32_t t) { return t == VM_INT || t == VM_DOUBLE || t == VM_VARIABLE; };
-    if (!numeric(tr) || !numeric(tl)) return false;
+    if (!numeric(tr) || !numeric(tl) || (tr == VM_INT && tl == VM_INT)) return false;
+    const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
+    if (ctx->StackBase() - *sp < std::ptrdiff_t(rs + ls)) return false;
     double a, b;
     if (tr == VM_INT) b = VM_Read<int32_t>(*sp);
     else if (!QuickReal(tr, *sp, &b)) return false;
-    const uint32_t rs = VM_StackSize(tr);
     if (tl == VM_INT) a = VM_Read<int32_t>(*sp + rs);
     else if (!QuickReal(tl, *sp + rs, &a)) return false;
-    if (tr == VM_INT && tl == VM_INT) return false;
     double v;
-    switch (op) {
-    case ADD: v = a + b; break;
-    case SUB: v = a - b; break;
-    case MUL: v = a * b; break;
-    case DIV: v = a / b; break;
-    case MOD:
+    if constexpr (op == ADD) v = a + b;
+    else if constexpr (op == SUB) v = a - b;
+    else if constexpr (op == MUL) v = a * b;
+    else if constexpr (op == DIV) v = a / b;
+    else {
         if (std::fabs(b) < 1e-10) return false;
         v = Remainder(a, b);
-        break;
-    default: return false;
     }
-    uint8_t* end = *sp + rs + VM_StackSize(tl);
+    uint8_t* end = *sp + rs + ls;
     if (tr == VM_VARIABLE || tl == VM_VARIABLE) {
         *sp = end - 16;
         VM_SetReal(*sp, v);
@@ -519,7 +529,6 @@ bool QuickBinary(Op op, uint32_t tr, uint32_t tl, uint8_t** sp) {
 
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
     const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
-    if (VM_Mode(word) == 0 && ctx->StackBase() - sp >= 32 && QuickBinary(op, tr, tl, &sp)) return sp;
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     if (rs == 0 || ls == 0 || tr == VM_FLOAT || tl == VM_FLOAT || tr == VM_DSTRING || tl == VM_DSTRING ||
         tr == VM_IMMEDIATE || tl == VM_IMMEDIATE)
@@ -561,14 +570,88 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
 
 } // namespace
 
-uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(ADD, w, sp, c); }
-uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(SUB, w, sp, c); }
-uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(MUL, w, sp, c); }
-uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(DIV, w, sp, c); }
+uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) {
+    return QuickBinary<ADD>(w, &sp, c) ? sp : Binary(ADD, w, sp, c);
+}
+uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) {
+    return QuickBinary<SUB>(w, &sp, c) ? sp : Binary(SUB, w, sp, c);
+}
+uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) {
+    return QuickBinary<MUL>(w, &sp, c) ? sp : Binary(MUL, w, sp, c);
+}
+uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) {
+    return QuickBinary<DIV>(w, &sp, c) ? sp : Binary(DIV, w, sp, c);
+}
 uint8_t* DoRem(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(REM, w, sp, c); }
-uint8_t* DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(MOD, w, sp, c); }
+uint8_t* DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) {
+    return QuickBinary<MOD>(w, &sp, c) ? sp : Binary(MOD, w, sp, c);
+}
 uint8_t* DoAnd(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(AND, w, sp, c); }
 uint8_t* DoOr(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(OR, w, sp, c); }
 uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(XOR, w, sp, c); }
 uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(SHL, w, sp, c); }
 uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMContext* c) { return Binary(SHR, w, sp, c); }
+
+namespace {
+
+// An arithmetic instruction of fixed types: the quick path without decoding the word, else the
+// operation's handler.
+constexpr uint32_t SlotOf(Op op) {
+    return op == MUL ? 8 : op == DIV ? 9 : op == MOD ? 11 : op == ADD ? 12 : 13;
+}
+
+template <Op op, uint32_t tr, uint32_t tl>
+uint8_t* TypedBinary(uint32_t w, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr uint32_t rs = tr == VM_INT ? 4 : tr == VM_DOUBLE ? 8 : 16;
+    constexpr uint32_t ls = tl == VM_INT ? 4 : tl == VM_DOUBLE ? 8 : 16;
+    double a = 0, b = 0;
+    bool quick = ctx->StackBase() - sp >= std::ptrdiff_t(rs + ls);
+    if constexpr (tr == VM_INT) b = quick ? VM_Read<int32_t>(sp) : 0;
+    else quick = quick && QuickReal(tr, sp, &b);
+    if constexpr (tl == VM_INT) a = quick ? VM_Read<int32_t>(sp + rs) : 0;
+    else quick = quick && QuickReal(tl, sp + rs, &a);
+    if constexpr (op == MOD) quick = quick && std::fabs(b) >= 1e-10;
+    if (!quick) return g_VMOperations[SlotOf(op)](w, sp, operand, ctx);
+    double v;
+    if constexpr (op == ADD) v = a + b;
+    else if constexpr (op == SUB) v = a - b;
+    else if constexpr (op == MUL) v = a * b;
+    else if constexpr (op == DIV) v = a / b;
+    else v = Remainder(a, b);
+    uint8_t* end = sp + rs + ls;
+    if constexpr (tr == VM_VARIABLE || tl == VM_VARIABLE) {
+        VM_SetReal(end - 16, v);
+        return end - 16;
+    } else {
+        VM_Write(end - 8, v);
+        return end - 8;
+    }
+}
+
+template <Op op> VMOpHandler TypedFor(uint32_t tr, uint32_t tl) {
+    constexpr uint32_t D = VM_DOUBLE, I = VM_INT, V = VM_VARIABLE;
+    if (tr == D && tl == D) return TypedBinary<op, D, D>;
+    if (tr == D && tl == I) return TypedBinary<op, D, I>;
+    if (tr == D && tl == V) return TypedBinary<op, D, V>;
+    if (tr == I && tl == D) return TypedBinary<op, I, D>;
+    if (tr == I && tl == V) return TypedBinary<op, I, V>;
+    if (tr == V && tl == D) return TypedBinary<op, V, D>;
+    if (tr == V && tl == I) return TypedBinary<op, V, I>;
+    if (tr == V && tl == V) return TypedBinary<op, V, V>;
+    return nullptr;
+}
+
+} // namespace
+
+VMOpHandler VM_TypedArithmetic(uint32_t word) {
+    if (VM_Mode(word) != 0) return nullptr;
+    const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
+    switch (VM_Opcode(word) & 0x1F) {
+    case 8: return TypedFor<MUL>(tr, tl);
+    case 9: return TypedFor<DIV>(tr, tl);
+    case 11: return TypedFor<MOD>(tr, tl);
+    case 12: return TypedFor<ADD>(tr, tl);
+    case 13: return TypedFor<SUB>(tr, tl);
+    default: return nullptr;
+    }
+}

@@ -49,6 +49,7 @@ bool Branches(uint32_t word) {
 VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
     const uint32_t slot = VM_Opcode(word) & 0x1F;
     if (VM_Opcode(word) == kBreakByte) return g_VMOperations[31];
+    if (VMOpHandler typed = VM_TypedArithmetic(word)) return typed;
     if (slot == kConvSlot && VM_Mode(word) == 0 && ((word >> 16) & 0xFF) == kConvIntToVar)
         return VM_ConvIntToVar;
     if (slot == kCallImmediate && (word & VM_OPERAND_FOLLOWS) && VM_Type1(word) == VM_INT) {
@@ -66,7 +67,7 @@ VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
 } // namespace
 
 const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
-                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached) {
+                          std::vector<VMHookSite>* hooks, VMStackShapes* shapes) {
     if (length % 4 != 0) return "the code length is not a whole number of words";
     if (start > length || start % 4 != 0) return "the entry lies outside the code";
     // Instruction starts, to check branch targets.
@@ -94,7 +95,7 @@ const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
         if (target < 0 || target > int64_t(length) || !starts[target / 4])
             fault = "a branch leads outside the code's instructions";
     }
-    if (!fault) fault = VM_VerifyStack(code, length, starts, start, hooks, reached);
+    if (!fault) fault = VM_VerifyStack(code, length, starts, start, hooks, shapes);
     MM_FREE(starts);
     return fault;
 }
@@ -106,7 +107,7 @@ VMBuffer::~VMBuffer() {
     ReleaseTables();
 }
 
-bool VMBuffer::Prepare(int32_t entryOffset) {
+bool VMBuffer::PrepareChecked(int32_t entryOffset) {
     if (!handlers && !m_fault) Build();
     if (m_fault) return false;
     if (entryOffset == 0) return true;
@@ -117,7 +118,7 @@ bool VMBuffer::Prepare(int32_t entryOffset) {
     for (const int32_t checked : m_checked->entries)
         if (checked == entryOffset) return true;
     m_fault = VM_VerifyCode(code, uint32_t(length), uint32_t(entryOffset), &m_checked->hooks,
-                            &m_checked->reached);
+                            &m_checked->shapes);
     if (m_fault) return false;
     m_checked->entries.push_back(entryOffset);
     FenceUnreached();
@@ -140,7 +141,7 @@ void VMBuffer::Build() {
         return;
     }
     m_checked = new Checked;
-    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0, &m_checked->hooks, &m_checked->reached);
+    m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0, &m_checked->hooks, &m_checked->shapes);
     HandlerCache().InsertPtr(const_cast<uint8_t*>(code), this);
     m_owner = true;
     if (m_fault) return;
@@ -168,7 +169,7 @@ void VMBuffer::Build() {
 void VMBuffer::FenceUnreached() {
     for (uint32_t at = 0, n = 0; at + 4 <= uint32_t(length); ++n) {
         const uint32_t word = ReadWord(code + at);
-        const bool reached = at / 4 < m_checked->reached.size() && m_checked->reached[at / 4];
+        const bool reached = m_checked->shapes.Reached(at / 4);
         handlers[n] = reached ? Specialised(word, code + at + 4) : VM_Unreached;
         at += InstructionSize(word);
     }

@@ -29,20 +29,25 @@ class VMBuffer {
     // Builds or shares the handler list and the index map; false, with Fault() saying why, for
     // code that cannot run (an operand past its end, a branch outside its instructions) or an
     // entry offset that is no instruction.
-    bool Prepare(int32_t entryOffset = 0);
+    bool Prepare(int32_t entryOffset = 0) {
+        return (handlers && !m_fault && entryOffset == 0) || PrepareChecked(entryOffset);
+    }
     const char* Fault() const { return m_fault; }
     // Frees the tables this buffer registered and forgets them in the cache.
     void ReleaseTables();
     // True when the running code at `site` may hook a try record with these targets.
     bool HookAllowed(int32_t site, int32_t catchTarget, int32_t finallyTarget) const;
+    // The checked stacks of the instructions; null before the code is checked.
+    const VMStackShapes* Shapes() const { return m_checked ? &m_checked->shapes : nullptr; }
 
   private:
     // What the checks found, shared by every buffer of the same code.
     struct Checked {
         std::vector<int32_t> entries;
         std::vector<VMHookSite> hooks;
-        std::vector<uint8_t> reached; // per code word: a checked path runs the instruction there
+        VMStackShapes shapes;
     };
+    bool PrepareChecked(int32_t entryOffset);
     void Build();
     // Gives every instruction no checked path reaches the handler that stops the run.
     void FenceUnreached();
@@ -55,4 +60,4 @@ class VMBuffer {
 // an instruction start or at the end, and every path's stack in step with what its instructions
 // read. Otherwise the fault, as text. The checked try hooks are added to `hooks`.
 const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
-                          std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached);
+                          std::vector<VMHookSite>* hooks, VMStackShapes* shapes);

@@ -60,7 +60,7 @@ Side Classify(uint32_t type, uint8_t* p) {
     }
 }
 
-bool FromDifference(uint32_t kind, double d) {
+inline bool FromDifference(uint32_t kind, double d) {
     const double e = g_MathEpsilon;
     switch (kind) {
     case 1: return d < -e;
@@ -219,7 +219,7 @@ bool Script(uint32_t kind, RValue* l, RValue* r, bool* thrown) {
 }
 
 // A number operand read directly: .d, .i, or a variable holding a real.
-bool QuickNumber(uint32_t type, const uint8_t* p, double* out) {
+inline bool QuickNumber(uint32_t type, const uint8_t* p, double* out) {
     if (type == VM_DOUBLE) *out = VM_Read<double>(p);
     else if (type == VM_INT) *out = VM_Read<int32_t>(p);
     else if (type == VM_VARIABLE && reinterpret_cast<const RValue*>(p)->kind == VALUE_REAL)
@@ -234,6 +234,17 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     const uint32_t kind = VM_Mode(word);
+    // Numbers beside numbers or 32-bit integers: the commonest comparison, decided at once.
+    if (kind >= 1 && kind <= 6 && (tr == VM_DOUBLE || tr == VM_INT || tr == VM_VARIABLE) &&
+        (tl == VM_DOUBLE || tl == VM_INT || tl == VM_VARIABLE) && !(tr == VM_INT && tl == VM_INT) &&
+        ctx->StackBase() - sp >= ptrdiff_t(rs + ls)) {
+        double a, b;
+        if (QuickNumber(tr, sp, &b) && QuickNumber(tl, sp + rs, &a) && !std::isnan(a - b)) {
+            uint8_t* end = sp + rs + ls;
+            VM_Write<int32_t>(end - 4, FromDifference(kind, a - b) ? 1 : 0);
+            return end - 4;
+        }
+    }
     if (kind == 0 || rs == 0 || ls == 0 || tr == VM_FLOAT || tl == VM_FLOAT || tr == VM_DSTRING ||
         tl == VM_DSTRING || tr == VM_IMMEDIATE || tl == VM_IMMEDIATE)
         return VM_RuntimeError(ctx, sp, "DoSet :: Execution Error");

@@ -106,6 +106,8 @@ struct VMContext {
     const int32_t* indexMap;
     // Set by ret of the outermost unit: a whole value lies on top for the result cell.
     bool returned;
+    // The stack pointer of the step a script error left the loop from.
+    uint8_t* thrownSp;
     // The bottom of the current unit's operand stack: its frame (values lie below it).
     uint8_t* StackBase() const { return reinterpret_cast<uint8_t*>(frame); }
     uint8_t* StackTop() const { return stack + stackSize; }

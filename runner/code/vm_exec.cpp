@@ -29,7 +29,7 @@ namespace {
 
 constexpr int32_t kBlockSize = 0x8000;
 constexpr int32_t kGrowth = 16384;
-constexpr int32_t kLowWater = 1024;
+constexpr int32_t kLowWater = VM_STACK_LOW_WATER;
 // Bytecode recursion costs VM stack, not native stack; past this the run stops.
 constexpr int32_t kStackLimit = 64 << 20;
 // Runs nested through native code (bytecode calling native code calling bytecode).
@@ -78,6 +78,51 @@ void ReleaseLocals(VMContext* ctx) {
     ctx->locals = nullptr;
 }
 
+// The instruction that ends right at pc: the call a caller's frame returns to.
+int32_t InstructionBefore(const VMContext* ctx, int32_t pc) {
+    for (int32_t at = pc - 4; at >= 0 && at >= pc - 12; at -= 4) {
+        if (ctx->indexMap[at / 4] < 0) continue;
+        const uint32_t word = VM_Read<uint32_t>(ctx->codeBytes + at);
+        const uint32_t size =
+            4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+        if (at + int32_t(size) == pc) return at;
+    }
+    return -1;
+}
+
+// Releases the counted values of the running unit's operand stack that lie at or above `low`:
+// the items the stack held as the instruction at `at` began, from the frame down.
+void ReleaseOperands(const VMContext* ctx, int32_t at, const uint8_t* low) {
+    const VMStackShapes* shapes = ctx->buffer ? ctx->buffer->Shapes() : nullptr;
+    if (at < 0 || !shapes || !shapes->Reached(uint32_t(at) / 4)) return;
+    const uint8_t* types = shapes->types.data() + shapes->start[size_t(at) / 4];
+    uint8_t* p = ctx->StackBase();
+    for (int32_t i = 0; i < shapes->count[size_t(at) / 4]; ++i) {
+        p -= types[i] == VM_VARIABLE || types[i] > VM_IMMEDIATE ? 16 : VM_StackSize(types[i]);
+        if (p < low) return;
+        if (types[i] == VM_VARIABLE) {
+            RValue_Free(VM_Value(p));
+            VM_SetUndefined(p);
+        } else if (types[i] == VM_STRING) {
+            VM_ReleaseString(VM_Read<CountedString*>(p));
+            VM_Write<CountedString*>(p, nullptr);
+        }
+    }
+}
+
+// A script error ends the run: the values every unit of the context holds on its operand stack
+// are released and its frames popped, down to the entry unit.
+void ReleaseStack(VMContext* ctx) {
+    const uint8_t* low = ctx->thrownSp;
+    int32_t at = ctx->currentInstruction;
+    for (;;) {
+        ReleaseOperands(ctx, at, low);
+        if (ctx->callDepth <= 0) return;
+        low = VM_PopFrame(ctx);
+        at = InstructionBefore(ctx, ctx->pc);
+    }
+}
+
 // Continues in the catching context at the target the unwinder set.
 uint8_t* Resume(VMContext* ctx) {
     VMExceptionState& e = g_VMException;
@@ -97,40 +142,48 @@ uint8_t* Resume(VMContext* ctx) {
 // The fast loop over the prepared handlers, or (kDebug) the debug loop over the operation
 // table with stepping and stops; returns at the end of the outermost unit or when another
 // context caught.
-template <bool kDebug>
-uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
-    for (;;) {
-        const int32_t start = ctx->indexMap[ctx->pc / 4];
-        if (start < 0) return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
-        VMOpHandler handler = ctx->handlers[start];
-        ctx->instructionIndex = start + 1;
-        bool resumed = false;
-        while (ctx->pc < ctx->codeSize) {
-            if (sp - ctx->stack < kLowWater && !GrowStack(ctx, &sp)) break;
-            ctx->currentInstruction = ctx->pc;
-            const uint8_t* at = ctx->codeBytes + ctx->pc;
-            uint32_t word = VM_Read<uint32_t>(at);
-            if constexpr (kDebug) {
-                const bool unreached = ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
-                if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
-                handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
-            } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
-                handler = g_VMOperations[31];
+template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
+    try {
+        for (;;) {
+            const int32_t start = ctx->indexMap[ctx->pc / 4];
+            if (start < 0)
+                return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
+            VMOpHandler handler = ctx->handlers[start];
+            ctx->instructionIndex = start + 1;
+            bool resumed = false;
+            while (ctx->pc < ctx->codeSize) {
+                ctx->currentInstruction = ctx->pc;
+                if (sp - ctx->stack < kLowWater && !GrowStack(ctx, &sp)) break;
+                const uint8_t* at = ctx->codeBytes + ctx->pc;
+                uint32_t word = VM_Read<uint32_t>(at);
+                if constexpr (kDebug) {
+                    const bool unreached =
+                        ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
+                    if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
+                    handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
+                } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
+                    handler = g_VMOperations[31];
+                }
+                ctx->pc +=
+                    4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+                sp = handler(word, sp, at + 4, ctx);
+                handler = ctx->handlers[ctx->instructionIndex++];
+                if (g_VMException.inFlight) {
+                    if (g_VMException.catching != ctx) return sp;
+                    sp = Resume(ctx);
+                    resumed = true;
+                    break;
+                }
             }
-            ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
-            sp = handler(word, sp, at + 4, ctx);
-            handler = ctx->handlers[ctx->instructionIndex++];
-            if (g_VMException.inFlight) {
-                if (g_VMException.catching != ctx) return sp;
-                sp = Resume(ctx);
-                resumed = true;
-                break;
-            }
+            if (resumed) continue;
+            if (ctx->callDepth <= 0) return sp;
+            sp = VM_PopFrame(ctx) - 16;
+            VM_SetReal(sp, 0);
         }
-        if (resumed) continue;
-        if (ctx->callDepth <= 0) return sp;
-        sp = VM_PopFrame(ctx) - 16;
-        VM_SetReal(sp, 0);
+    } catch (...) {
+        // The stack as the failing step began, for the release of its values.
+        ctx->thrownSp = sp;
+        throw;
     }
 }
 
@@ -139,7 +192,8 @@ uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
 uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
     for (;;) {
         try {
-            return g_VMDebug.connected || VM_BreakpointsArmed() ? Loop<true>(ctx, sp) : Loop<false>(ctx, sp);
+            return g_VMDebug.connected || VM_BreakpointsArmed() ? Loop<true>(ctx, sp)
+                                                                : Loop<false>(ctx, sp);
         } catch (VVLFCException& thrown) {
             if (!VM_HasTryHandler()) throw;
             g_VMCurrentContext = ctx;
@@ -153,7 +207,8 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
 } // namespace
 
 uint8_t* VM_Unreached(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
-    return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->currentInstruction);
+    return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d",
+                           ctx->currentInstruction);
 }
 
 void VM_EndRun(VMContext* ctx) {
@@ -182,21 +237,15 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
     return sp;
 }
 
-bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes) {
-    if (ctx->StackBase() - sp >= ptrdiff_t(bytes)) return true;
+bool VM_Underflow(VMContext* ctx, uint8_t* sp) {
     VM_RuntimeError(ctx, sp, "Stack underflow at %d in %s", ctx->currentInstruction, ctx->name);
     return false;
 }
 
-bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
+bool VM_Grow(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
     while (*sp - ctx->stack < ptrdiff_t(bytes) + kLowWater)
         if (!GrowStack(ctx, sp)) return false;
     return true;
-}
-
-void VM_Jump(VMContext* ctx, int32_t pc) {
-    ctx->pc = pc;
-    ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
 void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
@@ -228,7 +277,8 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     g_CurrentArgumentCount = n;
     g_VMArrayOwner = reinterpret_cast<int64_t>(self);
 
-    auto* frame = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(argArray) - sizeof(VMFrame));
+    auto* frame =
+        reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(argArray) - sizeof(VMFrame));
     std::memset(static_cast<void*>(frame), 0, sizeof(VMFrame));
     frame->magic = VM_FRAME_MAGIC;
     frame->previous = -1;
@@ -279,6 +329,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     try {
         sp = RunLoop(&ctx, sp);
     } catch (...) {
+        ReleaseStack(&ctx);
         unlink();
         GiveBlock(ctx.stack);
         throw;

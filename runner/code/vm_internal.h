@@ -2,8 +2,12 @@
 // routines that enter and leave a bytecode script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runner/code/vm_context.h"
 #include "runner/core/rvalue.h"
@@ -24,15 +28,29 @@ void VM_EndRun(VMContext* ctx);
 // operation left no value for the code that follows.
 void VM_ThrowReferenceError(VMContext* ctx, const char* text);
 
+// Stops the run with the stack underflow error; false.
+bool VM_Underflow(VMContext* ctx, uint8_t* sp);
 // True when the unit's operand stack holds at least `bytes` bytes; else the run stops with
 // the underflow error.
-bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes);
+inline bool VM_Need(VMContext* ctx, uint8_t* sp, uint32_t bytes) {
+    return ctx->StackBase() - sp >= ptrdiff_t(bytes) || VM_Underflow(ctx, sp);
+}
+// The stack grows when less than this many bytes remain below the stack pointer.
+constexpr int32_t VM_STACK_LOW_WATER = 1024;
+// Grows the block until `bytes` more fit below sp; false (after the stack error) when the stack
+// cannot grow further.
+bool VM_Grow(VMContext* ctx, uint8_t** sp, uint32_t bytes);
 // Makes room for `bytes` more below sp, growing the block; sp is moved with the block. False
 // (after the stack error) when the stack cannot grow further.
-bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes);
+inline bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
+    return *sp - ctx->stack >= ptrdiff_t(bytes) + VM_STACK_LOW_WATER || VM_Grow(ctx, sp, bytes);
+}
 
 // Sets pc and the instruction index from the index map.
-void VM_Jump(VMContext* ctx, int32_t pc);
+inline void VM_Jump(VMContext* ctx, int32_t pc) {
+    ctx->pc = pc;
+    ctx->instructionIndex = ctx->indexMap[pc / 4];
+}
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
@@ -56,17 +74,23 @@ inline RValue* VM_Value(uint8_t* p) {
     return reinterpret_cast<RValue*>(p);
 }
 // Sets a 16-byte slot to a value of a kind without releasing what was there.
+// Writes the two 8-byte halves of a 16-byte slot with one store, so that the next handler's
+// whole-value read of the slot is served from that store.
+inline void VM_Store16(uint8_t* p, uint64_t low, uint64_t high) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set_epi64x(int64_t(high), int64_t(low)));
+#else
+    const uint64_t words[2] = {low, high};
+    std::memcpy(p, words, 16);
+#endif
+}
 inline void VM_SetReal(uint8_t* p, double d, uint32_t kind = VALUE_REAL) {
-    RValue* v = VM_Value(p);
-    v->val = d;
-    v->flags = 0;
-    v->kind = kind;
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    VM_Store16(p, bits, uint64_t(kind) << 32);
 }
 inline void VM_SetUndefined(uint8_t* p) {
-    RValue* v = VM_Value(p);
-    v->v64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_UNDEFINED;
+    VM_Store16(p, 0, uint64_t(VALUE_UNDEFINED) << 32);
 }
 
 // The counted copy of a value onto the stack (a string gains a reference, an array takes the
@@ -115,6 +139,9 @@ uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+// A handler for an arithmetic instruction of fixed number types (.d, .i, .v) with no general
+// path, or null.
+VMOpHandler VM_TypedArithmetic(uint32_t word);
 // Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
 // run did not stop it, so the run stops here.
 uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);

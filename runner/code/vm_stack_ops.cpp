@@ -530,6 +530,32 @@ void VM_ReleaseString(CountedString* s) {
     if (s) CountedString_Release(s);
 }
 
+// A whole argument by number (argument0, argument1, ...) holding no counted value: copied
+// straight from the argument array; null for every other read.
+inline uint8_t* PushArgument(uint32_t word, uint8_t* sp, uint32_t ref, VMContext* ctx) {
+    if (VM_Low16(word) != -15 ||
+        (ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) != (kNoIndex | kTargetInWord))
+        return nullptr;
+    const int32_t n = int32_t(ref & kSlotMask) - instanceBuiltinCount - 2;
+    if (n < 0) return nullptr;
+    if (n >= ctx->argc) {
+        VM_SetUndefined(sp - 16);
+        return sp - 16;
+    }
+    const RValue* cell = &ctx->args[n];
+    switch (cell->Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_UNDEFINED:
+        std::memcpy(sp - 16, static_cast<const void*>(cell), 16);
+        return sp - 16;
+    default:
+        return nullptr;
+    }
+}
+
 uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const bool hasOperand = word & VM_OPERAND_FOLLOWS;
     switch (VM_Type1(word)) {
@@ -561,6 +587,9 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
         return sp;
     }
     case VM_VARIABLE:
+        if (hasOperand) {
+            if (uint8_t* pushed = PushArgument(word, sp, VM_Read<uint32_t>(operand), ctx)) return pushed;
+        }
         return PushVariable(word, sp, hasOperand ? VM_Read<uint32_t>(operand) : 0xFFFFFFFFu, ctx);
     default:
         return sp;
@@ -591,6 +620,16 @@ static uint8_t* PushCell(uint32_t, uint8_t* sp, const uint8_t* operand, VMContex
 
 uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     if (!(word & VM_OPERAND_FOLLOWS)) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+    // A set slot of the locals' fixed slots holding no counted value is copied as it is.
+    const VVObjectBase* locals = ctx->locals;
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & kSlotMask);
+    if (locals && locals->slots && slot < locals->slotCapacity) {
+        const RValue* cell = &locals->slots[slot];
+        if (cell->Kind() != VALUE_UNSET && !RValue_IsRefcounted(cell->kind)) {
+            std::memcpy(sp - 16, static_cast<const void*>(cell), 16);
+            return sp - 16;
+        }
+    }
     return PushCell(word, sp, operand, ctx, ctx->locals, true);
 }
 

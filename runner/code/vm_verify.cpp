@@ -111,10 +111,16 @@ class Verifier {
         return nullptr;
     }
 
-    void MarkReached(std::vector<uint8_t>* reached) const {
-        reached->resize(m_states.size());
-        for (size_t i = 0; i < m_states.size(); ++i)
-            if (m_states[i]) (*reached)[i] = 1;
+    void RecordShapes(VMStackShapes* shapes) const {
+        shapes->start.resize(m_states.size(), -1);
+        shapes->count.resize(m_states.size(), 0);
+        for (size_t i = 0; i < m_states.size(); ++i) {
+            if (!m_states[i] || shapes->start[i] >= 0) continue;
+            shapes->start[i] = int32_t(shapes->types.size());
+            shapes->count[i] = int32_t(m_states[i]->size());
+            for (const Item& item : *m_states[i])
+                shapes->types.push_back(item.type);
+        }
     }
 
   private:
@@ -449,9 +455,9 @@ class Verifier {
 } // namespace
 
 const char* VM_VerifyStack(const uint8_t* code, uint32_t length, const uint8_t* starts, uint32_t entry,
-                           std::vector<VMHookSite>* hooks, std::vector<uint8_t>* reached) {
+                           std::vector<VMHookSite>* hooks, VMStackShapes* shapes) {
     Verifier verifier(code, length, starts, hooks);
     const char* fault = verifier.Run(entry);
-    if (!fault) verifier.MarkReached(reached);
+    if (!fault) verifier.RecordShapes(shapes);
     return fault;
 }

@@ -30,6 +30,7 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/memory_usage.h"
 #include "runner/lib/builtin_args.h"
+#include "runner/lib/resource_counts.h"
 #include "runner/lib/string_builder.h"
 #include "runner/lib/string_format.h"
 #include "runner/run/game_header.h"
@@ -222,6 +223,10 @@ void F_debug_event(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue
     } else if (is("CrashNow", 8)) {
         std::abort();
     } else if (is("gg_callback", 11) || is("glDebug", 7)) {
+    } else if (is("VMTraceOn", 9)) {
+        g_RunnerSettings.vmTrace = true;
+    } else if (is("VMTraceOff", 10)) {
+        g_RunnerSettings.vmTrace = false;
     } else if (is("VMBadRefsIgnore", 15)) {
         g_VMBadRefsIgnored = true;
     } else if (is("VMBadRefsCrash", 14)) {
@@ -234,6 +239,10 @@ void F_debug_event(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue
         g_RunnerSettings.outputDebugString = true;
     } else if (is("OutputDebugOff", 14)) {
         g_RunnerSettings.outputDebugString = false;
+    } else if (is("BreakOnError", 12)) {
+        g_RunnerSettings.breakOnError = true;
+    } else if (is("ResourceCounts", 14)) {
+        ResourceCounts_Report(out, silent);
     } else if (is("DumpInstances", 10)) {
         DumpInstances();
     } else if (is("GetUsedMem", 10)) {

@@ -83,3 +83,10 @@ void Path_FreeAll() {
         delete path;
     table.clear();
 }
+
+int32_t Path_CountLive() {
+    int32_t live = 0;
+    for (const CPath* path : PathTable())
+        if (path) ++live;
+    return live;
+}

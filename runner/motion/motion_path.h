@@ -39,3 +39,5 @@ int32_t Path_Add(CPath* path);
 void Path_Delete(int32_t index);
 // Deletes every path and empties the table.
 void Path_FreeAll();
+// The number of slots holding a path.
+int32_t Path_CountLive();

@@ -2,11 +2,16 @@
 // text's bytes on the clipboard and Clear empties the box; both keep the dialog open.
 #include "runner/run/error_display.h"
 
+#include <csignal>
+#include <fstream>
+#include <string>
+
 #include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 #include "runner/core/timing.h"
 #include "runner/gfx/window_display.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/runner_settings.h"
 
 namespace {
 
@@ -20,6 +25,14 @@ constexpr const char* kTabSpaces = "       ";
 
 bool IsBreak(char c) {
     return c == '\n' || c == '\r';
+}
+
+// Whether a debugger traces the process.
+bool DebuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0;
+    return false;
 }
 
 } // namespace
@@ -72,6 +85,8 @@ int32_t Error_ShowDialog(ErrorForm* form) {
 }
 
 bool Error_PresentDialog(const char* text, bool ignoreAllowed) {
+    // A breakpoint with no debugger to take it would end the process.
+    if (g_RunnerSettings.breakOnError && DebuggerAttached()) std::raise(SIGTRAP);
     GR_D3D_BeforeModalDialog();
     std::string shown = Error_DialogText(text);
     ErrorForm form{shown.c_str(), ignoreAllowed};

@@ -49,6 +49,7 @@ struct RunnerSettings {
     bool minidumps = false;
     bool fullMinidumps = false;
     bool outputDebugString = false; // console lines are copied to standard error
+    bool breakOnError = false;      // debug_event "BreakOnError": the error dialog breaks first
     bool headless = false;
     bool steam = false; // external_define, external_call and external_free not registered
     bool networkDebug = false;

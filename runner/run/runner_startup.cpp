@@ -6,6 +6,7 @@
 
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
+#include "runner/code/vm_debug.h"
 #include "runner/core/console.h"
 #include "runner/core/crc32.h"
 #include "runner/core/job_manager.h"
@@ -62,6 +63,7 @@ bool LoadAndStart() {
     DebugConsole->Output("Part Create Textures\n");
     DebugConsole->Output("Debug Init Remote Interface\n");
     DebugConsole->Output("VM Init\n");
+    VM_Init();
     if (g_RunnerSettings.wallpaper) DebugConsole->Output("Wallpaper Network\n");
 
     DebugConsole->Output("Create Load Form\n");

@@ -9,6 +9,7 @@
 #include "runner/core/global_object.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/rvalue_compare.h"
+#include "runner/core/variable_access.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/event.h"
 #include "runner/run/load_error.h"
@@ -431,6 +432,44 @@ TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
     ASSERT_EQ(RunRow(1), "");
     ASSERT_EQ(result.Kind(), VALUE_REAL);
     EXPECT_EQ(result.val, 6765.0);
+}
+
+// A run that stops on a script error gives back what every unit held on its operand stack: its
+// values, its strings and its arguments, in the failing unit and in the callers below it.
+TEST_F(InterpreterTest, AScriptErrorReleasesTheValuesOnTheStack) {
+    const Case cases[] = {
+        // a variable that cannot be read, over a value and a string
+        {".code main\n push.v global.keep\n push.s \"loose\"\n push.v self.missing\n ret.v\n",
+         "Variable"},
+        // an operator over two values of the wrong types
+        {".code main\n push.v global.keep\n push.v global.keep\n push.v global.keep\n mul.v.v\n"
+         " ret.v\n",
+         "DoMul :: Execution Error"},
+        // a built-in that raises, with the value as its argument
+        {".code main\n push.v global.keep\n push.d 1\n conv.d.v\n call.i show_debug_message_ext 2\n"
+         " ret.v\n",
+         "string_build_ext"},
+        // a script that fails two calls deep, each caller holding the value below the call
+        {".code main\n push.v global.keep\n push.v global.keep\n call.i outer 1\n ret.v\n"
+         ".code outer args=1\n.script outer\n push.v global.keep\n push.v arg.argument0\n"
+         " call.i inner 1\n ret.v\n"
+         ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
+         " push.v self.missing\n ret.v\n",
+         "Variable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Load(c.code);
+        RValue keep{};
+        RValue_InitString(&keep, "kept");
+        ASSERT_TRUE(Variable_SetOnObject(g_GlobalObject, Variable_GetIdOrAdd("keep"),
+                                         ARRAY_INDEX_NONE, &keep));
+        ASSERT_EQ(keep.pRefString->count, 2);
+        const std::string error = RunRow(0);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(keep.pRefString->count, 2);
+        RValue_Free(&keep);
+    }
 }
 
 TEST_F(InterpreterTest, MissingArgumentsAreUndefinedAndExitReturnsUndefined) {

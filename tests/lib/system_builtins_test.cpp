@@ -7,6 +7,7 @@
 #include "runner/lib/debug_builtins.h"
 #include "runner/lib/init_functions.h"
 #include "runner/lib/os_system.h"
+#include "runner/run/error_display.h"
 #include "runner/run/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/python_run.h"
@@ -321,6 +322,52 @@ TEST_F(SystemBuiltinTest, OverlaySwitchesAndCollectorSettings) {
     EXPECT_FALSE(g_RunnerSettings.outputDebugString);
     auto nothing = Call("debug_event", {&Str("NoSuchCommand")});
     EXPECT_EQ(Number(Call("variable_struct_names_count", {&nothing->v})), 0);
+}
+
+// The interpreter's switches and the resource counts: each family's live count, highest live index
+// and table size as int32 members, printed unless silent.
+TEST_F(SystemBuiltinTest, DebugEventSwitchesAndResourceCounts) {
+    Call("debug_event", {&Str("VMTraceOn")});
+    EXPECT_TRUE(g_RunnerSettings.vmTrace);
+    Call("debug_event", {&Str("VMTraceOff")});
+    EXPECT_FALSE(g_RunnerSettings.vmTrace);
+    Call("debug_event", {&Str("BreakOnError")});
+    EXPECT_TRUE(g_RunnerSettings.breakOnError);
+    // With no debugger to take the breakpoint the dialog goes on (here: none can be shown).
+    EXPECT_FALSE(Error_PresentDialog("an error", true));
+    g_RunnerSettings.breakOnError = false;
+
+    auto first = Call("ds_list_create", {});
+    Call("ds_list_create", {});
+    Call("ds_list_destroy", {&first->v});
+    TakeConsole();
+    auto counts = Call("debug_event", {&Str("ResourceCounts"), &Bool(true)});
+    EXPECT_EQ(TakeConsole(), "");
+    ASSERT_EQ(counts->v.Kind(), VALUE_OBJECT);
+    auto member = [&](const char* name) {
+        auto value = Call("variable_struct_get", {&counts->v, &Str(name)});
+        EXPECT_EQ(value->v.Kind(), VALUE_INT32) << name;
+        return value->v.v32;
+    };
+    EXPECT_EQ(member("listCount"), 1);
+    EXPECT_EQ(member("listMaxIndex"), 1);
+    EXPECT_EQ(member("mapCount"), 0);
+    EXPECT_EQ(member("mapMaxIndex"), -1);
+    EXPECT_EQ(member("bufferMaxIndex"), -1);
+    EXPECT_EQ(member("surfaceCount"), 0);
+    EXPECT_EQ(member("timelineCount"), 0);
+    EXPECT_EQ(Number(Call("variable_struct_exists", {&counts->v, &Str("instanceCount")})), 0)
+        << "no room is current";
+
+    Call("debug_event", {&Str("ResourceCounts")});
+    const std::string printed = TakeConsole();
+    EXPECT_EQ(printed.rfind("Resource Counts\nDS Lists: 1 (Max Index 1 Allocated Size ", 0), 0u)
+        << printed;
+    EXPECT_NE(printed.find("\nDS Maps: 0 (Max Index -1 Allocated Size "), std::string::npos);
+    EXPECT_NE(printed.find("\nSurfaces: 0\nAudio Emitters : 0 (Max Index -1 Allocated Size 0)\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\nTimelines: 0\n"), std::string::npos) << printed;
 }
 
 } // namespace
