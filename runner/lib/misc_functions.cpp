@@ -1,4 +1,5 @@
 // InitMiscFunctions: the rows of the miscellaneous group built here, in the group's order.
+#include "runner/code/extension_builtins.h"
 #include "runner/code/script_object_functions.h"
 #include "runner/lib/alarm_builtins.h"
 #include "runner/lib/date_builtins.h"
@@ -9,10 +10,13 @@
 #include "runner/lib/os_builtins.h"
 #include "runner/lib/release_mode_builtins.h"
 #include "runner/lib/variable_builtins.h"
+#include "runner/run/runner_settings.h"
 
 void InitMiscFunctions() {
     InitScriptObjectFunctions();
     EventBuiltins_AddRows();
+    if (!g_RunnerSettings.steam)
+        ExternalBuiltins_AddRows();
     DebugBuiltins_AddRows();
     AlarmBuiltins_AddRows();
     MiscVariables_AddRows();
@@ -21,4 +25,5 @@ void InitMiscFunctions() {
     DateBuiltins_AddRows();
     GameSpeedBuiltins_AddRows();
     ReleaseModeBuiltins_AddRows();
+    ExtensionBuiltins_AddRows();
 }
