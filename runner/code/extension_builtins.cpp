@@ -32,8 +32,8 @@ bool PackageArgument(int32_t argc, RValue* args, int32_t wanted, const char* cou
 
 void extension_exists(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     int32_t package;
-    if (!PackageArgument(argc, args, 1, "extension_exists() - requires one argument to be passed in",
-                         &package))
+    if (!PackageArgument(argc, args, 1,
+                         "extension_exists() - requires one argument to be passed in", &package))
         return;
     SetReal(r, package >= 0 ? 1 : 0);
 }
@@ -41,14 +41,16 @@ void extension_exists(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RVa
 void extension_get_version(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     int32_t package;
     if (PackageArgument(argc, args, 1,
-                        "extension_get_version() - requires one argument to be passed in", &package))
+                        "extension_get_version() - requires one argument to be passed in",
+                        &package))
         Extension_GetVersion(package, r);
 }
 
 void extension_get_options(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     int32_t package;
     if (PackageArgument(argc, args, 1,
-                        "extension_get_options() - requires one argument to be passed in", &package))
+                        "extension_get_options() - requires one argument to be passed in",
+                        &package))
         Extension_GetOptions(package, r);
 }
 

@@ -2,14 +2,14 @@
 // texts, or up to 16 reals. Under the System V calling convention reals travel in the vector
 // registers and texts in the integer registers, each in their own order, so an export is called
 // with its reals first and its texts after them, whatever order it declares them in.
+#include "runner/code/arguments.h"
 #include "runner/code/extension_functions.h"
 #include "runner/code/extension_records.h"
-#include "runner/code/arguments.h"
+#include "runner/code/script_function.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/run/runner_settings.h"
-#include "runner/code/script_function.h"
 
 #include <array>
 #include <utility>
@@ -18,7 +18,8 @@ namespace {
 
 template <typename T, size_t> using Repeat = T;
 
-template <typename R> using Caller = R (*)(void* code, const double* reals, const char* const* texts);
+template <typename R>
+using Caller = R (*)(void* code, const double* reals, const char* const* texts);
 
 template <typename R, size_t... D, size_t... P>
 R Invoke(void* code, const double* reals, const char* const* texts, std::index_sequence<D...>,
@@ -99,15 +100,16 @@ void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundInd
     }
     if (textCount > 0 && realCount + textCount > 4) return;
     if (record->returnsString) {
-        const char* text = Callers<const char*>::Call(record->code, realCount, textCount, reals, texts);
+        const char* text =
+            Callers<const char*>::Call(record->code, realCount, textCount, reals, texts);
         RValue_SetString(result, text); // a null text gives a string without text
         return;
     }
     SetReal(result, Callers<double>::Call(record->code, realCount, textCount, reals, texts));
 }
 
-bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t argc,
-                    RValue* args, RValue* result) {
+bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t argc, RValue* args,
+                    RValue* result) {
     if (id < 0 || size_t(id) >= g_Extensions.entryKind.size()) return false;
     if (g_Extensions.entryKind[size_t(id)] != EXTENSION_ENTRY_BOUND) return false;
     Extension_CallDLL(self, other, g_Extensions.boundIndex[size_t(id)], argc, args, result);

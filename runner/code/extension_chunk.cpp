@@ -96,7 +96,8 @@ std::unique_ptr<CExtensionPackage> ReadPackage(const CWadChunk& chunk, uint32_t 
     package->options.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = chunk.U32(list + 4 * uint64_t(i));
-        package->options[i] = offset ? ReadOption(chunk, offset) : std::make_unique<CExtensionOption>();
+        package->options[i] =
+            offset ? ReadOption(chunk, offset) : std::make_unique<CExtensionOption>();
     }
     return package;
 }
@@ -123,6 +124,5 @@ void Extension_ReadChunk(const CWadChunk& chunk) {
                 for (const auto& function : file->functions)
                     if (function->id < 0 || uint64_t(function->id) >= total)
                         chunk.Fail("extension function %s has the id %d of %llu functions",
-                                   function->name.c_str(), function->id,
-                                   (unsigned long long)total);
+                                   function->name.c_str(), function->id, (unsigned long long)total);
 }

@@ -33,7 +33,8 @@ void SetUndefined(RValue* result) {
 // The option's value typed by its kind: bool, real or string; undefined for another kind.
 void DecodeOption(const CExtensionOption& option, RValue* result) {
     std::vector<uint8_t> bytes(option.value.size() * 3 / 4 + 4, 0);
-    const int32_t n = Base64_Decode(option.value.c_str(), int32_t(bytes.size() - 1), bytes.data(), false);
+    const int32_t n =
+        Base64_Decode(option.value.c_str(), int32_t(bytes.size() - 1), bytes.data(), false);
     const std::string text(reinterpret_cast<const char*>(bytes.data()), size_t(n > 0 ? n : 0));
     RValue_Free(result);
     result->flags = 0;
@@ -122,7 +123,8 @@ void Extension_GetOptions(int32_t index, RValue* result) {
         RValue value{};
         value.kind = VALUE_UNDEFINED;
         Extension_GetOptionValue(index, option->name.c_str(), &value);
-        Variable_SetOnObject(out, Variable_GetIdOrAdd(option->name.c_str()), ARRAY_INDEX_NONE, &value);
+        Variable_SetOnObject(out, Variable_GetIdOrAdd(option->name.c_str()), ARRAY_INDEX_NONE,
+                             &value);
         RValue_Free(&value);
     }
 }

@@ -25,8 +25,8 @@ int32_t Extension_BindFunction(void* module, const char* filePath, const char* e
 void* Extension_FindExport(void* module, const char* exportName, int32_t* callType, int32_t argc,
                            const int32_t* flags);
 // Calls the extension function of that id (function index less 500000); false when none.
-bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t argc,
-                    RValue* args, RValue* result);
+bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t argc, RValue* args,
+                    RValue* result);
 // Calls a bound export; the result is 0 when the call cannot be made.
 void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundIndex, int32_t argc,
                        RValue* args, RValue* result);

@@ -16,8 +16,8 @@
 #include "runner/core/directory.h"
 #include "runner/core/lock_guard.h"
 #include "runner/core/mutex.h"
-#include "runner/core/open_hash_map.h"
 #include "runner/core/object_base.h"
+#include "runner/core/open_hash_map.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
@@ -87,10 +87,12 @@ intptr_t ValuePointer(const RValue* value) {
 // Numbers by their truncated integer, arrays by their item block, others by their payload.
 int32_t ValueHash(const RValue* value) {
     switch (value->Kind()) {
-    case VALUE_REAL: return int32_t(int64_t(value->val));
+    case VALUE_REAL:
+        return int32_t(int64_t(value->val));
     case VALUE_ARRAY:
         return value->pRefArray ? int32_t(reinterpret_cast<uintptr_t>(value->pRefArray->items)) : 0;
-    default: return int32_t(uint32_t(uint64_t(value->v64)));
+    default:
+        return int32_t(uint32_t(uint64_t(value->v64)));
     }
 }
 

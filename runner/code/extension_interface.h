@@ -52,8 +52,8 @@ struct VVRunnerInterface {
     bool (*ScriptInvoke)(int32_t script, VVObjectBase* self, VVObjectBase* other, int32_t argc,
                          RValue* result, RValue* args);
     bool (*FunctionIndexByName)(const char* name, int32_t* index);
-    void (*WebGet)(const char* url, ExtensionRequestProcess process, ExtensionRequestCleanup cleanup,
-                   void* context);
+    void (*WebGet)(const char* url, ExtensionRequestProcess process,
+                   ExtensionRequestCleanup cleanup, void* context);
     void (*WebPost)(const char* url, const char* body, ExtensionRequestProcess process,
                     ExtensionRequestCleanup cleanup, void* context);
     void (*WebRequest)(const char* url, const char* method, const char* headers,

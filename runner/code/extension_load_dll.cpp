@@ -19,9 +19,8 @@ namespace {
 
 constexpr size_t kPathSize = 4096;
 
-const char* const kAlternatives[] = {"lib%s.so",      "%s_x64.so",   "lib%s_x64.so",
-                                     "%s_arm.so",     "lib%s_arm.so", "%s_arm64.so",
-                                     "lib%s_arm64.so"};
+const char* const kAlternatives[] = {"lib%s.so",     "%s_x64.so",   "lib%s_x64.so",  "%s_arm.so",
+                                     "lib%s_arm.so", "%s_arm64.so", "lib%s_arm64.so"};
 
 // The last path whose load failed and what its inspection said.
 std::string g_inspectedPath;
@@ -107,12 +106,18 @@ constexpr uint32_t kOwnMachine = 0x8664;
 // A shared object's machine in the numbering the inspection texts use.
 uint32_t MachineOfElf(uint16_t elfMachine) {
     switch (elfMachine) {
-    case 3: return 0x014C;
-    case 40: return 0x01C0;
-    case 50: return 0x0200;
-    case 62: return 0x8664;
-    case 183: return 0xAA64;
-    default: return 0xFFFF;
+    case 3:
+        return 0x014C;
+    case 40:
+        return 0x01C0;
+    case 50:
+        return 0x0200;
+    case 62:
+        return 0x8664;
+    case 183:
+        return 0xAA64;
+    default:
+        return 0xFFFF;
     }
 }
 
@@ -120,9 +125,10 @@ std::string MachineText(uint32_t machine) {
     if (machine == kOwnMachine) return std::string();
     const bool known =
         machine == 0x014C || machine == 0x0200 || machine == 0x8664 || machine == 0xAA64;
-    return std::string(known ? "Machine type" : "Possible machine type") + " mismatch - DLL is type " +
-           std::to_string(machine) + " (" + DLL_MachineName(machine) + ")" + ", game is type " +
-           std::to_string(kOwnMachine) + " (" + DLL_MachineName(kOwnMachine) + ").";
+    return std::string(known ? "Machine type" : "Possible machine type") +
+           " mismatch - DLL is type " + std::to_string(machine) + " (" + DLL_MachineName(machine) +
+           ")" + ", game is type " + std::to_string(kOwnMachine) + " (" +
+           DLL_MachineName(kOwnMachine) + ").";
 }
 
 std::string Inspect(const char* path) {
@@ -141,7 +147,10 @@ std::string Inspect(const char* path) {
     uint8_t head[64];
     if (std::fread(head, 1, sizeof head, file) != sizeof head)
         return "Couldn't check the PE signature for the file.";
-    if (std::memcmp(head, "\x7f" "ELF", 4) == 0)
+    if (std::memcmp(head,
+                    "\x7f"
+                    "ELF",
+                    4) == 0)
         return MachineText(MachineOfElf(uint16_t(ReadLE(head + 18, 2))));
     const uint32_t signature = ReadLE(head, 2);
     if (signature != 0x5A4D) {
@@ -176,16 +185,14 @@ const char* DLL_MachineName(uint32_t machine) {
         uint32_t value;
         const char* name;
     } kNames[] = {
-        {0x0001, "TARGET_HOST"}, {0x014C, "x86/I386"},  {0x0162, "R3000"},
-        {0x0166, "R4000"},       {0x0168, "R10000"},    {0x0169, "WCEMIPSV2"},
-        {0x0184, "ALPHA"},       {0x01A2, "SH3"},       {0x01A3, "SH3DSP"},
-        {0x01A4, "SH3E"},        {0x01A6, "SH4"},       {0x01A8, "SH5"},
-        {0x01C0, "ARM"},         {0x01C2, "THUMB"},     {0x01C4, "ARMNT"},
-        {0x01D3, "AM33"},        {0x01F0, "POWERPC"},   {0x01F1, "POWERPCFP"},
-        {0x0200, "IA64"},        {0x0266, "MIPS16"},    {0x0284, "ALPHA64"},
-        {0x0366, "MIPSFPU"},     {0x0466, "MIPSFPU16"}, {0x0520, "TRICORE"},
-        {0x0CEF, "CEF"},         {0x0EBC, "EBC"},       {0x8664, "x64/AMD64"},
-        {0x9041, "M32R"},        {0xAA64, "ARM64"},     {0xC0EE, "CEE"},
+        {0x0001, "TARGET_HOST"}, {0x014C, "x86/I386"},  {0x0162, "R3000"},     {0x0166, "R4000"},
+        {0x0168, "R10000"},      {0x0169, "WCEMIPSV2"}, {0x0184, "ALPHA"},     {0x01A2, "SH3"},
+        {0x01A3, "SH3DSP"},      {0x01A4, "SH3E"},      {0x01A6, "SH4"},       {0x01A8, "SH5"},
+        {0x01C0, "ARM"},         {0x01C2, "THUMB"},     {0x01C4, "ARMNT"},     {0x01D3, "AM33"},
+        {0x01F0, "POWERPC"},     {0x01F1, "POWERPCFP"}, {0x0200, "IA64"},      {0x0266, "MIPS16"},
+        {0x0284, "ALPHA64"},     {0x0366, "MIPSFPU"},   {0x0466, "MIPSFPU16"}, {0x0520, "TRICORE"},
+        {0x0CEF, "CEF"},         {0x0EBC, "EBC"},       {0x8664, "x64/AMD64"}, {0x9041, "M32R"},
+        {0xAA64, "ARM64"},       {0xC0EE, "CEE"},
     };
     for (const auto& row : kNames)
         if (row.value == machine) return row.name;
@@ -216,7 +223,8 @@ void* Extension_LoadDLL(const char* fileName, char* pathOut, size_t pathSize) {
             LoadFailure ignored;
             module = TryLoad(candidate, &ignored);
             if (module) {
-                if (pathOut && pathSize > 0) std::snprintf(pathOut, pathSize, "%s", candidate.c_str());
+                if (pathOut && pathSize > 0)
+                    std::snprintf(pathOut, pathSize, "%s", candidate.c_str());
                 break;
             }
         }
