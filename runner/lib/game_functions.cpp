@@ -7,6 +7,7 @@
 #include "runner/lib/room_edit.h"
 #include "runner/lib/room_goto.h"
 #include "runner/run/collision_builtins.h"
+#include "runner/run/game_change.h"
 #include "runner/run/saved_game.h"
 
 void InitGameFunctions() {
@@ -18,4 +19,5 @@ void InitGameFunctions() {
     RoomEdit_AddRows();
     RoomBuiltins_AddRows();
     SavedGame_AddRows();
+    GameChange_AddRows();
 }

@@ -142,7 +142,7 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
         EXPECT_EQ(block.outerWidth, outer.right - outer.left);
         EXPECT_EQ(block.outerHeight, outer.bottom - outer.top);
         EXPECT_EQ(block.x, outer.left);
-        EXPECT_EQ(block.fullscreenWidth, c.fullscreenSize ? 640 : 0);
+        EXPECT_EQ(block.fullscreenWidth, c.fullscreenSize ? 640 : -1);
         OsCursor_SetShape(OsCursorShape::Wait);
         EXPECT_EQ(Send(WM_SETCURSOR, 0, Os_MakeLParam(HTCLIENT, 0)), 1);
         EXPECT_EQ(OsCursor_GetShape(), c.cursor);
