@@ -15,6 +15,7 @@
 #include "runner/input/gamepad_functions.h"
 #include "runner/input/interaction_functions.h"
 #include "runner/lib/init_functions.h"
+#include "runner/run/wallpaper.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const BuiltinGroup kGroups[] = {
     {"Networking..", nullptr},
     {"Shaders..", InitShaderFunctions},
     {"Vumo..", InitVumoFunctions},
-    {"Multiplayer..", nullptr},
+    {"Multiplayer..", Wallpaper_AddRows},
 };
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
+#include "runner/run/wallpaper.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void Shutdown() {
     delete g_JobManager;
     g_JobManager = nullptr;
     IO_Shutdown();
+    Wallpaper_Reset();
     Profiler_Shutdown();
     HighScore_Save();
     Function_FreeAll();
