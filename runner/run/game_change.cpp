@@ -3,6 +3,7 @@
 // goes through the environment.
 #include "runner/run/game_change.h"
 
+#include "platform/window/window.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
@@ -75,8 +76,16 @@ void RealShutdown() {
 const ShellHooks kRealHooks = {RealSpawn, RealEnded, RealShutdown, RealExit};
 ShellHooks g_hooks = kRealHooks;
 
-// The block's hand-over fields from the window's present state.
+// The block's hand-over fields from the window's present state: the client area's size and
+// its top-left corner on the screen.
 void FillBlock(SharedRunnerBlock& block) {
+    if (block.window) {
+        int32_t x = 0, y = 0;
+        OsWindow_ClientToScreen(block.window, x, y);
+        OsWindow_GetClientSize(block.window, block.clientWidth, block.clientHeight);
+        block.x = x;
+        block.y = y;
+    }
     block.outerWidth = block.clientWidth;
     block.outerHeight = block.clientHeight;
     block.createStyle = block.style & ~0x10000000u; // WS_VISIBLE

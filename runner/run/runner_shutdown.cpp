@@ -5,6 +5,7 @@
 #include "platform/window/window.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/exception_unhandled.h"
+#include "runner/code/extension_records.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/high_score.h"
@@ -45,6 +46,7 @@ void Shutdown() {
     Profiler_Shutdown();
     HighScore_Save();
     Function_FreeAll();
+    Extension_FreeAll();
     Room_FreeAll();
     CameraManager::Clear();
     Instance_FreeAll();

@@ -15,7 +15,11 @@
 #include "runner/run/window_proc.h"
 #include "tests/core/capture_console.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +105,35 @@ class MainWindow : public WindowLayerTest {
     std::optional<ConsoleSwap> m_swapRunner;
     std::optional<ConsoleSwap> m_swapStartup;
 };
+
+TEST_F(MainWindow, AGameStartedByGameChangeOpensWhereTheOldWindowWas) {
+    // The old game's block, handed over through the environment as game_change does.
+    SharedRunnerBlock& old = SharedRunnerBlock_Get();
+    old.clientWidth = 800;
+    old.clientHeight = 600;
+    old.x = 300;
+    old.y = 200;
+    old.createStyle = WS_CAPTION | WS_SYSMENU;
+    old.style = WS_CAPTION | WS_SYSMENU;
+    const int handle = dup(SharedRunnerBlock_Handle());
+    char text[32];
+    std::snprintf(text, sizeof text, "%X", handle);
+    setenv(kRunnerBlockVariable, text, 1);
+    SharedRunnerBlock_Init();
+    ASSERT_TRUE(SharedRunnerBlock_Inherited());
+    EXPECT_EQ(std::getenv(kRunnerBlockVariable), nullptr);
+
+    Create();
+    int32_t width, height, x = 0, y = 0;
+    OsWindow_GetClientSize(window, width, height);
+    OsWindow_ClientToScreen(window, x, y);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(OsWindow_GetStyle(window), uint32_t(WS_CAPTION | WS_SYSMENU));
+    SharedRunnerBlock_Init();
+}
 
 TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
     const struct {
