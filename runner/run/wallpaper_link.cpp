@@ -84,36 +84,45 @@ void NetworkManager::Process() {
             Drop();
     }
     if (m_socket < 0) return;
-    // Bytes of a message not whole yet wait for the next step: dropping them would read the
-    // middle of that message as the next length.
-    std::vector<uint8_t>& buffer = m_pending;
+    // Bytes of a message not whole yet, or left by a message that raised an error, wait for the
+    // next step: dropping them would read the middle of a message as the next length.
     std::vector<uint8_t> chunk(kReceiveSize);
-    for (;;) {
-        const ssize_t n = recv(m_socket, chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n <= 0) {
-            if (n == 0) Drop(); // the companion closed the link
-            break;
-        }
-        RunnerConsole->Output("NetworkManager::Process, read %i bytes.\n", int(n));
-        buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + n);
-        size_t at = 0;
-        while (buffer.size() - at >= 4) {
-            const uint32_t length = ReadLength(buffer.data() + at);
-            if (length > WALLPAPER_MAX_MESSAGE) {
-                RunnerConsole->Output("NetworkManager::Process, a message of %u bytes is over the "
-                                      "bound; closing the link.\n",
-                                      length);
-                Drop();
+    for (bool fresh = false;; fresh = true) {
+        if (fresh) {
+            const ssize_t n = recv(m_socket, chunk.data(), chunk.size(), MSG_DONTWAIT);
+            if (n <= 0) {
+                if (n == 0) Drop(); // the companion closed the link
                 return;
             }
-            if (buffer.size() - at - 4 < length) break;
-            const std::string text(reinterpret_cast<const char*>(buffer.data() + at + 4), length);
-            at += 4 + size_t(length);
-            RunnerConsole->Output("NetworkManager::Process, processing message of %i bytes: %s.\n",
-                                  int(length), text.c_str());
-            m_handler(text);
-            if (m_socket < 0) return;
+            RunnerConsole->Output("NetworkManager::Process, read %i bytes.\n", int(n));
+            m_pending.insert(m_pending.end(), chunk.begin(), chunk.begin() + n);
         }
-        buffer.erase(buffer.begin(), buffer.begin() + long(at));
+        const bool bounded = Wallpaper_TakeMessages(m_pending, [&](const std::string& text) {
+            RunnerConsole->Output("NetworkManager::Process, processing message of %i bytes: %s.\n",
+                                  int(text.size()), text.c_str());
+            m_handler(text);
+        });
+        if (!bounded) {
+            RunnerConsole->Output("NetworkManager::Process, a message is over the bound of %u "
+                                  "bytes; closing the link.\n",
+                                  WALLPAPER_MAX_MESSAGE);
+            Drop();
+        }
+        if (m_socket < 0) return;
     }
+}
+
+bool Wallpaper_TakeMessages(std::vector<uint8_t>& bytes,
+                            const std::function<void(const std::string& text)>& handler) {
+    // Each message leaves the bytes before it is handled, so a handler that raises an error does
+    // not see it again.
+    while (bytes.size() >= 4) {
+        const uint32_t length = ReadLength(bytes.data());
+        if (length > WALLPAPER_MAX_MESSAGE) return false;
+        if (bytes.size() - 4 < length) break;
+        const std::string text(reinterpret_cast<const char*>(bytes.data() + 4), length);
+        bytes.erase(bytes.begin(), bytes.begin() + 4 + long(length));
+        handler(text);
+    }
+    return true;
 }

@@ -11,6 +11,11 @@ constexpr int32_t WALLPAPER_PORT = 38183;
 // The longest message taken from the companion.
 constexpr uint32_t WALLPAPER_MAX_MESSAGE = 1u << 20;
 
+// Takes every whole message out of the front of the bytes, in order, and leaves the start of an
+// unfinished one; false when a length is past the bound (the link is then closed).
+bool Wallpaper_TakeMessages(std::vector<uint8_t>& bytes,
+                            const std::function<void(const std::string& text)>& handler);
+
 class NetworkManager {
   public:
     using Handler = std::function<void(const std::string& text)>;

@@ -200,6 +200,12 @@ TEST_F(Wallpaper, UpdatesFromTheCompanionReplaceTheSettings) {
     Write(Frame(R"({"type": "something", "value": 1})"));
     Wallpaper_Process();
     EXPECT_TRUE(NothingReceived());
+
+    // A message that raises an error is not read again; the one after it comes next step.
+    Write(Frame("[1]") + Frame(R"({"type": "config_update", "value": {"speed": 5}})"));
+    EXPECT_EQ(ScriptError_Of([] { Wallpaper_Process(); }), "Unsupported structure of packet.");
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), R"({"speed":5.0})");
 }
 
 TEST_F(Wallpaper, ConnectedResendsEverythingAndSubscriptionsSwitchTheDesktopMouse) {
