@@ -7,6 +7,7 @@
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/run/wallpaper.h"
 
 namespace {
 
@@ -113,12 +114,14 @@ constexpr const char* kOrder[] = {
     "application_surface",
     "font_texture_page_size",
     "audio_bus_main",
+    "wallpaper_config",
+    "wallpaper_subscription_data",
 };
 
 const InstanceBuiltinRow* FindRow(const char* name) {
     for (const InstanceBuiltinGroup* group :
          {&g_GlobalArgumentRows, &g_GlobalRoomRows, &g_GlobalViewRows, &g_GlobalStateRows,
-          &g_GlobalSystemRows})
+          &g_GlobalSystemRows, &g_WallpaperVariableRows})
         for (int32_t i = 0; i < group->count; ++i)
             if (std::strcmp(group->rows[i].name, name) == 0) return &group->rows[i];
     return nullptr;

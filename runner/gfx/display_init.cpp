@@ -78,13 +78,13 @@ bool GR_D3D_InitDevice(CWindow* window, int32_t width, int32_t height, uint32_t 
     DisplayDevice& d = g_DisplayDevice;
     SharedRunnerBlock& block = SharedRunnerBlock_Get();
     const bool fullscreen =
-        block.inherited ? block.fullscreenWanted : (flags & DISPLAY_FLAG_FULLSCREEN) != 0;
+        SharedRunnerBlock_Inherited() ? block.fullscreenWanted : (flags & DISPLAY_FLAG_FULLSCREEN) != 0;
     if (fullscreen && !g_RunnerSettings.wallpaper) {
         int32_t monitorWidth = 0, monitorHeight = 0;
         Display_GetMonitorRect(monitorWidth, monitorHeight);
         block.fullscreenWanted = true;
         if (!block.borderlessFullscreen) block.displaySwitched = true;
-        if (!block.inherited) {
+        if (!SharedRunnerBlock_Inherited()) {
             d.savedWidth = width;
             d.savedHeight = height;
         }

@@ -9,6 +9,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_to_string.h"
 #include "runner/data/file_access_list.h"
+#include "runner/data/file_dialog.h"
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
@@ -93,6 +94,7 @@ void PickFile(RValue* result, RValue* args, bool extended, bool save) {
     const bool chosen = !g_RunnerSettings.headless &&
                         OsDialog_Prompt(title.c_str(), prompt.c_str(), path, false) &&
                         !path.empty();
+    if (chosen && save) path = Dialog_AddDefaultExtension(path, filter.c_str());
     if (chosen) FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, path.c_str(), false);
     RValue_SetString(result, chosen ? path.c_str() : "");
     IO_Clear();

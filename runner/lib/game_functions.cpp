@@ -8,6 +8,7 @@
 #include "runner/lib/room_goto.h"
 #include "runner/lib/room_info_builtins.h"
 #include "runner/run/collision_builtins.h"
+#include "runner/run/game_change.h"
 #include "runner/run/saved_game.h"
 
 void InitGameFunctions() {
@@ -20,4 +21,5 @@ void InitGameFunctions() {
     RoomBuiltins_AddRows();
     RoomInfo_AddRows();
     SavedGame_AddRows();
+    GameChange_AddRows();
 }

@@ -16,6 +16,7 @@
 #include "runner/input/gamepad_functions.h"
 #include "runner/input/interaction_functions.h"
 #include "runner/lib/init_functions.h"
+#include "runner/run/wallpaper.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const BuiltinGroup kGroups[] = {
     {"Networking..", nullptr},
     {"Shaders..", InitShaderFunctions},
     {"Vumo..", InitVumoGroup},
-    {"Multiplayer..", nullptr},
+    {"Multiplayer..", Wallpaper_AddRows},
 };
 
 } // namespace

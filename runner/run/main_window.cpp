@@ -68,6 +68,9 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     Gamepad_CreateSlots();
     const RunnerSettings& s = g_RunnerSettings;
     SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    // A game started by game_change opens where the old game's window was.
+    const bool takeOver = SharedRunnerBlock_Inherited();
+    const SharedRunnerBlock handedOver = block;
     MainWindowState& state = g_MainWindowState;
     state = MainWindowState();
     const uint32_t flags = args.optionFlags;
@@ -117,6 +120,23 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     block.outerHeight = outer.bottom - outer.top;
     block.x = x;
     block.y = y;
+    if (takeOver) {
+        if (handedOver.createStyle) style = handedOver.createStyle;
+        OsRect client = {handedOver.x, handedOver.y, handedOver.x + handedOver.clientWidth,
+                         handedOver.y + handedOver.clientHeight};
+        OsWindow_AdjustRect(client, style);
+        block.clientWidth = handedOver.clientWidth;
+        block.clientHeight = handedOver.clientHeight;
+        block.outerWidth = client.right - client.left;
+        block.outerHeight = client.bottom - client.top;
+        block.x = client.left;
+        block.y = client.top;
+        block.fullscreenWidth = handedOver.fullscreenWidth;
+        block.fullscreenHeight = handedOver.fullscreenHeight;
+        block.style = handedOver.style ? handedOver.style : style;
+        if (handedOver.borderlessStyle) block.borderlessStyle = handedOver.borderlessStyle;
+        if (handedOver.windowedStyle) block.windowedStyle = handedOver.windowedStyle;
+    }
 
     const bool showCursor = (flags & WINDOW_FLAG_SHOW_CURSOR) && g_GameOptions.showCursor;
     state.classCursor = showCursor ? OsCursorShape::Arrow : OsCursorShape::None;
@@ -125,7 +145,7 @@ CWindow* Window_Create(WindowCreateArgs& args) {
     OsWindowDesc desc;
     desc.caption = "";
     desc.style = style;
-    desc.rect = {x, y, x + block.outerWidth, y + block.outerHeight};
+    desc.rect = {block.x, block.y, block.x + block.outerWidth, block.y + block.outerHeight};
     desc.proc = &Window_Proc;
     desc.cursor = state.classCursor;
     CWindow* window = OsWindow_Create(desc);

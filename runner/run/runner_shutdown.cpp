@@ -6,6 +6,7 @@
 #include "platform/window/window.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/exception_unhandled.h"
+#include "runner/code/extension_records.h"
 #include "runner/code/script_exception.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/high_score.h"
@@ -33,6 +34,7 @@
 #include "runner/run/room_table.h"
 #include "runner/run/script_table.h"
 #include "runner/run/timeline_table.h"
+#include "runner/run/wallpaper.h"
 #include "runner/video/video_player.h"
 
 namespace {
@@ -42,11 +44,13 @@ void Shutdown() {
     delete g_JobManager;
     g_JobManager = nullptr;
     IO_Shutdown();
+    Wallpaper_Reset();
     Profiler_Shutdown();
     // The video's threads post events and draw into buffers: they stop before those go.
     Video_Shutdown();
     HighScore_Save();
     Function_FreeAll();
+    Extension_FreeAll();
     Room_FreeAll();
     CameraManager::Clear();
     Instance_FreeAll();

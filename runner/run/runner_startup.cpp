@@ -28,6 +28,8 @@
 #include "runner/run/message_pump.h"
 #include "runner/run/profiler.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/wallpaper.h"
+#include "runner/run/wallpaper_link.h"
 #include "runner/run/splash_screen.h"
 
 namespace {
@@ -64,7 +66,10 @@ bool LoadAndStart() {
     DebugConsole->Output("Debug Init Remote Interface\n");
     DebugConsole->Output("VM Init\n");
     VM_Init();
-    if (g_RunnerSettings.wallpaper) DebugConsole->Output("Wallpaper Network\n");
+    if (g_RunnerSettings.wallpaper) {
+        DebugConsole->Output("Wallpaper Network\n");
+        Wallpaper_Start(WALLPAPER_PORT);
+    }
 
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Do The Work\n");

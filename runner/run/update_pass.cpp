@@ -14,6 +14,8 @@
 #include "runner/run/event.h"
 #include "runner/run/event_passes.h"
 #include "runner/run/frame.h"
+#include "runner/run/wallpaper.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/instance_animation.h"
 #include "runner/run/motion_step.h"
@@ -114,4 +116,5 @@ void Run_Update() {
     Event_DispatchStep(STEP_END);
     if (Settle()) return;
     Particles_UpdateAll();
+    if (g_RunnerSettings.wallpaper) Wallpaper_Process();
 }

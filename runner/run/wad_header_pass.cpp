@@ -1,4 +1,5 @@
 // The header pass: what the window and the built-ins need before anything else is read.
+#include "runner/code/extension_functions.h"
 #include "runner/core/console.h"
 #include "runner/run/chunk_lists.h"
 #include "runner/run/chunk_table.h"
@@ -41,7 +42,9 @@ void Wad_ReadHeaderChunks(uint8_t* image, uint32_t size) {
             g_Loader.variables = chunk.Data();
             g_Loader.variableWords = chunk.Size() / 4;
         } else if (tag == Wad_Tag("EXTN")) {
-            Chunk_NotReadYet(chunk, "extensions");
+            DebugConsole->Output("Extension_Load()\n");
+            Extension_ReadChunk(chunk);
+            Extension_Load();
         }
     }
 }

@@ -2,6 +2,7 @@
 // replacement, and which values name something callable.
 #include "function_tables_double.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/extension_records.h"
 #include "runner/code/rvalue_callable.h"
 #include "runner/run/script_table.h"
 #include "tests/core/value_test_util.h"
@@ -19,10 +20,11 @@ class RegistryTest : public ValueTest {
         ValueTest::SetUp();
         Function_FreeAll();
         TestScripts_Set({});
-        g_TestExtensionNames.clear();
+        TestExtensions_Set({});
     }
     void TearDown() override {
         Script_Free();
+        Extension_FreeAll();
         Function_FreeAll();
         ValueTest::TearDown();
     }
@@ -99,7 +101,7 @@ TEST_F(RegistryTest, ScriptsHideExtensionsWhichHideBuiltins) {
     Function_AddRows(rows);
     EXPECT_EQ(Builtin_Count(), 3);
     TestScripts_Set({"scr_a", "shared", "scr_b", "shared"});
-    g_TestExtensionNames = {"ext_x", "ext_and_builtin", "shared"};
+    TestExtensions_Set({"ext_x", "ext_and_builtin", "shared"});
     EXPECT_EQ(Find("shared"), 100000 + 3); // the last script of that name
     EXPECT_EQ(Find("scr_a"), 100000);
     EXPECT_EQ(Find("ext_and_builtin"), 500001);

@@ -1,13 +1,11 @@
-// The script table filled from a list of names, and a link-time stand-in for the extension
-// look-up: names the test puts in, found by their position.
+// The script table and the extension packages filled from lists of names.
 #include "function_tables_double.h"
 
 #include <cstring>
+#include <memory>
 
-#include "runner/code/extension_functions.h"
+#include "runner/code/extension_records.h"
 #include "runner/run/script_table.h"
-
-std::vector<std::string> g_TestExtensionNames;
 
 namespace {
 
@@ -39,8 +37,16 @@ void TestScripts_Set(const std::vector<std::string>& names) {
                 static_cast<uint32_t>(image.size()));
 }
 
-int32_t Extension_FindFunctionIndex(const char* name) {
-    for (size_t i = 0; i < g_TestExtensionNames.size(); ++i)
-        if (g_TestExtensionNames[i] == name) return static_cast<int32_t>(i);
-    return -1;
+void TestExtensions_Set(const std::vector<std::string>& names) {
+    Extension_FreeAll();
+    auto package = std::make_unique<CExtensionPackage>();
+    auto file = std::make_unique<CExtensionFile>();
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto function = std::make_unique<CExtensionFunction>();
+        function->name = names[i];
+        function->id = static_cast<int32_t>(i);
+        file->functions.push_back(std::move(function));
+    }
+    package->files.push_back(std::move(file));
+    g_Extensions.packages.push_back(std::move(package));
 }

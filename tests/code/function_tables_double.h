@@ -1,5 +1,5 @@
-// The script table and a stand-in for the extension functions in the look-up tests: names the
-// test puts in, found by their position.
+// The script table and the extension functions of the look-up tests: names the test puts in,
+// found by their position.
 #pragma once
 
 #include <string>
@@ -7,4 +7,6 @@
 
 // Replaces the script table by scripts of these names (no code), in order.
 void TestScripts_Set(const std::vector<std::string>& names);
-extern std::vector<std::string> g_TestExtensionNames;
+// Replaces the extension packages by one package whose functions have these names, with ids
+// by position.
+void TestExtensions_Set(const std::vector<std::string>& names);

@@ -1,6 +1,6 @@
-// Every row of the instance, motion, room, system, digest, debug, collector, file-system,
-// secured-map, texture, font, tileset, display and platform groups is registered by its group's
-// registrar with its argument count.
+// Every row of the instance, motion, room, system, digest, debug, collector, extension,
+// file-system, secured-map, texture, font, tileset, display and platform groups is registered by
+// its group's registrar with its argument count.
 #include "runner/code/builtin_registry.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
@@ -107,7 +107,13 @@ TEST(LibraryRows, EachGroupRegistersItsRowsWithTheirCounts) {
                                      {"gc_is_enabled", 0},        {"gc_get_stats", 0},
                                      {"gc_target_frame_time", 1}, {"gc_get_target_frame_time", 1},
                                      {"clipboard_has_text", 0},   {"clipboard_set_text", 1},
-                                     {"clipboard_get_text", 0}}},
+                                     {"clipboard_get_text", 0},   {"external_define", -1},
+                                     {"external_call", -1},       {"external_free", 1},
+                                     {"extension_exists", 1},     {"extension_get_version", 1},
+                                     {"extension_get_options", 1},
+                                     {"extension_get_option_count", 1},
+                                     {"extension_get_option_names", 1},
+                                     {"extension_get_option_value", 2}}},
         {"vumo",
          InitVumoFunctions,
          {{"os_get_info", 0},

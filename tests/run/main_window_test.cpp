@@ -15,7 +15,11 @@
 #include "runner/run/window_proc.h"
 #include "tests/core/capture_console.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,35 @@ class MainWindow : public WindowLayerTest {
     std::optional<ConsoleSwap> m_swapStartup;
 };
 
+TEST_F(MainWindow, AGameStartedByGameChangeOpensWhereTheOldWindowWas) {
+    // The old game's block, handed over through the environment as game_change does.
+    SharedRunnerBlock& old = SharedRunnerBlock_Get();
+    old.clientWidth = 800;
+    old.clientHeight = 600;
+    old.x = 300;
+    old.y = 200;
+    old.createStyle = WS_CAPTION | WS_SYSMENU;
+    old.style = WS_CAPTION | WS_SYSMENU;
+    const int handle = dup(SharedRunnerBlock_Handle());
+    char text[32];
+    std::snprintf(text, sizeof text, "%X", handle);
+    setenv(kRunnerBlockVariable, text, 1);
+    SharedRunnerBlock_Init();
+    ASSERT_TRUE(SharedRunnerBlock_Inherited());
+    EXPECT_EQ(std::getenv(kRunnerBlockVariable), nullptr);
+
+    Create();
+    int32_t width, height, x = 0, y = 0;
+    OsWindow_GetClientSize(window, width, height);
+    OsWindow_ClientToScreen(window, x, y);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(OsWindow_GetStyle(window), uint32_t(WS_CAPTION | WS_SYSMENU));
+    SharedRunnerBlock_Init();
+}
+
 TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
     const struct {
         const char* name;
@@ -142,7 +175,7 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
         EXPECT_EQ(block.outerWidth, outer.right - outer.left);
         EXPECT_EQ(block.outerHeight, outer.bottom - outer.top);
         EXPECT_EQ(block.x, outer.left);
-        EXPECT_EQ(block.fullscreenWidth, c.fullscreenSize ? 640 : 0);
+        EXPECT_EQ(block.fullscreenWidth, c.fullscreenSize ? 640 : -1);
         OsCursor_SetShape(OsCursorShape::Wait);
         EXPECT_EQ(Send(WM_SETCURSOR, 0, Os_MakeLParam(HTCLIENT, 0)), 1);
         EXPECT_EQ(OsCursor_GetShape(), c.cursor);

@@ -40,6 +40,7 @@ Place PageEntryPlace(BuildContext& ctx, int32_t index);
 void Chunk_WriteGEN8(BuildContext& ctx);
 void Chunk_WriteOPTN(BuildContext& ctx);
 void Chunk_WriteLANG(BuildContext& ctx);
+void Chunk_WriteEXTN(BuildContext& ctx);
 void Chunk_WriteSCPT(BuildContext& ctx);
 void Chunk_WriteGLOB(BuildContext& ctx);
 void Chunk_WriteGMEN(BuildContext& ctx);

@@ -6,7 +6,7 @@ namespace datafile {
 
 const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("GEN8"), Chunk_WriteGEN8}, {ChunkTag("OPTN"), Chunk_WriteOPTN},
-    {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), nullptr},
+    {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), Chunk_WriteEXTN},
     {ChunkTag("SOND"), Chunk_WriteSOND}, {ChunkTag("AGRP"), Chunk_WriteAGRP},
     {ChunkTag("SPRT"), Chunk_WriteSPRT}, {ChunkTag("BGND"), Chunk_WriteBGND},
     {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},

@@ -97,6 +97,16 @@ class DataFileWriter {
     uint32_t AddAudioData(std::vector<uint8_t> bytes);
     uint32_t AddEmptyAudioData();
 
+    // Extension packages (EXTN), by index; an empty slot is written as offset 0.
+    uint32_t AddExtension(ExtensionPackageRecord package) {
+        m_extensions.emplace_back(std::move(package));
+        return uint32_t(m_extensions.size() - 1);
+    }
+    uint32_t AddEmptyExtension() {
+        m_extensions.emplace_back();
+        return uint32_t(m_extensions.size() - 1);
+    }
+
     // A chunk of given bytes, placed where its tag belongs among the others (after a written
     // chunk of the same tag); unknown tags go last, in the order added.
     void AddRawChunk(const char (&tag)[5], std::vector<uint8_t> data);
@@ -137,6 +147,9 @@ class DataFileWriter {
     }
 
     const std::vector<std::optional<SoundRecord>>& Sounds() const { return m_sounds; }
+    const std::vector<std::optional<ExtensionPackageRecord>>& Extensions() const {
+        return m_extensions;
+    }
     const std::vector<std::optional<std::string>>& AudioGroups() const { return m_audioGroups; }
     const std::vector<std::optional<std::vector<uint8_t>>>& AudioData() const {
         return m_audioData;
@@ -175,6 +188,7 @@ class DataFileWriter {
     std::vector<TextureGroupRecord> m_textureGroups;
     std::vector<std::optional<BackgroundRecord>> m_backgrounds;
     std::vector<std::optional<SoundRecord>> m_sounds;
+    std::vector<std::optional<ExtensionPackageRecord>> m_extensions;
     std::vector<std::optional<std::string>> m_audioGroups;
     std::vector<std::optional<std::vector<uint8_t>>> m_audioData;
     std::vector<RawChunk> m_raw;

@@ -441,3 +441,41 @@ struct BackgroundRecord {
 };
 
 } // namespace datafile
+
+namespace datafile {
+
+// A native extension package: its library files with their functions, and its options.
+struct ExtensionFunctionRecord {
+    std::string name;         // as scripts call it
+    int32_t id = 0;           // index among all extension functions of the file
+    int32_t kind = 12;        // 12 cdecl, other stdcall
+    int32_t returnType = 2;   // 1 string, 2 real
+    std::string externalName; // the library export
+    int32_t argumentCount = 0; // -1 any; one type per argument otherwise
+    std::vector<int32_t> argumentTypes;
+};
+
+struct ExtensionFileRecord {
+    std::string fileName;
+    std::string finalFunction;
+    std::string initFunction;
+    int32_t kind = 1;
+    std::vector<ExtensionFunctionRecord> functions;
+};
+
+struct ExtensionOptionRecord {
+    std::string name;
+    std::string value; // base64 text
+    int32_t kind = 2;  // 0 bool, 1 real, 2 string
+};
+
+struct ExtensionPackageRecord {
+    std::string folderName;
+    std::string name;
+    std::string version;
+    std::string extra;
+    std::vector<std::optional<ExtensionFileRecord>> files; // empty slots written as offset 0
+    std::vector<ExtensionOptionRecord> options;
+};
+
+} // namespace datafile

@@ -1,0 +1,279 @@
+// The live-wallpaper link against a companion on loopback played by the test: the settings the
+// game declares, the messages each side sends, and a length past the bound closing the link.
+#include "runner/code/builtin_call.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/core/console.h"
+#include "runner/core/object_base.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/data/json_convert.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/wallpaper.h"
+#include "runner/run/wallpaper_link.h"
+#include "tests/core/capture_console.h"
+#include "tests/support/script_error.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <json-c/json.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Wallpaper : public testing::Test {
+  protected:
+    CaptureConsole console;
+    tagIConsole* saved = nullptr;
+    int listener = -1;
+    int companion = -1;
+
+    void SetUp() override {
+        saved = RunnerConsole;
+        RunnerConsole = &console;
+        g_RunnerSettings.wallpaper = true;
+        Function_FreeAll();
+        Wallpaper_AddRows();
+        Variable_BuiltIn_Init();
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        socklen_t size = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        Wallpaper_Start(ntohs(address.sin_port));
+        companion = accept(listener, nullptr, nullptr);
+        ASSERT_GE(companion, 0);
+        // Each write goes out at once, so the runner's next step sees it.
+        int on = 1;
+        setsockopt(companion, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    void TearDown() override {
+        Wallpaper_Reset();
+        if (companion >= 0) close(companion);
+        close(listener);
+        Function_FreeAll();
+        Variable_BuiltIn_Clear();
+        g_RunnerSettings = RunnerSettings();
+        RunnerConsole = saved;
+    }
+
+    static void Call(const char* name, const char* json) {
+        RValue arg{};
+        ASSERT_TRUE(Json_Parse(&arg, json)) << json;
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(name, &index));
+        RValue* pointers[1] = {&arg};
+        RValue result{};
+        Builtin_Call(nullptr, nullptr, &result, 1, index, pointers);
+        RValue_Free(&arg);
+        RValue_Free(&result);
+    }
+
+    void Write(const std::string& bytes) {
+        ASSERT_EQ(send(companion, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    }
+    static std::string Frame(const std::string& text) {
+        std::string frame(4, '\0');
+        const uint32_t n = uint32_t(text.size());
+        std::memcpy(frame.data(), &n, 4);
+        return frame + text;
+    }
+    // The next message the runner sent, as compact JSON with sorted keys; "" when none came.
+    std::string Received() {
+        uint8_t head[4];
+        if (!ReadExactly(head, 4)) return "";
+        uint32_t n;
+        std::memcpy(&n, head, 4);
+        std::string text(n, '\0');
+        if (!ReadExactly(reinterpret_cast<uint8_t*>(text.data()), n)) return "";
+        return Canonical(text);
+    }
+    bool ReadExactly(uint8_t* out, size_t n) {
+        size_t got = 0;
+        while (got < n) {
+            pollfd p{companion, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0) return false;
+            const ssize_t r = recv(companion, out + got, n - got, 0);
+            if (r <= 0) return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+    bool NothingReceived() {
+        pollfd p{companion, POLLIN, 0};
+        return poll(&p, 1, 50) == 0;
+    }
+    static std::string Canonical(const std::string& text) {
+        json_object* json = json_tokener_parse(text.c_str());
+        if (!json) return "<not json: " + text + ">";
+        std::string out = json_object_to_json_string_ext(json, JSON_C_TO_STRING_PLAIN |
+                                                                   JSON_C_TO_STRING_NOSLASHESCAPE);
+        json_object_put(json);
+        return out;
+    }
+    // The config variable as JSON, or "<fails>" when it cannot be read.
+    static std::string Config() { return Variable("wallpaper_config"); }
+    static std::string Variable(const char* name) {
+        const int32_t row = Variable_BuiltIn_Find(name);
+        if (row < 0) return "<no row>";
+        RValue value{};
+        value.kind = VALUE_UNDEFINED;
+        if (!g_BuiltinVariables[row].getter(nullptr, -1, &value)) return "<fails>";
+        JsonObjectPtr json(Json_FromRValue(nullptr, &value));
+        RValue_Free(&value);
+        return Canonical(json_object_to_json_string_ext(json.get(), JSON_C_TO_STRING_PLAIN));
+    }
+};
+
+// json-c keeps members in insertion order; the runner's structs follow their map. Compare by
+// member, whatever the order.
+bool SameJson(const std::string& a, const std::string& b) {
+    json_object* x = json_tokener_parse(a.c_str());
+    json_object* y = json_tokener_parse(b.c_str());
+    const bool same = x && y && json_object_equal(x, y);
+    json_object_put(x);
+    json_object_put(y);
+    return same;
+}
+
+constexpr const char* kDefinition =
+    R"([{"type": "section", "name": "colours", "children": [{"name": "sky", "value": "blue"}]},
+        {"name": "speed", "value": 2.0, "label": "Speed"}, {"name": "on", "value": true}])";
+// Numbers and bools become reals.
+constexpr const char* kDefaults = R"({"colours": {"sky": "blue"}, "speed": 2.0, "on": 1.0})";
+
+TEST_F(Wallpaper, TheDefinitionBuildsTheSettingsAndIsSentWithThem) {
+    EXPECT_EQ(Config(), "<fails>");
+    Call("wallpaper_set_config", kDefinition);
+    EXPECT_TRUE(SameJson(Config(), kDefaults)) << Config();
+    const std::string definition = Received();
+    EXPECT_TRUE(SameJson(definition, std::string(R"({"type": "config_definition", "value": )") +
+                                         kDefinition + "}"))
+        << definition;
+    const std::string config = Received();
+    EXPECT_TRUE(SameJson(config, std::string(R"({"type": "config", "value": )") + kDefaults + "}"))
+        << config;
+}
+
+TEST_F(Wallpaper, UpdatesFromTheCompanionReplaceTheSettings) {
+    // An update before the game declares its settings changes nothing.
+    Write(Frame(R"({"type": "config_update", "value": {"speed": 9}})"));
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), "<fails>");
+
+    Call("wallpaper_set_config", kDefinition);
+    Received();
+    Received();
+    // Two frames in one read are handled in order.
+    Write(Frame(R"({"type": "config_update", "value": {"speed": 6}})") +
+          Frame(R"({"type": "config_update", "value": {"speed": 7}})"));
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), R"({"speed":7.0})");
+    // A frame split across two steps is handled once whole, and the next one after it.
+    const std::string split = Frame(R"({"type": "config_update", "value": {"speed": 8}})");
+    Write(split.substr(0, 10));
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), R"({"speed":7.0})");
+    Write(split.substr(10) + Frame(R"({"type": "config_update", "value": {"speed": 9}})"));
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), R"({"speed":9.0})");
+
+    // A reset restores the defaults and sends them.
+    Write(Frame(R"({"type": "config_reset"})"));
+    Wallpaper_Process();
+    EXPECT_TRUE(SameJson(Config(), kDefaults)) << Config();
+    EXPECT_TRUE(
+        SameJson(Received(), std::string(R"({"type": "config", "value": )") + kDefaults + "}"));
+    // Unknown types are ignored.
+    Write(Frame(R"({"type": "something", "value": 1})"));
+    Wallpaper_Process();
+    EXPECT_TRUE(NothingReceived());
+
+    // A message that raises an error is not read again; the one after it comes next step.
+    Write(Frame("[1]") + Frame(R"({"type": "config_update", "value": {"speed": 5}})"));
+    EXPECT_EQ(ScriptError_Of([] { Wallpaper_Process(); }), "Unsupported structure of packet.");
+    Wallpaper_Process();
+    EXPECT_EQ(Config(), R"({"speed":5.0})");
+}
+
+TEST_F(Wallpaper, ConnectedResendsEverythingAndSubscriptionsSwitchTheDesktopMouse) {
+    Call("wallpaper_set_config", kDefinition);
+    Received();
+    Received();
+    Call("wallpaper_set_subscriptions", R"(["desktop_mouse", "cpu"])");
+    EXPECT_TRUE(Wallpaper_DesktopMouse());
+    const std::string subscriptions = Received();
+    EXPECT_TRUE(SameJson(subscriptions,
+                         R"({"type": "subscriptions", "value": {"subscriber": "win_runner",
+                              "subscriptions": ["desktop_mouse", "cpu"]}})"))
+        << subscriptions;
+    EXPECT_EQ(Variable("wallpaper_subscription_data"), "{}");
+    Call("wallpaper_set_subscriptions", R"(["cpu"])");
+    EXPECT_FALSE(Wallpaper_DesktopMouse());
+    Received();
+
+    Write(Frame(R"({"type": "subscription_data", "value": {"cpu": 0.5}})"));
+    Wallpaper_Process();
+    EXPECT_EQ(Variable("wallpaper_subscription_data"), R"({"cpu":0.5})");
+
+    Write(Frame(R"({"type": "connected"})"));
+    Wallpaper_Process();
+    EXPECT_NE(Received().find("config_definition"), std::string::npos);
+    EXPECT_TRUE(
+        SameJson(Received(), std::string(R"({"type": "config", "value": )") + kDefaults + "}"));
+    EXPECT_NE(Received().find(R"("subscriptions":["cpu"])"), std::string::npos);
+    EXPECT_TRUE(SameJson(Config(), kDefaults));
+}
+
+TEST_F(Wallpaper, DefinitionsAndMessagesThatCannotBeUsedAreReported) {
+    const struct {
+        const char* definition;
+        const char* error;
+    } definitions[] = {
+        {R"({"name": "x"})", "Error in LiveWallpaper config definition. Expected array."},
+        {R"([1])", "Error in LiveWallpaper config definition. Array members should be objects."},
+        {R"([{"name": "list", "value": [1, 2]}])",
+         "Error in LiveWallpaper config definition. Unsupported value of property 'list' of kind "
+         "'2'."},
+        {R"([{"type": "section", "name": "s", "children": 3}])",
+         "Error in LiveWallpaper config definition. Expected array in children property in "
+         "section."},
+    };
+    for (const auto& d : definitions)
+        EXPECT_EQ(ScriptError_Of([&] { Call("wallpaper_set_config", d.definition); }), d.error)
+            << d.definition;
+    EXPECT_EQ(Config(), "<fails>");
+    EXPECT_EQ(ScriptError_Of([&] { Call("wallpaper_set_subscriptions", R"(["a", 1])"); }),
+              "Error in LiveWallpaper subscriptions definition. Array members should be strings.");
+    EXPECT_EQ(ScriptError_Of([&] { Wallpaper_HandleMessage("{oops"); }),
+              "JSON parse error of packet.");
+    EXPECT_EQ(ScriptError_Of([&] { Wallpaper_HandleMessage("[1]"); }),
+              "Unsupported structure of packet.");
+    EXPECT_EQ(ScriptError_Of([&] { Wallpaper_HandleMessage(R"({"type": "config_update"})"); }),
+              "Error in LiveWallpaper config update. Expected object as argument.");
+}
+
+TEST_F(Wallpaper, ALengthPastTheBoundClosesTheLink) {
+    ASSERT_TRUE(g_WallpaperLink->Connected());
+    const uint32_t n = WALLPAPER_MAX_MESSAGE + 1;
+    std::string head(4, '\0');
+    std::memcpy(head.data(), &n, 4);
+    Write(head + "{}");
+    Wallpaper_Process();
+    EXPECT_FALSE(g_WallpaperLink->Connected());
+    EXPECT_EQ(g_WallpaperLink->Send("x", 1), -1);
+}
+
+} // namespace
