@@ -9,8 +9,10 @@
 
 class CBitmap32;
 class CInstance;
+class CNineSliceData;
 class CSequence;
 class IBitmapLoader;
+class Sprite_GCProxy;
 class TBitmap;
 class CWadChunk;
 struct CSkeletonData;
@@ -42,13 +44,6 @@ enum MaskKind : int32_t {
     MASK_KIND_ELLIPSE = 2,
     MASK_KIND_DIAMOND = 3,
     MASK_KIND_SKELETON = 4,
-};
-
-// Nine-slice data of a sprite; the scaled box comes from the sprite when it is enabled.
-struct CNineSlice {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool enabled = false;
-    int32_t tileModes[5] = {};
 };
 
 // The bodies of vector and skeleton entries, kept in place in the data file for their readers.
@@ -100,11 +95,13 @@ class CSprite {
     std::vector<TPE*> ownedTPEs;                  // run-time page entries (owned)
     CSkeletonData* skeletonData = nullptr;        // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
-    // The box the data-file masks were laid out for.
+    // The boxes the data-file masks and the run-time masks were laid out for.
     float maskBox[4] = {0, 0, 0, 0};
+    float ownedMaskBox[4] = {0, 0, 0, 0};
     const char* name = nullptr;      // owned by the sprite table
     CSequence* sequence = nullptr;   // owned
-    CNineSlice* nineSlice = nullptr; // owned
+    CNineSliceData* nineSlice = nullptr; // collected; kept alive through gcProxy
+    Sprite_GCProxy* gcProxy = nullptr;
     SpriteVectorBody vectorBody;
     SpriteSkeletonBody skeletonBody;
     const uint8_t* sequenceRecord = nullptr; // the sequence stored with the sprite, if any
@@ -209,11 +206,13 @@ class CSprite {
                    bool vtiled, float left, float top, float width, float height, uint32_t colour,
                    float alpha);
 
+    // Attaches the nine-slice struct (or none); the sprite's proxy keeps it alive.
+    void SetNineSlice(CNineSliceData* data);
     // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
     // mirrors); the origin scales with the size unless ignored.
     void DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
                        uint32_t colour, float alpha, bool ignoreOrigin);
-    bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
+    bool HasNineSlice() const;
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.
     void GetScaledBBox(float xscale, float yscale, float box[4]) const;
@@ -227,8 +226,27 @@ class CSprite {
     void FreeMasks();
     // Sets the mode and box and rebuilds the masks by kind from the frames' pixels (0xAARRGGBB,
     // width × height each; a missing frame counts as empty). Does nothing to data-file sprites.
-    void BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t maskKind,
+    void BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,
                             uint32_t tolerance, const std::vector<const uint32_t*>& pixels);
+    // One run-time mask per frame for the current box by kind (none for a rectangle).
+    void RasteriseMasks(int32_t shape, bool separate, uint32_t tolerance,
+                        const std::vector<const uint32_t*>& pixels);
+    // The frames' pixels for a mask build: the CPU copies, else frames read back into `held`.
+    std::vector<const uint32_t*> FramePixels(std::vector<CBitmap32*>& held) const;
+    // The default build: precise masks from the CPU copies of a transparent, precise sprite
+    // that owns its frames; otherwise no run-time masks.
+    void BuildMasks();
+    // The box by the box mode (manual keeps it); the culling radius too.
+    void ComputeBoxByMode();
+    // Stores the box in manual mode only; a changed box rebuilds the masks.
+    void SetBBox(float left, float top, float right, float bottom);
+    // Modes 0 to 2 other than the current one: stores it and recomputes the box and masks.
+    void SetBBoxMode(int32_t mode);
+    // Rebuilds the masks by kind (MaskKind) with the alpha tolerance in the top byte.
+    void SetCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,
+                          uint32_t tolerance);
+    // A copy of the frame's CPU bitmap; null for a sprite without one or a frame outside it.
+    CBitmap32* GetFrameBitmap(int32_t frame) const;
     // Fills one mask for the current box from one frame's pixels, OR-ing in `other` when given.
     void RasteriseMask(const std::vector<uint8_t>* other, std::vector<uint8_t>& mask,
                        const uint32_t* pixels, int32_t maskKind, uint32_t tolerance) const;

@@ -8,6 +8,7 @@
 #include "runner/core/open_hash_map.h"
 #include "runner/data/load_save.h"
 #include "runner/draw/sprite.h"
+#include "runner/run/collision_tree.h"
 #include "runner/run/room.h"
 
 namespace {
@@ -139,7 +140,10 @@ void Sprite_MarkInstancesDirty(int32_t index) {
     if (!Run_CurrentRoom) return;
     for (CRoomInstanceList* list : {&Run_CurrentRoom->active, &Run_CurrentRoom->deactivated})
         for (CInstance* i = list->first; i; i = i->nextInRoom)
-            if (i->sprite_index == index) i->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
+            if (i->sprite_index == index) {
+                i->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
+                CollisionTree_MarkDirty(i);
+            }
 }
 
 int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,

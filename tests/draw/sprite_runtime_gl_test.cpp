@@ -3,6 +3,7 @@
 // The images are made by PIL; drawn frames are read back from a surface.
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_cull.h"
+#include "runner/lib/init_functions.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"
@@ -35,6 +36,7 @@ class SpriteRuntimeTest : public GlBuiltinTest {
 
     void SetUp() override {
         GlBuiltinTest::SetUp();
+        InitResourceFunctions();
         areas.Up();
         g_SpriteCullingOff = 1;
         MakeImages();
