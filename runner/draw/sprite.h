@@ -16,6 +16,7 @@ class Sprite_GCProxy;
 class TBitmap;
 class CWadChunk;
 struct CSkeletonData;
+struct ImageLoadRequest;
 struct TPE;
 
 enum SpriteKind : int32_t {
@@ -160,6 +161,10 @@ class CSprite {
     // false (the sprite unchanged) for a missing, unrecognised or undecodable file.
     bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
                       bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
+    // Decodes JPEG, GIF or PNG bytes, told by their first bytes, and cuts them into the frames;
+    // false (the sprite unchanged) for bytes of no such kind or that cannot be decoded.
+    bool LoadFromBytes(const uint8_t* data, uint32_t size, int32_t frames, int32_t collision,
+                       bool transparent, bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
     // Reads every frame back from its page into a CPU copy; false when any frame cannot be read.
     bool GenerateBitmaps();
     // Copies a bitmap sprite: shares data-file page entries, else copies the frames.
@@ -173,6 +178,9 @@ class CSprite {
                         bool preload, int32_t xorigin, int32_t yorigin, bool is32);
     // Appends a frame of the bitmap stretched to the sprite's size; a plain copy keeps alpha.
     void AddFromSurface(TBitmap* bitmap, bool removeBackground, bool smooth, bool plainCopy);
+    // Fills the sprite from a decoded sprite_add_ext image: one texture, trimmed frame entries;
+    // false when no texture could be made.
+    bool FinishImageRequest(ImageLoadRequest& request);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,
@@ -315,10 +323,26 @@ int32_t Sprite_Add(CSprite* sprite);
 // Deletes every sprite and name and empties the table.
 void Sprite_FreeAll();
 // A sprite loaded from an image file of the save area or the bundle, cut into the frames; its
-// index, or -1 (the table unchanged) when the file is missing or cannot be loaded.
+// index, or -1 (the table unchanged) when the file is missing or cannot be loaded. An address
+// gives a new, empty sprite at once that its download fills later.
 int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
                    int32_t xorigin, int32_t yorigin);
-// Reloads the sprite's frames from a file; false for an index without a sprite or a failed load.
+// A new sprite whose image is decoded off the main thread; its index, or -1 (the Image Loaded
+// event posted at once) for a file found nowhere or of a kind without a loader.
+int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t yorigin,
+                      bool prefetch);
+// Whether the name starts with "http://" or "https://".
+bool Sprite_IsAddress(const char* name);
+// Starts the download of the sprite's image; the answer fills the sprite and its Image Loaded
+// event is posted.
+void Sprite_LoadFromAddress(int32_t index, const char* url, int32_t frames, int32_t collision,
+                            bool transparent, bool smooth, int32_t xorigin, int32_t yorigin);
+// Stores the slot's index and name in its sprite again after a load cleared them.
+void Sprite_Rebind(int32_t index);
+// Gives the last slot back after a failed load.
+void Sprite_GiveBack(int32_t index);
+// Reloads the sprite's frames from a file; false for an index without a sprite or a failed load,
+// and for an address, whose download reloads them later.
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t collision,
                     bool transparent, bool smooth, int32_t xorigin, int32_t yorigin);
 // Marks every instance of the current room that shows the sprite for a new bounding box.

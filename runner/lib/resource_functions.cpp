@@ -11,6 +11,7 @@
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
     InitSpriteRuntimeFunctions();
+    InitSpriteAddExtFunctions();
     InitSpriteSurfaceFunctions();
     InitSpriteSaveFunctions();
     InitSpriteQueryFunctions();
