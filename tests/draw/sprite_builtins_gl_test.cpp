@@ -31,9 +31,9 @@ namespace {
 int32_t g_asyncLoad = -1;
 std::vector<MapSnapshot> g_events;
 
+// Keeps the Image Loaded events; the downloads' progress reports are not looked at.
 void Dispatch(int32_t subtype) {
-    EXPECT_EQ(subtype, 60);
-    g_events.push_back(Map_Snapshot(g_asyncLoad));
+    if (subtype == 60) g_events.push_back(Map_Snapshot(g_asyncLoad));
 }
 
 class SpriteBuiltinsTest : public SpriteRuntimeTest {
