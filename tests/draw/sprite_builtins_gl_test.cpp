@@ -11,6 +11,8 @@
 #include "runner/data/http_request.h"
 #include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite_image_request.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_table.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/draw/sprite_runtime_fixture.h"
 #include "tests/support/script_error.h"
@@ -229,6 +231,34 @@ TEST_F(SpriteBuiltinsTest, QueriesReadTheSpriteAndUnboundedOnesAnswerMinusOne) {
     EXPECT_EQ(TakeError(), "sprite_get_tpe argument 2 should be a Real!");
     EXPECT_EQ(Number(Call("sprite_set_cache_size", {&sprite->v, &max})), 0);
     EXPECT_EQ(Number(Call("sprite_set_cache_size_ext", {&sprite->v, &frame, &max})), 0);
+}
+
+TEST_F(SpriteBuiltinsTest, PrefetchMakesFrameTexturesResidentAndFlushReleasesThem) {
+    auto sprite = Add("strip.png", 3);
+    const CSprite* s = Sprite_Get(sprite->v.v32);
+    auto resident = [&] {
+        int32_t n = 0;
+        for (int32_t id : s->textureIds) {
+            const TextureRecord* row = GR_Texture_GetEntry(id);
+            n += row && row->gpu && (row->gpu->flags & GPU_TEXTURE_RESIDENT) != 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(Number(Call("sprite_flush", {&sprite->v})), 0);
+    EXPECT_EQ(resident(), 0);
+    EXPECT_EQ(Number(Call("sprite_prefetch", {&sprite->v})), 0);
+    EXPECT_EQ(resident(), 3);
+    TV both{double(sprite->v.v32), double(sprite->v.v32)};
+    EXPECT_EQ(Number(Call("sprite_flush_multi", {&both})), 0);
+    EXPECT_EQ(resident(), 0);
+    EXPECT_EQ(Number(Call("sprite_prefetch_multi", {&both})), 0);
+    EXPECT_EQ(resident(), 3);
+    TV notArray = Real(0);
+    EXPECT_EQ(Number(Call("sprite_prefetch_multi", {&notArray})), -1);
+    EXPECT_NE(console.text.find("sprite_prefetch_multi: parameter should be array of sprite "
+                                "indices\n"),
+              std::string::npos);
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(SpriteBuiltinsTest, BoxesChangeInTheirModesAndMasksFollowTheBox) {
