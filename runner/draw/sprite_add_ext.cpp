@@ -116,8 +116,8 @@ bool CSprite::FinishImageRequest(ImageLoadRequest& request) {
 namespace {
 
 void sprite_add_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
-    const int32_t index = Sprite_AddExt(Arg_GetString(a, 0), Arg_GetInt32(a, 1),
-                                        Arg_GetInt32(a, 2), Arg_GetInt32(a, 3), Arg_GetBool(a, 4));
+    const int32_t index = Sprite_AddExt(Arg_GetString(a, 0), Arg_GetInt32(a, 1), Arg_GetInt32(a, 2),
+                                        Arg_GetInt32(a, 3), Arg_GetBool(a, 4));
     RValue_Free(result);
     result->v64 = int64_t((uint64_t(INSTANCE_REF_SPRITE) << 32) | uint32_t(index));
     result->flags = 0;

@@ -24,15 +24,15 @@ constexpr int32_t kCollision = 0x1, kTransparent = 0x2, kSmooth = 0x4;
 
 int32_t Sprite_AddUrlLoaded(HTTP_REQ_CONTEXT* answer, void* userData, int32_t* mapIndex) {
     const auto* r = static_cast<const SpriteAddRequest*>(userData);
-    *mapIndex = DsMap_Create(4, "filename", 0.0, answer->url, "id", double(r->spriteIndex),
-                             nullptr, "http_status", double(answer->httpStatus), nullptr,
-                             "status", answer->dataLength > 0 ? 0.0 : -1.0, nullptr);
+    *mapIndex = DsMap_Create(4, "filename", 0.0, answer->url, "id", double(r->spriteIndex), nullptr,
+                             "http_status", double(answer->httpStatus), nullptr, "status",
+                             answer->dataLength > 0 ? 0.0 : -1.0, nullptr);
     CSprite* s = Sprite_Get(r->spriteIndex);
     if (answer->httpStatus != 200 || answer->dataLength <= 0 || !s) return ASYNC_EVENT_FIRST;
     const bool transparent = (r->flags & kTransparent) != 0;
     if (!s->LoadFromBytes(answer->data, uint32_t(answer->dataLength), r->frameCount,
-                          r->flags & kCollision, transparent, (r->flags & kSmooth) != 0,
-                          r->xOrigin, r->yOrigin, !transparent))
+                          r->flags & kCollision, transparent, (r->flags & kSmooth) != 0, r->xOrigin,
+                          r->yOrigin, !transparent))
         RunnerConsole->Output("Failed to decode data in Sprite_Add %s\n", answer->url);
     Sprite_Rebind(r->spriteIndex);
     Sprite_MarkInstancesDirty(r->spriteIndex);
@@ -52,8 +52,8 @@ bool Sprite_IsAddress(const char* name) {
 
 void Sprite_LoadFromAddress(int32_t index, const char* url, int32_t frames, int32_t collision,
                             bool transparent, bool smooth, int32_t xorigin, int32_t yorigin) {
-    const int32_t flags = (collision ? kCollision : 0) | (transparent ? kTransparent : 0) |
-                          (smooth ? kSmooth : 0);
+    const int32_t flags =
+        (collision ? kCollision : 0) | (transparent ? kTransparent : 0) | (smooth ? kSmooth : 0);
     Http_Get(url, Sprite_AddUrlLoaded, ReleaseRequest,
              new SpriteAddRequest{index, frames, xorigin, yorigin, flags});
 }

@@ -8,8 +8,8 @@
 #include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/data/async_request.h"
-#include "runner/data/http_request.h"
 #include "runner/data/ds_map_api.h"
+#include "runner/data/http_request.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/image_async.h"
 #include "runner/gfx/texture_load_manager.h"
@@ -83,7 +83,8 @@ void Sprite_AddExtImageDecoded(uint8_t* pixels, int32_t width, int32_t height, u
                     bottom = std::max(bottom, y);
                 }
         // A frame without any such pixel keeps a one-pixel entry at its corner.
-        if (right < 0) left = right = top = bottom = 0;
+        if (right < 0)
+            left = right = top = bottom = 0;
         else if (!anyOpaque) {
             bounds[0] = float(left), bounds[1] = float(top);
             bounds[2] = float(right), bounds[3] = float(bottom);
@@ -161,8 +162,8 @@ int32_t Finish(ImageLoadRequest* r) {
 
 } // namespace
 
-int32_t ImageRequest_Create(const char* name, int32_t spriteIndex, int32_t frames,
-                            int32_t xorigin, int32_t yorigin, bool prefetch) {
+int32_t ImageRequest_Create(const char* name, int32_t spriteIndex, int32_t frames, int32_t xorigin,
+                            int32_t yorigin, bool prefetch) {
     auto* r = new ImageLoadRequest();
     const size_t length = std::strlen(name);
     r->name = static_cast<char*>(MM_ALLOC(length + 1, false));
@@ -219,9 +220,8 @@ void ImageRequest_CancelSprite(int32_t spriteIndex) {
 }
 
 void ImageRequest_PostEvent(const char* name, int32_t id, int32_t httpStatus, int32_t status) {
-    Async_PostEvent(DsMap_Create(4, "filename", 0.0, name, "id", double(id), nullptr,
-                                 "http_status", double(httpStatus), nullptr, "status",
-                                 double(status), nullptr),
+    Async_PostEvent(DsMap_Create(4, "filename", 0.0, name, "id", double(id), nullptr, "http_status",
+                                 double(httpStatus), nullptr, "status", double(status), nullptr),
                     ASYNC_EVENT_FIRST);
 }
 

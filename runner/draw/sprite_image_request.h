@@ -51,8 +51,8 @@ struct ImageLoadRequest {
 };
 
 // Lists a new request for the sprite (0 frames count as 1); its id.
-int32_t ImageRequest_Create(const char* name, int32_t spriteIndex, int32_t frames,
-                            int32_t xorigin, int32_t yorigin, bool prefetch);
+int32_t ImageRequest_Create(const char* name, int32_t spriteIndex, int32_t frames, int32_t xorigin,
+                            int32_t yorigin, bool prefetch);
 // Takes the file bytes (memory manager) and starts their decode; without bytes the load failed.
 void Sprite_AddExtFileLoaded(uint8_t* bytes, int32_t length, int32_t requestId);
 // The HTTP answer of an address (the request id as user data): its bytes are decoded like a

@@ -28,7 +28,8 @@ void sprite_nineslice_create(RValue* result, VVObjectBase*, VVObjectBase*, int32
 void sprite_get_nineslice(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, A a) {
     Result_SetReal(result, -1);
     if (argc != 1) {
-        Error_Report("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+        Error_Report(
+            "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
         return;
     }
     const int32_t index =

@@ -109,8 +109,7 @@ TEST_F(SpriteBuiltinsTest, NineSliceStructsAttachToSpritesAndStayAliveWhileAttac
     EXPECT_EQ(first->v.pObj->kind, OBJECT_KIND_NINESLICE);
     EXPECT_EQ(std::string(first->v.pObj->className), "NineSlice");
     EXPECT_EQ(Call("sprite_get_nineslice", {&sprite->v})->v.pObj, first->v.pObj);
-    EXPECT_EQ(Member(&Call("sprite_get_info", {&sprite->v})->v, "nineslice")->pObj,
-              first->v.pObj);
+    EXPECT_EQ(Member(&Call("sprite_get_info", {&sprite->v})->v, "nineslice")->pObj, first->v.pObj);
     PropWrite(first->v.pObj, "left", Real(3));
     EXPECT_EQ(s->nineSlice->left, 3);
 
@@ -178,10 +177,13 @@ TEST_F(SpriteBuiltinsTest, NineSlicePropertiesConvertCheckAndReport) {
         {[&] { PropRead(n, "left", 1); }, "trying to index a property which is not an array"},
         {[&] { PropWrite(n, "enabled", Real(0), 0); },
          "trying to index a property which is not an array"},
-        {[&] { PropRead(n, "tilemode", 5); }, "trying to access index 5 from an array with 5 elements"},
+        {[&] { PropRead(n, "tilemode", 5); },
+         "trying to access index 5 from an array with 5 elements"},
         {[&] { PropWrite(n, "tilemode", Real(0), -1); },
          "trying to access index -1 from an array with 5 elements"},
-        {[&] { PropWrite(n, "tilemode", TV{1, 1}); },
+        {[&] {
+             PropWrite(n, "tilemode", TV{1, 1});
+         },
          "Array passed to tilemode property is too small - should have 5 elements"},
     };
     for (const auto& e : errors)
@@ -193,9 +195,9 @@ TEST_F(SpriteBuiltinsTest, NineSlicePropertiesConvertCheckAndReport) {
 TEST_F(SpriteBuiltinsTest, QueriesReadTheSpriteAndUnboundedOnesAnswerMinusOne) {
     auto sprite = Add("strip.png", 3, 0, 5, 4);
     const std::pair<const char*, double> queries[] = {
-        {"sprite_exists", 1},       {"sprite_get_number", 3},      {"sprite_get_width", 33},
-        {"sprite_get_height", 10},  {"sprite_get_xoffset", 5},     {"sprite_get_yoffset", 4},
-        {"sprite_get_bbox_mode", 0}, {"sprite_get_bbox_left", 3},  {"sprite_get_bbox_top", 2},
+        {"sprite_exists", 1},          {"sprite_get_number", 3},      {"sprite_get_width", 33},
+        {"sprite_get_height", 10},     {"sprite_get_xoffset", 5},     {"sprite_get_yoffset", 4},
+        {"sprite_get_bbox_mode", 0},   {"sprite_get_bbox_left", 3},   {"sprite_get_bbox_top", 2},
         {"sprite_get_bbox_right", 32}, {"sprite_get_bbox_bottom", 9}, {"sprite_get_speed", 30},
         {"sprite_get_speed_type", 0},
     };
@@ -315,7 +317,8 @@ TEST_F(SpriteBuiltinsTest, BoxesChangeInTheirModesAndMasksFollowTheBox) {
     EXPECT_EQ(s->collisionKind, SPRITE_COLLISION_RECTANGLE);
     EXPECT_TRUE(s->ownedMasks.empty());
     Call("sprite_collision_mask", {&sprite->v, &sep, &manual, &l, &t, &r, &b, &spine, &tolerance});
-    EXPECT_EQ(TakeError(), "sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
+    EXPECT_EQ(TakeError(),
+              "sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
 }
 
 TEST_F(SpriteBuiltinsTest, FramesAreSavedAsPngFilesInTheSaveArea) {
@@ -341,10 +344,9 @@ for name, probes in (("frame.png", [(2, 2), (3, 2), (32, 9)]),
     FileAreas::WriteFile(path, script);
     std::string output, error;
     ASSERT_TRUE(Python_Run(path, {FileAreas::SaveFolder()}, &output, &error)) << error;
-    EXPECT_EQ(output,
-              "(33, 10) RGBA [(0, 0, 0, 0), (0, 255, 0, 255), (0, 255, 0, 255)]\n"
-              "(99, 10) RGBA [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), "
-              "(0, 0, 255, 255), (0, 0, 0, 0)]\n");
+    EXPECT_EQ(output, "(33, 10) RGBA [(0, 0, 0, 0), (0, 255, 0, 255), (0, 255, 0, 255)]\n"
+                      "(99, 10) RGBA [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), "
+                      "(0, 0, 255, 255), (0, 0, 0, 0)]\n");
 }
 
 TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
@@ -368,9 +370,8 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
         ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
         const RValue* f = frames->pRefArray->Item(1);
         const std::pair<const char*, double> trimmed[] = {
-            {"x", 36},          {"y", 2},           {"x_offset", 3},
-            {"y_offset", 2},    {"crop_width", 30}, {"crop_height", 8},
-            {"original_width", 33}, {"original_height", 10},
+            {"x", 36},          {"y", 2},           {"x_offset", 3},        {"y_offset", 2},
+            {"crop_width", 30}, {"crop_height", 8}, {"original_width", 33}, {"original_height", 10},
         };
         for (const auto& [name, value] : trimmed)
             EXPECT_EQ(Num(f, name), value) << name;
@@ -421,11 +422,16 @@ class FolderServer {
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         std::string dir = folder;
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-u"),
-                        const_cast<char*>("-m"),      const_cast<char*>("http.server"),
-                        const_cast<char*>("0"),       const_cast<char*>("--bind"),
-                        const_cast<char*>("127.0.0.1"), const_cast<char*>("--directory"),
-                        dir.data(),                   nullptr};
+        char* argv[] = {const_cast<char*>("python3"),
+                        const_cast<char*>("-u"),
+                        const_cast<char*>("-m"),
+                        const_cast<char*>("http.server"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("--bind"),
+                        const_cast<char*>("127.0.0.1"),
+                        const_cast<char*>("--directory"),
+                        dir.data(),
+                        nullptr};
         const int rc = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

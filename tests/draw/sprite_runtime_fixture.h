@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-
 struct FileAreas : FileAreaTest {
     void Up() { SetUp(); }
     void Down() { TearDown(); }
@@ -71,8 +70,8 @@ class SpriteRuntimeTest : public GlBuiltinTest {
 
     std::unique_ptr<TV> Add(const char* name, double frames, double removeBack = 0,
                             double xorigin = 0, double yorigin = 0) {
-        TV n = Str(name), f = Real(frames), r = Real(removeBack), s = Real(0),
-           x = Real(xorigin), y = Real(yorigin);
+        TV n = Str(name), f = Real(frames), r = Real(removeBack), s = Real(0), x = Real(xorigin),
+           y = Real(yorigin);
         return Call("sprite_add", {&n, &f, &r, &s, &x, &y});
     }
 
@@ -103,4 +102,3 @@ inline double Num(const RValue* s, const char* name) {
     EXPECT_TRUE(m && (m->Kind() == VALUE_REAL || m->Kind() == VALUE_BOOL)) << name;
     return m ? m->val : -999;
 }
-
