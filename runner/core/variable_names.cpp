@@ -91,6 +91,7 @@ void Variable_ResetNameTables(int32_t globalCount, int32_t userCount) {
     g_userNames.Reserve(userCount);
     FreeUserMap();
     EnsureUserMap();
+    NativeClass_ForgetPrototypes();
 }
 
 void Variable_FreeNameTables() {

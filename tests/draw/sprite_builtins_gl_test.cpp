@@ -143,8 +143,21 @@ TEST_F(SpriteBuiltinsTest, NineSliceStructsAttachToSpritesAndStayAliveWhileAttac
 }
 
 TEST_F(SpriteBuiltinsTest, NineSlicePropertiesConvertCheckAndReport) {
+    // The data file's nine-slice settings read through the same properties.
     datafile::DataFileWriter game;
+    datafile::SpriteRecord panel;
+    panel.name = "spr_panel";
+    panel.width = panel.height = 8;
+    panel.nineSlice = datafile::SpriteNineSlice{1, 2, 3, 4, true, {0, 1, 2, 3, 4}};
+    game.AddSprite(panel);
     LoadGame(game);
+    TV zero = Real(0);
+    auto stored = Call("sprite_get_nineslice", {&zero});
+    ASSERT_EQ(stored->v.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Number(PropRead(stored->v.pObj, "bottom")), 4);
+    EXPECT_EQ(Number(PropRead(stored->v.pObj, "enabled")), 1);
+    EXPECT_EQ(Reals(PropRead(stored->v.pObj, "tilemode")), (std::vector<double>{0, 1, 2, 3, 4}));
+
     auto made = Call("sprite_nineslice_create");
     VVObjectBase* n = made->v.pObj;
     auto* data = static_cast<CNineSliceData*>(n);
