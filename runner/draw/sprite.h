@@ -287,7 +287,25 @@ class CSprite {
                                   int32_t otherFrame, const float otherBox[4], int32_t ox,
                                   int32_t oy, float oxscale, float oyscale, float oangle) const;
 
+    // Tests of one tile of a tilemap, called on the tileset's sprite with its frame-0 mask (null:
+    // solid): the tile's world quad is mapped onto its source quad of the tileset image.
+    bool PreciseCollideTileRect(const SpriteMask* tileMask, const TileQuad& world,
+                                const TileQuad& source, float x1, float y1, float x2,
+                                float y2) const;
+    // (x1, y1)-(x2, y2) is the ellipse's bounding rectangle.
+    bool PreciseCollideTileEllipse(const SpriteMask* tileMask, const TileQuad& world,
+                                   const TileQuad& source, float x1, float y1, float x2,
+                                   float y2) const;
+    // The segment is clipped to the tile's columns by the caller, x1 <= x2.
+    bool PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad& world,
+                                const TileQuad& source, float x1, float y1, float x2,
+                                float y2) const;
+
   private:
+    // Whether the world point's source point lies in the source range (edges inclusive) and is
+    // solid.
+    bool TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world,
+                         const TileQuad& source, float X, float Y) const;
     // The frame index for drawing, or -1 when nothing is drawn.
     int32_t DrawFrame(float frame, bool truncate) const;
     // The image point of a world point for a placement; unrotated when `rotated` is false.
