@@ -427,8 +427,7 @@ bool CSprite::PreciseCollideTileEllipse(const SpriteMask* tileMask, const TileQu
 bool CSprite::PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad& world,
                                      const TileQuad& source, float x1, float y1, float x2,
                                      float y2) const {
-    if (x2 - x1 == 0.0f && y2 - y1 == 0.0f)
-        return TileSourceSolid(tileMask, world, source, x2, y2);
+    if (x2 - x1 == 0.0f && y2 - y1 == 0.0f) return TileSourceSolid(tileMask, world, source, x2, y2);
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         const int64_t i0 = TruncInt(std::max(world.x[0], x1));
         const int64_t i1 = TruncInt(std::min(world.x[1], x2));

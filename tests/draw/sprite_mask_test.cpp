@@ -169,10 +169,9 @@ class TileCollisions : public SpriteMasks {
     void SetUp() override {
         SpriteMasks::SetUp();
         datafile::SpriteRecord r = SpriteGame_Bitmap(file, "tiles", 8, 8);
-        r.masks = {datafile::Sprite_PackMask(
-            {"#.......", ".#......", "..#.....", "...#....", "....##..", "....##..", "........",
-             "........"},
-            0, 0, 7, 7)};
+        r.masks = {datafile::Sprite_PackMask({"#.......", ".#......", "..#.....", "...#....",
+                                              "....##..", "....##..", "........", "........"},
+                                             0, 0, 7, 7)};
         file.AddSprite(r);
         ASSERT_TRUE(Load());
         tileset = Sprite_Get(0);
