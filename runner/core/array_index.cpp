@@ -205,6 +205,11 @@ void RValue_SetIndexed(RValue* cell, const RValue* source, VVObjectBase* self, i
         *cell = *source;
         return;
     }
+    // An indexed write to a property goes to its setter with the index.
+    if (PropertyOf(cell)) {
+        ElementStore(cell, source, self, index);
+        return;
+    }
     if (cell->Kind() != VALUE_ARRAY || !cell->pRefArray)
         Array_MakeNew(cell);
     else

@@ -6,6 +6,7 @@
 #include "runner/core/gc_internal.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/global_object.h"
+#include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
 #include "runner/lib/method.h"
@@ -37,6 +38,7 @@ void GC_Shutdown() {
     g_ObjectContainer = nullptr;
     g_ObjectPrototype = nullptr;
     g_FunctionPrototype = nullptr;
+    NativeClass_ForgetPrototypes();
     // The method prototype and the cached methods live in the container and go with it.
     ScriptRef_ForgetMethodPrototype();
     Method_ForgetCache();

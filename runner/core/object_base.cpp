@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "runner/code/property.h"
 #include "runner/code/script_call.h"
@@ -265,6 +266,22 @@ void VVObjectBase::AddChild(CWeakRef* weakRef) {
     GC_WriteBarrier(this, weakRef);
 }
 
+namespace {
+
+// The holders of the shared prototypes made so far.
+std::vector<VVObjectBase**>& NativePrototypeHolders() {
+    static std::vector<VVObjectBase**> holders;
+    return holders;
+}
+
+}  // namespace
+
+void NativeClass_ForgetPrototypes() {
+    for (VVObjectBase** holder : NativePrototypeHolders())
+        *holder = nullptr;
+    NativePrototypeHolders().clear();
+}
+
 void VVObjectBase::InitNativeClass(VVObjectBase** prototypeHolder, const char* name, const char* prototypeName,
                                    const NativeClassMember* members, int32_t memberCount) {
     flags |= OBJECT_FLAG_EXTENSIBLE;
@@ -293,6 +310,7 @@ void VVObjectBase::InitNativeClass(VVObjectBase** prototypeHolder, const char* n
         }
         ObjectContainer_Add(p);
         *prototypeHolder = p;
+        NativePrototypeHolders().push_back(prototypeHolder);
     }
     prototype = *prototypeHolder;
     GC_WriteBarrier(this, prototype);

@@ -151,3 +151,6 @@ public:
     // At shut-down: deletes every object on the reuse lists.
     static void FreeReuseLists();
 };
+
+// Forgets the shared prototypes of the native classes; they went with the object container.
+void NativeClass_ForgetPrototypes();

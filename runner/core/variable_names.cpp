@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/core/memory_manager.h"
+#include "runner/core/object_base.h"
 #include "runner/core/open_hash_map.h"
 #include "runner/core/variable_builtin.h"
 
@@ -90,6 +91,7 @@ void Variable_ResetNameTables(int32_t globalCount, int32_t userCount) {
     g_userNames.Reserve(userCount);
     FreeUserMap();
     EnsureUserMap();
+    NativeClass_ForgetPrototypes();
 }
 
 void Variable_FreeNameTables() {
@@ -97,6 +99,8 @@ void Variable_FreeNameTables() {
     g_userNames.Free();
     g_legacyNames.Free();
     FreeUserMap();
+    // The native classes' prototypes hold their properties under the ids just freed.
+    NativeClass_ForgetPrototypes();
 }
 
 void Variable_AddGlobalName(const char* name) { g_globalNames.Append(name); }

@@ -13,8 +13,6 @@ void InitGraphicFunctions() {
     InitDrawStateFunctions();
     InitSpriteDrawFunctions();
     InitSpriteInfoFunctions();
-    InitSpriteRuntimeFunctions();
-    InitSpriteSurfaceFunctions();
     InitDrawGetPixelFunctions();
     InitDrawPathFunctions();
     TextBuiltins_AddRows();

@@ -8,8 +8,6 @@ void InitPrimitiveFunctions();
 void InitDrawStateFunctions();
 void InitSpriteDrawFunctions();
 void InitSpriteInfoFunctions();
-void InitSpriteRuntimeFunctions();
-void InitSpriteSurfaceFunctions();
 void InitDrawGetPixelFunctions();
 void InitDrawPathFunctions();
 void SurfaceBuiltins_AddRows();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/draw/draw_depth.h"
+#include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "runner/gfx/texture_quad.h"
@@ -93,7 +94,7 @@ void Cell(float fx0, float fx1, float fy0, float fy1, float tx0, float tx1, floa
 
 void CSprite::DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
                             uint32_t colour, float alpha, bool ignoreOrigin) {
-    const CNineSlice& n = *nineSlice;
+    const CNineSliceData& n = *nineSlice;
     const int32_t f = DrawFrame(frame, false);
     if (kind != SPRITE_KIND_BITMAP || f < 0) return;
     const TPE* e = GetFrameTPE(f);
@@ -122,9 +123,9 @@ void CSprite::DrawNineSlice(float frame, float x, float y, float w, float h, flo
     const float tcol[4] = {0.0f, L, L + Mw * fx, L + Mw * fx + R};
     const float frow[4] = {0.0f, T, T + Mh, T + Mh + B};
     const float trow[4] = {0.0f, T, T + Mh * fy, T + Mh * fy + B};
-    const int32_t modes[3][3] = {{STRETCH, n.tileModes[1], STRETCH},
-                                 {n.tileModes[0], n.tileModes[4], n.tileModes[2]},
-                                 {STRETCH, n.tileModes[3], STRETCH}};
+    const int32_t modes[3][3] = {{STRETCH, n.tileMode[1], STRETCH},
+                                 {n.tileMode[0], n.tileMode[4], n.tileMode[2]},
+                                 {STRETCH, n.tileMode[3], STRETCH}};
     const Stored stored{float(e->xOffset), float(e->yOffset), float(e->targetWidth),
                         float(e->targetHeight)};
     std::vector<SliceQuad> quads;

@@ -16,8 +16,7 @@ void CSprite::Clear() {
     skeletonData = nullptr;
     delete sequence;
     sequence = nullptr;
-    delete nineSlice;
-    nineSlice = nullptr;
+    SetNineSlice(nullptr);
     FreeTextures();
     FreeBitmaps();
     frameTPEs.clear();

@@ -9,11 +9,14 @@
 
 class CBitmap32;
 class CInstance;
+class CNineSliceData;
 class CSequence;
 class IBitmapLoader;
+class Sprite_GCProxy;
 class TBitmap;
 class CWadChunk;
 struct CSkeletonData;
+struct ImageLoadRequest;
 struct TPE;
 
 enum SpriteKind : int32_t {
@@ -42,13 +45,6 @@ enum MaskKind : int32_t {
     MASK_KIND_ELLIPSE = 2,
     MASK_KIND_DIAMOND = 3,
     MASK_KIND_SKELETON = 4,
-};
-
-// Nine-slice data of a sprite; the scaled box comes from the sprite when it is enabled.
-struct CNineSlice {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool enabled = false;
-    int32_t tileModes[5] = {};
 };
 
 // The bodies of vector and skeleton entries, kept in place in the data file for their readers.
@@ -100,11 +96,13 @@ class CSprite {
     std::vector<TPE*> ownedTPEs;                  // run-time page entries (owned)
     CSkeletonData* skeletonData = nullptr;        // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
-    // The box the data-file masks were laid out for.
+    // The boxes the data-file masks and the run-time masks were laid out for.
     float maskBox[4] = {0, 0, 0, 0};
+    float ownedMaskBox[4] = {0, 0, 0, 0};
     const char* name = nullptr;      // owned by the sprite table
     CSequence* sequence = nullptr;   // owned
-    CNineSlice* nineSlice = nullptr; // owned
+    CNineSliceData* nineSlice = nullptr; // collected; kept alive through gcProxy
+    Sprite_GCProxy* gcProxy = nullptr;
     SpriteVectorBody vectorBody;
     SpriteSkeletonBody skeletonBody;
     const uint8_t* sequenceRecord = nullptr; // the sequence stored with the sprite, if any
@@ -163,6 +161,10 @@ class CSprite {
     // false (the sprite unchanged) for a missing, unrecognised or undecodable file.
     bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
                       bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
+    // Decodes JPEG, GIF or PNG bytes, told by their first bytes, and cuts them into the frames;
+    // false (the sprite unchanged) for bytes of no such kind or that cannot be decoded.
+    bool LoadFromBytes(const uint8_t* data, uint32_t size, int32_t frames, int32_t collision,
+                       bool transparent, bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
     // Reads every frame back from its page into a CPU copy; false when any frame cannot be read.
     bool GenerateBitmaps();
     // Copies a bitmap sprite: shares data-file page entries, else copies the frames.
@@ -176,6 +178,9 @@ class CSprite {
                         bool preload, int32_t xorigin, int32_t yorigin, bool is32);
     // Appends a frame of the bitmap stretched to the sprite's size; a plain copy keeps alpha.
     void AddFromSurface(TBitmap* bitmap, bool removeBackground, bool smooth, bool plainCopy);
+    // Fills the sprite from a decoded sprite_add_ext image: one texture, trimmed frame entries;
+    // false when no texture could be made.
+    bool FinishImageRequest(ImageLoadRequest& request);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,
@@ -209,11 +214,13 @@ class CSprite {
                    bool vtiled, float left, float top, float width, float height, uint32_t colour,
                    float alpha);
 
+    // Attaches the nine-slice struct (or none); the sprite's proxy keeps it alive.
+    void SetNineSlice(CNineSliceData* data);
     // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
     // mirrors); the origin scales with the size unless ignored.
     void DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
                        uint32_t colour, float alpha, bool ignoreOrigin);
-    bool HasNineSlice() const { return nineSlice && nineSlice->enabled; }
+    bool HasNineSlice() const;
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
     // The box relative to the origin for those scales {left, top, right, bottom}.
     void GetScaledBBox(float xscale, float yscale, float box[4]) const;
@@ -227,8 +234,27 @@ class CSprite {
     void FreeMasks();
     // Sets the mode and box and rebuilds the masks by kind from the frames' pixels (0xAARRGGBB,
     // width × height each; a missing frame counts as empty). Does nothing to data-file sprites.
-    void BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t maskKind,
+    void BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,
                             uint32_t tolerance, const std::vector<const uint32_t*>& pixels);
+    // One run-time mask per frame for the current box by kind (none for a rectangle).
+    void RasteriseMasks(int32_t shape, bool separate, uint32_t tolerance,
+                        const std::vector<const uint32_t*>& pixels);
+    // The frames' pixels for a mask build: the CPU copies, else frames read back into `held`.
+    std::vector<const uint32_t*> FramePixels(std::vector<CBitmap32*>& held) const;
+    // The default build: precise masks from the CPU copies of a transparent, precise sprite
+    // that owns its frames; otherwise no run-time masks.
+    void BuildMasks();
+    // The box by the box mode (manual keeps it); the culling radius too.
+    void ComputeBoxByMode();
+    // Stores the box in manual mode only; a changed box rebuilds the masks.
+    void SetBBox(float left, float top, float right, float bottom);
+    // Modes 0 to 2 other than the current one: stores it and recomputes the box and masks.
+    void SetBBoxMode(int32_t mode);
+    // Rebuilds the masks by kind (MaskKind) with the alpha tolerance in the top byte.
+    void SetCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,
+                          uint32_t tolerance);
+    // A copy of the frame's CPU bitmap; null for a sprite without one or a frame outside it.
+    CBitmap32* GetFrameBitmap(int32_t frame) const;
     // Fills one mask for the current box from one frame's pixels, OR-ing in `other` when given.
     void RasteriseMask(const std::vector<uint8_t>* other, std::vector<uint8_t>& mask,
                        const uint32_t* pixels, int32_t maskKind, uint32_t tolerance) const;
@@ -261,7 +287,25 @@ class CSprite {
                                   int32_t otherFrame, const float otherBox[4], int32_t ox,
                                   int32_t oy, float oxscale, float oyscale, float oangle) const;
 
+    // Tests of one tile of a tilemap, called on the tileset's sprite with its frame-0 mask (null:
+    // solid): the tile's world quad is mapped onto its source quad of the tileset image.
+    bool PreciseCollideTileRect(const SpriteMask* tileMask, const TileQuad& world,
+                                const TileQuad& source, float x1, float y1, float x2,
+                                float y2) const;
+    // (x1, y1)-(x2, y2) is the ellipse's bounding rectangle.
+    bool PreciseCollideTileEllipse(const SpriteMask* tileMask, const TileQuad& world,
+                                   const TileQuad& source, float x1, float y1, float x2,
+                                   float y2) const;
+    // The segment is clipped to the tile's columns by the caller, x1 <= x2.
+    bool PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad& world,
+                                const TileQuad& source, float x1, float y1, float x2,
+                                float y2) const;
+
   private:
+    // Whether the world point's source point lies in the source range (edges inclusive) and is
+    // solid.
+    bool TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world,
+                         const TileQuad& source, float X, float Y) const;
     // The frame index for drawing, or -1 when nothing is drawn.
     int32_t DrawFrame(float frame, bool truncate) const;
     // The image point of a world point for a placement; unrotated when `rotated` is false.
@@ -297,10 +341,26 @@ int32_t Sprite_Add(CSprite* sprite);
 // Deletes every sprite and name and empties the table.
 void Sprite_FreeAll();
 // A sprite loaded from an image file of the save area or the bundle, cut into the frames; its
-// index, or -1 (the table unchanged) when the file is missing or cannot be loaded.
+// index, or -1 (the table unchanged) when the file is missing or cannot be loaded. An address
+// gives a new, empty sprite at once that its download fills later.
 int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
                    int32_t xorigin, int32_t yorigin);
-// Reloads the sprite's frames from a file; false for an index without a sprite or a failed load.
+// A new sprite whose image is decoded off the main thread; its index, or -1 (the Image Loaded
+// event posted at once) for a file found nowhere or of a kind without a loader.
+int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t yorigin,
+                      bool prefetch);
+// Whether the name starts with "http://" or "https://".
+bool Sprite_IsAddress(const char* name);
+// Starts the download of the sprite's image; the answer fills the sprite and its Image Loaded
+// event is posted.
+void Sprite_LoadFromAddress(int32_t index, const char* url, int32_t frames, int32_t collision,
+                            bool transparent, bool smooth, int32_t xorigin, int32_t yorigin);
+// Stores the slot's index and name in its sprite again after a load cleared them.
+void Sprite_Rebind(int32_t index);
+// Gives the last slot back after a failed load.
+void Sprite_GiveBack(int32_t index);
+// Reloads the sprite's frames from a file; false for an index without a sprite or a failed load,
+// and for an address, whose download reloads them later.
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t collision,
                     bool transparent, bool smooth, int32_t xorigin, int32_t yorigin);
 // Marks every instance of the current room that shows the sprite for a new bounding box.

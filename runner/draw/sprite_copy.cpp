@@ -1,9 +1,12 @@
 // Copies between sprites: duplicating and assigning, appending frames, and alpha from another
 // sprite. They work on CPU copies of the frames and make the textures again from them.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "runner/code/error.h"
 #include "runner/core/memory_manager.h"
+#include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/bitmap32.h"
 #include "runner/gfx/gpu_texture.h"
@@ -65,6 +68,29 @@ CBitmap32* Copy(const CBitmap32* b) {
 
 } // namespace
 
+std::vector<const uint32_t*> CSprite::FramePixels(std::vector<CBitmap32*>& held) const {
+    std::vector<const uint32_t*> pixels;
+    for (int32_t i = 0; i < frameCount; ++i) {
+        const CBitmap32* b = size_t(i) < bitmaps.size() ? bitmaps[size_t(i)] : nullptr;
+        if (bitmaps.empty()) {
+            held.push_back(ReadFrame(GetFrameTPE(i), width, height));
+            b = held.back();
+        }
+        uint8_t* data = nullptr;
+        if (b && b->IsValid() && b->GetWidth() == width && b->GetHeight() == height)
+            b->GetData(&data);
+        pixels.push_back(reinterpret_cast<const uint32_t*>(data));
+    }
+    return pixels;
+}
+
+CBitmap32* CSprite::GetFrameBitmap(int32_t frame) const {
+    if (kind != SPRITE_KIND_BITMAP || frame < 0 || frame >= frameCount ||
+        size_t(frame) >= bitmaps.size() || !bitmaps[size_t(frame)])
+        return nullptr;
+    return Copy(bitmaps[size_t(frame)]);
+}
+
 bool CSprite::GenerateBitmaps() {
     std::vector<CBitmap32*> read;
     for (int32_t i = 0; i < frameCount; ++i) {
@@ -117,8 +143,19 @@ void CSprite::Assign(const CSprite& source) {
         perFrameMasks = source.perFrameMasks;
         std::memcpy(maskBox, source.maskBox, sizeof maskBox);
         ownedMasks = source.ownedMasks;
+        std::memcpy(ownedMaskBox, source.ownedMaskBox, sizeof ownedMaskBox);
     }
-    if (source.nineSlice) nineSlice = new CNineSlice(*source.nineSlice);
+    if (source.nineSlice) {
+        auto* copy = new CNineSliceData();
+        const CNineSliceData& from = *source.nineSlice;
+        copy->left = from.left;
+        copy->top = from.top;
+        copy->right = from.right;
+        copy->bottom = from.bottom;
+        copy->enabled = from.enabled;
+        std::copy(std::begin(from.tileMode), std::end(from.tileMode), copy->tileMode);
+        SetNineSlice(copy);
+    }
 }
 
 void CSprite::AddFromSprite(const CSprite& source) {

@@ -12,6 +12,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/graphic_functions.h"
+#include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_handle.h"
 #include "runner/gfx/texture_page_entry.h"
@@ -175,7 +176,10 @@ void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
         s->AddRValue("frames", list.Get(), 0);
     }
     CHeldValue none;
-    s->AddRValue("nineslice", none.Get(), 0);
+    if (sp->nineSlice)
+        s->AddObject("nineslice", sp->nineSlice, 0);
+    else
+        s->AddRValue("nineslice", none.Get(), 0);
     if (sp->sequence) {
         s->AddRValue("messages", none.Get(), 0);
         CHeldValue info;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
+#include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_table.h"
 #include "runner/gfx/texture_page_entry.h"
@@ -134,15 +135,15 @@ void ReadSkeletonBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const cha
 void ReadNineSlice(CSprite& s, const CWadChunk& chunk, uint32_t fileOffset) {
     const uint64_t at = Relative(chunk, fileOffset, "a sprite's nine-slice record");
     chunk.NeedTable(at, 10, 4, "a sprite's nine-slice record");
-    auto* n = new CNineSlice();
+    auto* n = new CNineSliceData();
     n->left = chunk.I32(at);
     n->top = chunk.I32(at + 4);
     n->right = chunk.I32(at + 8);
     n->bottom = chunk.I32(at + 12);
     n->enabled = chunk.U32(at + 16) != 0;
     for (int i = 0; i < 5; ++i)
-        n->tileModes[i] = chunk.I32(at + 20 + 4 * uint64_t(i));
-    s.nineSlice = n;
+        n->tileMode[i] = chunk.I32(at + 20 + 4 * uint64_t(i));
+    s.SetNineSlice(n);
 }
 
 } // namespace

@@ -38,12 +38,11 @@ int32_t Mask_Stride(float left, float right) {
 
 SpriteMask CSprite::GetFrameMask(int32_t frame) const {
     if (!ownedMasks.empty()) {
-        const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
         const size_t at =
             perFrameMasks
                 ? static_cast<size_t>(Fold(frame, static_cast<int32_t>(ownedMasks.size())))
                 : 0;
-        return Layout(ownedMasks[at].data(), box);
+        return Layout(ownedMasks[at].data(), ownedMaskBox);
     }
     if (!maskData || maskCount < 1) return {};
     // Data-file masks keep the layout of the box they were stored for, whatever the box is now.
@@ -119,7 +118,7 @@ void CSprite::RasteriseMask(const std::vector<uint8_t>* other, std::vector<uint8
             mask[b] |= (*other)[b];
 }
 
-void CSprite::BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t maskKind,
+void CSprite::BuildCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,
                                  uint32_t tolerance, const std::vector<const uint32_t*>& pixels) {
     if (kind != SPRITE_KIND_BITMAP) return;
     FreeMasks();
@@ -134,7 +133,7 @@ void CSprite::BuildCollisionMask(bool separate, int32_t mode, const float box[4]
         bboxBottom = static_cast<float>(height - 1);
     } else if (mode == BBOX_MODE_MANUAL) {
         bboxLeft = box[0], bboxTop = box[1], bboxRight = box[2], bboxBottom = box[3];
-        if (maskKind != MASK_KIND_ELLIPSE && maskKind != MASK_KIND_DIAMOND) {
+        if (shape != MASK_KIND_ELLIPSE && shape != MASK_KIND_DIAMOND) {
             const float w = static_cast<float>(std::max(width - 1, 0));
             const float h = static_cast<float>(std::max(height - 1, 0));
             bboxLeft = std::clamp(bboxLeft, 0.0f, w);
@@ -157,11 +156,22 @@ void CSprite::BuildCollisionMask(bool separate, int32_t mode, const float box[4]
         if (l > r) l = t = r = b = 0.0f;
         bboxLeft = l, bboxTop = t, bboxRight = r, bboxBottom = b;
     }
-    if (maskKind == MASK_KIND_RECTANGLE || frameCount <= 0) return;
+    RasteriseMasks(shape, separate, tolerance, pixels);
+}
+
+void CSprite::RasteriseMasks(int32_t shape, bool separate, uint32_t tolerance,
+                             const std::vector<const uint32_t*>& pixels) {
+    FreeMasks();
+    if (shape == MASK_KIND_RECTANGLE || frameCount <= 0) return;
+    auto frame = [&](int32_t j) -> const uint32_t* {
+        return static_cast<size_t>(j) < pixels.size() ? pixels[static_cast<size_t>(j)] : nullptr;
+    };
+    ownedMaskBox[0] = bboxLeft, ownedMaskBox[1] = bboxTop;
+    ownedMaskBox[2] = bboxRight, ownedMaskBox[3] = bboxBottom;
     const size_t bytes =
         size_t(Mask_Rows(bboxTop, bboxBottom)) * size_t(Mask_Stride(bboxLeft, bboxRight));
     ownedMasks.assign(size_t(frameCount), std::vector<uint8_t>(bytes, 0));
     for (int32_t j = 0; j < frameCount; ++j)
         RasteriseMask(separate || j == 0 ? nullptr : &ownedMasks[0], ownedMasks[size_t(j)],
-                      frame(j), maskKind, tolerance);
+                      frame(j), shape, tolerance);
 }

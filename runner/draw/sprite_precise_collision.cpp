@@ -353,3 +353,96 @@ bool CSprite::PreciseCollideSprite_Int(int32_t frame, const float box[4], int32_
                 return true;
     return false;
 }
+
+namespace {
+
+// The affine map of a tile's world quad onto its source quad, and the source range.
+struct TileMap {
+    float left, top, ax, bx, ay, by; // sx = P0.x + (X - left)·ax + (Y - top)·bx, sy likewise
+    float p0x, p0y;
+    float sx0, sx1, sy0, sy1;
+
+    TileMap(const TileQuad& q, const TileQuad& p) {
+        left = q.x[0], top = q.y[0];
+        const float w = q.x[1] - q.x[0], h = q.y[3] - q.y[0];
+        p0x = p.x[0], p0y = p.y[0];
+        ax = (p.x[1] - p.x[0]) / w, bx = (p.x[3] - p.x[0]) / h;
+        ay = (p.y[1] - p.y[0]) / w, by = (p.y[3] - p.y[0]) / h;
+        sx0 = std::min({p.x[0], p.x[1], p.x[2]}), sx1 = std::max({p.x[0], p.x[1], p.x[2]});
+        sy0 = std::min({p.y[0], p.y[1], p.y[2]}), sy1 = std::max({p.y[0], p.y[1], p.y[2]});
+    }
+    void Map(float X, float Y, float* sx, float* sy) const {
+        *sx = p0x + (X - left) * ax + (Y - top) * bx;
+        *sy = p0y + (X - left) * ay + (Y - top) * by;
+    }
+};
+
+} // namespace
+
+bool CSprite::TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world,
+                              const TileQuad& source, float X, float Y) const {
+    const TileMap m(world, source);
+    float sx, sy;
+    m.Map(X, Y, &sx, &sy);
+    if (!(m.sx0 <= sx && sx <= m.sx1 && m.sy0 <= sy && sy <= m.sy1)) return false;
+    return !tileMask || TestMaskPoint(TruncInt(sx), TruncInt(sy), *tileMask);
+}
+
+bool CSprite::PreciseCollideTileRect(const SpriteMask* tileMask, const TileQuad& world,
+                                     const TileQuad& source, float x1, float y1, float x2,
+                                     float y2) const {
+    const float left = std::min(x1, x2), right = std::max(x1, x2);
+    const float top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const CentreRange cols = CentresOf(std::max(left, world.x[0]), std::min(right, world.x[1]));
+    const CentreRange rows = CentresOf(std::max(top, world.y[0]), std::min(bottom, world.y[3]));
+    for (int64_t i = cols.first; double(i) + 0.5 < double(cols.ceil); ++i)
+        for (int64_t j = rows.first; double(j) + 0.5 < double(rows.ceil); ++j)
+            if (TileSourceSolid(tileMask, world, source, float(i) + 0.5f, float(j) + 0.5f))
+                return true;
+    return false;
+}
+
+bool CSprite::PreciseCollideTileEllipse(const SpriteMask* tileMask, const TileQuad& world,
+                                        const TileQuad& source, float x1, float y1, float x2,
+                                        float y2) const {
+    const float left = std::min(x1, x2), right = std::max(x1, x2);
+    const float top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const float cx = (left + right) / 2.0f, cy = (top + bottom) / 2.0f;
+    const float rx = (right - left) / 2.0f, ry = (bottom - top) / 2.0f;
+    const float rowStart = float(RangeFloor(std::max(top, world.y[0]))) + 0.5f;
+    const int64_t i0 = TruncInt(float(RangeFloor(std::max(left, world.x[0]))) + 0.5f);
+    const int64_t j0 = TruncInt(rowStart);
+    const int64_t i1 = RangeCeil(std::min(right, world.x[1]));
+    const int64_t j1 = RangeCeil(std::min(bottom, world.y[3]));
+    for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j) {
+            const float ex = (float(i) - cx) / rx, ey = (float(j) - cy) / ry;
+            if (!(ex * ex + ey * ey <= 1.0f)) continue;
+            if (TileSourceSolid(tileMask, world, source, float(i), rowStart + float(j - j0)))
+                return true;
+        }
+    return false;
+}
+
+bool CSprite::PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad& world,
+                                     const TileQuad& source, float x1, float y1, float x2,
+                                     float y2) const {
+    if (x2 - x1 == 0.0f && y2 - y1 == 0.0f) return TileSourceSolid(tileMask, world, source, x2, y2);
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        const int64_t i0 = TruncInt(std::max(world.x[0], x1));
+        const int64_t i1 = TruncInt(std::min(world.x[1], x2));
+        const float slope = (y2 - y1) / (x2 - x1);
+        float Y = (float(i0) - x1) / (x2 - x1) * (y2 - y1) + y1;
+        for (int64_t i = i0; i <= i1; ++i, Y += slope)
+            if (TileSourceSolid(tileMask, world, source, float(i), Y)) return true;
+        return false;
+    }
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    const int64_t j0 = TruncInt(std::max(world.y[0], y1));
+    const int64_t j1 = TruncInt(std::min(world.y[3], y2));
+    const float step = (x2 - x1) / (y2 - y1);
+    float X = (float(j0) - y1) / (y2 - y1) * (x2 - x1) + x1;
+    for (int64_t j = j0; j <= j1; ++j, X += step)
+        if (TileSourceSolid(tileMask, world, source, X, float(j))) return true;
+    return false;
+}

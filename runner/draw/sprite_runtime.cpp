@@ -136,9 +136,13 @@ bool CSprite::LoadFromFile(const char* name, int32_t frames, int32_t collision,
         LoadSave_SaveFileExists(name)     ? LoadSave_ReadSaveFile(name, &size)
         : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
                                           : nullptr);
-    if (!bytes) return false;
-    const uint8_t* data = bytes.get();
-    const auto n = uint32_t(size);
+    return bytes && LoadFromBytes(bytes.get(), uint32_t(size), frames, collision, transparentFlag,
+                                  smoothFlag, xorigin, yorigin, asIs);
+}
+
+bool CSprite::LoadFromBytes(const uint8_t* data, uint32_t n, int32_t frames, int32_t collision,
+                            bool transparentFlag, bool smoothFlag, int32_t xorigin,
+                            int32_t yorigin, bool asIs) {
     int32_t w = 0, h = 0;
     bool loaded = false;
     if (n >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {

@@ -7,6 +7,7 @@
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/sprite.h"
+#include "runner/draw/sprite_builtins.h"
 #include "runner/lib/builtin_args.h"
 
 namespace {

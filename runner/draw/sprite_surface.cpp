@@ -16,6 +16,7 @@
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/sprite.h"
+#include "runner/draw/sprite_builtins.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/bitmap32.h"
 #include "runner/gfx/bitmap_loader.h"

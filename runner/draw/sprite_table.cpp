@@ -8,6 +8,8 @@
 #include "runner/core/open_hash_map.h"
 #include "runner/data/load_save.h"
 #include "runner/draw/sprite.h"
+#include "runner/draw/sprite_image_request.h"
+#include "runner/run/collision_tree.h"
 #include "runner/run/room.h"
 
 namespace {
@@ -111,8 +113,17 @@ int32_t Sprite_CreateNew() {
 
 namespace {
 
-// Gives the last slot back after a failed load.
-void GiveBack(int32_t index) {
+} // namespace
+
+void Sprite_Rebind(int32_t index) {
+    SpriteTable& t = Table();
+    CSprite* s = Sprite_Get(index);
+    if (!s) return;
+    s->index = index;
+    s->name = t.names[size_t(index)].get();
+}
+
+void Sprite_GiveBack(int32_t index) {
     SpriteTable& t = Table();
     Sprite_SetSlot(index, nullptr, nullptr);
     if (static_cast<size_t>(index) + 1 == t.sprites.size()) {
@@ -121,49 +132,49 @@ void GiveBack(int32_t index) {
     }
 }
 
-// Stores the slot's index and name in its sprite again after a load cleared them.
-void Rebind(int32_t index) {
-    SpriteTable& t = Table();
-    CSprite* s = t.sprites[size_t(index)];
-    s->index = index;
-    s->name = t.names[size_t(index)].get();
-}
-
-bool IsAddress(const char* name) {
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-} // namespace
-
 void Sprite_MarkInstancesDirty(int32_t index) {
     if (!Run_CurrentRoom) return;
     for (CRoomInstanceList* list : {&Run_CurrentRoom->active, &Run_CurrentRoom->deactivated})
         for (CInstance* i = list->first; i; i = i->nextInRoom)
-            if (i->sprite_index == index) i->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
+            if (i->sprite_index == index) {
+                i->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
+                CollisionTree_MarkDirty(i);
+            }
 }
 
 int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
                    int32_t xorigin, int32_t yorigin) {
-    if (!name || IsAddress(name)) return -1;
+    if (!name) return -1;
     const int32_t index = Sprite_CreateNew();
+    if (Sprite_IsAddress(name)) {
+        Sprite_LoadFromAddress(index, name, frames, SPRITE_COLLISION_RECTANGLE, removeBackground,
+                               smooth, xorigin, yorigin);
+        return index;
+    }
     if (!LoadSave_SaveFileExists(name) && !LoadSave_BundleFileExists(name)) {
-        GiveBack(index);
+        Sprite_GiveBack(index);
         return -1;
     }
     if (!Sprite_Get(index)->LoadFromFile(name, frames, SPRITE_COLLISION_RECTANGLE,
                                          removeBackground, smooth, xorigin, yorigin,
                                          !removeBackground)) {
-        GiveBack(index);
+        Sprite_GiveBack(index);
         return -1;
     }
-    Rebind(index);
+    Sprite_Rebind(index);
     return index;
 }
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t collision,
                     bool transparent, bool smooth, int32_t xorigin, int32_t yorigin) {
     if (index < 0 || static_cast<size_t>(index) >= Table().sprites.size()) return false;
-    if (!name || IsAddress(name)) return false;
+    if (!name) return false;
+    if (Sprite_IsAddress(name)) {
+        if (Sprite_Exists(index))
+            Sprite_LoadFromAddress(index, name, frames, collision, transparent, smooth, xorigin,
+                                   yorigin);
+        return false;
+    }
     if (!LoadSave_SaveFileExists(name) && !LoadSave_BundleFileExists(name)) return false;
     SpriteTable& t = Table();
     if (!t.sprites[size_t(index)]) {
@@ -177,13 +188,14 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t col
     }
     const bool loaded = t.sprites[size_t(index)]->LoadFromFile(
         name, frames, collision, transparent, smooth, xorigin, yorigin, !transparent);
-    Rebind(index);
+    Sprite_Rebind(index);
     Sprite_MarkInstancesDirty(index);
     return loaded;
 }
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
+    ImageRequest_CancelSprite(index);
     Sprite_SetSlot(index, nullptr, nullptr);
     return true;
 }
@@ -203,7 +215,7 @@ int32_t Sprite_Duplicate(int32_t index) {
         copy->CreateFrameTPEs();
         copy->ComputeBBox();
     }
-    Rebind(copyIndex);
+    Sprite_Rebind(copyIndex);
     return copyIndex;
 }
 
@@ -213,6 +225,6 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     if (!from || destination < 0 || size_t(destination) >= t.sprites.size()) return false;
     if (!t.sprites[size_t(destination)]) t.sprites[size_t(destination)] = new CSprite();
     if (t.sprites[size_t(destination)] != from) t.sprites[size_t(destination)]->Assign(*from);
-    Rebind(destination);
+    Sprite_Rebind(destination);
     return true;
 }

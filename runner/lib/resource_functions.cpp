@@ -1,4 +1,5 @@
 // InitResourceFunctions: the rows of the resource group built here, in the group's order.
+#include "runner/draw/sprite_builtins.h"
 #include "runner/draw/text_builtins.h"
 #include "runner/gfx/texture_group_builtins.h"
 #include "runner/layer/fx_builtins.h"
@@ -10,6 +11,13 @@
 
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
+    InitSpriteRuntimeFunctions();
+    InitSpriteAddExtFunctions();
+    InitSpriteSurfaceFunctions();
+    InitSpriteSaveFunctions();
+    InitSpriteQueryFunctions();
+    InitSpriteNineSliceFunctions();
+    InitSpriteTextureFunctions();
     ObjectBuiltins_AddRows();
     AssetBuiltins_AddRows();
     TimelineBuiltins_AddRows();

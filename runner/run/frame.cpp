@@ -9,6 +9,7 @@
 #include "runner/core/timing.h"
 #include "runner/debug/debug_timing.h"
 #include "runner/draw/draw_enable.h"
+#include "runner/draw/sprite_image_request.h"
 #include "runner/gfx/frame_services.h"
 #include "runner/input/io_frame.h"
 #include "runner/layer/draw_all.h"
@@ -71,6 +72,7 @@ void Run_DrawPart() {
     {
         TimingMarker draw(kDrawColour, "Draw");
         if (g_TextureLoadManager) g_TextureLoadManager->Update();
+        ImageRequest_Update();
         if (Run_CurrentRoom) Run_CurrentRoom->CleanupDeadInstances(false);
         if (g_DrawEnableDrawEvent) {
             Run_DrawAll();

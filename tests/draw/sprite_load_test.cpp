@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runner/core/console.h"
+#include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_page_entry.h"
 #include "tests/core/capture_console.h"
@@ -161,7 +162,7 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     ASSERT_NE(ns->nineSlice, nullptr);
     EXPECT_TRUE(ns->HasNineSlice());
     EXPECT_EQ(ns->nineSlice->right, 3);
-    EXPECT_EQ(ns->nineSlice->tileModes[4], 4);
+    EXPECT_EQ(ns->nineSlice->tileMode[4], 4);
     ASSERT_NE(ns->sequenceRecord, nullptr);
     EXPECT_EQ(ns->sequenceRecord[4], 9);
 }

@@ -1,5 +1,5 @@
 // Masks: the record's layout, the pixel look-up, the shaped builds by alpha, ellipse and diamond
-// against shapes computed here, and masks that outlive a change of the box.
+// against shapes computed here, masks that outlive a change of the box, and the tile tests.
 #include <cmath>
 
 #include "runner/draw/sprite.h"
@@ -151,6 +151,83 @@ TEST_F(SpriteMasks, OverlapTestsOfTheTilemaps) {
     }
     // Far coordinates give an answer without walking out of range.
     EXPECT_FALSE(Sprite_EllipseOverlapsRect(box, -1e30f, -1e30f, -1e29f, -1e29f));
+}
+
+} // namespace
+
+namespace {
+
+// Tile tests against a brute force over the tile's world pixels: an 8 x 8 tileset sprite with a
+// diagonal and a block, one tile at (16, 24), plain and mirrored, under random queries.
+class TileCollisions : public SpriteMasks {
+  protected:
+    const CSprite* tileset = nullptr;
+    const TileQuad world{{16, 24, 24, 16}, {24, 24, 32, 32}};
+    const TileQuad plain{{0, 7, 7, 0}, {0, 0, 7, 7}};
+    const TileQuad mirrored{{7, 0, 0, 7}, {0, 0, 7, 7}};
+
+    void SetUp() override {
+        SpriteMasks::SetUp();
+        datafile::SpriteRecord r = SpriteGame_Bitmap(file, "tiles", 8, 8);
+        r.masks = {datafile::Sprite_PackMask({"#.......", ".#......", "..#.....", "...#....",
+                                              "....##..", "....##..", "........", "........"},
+                                             0, 0, 7, 7)};
+        file.AddSprite(r);
+        ASSERT_TRUE(Load());
+        tileset = Sprite_Get(0);
+    }
+    // The solid bit of the tile's pixel under a world point, by the tile's 7/8 scale and mirror.
+    bool Solid(float X, float Y, bool mirror) const {
+        if (X < 16 || X > 24 || Y < 24 || Y > 32) return false;
+        float sx = (X - 16) * 7.0f / 8.0f, sy = (Y - 24) * 7.0f / 8.0f;
+        if (mirror) sx = 7 - sx;
+        return tileset->TestMaskPoint(int32_t(sx), int32_t(sy), tileset->GetFrameMask(0));
+    }
+};
+
+TEST_F(TileCollisions, RectanglesEllipsesAndLinesAgreeWithTheTilePixels) {
+    const SpriteMask mask = tileset->GetFrameMask(0);
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int32_t n = 0; n < 400; ++n) {
+        const bool mirror = n & 1;
+        const TileQuad& source = mirror ? mirrored : plain;
+        const float x1 = std::floor(next(10, 30)), x2 = x1 + std::floor(next(0, 8));
+        const float y1 = std::floor(next(18, 38)), y2 = y1 + std::floor(next(0, 8));
+        bool rect = false, ellipse = false, line = false;
+        // The ellipse's lattice reaches the tile's right and bottom edges.
+        for (int32_t px = 16; px <= 24; ++px)
+            for (int32_t py = 24; py <= 32; ++py) {
+                const float X = float(px) + 0.5f, Y = float(py) + 0.5f;
+                if (X >= x1 && X <= x2 && Y >= y1 && Y <= y2) rect = rect || Solid(X, Y, mirror);
+                const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+                const float ex = (float(px) - cx) / ((x2 - x1) / 2);
+                const float ey = (float(py) - cy) / ((y2 - y1) / 2);
+                if (ex * ex + ey * ey <= 1.0f && float(px) >= std::floor(std::max(x1, 16.0f)) &&
+                    float(py) >= std::floor(std::max(y1, 24.0f)))
+                    ellipse = ellipse || Solid(float(px), Y, mirror);
+            }
+        // A horizontal-ish segment sampled at the integer columns it crosses.
+        const float ly2 = y1 + (x2 - x1) / 2;
+        for (int32_t X = int32_t(std::max(16.0f, x1)); X <= int32_t(std::min(24.0f, x2)); ++X) {
+            const float Y = x2 > x1 ? y1 + (float(X) - x1) / (x2 - x1) * (ly2 - y1) : ly2;
+            line = line || Solid(float(X), Y, mirror);
+        }
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " " << x2 << "," << y2 << " "
+                                        << (mirror ? "mirrored" : "plain"));
+        EXPECT_EQ(tileset->PreciseCollideTileRect(&mask, world, source, x2, y2, x1, y1), rect);
+        if (x2 > x1 && y2 > y1) {
+            EXPECT_EQ(tileset->PreciseCollideTileEllipse(&mask, world, source, x1, y1, x2, y2),
+                      ellipse);
+        }
+        EXPECT_EQ(tileset->PreciseCollideTileLine(&mask, world, source, x1, y1, x2, ly2), line);
+    }
+    // Without a tile mask every source point inside the range is solid.
+    EXPECT_TRUE(tileset->PreciseCollideTileRect(nullptr, world, plain, 0, 0, 17, 25));
+    EXPECT_FALSE(tileset->PreciseCollideTileRect(nullptr, world, plain, 0, 0, 15, 23));
 }
 
 } // namespace

@@ -1,103 +1,10 @@
 // Run-time sprites from image files of the file areas on real OpenGL: strips cut into frames,
 // background removal and origins, where files are looked for, refusals, replacing and deleting.
 // The images are made by PIL; drawn frames are read back from a surface.
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_cull.h"
-#include "tests/data/file_area_fixture.h"
-#include "tests/gfx/gl_builtin_fixture.h"
-#include "tests/support/python_run.h"
+#include "tests/draw/sprite_runtime_fixture.h"
 #include "tests/support/script_error.h"
 
-#include <filesystem>
-
 namespace {
-
-struct FileAreas : FileAreaTest {
-    void Up() { SetUp(); }
-    void Down() { TearDown(); }
-    void TestBody() override {}
-    using FileAreaTest::GameFolder;
-    using FileAreaTest::ReadFile;
-    using FileAreaTest::Root;
-    using FileAreaTest::SaveFolder;
-    using FileAreaTest::WriteFile;
-};
-
-constexpr uint32_t kNone = 0x00000000;
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
-constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF00FFFF, kMagenta = 0xFFFF00FF;
-constexpr uint32_t kCyan = 0xFFFFFF00, kOrange = 0xFF0080FF;
-
-class SpriteRuntimeTest : public GlBuiltinTest {
-  protected:
-    FileAreas areas;
-    std::unique_ptr<TV> surface;
-
-    void SetUp() override {
-        GlBuiltinTest::SetUp();
-        areas.Up();
-        g_SpriteCullingOff = 1;
-        MakeImages();
-        TV w = Real(64), h = Real(48);
-        surface = Call("surface_create", {&w, &h});
-    }
-    void TearDown() override {
-        surface.reset();
-        Sprite_FreeAll();
-        areas.Down();
-        GlBuiltinTest::TearDown();
-    }
-
-    void MakeImages() {
-        std::filesystem::create_directories(FileAreas::SaveFolder());
-        std::string output, error;
-        ASSERT_TRUE(Python_Run(TEST_SOURCE_DIR "/sprite_images.py", {FileAreas::SaveFolder()},
-                               &output, &error))
-            << error;
-    }
-
-    // Loads the game, then puts the file areas and their images back in place.
-    void LoadGame(datafile::DataFileWriter& w) {
-        Load(w);
-        areas.Down();
-        areas.Up();
-        MakeImages();
-    }
-
-    std::unique_ptr<TV> Add(const char* name, double frames, double removeBack = 0,
-                            double xorigin = 0, double yorigin = 0) {
-        TV n = Str(name), f = Real(frames), r = Real(removeBack), s = Real(0),
-           x = Real(xorigin), y = Real(yorigin);
-        return Call("sprite_add", {&n, &f, &r, &s, &x, &y});
-    }
-
-    // Clears the surface to transparent black and draws the frame at (x, y) into it.
-    void DrawFrame(RValue* sprite, double frame, double x, double y) {
-        TV black = Real(0), zero = Real(0), f = Real(frame), px = Real(x), py = Real(y);
-        Call("surface_set_target", {&surface->v});
-        Call("draw_clear_alpha", {&black, &zero});
-        Call("draw_sprite", {sprite, &f, &px, &py});
-        Call("surface_reset_target");
-    }
-
-    uint32_t At(int32_t x, int32_t y) {
-        TV px = Real(x), py = Real(y);
-        return uint32_t(Number(Call("surface_getpixel_ext", {&surface->v, &px, &py})));
-    }
-};
-
-// A member of a struct value; null when missing.
-const RValue* Member(const RValue* s, const char* name) {
-    if (s->Kind() != VALUE_OBJECT || !s->pObj) return nullptr;
-    const int32_t id = Variable_FindSlot(name);
-    return id < 0 ? nullptr : s->pObj->FindOwnVar(id);
-}
-
-double Num(const RValue* s, const char* name) {
-    const RValue* m = Member(s, name);
-    EXPECT_TRUE(m && (m->Kind() == VALUE_REAL || m->Kind() == VALUE_BOOL)) << name;
-    return m ? m->val : -999;
-}
 
 std::vector<uint8_t> RawImage(uint32_t width, uint32_t height, uint32_t rgba) {
     std::vector<uint8_t> bytes;
@@ -197,7 +104,7 @@ TEST_F(SpriteRuntimeTest, FilesThatCannotBeLoadedGiveMinusOneAndNoSlot) {
     FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
                          FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
     for (const char* name : {"missing.png", "bad.png", "notes.txt", "../../outside/strip.png",
-                             "/etc/passwd", "http://localhost/strip.png", ""}) {
+                             "/etc/passwd", ""}) {
         auto refused = Add(name, 1);
         EXPECT_EQ(refused->v.Kind(), VALUE_REF) << name;
         EXPECT_EQ(refused->v.v32, -1) << name;

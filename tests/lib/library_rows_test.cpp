@@ -1,6 +1,6 @@
 // Every row of the instance, motion, room, system, digest, debug, collector, extension,
-// file-system, secured-map, texture, font, tileset, display and platform groups is registered by
-// its group's registrar with its argument count.
+// file-system, secured-map, sprite resource, texture, font, tileset, display and platform groups
+// is registered by its group's registrar with its argument count.
 #include "runner/code/builtin_registry.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
@@ -244,6 +244,49 @@ TEST(LibraryRows, EachGroupRegistersItsRowsWithTheirCounts) {
           {"ds_map_secure_save_buffer", 2},
           {"ds_map_secure_load", 1},
           {"ds_map_secure_load_buffer", 1}}},
+        {"resource",
+         InitResourceFunctions,
+         {{"sprite_add", 6},
+          {"sprite_add_ext", 5},
+          {"sprite_create_from_surface", 9},
+          {"sprite_add_from_surface", 8},
+          {"sprite_replace", 7},
+          {"sprite_duplicate", 1},
+          {"sprite_assign", 2},
+          {"sprite_merge", 2},
+          {"sprite_delete", 1},
+          {"sprite_set_alpha_from_sprite", 2},
+          {"sprite_save", 3},
+          {"sprite_save_strip", 2},
+          {"sprite_exists", 1},
+          {"sprite_get_name", 1},
+          {"sprite_get_number", 1},
+          {"sprite_get_width", 1},
+          {"sprite_get_height", 1},
+          {"sprite_get_xoffset", 1},
+          {"sprite_get_yoffset", 1},
+          {"sprite_get_bbox_mode", 1},
+          {"sprite_get_bbox_left", 1},
+          {"sprite_get_bbox_top", 1},
+          {"sprite_get_bbox_right", 1},
+          {"sprite_get_bbox_bottom", 1},
+          {"sprite_get_speed", 1},
+          {"sprite_get_speed_type", 1},
+          {"sprite_set_speed", 3},
+          {"sprite_set_offset", 3},
+          {"sprite_set_bbox_mode", 2},
+          {"sprite_set_bbox", 5},
+          {"sprite_collision_mask", 9},
+          {"sprite_get_nineslice", 1},
+          {"sprite_set_nineslice", 2},
+          {"sprite_nineslice_create", 0},
+          {"sprite_prefetch", 1},
+          {"sprite_prefetch_multi", 1},
+          {"sprite_flush", 1},
+          {"sprite_flush_multi", 1},
+          {"sprite_get_tpe", 2},
+          {"sprite_set_cache_size", 2},
+          {"sprite_set_cache_size_ext", 3}}},
     };
     for (const GroupCase& group : groups) {
         SCOPED_TRACE(group.group);

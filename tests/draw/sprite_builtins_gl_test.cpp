@@ -1,0 +1,523 @@
+// The sprite built-ins of the resource group on real OpenGL: the nine-slice struct and its
+// properties, queries and setters, masks after box changes, saving frames as PNG (read back by
+// PIL), sprite_add_ext through the job manager, and sprites from addresses on a loopback server.
+#include "runner/core/gc_thread.h"
+#include "runner/core/job_manager.h"
+#include "runner/core/lock_guard.h"
+#include "runner/core/variable_access.h"
+#include "runner/core/variable_names.h"
+#include "runner/data/async_request.h"
+#include "runner/data/ds_mutex.h"
+#include "runner/data/http_request.h"
+#include "runner/draw/nine_slice_data.h"
+#include "runner/draw/sprite_image_request.h"
+#include "runner/gfx/gpu_texture.h"
+#include "runner/gfx/texture_table.h"
+#include "tests/data/map_snapshot.h"
+#include "tests/draw/sprite_runtime_fixture.h"
+#include "tests/support/script_error.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+int32_t g_asyncLoad = -1;
+std::vector<MapSnapshot> g_events;
+
+// Keeps the Image Loaded events; the downloads' progress reports are not looked at.
+void Dispatch(int32_t subtype) {
+    if (subtype == 60) g_events.push_back(Map_Snapshot(g_asyncLoad));
+}
+
+class SpriteBuiltinsTest : public SpriteRuntimeTest {
+  protected:
+    JobManager jobs;
+    CaptureConsole console;
+    tagIConsole* savedConsole = nullptr;
+
+    void SetUp() override {
+        SpriteRuntimeTest::SetUp();
+        jobs.Init(2);
+        g_JobManager = &jobs;
+        g_events.clear();
+        savedConsole = RunnerConsole;
+        RunnerConsole = &console;
+    }
+    void TearDown() override {
+        Pump(0);
+        ImageRequest_FreeAll();
+        while (RequestList)
+            RequestList_Remove(RequestList);
+        RunnerConsole = savedConsole;
+        g_JobManager = nullptr;
+        SpriteRuntimeTest::TearDown();
+    }
+
+    // Runs the frame's image pump and asynchronous stage until the events have come, and a few
+    // rounds more so that a later event would be seen.
+    static void Pump(size_t events) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int32_t extra = 5;
+        while (std::chrono::steady_clock::now() < until && extra > 0) {
+            ImageRequest_Update();
+            Http_ReapThreads();
+            {
+                LockGuard http(HttpMutex_Get());
+                DsLock ds;
+                RequestList_Deliver(&g_asyncLoad, Dispatch);
+            }
+            if (g_events.size() >= events) --extra;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::unique_ptr<TV> AddExt(const char* name, double frames, bool prefetch = false) {
+        TV n = Str(name), f = Real(frames), x = Real(0), y = Real(0), p = Bool(prefetch);
+        return Call("sprite_add_ext", {&n, &f, &x, &y, &p});
+    }
+    double Query(const char* name, RValue* sprite) { return Number(Call(name, {sprite})); }
+};
+
+// A property of a struct read or written as a script does.
+std::unique_ptr<TV> PropRead(VVObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE) {
+    auto out = std::make_unique<TV>();
+    Variable_GetFromObject(o, Variable_GetIdOrAdd(name), index, &out->v, false, false);
+    return out;
+}
+
+void PropWrite(VVObjectBase* o, const char* name, TV value, int32_t index = ARRAY_INDEX_NONE) {
+    Variable_SetOnObject(o, Variable_GetIdOrAdd(name), index, &value.v);
+}
+
+TEST_F(SpriteBuiltinsTest, NineSliceStructsAttachToSpritesAndStayAliveWhileAttached) {
+    // A game, so that the collector has its global object and container.
+    datafile::DataFileWriter game;
+    LoadGame(game);
+    auto sprite = Add("keyed.png", 1, 1);
+    CSprite* s = Sprite_Get(sprite->v.v32);
+    auto first = Call("sprite_get_nineslice", {&sprite->v});
+    ASSERT_EQ(first->v.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(first->v.pObj->kind, OBJECT_KIND_NINESLICE);
+    EXPECT_EQ(std::string(first->v.pObj->className), "NineSlice");
+    EXPECT_EQ(Call("sprite_get_nineslice", {&sprite->v})->v.pObj, first->v.pObj);
+    EXPECT_EQ(Member(&Call("sprite_get_info", {&sprite->v})->v, "nineslice")->pObj, first->v.pObj);
+    PropWrite(first->v.pObj, "left", Real(3));
+    EXPECT_EQ(s->nineSlice->left, 3);
+
+    // Only the sprite holds the struct now; a collection keeps it.
+    first.reset();
+    GC_CollectAll();
+    ASSERT_NE(s->nineSlice, nullptr);
+    EXPECT_EQ(s->nineSlice->left, 3);
+
+    // -1 removes it; a plain struct is refused and changes nothing; a new one is attached.
+    TV none = Real(-1);
+    EXPECT_EQ(Number(Call("sprite_set_nineslice", {&sprite->v, &none})), -1);
+    EXPECT_EQ(s->nineSlice, nullptr);
+    auto plain = Call("sprite_get_info", {&sprite->v});
+    Call("sprite_set_nineslice", {&sprite->v, &plain->v});
+    EXPECT_EQ(s->nineSlice, nullptr);
+    EXPECT_NE(console.text.find("Invalid second argument passed to sprite_set_nineslice() - "
+                                "should be a nineslice object\n"),
+              std::string::npos);
+    auto made = Call("sprite_nineslice_create");
+    auto* data = static_cast<CNineSliceData*>(made->v.pObj);
+    EXPECT_FALSE(data->enabled);
+    EXPECT_EQ(data->right, 0);
+    Call("sprite_set_nineslice", {&sprite->v, &made->v});
+    EXPECT_EQ(s->nineSlice, data);
+    // The struct follows a sprite that is copied.
+    auto copy = Call("sprite_duplicate", {&sprite->v});
+    EXPECT_NE(Sprite_Get(copy->v.v32)->nineSlice, nullptr);
+    EXPECT_NE(Sprite_Get(copy->v.v32)->nineSlice, data);
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(SpriteBuiltinsTest, NineSlicePropertiesConvertCheckAndReport) {
+    // The data file's nine-slice settings read through the same properties.
+    datafile::DataFileWriter game;
+    datafile::SpriteRecord panel;
+    panel.name = "spr_panel";
+    panel.width = panel.height = 8;
+    panel.nineSlice = datafile::SpriteNineSlice{1, 2, 3, 4, true, {0, 1, 2, 3, 4}};
+    game.AddSprite(panel);
+    LoadGame(game);
+    TV zero = Real(0);
+    auto stored = Call("sprite_get_nineslice", {&zero});
+    ASSERT_EQ(stored->v.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Number(PropRead(stored->v.pObj, "bottom")), 4);
+    EXPECT_EQ(Number(PropRead(stored->v.pObj, "enabled")), 1);
+    EXPECT_EQ(Reals(PropRead(stored->v.pObj, "tilemode")), (std::vector<double>{0, 1, 2, 3, 4}));
+
+    auto made = Call("sprite_nineslice_create");
+    VVObjectBase* n = made->v.pObj;
+    auto* data = static_cast<CNineSliceData*>(n);
+    for (const char* border : {"left", "top", "right", "bottom"}) {
+        PropWrite(n, border, Real(4));
+        EXPECT_EQ(Number(PropRead(n, border)), 4) << border;
+    }
+    PropWrite(n, "enabled", Real(1));
+    EXPECT_TRUE(data->enabled);
+    EXPECT_EQ(Number(PropRead(n, "enabled")), 1);
+    EXPECT_EQ(Reals(PropRead(n, "tilemode")), (std::vector<double>{0, 0, 0, 0, 0}));
+
+    // An array stores its first five entries; a mode outside 0..4 becomes stretch, reported.
+    PropWrite(n, "tilemode", TV{1, 2, 9, 3, 4, 7});
+    EXPECT_EQ(Reals(PropRead(n, "tilemode")), (std::vector<double>{1, 2, 0, 3, 4}));
+    EXPECT_NE(console.text.find("Invalid mode (9) passed to tilemode property in nineslice, "
+                                "defaulting to stretch mode\n"),
+              std::string::npos);
+    // One entry is stored unchecked.
+    PropWrite(n, "tilemode", Real(9), 2);
+    EXPECT_EQ(data->tileMode[2], 9);
+    EXPECT_EQ(Number(PropRead(n, "tilemode", 2)), 9);
+    PropWrite(n, "tilemode", Real(1));
+    EXPECT_EQ(data->tileMode[0], 1);
+
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } errors[] = {
+        {[&] { PropRead(n, "left", 1); }, "trying to index a property which is not an array"},
+        {[&] { PropWrite(n, "enabled", Real(0), 0); },
+         "trying to index a property which is not an array"},
+        {[&] { PropRead(n, "tilemode", 5); },
+         "trying to access index 5 from an array with 5 elements"},
+        {[&] { PropWrite(n, "tilemode", Real(0), -1); },
+         "trying to access index -1 from an array with 5 elements"},
+        {[&] {
+             PropWrite(n, "tilemode", TV{1, 1});
+         },
+         "Array passed to tilemode property is too small - should have 5 elements"},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(ScriptError_Of(e.call), e.message);
+    EXPECT_TRUE(data->enabled);
+    EXPECT_EQ(data->tileMode[1], 2);
+}
+
+TEST_F(SpriteBuiltinsTest, QueriesReadTheSpriteAndUnboundedOnesAnswerMinusOne) {
+    auto sprite = Add("strip.png", 3, 0, 5, 4);
+    const std::pair<const char*, double> queries[] = {
+        {"sprite_exists", 1},          {"sprite_get_number", 3},      {"sprite_get_width", 33},
+        {"sprite_get_height", 10},     {"sprite_get_xoffset", 5},     {"sprite_get_yoffset", 4},
+        {"sprite_get_bbox_mode", 0},   {"sprite_get_bbox_left", 3},   {"sprite_get_bbox_top", 2},
+        {"sprite_get_bbox_right", 32}, {"sprite_get_bbox_bottom", 9}, {"sprite_get_speed", 30},
+        {"sprite_get_speed_type", 0},
+    };
+    for (const auto& [name, value] : queries)
+        EXPECT_EQ(Query(name, &sprite->v), value) << name;
+    EXPECT_EQ(std::string(RValue_GetText(&Call("sprite_get_name", {&sprite->v})->v)),
+              "__newsprite" + std::to_string(sprite->v.v32));
+
+    TV past = Real(50);
+    EXPECT_EQ(Query("sprite_get_width", &past), -1);
+    EXPECT_EQ(Query("sprite_get_number", &past), -1);
+    EXPECT_EQ(Query("sprite_exists", &past), 0);
+    EXPECT_EQ(std::string(RValue_GetText(&Call("sprite_get_name", {&past})->v)), "<undefined>");
+    EXPECT_EQ(TakeError(), "");
+    Call("sprite_get_height", {&past});
+    EXPECT_NE(TakeError().find("invalid reference to (sprite)"), std::string::npos);
+
+    TV speed = Real(12.5), type = Real(1);
+    Call("sprite_set_speed", {&sprite->v, &speed, &type});
+    EXPECT_EQ(Query("sprite_get_speed", &sprite->v), 12.5);
+    EXPECT_EQ(Query("sprite_get_speed_type", &sprite->v), 1);
+    TV ox = Real(33), oy = Real(10);
+    Call("sprite_set_offset", {&sprite->v, &ox, &oy});
+    EXPECT_EQ(Query("sprite_get_xoffset", &sprite->v), 33);
+    // The farthest corner is now the top-left one: ceil(sqrt(33² + 10²)).
+    EXPECT_EQ(Sprite_Get(sprite->v.v32)->cullRadius, 35);
+
+    // The page-entry row wants its frame as a real; the cache rows do nothing.
+    TV frame = Real(0), frame32 = I32(0), max = Real(4);
+    EXPECT_EQ(Number(Call("sprite_get_tpe", {&sprite->v, &frame})), 0);
+    EXPECT_EQ(TakeError(), "");
+    Call("sprite_get_tpe", {&sprite->v, &frame32});
+    EXPECT_EQ(TakeError(), "sprite_get_tpe argument 2 should be a Real!");
+    EXPECT_EQ(Number(Call("sprite_set_cache_size", {&sprite->v, &max})), 0);
+    EXPECT_EQ(Number(Call("sprite_set_cache_size_ext", {&sprite->v, &frame, &max})), 0);
+}
+
+TEST_F(SpriteBuiltinsTest, PrefetchMakesFrameTexturesResidentAndFlushReleasesThem) {
+    auto sprite = Add("strip.png", 3);
+    const CSprite* s = Sprite_Get(sprite->v.v32);
+    auto resident = [&] {
+        int32_t n = 0;
+        for (int32_t id : s->textureIds) {
+            const TextureRecord* row = GR_Texture_GetEntry(id);
+            n += row && row->gpu && (row->gpu->flags & GPU_TEXTURE_RESIDENT) != 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(Number(Call("sprite_flush", {&sprite->v})), 0);
+    EXPECT_EQ(resident(), 0);
+    EXPECT_EQ(Number(Call("sprite_prefetch", {&sprite->v})), 0);
+    EXPECT_EQ(resident(), 3);
+    TV both{double(sprite->v.v32), double(sprite->v.v32)};
+    EXPECT_EQ(Number(Call("sprite_flush_multi", {&both})), 0);
+    EXPECT_EQ(resident(), 0);
+    EXPECT_EQ(Number(Call("sprite_prefetch_multi", {&both})), 0);
+    EXPECT_EQ(resident(), 3);
+    TV notArray = Real(0);
+    EXPECT_EQ(Number(Call("sprite_prefetch_multi", {&notArray})), -1);
+    EXPECT_NE(console.text.find("sprite_prefetch_multi: parameter should be array of sprite "
+                                "indices\n"),
+              std::string::npos);
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(SpriteBuiltinsTest, BoxesChangeInTheirModesAndMasksFollowTheBox) {
+    // keyed.png with its background removed: an opaque 4 x 4 square at (2, 2) of 8 x 8.
+    auto sprite = Add("keyed.png", 1, 1);
+    CSprite* s = Sprite_Get(sprite->v.v32);
+    auto box = [&](double l, double t, double r, double b) {
+        TV L = Real(l), T = Real(t), R = Real(r), B = Real(b);
+        Call("sprite_set_bbox", {&sprite->v, &L, &T, &R, &B});
+    };
+    auto edges = [&] {
+        return std::vector<double>{Query("sprite_get_bbox_left", &sprite->v),
+                                   Query("sprite_get_bbox_top", &sprite->v),
+                                   Query("sprite_get_bbox_right", &sprite->v),
+                                   Query("sprite_get_bbox_bottom", &sprite->v)};
+    };
+    auto mode = [&](double m) {
+        TV M = Real(m);
+        Call("sprite_set_bbox_mode", {&sprite->v, &M});
+    };
+    // Outside manual mode the box stays; mode 3 changes nothing.
+    box(0, 0, 7, 7);
+    EXPECT_EQ(edges(), (std::vector<double>{2, 2, 5, 5}));
+    mode(3);
+    EXPECT_EQ(Query("sprite_get_bbox_mode", &sprite->v), 0);
+    mode(1);
+    EXPECT_EQ(edges(), (std::vector<double>{0, 0, 7, 7}));
+    mode(2);
+    box(1, 1.5, 10.5, 0);
+    EXPECT_EQ(edges(), (std::vector<double>{1, 1.5, 10.5, 0}));
+    mode(0);
+    EXPECT_EQ(edges(), (std::vector<double>{2, 2, 5, 5}));
+
+    // A precise mask over the square, then over the whole image: every pixel agrees with the
+    // image, none is read outside the mask's bytes.
+    TV sep = Real(1), manual = Real(2), precise = Real(0), tolerance = Real(0);
+    TV l = Real(5), t = Real(5), r = Real(2), b = Real(2);
+    Call("sprite_collision_mask",
+         {&sprite->v, &sep, &manual, &l, &t, &r, &b, &precise, &tolerance});
+    EXPECT_EQ(edges(), (std::vector<double>{2, 2, 5, 5}));
+    box(0, 0, 7, 7);
+    const SpriteMask mask = s->GetFrameMask(0);
+    ASSERT_NE(mask.bits, nullptr);
+    EXPECT_EQ(mask.rows, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(s->TestMaskPoint(x, y, mask), x >= 2 && x <= 5 && y >= 2 && y <= 5)
+                << x << "," << y;
+
+    // Rectangle kind: no masks; the spine kind is refused for bitmaps.
+    TV rectangle = Real(1), spine = Real(4);
+    Call("sprite_collision_mask",
+         {&sprite->v, &sep, &manual, &l, &t, &r, &b, &rectangle, &tolerance});
+    EXPECT_EQ(s->collisionKind, SPRITE_COLLISION_RECTANGLE);
+    EXPECT_TRUE(s->ownedMasks.empty());
+    Call("sprite_collision_mask", {&sprite->v, &sep, &manual, &l, &t, &r, &b, &spine, &tolerance});
+    EXPECT_EQ(TakeError(),
+              "sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
+}
+
+TEST_F(SpriteBuiltinsTest, FramesAreSavedAsPngFilesInTheSaveArea) {
+    auto sprite = Add("strip.png", 3);
+    TV one = Real(1), name = Str("frame.png"), strip = Str("strip_out.png");
+    Call("sprite_save", {&sprite->v, &one, &name});
+    Call("sprite_save_strip", {&sprite->v, &strip});
+    TV outside = Str("../../escaped.png"), three = Real(3);
+    Call("sprite_save", {&sprite->v, &one, &outside});
+    EXPECT_FALSE(std::filesystem::exists(FileAreas::Root() + "/escaped.png"));
+    Call("sprite_save", {&sprite->v, &three, &name});
+    EXPECT_NE(console.text.find("sprite_save() failed - no bitmap data available\n"),
+              std::string::npos);
+    const std::string script = R"(
+import sys
+from PIL import Image
+for name, probes in (("frame.png", [(2, 2), (3, 2), (32, 9)]),
+                     ("strip_out.png", [(3, 2), (36, 2), (69, 9), (98, 9), (0, 0)])):
+    image = Image.open(sys.argv[1] + name)
+    print(image.size, image.mode, [image.getpixel(p) for p in probes])
+)";
+    const std::string path = FileAreas::SaveFolder() + "probe.py";
+    FileAreas::WriteFile(path, script);
+    std::string output, error;
+    ASSERT_TRUE(Python_Run(path, {FileAreas::SaveFolder()}, &output, &error)) << error;
+    EXPECT_EQ(output, "(33, 10) RGBA [(0, 0, 0, 0), (0, 255, 0, 255), (0, 255, 0, 255)]\n"
+                      "(99, 10) RGBA [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), "
+                      "(0, 0, 255, 255), (0, 0, 0, 0)]\n");
+}
+
+TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
+    for (bool prefetch : {false, true}) {
+        SCOPED_TRACE(prefetch);
+        g_events.clear();
+        auto sprite = AddExt("strip.png", 3, prefetch);
+        ASSERT_GE(sprite->v.v32, 0);
+        EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
+        Pump(1);
+        ASSERT_EQ(g_events.size(), 1u);
+        EXPECT_EQ(g_events[0]["filename"].text, "strip.png");
+        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_events[0]["http_status"].real, 200);
+        EXPECT_EQ(g_events[0]["status"].real, 0);
+        // Three 33-wide frames, the last column left out, each trimmed to its opaque part.
+        EXPECT_EQ(Query("sprite_get_number", &sprite->v), 3);
+        EXPECT_EQ(Query("sprite_get_width", &sprite->v), 33);
+        auto info = Call("sprite_get_info", {&sprite->v});
+        const RValue* frames = Member(&info->v, "frames");
+        ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+        const RValue* f = frames->pRefArray->Item(1);
+        const std::pair<const char*, double> trimmed[] = {
+            {"x", 36},          {"y", 2},           {"x_offset", 3},        {"y_offset", 2},
+            {"crop_width", 30}, {"crop_height", 8}, {"original_width", 33}, {"original_height", 10},
+        };
+        for (const auto& [name, value] : trimmed)
+            EXPECT_EQ(Num(f, name), value) << name;
+        EXPECT_EQ(Query("sprite_get_bbox_right", &sprite->v), 32);
+        DrawFrame(&sprite->v, 1, 0, 0);
+        EXPECT_EQ(At(3, 2), kGreen);
+        EXPECT_EQ(At(32, 9), kGreen);
+        EXPECT_EQ(At(2, 2), kNone);
+        EXPECT_EQ(At(33, 5), kNone);
+    }
+
+    // Files found nowhere or without a loader: -1 at once, the slot given back, the event
+    // posted with id -1.
+    const int32_t count = Sprite_CountLive();
+    g_events.clear();
+    EXPECT_EQ(AddExt("missing.png", 1)->v.v32, -1);
+    FileAreas::WriteFile(FileAreas::SaveFolder() + "shape.vvs", "vvs");
+    EXPECT_EQ(AddExt("shape.vvs", 1)->v.v32, -1);
+    EXPECT_EQ(Sprite_CountLive(), count);
+    Pump(2);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0]["status"].real, -3);
+    EXPECT_EQ(g_events[1]["status"].real, -4);
+    for (MapSnapshot& e : g_events) {
+        EXPECT_EQ(e["id"].real, -1);
+        EXPECT_EQ(e["http_status"].real, 0);
+    }
+
+    // Bytes no decoder takes.
+    g_events.clear();
+    auto bad = AddExt("bad.png", 1);
+    ASSERT_GE(bad->v.v32, 0);
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["status"].real, -5);
+    EXPECT_EQ(Query("sprite_get_number", &bad->v), 0);
+}
+
+// python3's http.server on loopback over the save folder, stopped by its pid.
+class FolderServer {
+  public:
+    bool Start(const std::string& folder, std::string* error) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::string dir = folder;
+        char* argv[] = {const_cast<char*>("python3"),
+                        const_cast<char*>("-u"),
+                        const_cast<char*>("-m"),
+                        const_cast<char*>("http.server"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("--bind"),
+                        const_cast<char*>("127.0.0.1"),
+                        const_cast<char*>("--directory"),
+                        dir.data(),
+                        nullptr};
+        const int rc = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            m_pid = -1;
+            *error = "cannot start python3";
+            return false;
+        }
+        std::string line;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(fds[0]);
+        const size_t at = line.find(" port ");
+        m_port = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+        if (m_port <= 0) *error = "the server printed no port: " + line;
+        return m_port > 0;
+    }
+    ~FolderServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    std::string Url(const char* path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int32_t m_port = 0;
+};
+
+TEST_F(SpriteBuiltinsTest, SpritesFromAddressesArriveWithTheirEvent) {
+    FolderServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(FileAreas::SaveFolder(), &error)) << error;
+    const std::string good = server.Url("strip.png"), missing = server.Url("nothing.png");
+    auto added = Add(good.c_str(), 3);
+    auto lost = Add(missing.c_str(), 3);
+    auto ext = AddExt(good.c_str(), 3);
+    auto extLost = AddExt(missing.c_str(), 3);
+    for (auto* s : {&added, &lost, &ext, &extLost}) {
+        ASSERT_GE((*s)->v.v32, 0);
+        EXPECT_EQ(Query("sprite_get_number", &(*s)->v), 0);
+    }
+    Pump(4);
+    ASSERT_EQ(g_events.size(), 4u);
+    struct Expected {
+        const std::unique_ptr<TV>* sprite;
+        const std::string* url;
+        double httpStatus, status, frames;
+    };
+    // A 404 with a body still reports status 0 for sprite_add; sprite_add_ext reports -4.
+    const Expected expected[] = {{&added, &good, 200, 0, 3},
+                                 {&lost, &missing, 404, 0, 0},
+                                 {&ext, &good, 200, 0, 3},
+                                 {&extLost, &missing, 404, -4, 0}};
+    for (const Expected& e : expected) {
+        const MapSnapshot* event = nullptr;
+        for (MapSnapshot& m : g_events)
+            if (m["id"].real == (*e.sprite)->v.v32) event = &m;
+        ASSERT_NE(event, nullptr) << *e.url;
+        EXPECT_EQ(event->at("filename").text, *e.url);
+        EXPECT_EQ(event->at("http_status").real, e.httpStatus) << *e.url;
+        EXPECT_EQ(event->at("status").real, e.status) << *e.url;
+        EXPECT_EQ(Query("sprite_get_number", &(*e.sprite)->v), e.frames) << *e.url;
+    }
+    DrawFrame(&added->v, 2, 0, 0);
+    EXPECT_EQ(At(3, 2), kBlue);
+    DrawFrame(&ext->v, 2, 0, 0);
+    EXPECT_EQ(At(3, 2), kBlue);
+}
+
+} // namespace
