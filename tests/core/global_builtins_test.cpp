@@ -127,7 +127,7 @@ class GlobalBuiltins : public testing::Test {
 
 TEST_F(GlobalBuiltins, RowsFollowTheInstanceRowsInOrderAndOnlyTheStatedOnesCanBeSet) {
     EXPECT_EQ(instanceBuiltinCount, 90);
-    EXPECT_EQ(builtinVariableCount, 191);
+    EXPECT_EQ(builtinVariableCount, 193);
     const struct {
         const char* name;
         int32_t offset;

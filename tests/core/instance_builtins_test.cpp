@@ -90,7 +90,7 @@ class InstanceBuiltins : public InstanceFixture {
 
 TEST_F(InstanceBuiltins, RowsRunInSlotOrderAndOnlyTheStatedOnesAreReadOnly) {
     EXPECT_EQ(instanceBuiltinCount, 90);
-    EXPECT_EQ(builtinVariableCount, 90 + 101); // the global rows follow
+    EXPECT_EQ(builtinVariableCount, 90 + 103); // the global rows follow
     const struct {
         const char* name;
         int32_t slot;

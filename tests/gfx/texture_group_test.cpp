@@ -175,6 +175,8 @@ TEST_F(TextureGroupBuiltinsTest, GroupsLoadAndUnloadByName) {
 TEST_F(TextureGroupBuiltinsTest, ListsFixedResultsAndQuietRefusals) {
     WriteGroupFiles();
     Load(writer);
+    // The first load of a process names the working folder.
+    console.text.clear();
     RValue names{};
     Call(&names, "texturegroup_get_names", {});
     ASSERT_EQ(names.Kind(), VALUE_ARRAY);
