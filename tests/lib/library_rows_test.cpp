@@ -1,6 +1,6 @@
 // Every row of the instance, motion, room, system, digest, debug, collector, extension,
-// file-system, secured-map, sprite resource, texture, font, tileset, display and platform groups
-// is registered by its group's registrar with its argument count.
+// file-system, secured-map, sprite and effect resource, texture, font, tileset, display and
+// platform groups is registered by its group's registrar with its argument count.
 #include "runner/code/builtin_registry.h"
 #include "runner/data/ds_functions.h"
 #include "runner/data/file_builtins.h"
@@ -286,7 +286,21 @@ TEST(LibraryRows, EachGroupRegistersItsRowsWithTheirCounts) {
           {"sprite_flush_multi", 1},
           {"sprite_get_tpe", 2},
           {"sprite_set_cache_size", 2},
-          {"sprite_set_cache_size_ext", 3}}},
+          {"sprite_set_cache_size_ext", 3},
+          {"fx_create", 1},
+          {"fx_get_name", 1},
+          {"fx_get_parameter_names", 1},
+          {"fx_get_parameter", 2},
+          {"fx_get_parameters", 1},
+          {"fx_get_single_layer", 1},
+          {"fx_set_parameter", -1},
+          {"fx_set_parameters", 2},
+          {"fx_set_single_layer", 2},
+          {"layer_set_fx", 2},
+          {"layer_get_fx", 1},
+          {"layer_clear_fx", 1},
+          {"layer_enable_fx", 2},
+          {"layer_fx_is_enabled", 1}}},
     };
     for (const GroupCase& group : groups) {
         SCOPED_TRACE(group.group);
