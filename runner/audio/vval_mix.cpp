@@ -98,6 +98,35 @@ template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
         return static_cast<const float*>(data)[index];
 }
 
+// One sample before its power-of-two scale, which the weights carry instead: scaling by a power
+// of two is exact, so the blend rounds as if each sample were scaled first.
+template <int32_t Bytes> float RawSample(const void* data, size_t index) {
+    if constexpr (Bytes == 1)
+        return float(static_cast<const uint8_t*>(data)[index]) - 128.0f;
+    else if constexpr (Bytes == 2)
+        return float(static_cast<const int16_t*>(data)[index]);
+    else
+        return static_cast<const float*>(data)[index];
+}
+
+template <int32_t Bytes> constexpr float kSampleScale =
+    Bytes == 1 ? 1.0f / 128.0f : Bytes == 2 ? 1.0f / 32768.0f : 1.0f;
+
+// Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
+template <int32_t Channels, int32_t Bytes>
+void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
+    for (uint64_t i = 0; i < run; ++i, pos += step) {
+        float weight = float(int32_t(pos & kFractionMask)) / kFractionOne;
+        float w0 = (1.0f - weight) * kSampleScale<Bytes>;
+        float w1 = weight * kSampleScale<Bytes>;
+        size_t index = size_t(pos >> kFractionBits) * Channels;
+        float* o = out + i * Channels;
+        o[0] = RawSample<Bytes>(data, index) * w0 + RawSample<Bytes>(data, index + Channels) * w1;
+        if constexpr (Channels == 2)
+            o[1] = RawSample<Bytes>(data, index + 1) * w0 + RawSample<Bytes>(data, index + 3) * w1;
+    }
+}
+
 // Linear-interpolating resampler for one and two channels of 8-bit, 16-bit and float samples.
 // Inside a buffer, away from its end and its loop end, the partner of a frame is the next frame
 // and a step only adds; those runs take the short path.
@@ -118,16 +147,7 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
             uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
             uint64_t last = uint64_t(boundary - 1) << kFractionBits;
             uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
-            for (uint64_t i = 0; i < run; ++i) {
-                uint64_t p = pos + i * step;
-                float weight = float(uint32_t(p) & kFractionMask) / kFractionOne;
-                size_t index = size_t(p >> kFractionBits) * Channels;
-                for (int32_t ch = 0; ch < Channels; ++ch) {
-                    float s0 = SampleValue<Bytes>(data, index + size_t(ch));
-                    float s1 = SampleValue<Bytes>(data, index + Channels + size_t(ch));
-                    out[(k + int32_t(i)) * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
-                }
-            }
+            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, pos, step, run);
             if (run > 0) {
                 k += int32_t(run);
                 uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
@@ -195,6 +215,65 @@ Resampler FindResampler(int32_t channels, int32_t bytes) {
     return kResamplers[channels][bytes];
 }
 
+constexpr int32_t kMaxSourceChannels = 2;
+constexpr int32_t kMaxDeviceChannels = 9;
+
+enum class PairMode : uint8_t { Skip, Flat, Ramp };
+
+// How one source channel reaches one output channel over the block.
+struct PairGain {
+    float a;
+    float step;
+    PairMode mode;
+};
+
+// Four lanes for the steady mixes; each lane multiplies then adds, as the one-sample loops do.
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The steady stereo-device cases in one pass over the frames: a mono source on both outputs,
+// a stereo source each side on its own output. False for any other pattern.
+bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
+                   float* dest, int32_t n) {
+    auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
+    auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
+    int32_t t = 0;
+    if (c == 1 && flat(0, 0) && flat(0, 1)) {
+        float left = pairs[0][0].a, right = pairs[0][1].a;
+        Float4 gains = {left, right, left, right};
+        for (; t + 2 <= n; t += 2) {
+            Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
+            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+        }
+        for (; t < n; ++t) {
+            dest[2 * t] += left * scratch[t];
+            dest[2 * t + 1] += right * scratch[t];
+        }
+        return true;
+    }
+    if (c == 2 && flat(0, 0) && flat(1, 1) && skip(0, 1) && skip(1, 0)) {
+        float left = pairs[0][0].a, right = pairs[1][1].a;
+        Float4 gains = {left, right, left, right};
+        for (; t + 2 <= n; t += 2)
+            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
+        for (; t < n; ++t) {
+            dest[2 * t] += left * scratch[2 * t];
+            dest[2 * t + 1] += right * scratch[2 * t + 1];
+        }
+        return true;
+    }
+    return false;
+}
+
 void RecordPass(const void* output, int32_t frames, int32_t channels, int32_t bytes) {
     VVAL_MixHistory& h = g_history;
     if (h.count == h.capacity) {
@@ -253,21 +332,39 @@ float VVAL_SpeakerGain(const ALCdevice_struct* d, int32_t c, int32_t dc, int32_t
 void VVAL_MixChannelsRamp(const ALCdevice_struct* d, int32_t c, const float* scratch, int32_t dc,
                           float* dest, float* start, const float* end, int32_t L, int32_t first,
                           int32_t n) {
+    // The gain of every source channel on every output channel first (a later source channel
+    // starts from the gains the earlier one left), then the samples.
+    PairGain pairs[kMaxSourceChannels][kMaxDeviceChannels];
+    int32_t ramped = std::min(L, n);
+    bool anyRamp = false;
     for (int32_t j = 0; j < c; ++j) {
         for (int32_t k = 0; k < dc; ++k) {
             float g = VVAL_SpeakerGain(d, c, dc, j, k);
             float a = g * start[k];
             float e = g * end[k];
             float step = L > 0 ? (e - a) / float(L) : 0.0f;
+            PairGain& p = pairs[j][k];
+            p = {a, step, PairMode::Skip};
             if (std::fabs(step) > 1.1920929e-7f) {
-                int32_t ramped = std::min(L, n);
-                for (int32_t t = 0; t < ramped; ++t)
-                    dest[int64_t(first + t) * dc + k] +=
-                        (a + float(t) * step) * scratch[int64_t(t) * c + j];
+                p.mode = PairMode::Ramp;
+                anyRamp = true;
                 start[k] = ramped == L ? end[k] : a + float(ramped) * step;
             } else if (std::fabs(a) > 0.001f) {
+                p.mode = PairMode::Flat;
+            }
+        }
+    }
+    dest += int64_t(first) * dc;
+    if (!anyRamp && dc == 2 && MixStereoFlat(c, pairs, scratch, dest, n)) return;
+    for (int32_t j = 0; j < c; ++j) {
+        for (int32_t k = 0; k < dc; ++k) {
+            const PairGain& p = pairs[j][k];
+            if (p.mode == PairMode::Ramp) {
+                for (int32_t t = 0; t < ramped; ++t)
+                    dest[int64_t(t) * dc + k] += (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
+            } else if (p.mode == PairMode::Flat) {
                 for (int32_t t = 0; t < n; ++t)
-                    dest[int64_t(first + t) * dc + k] += a * scratch[int64_t(t) * c + j];
+                    dest[int64_t(t) * dc + k] += p.a * scratch[int64_t(t) * c + j];
             }
         }
     }
