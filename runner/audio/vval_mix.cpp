@@ -88,6 +88,20 @@ bool StepPosition(const VVAL_Source* s, ReadPoint& at, uint32_t whole) {
     return true;
 }
 
+// Four lanes for the resampler and the steady mixes; each lane does the one-sample arithmetic.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 // One sample of the buffer's data as a float.
 template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
     if constexpr (Bytes == 1)
@@ -115,15 +129,43 @@ template <int32_t Bytes> constexpr float kSampleScale =
 // Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
 template <int32_t Channels, int32_t Bytes>
 void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
-    for (uint64_t i = 0; i < run; ++i, pos += step) {
-        float weight = float(int32_t(pos & kFractionMask)) / kFractionOne;
-        float w0 = (1.0f - weight) * kSampleScale<Bytes>;
-        float w1 = weight * kSampleScale<Bytes>;
-        size_t index = size_t(pos >> kFractionBits) * Channels;
+    constexpr float kScale = kSampleScale<Bytes>;
+    auto raw = [data](uint64_t p, size_t offset) {
+        return RawSample<Bytes>(data, size_t(p >> kFractionBits) * Channels + offset);
+    };
+    uint64_t i = 0;
+    // Four frames at a time: the weights and blends in lanes, the reads one by one.
+    for (; i + 4 <= run; i += 4) {
+        uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        pos = p3 + step;
+        Int4 fraction = {int32_t(p0 & kFractionMask), int32_t(p1 & kFractionMask),
+                         int32_t(p2 & kFractionMask), int32_t(p3 & kFractionMask)};
+        Float4 weight = __builtin_convertvector(fraction, Float4) / kFractionOne;
+        Float4 w0 = (1.0f - weight) * kScale;
+        Float4 w1 = weight * kScale;
         float* o = out + i * Channels;
-        o[0] = RawSample<Bytes>(data, index) * w0 + RawSample<Bytes>(data, index + Channels) * w1;
-        if constexpr (Channels == 2)
-            o[1] = RawSample<Bytes>(data, index + 1) * w0 + RawSample<Bytes>(data, index + 3) * w1;
+        if constexpr (Channels == 1) {
+            Float4 a = {raw(p0, 0), raw(p1, 0), raw(p2, 0), raw(p3, 0)};
+            Float4 b = {raw(p0, 1), raw(p1, 1), raw(p2, 1), raw(p3, 1)};
+            Store4(o, a * w0 + b * w1);
+        } else {
+            Float4 a01 = {raw(p0, 0), raw(p0, 1), raw(p1, 0), raw(p1, 1)};
+            Float4 b01 = {raw(p0, 2), raw(p0, 3), raw(p1, 2), raw(p1, 3)};
+            Float4 a23 = {raw(p2, 0), raw(p2, 1), raw(p3, 0), raw(p3, 1)};
+            Float4 b23 = {raw(p2, 2), raw(p2, 3), raw(p3, 2), raw(p3, 3)};
+            Float4 w0lo = {w0[0], w0[0], w0[1], w0[1]}, w1lo = {w1[0], w1[0], w1[1], w1[1]};
+            Float4 w0hi = {w0[2], w0[2], w0[3], w0[3]}, w1hi = {w1[2], w1[2], w1[3], w1[3]};
+            Store4(o, a01 * w0lo + b01 * w1lo);
+            Store4(o + 4, a23 * w0hi + b23 * w1hi);
+        }
+    }
+    for (; i < run; ++i, pos += step) {
+        float weight = float(int32_t(pos & kFractionMask)) / kFractionOne;
+        float w0 = (1.0f - weight) * kScale;
+        float w1 = weight * kScale;
+        float* o = out + i * Channels;
+        o[0] = raw(pos, 0) * w0 + raw(pos, Channels) * w1;
+        if constexpr (Channels == 2) o[1] = raw(pos, 1) * w0 + raw(pos, 3) * w1;
     }
 }
 
@@ -226,19 +268,6 @@ struct PairGain {
     float step;
     PairMode mode;
 };
-
-// Four lanes for the steady mixes; each lane multiplies then adds, as the one-sample loops do.
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store4(float* p, Float4 v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The steady stereo-device cases in one pass over the frames: a mono source on both outputs,
 // a stereo source each side on its own output. False for any other pattern.
