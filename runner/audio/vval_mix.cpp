@@ -123,6 +123,21 @@ template <int32_t Bytes> float RawSample(const void* data, size_t index) {
         return static_cast<const float*>(data)[index];
 }
 
+// Four raw samples in lanes; integer samples are widened and converted together.
+template <int32_t Bytes>
+Float4 RawSamples(const void* data, size_t i0, size_t i1, size_t i2, size_t i3) {
+    if constexpr (Bytes == 4) {
+        const auto* f = static_cast<const float*>(data);
+        return Float4{f[i0], f[i1], f[i2], f[i3]};
+    } else if constexpr (Bytes == 2) {
+        const auto* v = static_cast<const int16_t*>(data);
+        return __builtin_convertvector((Int4{v[i0], v[i1], v[i2], v[i3]}), Float4);
+    } else {
+        const auto* v = static_cast<const uint8_t*>(data);
+        return __builtin_convertvector((Int4{v[i0], v[i1], v[i2], v[i3]}), Float4) - 128.0f;
+    }
+}
+
 template <int32_t Bytes> constexpr float kSampleScale =
     Bytes == 1 ? 1.0f / 128.0f : Bytes == 2 ? 1.0f / 32768.0f : 1.0f;
 
@@ -130,8 +145,9 @@ template <int32_t Bytes> constexpr float kSampleScale =
 template <int32_t Channels, int32_t Bytes>
 void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
     constexpr float kScale = kSampleScale<Bytes>;
-    auto raw = [data](uint64_t p, size_t offset) {
-        return RawSample<Bytes>(data, size_t(p >> kFractionBits) * Channels + offset);
+    auto at = [](uint64_t p) { return size_t(p >> kFractionBits) * Channels; };
+    auto raw = [data, at](uint64_t p, size_t offset) {
+        return RawSample<Bytes>(data, at(p) + offset);
     };
     uint64_t i = 0;
     // Four frames at a time: the weights and blends in lanes, the reads one by one.
@@ -144,15 +160,16 @@ void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint
         Float4 w0 = (1.0f - weight) * kScale;
         Float4 w1 = weight * kScale;
         float* o = out + i * Channels;
+        size_t f0 = at(p0), f1 = at(p1), f2 = at(p2), f3 = at(p3);
         if constexpr (Channels == 1) {
-            Float4 a = {raw(p0, 0), raw(p1, 0), raw(p2, 0), raw(p3, 0)};
-            Float4 b = {raw(p0, 1), raw(p1, 1), raw(p2, 1), raw(p3, 1)};
+            Float4 a = RawSamples<Bytes>(data, f0, f1, f2, f3);
+            Float4 b = RawSamples<Bytes>(data, f0 + 1, f1 + 1, f2 + 1, f3 + 1);
             Store4(o, a * w0 + b * w1);
         } else {
-            Float4 a01 = {raw(p0, 0), raw(p0, 1), raw(p1, 0), raw(p1, 1)};
-            Float4 b01 = {raw(p0, 2), raw(p0, 3), raw(p1, 2), raw(p1, 3)};
-            Float4 a23 = {raw(p2, 0), raw(p2, 1), raw(p3, 0), raw(p3, 1)};
-            Float4 b23 = {raw(p2, 2), raw(p2, 3), raw(p3, 2), raw(p3, 3)};
+            Float4 a01 = RawSamples<Bytes>(data, f0, f0 + 1, f1, f1 + 1);
+            Float4 b01 = RawSamples<Bytes>(data, f0 + 2, f0 + 3, f1 + 2, f1 + 3);
+            Float4 a23 = RawSamples<Bytes>(data, f2, f2 + 1, f3, f3 + 1);
+            Float4 b23 = RawSamples<Bytes>(data, f2 + 2, f2 + 3, f3 + 2, f3 + 3);
             Float4 w0lo = {w0[0], w0[0], w0[1], w0[1]}, w1lo = {w1[0], w1[0], w1[1], w1[1]};
             Float4 w0hi = {w0[2], w0[2], w0[3], w0[3]}, w1hi = {w1[2], w1[2], w1[3], w1[3]};
             Store4(o, a01 * w0lo + b01 * w1lo);
