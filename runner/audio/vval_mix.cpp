@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,22 @@ Float4 RawSamples(const void* data, size_t i0, size_t i1, size_t i2, size_t i3) 
     }
 }
 
+// Four words of two neighbouring 16-bit samples each: the first samples and the second ones,
+// in lanes.
+void SplitPairs16(const void* data, size_t i0, size_t i1, size_t i2, size_t i3, Float4& first,
+                  Float4& second) {
+    static_assert(std::endian::native == std::endian::little);
+    const auto* v = static_cast<const int16_t*>(data);
+    auto word = [v](size_t i) {
+        int32_t w;
+        std::memcpy(&w, v + i, sizeof w);
+        return w;
+    };
+    Int4 words = {word(i0), word(i1), word(i2), word(i3)};
+    first = __builtin_convertvector((words << 16) >> 16, Float4);
+    second = __builtin_convertvector(words >> 16, Float4);
+}
+
 template <int32_t Bytes> constexpr float kSampleScale =
     Bytes == 1 ? 1.0f / 128.0f : Bytes == 2 ? 1.0f / 32768.0f : 1.0f;
 
@@ -161,7 +178,19 @@ void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint
         Float4 w1 = weight * kScale;
         float* o = out + i * Channels;
         size_t f0 = at(p0), f1 = at(p1), f2 = at(p2), f3 = at(p3);
-        if constexpr (Channels == 1) {
+        if constexpr (Bytes == 2 && Channels == 1) {
+            Float4 a, b;
+            SplitPairs16(data, f0, f1, f2, f3, a, b);
+            Store4(o, a * w0 + b * w1);
+        } else if constexpr (Bytes == 2) {
+            Float4 leftA, rightA, leftB, rightB;
+            SplitPairs16(data, f0, f1, f2, f3, leftA, rightA);
+            SplitPairs16(data, f0 + 2, f1 + 2, f2 + 2, f3 + 2, leftB, rightB);
+            Float4 left = leftA * w0 + leftB * w1;
+            Float4 right = rightA * w0 + rightB * w1;
+            Store4(o, __builtin_shufflevector(left, right, 0, 4, 1, 5));
+            Store4(o + 4, __builtin_shufflevector(left, right, 2, 6, 3, 7));
+        } else if constexpr (Channels == 1) {
             Float4 a = RawSamples<Bytes>(data, f0, f1, f2, f3);
             Float4 b = RawSamples<Bytes>(data, f0 + 1, f1 + 1, f2 + 1, f3 + 1);
             Store4(o, a * w0 + b * w1);
