@@ -155,8 +155,10 @@ void SplitPairs16(const void* data, size_t i0, size_t i1, size_t i2, size_t i3, 
     second = __builtin_convertvector(words >> 16, Float4);
 }
 
-template <int32_t Bytes> constexpr float kSampleScale =
-    Bytes == 1 ? 1.0f / 128.0f : Bytes == 2 ? 1.0f / 32768.0f : 1.0f;
+template <int32_t Bytes>
+constexpr float kSampleScale = Bytes == 1   ? 1.0f / 128.0f
+                               : Bytes == 2 ? 1.0f / 32768.0f
+                                            : 1.0f;
 
 // Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
 template <int32_t Channels, int32_t Bytes>
@@ -436,7 +438,8 @@ void VVAL_MixChannelsRamp(const ALCdevice_struct* d, int32_t c, const float* scr
             const PairGain& p = pairs[j][k];
             if (p.mode == PairMode::Ramp) {
                 for (int32_t t = 0; t < ramped; ++t)
-                    dest[int64_t(t) * dc + k] += (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
+                    dest[int64_t(t) * dc + k] +=
+                        (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
             } else if (p.mode == PairMode::Flat) {
                 for (int32_t t = 0; t < n; ++t)
                     dest[int64_t(t) * dc + k] += p.a * scratch[int64_t(t) * c + j];

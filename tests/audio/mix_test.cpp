@@ -134,8 +134,8 @@ TEST_F(Mix, EveryLayoutInterpolatesEachChannelWithItsOwnNeighbours) {
         int32_t bytes;
     };
     const Case cases[] = {
-        {AL_FORMAT_MONO8, u8.data(), 1, 1},       {AL_FORMAT_STEREO8, u8.data(), 2, 1},
-        {AL_FORMAT_MONO16, s16.data(), 1, 2},     {AL_FORMAT_STEREO16, s16.data(), 2, 2},
+        {AL_FORMAT_MONO8, u8.data(), 1, 1},         {AL_FORMAT_STEREO8, u8.data(), 2, 1},
+        {AL_FORMAT_MONO16, s16.data(), 1, 2},       {AL_FORMAT_STEREO16, s16.data(), 2, 2},
         {AL_FORMAT_MONO_FLOAT32, f32.data(), 1, 4}, {AL_FORMAT_STEREO_FLOAT32, f32.data(), 2, 4},
     };
     auto sample = [](const Case& c, size_t i) {
