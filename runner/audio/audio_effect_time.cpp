@@ -81,6 +81,9 @@ void DelayLine::Resize(int32_t channels, int32_t frames) {
         m_positionCapacity = c;
     }
     AudioBuffer::Resize(c, std::max(frames, 1));
+    // The line is silent again; a shorter one keeps each write position inside it.
+    for (int32_t j = 0; j < c; ++j)
+        m_positions[j] %= Frames();
 }
 
 DelayEffect::DelayEffect(const double* params, AudioDeviceFormat format)
@@ -99,6 +102,8 @@ void DelayEffect::OnSampleRateChanged(AudioDeviceFormat format) {
 void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
     int32_t length = m_line.Frames();
     int32_t* pos = m_line.Positions();
+    float* line = m_line.Data();
+    int64_t stride = m_line.Channels();
     // Channels beyond the line's (a pass before the device change reaches the effect) pass
     // through untouched.
     int32_t lineChannels = std::min(channels, m_line.Channels());
@@ -107,22 +112,21 @@ void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
         m_feedback.Step();
         m_mix.Step();
         double t = m_time.current, fb = m_feedback.current, m = m_bypass ? 0.0 : m_mix.current;
+        double d = double(m_rate) * t;
+        int32_t i = int32_t(d);
         float* frame = samples + int64_t(f) * channels;
         for (int32_t j = 0; j < lineChannels; ++j) {
             float x = frame[j];
-            double d = double(m_rate) * t;
-            int32_t i = int32_t(d);
+            // The delay is shorter than the line, so one wrap brings a read point into it.
             int32_t r0 = pos[j] - i;
-            while (r0 < 0)
-                r0 += length;
+            if (r0 < 0) r0 += length;
             int32_t r1 = r0 - 1;
-            while (r1 < 0)
-                r1 += length;
-            float a = m_line.Get(j, r0);
-            float b = m_line.Get(j, r1);
-            pos[j] = (pos[j] + 1) % length;
+            if (r1 < 0) r1 += length;
+            float a = line[j + r0 * stride];
+            float b = line[j + r1 * stride];
+            if (++pos[j] == length) pos[j] = 0;
             float y = float(double(b - a) * (d - i) + a);
-            m_line.Set(j, pos[j], float(y * fb + x));
+            line[j + pos[j] * stride] = float(y * fb + x);
             frame[j] = float(double(float(x * (1.0 - m))) + y * m);
         }
     }
@@ -189,7 +193,7 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
                 float out = comb.buffer[size_t(comb.index)];
                 comb.filterStore = out * comb.damp2 + comb.filterStore * comb.damp1;
                 comb.buffer[size_t(comb.index)] = float(comb.filterStore * comb.feedback + in);
-                comb.index = (comb.index + 1) % int32_t(comb.buffer.size());
+                if (++comb.index == int32_t(comb.buffer.size())) comb.index = 0;
                 sum += out;
             }
             float v = sum;
@@ -197,7 +201,7 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
                 AllPassFilter& pass = m_allPasses[4 * j + k];
                 float x = pass.buffer[size_t(pass.index)];
                 pass.buffer[size_t(pass.index)] = float(x * pass.feedback + v);
-                pass.index = (pass.index + 1) % int32_t(pass.buffer.size());
+                if (++pass.index == int32_t(pass.buffer.size())) pass.index = 0;
                 v = x - v;
             }
             frame[j] = float(double(float(s * (1.0 - m))) + v * m);

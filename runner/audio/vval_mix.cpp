@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,20 @@ bool StepPosition(const VVAL_Source* s, ReadPoint& at, uint32_t whole) {
     return true;
 }
 
+// Four lanes for the resampler and the steady mixes; each lane does the one-sample arithmetic.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 // One sample of the buffer's data as a float.
 template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
     if constexpr (Bytes == 1)
@@ -96,6 +111,110 @@ template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
         return float(static_cast<const int16_t*>(data)[index]) / 32768.0f;
     else
         return static_cast<const float*>(data)[index];
+}
+
+// One sample before its power-of-two scale, which the weights carry instead: scaling by a power
+// of two is exact, so the blend rounds as if each sample were scaled first.
+template <int32_t Bytes> float RawSample(const void* data, size_t index) {
+    if constexpr (Bytes == 1)
+        return float(static_cast<const uint8_t*>(data)[index]) - 128.0f;
+    else if constexpr (Bytes == 2)
+        return float(static_cast<const int16_t*>(data)[index]);
+    else
+        return static_cast<const float*>(data)[index];
+}
+
+// Four raw samples in lanes; integer samples are widened and converted together.
+template <int32_t Bytes>
+Float4 RawSamples(const void* data, size_t i0, size_t i1, size_t i2, size_t i3) {
+    if constexpr (Bytes == 4) {
+        const auto* f = static_cast<const float*>(data);
+        return Float4{f[i0], f[i1], f[i2], f[i3]};
+    } else if constexpr (Bytes == 2) {
+        const auto* v = static_cast<const int16_t*>(data);
+        return __builtin_convertvector((Int4{v[i0], v[i1], v[i2], v[i3]}), Float4);
+    } else {
+        const auto* v = static_cast<const uint8_t*>(data);
+        return __builtin_convertvector((Int4{v[i0], v[i1], v[i2], v[i3]}), Float4) - 128.0f;
+    }
+}
+
+// Four words of two neighbouring 16-bit samples each: the first samples and the second ones,
+// in lanes.
+void SplitPairs16(const void* data, size_t i0, size_t i1, size_t i2, size_t i3, Float4& first,
+                  Float4& second) {
+    static_assert(std::endian::native == std::endian::little);
+    const auto* v = static_cast<const int16_t*>(data);
+    auto word = [v](size_t i) {
+        int32_t w;
+        std::memcpy(&w, v + i, sizeof w);
+        return w;
+    };
+    Int4 words = {word(i0), word(i1), word(i2), word(i3)};
+    first = __builtin_convertvector((words << 16) >> 16, Float4);
+    second = __builtin_convertvector(words >> 16, Float4);
+}
+
+template <int32_t Bytes>
+constexpr float kSampleScale = Bytes == 1   ? 1.0f / 128.0f
+                               : Bytes == 2 ? 1.0f / 32768.0f
+                                            : 1.0f;
+
+// Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
+template <int32_t Channels, int32_t Bytes>
+void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
+    constexpr float kScale = kSampleScale<Bytes>;
+    auto at = [](uint64_t p) { return size_t(p >> kFractionBits) * Channels; };
+    auto raw = [data, at](uint64_t p, size_t offset) {
+        return RawSample<Bytes>(data, at(p) + offset);
+    };
+    uint64_t i = 0;
+    // Four frames at a time: the weights and blends in lanes, the reads one by one.
+    for (; i + 4 <= run; i += 4) {
+        uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        pos = p3 + step;
+        Int4 fraction = {int32_t(p0 & kFractionMask), int32_t(p1 & kFractionMask),
+                         int32_t(p2 & kFractionMask), int32_t(p3 & kFractionMask)};
+        Float4 weight = __builtin_convertvector(fraction, Float4) / kFractionOne;
+        Float4 w0 = (1.0f - weight) * kScale;
+        Float4 w1 = weight * kScale;
+        float* o = out + i * Channels;
+        size_t f0 = at(p0), f1 = at(p1), f2 = at(p2), f3 = at(p3);
+        if constexpr (Bytes == 2 && Channels == 1) {
+            Float4 a, b;
+            SplitPairs16(data, f0, f1, f2, f3, a, b);
+            Store4(o, a * w0 + b * w1);
+        } else if constexpr (Bytes == 2) {
+            Float4 leftA, rightA, leftB, rightB;
+            SplitPairs16(data, f0, f1, f2, f3, leftA, rightA);
+            SplitPairs16(data, f0 + 2, f1 + 2, f2 + 2, f3 + 2, leftB, rightB);
+            Float4 left = leftA * w0 + leftB * w1;
+            Float4 right = rightA * w0 + rightB * w1;
+            Store4(o, __builtin_shufflevector(left, right, 0, 4, 1, 5));
+            Store4(o + 4, __builtin_shufflevector(left, right, 2, 6, 3, 7));
+        } else if constexpr (Channels == 1) {
+            Float4 a = RawSamples<Bytes>(data, f0, f1, f2, f3);
+            Float4 b = RawSamples<Bytes>(data, f0 + 1, f1 + 1, f2 + 1, f3 + 1);
+            Store4(o, a * w0 + b * w1);
+        } else {
+            Float4 a01 = RawSamples<Bytes>(data, f0, f0 + 1, f1, f1 + 1);
+            Float4 b01 = RawSamples<Bytes>(data, f0 + 2, f0 + 3, f1 + 2, f1 + 3);
+            Float4 a23 = RawSamples<Bytes>(data, f2, f2 + 1, f3, f3 + 1);
+            Float4 b23 = RawSamples<Bytes>(data, f2 + 2, f2 + 3, f3 + 2, f3 + 3);
+            Float4 w0lo = {w0[0], w0[0], w0[1], w0[1]}, w1lo = {w1[0], w1[0], w1[1], w1[1]};
+            Float4 w0hi = {w0[2], w0[2], w0[3], w0[3]}, w1hi = {w1[2], w1[2], w1[3], w1[3]};
+            Store4(o, a01 * w0lo + b01 * w1lo);
+            Store4(o + 4, a23 * w0hi + b23 * w1hi);
+        }
+    }
+    for (; i < run; ++i, pos += step) {
+        float weight = float(int32_t(pos & kFractionMask)) / kFractionOne;
+        float w0 = (1.0f - weight) * kScale;
+        float w1 = weight * kScale;
+        float* o = out + i * Channels;
+        o[0] = raw(pos, 0) * w0 + raw(pos, Channels) * w1;
+        if constexpr (Channels == 2) o[1] = raw(pos, 1) * w0 + raw(pos, 3) * w1;
+    }
 }
 
 // Linear-interpolating resampler for one and two channels of 8-bit, 16-bit and float samples.
@@ -118,16 +237,7 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
             uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
             uint64_t last = uint64_t(boundary - 1) << kFractionBits;
             uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
-            for (uint64_t i = 0; i < run; ++i) {
-                uint64_t p = pos + i * step;
-                float weight = float(uint32_t(p) & kFractionMask) / kFractionOne;
-                size_t index = size_t(p >> kFractionBits) * Channels;
-                for (int32_t ch = 0; ch < Channels; ++ch) {
-                    float s0 = SampleValue<Bytes>(data, index + size_t(ch));
-                    float s1 = SampleValue<Bytes>(data, index + Channels + size_t(ch));
-                    out[(k + int32_t(i)) * Channels + ch] = s0 * (1.0f - weight) + s1 * weight;
-                }
-            }
+            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, pos, step, run);
             if (run > 0) {
                 k += int32_t(run);
                 uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
@@ -195,6 +305,52 @@ Resampler FindResampler(int32_t channels, int32_t bytes) {
     return kResamplers[channels][bytes];
 }
 
+constexpr int32_t kMaxSourceChannels = 2;
+constexpr int32_t kMaxDeviceChannels = 9;
+
+enum class PairMode : uint8_t { Skip, Flat, Ramp };
+
+// How one source channel reaches one output channel over the block.
+struct PairGain {
+    float a;
+    float step;
+    PairMode mode;
+};
+
+// The steady stereo-device cases in one pass over the frames: a mono source on both outputs,
+// a stereo source each side on its own output. False for any other pattern.
+bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
+                   float* dest, int32_t n) {
+    auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
+    auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
+    int32_t t = 0;
+    if (c == 1 && flat(0, 0) && flat(0, 1)) {
+        float left = pairs[0][0].a, right = pairs[0][1].a;
+        Float4 gains = {left, right, left, right};
+        for (; t + 2 <= n; t += 2) {
+            Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
+            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+        }
+        for (; t < n; ++t) {
+            dest[2 * t] += left * scratch[t];
+            dest[2 * t + 1] += right * scratch[t];
+        }
+        return true;
+    }
+    if (c == 2 && flat(0, 0) && flat(1, 1) && skip(0, 1) && skip(1, 0)) {
+        float left = pairs[0][0].a, right = pairs[1][1].a;
+        Float4 gains = {left, right, left, right};
+        for (; t + 2 <= n; t += 2)
+            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
+        for (; t < n; ++t) {
+            dest[2 * t] += left * scratch[2 * t];
+            dest[2 * t + 1] += right * scratch[2 * t + 1];
+        }
+        return true;
+    }
+    return false;
+}
+
 void RecordPass(const void* output, int32_t frames, int32_t channels, int32_t bytes) {
     VVAL_MixHistory& h = g_history;
     if (h.count == h.capacity) {
@@ -253,21 +409,40 @@ float VVAL_SpeakerGain(const ALCdevice_struct* d, int32_t c, int32_t dc, int32_t
 void VVAL_MixChannelsRamp(const ALCdevice_struct* d, int32_t c, const float* scratch, int32_t dc,
                           float* dest, float* start, const float* end, int32_t L, int32_t first,
                           int32_t n) {
+    // The gain of every source channel on every output channel first (a later source channel
+    // starts from the gains the earlier one left), then the samples.
+    PairGain pairs[kMaxSourceChannels][kMaxDeviceChannels];
+    int32_t ramped = std::min(L, n);
+    bool anyRamp = false;
     for (int32_t j = 0; j < c; ++j) {
         for (int32_t k = 0; k < dc; ++k) {
             float g = VVAL_SpeakerGain(d, c, dc, j, k);
             float a = g * start[k];
             float e = g * end[k];
             float step = L > 0 ? (e - a) / float(L) : 0.0f;
+            PairGain& p = pairs[j][k];
+            p = {a, step, PairMode::Skip};
             if (std::fabs(step) > 1.1920929e-7f) {
-                int32_t ramped = std::min(L, n);
-                for (int32_t t = 0; t < ramped; ++t)
-                    dest[int64_t(first + t) * dc + k] +=
-                        (a + float(t) * step) * scratch[int64_t(t) * c + j];
+                p.mode = PairMode::Ramp;
+                anyRamp = true;
                 start[k] = ramped == L ? end[k] : a + float(ramped) * step;
             } else if (std::fabs(a) > 0.001f) {
+                p.mode = PairMode::Flat;
+            }
+        }
+    }
+    dest += int64_t(first) * dc;
+    if (!anyRamp && dc == 2 && MixStereoFlat(c, pairs, scratch, dest, n)) return;
+    for (int32_t j = 0; j < c; ++j) {
+        for (int32_t k = 0; k < dc; ++k) {
+            const PairGain& p = pairs[j][k];
+            if (p.mode == PairMode::Ramp) {
+                for (int32_t t = 0; t < ramped; ++t)
+                    dest[int64_t(t) * dc + k] +=
+                        (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
+            } else if (p.mode == PairMode::Flat) {
                 for (int32_t t = 0; t < n; ++t)
-                    dest[int64_t(first + t) * dc + k] += a * scratch[int64_t(t) * c + j];
+                    dest[int64_t(t) * dc + k] += p.a * scratch[int64_t(t) * c + j];
             }
         }
     }

@@ -115,6 +115,54 @@ TEST_F(Mix, ResamplingInterpolatesBetweenNeighbours) {
     EXPECT_EQ(Source(s)->fraction, frac);
 }
 
+TEST_F(Mix, EveryLayoutInterpolatesEachChannelWithItsOwnNeighbours) {
+    // 30000 Hz into 48000 Hz: a step of 10240 sixteen-thousandths, so the weights cycle through
+    // 0, 5/8, 1/4, 7/8, 1/2, 1/8, 3/4, 3/8 and every block of frames mixes differently.
+    constexpr int kFrames = 37;
+    std::vector<uint8_t> u8(2 * 40);
+    std::vector<int16_t> s16(2 * 40);
+    std::vector<float> f32(2 * 40);
+    for (size_t i = 0; i < u8.size(); ++i) {
+        u8[i] = uint8_t((i * 53 + 7) % 256);
+        s16[i] = int16_t(int(i * 2711 % 60001) - 30000);
+        f32[i] = std::sin(float(i) * 0.7f);
+    }
+    struct Case {
+        int32_t format;
+        const void* data;
+        int32_t channels;
+        int32_t bytes;
+    };
+    const Case cases[] = {
+        {AL_FORMAT_MONO8, u8.data(), 1, 1},         {AL_FORMAT_STEREO8, u8.data(), 2, 1},
+        {AL_FORMAT_MONO16, s16.data(), 1, 2},       {AL_FORMAT_STEREO16, s16.data(), 2, 2},
+        {AL_FORMAT_MONO_FLOAT32, f32.data(), 1, 4}, {AL_FORMAT_STEREO_FLOAT32, f32.data(), 2, 4},
+    };
+    auto sample = [](const Case& c, size_t i) {
+        if (c.bytes == 1) return (float(static_cast<const uint8_t*>(c.data)[i]) - 128.0f) / 128.0f;
+        if (c.bytes == 2) return float(static_cast<const int16_t*>(c.data)[i]) / 32768.0f;
+        return static_cast<const float*>(c.data)[i];
+    };
+    for (const Case& c : cases) {
+        uint32_t s = Play(c.format, c.data, 40 * c.channels * c.bytes, 30000);
+        auto out = Pass(kFrames);
+        uint32_t pos = 0, frac = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            float w = float(frac) / 16384.0f;
+            for (int ch = 0; ch < 2; ++ch) {
+                int j = c.channels == 2 ? ch : 0;
+                float expected = sample(c, pos * c.channels + j) * (1.0f - w) +
+                                 sample(c, (pos + 1) * c.channels + j) * w;
+                ASSERT_EQ(out[2 * k + ch], expected) << c.format << " frame " << k << " " << ch;
+            }
+            frac += 10240;
+            pos += frac >> 14;
+            frac &= 0x3FFF;
+        }
+        vvalSourceStop(s);
+    }
+}
+
 TEST_F(Mix, EightBitAndStereoSamples) {
     const uint8_t mono8[] = {128, 255, 0, 64, 192, 128};
     Play(AL_FORMAT_MONO8, mono8, 6, 48000);
