@@ -300,6 +300,12 @@ class CSprite {
     bool PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad& world,
                                 const TileQuad& source, float x1, float y1, float x2,
                                 float y2) const;
+    // This sprite placed at (x, y) against one tile of `tileset`, whose frame-0 mask is
+    // `tileMask` (null: solid).
+    bool PreciseCollideSpriteTile(int32_t frame, const float box[4], float x, float y,
+                                  float xscale, float yscale, float angle, const TileQuad& world,
+                                  const TileQuad& source, const SpriteMask* tileMask,
+                                  const CSprite* tileset) const;
 
   private:
     // Whether the world point's source point lies in the source range (edges inclusive) and is

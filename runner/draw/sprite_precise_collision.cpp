@@ -446,3 +446,46 @@ bool CSprite::PreciseCollideTileLine(const SpriteMask* tileMask, const TileQuad&
         if (TileSourceSolid(tileMask, world, source, X, float(j))) return true;
     return false;
 }
+
+bool CSprite::PreciseCollideSpriteTile(int32_t frame, const float box[4], float x, float y,
+                                       float xscale, float yscale, float angle,
+                                       const TileQuad& world, const TileQuad& source,
+                                       const SpriteMask* tileMask, const CSprite* tileset) const {
+    float wl = bboxLeft, wr = bboxRight + 1.0f, wt = bboxTop, wb = bboxBottom + 1.0f;
+    if (collisionKind == SPRITE_COLLISION_PRECISE) {
+        wl = std::max(wl, 0.0f), wr = std::min(wr, float(width));
+        wt = std::max(wt, 0.0f), wb = std::min(wb, float(height));
+    }
+    const SpriteMask mask = GetFrameMask(frame);
+    const TileMap m(world, source);
+    // The source point of a sample in the half-open source range, on a solid tile pixel.
+    auto tileHit = [&](float X, float Y) {
+        float sx, sy;
+        m.Map(X, Y, &sx, &sy);
+        if (!(m.sx0 <= sx && sx < m.sx1 && m.sy0 <= sy && sy < m.sy1)) return false;
+        return !tileMask || tileset->TestMaskPoint(TruncInt(sx), TruncInt(sy), *tileMask);
+    };
+    const CentreRange cols = CentresOf(std::max(box[0], world.x[0]), std::min(box[2], world.x[1]));
+    const CentreRange rows = CentresOf(std::max(box[1], world.y[0]), std::min(box[3], world.y[3]));
+    const bool rotated = RotatedBySpan(angle);
+    const Turn t = TurnOf(angle);
+    for (int64_t i = cols.first; double(i) + 0.5 < double(cols.ceil); ++i) {
+        const float X = float(i) + 0.5f;
+        if (!rotated) {
+            const float u = (X - x) / xscale + float(xOrigin);
+            if (!(wl <= u && u < wr)) continue;
+        }
+        for (int64_t j = rows.first; double(j) + 0.5 < double(rows.ceil); ++j) {
+            const float Y = float(j) + 0.5f;
+            float u, v;
+            WorldToImage(X, Y, x, y, xscale, yscale, rotated, t.s, t.c, &u, &v);
+            if (rotated || mask.bits) {
+                if (!(wl <= u && u < wr && wt <= v && v < wb)) continue;
+                if (mask.bits && !TestMaskPoint(TruncInt(u), TruncInt(v), mask)) continue;
+            }
+            if (!rotated && !tileMask) return true;
+            if (tileHit(X, Y)) return true;
+        }
+    }
+    return false;
+}

@@ -1,21 +1,26 @@
-// draw_sprite of a 32x32 sprite read from a data file, called through the built-in table as a
-// compiled Draw event calls it, N times per frame at 1280x720 (SDL's offscreen driver, Mesa's
-// llvmpipe where there is no GPU), beside the peer engine drawing the same sprites in the same
-// run: milliseconds per frame and the ratio of sprites per frame.
+// draw_sprite of a 32x32 sprite from the compiled Draw events of a writer-built game: rooms of
+// 1,000, 10,000 and 50,000 instances at fixed random places, each drawing the sprite at its
+// position, run through the whole frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe
+// where there is no GPU), beside the peer engine drawing the same sprites in the same run:
+// milliseconds per frame and the ratio of sprites per frame.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
+#include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
-#include "runner/core/rvalue.h"
+#include "runner/core/memory_manager.h"
 #include "runner/core/timing.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/gfx/display_device.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/texture_load_manager.h"
+#include "runner/gfx/texture_readback.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame.h"
 #include "runner/run/frame_tick.h"
+#include "runner/run/game_flow.h"
+#include "runner/run/object_lists.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/run_state.h"
+#include "tests/run/e2e_game_code.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -32,58 +37,136 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
+constexpr int32_t kCounts[] = {1000, 10000, 50000};
+constexpr const char* kDrawCodeName = "lfc_Object_obj_sprite_Draw_0";
 constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
-// A data file with one 32x32 sprite whose frame is the whole texture `id`.
-std::vector<uint8_t> SpriteFile(int32_t id) {
-    datafile::DataFileWriter file;
-    datafile::PageEntryRecord e;
-    e.width = e.targetWidth = e.frameWidth = 32;
-    e.height = e.targetHeight = e.frameHeight = 32;
-    e.page = int16_t(id); // no page chunk: the entry names the texture itself
-    datafile::SpriteRecord s;
-    s.name = "spr_bench";
-    s.width = s.height = 32;
-    s.bboxRight = s.bboxBottom = 31;
-    s.frames.push_back(int32_t(file.AddPageEntry(e)));
-    file.AddSprite(s);
-    return file.Build();
+NameRef v_x{"x", 0};
+NameRef v_y{"y", 0};
+NameRef f_drawSprite{"draw_sprite", 0};
+int64_t g_drawn = 0;
+// Per room, the centre of its first instance's sprite, on which the frame must not stay black.
+int32_t g_firstX[3], g_firstY[3];
+
+// The object's Draw event: draw_sprite(spr_bench, 0, x, y).
+void DrawAtPosition(VVObjectBase* self, VVObjectBase*) {
+    Game_Call(self, f_drawSprite, {0, 0, Game_Get(self, v_x), Game_Get(self, v_y)});
+    ++g_drawn;
 }
 
-struct Placed {
-    RValue args[4];
-    RValue* pointers[4];
-};
+CodeEntry g_codeEntries[] = {{kDrawCodeName, {.event = DrawAtPosition}, nullptr}};
+NameRef* g_variableRefs[] = {&v_x, &v_y, nullptr};
+NameRef* g_functionRefs[] = {&f_drawSprite, nullptr};
 
-void DrawFrame(int32_t drawSprite, std::vector<Placed>& sprites) {
-    GR_D3D_BeginFrame();
-    GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
-    RValue result{};
-    for (Placed& p : sprites) {
-        result.kind = VALUE_UNDEFINED;
-        Builtin_Call(nullptr, nullptr, &result, 4, drawSprite, p.pointers);
-    }
-    GR_D3D_EndFrame(true);
+int32_t Fill(CodeLinkRecord* record) {
+    record->variableRefs = g_variableRefs;
+    record->functionRefs = g_functionRefs;
+    record->codeEntries = g_codeEntries;
+    record->codeEntryCount = 1;
+    return 0;
 }
 
-double RunnerMsPerFrame(int32_t drawSprite, int32_t count) {
+// Sprite 0 on a 32x32 page, object 0 drawing it from its Draw event, and one room per count
+// with that many instances on one instance layer.
+std::vector<uint8_t> BenchGame() {
+    datafile::DataFileWriter w;
+    w.Header().windowWidth = kWidth;
+    w.Header().windowHeight = kHeight;
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, 32u, 32u, 0u})
+        word(v);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            word(0xFF800000 | (y * 8) << 8 | x * 8);
+    datafile::TexturePageRecord page;
+    page.width = page.height = 32;
+    page.image = image;
+    w.AddTexturePage(page);
+    datafile::PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 32;
+    entry.height = entry.targetHeight = entry.frameHeight = 32;
+    datafile::SpriteRecord sprite;
+    sprite.name = "spr_bench";
+    sprite.width = sprite.height = 32;
+    sprite.bboxRight = sprite.bboxBottom = 31;
+    sprite.collisionKind = 0;
+    sprite.frames.push_back(int32_t(w.AddPageEntry(entry)));
+    w.AddSprite(sprite);
+    datafile::CodeEntry code;
+    code.name = kDrawCodeName;
+    datafile::ObjectRecord object;
+    object.name = "obj_sprite";
+    object.events = {{8, 0, int32_t(w.AddCode(code))}};
+    w.AddObject(object);
+
     std::mt19937 random(1);
-    std::vector<Placed> sprites(static_cast<size_t>(count));
-    for (Placed& p : sprites) {
-        const double values[4] = {0, 0, double(random() % 1249), double(random() % 689)};
-        for (int k = 0; k < 4; ++k) {
-            p.args[k] = RValue{};
-            p.args[k].val = values[k];
-            p.args[k].kind = VALUE_REAL;
-            p.pointers[k] = &p.args[k];
+    int32_t id = 100001;
+    for (int32_t count : kCounts) {
+        const size_t r = w.Header().roomOrder.size();
+        datafile::RoomRecord room;
+        room.name = "rm_" + std::to_string(count);
+        room.width = kWidth;
+        room.height = kHeight;
+        room.colour = 0;
+        datafile::RoomLayer layer;
+        layer.name = "Instances";
+        layer.id = 1;
+        for (int32_t k = 0; k < count; ++k, ++id) {
+            datafile::RoomInstance i;
+            i.x = int32_t(random() % 1249);
+            i.y = int32_t(random() % 689);
+            i.id = id;
+            if (k == 0) g_firstX[r] = i.x + 16, g_firstY[r] = i.y + 16;
+            room.instances.push_back(i);
+            layer.instances.push_back(id);
         }
+        room.layers = {layer};
+        w.Header().roomOrder.push_back(w.AddRoom(room));
     }
+    w.Header().lastObjectId = uint32_t(id);
+    return w.Build();
+}
+
+// One frame as the frame tick runs it, without its pacing; with `room` at 0 or above, whether
+// the room's first sprite reached the frame.
+bool Frame(int32_t room = -1) {
+    GR_D3D_BeginFrame();
+    Run_Frame();
+    bool drawn = true;
+    if (room >= 0) {
+        uint32_t format = 0;
+        uint8_t* pixel = GR_ReadRenderTargetPixels(g_firstX[room], g_firstY[room], 1, 1, &format);
+        drawn = pixel && (pixel[0] | pixel[1] | pixel[2]) != 0;
+        MemoryManager::Free(pixel);
+    }
+    GR_D3D_EndFrame(PendingRoom < 0);
+    Run_HandleRoomChange();
+    return drawn;
+}
+
+double RunnerMsPerFrame(int32_t room, int32_t count) {
+    if (room > 0) Run_SwitchRoom(room);
     for (int32_t i = 0; i < kWarmUpFrames; ++i)
-        DrawFrame(drawSprite, sprites);
+        Frame();
+    if (!Frame(room)) {
+        std::fprintf(stderr, "the sprites did not reach the frame\n");
+        return 0;
+    }
+    g_drawn = 0;
     const int64_t start = Timing_Time();
     for (int32_t i = 0; i < kFrames; ++i)
-        DrawFrame(drawSprite, sprites);
-    return double(Timing_Time() - start) / 1000.0 / kFrames;
+        Frame();
+    const double ms = double(Timing_Time() - start) / 1000.0 / kFrames;
+    if (g_drawn != int64_t(count) * kFrames) {
+        std::fprintf(stderr, "%lld Draw events ran, not %lld\n", (long long)g_drawn,
+                     (long long)count * kFrames);
+        return 0;
+    }
+    return ms;
 }
 
 double PeerMsPerFrame(int32_t count) {
@@ -128,29 +211,24 @@ int main() {
         return 1;
     }
     GR_SetVSync(false);
-    std::vector<uint32_t> pixels(32 * 32);
-    for (uint32_t y = 0; y < 32; ++y)
-        for (uint32_t x = 0; x < 32; ++x)
-            pixels[y * 32 + x] = 0xFF800000 | (y * 8) << 8 | x * 8;
-    const int32_t id =
-        GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
-    if (!TestGame_Load(SpriteFile(id), TestGame_FillWithoutCode)) {
-        std::fprintf(stderr, "the sprite did not load\n");
+    TextureLoadManager_Create();
+    g_TextureLoadManager->async = 0;
+    Variable_BuiltIn_Init();
+    if (!TestGame_Load(BenchGame(), Fill)) {
+        std::fprintf(stderr, "the game did not load\n");
         return 1;
     }
-    int32_t drawSprite = -1;
-    Function_Find("draw_sprite", &drawSprite);
+    ObjectLists_Build(0);
+    Room_Start(0, false);
 
     std::printf("%8s %14s %14s %8s\n", "sprites", "runner ms", "peer ms", "ratio");
-    for (int32_t count : {1000, 10000, 50000}) {
-        const double ours = RunnerMsPerFrame(drawSprite, count);
+    for (int32_t room = 0; room < 3; ++room) {
+        const int32_t count = kCounts[room];
+        const double ours = RunnerMsPerFrame(room, count);
         const double peer = PeerMsPerFrame(count);
-        std::printf("%8d %14.2f %14.2f %8.2f\n", count, ours, peer, peer > 0 ? peer / ours : 0.0);
+        std::printf("%8d %14.2f %14.2f %8.2f\n", count, ours, peer,
+                    peer > 0 && ours > 0 ? peer / ours : 0.0);
         std::fflush(stdout);
     }
-    GR_Texture_FreeAll();
-    GR_Shutdown();
-    OsWindow_Destroy(window);
-    OsWindow_Shutdown();
     return 0;
 }

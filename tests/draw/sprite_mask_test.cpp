@@ -1,6 +1,10 @@
 // Masks: the record's layout, the pixel look-up, the shaped builds by alpha, ellipse and diamond
 // against shapes computed here, masks that outlive a change of the box, and the tile tests.
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "runner/draw/sprite.h"
 #include "tests/draw/sprite_game.h"
@@ -173,9 +177,12 @@ class TileCollisions : public SpriteMasks {
                                               "....##..", "....##..", "........", "........"},
                                              0, 0, 7, 7)};
         file.AddSprite(r);
+        AddSprites();
         ASSERT_TRUE(Load());
         tileset = Sprite_Get(0);
     }
+    // Further sprites, written after the tileset.
+    virtual void AddSprites() {}
     // The solid bit of the tile's pixel under a world point, by the tile's 7/8 scale and mirror.
     bool Solid(float X, float Y, bool mirror) const {
         if (X < 16 || X > 24 || Y < 24 || Y > 32) return false;
@@ -228,6 +235,140 @@ TEST_F(TileCollisions, RectanglesEllipsesAndLinesAgreeWithTheTilePixels) {
     // Without a tile mask every source point inside the range is solid.
     EXPECT_TRUE(tileset->PreciseCollideTileRect(nullptr, world, plain, 0, 0, 17, 25));
     EXPECT_FALSE(tileset->PreciseCollideTileRect(nullptr, world, plain, 0, 0, 15, 23));
+}
+
+} // namespace
+
+namespace {
+
+// A placed sprite against the tile: a brute force over the pixel centres of the instance's box
+// and the tile, each taken back into the sprite in double precision and into the tileset image.
+// A 9 x 7 precise sprite with a part box, and a box-only sprite of the same shape.
+class SpriteTileCollisions : public TileCollisions {
+  protected:
+    const std::vector<std::string> rows{".#.##.#..", "###..#.#.", ".##.#####", "#...#..#.",
+                                        "##.###.##", ".#.#..##.", "#..##.#.#"};
+    static constexpr int32_t kLeft = 1, kTop = 0, kRight = 7, kBottom = 5, kOx = 4, kOy = 3;
+
+    void AddSprites() override {
+        for (int32_t kind : {1, 0}) {
+            datafile::SpriteRecord r = SpriteGame_Bitmap(file, "spr" + std::to_string(kind), 9, 7);
+            r.xOrigin = kOx, r.yOrigin = kOy;
+            r.bboxLeft = kLeft, r.bboxTop = kTop, r.bboxRight = kRight, r.bboxBottom = kBottom;
+            r.collisionKind = kind;
+            if (kind == 1) r.masks = {datafile::Sprite_PackMask(rows, kLeft, kTop, kRight, kBottom)};
+            file.AddSprite(r);
+        }
+    }
+    struct Placement {
+        double x, y, sx, sy, angle;
+    };
+    // The image point of a world point.
+    static void ToImage(const Placement& p, double X, double Y, double* u, double* v) {
+        const double a = -p.angle * M_PI / 180.0;
+        const double dx = X - p.x, dy = Y - p.y;
+        *u = (dx * std::cos(a) + dy * std::sin(a)) / p.sx + kOx;
+        *v = (dy * std::cos(a) - dx * std::sin(a)) / p.sy + kOy;
+    }
+    // The world box of the sprite's box as placed.
+    static void WorldBox(const Placement& p, float box[4]) {
+        const double a = -p.angle * M_PI / 180.0;
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (double u : {double(kLeft), double(kRight + 1)})
+            for (double v : {double(kTop), double(kBottom + 1)}) {
+                const double du = (u - kOx) * p.sx, dv = (v - kOy) * p.sy;
+                const double X = p.x + du * std::cos(a) - dv * std::sin(a);
+                const double Y = p.y + du * std::sin(a) + dv * std::cos(a);
+                l = std::min(l, X), t = std::min(t, Y), r = std::max(r, X), b = std::max(b, Y);
+            }
+        box[0] = float(l), box[1] = float(t), box[2] = float(r), box[3] = float(b);
+    }
+    // Whether the sprite accepts the image point: inside its window and, when masked, solid.
+    bool Accepts(bool masked, double u, double v) const {
+        if (!(u >= kLeft && u < kRight + 1 && v >= kTop && v < kBottom + 1)) return false;
+        return !masked || rows[size_t(v)][size_t(u)] == '#';
+    }
+    // The brute force; `slack` > 0 takes any image point within it, < 0 needs all of them.
+    bool Oracle(bool masked, const Placement& p, const float box[4], bool tileMask, bool mirror,
+                double slack) const {
+        const bool rotated = p.angle != 0;
+        for (double X = std::floor(std::max(double(box[0]), 16.0)) + 0.5;
+             X < std::ceil(std::min(double(box[2]), 24.0)); X += 1)
+            for (double Y = std::floor(std::max(double(box[1]), 24.0)) + 0.5;
+                 Y < std::ceil(std::min(double(box[3]), 32.0)); Y += 1) {
+                double u, v;
+                ToImage(p, X, Y, &u, &v);
+                bool sprite;
+                if (!rotated && !masked) {
+                    sprite = u >= kLeft && u < kRight + 1;
+                } else {
+                    const double e = std::fabs(slack);
+                    bool any = false, all = true;
+                    for (double du : {-e, e})
+                        for (double dv : {-e, e}) {
+                            const bool hit = Accepts(masked, u + du, v + dv);
+                            any = any || hit;
+                            all = all && hit;
+                        }
+                    sprite = slack >= 0 ? any : all;
+                }
+                if (sprite && (!tileMask || Solid(float(X), float(Y), mirror))) return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(SpriteTileCollisions, PlacedSpritesAgreeWithTheBruteForce) {
+    const CSprite* spr[2] = {Sprite_Get(1), Sprite_Get(2)};
+    const SpriteMask tiles = tileset->GetFrameMask(0);
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const double scales[] = {1, 2, 0.5, -1, -2, 4};
+    int hits = 0, misses = 0;
+    for (bool rotated : {false, true})
+        for (int n = 0; n < 600; ++n) {
+            const bool masked = n % 2 == 0, mirror = n % 3 == 0, tileMask = n % 5 != 0;
+            const Placement p{12 + pick(0, 64) / 4.0, 20 + pick(0, 64) / 4.0, scales[pick(0, 5)],
+                              scales[pick(0, 5)], rotated ? pick(1, 3599) / 10.0 : 0.0};
+            float box[4];
+            WorldBox(p, box);
+            const bool got = spr[masked ? 0 : 1]->PreciseCollideSpriteTile(
+                0, box, float(p.x), float(p.y), float(p.sx), float(p.sy), float(p.angle), world,
+                mirror ? mirrored : plain, tileMask ? &tiles : nullptr, tileset);
+            SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y << " scale " << p.sx
+                                            << "," << p.sy << " angle " << p.angle
+                                            << (masked ? " masked" : " box") << (mirror ? " mirrored" : "")
+                                            << (tileMask ? "" : " no tile mask"));
+            if (!rotated) {
+                EXPECT_EQ(got, Oracle(masked, p, box, tileMask, mirror, 0));
+            } else {
+                // Only samples within a hair of a pixel edge may go either way.
+                EXPECT_TRUE(got || !Oracle(masked, p, box, tileMask, mirror, -1e-3));
+                EXPECT_TRUE(!got || Oracle(masked, p, box, tileMask, mirror, 1e-3));
+            }
+            (got ? hits : misses)++;
+        }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+}
+
+TEST_F(SpriteTileCollisions, EdgesOfTheWindowsAndRanges) {
+    const CSprite* s = Sprite_Get(2);
+    // Unrotated at unit scale with the origin at (20, 28): columns 17 to 23 of the world.
+    const float box[4] = {17, 25, 24, 31};
+    // No tile mask: the first sample in the sprite's window hits, whatever the source range.
+    EXPECT_TRUE(s->PreciseCollideSpriteTile(0, box, 20, 28, 1, 1, 0, world, plain, nullptr,
+                                            tileset));
+    // A box that reaches only the tile's right edge leaves no sample.
+    const float edge[4] = {24, 25, 30, 31};
+    EXPECT_FALSE(s->PreciseCollideSpriteTile(0, edge, 27, 28, 1, 1, 0, world, plain, nullptr,
+                                             tileset));
+    // A zero-size source quad gives an empty half-open range, so a turned sprite never hits.
+    const TileQuad point{{3, 3, 3, 3}, {3, 3, 3, 3}};
+    EXPECT_FALSE(s->PreciseCollideSpriteTile(0, box, 20, 28, 1, 1, 90, world, point, nullptr,
+                                             tileset));
+    EXPECT_TRUE(s->PreciseCollideSpriteTile(0, box, 20, 28, 1, 1, 90, world, plain, nullptr,
+                                            tileset));
 }
 
 } // namespace
