@@ -268,7 +268,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         RValue_Free(&l);
         RValue_Free(&r);
         if (thrown) {
-            if (!g_VMException.inFlight) VM_EndRun(ctx);
+            if (!g_VMException.inFlight) VM_StopRun(ctx);
             return end;
         }
     } else {

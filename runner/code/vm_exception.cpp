@@ -175,12 +175,22 @@ void Exception_Unwind() {
     if (found) {
         for (VMContext* ctx = g_VMCurrentContext; ctx != found; ctx = ctx->outer)
             while (ctx->callDepth > 0) VM_PopFrame(ctx);
-        while (found->frame->tries != record && found->callDepth > 0) VM_PopFrame(found);
+        // The failing step's own items go when it has returned; the frames between it and the
+        // try give back what they pushed after the try began.
+        uint8_t* resumeStack = found->StackTop() - record->stackPosition;
+        found->failedUnit = found->buffer;
+        found->failedAt = found->currentInstruction;
+        found->failedBase = found->StackBase();
+        while (found->frame->tries != record && found->callDepth > 0) {
+            VM_PopFrame(found);
+            VM_ReleaseOperands(found->buffer, VM_InstructionBefore(found, found->pc),
+                               found->StackBase(), found->stack, resumeStack);
+        }
         g_VMException.inFlight = true;
         VM_Jump(found, target);
         found->currentInstruction = target;
         g_VMException.catching = found;
-        g_VMException.resumeStack = found->StackTop() - record->stackPosition;
+        g_VMException.resumeStack = resumeStack;
         g_VMException.resumeArgc = record->argc;
         g_VMException.resumeArgs = reinterpret_cast<RValue*>(found->StackTop() - record->argsPosition);
         g_VMException.resumeOwnerDepth = record->ownerDepth;
