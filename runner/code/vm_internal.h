@@ -152,6 +152,8 @@ uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 // A handler for an arithmetic instruction of fixed number types (.d, .i, .v) with no general
 // path, or null.
 VMOpHandler VM_TypedArithmetic(uint32_t word);
+// The prepared handler of a numeric comparison (set) for its kind and operand types, or null.
+VMOpHandler VM_TypedComparison(uint32_t word);
 // Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
 // run did not stop it, so the run stops here.
 uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);
