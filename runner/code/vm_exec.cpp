@@ -94,12 +94,17 @@ void ReleaseStack(VMContext* ctx) {
 }
 
 // Continues in the catching context at the target the unwinder set.
+// What the step an exception left from holds once it has returned, from `sp` up to `high`.
+void ReleaseFailedStep(VMContext* ctx, const uint8_t* sp, const uint8_t* high) {
+    if (ctx->failedUnit)
+        VM_ReleaseOperands(ctx->failedUnit, ctx->failedAt, ctx->failedBase, sp, high);
+    ctx->failedUnit = nullptr;
+}
+
 uint8_t* Resume(VMContext* ctx, uint8_t* failedSp) {
     VMExceptionState& e = g_VMException;
     // What the failing step left above the try's stack position is dropped.
-    if (ctx->failedUnit)
-        VM_ReleaseOperands(ctx->failedUnit, ctx->failedAt, ctx->failedBase, failedSp, e.resumeStack);
-    ctx->failedUnit = nullptr;
+    ReleaseFailedStep(ctx, failedSp, e.resumeStack);
     uint8_t* sp = e.resumeStack - 16;
     VM_DropWalks(ctx, int32_t(ctx->StackTop() - e.resumeStack));
     RValue_CopyInto(VM_Value(sp), &e.pending);
@@ -143,7 +148,10 @@ template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
                 sp = handler(word, sp, at + 4, ctx);
                 handler = ctx->handlers[ctx->instructionIndex++];
                 if (g_VMException.inFlight) {
-                    if (g_VMException.catching != ctx) return sp;
+                    if (g_VMException.catching != ctx) {
+                        ReleaseFailedStep(ctx, sp, ctx->StackTop());
+                        return sp;
+                    }
                     sp = Resume(ctx, sp);
                     resumed = true;
                     break;
@@ -179,7 +187,11 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
             g_VMCurrentContext = ctx;
             VM_Throw(&thrown.value);
         }
-        if (!g_VMException.inFlight || g_VMException.catching != ctx) return sp;
+        if (!g_VMException.inFlight) return sp;
+        if (g_VMException.catching != ctx) {
+            ReleaseFailedStep(ctx, ctx->thrownSp, ctx->StackTop());
+            return sp;
+        }
         sp = Resume(ctx, ctx->thrownSp);
     }
 }

@@ -517,6 +517,11 @@ TEST_F(InterpreterTest, ACaughtExceptionReleasesTheValuesAboveTheTry) {
          " call.i inner 1\n ret.v\n"
          ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
          " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
+        // a script run by a built-in, in a run of its own, fails under the caller's try
+        {" push.v global.keep\n push.v global.keep\n push.i 100000\n conv.i.v\n"
+         " call.i script_execute 2\n popz.v\n popz.v\n exit.i\n",
+         ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
+         " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.body);
