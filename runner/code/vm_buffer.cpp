@@ -50,6 +50,7 @@ VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
     const uint32_t slot = VM_Opcode(word) & 0x1F;
     if (VM_Opcode(word) == kBreakByte) return g_VMOperations[31];
     if (VMOpHandler typed = VM_TypedArithmetic(word)) return typed;
+    if (VMOpHandler typed = VM_TypedComparison(word)) return typed;
     if (slot == kConvSlot && VM_Mode(word) == 0 && ((word >> 16) & 0xFF) == kConvIntToVar)
         return VM_ConvIntToVar;
     if (slot == kCallImmediate && (word & VM_OPERAND_FOLLOWS) && VM_Type1(word) == VM_INT) {

@@ -4,6 +4,7 @@
 #include "runner/code/script_compare.h"
 #include "runner/code/script_convert.h"
 #include "runner/code/script_object.h"
+#include "runner/code/vm_debug.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/counted_string.h"
@@ -268,7 +269,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         RValue_Free(&l);
         RValue_Free(&r);
         if (thrown) {
-            if (!g_VMException.inFlight) VM_EndRun(ctx);
+            if (!g_VMException.inFlight) VM_StopRun(ctx);
             return end;
         }
     } else {
@@ -285,4 +286,59 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     }
     VM_Write<int32_t>(end - 4, answer ? 1 : 0);
     return end - 4;
+}
+
+namespace {
+
+// A comparison prepared for its kind and operand types: numbers are decided without decoding the
+// word, and a conditional branch right after it runs as part of the same step; anything else goes
+// to the general path.
+template <uint32_t kind, uint32_t tr, uint32_t tl>
+uint8_t* TypedSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr uint32_t rs = tr == VM_INT ? 4 : tr == VM_DOUBLE ? 8 : 16;
+    constexpr uint32_t ls = tl == VM_INT ? 4 : tl == VM_DOUBLE ? 8 : 16;
+    double a, b;
+    if (!(ctx->StackBase() - sp >= ptrdiff_t(rs + ls) && QuickNumber(tr, sp, &b) &&
+          QuickNumber(tl, sp + rs, &a) && !std::isnan(a - b)))
+        return DoSet(word, sp, operand, ctx);
+    uint8_t* top = sp + rs + ls - 4;
+    VM_Write<int32_t>(top, FromDifference(kind, a - b) ? 1 : 0);
+    const VMOpHandler next = ctx->handlers[ctx->instructionIndex];
+    if (next != VM_DoBranchFalse && next != VM_DoBranchTrue) return top;
+    const uint8_t* at = ctx->codeBytes + ctx->pc;
+    const uint32_t branch = VM_Read<uint32_t>(at);
+    if (branch == VM_BREAKPOINT_WORD) return top;
+    ctx->currentInstruction = ctx->pc;
+    ctx->pc += 4 + ((branch & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(branch)) : 0);
+    ++ctx->instructionIndex;
+    return next(branch, top, at + 4, ctx);
+}
+
+template <uint32_t kind> VMOpHandler TypedSetFor(uint32_t tr, uint32_t tl) {
+    constexpr uint32_t D = VM_DOUBLE, I = VM_INT, V = VM_VARIABLE;
+    if (tr == D && tl == D) return TypedSet<kind, D, D>;
+    if (tr == D && tl == I) return TypedSet<kind, D, I>;
+    if (tr == D && tl == V) return TypedSet<kind, D, V>;
+    if (tr == I && tl == D) return TypedSet<kind, I, D>;
+    if (tr == I && tl == V) return TypedSet<kind, I, V>;
+    if (tr == V && tl == D) return TypedSet<kind, V, D>;
+    if (tr == V && tl == I) return TypedSet<kind, V, I>;
+    if (tr == V && tl == V) return TypedSet<kind, V, V>;
+    return nullptr;
+}
+
+} // namespace
+
+VMOpHandler VM_TypedComparison(uint32_t word) {
+    if ((VM_Opcode(word) & 0x1F) != 21) return nullptr;
+    const uint32_t tr = VM_Type1(word), tl = VM_Type2(word);
+    switch (VM_Mode(word)) {
+    case 1: return TypedSetFor<1>(tr, tl);
+    case 2: return TypedSetFor<2>(tr, tl);
+    case 3: return TypedSetFor<3>(tr, tl);
+    case 4: return TypedSetFor<4>(tr, tl);
+    case 5: return TypedSetFor<5>(tr, tl);
+    case 6: return TypedSetFor<6>(tr, tl);
+    default: return nullptr;
+    }
 }

@@ -106,6 +106,12 @@ struct VMContext {
     const int32_t* indexMap;
     // Set by ret of the outermost unit: a whole value lies on top for the result cell.
     bool returned;
+    // Where the step an exception left lay, for the release of its unit's stack at the catch.
+    const VMBuffer* failedUnit;
+    int32_t failedAt;
+    uint8_t* failedBase;
+    // Set by an error that stopped the run without a throw.
+    bool stopped;
     // The stack pointer of the step a script error left the loop from.
     uint8_t* thrownSp;
     // The bottom of the current unit's operand stack: its frame (values lie below it).

@@ -147,6 +147,23 @@ TryRecord* DecidingRecord(VMContext* ctx, int32_t* target, VMBuffer** unit = nul
     return nullptr;
 }
 
+namespace {
+
+// Notes the failing step and pops the context's frames down to the one holding `record` (all
+// of them for none), releasing the items each leaves below `high`.
+void PopToRecord(VMContext* ctx, const TryRecord* record, const uint8_t* high) {
+    ctx->failedUnit = ctx->buffer;
+    ctx->failedAt = ctx->currentInstruction;
+    ctx->failedBase = ctx->StackBase();
+    while ((!record || ctx->frame->tries != record) && ctx->callDepth > 0) {
+        VM_PopFrame(ctx);
+        VM_ReleaseOperands(ctx->buffer, VM_InstructionBefore(ctx, ctx->pc), ctx->StackBase(),
+                           ctx->stack, high);
+    }
+}
+
+} // namespace
+
 bool VM_HasTryHandler() {
     int32_t target = -1;
     for (VMContext* ctx = g_VMCurrentContext; ctx; ctx = ctx->outer)
@@ -173,14 +190,17 @@ void Exception_Unwind() {
             found = ctx;
     }
     if (found) {
+        // The failing step of each context gives back its items when it has returned; the
+        // frames left give back what they pushed after the try began, the contexts left all.
         for (VMContext* ctx = g_VMCurrentContext; ctx != found; ctx = ctx->outer)
-            while (ctx->callDepth > 0) VM_PopFrame(ctx);
-        while (found->frame->tries != record && found->callDepth > 0) VM_PopFrame(found);
+            PopToRecord(ctx, nullptr, ctx->StackTop());
+        uint8_t* resumeStack = found->StackTop() - record->stackPosition;
+        PopToRecord(found, record, resumeStack);
         g_VMException.inFlight = true;
         VM_Jump(found, target);
         found->currentInstruction = target;
         g_VMException.catching = found;
-        g_VMException.resumeStack = found->StackTop() - record->stackPosition;
+        g_VMException.resumeStack = resumeStack;
         g_VMException.resumeArgc = record->argc;
         g_VMException.resumeArgs = reinterpret_cast<RValue*>(found->StackTop() - record->argsPosition);
         g_VMException.resumeOwnerDepth = record->ownerDepth;

@@ -13,8 +13,10 @@
 #include "runner/core/gc_owner_stack.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_base.h"
+#include "runner/core/console.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/run/error_display.h"
+#include "runner/run/runner_settings.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -78,54 +80,31 @@ void ReleaseLocals(VMContext* ctx) {
     ctx->locals = nullptr;
 }
 
-// The instruction that ends right at pc: the call a caller's frame returns to.
-int32_t InstructionBefore(const VMContext* ctx, int32_t pc) {
-    for (int32_t at = pc - 4; at >= 0 && at >= pc - 12; at -= 4) {
-        if (ctx->indexMap[at / 4] < 0) continue;
-        const uint32_t word = VM_Read<uint32_t>(ctx->codeBytes + at);
-        const uint32_t size =
-            4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
-        if (at + int32_t(size) == pc) return at;
-    }
-    return -1;
-}
-
-// Releases the counted values of the running unit's operand stack that lie at or above `low`:
-// the items the stack held as the instruction at `at` began, from the frame down.
-void ReleaseOperands(const VMContext* ctx, int32_t at, const uint8_t* low) {
-    const VMStackShapes* shapes = ctx->buffer ? ctx->buffer->Shapes() : nullptr;
-    if (at < 0 || !shapes || !shapes->Reached(uint32_t(at) / 4)) return;
-    const uint8_t* types = shapes->types.data() + shapes->start[size_t(at) / 4];
-    uint8_t* p = ctx->StackBase();
-    for (int32_t i = 0; i < shapes->count[size_t(at) / 4]; ++i) {
-        p -= types[i] == VM_VARIABLE || types[i] > VM_IMMEDIATE ? 16 : VM_StackSize(types[i]);
-        if (p < low) return;
-        if (types[i] == VM_VARIABLE) {
-            RValue_Free(VM_Value(p));
-            VM_SetUndefined(p);
-        } else if (types[i] == VM_STRING) {
-            VM_ReleaseString(VM_Read<CountedString*>(p));
-            VM_Write<CountedString*>(p, nullptr);
-        }
-    }
-}
-
 // A script error ends the run: the values every unit of the context holds on its operand stack
 // are released and its frames popped, down to the entry unit.
 void ReleaseStack(VMContext* ctx) {
     const uint8_t* low = ctx->thrownSp;
     int32_t at = ctx->currentInstruction;
     for (;;) {
-        ReleaseOperands(ctx, at, low);
+        VM_ReleaseOperands(ctx->buffer, at, ctx->StackBase(), low, ctx->StackTop());
         if (ctx->callDepth <= 0) return;
         low = VM_PopFrame(ctx);
-        at = InstructionBefore(ctx, ctx->pc);
+        at = VM_InstructionBefore(ctx, ctx->pc);
     }
 }
 
 // Continues in the catching context at the target the unwinder set.
-uint8_t* Resume(VMContext* ctx) {
+// What the step an exception left from holds once it has returned, from `sp` up to `high`.
+void ReleaseFailedStep(VMContext* ctx, const uint8_t* sp, const uint8_t* high) {
+    if (ctx->failedUnit)
+        VM_ReleaseOperands(ctx->failedUnit, ctx->failedAt, ctx->failedBase, sp, high);
+    ctx->failedUnit = nullptr;
+}
+
+uint8_t* Resume(VMContext* ctx, uint8_t* failedSp) {
     VMExceptionState& e = g_VMException;
+    // What the failing step left above the try's stack position is dropped.
+    ReleaseFailedStep(ctx, failedSp, e.resumeStack);
     uint8_t* sp = e.resumeStack - 16;
     VM_DropWalks(ctx, int32_t(ctx->StackTop() - e.resumeStack));
     RValue_CopyInto(VM_Value(sp), &e.pending);
@@ -169,13 +148,22 @@ template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
                 sp = handler(word, sp, at + 4, ctx);
                 handler = ctx->handlers[ctx->instructionIndex++];
                 if (g_VMException.inFlight) {
-                    if (g_VMException.catching != ctx) return sp;
-                    sp = Resume(ctx);
+                    if (g_VMException.catching != ctx) {
+                        ReleaseFailedStep(ctx, sp, ctx->StackTop());
+                        return sp;
+                    }
+                    sp = Resume(ctx, sp);
                     resumed = true;
                     break;
                 }
             }
             if (resumed) continue;
+            if (ctx->stopped) {
+                ctx->stopped = false;
+                ctx->thrownSp = sp;
+                ReleaseStack(ctx);
+                return sp;
+            }
             if (ctx->callDepth <= 0) return sp;
             sp = VM_PopFrame(ctx) - 16;
             VM_SetReal(sp, 0);
@@ -199,12 +187,47 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
             g_VMCurrentContext = ctx;
             VM_Throw(&thrown.value);
         }
-        if (!g_VMException.inFlight || g_VMException.catching != ctx) return sp;
-        sp = Resume(ctx);
+        if (!g_VMException.inFlight) return sp;
+        if (g_VMException.catching != ctx) {
+            ReleaseFailedStep(ctx, ctx->thrownSp, ctx->StackTop());
+            return sp;
+        }
+        sp = Resume(ctx, ctx->thrownSp);
     }
 }
 
 } // namespace
+
+int32_t VM_InstructionBefore(const VMContext* ctx, int32_t pc) {
+    for (int32_t at = pc - 4; at >= 0 && at >= pc - 12; at -= 4) {
+        if (ctx->indexMap[at / 4] < 0) continue;
+        const uint32_t word = VM_Read<uint32_t>(ctx->codeBytes + at);
+        const uint32_t size =
+            4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+        if (at + int32_t(size) == pc) return at;
+    }
+    return -1;
+}
+
+void VM_ReleaseOperands(const VMBuffer* unit, int32_t at, uint8_t* base, const uint8_t* low,
+                        const uint8_t* high) {
+    const VMStackShapes* shapes = unit ? unit->Shapes() : nullptr;
+    if (at < 0 || !shapes || !shapes->Reached(uint32_t(at) / 4)) return;
+    const uint8_t* types = shapes->types.data() + shapes->start[size_t(at) / 4];
+    uint8_t* p = base;
+    for (int32_t i = 0; i < shapes->count[size_t(at) / 4]; ++i) {
+        p -= types[i] == VM_VARIABLE || types[i] > VM_IMMEDIATE ? 16 : VM_StackSize(types[i]);
+        if (p < low) return;
+        if (p >= high) continue;
+        if (types[i] == VM_VARIABLE) {
+            RValue_Free(VM_Value(p));
+            VM_SetUndefined(p);
+        } else if (types[i] == VM_STRING) {
+            VM_ReleaseString(VM_Read<CountedString*>(p));
+            VM_Write<CountedString*>(p, nullptr);
+        }
+    }
+}
 
 uint8_t* VM_Unreached(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d",
@@ -217,9 +240,15 @@ void VM_EndRun(VMContext* ctx) {
     ctx->instructionIndex = ctx->indexMap ? ctx->indexMap[ctx->codeSize / 4] : 0;
 }
 
+void VM_StopRun(VMContext* ctx) {
+    ctx->pc = ctx->codeSize;
+    ctx->instructionIndex = ctx->indexMap ? ctx->indexMap[ctx->codeSize / 4] : 0;
+    ctx->stopped = true;
+}
+
 void VM_ThrowReferenceError(VMContext* ctx, const char* text) {
     JS_ThrowReferenceError(text);
-    if (!g_VMException.inFlight) VM_EndRun(ctx);
+    if (!g_VMException.inFlight) VM_StopRun(ctx);
 }
 
 uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
@@ -233,7 +262,7 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
         Error_ReportScriptError(text, true, false);
     }
     // Swallowed, or shown without a throw: the run ends here.
-    VM_EndRun(ctx);
+    VM_StopRun(ctx);
     return sp;
 }
 
@@ -250,6 +279,7 @@ bool VM_Grow(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
 
 void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
                     int32_t argc, RValue* args) {
+    if (g_RunnerSettings.codeTrace) RunnerConsole->Output("script = %s\n", name ? name : "<unknown>");
     if (!buffer) return;
     if (argc < 0) argc = 0;
     if (!buffer->Prepare(entryOffset)) {

@@ -12,6 +12,7 @@
 #include "runner/code/vm_buffer.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
+#include "runner/core/console.h"
 #include "runner/core/gc_owner_stack.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_convert.h"
@@ -20,6 +21,7 @@
 #include "runner/code/script_ref_call.h"
 #include "runner/lib/method.h"
 #include "runner/run/message_pump.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 
 #include <cstdlib>
@@ -255,6 +257,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
         VM_SetUndefined(slot);
         return slot;
     }
+    if (g_RunnerSettings.codeTrace) RunnerConsole->Output("script call = %s\n", script->name);
     if (!buffer->Prepare(unit->entryOffset))
         return VM_RuntimeError(ctx, args, "%s cannot run: %s", script->name, buffer->Fault());
     const int32_t declared = buffer->ArgumentCount();

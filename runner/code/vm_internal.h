@@ -13,6 +13,7 @@
 #include "runner/core/rvalue.h"
 
 class CScript;
+class VMBuffer;
 struct CountedString;
 
 // The operation table, indexed by opcode & 0x1F.
@@ -24,6 +25,15 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Ends the context's run: pc at the end of code, no calls left.
 void VM_EndRun(VMContext* ctx);
+// Stops the context's run on an error: after the step the loop releases what every unit holds on
+// the stack and pops its frames.
+void VM_StopRun(VMContext* ctx);
+// Releases the counted values among the items the unit's stack held as the instruction at `at`
+// began, counted down from `base`, that lie in [low, high).
+void VM_ReleaseOperands(const VMBuffer* unit, int32_t at, uint8_t* base, const uint8_t* low,
+                        const uint8_t* high);
+// The instruction that ends right at pc: the call a caller's frame returns to; -1 when none.
+int32_t VM_InstructionBefore(const VMContext* ctx, int32_t pc);
 // Throws a ReferenceError from an operation; when no handler takes it the run ends, since the
 // operation left no value for the code that follows.
 void VM_ThrowReferenceError(VMContext* ctx, const char* text);
@@ -142,6 +152,8 @@ uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 // A handler for an arithmetic instruction of fixed number types (.d, .i, .v) with no general
 // path, or null.
 VMOpHandler VM_TypedArithmetic(uint32_t word);
+// The prepared handler of a numeric comparison (set) for its kind and operand types, or null.
+VMOpHandler VM_TypedComparison(uint32_t word);
 // Stands for an instruction no checked path reaches: a handler that ended a path by stopping the
 // run did not stop it, so the run stops here.
 uint8_t* VM_Unreached(uint32_t, uint8_t*, const uint8_t*, VMContext*);

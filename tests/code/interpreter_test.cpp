@@ -14,6 +14,7 @@
 #include "runner/run/event.h"
 #include "runner/run/load_error.h"
 #include "runner/run/object.h"
+#include "runner/run/runner_settings.h"
 #include "runner/run/timeline.h"
 #include "runner/run/timeline_table.h"
 #include "runner/run/script_table.h"
@@ -434,8 +435,21 @@ TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
     EXPECT_EQ(result.val, 6765.0);
 }
 
-// A run that stops on a script error gives back what every unit held on its operand stack: its
-// values, its strings and its arguments, in the failing unit and in the callers below it.
+TEST_F(InterpreterTest, TheCodeTraceNamesEachUnitEnteredAndEachScriptCalled) {
+    Load(".code two\n.script two\n  exit.i\n.code main\n  call.i two 0\n  call.i two 0\n"
+         "  ret.v\n");
+    ASSERT_EQ(RunRow(1), "");
+    EXPECT_EQ(console.text, "") << "off by default";
+    g_RunnerSettings.codeTrace = true;
+    const std::string error = RunRow(1);
+    g_RunnerSettings.codeTrace = false;
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(console.text, "script = main\nscript call = two\nscript call = two\n");
+}
+
+// A run that stops on a script error, shown or suppressed, gives back what every unit held on its
+// operand stack: its values, its strings and its arguments, in the failing unit and in the
+// callers below it.
 TEST_F(InterpreterTest, AScriptErrorReleasesTheValuesOnTheStack) {
     const Case cases[] = {
         // a variable that cannot be read, over a value and a string
@@ -467,6 +481,59 @@ TEST_F(InterpreterTest, AScriptErrorReleasesTheValuesOnTheStack) {
         ASSERT_EQ(keep.pRefString->count, 2);
         const std::string error = RunRow(0);
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(keep.pRefString->count, 2);
+        // Suppressed, the error ends the run all the same.
+        g_ErrorSwallow = true;
+        EXPECT_EQ(RunRow(0), "");
+        g_ErrorSwallow = false;
+        EXPECT_EQ(keep.pRefString->count, 2) << "run ended with errors suppressed";
+        RValue_Free(&keep);
+    }
+}
+
+// A caught exception drops what was pushed after the try began, in the failing unit and in the
+// frames between it and the try: each value is released once.
+TEST_F(InterpreterTest, ACaughtExceptionReleasesTheValuesAboveTheTry) {
+    const char* hook = ".code main\n push.v global.keep\n push.i -1\n conv.i.v\n push.i @caught\n"
+                       " conv.i.v\n call.i @@try_hook@@ 2\n popz.v\n push.v global.keep\n";
+    const char* handler = "caught:\n call.i @@try_unhook@@ 0\n popz.v\n call.i @@finish_catch@@ 0\n"
+                          " popz.v\n popz.v\n ret.v\n";
+    struct Program {
+        const char* body;    // after the try begins
+        const char* callees; // the scripts it calls
+    };
+    const Program programs[] = {
+        // a thrown value over values the throw does not take
+        {" push.v global.keep\n push.v global.keep\n push.s \"boom\"\n conv.s.v\n"
+         " call.i @@throw@@ 1\n popz.v\n popz.v\n popz.v\n exit.i\n",
+         ""},
+        // a variable that cannot be read, over a value and a string
+        {" push.s \"loose\"\n push.v self.missing\n popz.v\n conv.s.v\n popz.v\n popz.v\n exit.i\n",
+         ""},
+        // a script that fails two calls deep, each caller holding values below the call
+        {" push.v global.keep\n push.v global.keep\n call.i outer 1\n popz.v\n popz.v\n popz.v\n"
+         " exit.i\n",
+         ".code outer args=1\n.script outer\n push.v global.keep\n push.v arg.argument0\n"
+         " call.i inner 1\n ret.v\n"
+         ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
+         " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
+        // a script run by a built-in, in a run of its own, fails under the caller's try
+        {" push.v global.keep\n push.v global.keep\n push.i 100000\n conv.i.v\n"
+         " call.i script_execute 2\n popz.v\n popz.v\n exit.i\n",
+         ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
+         " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.body);
+        Load(std::string(hook) + p.body + handler + p.callees);
+        RValue keep{};
+        RValue_InitString(&keep, "kept");
+        ASSERT_TRUE(Variable_SetOnObject(g_GlobalObject, Variable_GetIdOrAdd("keep"),
+                                         ARRAY_INDEX_NONE, &keep));
+        ASSERT_EQ(RunRow(0), "");
+        EXPECT_EQ(keep.pRefString->count, 3) << "the value below the try is still there";
+        RValue_Free(&result);
+        result.kind = VALUE_UNDEFINED;
         EXPECT_EQ(keep.pRefString->count, 2);
         RValue_Free(&keep);
     }
