@@ -18,7 +18,9 @@
 #include "runner/run/runner_settings.h"
 #include "runner/run/wallpaper.h"
 #include "runner/run/wallpaper_link.h"
+#include "runner/run/wallpaper_occlusion.h"
 #include "tests/core/capture_console.h"
+#include "tests/platform/window_fake_backend.h"
 #include "tests/run/wallpaper_game.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
@@ -297,7 +299,8 @@ std::string Setting(const char* variable, const char* member) {
     std::string text = "none";
     if (row >= 0 && g_BuiltinVariables[row].getter(nullptr, -1, &value) &&
         value.Kind() == VALUE_OBJECT)
-        if (RValue* m = value.pObj->FindVarByName(member)) text = std::to_string(int(m->val));
+        if (RValue* m = value.pObj->FindVarByName(member); m && m->Kind() == VALUE_REAL)
+            text = std::to_string(int(m->val));
     RValue_Free(&value);
     return text;
 }
@@ -383,6 +386,35 @@ TEST_F(WallpaperGame, SettingsAndSubscriptionDataReachTheInstancesAfterTheyChang
     EXPECT_EQ(ScriptError_Of([] { Wallpaper_Process(); }),
               "Error in LiveWallpaper config update. Expected object as argument.");
     EXPECT_TRUE(g_eventLog.empty());
+}
+
+
+class WallpaperOcclusion : public WindowLayerTest {};
+
+// Ticks until the answer is `occluded`; the number of ticks taken, or -1 past 100.
+int32_t TicksUntil(const CWindow* window, bool occluded) {
+    for (int32_t n = 1; n <= 100; ++n)
+        if (Wallpaper_TickOccluded(window) == occluded) return n;
+    return -1;
+}
+
+TEST_F(WallpaperOcclusion, CoveredFramesStopWithinSixtyTicksAndResumeWithinTen) {
+    Wallpaper_ResetOcclusion();
+    CWindow* window = MakeWindow();
+    EXPECT_EQ(TicksUntil(window, true), -1); // nothing covers it
+    backend.desktopCovered = true;
+    const int32_t covered = TicksUntil(window, true);
+    EXPECT_GE(covered, 1);
+    EXPECT_LE(covered, 60);
+    backend.desktopCovered = false;
+    const int32_t shown = TicksUntil(window, false);
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, 10);
+    // Without a window the desktop cannot be asked: the wallpaper shows.
+    backend.desktopCovered = true;
+    Wallpaper_ResetOcclusion();
+    EXPECT_EQ(TicksUntil(nullptr, true), -1);
+    Wallpaper_ResetOcclusion();
 }
 
 } // namespace
