@@ -144,6 +144,10 @@ OsFullscreen OsWindow_GetFullscreen(const CWindow* window);
 // The index of the display the window is on.
 int32_t OsWindow_GetDisplayIndex(const CWindow* window);
 
+// Whether other windows cover all of the window's part of the desktop (a window drawn as the
+// desktop's wallpaper); false where the desktop cannot be asked.
+bool OsWindow_DesktopOccluded(const CWindow* window);
+
 // Keyboard focus. A backend that cannot move the focus grants it at once.
 void OsWindow_SetFocus(CWindow* window);
 bool OsWindow_HasFocus(const CWindow* window);

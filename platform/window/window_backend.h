@@ -96,6 +96,9 @@ class OsWindowBackend {
     virtual uint16_t LockState() { return 0; }
     // Sets the backend's record of the lock keys; the system's keyboard is left alone.
     virtual void SetLockState(uint16_t) {}
+    // Whether other windows cover all of the window's part of the desktop when it is drawn as
+    // the desktop's wallpaper; a backend that cannot tell answers no.
+    virtual bool DesktopOccluded(uint32_t) { return false; }
 };
 
 // Installs the backend the layer uses (null for none). The windows of the previous one are

@@ -278,6 +278,10 @@ int32_t OsWindow_GetDisplayIndex(const CWindow* window) {
     return OsWindow_IsAlive(window) ? g_backend.load()->DisplayIndex(window->id) : 0;
 }
 
+bool OsWindow_DesktopOccluded(const CWindow* window) {
+    return OsWindow_IsAlive(window) && g_backend.load()->DesktopOccluded(window->id);
+}
+
 void OsWindow_SetFocus(CWindow* window) {
     if (!OsWindow_IsAlive(window) || g_backend.load()->SetFocus(window->id)) return;
     for (CWindow* other : g_windows)

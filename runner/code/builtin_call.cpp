@@ -1,8 +1,10 @@
 // Builtin_Call: the arguments are laid side by side on the stack and the row's handler runs
-// with the row as the current built-in.
+// with the row as the current built-in; indices of native extension functions go to their
+// library.
 #include "runner/code/builtin_call.h"
 
 #include "runner/code/builtin_registry.h"
+#include "runner/code/extension_functions.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
 
@@ -36,6 +38,10 @@ void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
     result->v64 = 0;
     result->flags = 0;
     result->kind = VALUE_UNDEFINED;
+    if (index >= FUNCTION_INDEX_EXTENSION) {
+        Extension_Call(self, other, index - FUNCTION_INDEX_EXTENSION, argc, block, result);
+        return;
+    }
     const BuiltinFunction* row = Builtin_Row(index);
     if (!row) return;
     CurrentBuiltinScope scope(row);

@@ -36,6 +36,7 @@
 #include "runner/data/http_request.h"
 #include "runner/data/load_save.h"
 #include "runner/data/path_map.h"
+#include "runner/draw/sprite_add_url.h"
 #include "runner/run/base64.h"
 #include "runner/run/game_header.h"
 #include "runner/run/game_paths.h"
@@ -378,6 +379,9 @@ void RunnerInterface_Fill(VVRunnerInterface* t) {
     t->WebGet = Http_Get;
     t->WebPost = Http_Post;
     t->WebRequest = Http_Request;
+    t->SpriteLoadedCallback = SpriteLoadedCallback;
+    t->SpriteLoadCleanup = SpriteLoadCleanup;
+    t->SpriteNew = Sprite_AddFromPixels;
     t->TimeMicros = Timing_Time;
     t->SleepMicros = Timing_SleepPrecise;
     t->LockNew = LockNew;

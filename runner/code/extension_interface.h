@@ -11,6 +11,7 @@ class Mutex;
 class VVObjectBase;
 struct HTTP_REQ_CONTEXT;
 struct RValue;
+struct SpriteAddRequest;
 
 using ExtensionRequestProcess = int32_t (*)(HTTP_REQ_CONTEXT* request, void* userData,
                                             int32_t* mapIndex);
@@ -60,9 +61,10 @@ struct VVRunnerInterface {
                        const uint8_t* body, ExtensionRequestProcess process,
                        ExtensionRequestCleanup cleanup, void* context, int32_t bodyLength,
                        bool noCookies);
-    void* SpriteLoadedCallback;
-    void* SpriteLoadCleanup;
-    void* SpriteNew;
+    ExtensionRequestProcess SpriteLoadedCallback;
+    ExtensionRequestCleanup SpriteLoadCleanup;
+    SpriteAddRequest* (*SpriteNew)(int32_t* index, int32_t xorigin, int32_t yorigin,
+                                   int32_t frames, int32_t flags);
     int64_t (*TimeMicros)();
     void (*SleepMicros)(int64_t microseconds, bool precise);
     Mutex* (*LockNew)(const char* name);

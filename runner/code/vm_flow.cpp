@@ -5,6 +5,7 @@
 #include "runner/code/code_entry.h"
 #include "runner/code/code_unit.h"
 #include "runner/code/error.h"
+#include "runner/code/extension_functions.h"
 #include "runner/code/method_call.h"
 #include "runner/code/script_arguments.h"
 #include "runner/code/script_statics.h"
@@ -132,6 +133,25 @@ uint8_t* CallScriptIndex(int32_t index, int32_t argc, uint8_t* sp, VMContext* ct
     return StoreResult(sp, argc, &result);
 }
 
+// A native extension function: its result (undefined when no function has the id) replaces the
+// arguments.
+uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMContext* ctx) {
+    if (argc == 0 && !VM_Reserve(ctx, &sp, 16)) return sp;
+    auto* args = reinterpret_cast<RValue*>(sp);
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    try {
+        Extension_Call(ctx->self, ctx->other, id, argc, args, &result);
+    } catch (...) {
+        g_VMCurrentContext = ctx;
+        RValue_Free(&result);
+        throw;
+    }
+    g_VMCurrentContext = ctx;
+    VM_ReleaseArgs(args, argc);
+    return StoreResult(sp, argc, &result);
+}
+
 uint8_t* CallIndex(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (argc < 0 || !VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
     if (index >= 0 && index < kScriptBase) return CallBuiltin(index, argc, sp, ctx);
@@ -147,6 +167,7 @@ uint8_t* CallIndex(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
         return CallIndex(target, argc - 1, sp + 16, ctx);
     }
     if (index >= kScriptBase && index <= kExtensionBase) return CallScriptIndex(index - kScriptBase, argc, sp, ctx);
+    if (index > kExtensionBase) return CallExtension(index - kExtensionBase, argc, sp, ctx);
     return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
 }
 

@@ -1,12 +1,15 @@
 // The collision, instance-counting and motion built-ins over the run loop's commands: targets
-// from numbers, instance and object references or a tilemap's reference, instances answered as
-// references or -4, and the list forms appending their hits to a ds_list, optionally by distance.
+// from numbers, instance and object references, tilemap references or arrays of them, hits
+// answered as references or -4, and the list forms appending their hits to a ds_list,
+// optionally by distance.
 #include "runner/run/collision_builtins.h"
 
 #include <algorithm>
 
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/core/rvalue_array.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_list_api.h"
 #include "runner/lib/builtin_args.h"
@@ -35,30 +38,129 @@ void InstanceResult(RValue* result, const CInstance* instance) {
     SetInstanceRef(result, instance);
 }
 
-// The tilemap reference when a tilemap was met, else noone.
-void TilemapResult(RValue* result, bool met, int32_t element) {
-    if (!met) {
-        Result_SetReal(result, kNoone);
-        return;
-    }
+// The tilemap reference of a met tilemap.
+void TilemapResult(RValue* result, int32_t element) {
     RValue_Free(result);
     Tilemap_SetRef(result, element);
 }
 
-// The list form against a tilemap: its reference appended when met; the count.
-template <int32_t ListArg, class Test> void TilemapList(RValue* result, RValue* args, Test&& test) {
-    CDS_List* list = DsList_GetChecked(Arg_GetInt32(args, ListArg));
-    Result_SetReal(result, list && test(list) ? 1 : 0);
-}
-
 // A target number from a number or an instance or object reference.
-int32_t TargetArg(RValue* args, int32_t position) {
-    const RValue& v = args[position];
+int32_t TargetNumber(const RValue& v) {
     if (v.Kind() == VALUE_REF) {
         auto tag = static_cast<uint32_t>(static_cast<uint64_t>(v.v64) >> 32);
         if (tag == kRefTagInstance || tag == kRefTagObject) return static_cast<int32_t>(v.v64);
     }
+    return RValue_ToInt32(&v);
+}
+
+int32_t TargetArg(RValue* args, int32_t position) {
+    const RValue& v = args[position];
+    if (v.Kind() == VALUE_REF) return TargetNumber(v);
     return Arg_GetInt32(args, position);
+}
+
+// Visits the target argument's parts in order: an array's elements, else the argument itself. A
+// tilemap reference goes to tiles(element id), anything else to instances(target number); the
+// walk stops at the first visit that answers true, and then answers true.
+template <class Tiles, class Instances>
+bool VisitTargets(RValue* args, int32_t position, Tiles&& tiles, Instances&& instances) {
+    const RValue& target = args[position];
+    if (target.Kind() == VALUE_ARRAY && target.pRefArray) {
+        RValueArray* array = target.pRefArray;
+        for (int32_t i = 0; i < array->Length(); ++i) {
+            const RValue& element = *array->Item(i);
+            int32_t map;
+            if (Tilemap_RefElement(&element, &map) ? tiles(map) : instances(TargetNumber(element)))
+                return true;
+        }
+        return false;
+    }
+    if (int32_t map; Tilemap_RefElement(&target, &map)) return tiles(map);
+    return instances(TargetArg(args, position));
+}
+
+// A single form: the first instance or tilemap met, else noone.
+template <class Tiles, class Instances>
+void FirstHit(RValue* result, RValue* args, int32_t position, Tiles&& tiles,
+              Instances&& instances) {
+    Result_SetReal(result, kNoone);
+    VisitTargets(
+        args, position,
+        [&](int32_t map) {
+            if (!tiles(map)) return false;
+            TilemapResult(result, map);
+            return true;
+        },
+        [&](int32_t target) {
+            CInstance* hit = instances(target);
+            if (hit) InstanceResult(result, hit);
+            return hit != nullptr;
+        });
+}
+
+// What a list form gathers: an instance, or a tilemap (instance null).
+struct CollisionItem {
+    CInstance* instance;
+    int32_t tilemap;
+};
+
+// Appends the items to the list, ordered by squared distance from (px, py) when asked (a
+// tilemap by its element's position); the number of items.
+void Transfer(RValue* result, CDS_List* list, std::vector<CollisionItem>& items, bool ordered,
+              float px, float py) {
+    if (ordered) {
+        auto distance = [px, py](const CollisionItem& item) {
+            float x = 0, y = 0;
+            if (item.instance) {
+                x = item.instance->x;
+                y = item.instance->y;
+            } else {
+                Tilemap_Position(item.tilemap, &x, &y);
+            }
+            float dx = x - px, dy = y - py;
+            return dx * dx + dy * dy;
+        };
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const CollisionItem& a, const CollisionItem& b) {
+                             return distance(a) < distance(b);
+                         });
+    }
+    for (const CollisionItem& item : items) {
+        RValue ref;
+        if (item.instance)
+            SetInstanceRef(&ref, item.instance);
+        else
+            Tilemap_SetRef(&ref, item.tilemap);
+        list->Add(&ref);
+    }
+    Result_SetReal(result, static_cast<double>(items.size()));
+}
+
+// A list form: every instance and tilemap that every part of the target meets, appended to the
+// list argument; ListArg + 1 asks for the distance order from (px, py).
+template <int32_t ListArg, class Tiles, class Instances>
+void AllHits(RValue* result, RValue* args, int32_t position, float px, float py, Tiles&& tiles,
+             Instances&& instances) {
+    CDS_List* list = DsList_GetChecked(Arg_GetInt32(args, ListArg));
+    if (!list) {
+        Result_SetReal(result, 0);
+        return;
+    }
+    std::vector<CollisionItem> items;
+    VisitTargets(
+        args, position,
+        [&](int32_t map) {
+            if (tiles(map)) items.push_back({nullptr, map});
+            return false;
+        },
+        [&](int32_t target) {
+            CollisionHits hits;
+            instances(target, &hits);
+            for (CInstance* i : hits)
+                items.push_back({i, -1});
+            return false;
+        });
+    Transfer(result, list, items, Arg_GetBool(args, ListArg + 1), px, py);
 }
 
 // -1 and -2 become self's and other's ids, for the tests where an instance never meets itself.
@@ -68,60 +170,23 @@ int32_t SelfOtherTarget(int32_t target, VVObjectBase* self, VVObjectBase* other)
     return target;
 }
 
-// Appends the hits to the list, ordered by squared distance from (px, py) when asked; the
-// number of hits.
-void ListResult(RValue* result, CDS_List* list, CollisionHits& hits, bool ordered, float px,
-                float py) {
-    if (ordered) {
-        auto distance = [px, py](const CInstance* i) {
-            float dx = i->x - px, dy = i->y - py;
-            return dx * dx + dy * dy;
-        };
-        std::stable_sort(hits.begin(), hits.end(), [&](const CInstance* a, const CInstance* b) {
-            return distance(a) < distance(b);
-        });
-    }
-    for (CInstance* i : hits) {
-        RValue ref;
-        SetInstanceRef(&ref, i);
-        list->Add(&ref);
-    }
-    Result_SetReal(result, static_cast<double>(hits.size()));
-}
-
-template <int32_t ListArg, class Query>
-void ListQuery(RValue* result, RValue* args, float px, float py, Query query) {
-    CDS_List* list = DsList_GetChecked(Arg_GetInt32(args, ListArg));
-    if (!list) {
-        Result_SetReal(result, 0);
-        return;
-    }
-    CollisionHits hits;
-    query(&hits);
-    ListResult(result, list, hits, Arg_GetBool(args, ListArg + 1), px, py);
-}
-
 void F_collision_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        TilemapResult(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr),
-                      map);
-        return;
-    }
-    InstanceResult(r, Command_CollisionPoint(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
-                                             TargetArg(a, 2), Arg_GetBool(a, 3), Arg_GetBool(a, 4),
-                                             nullptr));
+    float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    FirstHit(
+        r, a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        [&](int32_t target) {
+            return Command_CollisionPoint(self, x, y, target, Arg_GetBool(a, 3), Arg_GetBool(a, 4),
+                                          nullptr);
+        });
 }
 
 void F_collision_point_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        TilemapList<5>(r, a, [&](CDS_List* list) { return Tilemap_PointPlace(x, y, map, list); });
-        return;
-    }
-    ListQuery<5>(r, a, x, y, [&](CollisionHits* hits) {
-        Command_CollisionPoint(self, x, y, TargetArg(a, 2), Arg_GetBool(a, 3), Arg_GetBool(a, 4),
-                               hits);
-    });
+    AllHits<5>(
+        r, a, 2, x, y, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        [&](int32_t target, CollisionHits* hits) {
+            Command_CollisionPoint(self, x, y, target, Arg_GetBool(a, 3), Arg_GetBool(a, 4), hits);
+        });
 }
 
 // The four-coordinate shapes share their argument layout.
@@ -133,16 +198,14 @@ using TilemapShape = bool (*)(float, float, float, float, int32_t, CDS_List*, bo
 
 template <ShapeCommand Command, TilemapShape Tiles>
 void F_Shape(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[4], &map)) {
-        TilemapResult(r,
-                      Tiles(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2),
-                            Arg_GetFloat(a, 3), map, nullptr, Arg_GetBool(a, 5)),
-                      map);
-        return;
-    }
-    InstanceResult(r, Command(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), Arg_GetFloat(a, 2),
-                              Arg_GetFloat(a, 3), TargetArg(a, 4), Arg_GetBool(a, 5),
-                              Arg_GetBool(a, 6), nullptr));
+    float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
+    float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
+    bool precise = Arg_GetBool(a, 5);
+    FirstHit(
+        r, a, 4, [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
+        [&](int32_t target) {
+            return Command(self, x1, y1, x2, y2, target, precise, Arg_GetBool(a, 6), nullptr);
+        });
 }
 
 // The list form; lines measure from their first end, the others from their centre.
@@ -150,91 +213,93 @@ template <ShapeCommand Command, TilemapShape Tiles, bool FromFirstEnd>
 void F_ShapeList(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
     float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
-    if (int32_t map; Tilemap_RefElement(&a[4], &map)) {
-        TilemapList<7>(r, a, [&](CDS_List* list) {
-            return Tiles(x1, y1, x2, y2, map, list, Arg_GetBool(a, 5));
-        });
-        return;
-    }
+    bool precise = Arg_GetBool(a, 5);
     float px = FromFirstEnd ? x1 : (x1 + x2) / 2.0f, py = FromFirstEnd ? y1 : (y1 + y2) / 2.0f;
-    ListQuery<7>(r, a, px, py, [&](CollisionHits* hits) {
-        Command(self, x1, y1, x2, y2, TargetArg(a, 4), Arg_GetBool(a, 5), Arg_GetBool(a, 6), hits);
-    });
+    AllHits<7>(
+        r, a, 4, px, py,
+        [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
+        [&](int32_t target, CollisionHits* hits) {
+            Command(self, x1, y1, x2, y2, target, precise, Arg_GetBool(a, 6), hits);
+        });
 }
 
 void F_collision_circle(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
-    if (int32_t map; Tilemap_RefElement(&a[3], &map)) {
-        TilemapResult(r,
-                      Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
-                                               nullptr, Arg_GetBool(a, 4)),
-                      map);
-        return;
-    }
-    InstanceResult(r, Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius,
-                                               TargetArg(a, 3), Arg_GetBool(a, 4),
-                                               Arg_GetBool(a, 5), nullptr));
+    bool precise = Arg_GetBool(a, 4);
+    FirstHit(
+        r, a, 3,
+        [&](int32_t map) {
+            return Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
+                                            nullptr, precise);
+        },
+        [&](int32_t target) {
+            return Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius,
+                                            target, precise, Arg_GetBool(a, 5), nullptr);
+        });
 }
 
 void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
-    if (int32_t map; Tilemap_RefElement(&a[3], &map)) {
-        TilemapList<6>(r, a, [&](CDS_List* list) {
+    bool precise = Arg_GetBool(a, 4);
+    AllHits<6>(
+        r, a, 3, x, y,
+        [&](int32_t map) {
             return Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
-                                            list, Arg_GetBool(a, 4));
+                                            nullptr, precise);
+        },
+        [&](int32_t target, CollisionHits* hits) {
+            Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius, target,
+                                     precise, Arg_GetBool(a, 5), hits);
         });
-        return;
-    }
-    ListQuery<6>(r, a, x, y, [&](CollisionHits* hits) {
-        Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius,
-                                 TargetArg(a, 3), Arg_GetBool(a, 4), Arg_GetBool(a, 5), hits);
-    });
 }
 
 void F_instance_place(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        TilemapResult(
-            r,
-            Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr, true),
-            map);
-        return;
-    }
-    InstanceResult(r, Command_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
-                                            TargetArg(a, 2), nullptr));
+    float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    FirstHit(
+        r, a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        [&](int32_t target) { return Command_InstancePlace(self, x, y, target, nullptr); });
 }
 
 void F_instance_place_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
-    ListQuery<3>(r, a, x, y, [&](CollisionHits* hits) {
-        Command_InstancePlace(self, x, y, TargetArg(a, 2), hits);
-    });
+    AllHits<3>(
+        r, a, 2, x, y,
+        [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        [&](int32_t target, CollisionHits* hits) {
+            Command_InstancePlace(self, x, y, target, hits);
+        });
 }
 
 void F_instance_position(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        TilemapResult(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr),
-                      map);
-        return;
-    }
-    InstanceResult(r, Command_InstancePosition(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1),
-                                               TargetArg(a, 2), nullptr));
+    float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    FirstHit(
+        r, a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        [&](int32_t target) { return Command_InstancePosition(x, y, target, nullptr); });
 }
 
 void F_instance_position_list(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
-    ListQuery<3>(r, a, x, y, [&](CollisionHits* hits) {
-        Command_InstancePosition(x, y, TargetArg(a, 2), hits);
-    });
+    AllHits<3>(
+        r, a, 2, x, y, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        [&](int32_t target, CollisionHits* hits) {
+            Command_InstancePosition(x, y, target, hits);
+        });
+}
+
+// Whether self at (x, y) meets any part of the target argument; a plain -1 or -2 first becomes
+// self's or other's id.
+bool PlaceTarget(VVObjectBase* self, VVObjectBase* other, RValue* a, float x, float y) {
+    const bool plain = a[2].Kind() != VALUE_ARRAY;
+    return VisitTargets(
+        a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        [&](int32_t target) {
+            if (plain) return Command_PlaceMeeting(self, SelfOtherTarget(target, self, other), x, y);
+            return Command_InstancePlace(self, x, y, target, nullptr) != nullptr;
+        });
 }
 
 void F_place_meeting(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        Result_SetReal(r, Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map,
-                                                nullptr, true));
-        return;
-    }
-    int32_t target = SelfOtherTarget(TargetArg(a, 2), self, other);
-    Result_SetReal(r, Command_PlaceMeeting(self, target, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1)));
+    Result_SetReal(r, PlaceTarget(self, other, a, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1)));
 }
 
 void F_place_free(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
@@ -242,13 +307,15 @@ void F_place_free(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue*
 }
 
 void F_place_empty(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t argc, RValue* a) {
-    if (int32_t map; argc >= 3 && Tilemap_RefElement(&a[2], &map)) {
-        Result_SetReal(r, !Tilemap_InstancePlace(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map,
-                                                 nullptr, true));
+    float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    if (argc < 3) {
+        Result_SetReal(r, Command_PlaceEmpty(self, x, y, -3));
         return;
     }
-    int32_t target = argc >= 3 ? TargetArg(a, 2) : -3;
-    Result_SetReal(r, Command_PlaceEmpty(self, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), target));
+    const bool met = VisitTargets(
+        a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        [&](int32_t target) { return !Command_PlaceEmpty(self, x, y, target); });
+    Result_SetReal(r, !met);
 }
 
 void F_position_empty(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
@@ -256,12 +323,13 @@ void F_position_empty(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
 }
 
 void F_position_meeting(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
-    if (int32_t map; Tilemap_RefElement(&a[2], &map)) {
-        Result_SetReal(r, Tilemap_PointPlace(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), map, nullptr));
-        return;
-    }
-    int32_t target = SelfOtherTarget(TargetArg(a, 2), self, other);
-    Result_SetReal(r, Command_PositionOccupied(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), target));
+    float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
+    Result_SetReal(
+        r, VisitTargets(
+               a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+               [&](int32_t target) {
+                   return Command_PositionOccupied(x, y, SelfOtherTarget(target, self, other));
+               }));
 }
 
 void F_instance_nearest(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {

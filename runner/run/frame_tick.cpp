@@ -20,9 +20,12 @@
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
 #include "runner/run/profiler.h"
 #include "runner/run/run_state.h"
+#include "runner/run/runner_settings.h"
+#include "runner/run/wallpaper_occlusion.h"
 
 #include <cmath>
 
@@ -95,6 +98,7 @@ bool Tick() {
 
     g_workStart = Timing_Time();
     CountFrame(g_workStart);
+    if (g_RunnerSettings.wallpaper && Wallpaper_TickOccluded(g_MainWindow)) return false;
 
     LockGuard frameLock(g_pBufferMutex);
     Audio_ProcessAsyncEvents();

@@ -87,6 +87,20 @@ struct TilemapProbe {
     }
 };
 
+} // namespace
+
+void Tilemap_Position(int32_t elementId, float* x, float* y) {
+    *x = *y = 0;
+    CLayerElement* e = Layer_FindElement(Layer_GetTargetRoom(), elementId);
+    if (!e || e->kind != LAYER_ELEMENT_TILEMAP) return;
+    auto* map = static_cast<CLayerTilemapElement*>(e);
+    if (!map->cells) return;
+    *x = map->x;
+    *y = map->y;
+}
+
+namespace {
+
 // The element, tileset and sprite of the test; false (no hit) when a piece is missing. A
 // missing tileset raises the test's error.
 bool Probe(int32_t elementId, const char* missingTileset, TilemapProbe* t) {

@@ -16,6 +16,10 @@ bool Tilemap_RefElement(const RValue* value, int32_t* elementId);
 // A tilemap reference to the element.
 void Tilemap_SetRef(RValue* value, int32_t elementId);
 
+// The element's position when it is a tilemap with cells in the layer functions' room, else
+// (0, 0).
+void Tilemap_Position(int32_t elementId, float* x, float* y);
+
 // Each answers true when a tile is met; with a list given, the tilemap's reference is appended
 // to it first. A missing tileset raises the test's script error.
 bool Tilemap_PointPlace(float x, float y, int32_t elementId, CDS_List* list);

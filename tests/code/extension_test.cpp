@@ -3,10 +3,13 @@
 // every supported signature, and scripts reach them by function index and through the
 // extension and external built-ins.
 #include "runner/code/builtin_registry.h"
+#include "runner/code/code_unit.h"
+#include "runner/code/compiled_code.h"
 #include "runner/code/extension_functions.h"
 #include "runner/code/extension_interface.h"
 #include "runner/code/extension_records.h"
 #include "runner/code/script_object.h"
+#include "runner/core/global_object.h"
 #include "runner/core/lock_guard.h"
 #include "runner/core/object_base.h"
 #include "runner/data/async_request.h"
@@ -16,9 +19,11 @@
 #include "runner/lib/init_functions.h"
 #include "runner/run/load_error.h"
 #include "runner/run/runner_settings.h"
+#include "tests/code/bytecode_game.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
+#include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +400,103 @@ TEST_F(Extensions, ExternalLibrariesAreDefinedCalledAndFreed) {
     g_RunnerSettings.wallpaper = true;
     Call("external_call", {&idValue, &one, &three});
     EXPECT_EQ(TakeError(), "Error :: external_call invalid in a Live Wallpaper\n");
+}
+
+// A string's text, or a real as a whole number.
+std::string TextOf(const RValue& value) {
+    if (value.Kind() == VALUE_REAL) return std::to_string(int64_t(value.val));
+    const char* text = RValue_GetText(&value);
+    return text ? text : "<kind " + std::to_string(value.Kind()) + ">";
+}
+
+// Compiled code of a game that calls two extension functions by name.
+NameRef f_ext_sd = Compiled_FunctionRef("ext_sd");
+NameRef f_ext_handler = Compiled_FunctionRef("ext_handler");
+NameRef* g_extensionRefs[] = {&f_ext_sd, &f_ext_handler, nullptr};
+
+int32_t ExtensionGame_Fill(CodeLinkRecord* record) {
+    record->functionRefs = g_extensionRefs;
+    return 0;
+}
+
+// ext_sd("a", 2) then ext_handler(4): both texts joined by " / ".
+RValue* lfc_Script_call_extensions(VVObjectBase* self, VVObjectBase* other, RValue* result) {
+    TV a("a"), two(VALUE_REAL, std::bit_cast<uint64_t>(2.0)),
+        four(VALUE_REAL, std::bit_cast<uint64_t>(4.0)), first, second;
+    Compiled_CallBuiltin(self, other, &first.v, f_ext_sd, &a.v, &two.v);
+    Compiled_CallBuiltin(self, other, &second.v, f_ext_handler, &four.v);
+    RValue_SetString(result, (std::string(RValue_GetText(&first.v)) + " / " +
+                              RValue_GetText(&second.v))
+                                 .c_str());
+    return result;
+}
+
+TEST_F(Extensions, CompiledCodeCallsExtensionFunctionsThroughTheBuiltinCall) {
+    CopyLibrary("libtestext.so");
+    file.AddExtension(TestPackage());
+    loaded = true;
+    ASSERT_TRUE(TestGame_Load(file.Build(), ExtensionGame_Fill));
+    EXPECT_EQ(f_ext_sd.index, FUNCTION_INDEX_EXTENSION + 3);
+    TV result;
+    lfc_Script_call_extensions(nullptr, nullptr, &result.v);
+    EXPECT_EQ(TextOf(result.v), "'a' 2 / twice 8 of 1");
+    // The extension function of id 0 is reached too: the built-in call has no script range.
+    EXPECT_EQ(Number(Call("ext_none", {})), 42);
+    // An id past the table leaves the result undefined.
+    RValue* none[] = {nullptr};
+    Builtin_Call(nullptr, nullptr, &result.v, 0, FUNCTION_INDEX_EXTENSION + 1000, none);
+    EXPECT_EQ(result.v.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(Extensions, BytecodeCallsExtensionFunctionsByIndex) {
+    CopyLibrary("libtestext.so");
+    file.AddExtension(TestPackage());
+    datafile::Assemble(file, R"(
+.code texts
+  push.d 2
+  conv.d.v
+  push.s "a"
+  conv.s.v
+  call.i ext_sd 2
+  ret.v
+.code sum
+  call.i ext_table_size 0
+  push.d 2
+  conv.d.v
+  push.d 1
+  conv.d.v
+  call.i ext_add 2
+  add.v.v
+  push.d 100
+  conv.d.v
+  add.v.v
+  ret.v
+.code handler
+  push.d 4
+  conv.d.v
+  call.i ext_handler 1
+  ret.v
+)");
+    ASSERT_TRUE(BytecodeGame_Load(file.Build()));
+    const struct {
+        uint32_t row;
+        const char* expected;
+    } cases[] = {
+        {0, "'a' 2"},
+        // The results sit where their arguments were: 800 + 3 + 100.
+        {1, "903"},
+        {2, "twice 8 of 1"},
+    };
+    for (const auto& c : cases) {
+        TV result;
+        const std::string error = ScriptError_Of([&] {
+            BytecodeGame_Unit(c.row)->Execute(g_GlobalObject, g_GlobalObject, &result.v, nullptr,
+                                              0, nullptr);
+        });
+        EXPECT_EQ(error, "") << c.row;
+        EXPECT_EQ(TextOf(result.v), c.expected) << c.row;
+    }
+    BytecodeGame_Unload();
 }
 
 TEST_F(Extensions, TheSteamOptionLeavesTheExternalRowsOut) {

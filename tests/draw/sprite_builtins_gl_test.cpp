@@ -1,6 +1,7 @@
 // The sprite built-ins of the resource group on real OpenGL: the nine-slice struct and its
 // properties, queries and setters, masks after box changes, saving frames as PNG (read back by
 // PIL), sprite_add_ext through the job manager, and sprites from addresses on a loopback server.
+#include "runner/code/extension_interface.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/job_manager.h"
 #include "runner/core/lock_guard.h"
@@ -10,6 +11,7 @@
 #include "runner/data/ds_mutex.h"
 #include "runner/data/http_request.h"
 #include "runner/draw/nine_slice_data.h"
+#include "runner/draw/sprite_add_url.h"
 #include "runner/draw/sprite_image_request.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_table.h"
@@ -518,6 +520,35 @@ TEST_F(SpriteBuiltinsTest, SpritesFromAddressesArriveWithTheirEvent) {
     EXPECT_EQ(At(3, 2), kBlue);
     DrawFrame(&ext->v, 2, 0, 0);
     EXPECT_EQ(At(3, 2), kBlue);
+}
+
+// A native extension loads a sprite from an address with the interface's HTTP GET, its new sprite
+// and its completion and cleanup callbacks.
+TEST_F(SpriteBuiltinsTest, ExtensionsLoadSpritesFromAddressesThroughTheirInterface) {
+    FolderServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(FileAreas::SaveFolder(), &error)) << error;
+    VVRunnerInterface t{};
+    RunnerInterface_Fill(&t);
+    ASSERT_NE(t.SpriteLoadedCallback, nullptr);
+    ASSERT_NE(t.SpriteLoadCleanup, nullptr);
+    int32_t index = -1;
+    SpriteAddRequest* request = t.SpriteNew(&index, 1, 2, 3, SPRITE_LOAD_TRANSPARENT);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(request->spriteIndex, index);
+    TV sprite = Real(index);
+    EXPECT_EQ(Query("sprite_get_number", &sprite.v), 0);
+    const std::string good = server.Url("strip.png");
+    t.WebGet(good.c_str(), t.SpriteLoadedCallback, t.SpriteLoadCleanup, request);
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["id"].real, index);
+    EXPECT_EQ(g_events[0]["filename"].text, good);
+    EXPECT_EQ(g_events[0]["http_status"].real, 200);
+    EXPECT_EQ(g_events[0]["status"].real, 0);
+    EXPECT_EQ(Query("sprite_get_number", &sprite.v), 3);
+    EXPECT_EQ(Query("sprite_get_xoffset", &sprite.v), 1);
+    EXPECT_EQ(Query("sprite_get_yoffset", &sprite.v), 2);
 }
 
 } // namespace

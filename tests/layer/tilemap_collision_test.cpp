@@ -11,6 +11,9 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
+#include "runner/core/script_array.h"
+#include "runner/data/ds_list.h"
+#include "runner/data/ds_list_api.h"
 #include "runner/draw/sprite.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/tilemap.h"
@@ -295,6 +298,136 @@ TEST_F(TilemapCollisionTest, FramesMasksMissingTilesetsAndMoveAndCollide) {
               int64_t((uint64_t{kTilemapTag} << 32) | uint32_t(boxes->id)));
     EXPECT_LT(probe->x, 30);
     CallAs(probe, "place_meeting", probe->x, probe->y, boxes);
+    EXPECT_EQ(result.val, 0);
+}
+
+
+// An argument of the array tests: a number, or a tilemap's reference when map is set.
+struct Part {
+    double number;
+    const CLayerTilemapElement* map;
+};
+Part N(double number) {
+    return {number, nullptr};
+}
+Part T(const CLayerTilemapElement* map) {
+    return {0, map};
+}
+void SetPart(RValue* v, const Part& part) {
+    RValue_InitUnset(v);
+    if (part.map) {
+        v->v64 = int64_t((uint64_t{kTilemapTag} << 32) | uint32_t(part.map->id));
+        v->kind = VALUE_REF;
+    } else {
+        v->val = part.number;
+        v->kind = VALUE_REAL;
+    }
+}
+
+class TilemapTargetArrayTest : public TilemapCollisionTest {
+  protected:
+    // Calls name(before..., [targets...], after...) with self as the calling instance.
+    void CallWith(CInstance* self, const char* name, std::vector<Part> before,
+                  std::vector<Part> targets, std::vector<Part> after = {}) {
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        RValue args[10] = {};
+        const size_t count = before.size() + 1 + after.size();
+        ASSERT_LE(count, std::size(args));
+        RValue* pointers[10] = {};
+        for (size_t i = 0; i < before.size(); ++i)
+            SetPart(&args[i], before[i]);
+        RValue& array = args[before.size()];
+        RValue_InitUnset(&array);
+        Array_MakeNew(&array);
+        for (size_t i = 0; i < targets.size(); ++i)
+            SetPart(Array_GetWritableElement(&array, int32_t(i)), targets[i]);
+        for (size_t i = 0; i < after.size(); ++i)
+            SetPart(&args[before.size() + 1 + i], after[i]);
+        for (size_t i = 0; i < count; ++i)
+            pointers[i] = &args[i];
+        RValue_Free(&result);
+        RValue_InitUnset(&result);
+        Builtin_Call(self, self, &result, int32_t(count), index, pointers);
+        RValue_Free(&array);
+    }
+    bool MetBlock() const {
+        return result.Kind() == VALUE_REF && int32_t(result.v64) == block->id;
+    }
+    static int64_t BoxesRef(const CLayerTilemapElement* map) {
+        return int64_t((uint64_t{kTilemapTag} << 32) | uint32_t(map->id));
+    }
+    // A point where the boxes tilemap has a tile (onTile) or none, away from (awayX, awayY).
+    void FindPoint(bool onTile, float* x, float* y, float awayX = -100, float awayY = -100) {
+        for (int32_t py = 3; py < 22; ++py)
+            for (int32_t px = 4; px < 27; ++px) {
+                if (std::fabs(px - awayX) < 5 && std::fabs(py - awayY) < 5) continue;
+                CallWith(nullptr, "collision_point", {N(px), N(py)}, {T(boxes)}, {N(0), N(0)});
+                if (Met(boxes) == onTile) {
+                    *x = float(px);
+                    *y = float(py);
+                    return;
+                }
+            }
+        FAIL() << "no such point";
+    }
+};
+
+TEST_F(TilemapTargetArrayTest, ArraysMixTilemapsAndInstancesInTheirOrder) {
+    float x = 0, y = 0, missX = 0, missY = 0;
+    FindPoint(true, &x, &y);
+    FindPoint(false, &missX, &missY, x, y);
+    block->SetPosition(x, y);
+    const Part blockObject = N(4);
+
+    // The single forms answer the first part that meets.
+    CallWith(nullptr, "collision_point", {N(x), N(y)}, {T(boxes), blockObject}, {N(0), N(0)});
+    EXPECT_TRUE(Met(boxes));
+    CallWith(nullptr, "collision_point", {N(x), N(y)}, {blockObject, T(boxes)}, {N(0), N(0)});
+    EXPECT_TRUE(MetBlock());
+    CallWith(nullptr, "collision_rectangle", {N(x), N(y), N(x), N(y)}, {N(99), T(boxes)},
+             {N(0), N(0)});
+    EXPECT_TRUE(Met(boxes));
+    CallWith(nullptr, "instance_position", {N(missX), N(missY)}, {T(boxes), blockObject});
+    EXPECT_EQ(result.val, -4);
+
+    // The list forms gather every hit; ordered, the block (at the point) comes before the
+    // tilemap (measured from its element's position).
+    const int32_t index = ListNew();
+    CallWith(nullptr, "collision_point_list", {N(x), N(y)}, {T(boxes), blockObject},
+             {N(0), N(0), N(index), N(1)});
+    EXPECT_EQ(result.val, 2);
+    CDS_List* list = DsList_GetChecked(index);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(int32_t(list->Get(0)->v64), block->id);
+    EXPECT_EQ(list->Get(1)->v64, BoxesRef(boxes));
+    // Unordered, in the array's order; a tilemap that meets nothing adds nothing.
+    CallWith(nullptr, "collision_circle_list", {N(x), N(y), N(1)}, {T(boxes), blockObject},
+             {N(0), N(0), N(index), N(0)});
+    EXPECT_EQ(result.val, 2);
+    ASSERT_EQ(list->Count(), 4);
+    EXPECT_EQ(list->Get(2)->v64, BoxesRef(boxes));
+    EXPECT_EQ(int32_t(list->Get(3)->v64), block->id);
+    CallWith(nullptr, "instance_position_list", {N(missX), N(missY)}, {T(boxes)}, {N(index), N(0)});
+    EXPECT_EQ(result.val, 0);
+
+    // Placement: the probe put over the block meets the block through the array, and the
+    // tilemap alone through a one-part array; the probe stays where it was.
+    CallWith(probe, "instance_place", {N(x), N(y)}, {blockObject, T(boxes)});
+    EXPECT_TRUE(MetBlock());
+    CallWith(probe, "place_meeting", {N(x), N(y)}, {T(boxes)});
+    EXPECT_EQ(result.val, 1);
+    CallWith(probe, "place_empty", {N(x), N(y)}, {T(boxes)});
+    EXPECT_EQ(result.val, 0);
+    // Placed masks are cut to the map's extent: beyond it no cell is tested.
+    CallWith(probe, "place_empty", {N(100), N(80)}, {T(boxes), blockObject});
+    EXPECT_EQ(result.val, 1);
+    EXPECT_EQ(probe->x, 0);
+    EXPECT_EQ(probe->y, 0);
+    // position_meeting turns -1 in an array into self: the block under the point meets.
+    CallWith(block, "position_meeting", {N(x), N(y)}, {N(-1)});
+    EXPECT_EQ(result.val, 1);
+    CallWith(block, "position_meeting", {N(missX), N(missY)}, {N(-1), T(boxes)});
     EXPECT_EQ(result.val, 0);
 }
 

@@ -33,6 +33,7 @@ class FakeWindowBackend final : public OsWindowBackend {
     std::atomic<int> wakes{0};
     bool canFocus = false;
     bool captured = false;
+    bool desktopCovered = false;
     uint32_t nextId = 1;
 
     bool PollEvent(OsEvent& out) override;
@@ -61,6 +62,7 @@ class FakeWindowBackend final : public OsWindowBackend {
     int32_t DisplayIndex(uint32_t) override { return 0; }
     bool SetFocus(uint32_t) override { return canFocus; }
     void SetCapture(bool on) override { captured = on; }
+    bool DesktopOccluded(uint32_t) override { return desktopCovered; }
 };
 
 // The fake clock the layer reads during tests, in microseconds.

@@ -1,16 +1,28 @@
 // The live-wallpaper link against a companion on loopback played by the test: the settings the
-// game declares, the messages each side sends, and a length past the bound closing the link.
+// game declares, the messages each side sends, a length past the bound closing the link, and the
+// Other events that reach a game's instances.
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/code_entry.h"
+#include "runner/code/code_link.h"
+#include "runner/core/instance.h"
 #include "runner/core/console.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_builtin.h"
 #include "runner/data/json_convert.h"
+#include "runner/run/current_event.h"
+#include "runner/run/object_lists.h"
+#include "runner/run/room.h"
+#include "runner/run/run_state.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wallpaper.h"
 #include "runner/run/wallpaper_link.h"
+#include "runner/run/wallpaper_occlusion.h"
 #include "tests/core/capture_console.h"
+#include "tests/platform/window_fake_backend.h"
+#include "tests/run/wallpaper_game.h"
+#include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +286,135 @@ TEST_F(Wallpaper, ALengthPastTheBoundClosesTheLink) {
     Wallpaper_Process();
     EXPECT_FALSE(g_WallpaperLink->Connected());
     EXPECT_EQ(g_WallpaperLink->Send("x", 1), -1);
+}
+
+
+// The game's events: each logs its number, the instance and the settings it reads.
+std::vector<std::string> g_eventLog;
+
+std::string Setting(const char* variable, const char* member) {
+    const int32_t row = Variable_BuiltIn_Find(variable);
+    RValue value{};
+    value.kind = VALUE_UNDEFINED;
+    std::string text = "none";
+    if (row >= 0 && g_BuiltinVariables[row].getter(nullptr, -1, &value) &&
+        value.Kind() == VALUE_OBJECT)
+        if (RValue* m = value.pObj->FindVarByName(member); m && m->Kind() == VALUE_REAL)
+            text = std::to_string(int(m->val));
+    RValue_Free(&value);
+    return text;
+}
+
+void LogEvent(VVObjectBase* self) {
+    g_eventLog.push_back(std::to_string(g_EventNumber) + " i" +
+                         std::to_string(static_cast<CInstance*>(self)->id) + " on " +
+                         Setting("wallpaper_config", "on") + " cpu " +
+                         Setting("wallpaper_subscription_data", "cpu"));
+}
+void lfc_Object_obj_wallpaper_Other_79(VVObjectBase* self, VVObjectBase*) {
+    LogEvent(self);
+}
+void lfc_Object_obj_wallpaper_Other_81(VVObjectBase* self, VVObjectBase*) {
+    LogEvent(self);
+}
+
+CodeEntry g_entries[] = {
+    {"lfc_Object_obj_wallpaper_Other_79", {.event = lfc_Object_obj_wallpaper_Other_79}, nullptr},
+    {"lfc_Object_obj_wallpaper_Other_81", {.event = lfc_Object_obj_wallpaper_Other_81}, nullptr},
+};
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
+    return 0;
+}
+
+class WallpaperGame : public Wallpaper {
+  protected:
+    CRoom room;
+    std::vector<CInstance*> instances;
+
+    void SetUp() override {
+        Wallpaper::SetUp();
+        g_eventLog.clear();
+        ASSERT_TRUE(TestGame_Load(WallpaperGame_Build(), FillLink));
+        ObjectLists_Build(0);
+        Run_SetCurrentRoom(&room);
+        for (int32_t object : {0, 1, 0}) {
+            auto* i = new CInstance(0, 0, 100000 + int32_t(instances.size()), object, true);
+            room.active.Append(i);
+            instances.push_back(i);
+        }
+    }
+    void TearDown() override {
+        for (CInstance* i : instances) {
+            room.active.Unlink(i);
+            delete i;
+        }
+        Run_SetCurrentRoom(nullptr);
+        ObjectLists_Free();
+        TestGame_Unload();
+        Wallpaper::TearDown();
+    }
+};
+
+TEST_F(WallpaperGame, SettingsAndSubscriptionDataReachTheInstancesAfterTheyChange) {
+    Call("wallpaper_set_config", kDefinition);
+    EXPECT_EQ(g_eventLog, (std::vector<std::string>{"79 i100000 on 1 cpu none",
+                                                    "79 i100002 on 1 cpu none"}));
+    Received();
+    Received();
+    Call("wallpaper_set_subscriptions", R"(["cpu"])");
+    Received();
+    g_eventLog.clear();
+
+    Write(Frame(R"({"type": "config_update", "value": {"on": 6}})") +
+          Frame(R"({"type": "subscription_data", "value": {"cpu": 3}})"));
+    Wallpaper_Process();
+    EXPECT_EQ(g_eventLog, (std::vector<std::string>{
+                              "79 i100000 on 6 cpu none", "79 i100002 on 6 cpu none",
+                              "81 i100000 on 6 cpu 3", "81 i100002 on 6 cpu 3"}));
+    g_eventLog.clear();
+
+    // A reset is an update too; an update that is not an object sends nothing.
+    Write(Frame(R"({"type": "config_reset"})"));
+    Wallpaper_Process();
+    EXPECT_EQ(g_eventLog, (std::vector<std::string>{"79 i100000 on 1 cpu 3",
+                                                    "79 i100002 on 1 cpu 3"}));
+    g_eventLog.clear();
+    Write(Frame(R"({"type": "subscription_data", "value": 4})"));
+    EXPECT_EQ(ScriptError_Of([] { Wallpaper_Process(); }),
+              "Error in LiveWallpaper config update. Expected object as argument.");
+    EXPECT_TRUE(g_eventLog.empty());
+}
+
+
+class WallpaperOcclusion : public WindowLayerTest {};
+
+// Ticks until the answer is `occluded`; the number of ticks taken, or -1 past 100.
+int32_t TicksUntil(const CWindow* window, bool occluded) {
+    for (int32_t n = 1; n <= 100; ++n)
+        if (Wallpaper_TickOccluded(window) == occluded) return n;
+    return -1;
+}
+
+TEST_F(WallpaperOcclusion, CoveredFramesStopWithinSixtyTicksAndResumeWithinTen) {
+    Wallpaper_ResetOcclusion();
+    CWindow* window = MakeWindow();
+    EXPECT_EQ(TicksUntil(window, true), -1); // nothing covers it
+    backend.desktopCovered = true;
+    const int32_t covered = TicksUntil(window, true);
+    EXPECT_GE(covered, 1);
+    EXPECT_LE(covered, 60);
+    backend.desktopCovered = false;
+    const int32_t shown = TicksUntil(window, false);
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, 10);
+    // Without a window the desktop cannot be asked: the wallpaper shows.
+    backend.desktopCovered = true;
+    Wallpaper_ResetOcclusion();
+    EXPECT_EQ(TicksUntil(nullptr, true), -1);
+    Wallpaper_ResetOcclusion();
 }
 
 } // namespace
