@@ -1,0 +1,207 @@
+// The audio front end's start-up, end, and its operations on voices and sounds.
+#include "runner/audio/audio_front.h"
+
+#include "runner/audio/audio_bus_entry.h"
+#include "runner/audio/audio_emitter.h"
+#include "runner/audio/sound_asset.h"
+#include "runner/code/error.h"
+#include "runner/data/async_request.h"
+#include "runner/data/ds_map_api.h"
+#include "runner/data/load_save.h"
+#include "runner/run/runner_settings.h"
+
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace {
+
+constexpr int32_t ASYNC_EVENT_SYSTEM = 75;
+
+// Streams and file-streamed sounds whose file has been found once.
+std::unordered_set<int32_t> g_streamedSounds;
+
+bool NoAudio() {
+    return g_RunnerSettings.noAudio;
+}
+
+// The sound of a handle; a voice id names its voice's sound.
+SoundAsset* SoundOf(int32_t handle) {
+    if (handle >= VOICE_ID_BASE) {
+        SoundVoice* v = Audio_FindVoice(handle);
+        return v ? Audio_GetSound(int32_t(v->soundId)) : nullptr;
+    }
+    return Audio_GetSound(handle);
+}
+
+} // namespace
+
+void Audio_SetupHostHooks() {
+    if (NoAudio()) return;
+    Audio_Init();
+}
+
+void Audio_PostSystemStatus() {
+    const char* status = Audio_IsAvailable() ? "available" : "unavailable";
+    Async_PostEvent(DsMap_Create(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status),
+                    ASYNC_EVENT_SYSTEM);
+}
+
+void Audio_StopAll(bool immediate) {
+    if (!NoAudio()) VVAL_SoundStopAll(immediate);
+}
+
+void Audio_Quit() {
+    if (NoAudio()) return;
+    Audio_Shutdown();
+    g_streamedSounds.clear();
+}
+
+VoicePlayParams PlaySoundParams_Init() {
+    VoicePlayParams p;
+    p.falloffMaximum = 0.0f;
+    return p;
+}
+
+int32_t Audio_PlaySound(const VoicePlayParams& params) {
+    if (NoAudio()) return -1;
+    SoundAsset* sound = params.soundId < VOICE_ID_BASE ? Audio_GetSound(params.soundId) : nullptr;
+    if (sound && !sound->filePath.empty() && !g_streamedSounds.count(params.soundId)) {
+        if (!LoadSave_BundleFileExists(sound->filePath.c_str())) {
+            Error_Report("Failed to find streamed sound with path '%s'\n", sound->filePath.c_str());
+            return -1;
+        }
+        g_streamedSounds.insert(params.soundId);
+    }
+    return VVAL_SoundPlay(params);
+}
+
+void Audio_StopSound(int32_t handle) {
+    if (!NoAudio()) VVAL_SoundStop(handle);
+}
+
+void Audio_PauseSound(int32_t handle) {
+    if (!NoAudio()) VVAL_SoundPause(handle);
+}
+
+void Audio_ResumeSound(int32_t handle) {
+    if (!NoAudio()) VVAL_SoundResume(handle);
+}
+
+void Audio_PauseAll() {
+    if (!NoAudio()) VVAL_SoundPauseAll();
+}
+
+void Audio_ResumeAll() {
+    if (!NoAudio()) VVAL_SoundResumeAll();
+}
+
+void Audio_SoundGain(int32_t handle, float gain, int32_t milliseconds) {
+    if (!NoAudio()) VVAL_SoundSetGain(handle, gain, milliseconds);
+}
+
+void Audio_SoundPitch(int32_t handle, float pitch) {
+    if (!NoAudio()) VVAL_SoundSetPitch(handle, pitch);
+}
+
+void Audio_SetTrackPosition(int32_t handle, float seconds) {
+    if (!NoAudio()) VVAL_SoundSetTrackPosition(handle, seconds);
+}
+
+void Audio_SoundLoop(int32_t handle, bool loop) {
+    if (!NoAudio()) VVAL_SoundSetLoop(handle, loop);
+}
+
+bool Audio_IsPlaying(int32_t handle) {
+    return !NoAudio() && VVAL_SoundIsPlaying(handle);
+}
+
+bool Audio_IsPaused(int32_t handle) {
+    return !NoAudio() && VVAL_SoundIsPaused(handle);
+}
+
+float Audio_SoundGetGain(int32_t handle) {
+    return NoAudio() ? 0.0f : VVAL_SoundGetGain(handle);
+}
+
+float Audio_SoundGetPitch(int32_t handle) {
+    return NoAudio() ? 1.0f : VVAL_SoundGetPitch(handle);
+}
+
+float Audio_SoundGetTrackPosition(int32_t handle) {
+    return NoAudio() ? 0.0f : VVAL_SoundGetTrackPosition(handle);
+}
+
+bool Audio_SoundGetLoop(int32_t handle) {
+    return !NoAudio() && VVAL_SoundGetLoop(handle);
+}
+
+int32_t Audio_SoundGetAsset(int32_t voiceId) {
+    return NoAudio() ? -1 : VVAL_VoiceGetSound(voiceId);
+}
+
+bool Audio_SoundExists(int32_t handle) {
+    return !NoAudio() && VVAL_SoundExists(handle);
+}
+
+int32_t Audio_FindSoundByName(const char* name) {
+    return NoAudio() ? -1 : VVAL_SoundFind(name);
+}
+
+std::string Audio_GetSoundName(int32_t handle) {
+    SoundAsset* sound = NoAudio() ? nullptr : SoundOf(handle);
+    return sound ? sound->name : "<undefined>";
+}
+
+float Audio_SoundLength(int32_t handle) {
+    return NoAudio() ? -1.0f : VVAL_SoundGetLength(handle);
+}
+
+int32_t Audio_GetType(int32_t handle) {
+    SoundAsset* sound = NoAudio() ? nullptr : SoundOf(handle);
+    if (!sound) return -1;
+    return sound->streamed && !sound->filePath.empty() ? 1 : 0;
+}
+
+int32_t Audio_SoundGetGroup(int32_t handle) {
+    SoundAsset* sound = NoAudio() ? nullptr : SoundOf(handle);
+    return sound ? sound->groupId : -1;
+}
+
+bool Audio_IsAvailable() {
+    return !NoAudio();
+}
+
+int32_t Audio_GetSystem() {
+    return 1;
+}
+
+void Audio_SetMasterGain(int32_t listener, float gain) {
+    if (!NoAudio()) VVAL_ListenerSetGain(listener, gain);
+}
+
+float Audio_GetMasterGain(int32_t listener) {
+    return NoAudio() ? 0.0f : VVAL_ListenerGetGain(listener);
+}
+
+void Audio_SetFalloffModel(int32_t model) {
+    if (!NoAudio()) VVAL_SetFalloffModel(model);
+}
+
+bool Audio_EmitterExists(int32_t index) {
+    return !NoAudio() && VVAL_EmitterExists(index);
+}
+
+uint32_t Audio_EmitterGetListenerMask(int32_t index) {
+    uint32_t mask = 0;
+    if (!NoAudio()) VVAL_EmitterGetListenerMask(index, &mask);
+    return mask;
+}
+
+double Audio_LinToDb(double x) {
+    return NoAudio() ? -std::numeric_limits<double>::infinity() : VVAL_LinToDb(x);
+}
+
+double Audio_DbToLin(double x) {
+    return NoAudio() ? 0.0 : VVAL_DbToLin(x);
+}

@@ -1,0 +1,52 @@
+// The audio front end: the one door from the rest of the runner into the sound manager. Every
+// operation does nothing and answers its fixed value when the process runs without audio.
+#pragma once
+
+#include "runner/audio/sound_manager.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Start-up, frame, end.
+void Audio_SetupHostHooks();
+void Audio_PostSystemStatus();
+void Audio_StopAll(bool immediate);
+void Audio_Quit();
+
+// A play request with its defaults.
+VoicePlayParams PlaySoundParams_Init();
+// The new voice id, or -1.
+int32_t Audio_PlaySound(const VoicePlayParams& params);
+void Audio_StopSound(int32_t handle);
+void Audio_PauseSound(int32_t handle);
+void Audio_ResumeSound(int32_t handle);
+void Audio_PauseAll();
+void Audio_ResumeAll();
+void Audio_SoundGain(int32_t handle, float gain, int32_t milliseconds);
+void Audio_SoundPitch(int32_t handle, float pitch);
+void Audio_SetTrackPosition(int32_t handle, float seconds);
+void Audio_SoundLoop(int32_t handle, bool loop);
+bool Audio_IsPlaying(int32_t handle);
+bool Audio_IsPaused(int32_t handle);
+float Audio_SoundGetGain(int32_t handle);
+float Audio_SoundGetPitch(int32_t handle);
+float Audio_SoundGetTrackPosition(int32_t handle);
+bool Audio_SoundGetLoop(int32_t handle);
+int32_t Audio_SoundGetAsset(int32_t voiceId);
+bool Audio_SoundExists(int32_t handle);
+int32_t Audio_FindSoundByName(const char* name);
+std::string Audio_GetSoundName(int32_t handle);
+float Audio_SoundLength(int32_t handle);
+// 1 streamed from its own file, 0 other, -1 none.
+int32_t Audio_GetType(int32_t handle);
+int32_t Audio_SoundGetGroup(int32_t handle);
+bool Audio_IsAvailable();
+int32_t Audio_GetSystem();
+void Audio_SetMasterGain(int32_t listener, float gain);
+float Audio_GetMasterGain(int32_t listener);
+void Audio_SetFalloffModel(int32_t model);
+bool Audio_EmitterExists(int32_t index);
+uint32_t Audio_EmitterGetListenerMask(int32_t index);
+double Audio_LinToDb(double x);
+double Audio_DbToLin(double x);

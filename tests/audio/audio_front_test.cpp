@@ -1,0 +1,326 @@
+// The audio front end on a writer-built game: start-up through the host-hook routine, the frame
+// step and its asynchronous events, and the playback and sound built-ins through the registry,
+// with samples read from the null device.
+#include "runner/audio/audio_async_events.h"
+#include "runner/audio/audio_front.h"
+#include "runner/audio/sound_functions.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/core/console.h"
+#include "runner/data/async_request.h"
+#include "runner/data/ds_functions.h"
+#include "runner/lib/asset_names.h"
+#include "runner/run/runner_settings.h"
+#include "tests/audio/sound_game_fixture.h"
+#include "tests/data/builtin_fixture.h"
+#include "tests/data/map_snapshot.h"
+#include "tools/datafile/data_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSoundTag = REF_TAG_ASSET | ASSET_SOUND;
+
+// The registry's calls and the error they raised.
+struct Calls : BuiltinTest {
+    using BuiltinTest::TakeError;
+};
+
+struct Event {
+    int32_t subtype;
+    MapSnapshot map;
+};
+
+class AudioFront : public SoundGameTest {
+  protected:
+    void SetUp() override {
+        SoundGameTest::SetUp();
+        savedConsole = RunnerConsole;
+        RunnerConsole = &console;
+        Calls::TakeError();
+        DS_FreeAll();
+        RequestList = nullptr;
+        Function_FreeAll();
+        InitSoundFunctions();
+        tone = Wav("tone", {8000, -8000, 4000, -4000, 2000, -2000, 1000, -1000});
+        datafile::DataFileWriter file;
+        datafile::SoundRecord r;
+        r.name = "snd_tone";
+        r.length = 8 / 48000.0f;
+        file.AddSound(r);
+        datafile::SoundRecord music;
+        music.name = "snd_music";
+        music.kind = 100;
+        music.fileName = "music.ogg";
+        music.dataIndex = 1;
+        file.AddSound(music);
+        file.AddAudioGroup("audiogroup_default");
+        file.AddAudioData(tone.wav);
+        Load(file);
+    }
+
+    void TearDown() override {
+        Deliver();
+        Function_FreeAll();
+        Calls::TakeError();
+        g_RunnerSettings.noAudio = false;
+        RunnerConsole = savedConsole;
+        SoundGameTest::TearDown();
+    }
+
+    static std::unique_ptr<TV> Call(const char* name, std::vector<RValue*> args) {
+        return BuiltinTest::Call(name, std::move(args));
+    }
+    static double Number(const std::unique_ptr<TV>& r) { return BuiltinTest::Number(r); }
+
+    // One frame's audio step, printing nothing.
+    static void Frame() {
+        testing::internal::CaptureStdout();
+        Audio_ProcessAsyncEvents();
+        testing::internal::GetCapturedStdout();
+    }
+
+    // Every event posted so far, in order.
+    static std::vector<Event> Deliver() {
+        static std::vector<Event>* events;
+        static int32_t asyncLoad = -1;
+        std::vector<Event> delivered;
+        events = &delivered;
+        RequestList_Deliver(&asyncLoad, [](int32_t subtype) {
+            events->push_back({subtype, Map_Snapshot(asyncLoad)});
+        });
+        return delivered;
+    }
+
+    int32_t PlayTone(std::vector<RValue*> extra = {}) {
+        TV sound = Ref(kSoundTag, 0), priority = Real(0), loop = Bool(false);
+        std::vector<RValue*> args{&sound.v, &priority.v, &loop.v};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return int32_t(Number(Call("audio_play_sound", args)));
+    }
+
+    StoredSound tone;
+    CaptureConsole console;
+    tagIConsole* savedConsole = nullptr;
+};
+
+TEST_F(AudioFront, APlayedSoundIsMixedAndItsEndIsPostedByTheFrame) {
+    Start(Audio_SetupHostHooks);
+    Audio_PostSystemStatus();
+    const int32_t voice = PlayTone();
+    ASSERT_GE(voice, VOICE_ID_BASE);
+    std::vector<float> left = Mix(7);
+    for (size_t k = 0; k < left.size(); ++k)
+        EXPECT_NEAR(left[k], tone.samples[k] / 32768.0f * kSpread, 1e-4f) << k;
+    Mix(4);
+    Frame();
+    Frame();
+    std::vector<Event> events = Deliver();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].subtype, 75);
+    EXPECT_EQ(events[0].map["event_type"].text, "audio_system_status");
+    EXPECT_EQ(events[0].map["status"].text, "available");
+    EXPECT_EQ(events[1].subtype, 80);
+    EXPECT_EQ(events[1].map["sound_id"].real, voice);
+    EXPECT_EQ(events[1].map["asset_id"].real, 0);
+    EXPECT_EQ(events[1].map["was_stopped"].real, 0);
+    TV id = Real(voice);
+    EXPECT_EQ(Number(Call("audio_is_playing", {&id.v})), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A real, or undefined for NaN.
+void SetArg(TV& t, double d) {
+    if (std::isnan(d)) {
+        t.v.kind = VALUE_UNDEFINED;
+        return;
+    }
+    t.v.val = d;
+    t.v.kind = VALUE_REAL;
+}
+
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+struct OptionalCase {
+    const char* what;
+    std::vector<double> extra;
+    float gain;
+    float pitch;
+    bool startsLater;
+};
+
+TEST_F(AudioFront, OptionalPlayArgumentsAreClampedAndReadOnlyForFourToSevenArguments) {
+    Start(Audio_SetupHostHooks);
+    const OptionalCase cases[] = {
+        {"three arguments", {}, 1.0f, 1.0f, false},
+        {"negative gain plays silently", {-0.5}, 0.0f, 1.0f, false},
+        {"undefined gain keeps 1, offset read", {kUndefined, 4 / 48000.0}, 1.0f, 1.0f, true},
+        {"negative offset starts at the beginning", {0.5, -3, 2}, 0.5f, 2.0f, false},
+        {"eight arguments read no optional one", {0.5, 0.001, 2, 3, 9}, 1.0f, 1.0f, false},
+    };
+    for (const OptionalCase& c : cases) {
+        TV pool[5];
+        std::vector<RValue*> extra;
+        for (size_t i = 0; i < c.extra.size(); ++i) {
+            SetArg(pool[i], c.extra[i]);
+            extra.push_back(&pool[i].v);
+        }
+        const int32_t voice = PlayTone(extra);
+        ASSERT_GE(voice, VOICE_ID_BASE) << c.what;
+        TV id = Real(voice);
+        EXPECT_FLOAT_EQ(Number(Call("audio_sound_get_gain", {&id.v})), c.gain) << c.what;
+        EXPECT_FLOAT_EQ(Number(Call("audio_sound_get_pitch", {&id.v})), c.pitch) << c.what;
+        EXPECT_EQ(Number(Call("audio_sound_get_track_position", {&id.v})) > 0, c.startsLater)
+            << c.what;
+        Call("audio_stop_sound", {&id.v});
+        Frame();
+        Frame();
+        Frame();
+    }
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+struct ErrorCase {
+    const char* name;
+    int32_t argc;
+    double first; // a sound reference of that index when refFirst
+    bool refFirst;
+    const char* error;
+};
+
+TEST_F(AudioFront, PlayBuiltinsRefuseTooFewArgumentsNonStructsAndUnknownSounds) {
+    Start(Audio_SetupHostHooks);
+    const ErrorCase cases[] = {
+        {"audio_play_sound", 2, 0, true, "audio_play_sound requires at least 3 arguments"},
+        {"audio_play_sound_at", 8, 0, true, "audio_play_sound_at requires at least 9 arguments"},
+        {"audio_play_sound_on", 3, 0, false, "audio_play_sound_on requires at least 4 arguments"},
+        {"audio_play_sound_ext", 1, 0, false,
+         "Error: audio_play_sound_ext -> argument must be a struct"},
+        {"audio_play_sound", 3, 7, false,
+         "audio_play_sound argument 1 invalid reference to (sound) - requested 7"},
+        {"audio_play_sound_at", 9, kUndefined, false,
+         "audio_play_sound_at argument 1 incorrect type (undefined) expecting a sound"},
+    };
+    for (const ErrorCase& c : cases) {
+        TV pool[9];
+        SetArg(pool[0], c.first);
+        if (c.refFirst) {
+            pool[0].v.v64 = int64_t(uint64_t(kSoundTag) << 32);
+            pool[0].v.kind = VALUE_REF;
+        }
+        std::vector<RValue*> args;
+        for (int32_t i = 0; i < c.argc; ++i) {
+            if (i > 0) SetArg(pool[i], 0);
+            args.push_back(&pool[i].v);
+        }
+        Call(c.name, args);
+        EXPECT_EQ(Calls::TakeError(), c.error) << c.name;
+    }
+}
+
+TEST_F(AudioFront, StoppingASoundStopsEveryVoiceAndReportsThemAsStopped) {
+    Start(Audio_SetupHostHooks);
+    const int32_t a = PlayTone(), b = PlayTone();
+    TV sound = Ref(kSoundTag, 0), idA = Real(a), idB = Real(b);
+    EXPECT_EQ(Number(Call("audio_is_playing", {&sound.v})), 1);
+    Call("audio_stop_sound", {&sound.v});
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Number(Call("audio_is_playing", {&idA.v})), 0);
+    EXPECT_EQ(Number(Call("audio_is_playing", {&idB.v})), 0);
+    std::vector<Event> events = Deliver();
+    ASSERT_EQ(events.size(), 2u);
+    for (Event& e : events) {
+        EXPECT_EQ(e.subtype, 80);
+        EXPECT_EQ(e.map["was_stopped"].real, 1);
+        EXPECT_EQ(e.map["asset_id"].real, 0);
+    }
+    EXPECT_EQ(events[0].map["sound_id"].real + events[1].map["sound_id"].real, a + b);
+}
+
+TEST_F(AudioFront, SoundQueriesAnswerForAssetsVoicesAndUnknownHandles) {
+    Start(Audio_SetupHostHooks);
+    const int32_t voice = PlayTone();
+    TV tone0 = Real(0), music = Real(1), none = Real(7), id = Real(voice), unknown = Real(499999);
+    TV toneRef = Ref(kSoundTag, 0), undefined = Undefined();
+    EXPECT_EQ(Call("audio_get_name", {&tone0.v})->v.Kind(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(TextOf(&Call("audio_get_name", {&id.v})->v), "snd_tone");
+    EXPECT_EQ(TextOf(&Call("audio_get_name", {&none.v})->v), "<undefined>");
+    EXPECT_EQ(Number(Call("audio_get_type", {&music.v})), 1);
+    EXPECT_EQ(Number(Call("audio_get_type", {&tone0.v})), 0);
+    EXPECT_EQ(Number(Call("audio_get_type", {&none.v})), -1);
+    EXPECT_FLOAT_EQ(Number(Call("audio_sound_length", {&tone0.v})), 8 / 48000.0f);
+    EXPECT_EQ(Number(Call("audio_sound_length", {&none.v})), -1);
+    EXPECT_EQ(Number(Call("audio_sound_get_audio_group", {&tone0.v})), 0);
+    EXPECT_EQ(Number(Call("audio_sound_get_audio_group", {&none.v})), -1);
+    EXPECT_EQ(Number(Call("audio_exists", {&toneRef.v})), 1);
+    EXPECT_EQ(Number(Call("audio_exists", {&undefined.v})), 0);
+    EXPECT_EQ(Number(Call("audio_exists", {&none.v})), 0);
+    EXPECT_EQ(Number(Call("audio_sound_is_playable", {&id.v})), 1);
+    std::unique_ptr<TV> asset = Call("audio_sound_get_asset", {&id.v});
+    EXPECT_EQ(asset->v.Kind(), uint32_t(VALUE_REF));
+    EXPECT_EQ(uint64_t(asset->v.v64), uint64_t(kSoundTag) << 32);
+    EXPECT_EQ(Call("audio_sound_get_asset", {&unknown.v})->v.Kind(), uint32_t(VALUE_UNDEFINED));
+    TV tenth = Real(0.1), minus20 = Real(-20);
+    EXPECT_NEAR(Number(Call("lin_to_db", {&tenth.v})), -20, 1e-9);
+    EXPECT_NEAR(Number(Call("db_to_lin", {&minus20.v})), 0.1, 1e-9);
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+TEST_F(AudioFront, AStreamedSoundWithoutItsFileIsRefusedOnEveryPlay) {
+    Start(Audio_SetupHostHooks);
+    TV music = Ref(kSoundTag, 1), priority = Real(0), loop = Bool(false);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Call("audio_play_sound", {&music.v, &priority.v, &loop.v});
+        const std::string error = Calls::TakeError();
+        EXPECT_EQ(error.rfind("Failed to find streamed sound with path '", 0), 0u) << error;
+        EXPECT_NE(error.find("music.ogg'"), std::string::npos) << error;
+    }
+}
+
+TEST_F(AudioFront, WithoutAudioOnlyTheFixedAnswersRemain) {
+    g_RunnerSettings.noAudio = true;
+    Audio_SetupHostHooks();
+    Audio_PostSystemStatus();
+    Frame();
+    std::vector<Event> events = Deliver();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].map["status"].text, "unavailable");
+    EXPECT_EQ(Number(Call("audio_system", {})), 1);
+    EXPECT_EQ(Call("audio_system_is_initialised", {})->v.Kind(), uint32_t(VALUE_BOOL));
+    EXPECT_EQ(Number(Call("audio_system_is_initialised", {})), 1);
+    EXPECT_EQ(Number(Call("audio_system_is_available", {})), 0);
+    TV one = Real(1), voice = Real(VOICE_ID_BASE);
+    EXPECT_EQ(Number(Call("lin_to_db", {&one.v})), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Number(Call("audio_sound_get_pitch", {&voice.v})), 1);
+    EXPECT_EQ(TextOf(&Call("audio_get_name", {&one.v})->v), "<undefined>");
+    PlayTone();
+    EXPECT_EQ(Calls::TakeError(),
+              "audio_play_sound argument 1 invalid reference to (sound) - requested 0");
+}
+
+TEST_F(AudioFront, MusicBuiltinsOnlySayTheyAreDeprecated) {
+    const char* names[] = {"audio_play_music",  "audio_stop_music",       "audio_pause_music",
+                           "audio_resume_music", "audio_music_is_playing", "audio_music_gain"};
+    TV a = Real(0), b = Real(0);
+    for (const char* name : names) {
+        const bool two = std::string(name) == "audio_play_music" ||
+                         std::string(name) == "audio_music_gain";
+        std::unique_ptr<TV> r = two ? Call(name, {&a.v, &b.v}) : Call(name, {});
+        if (std::string(name) == "audio_music_is_playing") {
+            EXPECT_EQ(Number(r), 0);
+        }
+        EXPECT_EQ(console.text, std::string(name) + " :: deprecated function\n");
+        console.text.clear();
+    }
+}
+
+} // namespace
