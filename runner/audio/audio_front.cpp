@@ -192,10 +192,12 @@ bool Audio_EmitterExists(int32_t index) {
     return !NoAudio() && VVAL_EmitterExists(index);
 }
 
-uint32_t Audio_EmitterGetListenerMask(int32_t index) {
-    uint32_t mask = 0;
-    if (!NoAudio()) VVAL_EmitterGetListenerMask(index, &mask);
-    return mask;
+void Audio_SoundSetListenerMask(int32_t handle, uint32_t mask) {
+    if (!NoAudio()) VVAL_SoundSetListenerMask(handle, mask);
+}
+
+uint32_t Audio_SoundGetListenerMask(int32_t handle) {
+    return NoAudio() ? 0 : VVAL_SoundGetListenerMask(handle);
 }
 
 double Audio_LinToDb(double x) {

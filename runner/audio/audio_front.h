@@ -47,6 +47,9 @@ void Audio_SetMasterGain(int32_t listener, float gain);
 float Audio_GetMasterGain(int32_t listener);
 void Audio_SetFalloffModel(int32_t model);
 bool Audio_EmitterExists(int32_t index);
+// The emitter's mask; raises the emitter error for an emitter that does not exist.
 uint32_t Audio_EmitterGetListenerMask(int32_t index);
+void Audio_SoundSetListenerMask(int32_t handle, uint32_t mask);
+uint32_t Audio_SoundGetListenerMask(int32_t handle);
 double Audio_LinToDb(double x);
 double Audio_DbToLin(double x);

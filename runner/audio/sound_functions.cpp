@@ -3,8 +3,11 @@
 
 #include "runner/audio/recording_builtins.h"
 #include "runner/audio/sound_control_builtins.h"
+#include "runner/audio/sound_world_builtins.h"
 
 void InitSoundFunctions() {
+    SoundWorldBuiltins_AddListenerAndEmitterRows();
     SoundControlBuiltins_AddRows();
+    SoundWorldBuiltins_AddGroupRows();
     RecordingBuiltins_AddRows();
 }

@@ -101,6 +101,9 @@ bool VVAL_SoundGetLoop(int32_t handle);
 bool VVAL_SoundIsPlaying(int32_t handle);
 bool VVAL_SoundIsPaused(int32_t handle);
 bool VVAL_SoundExists(int32_t handle);
+// A voice's listener mask; other handles are ignored (read as 1).
+void VVAL_SoundSetListenerMask(int32_t handle, uint32_t mask);
+uint32_t VVAL_SoundGetListenerMask(int32_t handle);
 int32_t VVAL_VoiceGetSound(int32_t handle);
 
 // The active voice of a voice id that is not stopping, or null.

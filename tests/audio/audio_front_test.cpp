@@ -324,3 +324,98 @@ TEST_F(AudioFront, MusicBuiltinsOnlySayTheyAreDeprecated) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AudioFront, EmittersAnswerTheirSettingsAndRefuseFreedSlots) {
+    Start(Audio_SetupHostHooks);
+    const int32_t e = int32_t(Number(Call("audio_emitter_create", {})));
+    ASSERT_EQ(e, 0);
+    TV id = Real(e), x = Real(3), y = Real(-4), z = Real(5), negative = Real(-2), mask = Real(6);
+    EXPECT_EQ(Number(Call("audio_emitter_exists", {&id.v})), 1);
+    Call("audio_emitter_position", {&id.v, &x.v, &y.v, &z.v});
+    Call("audio_emitter_velocity", {&id.v, &z.v, &x.v, &y.v});
+    Call("audio_emitter_gain", {&id.v, &negative.v});
+    Call("audio_emitter_pitch", {&id.v, &x.v});
+    Call("audio_emitter_set_listener_mask", {&id.v, &mask.v});
+    const struct {
+        const char* name;
+        double value;
+    } reads[] = {
+        {"audio_emitter_get_x", 3},  {"audio_emitter_get_y", -4},    {"audio_emitter_get_z", 5},
+        {"audio_emitter_get_vx", 5}, {"audio_emitter_get_vy", 3},    {"audio_emitter_get_vz", -4},
+        {"audio_emitter_get_gain", 0}, {"audio_emitter_get_pitch", 3},
+        {"audio_emitter_get_listener_mask", 6},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(Number(Call(r.name, {&id.v})), r.value) << r.name;
+    EXPECT_EQ(Calls::TakeError(), "");
+
+    // A voice on the emitter takes the emitter's mask.
+    TV sound = Ref(kSoundTag, 0), loop = Bool(false), priority = Real(0);
+    const int32_t voice =
+        int32_t(Number(Call("audio_play_sound_on", {&id.v, &sound.v, &loop.v, &priority.v})));
+    ASSERT_GE(voice, VOICE_ID_BASE);
+    TV voiceId = Real(voice);
+    EXPECT_EQ(Number(Call("audio_sound_get_listener_mask", {&voiceId.v})), 6);
+
+    Call("audio_emitter_free", {&id.v});
+    EXPECT_EQ(Calls::TakeError(), "");
+    EXPECT_EQ(Number(Call("audio_emitter_exists", {&id.v})), 0);
+    EXPECT_EQ(Calls::TakeError(), "");
+    for (const char* name : {"audio_emitter_free", "audio_emitter_get_x", "audio_emitter_get_gain",
+                             "audio_emitter_get_listener_mask"}) {
+        Call(name, {&id.v});
+        EXPECT_EQ(Calls::TakeError(), "Audio emitter with index 0 does not exist!\n") << name;
+    }
+}
+
+TEST_F(AudioFront, OnlyListenerZeroExists) {
+    Start(Audio_SetupHostHooks);
+    TV zero = Real(0), one = Real(1), x = Real(7), y = Real(8), z = Real(9);
+    Call("audio_listener_set_position", {&one.v, &x.v, &y.v, &z.v});
+    Call("audio_listener_velocity", {&z.v, &y.v, &x.v});
+    const int32_t data = int32_t(Number(Call("audio_listener_get_data", {&zero.v})));
+    MapSnapshot d = Map_Snapshot(data);
+    EXPECT_EQ(d.size(), 12u);
+    EXPECT_EQ(d["x"].real, 0);
+    EXPECT_EQ(d["vx"].real, 9);
+    EXPECT_EQ(d["lookat_z"].real, 1);
+    EXPECT_EQ(d["up_y"].real, 1);
+    Call("audio_listener_position", {&x.v, &y.v, &z.v});
+    EXPECT_EQ(Map_Snapshot(int32_t(Number(Call("audio_listener_get_data", {&zero.v}))))["y"].real,
+              8);
+    EXPECT_EQ(Number(Call("audio_listener_get_data", {&one.v})), -1);
+    MapSnapshot info = Map_Snapshot(int32_t(Number(Call("audio_get_listener_info", {&zero.v}))));
+    EXPECT_EQ(info["name"].text, "default");
+    EXPECT_EQ(info["mask"].real, 1);
+    EXPECT_EQ(info["index"].real, 0);
+    EXPECT_EQ(Number(Call("audio_get_listener_info", {&one.v})), -1);
+    EXPECT_EQ(Number(Call("audio_get_listener_count", {})), 1);
+    TV mask = Real(5);
+    Call("audio_set_listener_mask", {&mask.v});
+    EXPECT_EQ(Number(Call("audio_get_listener_mask", {})), 5);
+    // A plain play keeps mask 1 whatever the current mask.
+    TV voice = Real(PlayTone());
+    EXPECT_EQ(Number(Call("audio_sound_get_listener_mask", {&voice.v})), 1);
+    Call("audio_set_listener_mask", {&one.v});
+}
+
+TEST_F(AudioFront, GroupZeroIsAlwaysLoadedAndListsItsSounds) {
+    Start(Audio_SetupHostHooks);
+    TV zero = Real(0), nine = Real(9), half = Real(0.5), now = Real(0);
+    EXPECT_EQ(Number(Call("audio_group_is_loaded", {&zero.v})), 1);
+    EXPECT_EQ(Number(Call("audio_group_load", {&zero.v})), 0);
+    EXPECT_EQ(Number(Call("audio_group_load", {&nine.v})), 0);
+    EXPECT_EQ(TextOf(&Call("audio_group_name", {&zero.v})->v), "audiogroup_default");
+    std::unique_ptr<TV> assets = Call("audio_group_get_assets", {&zero.v});
+    ASSERT_EQ(assets->v.Kind(), uint32_t(VALUE_ARRAY));
+    ASSERT_EQ(assets->v.pRefArray->length, 2);
+    EXPECT_EQ(assets->v.pRefArray->Item(1)->Kind(), uint32_t(VALUE_INT32));
+    EXPECT_EQ(assets->v.pRefArray->Item(1)->v32, 1);
+    Call("audio_group_set_gain", {&zero.v, &half.v, &now.v});
+    EXPECT_FLOAT_EQ(Number(Call("audio_group_get_gain", {&zero.v})), 0.5f);
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+} // namespace
