@@ -1,6 +1,7 @@
 // Audio_ProcessAsyncEvents: the audio events of one frame, in their order.
 #include "runner/audio/audio_async_events.h"
 
+#include "runner/audio/audio_front_buffers.h"
 #include "runner/audio/audio_group_files.h"
 #include "runner/audio/recording_front.h"
 #include "runner/audio/sound_manager.h"
@@ -33,6 +34,7 @@ void Audio_ProcessAsyncEvents() {
     if (g_RunnerSettings.noAudio) return;
     Audio_Update();
     PostPlaybackEnded();
+    Audio_PostQueueEvents();
     Audio_GroupFrameStep();
     Audio_PostRecordingEvents();
 }

@@ -3,11 +3,13 @@
 
 #include "runner/audio/audio_bus_entry.h"
 #include "runner/audio/audio_emitter.h"
+#include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/code/error.h"
 #include "runner/data/async_request.h"
 #include "runner/data/ds_map_api.h"
 #include "runner/data/load_save.h"
+#include "runner/data/path_map.h"
 #include "runner/run/runner_settings.h"
 
 #include <cmath>
@@ -198,6 +200,29 @@ void Audio_SoundSetListenerMask(int32_t handle, uint32_t mask) {
 
 uint32_t Audio_SoundGetListenerMask(int32_t handle) {
     return NoAudio() ? 0 : VVAL_SoundGetListenerMask(handle);
+}
+
+int32_t Audio_CreateStream(const char* name) {
+    if (NoAudio()) return -1;
+    char path[1024] = "";
+    if (LoadSave_SaveFileExists(name)) {
+        LoadSave_MapSavePath(path, sizeof path, name);
+    } else if (LoadSave_BundleFileExists(name)) {
+        LoadSave_MapBundlePath(path, sizeof path, name);
+    } else {
+        Error_Report("audio_create_stream: could not find file '%s'\n", name);
+        return -1;
+    }
+    const int32_t handle = VVAL_StreamCreate(path);
+    if (handle != -1) g_streamedSounds.insert(handle);
+    return handle;
+}
+
+int32_t Audio_DestroyStream(int32_t handle) {
+    if (NoAudio()) return -1;
+    const int32_t result = VVAL_StreamDestroy(handle);
+    if (result == 1) g_streamedSounds.erase(handle);
+    return result;
 }
 
 double Audio_LinToDb(double x) {

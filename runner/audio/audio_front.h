@@ -51,5 +51,9 @@ bool Audio_EmitterExists(int32_t index);
 uint32_t Audio_EmitterGetListenerMask(int32_t index);
 void Audio_SoundSetListenerMask(int32_t handle, uint32_t mask);
 uint32_t Audio_SoundGetListenerMask(int32_t handle);
+// A stream of a file of the save or bundle area; a script error and -1 when neither has it.
+int32_t Audio_CreateStream(const char* name);
+// 1, or -1 for a handle that names no stream.
+int32_t Audio_DestroyStream(int32_t handle);
 double Audio_LinToDb(double x);
 double Audio_DbToLin(double x);

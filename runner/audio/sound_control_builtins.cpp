@@ -29,14 +29,6 @@ void IntResult(RValue* result, int32_t n) {
     result->kind = VALUE_INT32;
 }
 
-void SoundRefResult(RValue* result, int32_t handle) {
-    RValue_Free(result);
-    const uint64_t tag = REF_TAG_ASSET | ASSET_SOUND;
-    result->v64 = int64_t((tag << 32) | uint32_t(handle));
-    result->flags = 0;
-    result->kind = VALUE_REF;
-}
-
 // A built-in of one handle argument and no result.
 template <void (*Op)(int32_t)>
 void HandleCommand(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {

@@ -52,6 +52,13 @@ void ReadMemberFloat(VVObjectBase* object, const char* name, float* out) {
 
 } // namespace
 
+void SoundRefResult(RValue* result, int32_t handle) {
+    RValue_Free(result);
+    result->v64 = int64_t((uint64_t(REF_TAG_SOUND) << 32) | uint32_t(handle));
+    result->flags = 0;
+    result->kind = VALUE_REF;
+}
+
 int32_t SoundArg_Validated(RValue* args, int32_t position) {
     return Arg_GetHandleValidated(args, position, REF_TAG_SOUND, Audio_SoundExists, false, false);
 }

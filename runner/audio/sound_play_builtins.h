@@ -7,6 +7,8 @@
 struct RValue;
 struct VVObjectBase;
 
+// Releases what the result held and makes it a sound reference of the handle.
+void SoundRefResult(RValue* result, int32_t handle);
 // The sound argument checked against the live sounds and voices.
 int32_t SoundArg_Validated(RValue* args, int32_t position);
 // The request of a struct's members over the defaults.

@@ -7,6 +7,9 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/data/async_request.h"
+#include "runner/data/buffer.h"
+#include "runner/data/buffer_builtins.h"
+#include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "runner/lib/asset_names.h"
 #include "runner/run/runner_settings.h"
@@ -47,6 +50,7 @@ class AudioFront : public SoundGameTest {
         RequestList = nullptr;
         Function_FreeAll();
         InitSoundFunctions();
+        InitBufferFunctions();
         tone = Wav("tone", {8000, -8000, 4000, -4000, 2000, -2000, 1000, -1000});
         datafile::DataFileWriter file;
         datafile::SoundRecord r;
@@ -66,6 +70,7 @@ class AudioFront : public SoundGameTest {
 
     void TearDown() override {
         Deliver();
+        Buffer_FreeAll();
         Function_FreeAll();
         Calls::TakeError();
         g_RunnerSettings.noAudio = false;
@@ -416,6 +421,121 @@ TEST_F(AudioFront, GroupZeroIsAlwaysLoadedAndListsItsSounds) {
     Call("audio_group_set_gain", {&zero.v, &half.v, &now.v});
     EXPECT_FLOAT_EQ(Number(Call("audio_group_get_gain", {&zero.v})), 0.5f);
     EXPECT_EQ(Calls::TakeError(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A buffer made and filled through the buffer built-ins: kind 0 fixed, 1 grow.
+int32_t FilledBuffer(int32_t kind, int32_t size, int32_t filled) {
+    TV bytes = Real(size), type = Real(kind), alignment = Real(1);
+    const int32_t buffer =
+        int32_t(BuiltinTest::Number(BuiltinTest::Call("buffer_create", {&bytes.v, &type.v,
+                                                                         &alignment.v})));
+    if (filled > 0) {
+        TV id = Real(buffer), offset = Real(0), u8 = Real(1), value = Real(128), count = Real(filled);
+        BuiltinTest::Call("buffer_fill", {&id.v, &offset.v, &u8.v, &value.v, &count.v});
+    }
+    return buffer;
+}
+
+struct BufferSoundCase {
+    const char* what;
+    int32_t kind, size, filled;
+    double format, rate, offset, length, channels;
+    const char* error;
+};
+
+TEST_F(AudioFront, BufferSoundsCheckTheirRegionInOrder) {
+    Start(Audio_SetupHostHooks);
+    const BufferSoundCase cases[] = {
+        {"no buffer", -1, 0, 0, 1, 8000, 0, 4, 0, "audio_create_buffer_sound: invalid buffer id: 99\n"},
+        {"grow buffer with data", 1, 16, 16, 1, 8000, 0, 4, 0,
+         "audio_create_buffer_sound: unsupported buffer type (buffer_grow)\n"},
+        {"empty before the format", 0, 16, 0, 9, 8000, 0, 4, 0,
+         "audio_create_buffer_sound: buffer with index 0 is empty\n"},
+        {"format", 0, 16, 16, 2, 8000, 0, 4, 0,
+         "audio_create_buffer_sound: unsupported format (use buffer_u8 or buffer_s16)\n"},
+        {"rate below", 0, 16, 16, 1, 7999, 0, 4, 0,
+         "audio_create_buffer_sound: unsupported sample rate (use a value between 8kHz and "
+         "48kHz)\n"},
+        {"rate above", 0, 16, 16, 4, 48001, 0, 4, 0,
+         "audio_create_buffer_sound: unsupported sample rate (use a value between 8kHz and "
+         "48kHz)\n"},
+        {"negative offset", 0, 16, 16, 1, 8000, -1, 4, 0,
+         "audio_create_buffer_sound: offset cannot be a negative value\n"},
+        {"past the data", 0, 16, 16, 1, 8000, 10, 7, 0,
+         "audio_create_buffer_sound: not enough data in buffer to create sound with offset 10 "
+         "length 7"},
+        {"channels -1", 0, 16, 16, 1, 8000, 0, 4, -1,
+         "audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d"},
+        {"empty length", 0, 16, 16, 1, 48000, 0, 0, 0,
+         "audio_create_buffer_sound: length must be greater than zero"},
+    };
+    for (const BufferSoundCase& c : cases) {
+        Buffer_FreeAll();
+        const int32_t buffer = c.kind < 0 ? 99 : FilledBuffer(c.kind, c.size, c.filled);
+        TV id = Real(buffer), format = Real(c.format), rate = Real(c.rate), offset = Real(c.offset),
+           length = Real(c.length), channels = Real(c.channels);
+        std::unique_ptr<TV> r = Call("audio_create_buffer_sound",
+                                     {&id.v, &format.v, &rate.v, &offset.v, &length.v, &channels.v});
+        EXPECT_EQ(Calls::TakeError(), c.error) << c.what;
+        EXPECT_EQ(r->v.Kind(), uint32_t(VALUE_REF)) << c.what;
+        EXPECT_EQ(r->v.v64, int64_t((uint64_t(kSoundTag) << 32) | 0xFFFFFFFFu)) << c.what;
+        EXPECT_EQ(Number(Call("audio_exists", {&r->v})), 0) << c.what;
+    }
+    Buffer_FreeAll();
+    const int32_t buffer = FilledBuffer(0, 16, 16);
+    TV id = Real(buffer), u8 = Real(1), rate = Real(8000), offset = Real(2), length = Real(14),
+       mono = Real(0);
+    std::unique_ptr<TV> sound =
+        Call("audio_create_buffer_sound", {&id.v, &u8.v, &rate.v, &offset.v, &length.v, &mono.v});
+    EXPECT_EQ(Calls::TakeError(), "");
+    EXPECT_EQ(int32_t(sound->v.v64), 100000);
+    EXPECT_EQ(Number(Call("audio_exists", {&sound->v})), 1);
+    EXPECT_EQ(Buffer_Get(buffer)->refCount, 1);
+    TV handle = Real(100000);
+    EXPECT_EQ(Number(Call("audio_free_buffer_sound", {&handle.v})), 1);
+    EXPECT_EQ(Buffer_Get(buffer)->refCount, 0);
+    EXPECT_EQ(Number(Call("audio_free_buffer_sound", {&handle.v})), 0);
+}
+
+TEST_F(AudioFront, FreeingAPlayQueueReportsItsQueuedRegions) {
+    Start(Audio_SetupHostHooks);
+    TV u8 = Real(1), rate = Real(48000), mono = Real(0), badRate = Real(48001);
+    Call("audio_create_play_queue", {&u8.v, &badRate.v, &mono.v});
+    EXPECT_EQ(Calls::TakeError(), "audio_create_play_queue: unsupported sample rate (use a value "
+                                  "between 8kHz and 48kHz)\n");
+    const int32_t queue = int32_t(Number(Call("audio_create_play_queue", {&u8.v, &rate.v, &mono.v})));
+    ASSERT_EQ(queue, 200000);
+    const int32_t buffer = FilledBuffer(0, 32, 32);
+    TV q = Real(queue), id = Real(buffer), zero = Real(0), half = Real(16), sixteen = Real(16);
+    EXPECT_GE(Number(Call("audio_queue_sound", {&q.v, &id.v, &zero.v, &sixteen.v})), VOICE_ID_BASE);
+    EXPECT_GE(Number(Call("audio_queue_sound", {&q.v, &id.v, &half.v, &sixteen.v})), VOICE_ID_BASE);
+    EXPECT_EQ(Buffer_Get(buffer)->refCount, 2);
+    EXPECT_EQ(Number(Call("audio_free_play_queue", {&q.v})), 1);
+    Frame();
+    std::vector<Event> events = Deliver();
+    ASSERT_EQ(events.size(), 2u);
+    for (Event& e : events) {
+        EXPECT_EQ(e.subtype, 74);
+        EXPECT_EQ(e.map["queue_id"].real, queue);
+        EXPECT_EQ(e.map["buffer_id"].real, buffer);
+        EXPECT_EQ(e.map["queue_shutdown"].real, 1);
+    }
+    EXPECT_EQ(Buffer_Get(buffer)->refCount, 0);
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+TEST_F(AudioFront, AStreamOfAMissingFileIsASoundReferenceHoldingMinusOne) {
+    Start(Audio_SetupHostHooks);
+    TV name = Str("nowhere.ogg");
+    std::unique_ptr<TV> r = Call("audio_create_stream", {&name.v});
+    EXPECT_EQ(Calls::TakeError(), "audio_create_stream: could not find file 'nowhere.ogg'\n");
+    EXPECT_EQ(r->v.v64, int64_t((uint64_t(kSoundTag) << 32) | 0xFFFFFFFFu));
+    TV stream = Real(300000);
+    EXPECT_EQ(Number(Call("audio_destroy_stream", {&stream.v})), -1);
 }
 
 } // namespace
