@@ -114,6 +114,22 @@ void Audio_SoundLoop(int32_t handle, bool loop) {
     if (!NoAudio()) VVAL_SoundSetLoop(handle, loop);
 }
 
+void Audio_SoundLoopStart(int32_t handle, double seconds) {
+    if (!NoAudio()) VVAL_SoundSetLoopStart(handle, seconds);
+}
+
+void Audio_SoundLoopEnd(int32_t handle, double seconds) {
+    if (!NoAudio()) VVAL_SoundSetLoopEnd(handle, seconds);
+}
+
+double Audio_SoundGetLoopStart(int32_t handle) {
+    return NoAudio() ? 0.0 : VVAL_SoundGetLoopStart(handle);
+}
+
+double Audio_SoundGetLoopEnd(int32_t handle) {
+    return NoAudio() ? 0.0 : VVAL_SoundGetLoopEnd(handle);
+}
+
 bool Audio_IsPlaying(int32_t handle) {
     return !NoAudio() && VVAL_SoundIsPlaying(handle);
 }

@@ -124,6 +124,11 @@ void F_SoundLoop(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
     Audio_SoundLoop(Arg_GetInt32(args, 0), Arg_GetBool(args, 1));
 }
 
+template <void (*Op)(int32_t, double)>
+void HandleSeconds(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
+    Op(Arg_GetInt32(args, 0), Arg_GetReal(args, 1));
+}
+
 void F_GetName(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
     RValue_SetString(result, Audio_GetSoundName(Arg_GetInt32(args, 0)).c_str());
 }
@@ -196,6 +201,10 @@ const BuiltinFunction kPlaybackRows[] = {
     {"audio_sound_get_track_position", HandleNumber<float, Audio_SoundGetTrackPosition>, 1},
     {"audio_sound_loop", F_SoundLoop, 2},
     {"audio_sound_get_loop", HandleBool<Audio_SoundGetLoop>, 1},
+    {"audio_sound_loop_start", HandleSeconds<Audio_SoundLoopStart>, 2},
+    {"audio_sound_get_loop_start", HandleNumber<double, Audio_SoundGetLoopStart>, 1},
+    {"audio_sound_loop_end", HandleSeconds<Audio_SoundLoopEnd>, 2},
+    {"audio_sound_get_loop_end", HandleNumber<double, Audio_SoundGetLoopEnd>, 1},
     {"audio_sound_get_audio_group", F_GetGroup, 1},
     {"lin_to_db", F_LinToDb, 1},
     {"db_to_lin", F_DbToLin, 1},

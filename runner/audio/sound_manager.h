@@ -97,6 +97,11 @@ float VVAL_SoundGetPitch(int32_t handle);
 void VVAL_SoundSetTrackPosition(int32_t handle, float seconds);
 float VVAL_SoundGetTrackPosition(int32_t handle);
 void VVAL_SoundSetLoop(int32_t handle, bool loop);
+// Loop points in seconds of a sound (and its live voices) or of one voice.
+void VVAL_SoundSetLoopStart(int32_t handle, double seconds);
+void VVAL_SoundSetLoopEnd(int32_t handle, double seconds);
+double VVAL_SoundGetLoopStart(int32_t handle);
+double VVAL_SoundGetLoopEnd(int32_t handle);
 bool VVAL_SoundGetLoop(int32_t handle);
 bool VVAL_SoundIsPlaying(int32_t handle);
 bool VVAL_SoundIsPaused(int32_t handle);

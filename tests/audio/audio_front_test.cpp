@@ -539,3 +539,43 @@ TEST_F(AudioFront, AStreamOfAMissingFileIsASoundReferenceHoldingMinusOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AudioFront, LoopPointsAreBoundedByTheSoundAndReachItsVoices) {
+    Start(Audio_SetupHostHooks);
+    const double length = 8 / 48000.0f;
+    const int32_t voice = PlayTone();
+    struct Step {
+        const char* setter;
+        double seconds;
+        double start, end; // the sound's points after the call
+    };
+    const Step steps[] = {
+        {"audio_sound_loop_start", -1, 0, 0},
+        {"audio_sound_loop_end", 1, 0, length},
+        {"audio_sound_loop_start", 1, length, length},
+        {"audio_sound_loop_start", 2 / 48000.0, 2 / 48000.0, length},
+        {"audio_sound_loop_end", 1 / 48000.0, 2 / 48000.0, 2 / 48000.0},
+        {"audio_sound_loop_end", 0, 2 / 48000.0, 0},
+    };
+    TV sound = Real(0), id = Real(voice);
+    for (const Step& s : steps) {
+        TV seconds = Real(s.seconds);
+        Call(s.setter, {&sound.v, &seconds.v});
+        EXPECT_NEAR(Number(Call("audio_sound_get_loop_start", {&sound.v})), s.start, 1e-9)
+            << s.setter << " " << s.seconds;
+        EXPECT_NEAR(Number(Call("audio_sound_get_loop_end", {&sound.v})), s.end, 1e-9)
+            << s.setter << " " << s.seconds;
+        // The live voice follows its sound.
+        EXPECT_NEAR(Number(Call("audio_sound_get_loop_start", {&id.v})), s.start, 1e-9);
+    }
+    TV quarter = Real(4 / 48000.0);
+    Call("audio_sound_loop_end", {&id.v, &quarter.v});
+    EXPECT_NEAR(Number(Call("audio_sound_get_loop_end", {&id.v})), 4 / 48000.0, 1e-9);
+    EXPECT_NEAR(Number(Call("audio_sound_get_loop_end", {&sound.v})), 0, 1e-9);
+    TV none = Real(499999);
+    EXPECT_EQ(Number(Call("audio_sound_get_loop_start", {&none.v})), 0);
+}
+
+} // namespace
