@@ -13,6 +13,7 @@
 #include "runner/run/runner_settings.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <unordered_set>
 
@@ -22,6 +23,7 @@ constexpr int32_t ASYNC_EVENT_SYSTEM = 75;
 
 // Streams and file-streamed sounds whose file has been found once.
 std::unordered_set<int32_t> g_streamedSounds;
+bool g_started = false;
 
 bool NoAudio() {
     return g_RunnerSettings.noAudio;
@@ -41,6 +43,10 @@ SoundAsset* SoundOf(int32_t handle) {
 void Audio_SetupHostHooks() {
     if (NoAudio()) return;
     Audio_Init();
+    g_started = true;
+    // A run that ends through exit() stops the device threads before the statics they use go.
+    static bool quitAtExit = false;
+    if (!quitAtExit) quitAtExit = std::atexit(Audio_Quit) == 0;
 }
 
 void Audio_PostSystemStatus() {
@@ -54,7 +60,8 @@ void Audio_StopAll(bool immediate) {
 }
 
 void Audio_Quit() {
-    if (NoAudio()) return;
+    if (NoAudio() || !g_started) return;
+    g_started = false;
     Audio_Shutdown();
     g_streamedSounds.clear();
 }

@@ -75,6 +75,8 @@ class AudioFront : public SoundGameTest {
         Calls::TakeError();
         g_RunnerSettings.noAudio = false;
         RunnerConsole = savedConsole;
+        Audio_Quit();
+        started = false;
         SoundGameTest::TearDown();
     }
 
