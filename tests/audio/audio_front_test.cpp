@@ -14,6 +14,7 @@
 #include "runner/lib/asset_names.h"
 #include "runner/run/runner_settings.h"
 #include "tests/audio/sound_game_fixture.h"
+#include "tests/core/gc_test_world.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tools/datafile/data_file_writer.h"
@@ -578,6 +579,49 @@ TEST_F(AudioFront, LoopPointsAreBoundedByTheSoundAndReachItsVoices) {
     EXPECT_NEAR(Number(Call("audio_sound_get_loop_end", {&sound.v})), 0, 1e-9);
     TV none = Real(499999);
     EXPECT_EQ(Number(Call("audio_sound_get_loop_start", {&none.v})), 0);
+}
+
+} // namespace
+
+namespace {
+
+void SetNumber(VVObjectBase* object, const char* name, double d) {
+    TV value = Real(d);
+    GC_StoreMember(object, gc_test::Slot(name), &value.v);
+}
+
+TEST_F(AudioFront, APlayStructGivesItsMembersOverTheDefaults) {
+    Start(Audio_SetupHostHooks);
+    gc_test::World();
+    VVObjectBase* request = gc_test::NewStruct();
+    SetNumber(request, "sound", 0);
+    SetNumber(request, "gain", 0.25);
+    SetNumber(request, "pitch", 2);
+    SetNumber(request, "loop", 1);
+    SetNumber(request, "listener_mask", 3);
+    TV arg;
+    gc_test::ObjectValue(&arg.v, request);
+    TV voice = Real(Number(Call("audio_play_sound_ext", {&arg.v})));
+    ASSERT_GE(voice.v.val, VOICE_ID_BASE);
+    EXPECT_FLOAT_EQ(Number(Call("audio_sound_get_gain", {&voice.v})), 0.25f);
+    EXPECT_FLOAT_EQ(Number(Call("audio_sound_get_pitch", {&voice.v})), 2.0f);
+    EXPECT_EQ(Number(Call("audio_sound_get_loop", {&voice.v})), 1);
+    EXPECT_EQ(Number(Call("audio_sound_get_listener_mask", {&voice.v})), 3);
+
+    // On an emitter the emitter's mask replaces the default, and listener_mask comes last.
+    const int32_t emitter = int32_t(Number(Call("audio_emitter_create", {})));
+    TV e = Real(emitter), six = Real(6);
+    Call("audio_emitter_set_listener_mask", {&e.v, &six.v});
+    VVObjectBase* onEmitter = gc_test::NewStruct();
+    SetNumber(onEmitter, "sound", 0);
+    SetNumber(onEmitter, "emitter", emitter);
+    TV arg2;
+    gc_test::ObjectValue(&arg2.v, onEmitter);
+    TV voice2 = Real(Number(Call("audio_play_sound_ext", {&arg2.v})));
+    ASSERT_GE(voice2.v.val, VOICE_ID_BASE);
+    EXPECT_EQ(Number(Call("audio_sound_get_listener_mask", {&voice2.v})), 6);
+    EXPECT_EQ(Calls::TakeError(), "");
+    arg.v.kind = arg2.v.kind = VALUE_UNDEFINED;
 }
 
 } // namespace
