@@ -1,6 +1,7 @@
 // Loading assembled test games through the runner's loader.
 #include "tests/code/bytecode_game.h"
 
+#include "runner/audio/audio_front.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
@@ -38,6 +39,7 @@ bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) 
 }
 
 void BytecodeGame_Unload() {
+    Audio_Quit();
     g_units.clear();
     TestGame_Unload();
     GC_Shutdown();
