@@ -97,10 +97,18 @@ float VVAL_SoundGetPitch(int32_t handle);
 void VVAL_SoundSetTrackPosition(int32_t handle, float seconds);
 float VVAL_SoundGetTrackPosition(int32_t handle);
 void VVAL_SoundSetLoop(int32_t handle, bool loop);
+// Loop points in seconds of a sound (and its live voices) or of one voice.
+void VVAL_SoundSetLoopStart(int32_t handle, double seconds);
+void VVAL_SoundSetLoopEnd(int32_t handle, double seconds);
+double VVAL_SoundGetLoopStart(int32_t handle);
+double VVAL_SoundGetLoopEnd(int32_t handle);
 bool VVAL_SoundGetLoop(int32_t handle);
 bool VVAL_SoundIsPlaying(int32_t handle);
 bool VVAL_SoundIsPaused(int32_t handle);
 bool VVAL_SoundExists(int32_t handle);
+// A voice's listener mask; other handles are ignored (read as 1).
+void VVAL_SoundSetListenerMask(int32_t handle, uint32_t mask);
+uint32_t VVAL_SoundGetListenerMask(int32_t handle);
 int32_t VVAL_VoiceGetSound(int32_t handle);
 
 // The active voice of a voice id that is not stopping, or null.

@@ -4,7 +4,7 @@
 #include "runner/run/game_change.h"
 
 #include "platform/window/window.h"
-#include "runner/audio/sound_manager.h"
+#include "runner/audio/audio_front.h"
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/console.h"
@@ -61,7 +61,7 @@ bool RealEnded(int32_t process) {
 }
 
 void RealShutdown() {
-    Audio_Shutdown();
+    Audio_Quit();
     GR_Shutdown();
     Buffer_FreeAll();
     DS_FreeAll();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runner/audio/audio_front.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
 #include "runner/code/exception_unhandled.h"
@@ -396,6 +397,7 @@ void Room_Start(int32_t index, bool first) {
 void Run_EndGame() {
     try {
         Room_End(true);
+        Audio_StopAll(true);
         Run_FreeLiveRooms();
         EffectsManager::Shutdown();
         g_CurrentRoomIndex = -1;

@@ -2,6 +2,7 @@
 // not built yet has nothing to prepare.
 #include "runner/run/game_load.h"
 
+#include "runner/audio/audio_front.h"
 #include "runner/core/console.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/run/game_flow.h"
@@ -20,7 +21,7 @@ struct PrepareStep {
 };
 
 const PrepareStep kSteps[] = {
-    {"Audio_Init()\n", nullptr, nullptr},
+    {"Audio_Init()\n", [] { return Audio_SetupHostHooks(), true; }, nullptr},
     {nullptr, [] { return XInput_Load(), true; }, nullptr},
     {"Game_Prepare()\n", [] { return Game_Prepare(), true; }, nullptr},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},

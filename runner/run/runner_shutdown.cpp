@@ -4,6 +4,7 @@
 #include "runner/run/runner_entry.h"
 
 #include "platform/window/window.h"
+#include "runner/audio/audio_front.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/extension_records.h"
@@ -67,6 +68,7 @@ void Shutdown() {
     File_Shutdown();
     TimeLine_Free();
     Code_FreeLinkRecord();
+    Audio_Quit();
     GR_Shutdown();
     Window_Destroy();
     OsWindow_Shutdown();

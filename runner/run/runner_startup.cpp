@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "runner/audio/audio_front.h"
 #include "runner/code/exception_unhandled.h"
 #include "runner/code/script_exception.h"
 #include "runner/code/vm_debug.h"
@@ -85,6 +86,7 @@ bool LoadAndStart() {
     if (!PrepareGame()) return false;
     StartupConsole->Output("Run_Start\n");
     Run_Start();
+    Audio_PostSystemStatus();
     const std::optional<std::string>& profileDump = g_RunnerSettings.profileDumpFile;
     if (!g_GameHeader.debug)
         Profiler_StartDump(profileDump ? profileDump->c_str() : nullptr,

@@ -60,12 +60,12 @@ void SoundGameTest::Load(const datafile::DataFileWriter& file) {
     ASSERT_TRUE(TestGame_Load(file.Build(), TestGame_FillWithoutCode));
 }
 
-void SoundGameTest::Start() {
+void SoundGameTest::Start(void (*startUp)()) {
     // No start delay carried over from an earlier test's frames.
     g_VVAL_MixerClock.store(0);
     g_VVAL_UpdateTime.store(0);
     testing::internal::CaptureStdout();
-    Audio_Init();
+    startUp();
     testing::internal::GetCapturedStdout();
     started = true;
     context = vvalcGetCurrentContext();

@@ -29,8 +29,9 @@ class SoundGameTest : public FileAreaTest {
     static StoredSound Wav(const std::string& name, const std::vector<int16_t>& samples);
     // Loads the writer's file through the real loader.
     static void Load(const datafile::DataFileWriter& file);
-    // Starts the sound manager on the null device, mixing stereo floats.
-    void Start();
+    // Starts the sound manager on the null device through the start-up routine, mixing stereo
+    // floats.
+    void Start(void (*startUp)() = Audio_Init);
     // Runs the threads started since the last run (never the device's).
     void RunThreads();
     // The arguments of the threads started since start-up, without running them.

@@ -8,6 +8,7 @@
 #include "runner/core/variable_builtin.h"
 #include "runner/run/game_load.h"
 #include "runner/run/loader_state.h"
+#include "runner/run/runner_settings.h"
 #include "tests/code/test_game.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
@@ -34,10 +35,13 @@ bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) 
     Function_FreeAll();
     Variable_BuiltIn_Init();
     if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : TestGame_FillWithoutCode)) return false;
+    // No audio device: its thread would read the tests' clocks.
+    g_RunnerSettings.noAudio = true;
     return PrepareGame();
 }
 
 void BytecodeGame_Unload() {
+    g_RunnerSettings.noAudio = false;
     g_units.clear();
     TestGame_Unload();
     GC_Shutdown();

@@ -1,5 +1,6 @@
 // Game start, room changes, restart and game end on the test game: the order of the events and
 // codes each runs, persistent instances carried between rooms and persistent rooms reused.
+#include "runner/audio/audio_front.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/debug/debugger_link.h"
@@ -268,6 +269,8 @@ TEST_F(GameFlowTest, PreparingTheGameStartsItsRunStateAfresh) {
     EXPECT_EQ(Window_GetCursor(), CURSOR_NONE);
     EXPECT_EQ(g_MainWindowState.classCursor, OsCursorShape::None);
     g_GameOptions.showCursor = true;
+    // Preparing started the audio; its device threads stop with it.
+    Audio_Quit();
 }
 
 TEST_F(GameFlowTest, AGameEndedBeforeTheFirstRoomStartsNoRoom) {

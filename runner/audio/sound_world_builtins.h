@@ -1,0 +1,5 @@
+// The listener, emitter and audio-group built-ins.
+#pragma once
+
+void SoundWorldBuiltins_AddListenerAndEmitterRows();
+void SoundWorldBuiltins_AddGroupRows();
