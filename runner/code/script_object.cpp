@@ -49,6 +49,14 @@ VVObjectBase* StructPrototype() {
     return p;
 }
 
+} // namespace
+
+void Struct_ForgetPrototype() {
+    g_structPrototype = nullptr;
+}
+
+namespace {
+
 // The text being built by Struct_DefaultToString.
 struct MemberText {
     char* start = nullptr;

@@ -39,4 +39,6 @@ void ScriptRef_CreateValue(RValue* value);
 
 // The root prototypes (null until made).
 extern VVObjectBase* g_ObjectPrototype;
+// Forgets the shared prototype of structs (shut-down, with the global object container).
+void Struct_ForgetPrototype();
 extern VVObjectBase* g_FunctionPrototype;

@@ -6,6 +6,7 @@
 #include "runner/core/gc_internal.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/global_object.h"
+#include "runner/core/instance.h"
 #include "runner/core/object_base.h"
 #include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
@@ -39,6 +40,8 @@ void GC_Shutdown() {
     g_ObjectPrototype = nullptr;
     g_FunctionPrototype = nullptr;
     NativeClass_ForgetPrototypes();
+    Instance_ForgetPrototype();
+    Struct_ForgetPrototype();
     // The method prototype and the cached methods live in the container and go with it.
     ScriptRef_ForgetMethodPrototype();
     Method_ForgetCache();

@@ -41,6 +41,10 @@ VVObjectBase* Instance_Prototype() {
     return p;
 }
 
+void Instance_ForgetPrototype() {
+    g_instancePrototype = nullptr;
+}
+
 CInstance::CInstance(float px, float py, int32_t newId, int32_t objectIndex, bool addToObject)
     : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET), createdPass(Run_EventStamp) {
     for (int32_t& a : alarm)

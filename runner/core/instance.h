@@ -240,3 +240,5 @@ class CInstance : public VVObjectBase {
 
 // The shared prototype of every instance, made on first use.
 VVObjectBase* Instance_Prototype();
+// Forgets it (shut-down: it lives in the global object container and goes with it).
+void Instance_ForgetPrototype();

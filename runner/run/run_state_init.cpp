@@ -34,6 +34,8 @@ void ReleaseCaptions() {
 void Run_InitState() {
     ReleaseCaptions();
     g_RunState = RunState{};
+    // A game-end or room request of the previous pass is not the next game's.
+    PendingRoom = PENDING_ROOM_NONE;
     // The score and lives captions start as none.
     g_RunState.captionHealth = Caption("Health: ");
     Run_DrawnFrames = 0;

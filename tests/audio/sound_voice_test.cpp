@@ -3,6 +3,7 @@
 // pause, play positions and the reports of ended voices.
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
+#include "runner/audio/sound_tables.h"
 #include "runner/audio/stopped_source_queue.h"
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
@@ -83,6 +84,8 @@ class SoundVoices : public ::testing::Test {
         Audio_SetSoundData(0, 1, short1.data());
         Audio_SoundPrepareData(Audio_GetSound(bell));
         Audio_SoundPrepareData(Audio_GetSound(chime));
+        // Voice ids keep rising over the process: earlier tests have taken some.
+        firstVoiceId = int32_t(Audio_Tables().nextVoiceId);
     }
 
     void TearDown() override {
@@ -131,13 +134,15 @@ class SoundVoices : public ::testing::Test {
     ALCdevice_struct* device = nullptr;
     std::vector<uint8_t> long1, short1;
     int32_t bell = -1, chime = -1;
+    int32_t firstVoiceId = VOICE_ID_BASE + 1;
 };
 
 TEST_F(SoundVoices, PlayingGivesRisingVoiceIdsOnTheirOwnSources) {
     int32_t a = Play(bell);
     int32_t b = Play(bell);
-    EXPECT_EQ(a, 400001);
-    EXPECT_EQ(b, 400002);
+    EXPECT_GT(a, VOICE_ID_BASE);
+    EXPECT_EQ(a, firstVoiceId);
+    EXPECT_EQ(b, firstVoiceId + 1);
     EXPECT_TRUE(VVAL_SoundIsPlaying(a));
     EXPECT_TRUE(VVAL_SoundIsPlaying(bell));
     EXPECT_FALSE(VVAL_SoundIsPlaying(chime));
@@ -190,10 +195,10 @@ TEST_F(SoundVoices, AFullPoolStealsTheFirstVoiceOfLowerPriority) {
     std::vector<int32_t> voices;
     for (int i = 0; i < 128; ++i)
         voices.push_back(Play(bell, 5.0f));
-    EXPECT_EQ(voices.back(), 400128);
+    EXPECT_EQ(voices.back(), firstVoiceId + 127);
     EXPECT_EQ(Play(bell, 5.0f), -1);
     int32_t stealer = Play(chime, 6.0f);
-    EXPECT_EQ(stealer, 400129);
+    EXPECT_EQ(stealer, firstVoiceId + 128);
     EXPECT_EQ(Audio_FindVoice(voices[0]), nullptr);
     EXPECT_FALSE(VVAL_SoundIsPlaying(voices[0]));
     EXPECT_TRUE(VVAL_SoundIsPlaying(voices[1]));
@@ -306,7 +311,7 @@ TEST_F(SoundVoices, FailedPlaysPrintTheirReasonAndLeaveNoVoice) {
               "Error: No emitter found for index 4\n");
     EXPECT_FALSE(VVAL_SoundIsPlaying(empty));
     // The start that failed had already taken its voice id.
-    EXPECT_EQ(Play(bell), 400002);
+    EXPECT_EQ(Play(bell), firstVoiceId + 1);
 }
 
 TEST_F(SoundVoices, HandlesAndNames) {

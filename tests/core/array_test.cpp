@@ -284,7 +284,7 @@ TEST_F(PropertyTest, WritesGoThroughTheSetter) {
     RValue_SetIndexed(&array, &Real(6), self, 1);
     EXPECT_EQ(Calls::stored, 6.0);
     EXPECT_EQ(Calls::index, 1);
-    DestroyObject(p);
+    // The collected array still holds the property: the collector frees both.
 }
 
 TEST_F(PropertyTest, MissingPartsReportTheirTexts) {

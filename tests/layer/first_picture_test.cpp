@@ -4,6 +4,7 @@
 // image computed here from the tile rules alone.
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/object_base.h"
 #include "runner/core/rvalue_copy.h"
@@ -28,6 +29,7 @@
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
+#include "runner/run/run_state.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
 #include "tests/layer/picture_expected.h"
@@ -65,6 +67,7 @@ class FirstPictureTest : public GlDeviceTest {
     }
     void TearDown() override {
         FreeGame();
+        g_RunState.cursorSprite = -1; // set through cursor_sprite by some cases
         ApplicationSurface_Reset();
         GlDeviceTest::TearDown();
     }
@@ -82,6 +85,7 @@ class FirstPictureTest : public GlDeviceTest {
         // Page images lie in the game image: the textures go while it is still loaded.
         GR_Texture_FreeAll();
         TestGame_Unload();
+        GC_Shutdown(); // the global object and the prototypes, as at shut-down
         Loader_ForgetImage();
         delete g_TextureLoadManager;
         g_TextureLoadManager = nullptr;

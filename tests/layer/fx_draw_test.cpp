@@ -6,6 +6,7 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/core/clock.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/shader_table.h"
@@ -98,6 +99,7 @@ class FxDrawTest : public GlDeviceTest {
         // Page images lie in the game image: the textures go while it is still loaded.
         GR_Texture_FreeAll();
         TestGame_Unload();
+        GC_Shutdown(); // the global object and the prototypes, as at shut-down
         Loader_ForgetImage();
         delete g_TextureLoadManager;
         g_TextureLoadManager = nullptr;

@@ -10,6 +10,7 @@
 #include "runner/code/error.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/gc.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
@@ -126,6 +127,7 @@ void LayerGameTest::TearDown() {
     ObjectLists_Free();
     CameraManager::Clear();
     TestGame_Unload();
+    GC_Shutdown(); // the global object and the prototypes, as at shut-down
     Function_FreeAll();
     g_LayerTargetRoom = -1;
     PendingRoom = PENDING_ROOM_NONE;

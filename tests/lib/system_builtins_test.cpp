@@ -3,6 +3,7 @@
 // to a recording spawner, and the debug messages read from the console.
 #include "runner/code/builtin_registry.h"
 #include "runner/core/console.h"
+#include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
 #include "runner/lib/debug_builtins.h"
 #include "runner/lib/init_functions.h"
@@ -46,6 +47,7 @@ class SystemBuiltinTest : public BuiltinTest {
     void TearDown() override {
         OS_SetSpawner(nullptr);
         DS_FreeAll();
+        Buffer_FreeAll();
         StartupConsole = m_startup;
         BuiltinTest::TearDown();
     }

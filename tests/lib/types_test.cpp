@@ -225,7 +225,7 @@ TEST_F(TypesTest, HandleParseGivesOnlyValidReferences) {
         {"ref script 100001", true, kScriptTag, 100001},
         {"ref script 100009", false, 0, 0},
         {"ref nothing 4", true, 0xFFFFFFFF, 4},
-        {"ref buffer 0", false, 0, 0},
+        {"ref buffer 100000", false, 0, 0}, // past every buffer handed out
         {"ref surface 0", false, 0, 0},
     };
     for (const Case& c : cases) {

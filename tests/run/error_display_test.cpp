@@ -52,6 +52,7 @@ class ErrorDisplay : public testing::Test {
         g_GameOptions.errorsAbort = false;
         g_ErrorSwallow = false;
         g_EventType = EVENT_TYPE_NONE;
+        g_EventNumber = -1;
         Error_ResetState();
         PendingRoom = PENDING_ROOM_NONE;
         g_ExitCode = 0;

@@ -6,6 +6,7 @@
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
 #include "runner/code/script_exception.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/global_object.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -104,6 +105,8 @@ class EventDispatchTest : public ::testing::Test {
         Run_SetCurrentRoom(nullptr);
         ObjectLists_Free();
         TestGame_Unload();
+        // The global object and the prototypes go as at the runner's shut-down.
+        GC_Shutdown();
         Function_FreeAll();
         PendingRoom = PENDING_ROOM_NONE;
         g_ErrorSwallow = false;

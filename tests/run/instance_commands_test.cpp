@@ -134,7 +134,6 @@ TEST_F(InstanceCommandsTest, DestroyingSomethingElseReportsNotAnInstance) {
     EXPECT_EQ(ScriptError_Of([] { Command_ChangeInstance(nullptr, 77, true); }),
               "Asking to change into non-existing object: 77");
     PendingRoom = PENDING_ROOM_NONE;
-    delete plain;
 }
 
 TEST_F(InstanceCommandsTest, ChangingObjectRunsTheEventsAsked) {
@@ -267,7 +266,6 @@ TEST_F(InstanceCommandsTest, DestroyByTargetPassesOverDeadAndDeactivatedInstance
     for (int32_t target : {-4, -5, -1})
         Instance_DestroyByTarget(plain, plain, target, true, false);
     EXPECT_TRUE(TakeLog().empty());
-    delete plain;
 }
 
 TEST_F(InstanceCommandsTest, DestroyingAManagedObjectWhileForbiddenIsAnError) {

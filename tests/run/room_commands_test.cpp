@@ -6,6 +6,7 @@
 #include "runner/code/error.h"
 #include "runner/core/console.h"
 #include "runner/core/counted_string.h"
+#include "runner/core/gc_thread.h"
 #include "runner/core/global_object.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/lib/room_goto.h"
@@ -68,6 +69,8 @@ class RoomCommands : public testing::Test {
     }
     void TearDown() override {
         TestGame_Unload();
+        // The global object and the prototypes go as at the runner's shut-down.
+        GC_Shutdown();
         Function_FreeAll();
         g_GameHeader.debug = false;
         g_ErrorSwallow = false;

@@ -1,7 +1,7 @@
 // A runner linked with a tiny compiled game: its link record names two variables and two
 // functions, and its one event (a Step event) queues a main-thread job on the first frame and
 // ends the game on the third. After the run it prints what the names were bound to, the frames
-// run, the game speed, whether the job ran and what the shut-down left, and ends with the
+// run, the game speed, whether the job ran, the steps of all passes and what the shut-down left, and ends with the
 // run's exit code.
 #include <cstdio>
 
@@ -24,18 +24,19 @@ NameRef f_global{"@@Global@@", 0};
 NameRef f_missing{"no_such_builtin", 0};
 
 bool g_jobRan = false;
+int32_t g_steps = 0;
 
 void MarkJobRan(void*) {
     g_jobRan = true;
 }
 
 void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
-    static int32_t steps = 0;
-    ++steps;
+    const int32_t steps = ++g_steps;
     if (steps == 1 && g_JobManager)
         g_JobManager->AddJob(MarkJobRan, nullptr, nullptr, -1, nullptr, 0, true);
     if (steps == 1) std::printf("temp folder %s\n", Directory_GetTemp() ? "made" : "missing");
-    if (steps == 3) PendingRoom = PENDING_ROOM_END_GAME;
+    // Every pass of the restart loop ends on its third step.
+    if (steps % 3 == 0) PendingRoom = PENDING_ROOM_END_GAME;
 }
 
 CodeEntry g_codeEntries[] = {{"lfc_Object_obj_end_Step_0", {.event = EndOnTheThirdStep}, nullptr}};
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     std::printf("frames=%llu rate=%g\n", static_cast<unsigned long long>(g_FrameCounter),
                 g_FrameClock.GetRate());
     std::printf("job ran=%d\n", g_jobRan ? 1 : 0);
+    std::printf("steps=%d\n", g_steps);
     std::printf("left rooms=%d timelines=%d carried=%zu job manager=%d\n", Room_Number(),
                 TimeLine_Number(), g_CarriedInstances.size(), g_JobManager ? 1 : 0);
     return code;

@@ -224,7 +224,9 @@ TEST_F(Startup, ExitRunsTheNamedGameInASecondPass) {
     EXPECT_TRUE(InOrder(r.output, {"RunnerLoadGame: " + m_folder + "/first.win\n",
                                    "Entering main loop.\n",
                                    "RunnerLoadGame: " + m_folder + "/second.win\n",
-                                   "Entering main loop.\n", "rate=45\n"}));
+                                   "Entering main loop.\n", "rate=45\n", "steps=6\n"}));
+    // The first game's end request is not carried into the second.
+    EXPECT_EQ(r.output.find("Game ended before loading first room"), std::string::npos) << r.output;
 }
 
 TEST_F(Startup, UnpacksAtNamesOfTheWorkingFolderFirst) {
