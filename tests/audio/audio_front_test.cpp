@@ -4,6 +4,7 @@
 #include "runner/audio/audio_async_events.h"
 #include "runner/audio/audio_front.h"
 #include "runner/audio/sound_functions.h"
+#include "runner/audio/sound_tables.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/console.h"
 #include "runner/data/async_request.h"
@@ -310,7 +311,8 @@ TEST_F(AudioFront, WithoutAudioOnlyTheFixedAnswersRemain) {
     EXPECT_EQ(Number(Call("lin_to_db", {&one.v})), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(Number(Call("audio_sound_get_pitch", {&voice.v})), 1);
     EXPECT_EQ(TextOf(&Call("audio_get_name", {&one.v})->v), "<undefined>");
-    PlayTone();
+    TV sound = Ref(kSoundTag, 0), priority = Real(0), loop = Bool(false);
+    Call("audio_play_sound", {&sound.v, &priority.v, &loop.v});
     EXPECT_EQ(Calls::TakeError(),
               "audio_play_sound argument 1 invalid reference to (sound) - requested 0");
 }
@@ -476,17 +478,17 @@ TEST_F(AudioFront, BufferSoundsCheckTheirRegionInOrder) {
         {"empty length", 0, 16, 16, 1, 48000, 0, 0, 0,
          "audio_create_buffer_sound: length must be greater than zero"},
     };
+    const size_t sounds = Audio_Tables().bufferSounds.size();
     for (const BufferSoundCase& c : cases) {
         Buffer_FreeAll();
         const int32_t buffer = c.kind < 0 ? 99 : FilledBuffer(c.kind, c.size, c.filled);
         TV id = Real(buffer), format = Real(c.format), rate = Real(c.rate), offset = Real(c.offset),
            length = Real(c.length), channels = Real(c.channels);
-        std::unique_ptr<TV> r = Call("audio_create_buffer_sound",
-                                     {&id.v, &format.v, &rate.v, &offset.v, &length.v, &channels.v});
+        Call("audio_create_buffer_sound",
+             {&id.v, &format.v, &rate.v, &offset.v, &length.v, &channels.v});
+        // A raised error ends the call, so its result is never seen by a script.
         EXPECT_EQ(Calls::TakeError(), c.error) << c.what;
-        EXPECT_EQ(r->v.Kind(), uint32_t(VALUE_REF)) << c.what;
-        EXPECT_EQ(r->v.v64, int64_t((uint64_t(kSoundTag) << 32) | 0xFFFFFFFFu)) << c.what;
-        EXPECT_EQ(Number(Call("audio_exists", {&r->v})), 0) << c.what;
+        EXPECT_EQ(Audio_Tables().bufferSounds.size(), sounds) << c.what;
     }
     Buffer_FreeAll();
     const int32_t buffer = FilledBuffer(0, 16, 16);
@@ -531,12 +533,11 @@ TEST_F(AudioFront, FreeingAPlayQueueReportsItsQueuedRegions) {
     EXPECT_EQ(Calls::TakeError(), "");
 }
 
-TEST_F(AudioFront, AStreamOfAMissingFileIsASoundReferenceHoldingMinusOne) {
+TEST_F(AudioFront, AStreamOfAMissingFileRaisesItsText) {
     Start(Audio_SetupHostHooks);
     TV name = Str("nowhere.ogg");
-    std::unique_ptr<TV> r = Call("audio_create_stream", {&name.v});
+    Call("audio_create_stream", {&name.v});
     EXPECT_EQ(Calls::TakeError(), "audio_create_stream: could not find file 'nowhere.ogg'\n");
-    EXPECT_EQ(r->v.v64, int64_t((uint64_t(kSoundTag) << 32) | 0xFFFFFFFFu));
     TV stream = Real(300000);
     EXPECT_EQ(Number(Call("audio_destroy_stream", {&stream.v})), -1);
 }
