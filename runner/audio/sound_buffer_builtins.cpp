@@ -15,18 +15,6 @@ namespace {
 
 using Args = RValue*;
 
-void BoolResult(RValue* result, bool b) {
-    RValue_Free(result);
-    RValue_InitBool(result, b ? 1 : 0);
-}
-
-void IntResult(RValue* result, int32_t n) {
-    RValue_Free(result);
-    result->v32 = n;
-    result->flags = 0;
-    result->kind = VALUE_INT32;
-}
-
 void F_CreateBufferSound(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     SoundRefResult(result, Audio_BufferSoundCreate(Arg_GetInt32(a, 0), Arg_GetInt32(a, 1),
                                                    Arg_GetInt32(a, 2), Arg_GetInt32(a, 3),

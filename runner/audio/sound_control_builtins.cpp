@@ -17,18 +17,6 @@ namespace {
 
 using Args = RValue*;
 
-void BoolResult(RValue* result, bool b) {
-    RValue_Free(result);
-    RValue_InitBool(result, b ? 1 : 0);
-}
-
-void IntResult(RValue* result, int32_t n) {
-    RValue_Free(result);
-    result->v32 = n;
-    result->flags = 0;
-    result->kind = VALUE_INT32;
-}
-
 // A built-in of one handle argument and no result.
 template <void (*Op)(int32_t)>
 void HandleCommand(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {

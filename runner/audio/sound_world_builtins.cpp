@@ -20,18 +20,6 @@ namespace {
 
 using Args = RValue*;
 
-void BoolResult(RValue* result, bool b) {
-    RValue_Free(result);
-    RValue_InitBool(result, b ? 1 : 0);
-}
-
-void IntResult(RValue* result, int32_t n) {
-    RValue_Free(result);
-    result->v32 = n;
-    result->flags = 0;
-    result->kind = VALUE_INT32;
-}
-
 void F_ListenerPosition(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     Audio_ListenerPosition(0, Arg_GetReal(a, 0), Arg_GetReal(a, 1), Arg_GetReal(a, 2));
 }

@@ -1,4 +1,4 @@
-// Real results of built-ins.
+// Results of built-ins.
 #include "runner/data/builtin_result.h"
 
 #include "runner/core/rvalue.h"
@@ -9,4 +9,16 @@ void RealResult(RValue* result, double number) {
     result->val = number;
     result->flags = 0;
     result->kind = VALUE_REAL;
+}
+
+void BoolResult(RValue* result, bool value) {
+    RValue_Free(result);
+    RValue_InitBool(result, value ? 1 : 0);
+}
+
+void IntResult(RValue* result, int32_t number) {
+    RValue_Free(result);
+    result->v32 = number;
+    result->flags = 0;
+    result->kind = VALUE_INT32;
 }

@@ -7,6 +7,7 @@
 #include "runner/core/rvalue_copy.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_arguments.h"
+#include "runner/data/builtin_result.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/gpu_texture.h"
@@ -42,12 +43,6 @@ bool Arguments(RValue* args, Target* t) {
 void AppendRows(IBuffer* buffer, const uint8_t* bytes, int32_t rows, int32_t rowBytes) {
     for (int32_t r = 0; r < rows; ++r)
         buffer->WriteArray(BUFFER_U8, bytes + int64_t(r) * rowBytes, rowBytes);
-}
-
-void BoolResult(RValue* result, bool value) {
-    RValue_Free(result);
-    result->kind = VALUE_BOOL;
-    result->val = value ? 1 : 0;
 }
 
 void F_BufferGetSurface(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

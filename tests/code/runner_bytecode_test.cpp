@@ -41,7 +41,7 @@ TEST(RunnerBytecode, TheRunnerRunsTheBytecodeAsTheCompiledTwinRunsItsCode) {
 }
 
 // A breakpoint armed in one pass of the outer loop points into the game file that pass freed:
-// the next pass's start-up empties the table, as the process shows when it exits.
+// the next pass's start-up empties the table before its game runs and arms its own.
 TEST(RunnerBytecode, EachStartUpEmptiesTheBreakpointTable) {
     datafile::DataFileWriter w;
     w.Header().gameName = "RestartGame";
@@ -59,10 +59,10 @@ TEST(RunnerBytecode, EachStartUpEmptiesTheBreakpointTable) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lines = E2E_GameLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output;
-    EXPECT_EQ(lines.front(), "breakpoints armed 0") << run.output;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Entering main loop."), 2) << run.output;
-    EXPECT_EQ(lines.back(), "at exit: breakpoints armed 0") << run.output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "breakpoints armed 0"), 2) << run.output;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "breakpoints armed 1"), 0) << run.output;
+    EXPECT_EQ(lines.back(), "at exit: breakpoints armed 1") << run.output;
 }
 
 } // namespace
