@@ -18,6 +18,7 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/object_container.h"
 #include "runner/core/script_ref.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/lib/method.h"
 #include "runner/run/script_table.h"
 #include "tests/code/test_game.h"
@@ -65,8 +66,14 @@ class CompiledGameTest : public ValueTest {
 };
 
 TEST_F(CompiledGameTest, TheLinkRecordIsBoundByName) {
-    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r)
-        EXPECT_GE((*r)->index, 100000) << (*r)->name;
+    // Built-in names such as `x` bind to their built-in rows, the others to user ids.
+    for (NameRef** r = g_CodeLink.variableRefs; *r; ++r) {
+        const int32_t row = Variable_BuiltIn_Find((*r)->name);
+        if (row >= 0)
+            EXPECT_EQ((*r)->index, row) << (*r)->name;
+        else
+            EXPECT_GE((*r)->index, 100000) << (*r)->name;
+    }
     EXPECT_EQ(g_CodeLink.functionRefs[0]->index, Row("test_real"));
     EXPECT_EQ(g_CodeLink.functionRefs[1]->index, Row("@@NewLFCObject@@"));
     EXPECT_EQ(g_CodeLink.functionRefs[2]->index, -1); // unresolved, with a warning

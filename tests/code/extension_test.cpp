@@ -12,6 +12,7 @@
 #include "runner/core/global_object.h"
 #include "runner/core/lock_guard.h"
 #include "runner/core/object_base.h"
+#include "runner/core/variable_names.h"
 #include "runner/data/async_request.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_map_api.h"
@@ -345,7 +346,8 @@ TEST_F(Extensions, PackageQueriesThroughTheBuiltins) {
 
     const auto options = Call("extension_get_options", {&name});
     ASSERT_EQ(options->v.Kind(), VALUE_OBJECT);
-    RValue* speedMember = options->v.pObj->FindVarByName("speed");
+    // `speed` is also a built-in variable's name, so the member has the built-in's id.
+    RValue* speedMember = options->v.pObj->FindOwnVar(Variable_GetIdOrAdd("speed"));
     ASSERT_NE(speedMember, nullptr);
     EXPECT_EQ(speedMember->val, 2.5);
 

@@ -5,6 +5,7 @@
 
 #include "runner/core/code_locals.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/run/game_header.h"
@@ -16,6 +17,9 @@
 #include "runner/run/wad_passes.h"
 
 bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
+    // The runner builds the built-in variable table before it loads, so names such as `x` bind
+    // to their built-in rows.
+    Variable_BuiltIn_Init();
     CodeLink_SetFill(fill);
     CodeLink_Allocate();
     // The loader takes the image followed by one zero byte.
