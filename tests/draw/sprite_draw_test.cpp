@@ -1,6 +1,7 @@
 // Sprite drawing on the recording device: which frame is drawn, where its corners land, what
 // is culled, the console lines of frames that cannot be drawn and the built-ins' refusals.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "runner/gfx/vertex_batch.h"
 #include "runner/run/error_display.h"
 #include "runner/run/init_lfc_functions.h"
+#include "runner/run/profiler.h"
 #include "runner/run/room.h"
+#include "tests/draw/profile_calls.h"
 #include "tests/draw/sprite_game.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/support/game_load.h"
@@ -131,6 +134,27 @@ TEST_F(SpriteDraw, FramesFoldIntoTheFrameCount) {
     }
 }
 
+// Transformed and simple draws of a profiled frame are reported under their own sections, a
+// draw far outside the view included; draws outside a profiled frame are not.
+TEST_F(SpriteDraw, ProfiledFramesReportTheDrawsBySection) {
+    AddSprite("spr");
+    Load();
+    const std::string report = testing::TempDir() + "sprite_draw_profile.txt";
+    std::remove(report.c_str());
+    Profiler_StartDump(report.c_str(), 0);
+    Call("draw_sprite", {0, 0, 10, 10});
+    {
+        const ProfilerFrame frame;
+        Call("draw_sprite", {0, 0, 10, 10});
+        Call("draw_sprite_ext", {0, 0, 10, 10, 2, 2, 30, 0xFFFFFF, 1});
+        Call("draw_sprite_ext", {0, 0, -5000, -5000, 1, 1, 0, 0xFFFFFF, 1});
+    }
+    Profiler_Dump();
+    Profiler_Shutdown();
+    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDraw]"), 2.0);
+    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDrawSimple]"), 1.0);
+}
+
 TEST_F(SpriteDraw, InstancesDrawTheirOwnFrame) {
     AddSprite("spr");
     Load();
@@ -227,8 +251,9 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
 TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
     AddSprite("nine", -1, true);
     Load();
-    const std::string error =
-        ScriptError_Of([&] { Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40}); });
+    const std::string error = ScriptError_Of([&] {
+        Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40});
+    });
     EXPECT_NE(error.find("This function can't be used to draw sprites that have "
                          "nine-slice drawing enabled"),
               std::string::npos)
