@@ -104,7 +104,7 @@ TEST_F(SpriteRuntimeTest, FilesThatCannotBeLoadedGiveMinusOneAndNoSlot) {
     FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
                          FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
     for (const char* name : {"missing.png", "bad.png", "notes.txt", "../../outside/strip.png",
-                             "/etc/passwd", ""}) {
+                             "/etc/passwd", "HTTP://127.0.0.1:9/strip.png", ""}) {
         auto refused = Add(name, 1);
         EXPECT_EQ(refused->v.Kind(), VALUE_REF) << name;
         EXPECT_EQ(refused->v.v32, -1) << name;
