@@ -248,6 +248,44 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     EXPECT_GT(Drawn().size(), 6u);
 }
 
+// Every drawing built-in takes its sprite as a handle checked against the sprite table; when
+// that error returns, the whole-frame drawers also write their console line.
+TEST_F(SpriteDraw, SpriteArgumentsAreCheckedHandles) {
+    AddSprite("spr");
+    Load();
+    struct Row {
+        const char* name;
+        size_t count;
+        bool line;
+    } rows[] = {
+        {"draw_sprite", 4, true},
+        {"draw_sprite_ext", 9, true},
+        {"draw_sprite_general", 16, false},
+        {"draw_sprite_part", 8, false},
+        {"draw_sprite_part_ext", 12, false},
+        {"draw_sprite_pos", 11, false},
+        {"draw_sprite_stretched", 6, true},
+        {"draw_sprite_stretched_ext", 8, true},
+        {"draw_sprite_tiled", 4, true},
+        {"draw_sprite_tiled_ext", 8, true},
+    };
+    CRoom room;
+    Run_SetCurrentRoom(&room);
+    for (const Row& r : rows) {
+        for (int sprite : {7, -1}) {
+            SCOPED_TRACE(testing::Message() << r.name << " " << sprite);
+            std::vector<double> args(r.count, 1.0);
+            args[0] = sprite;
+            console.text.clear();
+            const std::string error = ScriptError_Of([&] { Call(r.name, args); });
+            EXPECT_NE(error.find("invalid reference to (sprite)"), std::string::npos) << error;
+            const std::string line = "Unable to render sprite " + std::to_string(sprite) + "\n";
+            EXPECT_EQ(console.text.find(line) != std::string::npos, r.line) << console.text;
+        }
+    }
+    EXPECT_TRUE(Drawn().empty());
+}
+
 TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
     AddSprite("nine", -1, true);
     Load();
