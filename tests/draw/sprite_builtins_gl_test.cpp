@@ -326,6 +326,34 @@ TEST_F(SpriteBuiltinsTest, BoxesChangeInTheirModesAndMasksFollowTheBox) {
             EXPECT_EQ(s->TestMaskPoint(x, y, mask), x >= 2 && x <= 5 && y >= 2 && y <= 5)
                 << x << "," << y;
 
+    // An automatic box from the mask build trims the frame's entry to its visible pixels, the
+    // same however often it is built; the frame draws where it did.
+    TV automatic = Real(0);
+    for (int k = 0; k < 2; ++k)
+        Call("sprite_collision_mask",
+             {&sprite->v, &sep, &automatic, &l, &t, &r, &b, &precise, &tolerance});
+    EXPECT_EQ(edges(), (std::vector<double>{2, 2, 5, 5}));
+    auto info = Call("sprite_get_info", {&sprite->v});
+    const RValue* frames = Member(&info->v, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    const std::pair<const char*, double> trimmed[] = {{"x", 2},
+                                                      {"y", 2},
+                                                      {"w", 4},
+                                                      {"h", 4},
+                                                      {"x_offset", 2},
+                                                      {"y_offset", 2},
+                                                      {"crop_width", 4},
+                                                      {"crop_height", 4},
+                                                      {"original_width", 8},
+                                                      {"original_height", 8}};
+    for (const auto& [name, value] : trimmed)
+        EXPECT_EQ(Num(frames->pRefArray->Item(0), name), value) << name;
+    DrawFrame(&sprite->v, 0, 0, 0);
+    EXPECT_EQ(At(2, 2), kOrange);
+    EXPECT_EQ(At(5, 5), kOrange);
+    EXPECT_EQ(At(1, 1), kNone);
+    EXPECT_EQ(At(6, 6), kNone);
+
     // Rectangle kind: no masks; the spine kind is refused for bitmaps.
     TV rectangle = Real(1), spine = Real(4);
     Call("sprite_collision_mask",
