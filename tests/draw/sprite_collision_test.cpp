@@ -228,6 +228,49 @@ TEST_F(SpriteCollision, WholePixelInstancesAgreeWithTheOracle) {
     }
 }
 
+// An instance of a sprite with enabled nine-slice data takes its box through the slices: the
+// box's edges in the border columns keep their pixel distance from the drawn edge.
+class NineSliceBox : public SpriteGameTest {
+  protected:
+    void TearDown() override {
+        g_GameOptions.collisionCompatibility = false;
+        SpriteGameTest::TearDown();
+    }
+};
+
+TEST_F(NineSliceBox, InstanceBoxesMapTheSpriteBoxThroughTheSlices) {
+    datafile::SpriteRecord r = SpriteGame_Bitmap(file, "nine", 16, 16);
+    r.bboxLeft = r.bboxTop = 2;
+    r.bboxRight = r.bboxBottom = 13;
+    r.nineSlice = datafile::SpriteNineSlice{4, 4, 4, 4, true, {}};
+    file.AddSprite(r);
+    ASSERT_TRUE(Load());
+    struct Case {
+        float xscale, yscale;
+        bool integer;
+        float box[4];
+    } cases[] = {
+        {2, 1, false, {102, 102, 130, 114}},
+        {-2, 1, false, {70, 102, 98, 114}},
+        {2, 1, true, {102, 102, 129, 113}},
+        // Narrower than both borders: the right edge stops at the drawn width.
+        {0.25f, 1, false, {102, 102, 104, 114}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xscale << " " << c.yscale << " " << c.integer);
+        g_GameOptions.collisionCompatibility = c.integer;
+        CInstance i(100, 100, 100001, -1, false);
+        i.SetSpriteIndex(0);
+        i.SetImageXScale(c.xscale);
+        i.SetImageYScale(c.yscale);
+        i.ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(i.bbox_left, c.box[0]);
+        EXPECT_FLOAT_EQ(i.bbox_top, c.box[1]);
+        EXPECT_FLOAT_EQ(i.bbox_right, c.box[2]);
+        EXPECT_FLOAT_EQ(i.bbox_bottom, c.box[3]);
+    }
+}
+
 // Each per-pixel test between instances runs inside the precise-collision marker while a
 // profiled frame runs, in both coordinate modes, and only then; a box test alone opens none.
 TEST_F(SpriteCollision, ProfiledFramesReportThePerPixelTests) {
