@@ -83,7 +83,9 @@ float F(A a, int32_t i) {
 HANDLER(draw_self) {
     CInstance* i = AsInstance(self);
     CSprite* s = i ? Sprite_Get(i->sprite_index) : nullptr;
-    if (s) s->DrawInstance(i);
+    if (s)
+        s->Draw(i->GetImageIndex(), i->x, i->y, i->image_xscale, i->image_yscale, i->image_angle,
+                i->image_blend, i->image_alpha);
 }
 HANDLER(draw_sprite) {
     if (CSprite* s = SpriteArg(a)) s->DrawSimple(FrameArg(self, a), F(a, 2), F(a, 3));

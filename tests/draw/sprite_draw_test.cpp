@@ -234,8 +234,14 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     // A frame without a page entry writes its line and drawing goes on.
     Call("draw_sprite_ext", {0, 2, 100, 50, 1, 1, 0, 0xFFFFFF, 1});
     Call("draw_sprite", {0, 2, 100, 50});
+    // draw_self is the transformed drawer with the instance's placement.
+    CInstance i(100, 50, 100001, -1, false);
+    i.SetSpriteIndex(0);
+    i.image_index = 2;
+    Call("draw_self", {}, &i);
     EXPECT_EQ(console.text, "Error attempting to draw sprite spr\n"
-                            "Error attempting to draw sprite (7) spr\n");
+                            "Error attempting to draw sprite (7) spr\n"
+                            "Error attempting to draw sprite spr\n");
     console.text.clear();
     // Tiling needs a room; a zero scale fails in the page drawer.
     Call("draw_sprite_tiled_ext", {0, 0, 0, 0, 0, 1, 0xFFFFFF, 1});
