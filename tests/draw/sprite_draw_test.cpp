@@ -8,6 +8,7 @@
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/error.h"
 #include "runner/core/instance.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
@@ -255,7 +256,7 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
 }
 
 // Every drawing built-in takes its sprite as a handle checked against the sprite table; when
-// that error returns, the whole-frame drawers also write their console line.
+// that error is swallowed, the whole-frame drawers also write their console line.
 TEST_F(SpriteDraw, SpriteArgumentsAreCheckedHandles) {
     AddSprite("spr");
     Load();
@@ -282,11 +283,15 @@ TEST_F(SpriteDraw, SpriteArgumentsAreCheckedHandles) {
             SCOPED_TRACE(testing::Message() << r.name << " " << sprite);
             std::vector<double> args(r.count, 1.0);
             args[0] = sprite;
-            console.text.clear();
             const std::string error = ScriptError_Of([&] { Call(r.name, args); });
             EXPECT_NE(error.find("invalid reference to (sprite)"), std::string::npos) << error;
+            // With the error swallowed the handler goes on to its own report.
+            console.text.clear();
+            g_ErrorSwallow = true;
+            Call(r.name, args);
+            g_ErrorSwallow = false;
             const std::string line = "Unable to render sprite " + std::to_string(sprite) + "\n";
-            EXPECT_EQ(console.text.find(line) != std::string::npos, r.line) << console.text;
+            EXPECT_EQ(console.text, r.line ? line : "");
         }
     }
     EXPECT_TRUE(Drawn().empty());
