@@ -155,7 +155,7 @@ void CSprite::DrawGeneral(float frame, float left, float top, float w, float h, 
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff) {
-        const float wd = float(width) * xscale, hd = float(height) * yscale;
+        const float wd = w * xscale, hd = h * yscale;
         const float c = std::cos(Radians(angle)), s = std::sin(Radians(angle));
         if (Sprite_CullTest(x + (wd * c + hd * s) / 2.0f, y + (hd * c - wd * s) / 2.0f,
                             Draw_GetDepth(), std::sqrt(wd * wd + hd * hd) / 2.0f))

@@ -232,6 +232,13 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     // Partly inside is drawn.
     Call("draw_sprite", {0, 0, -2, 50});
     EXPECT_EQ(Drawn().size(), 6u);
+    // A part is culled by its own rectangle, not by the whole frame's.
+    Call("draw_sprite_general",
+         {0, 0, 0, 0, 2, 2, -12, 50, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1});
+    EXPECT_TRUE(Drawn().empty());
+    Call("draw_sprite_general",
+         {0, 0, 0, 0, 2, 2, -1, 50, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1});
+    EXPECT_EQ(Drawn().size(), 6u);
     // A frame without a page entry writes its line and drawing goes on.
     Call("draw_sprite_ext", {0, 2, 100, 50, 1, 1, 0, 0xFFFFFF, 1});
     Call("draw_sprite", {0, 2, 100, 50});
