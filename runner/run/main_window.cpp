@@ -6,6 +6,7 @@
 #include "runner/gfx/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame_timer.h"
 #include "runner/run/game_options.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/window_fit.h"
@@ -160,6 +161,7 @@ CWindow* Window_Create(WindowCreateArgs& args) {
 }
 
 void Window_Destroy() {
+    Run_SetMouseHookMode(false);
     OsWindow_Destroy(g_MainWindow);
     g_MainWindow = nullptr;
 }
