@@ -63,6 +63,17 @@ OsRect WallpaperRect(const Monitors& monitors) {
     return monitors.rects[monitors.primary];
 }
 
+// The placement a game handed over: the window's rectangle, then its show state.
+void ApplyPlacement(CWindow* window, const SharedWindowPlacement& placement) {
+    if (placement.length != sizeof placement) return;
+    const OsRect rect = {placement.left, placement.top, placement.right, placement.bottom};
+    if (rect.right > rect.left && rect.bottom > rect.top) OsWindow_SetRect(window, rect);
+    if (placement.showCommand == SW_SHOWMAXIMIZED)
+        OsWindow_Maximize(window);
+    else if (placement.showCommand == SW_SHOWMINIMIZED)
+        OsWindow_Minimize(window);
+}
+
 } // namespace
 
 CWindow* Window_Create(WindowCreateArgs& args) {
@@ -154,6 +165,7 @@ CWindow* Window_Create(WindowCreateArgs& args) {
         StartupConsole->Output("Failed to create mainwindow\n");
         return nullptr;
     }
+    if (takeOver) ApplyPlacement(window, handedOver.placement);
     block.window = window;
     g_MainWindow = window;
     Window_SetCaption(args.displayName);
