@@ -23,6 +23,7 @@
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
 #include "runner/run/profiler.h"
+#include "runner/run/profiler_state.h"
 #include "runner/run/run_state.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wallpaper_occlusion.h"
@@ -53,6 +54,7 @@ int32_t g_framesThisSecond = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
+    ProfilerScope profiled(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC);
     Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
 }
 
@@ -81,7 +83,9 @@ bool Tick() {
     const bool fixedRate = g_FrameClock.GetRate() > 0;
     g_TargetFrameRate = fixedRate ? Double_SaturateInt32(g_FrameClock.GetFPS()) : kIdleRate;
 
-    const int64_t workTime = tickStart - g_workStart;
+    int64_t workTime = tickStart - g_workStart;
+    // The profiler's own bookkeeping in that work is not the game's.
+    if (g_ProfilerActive) workTime -= g_Profiler.frameOverhead;
     int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {

@@ -14,6 +14,7 @@ enum ProfilerSection : uint32_t {
     PROFILE_HANDLE_STEP = 4,
     PROFILE_HANDLE_ALARM = 8,
     PROFILE_HANDLE_OTHER = 10,
+    PROFILE_ROOM_SPEED_SYNC = 20,
     PROFILE_DO_A_STEP = 21,
 };
 

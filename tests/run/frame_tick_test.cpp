@@ -7,6 +7,8 @@
 #include "runner/core/object_reuse_list.h"
 #include "runner/core/timing.h"
 #include "runner/run/frame_tick.h"
+#include "runner/run/profiler.h"
+#include "runner/run/profiler_state.h"
 #include "tests/core/manual_clock.h"
 
 namespace {
@@ -159,6 +161,21 @@ TEST_F(IdleTick, ARateBeyondTheIntegersLeavesNoTimeToSleep) {
     g_FrameClock.SetFPS(1e10);
     Run_ResetFrameTiming();
     EXPECT_NEAR(Waited(), 0, 50);
+}
+
+// While profiling, the wait is the "RoomSpeedSync" section, and the profiler's own time in the
+// previous frame is not counted as that frame's work.
+TEST_F(IdleTick, WhileProfilingTheWaitIsASectionAndTheProfilersOwnTimeIsNoWork) {
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    Profiler_StartDump(nullptr, 0);
+    Profiler_SetEnabled(true);
+    g_Profiler.overhead = 4000; // what the previous frame's markers cost
+    m_clock.Advance(6666);
+    EXPECT_NEAR(Waited(), 14000, 50);
+    ASSERT_EQ(g_Profiler.nodes.size(), 2u);
+    EXPECT_EQ(g_Profiler.nodes[1].id, Profiler_MakeId(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC));
+    EXPECT_EQ(g_Profiler.nodes[1].calls, 1u);
+    Profiler_Shutdown();
 }
 
 TEST_F(IdleTick, DoesNotWaitWhenTimingIsOff) {
