@@ -17,6 +17,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/window_resize.h"
 #include "runner/input/virtual_keys.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
@@ -87,6 +88,12 @@ bool Tick() {
     // The profiler's own bookkeeping in that work is not the game's.
     if (g_ProfilerActive) workTime -= g_Profiler.frameOverhead;
     int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
+
+    // A game started by game_change whose starter asked for no vertical sync sleeps instead.
+    if (SharedRunnerBlock_Get().noVSync && g_TimingMethod == TIMING_METHOD_VBLANK) {
+        g_TimingMethod = TIMING_METHOD_SLEEP;
+        g_VSyncWanted = false;
+    }
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
         if (g_TimingMethod == TIMING_METHOD_VBLANK && !g_VBlankCountingUnusable) {

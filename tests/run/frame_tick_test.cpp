@@ -6,6 +6,7 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_reuse_list.h"
 #include "runner/core/timing.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/profiler.h"
 #include "runner/run/profiler_state.h"
@@ -176,6 +177,23 @@ TEST_F(IdleTick, WhileProfilingTheWaitIsASectionAndTheProfilersOwnTimeIsNoWork) 
     EXPECT_EQ(g_Profiler.nodes[1].id, Profiler_MakeId(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC));
     EXPECT_EQ(g_Profiler.nodes[1].calls, 1u);
     Profiler_Shutdown();
+}
+
+// A block whose starter asked for no vertical sync turns counting vertical blanks into sleeping.
+TEST_F(IdleTick, NoVerticalSyncInTheSharedBlockSleepsInsteadOfCountingBlanks) {
+    SharedRunnerBlock_Get().noVSync = true;
+    for (int32_t method : {TIMING_METHOD_VBLANK, TIMING_METHOD_NONE}) {
+        g_TimingMethod = method;
+        g_VSyncWanted = true;
+        Waited();
+        EXPECT_EQ(g_TimingMethod, method == TIMING_METHOD_VBLANK ? TIMING_METHOD_SLEEP : method);
+        EXPECT_EQ(g_VSyncWanted, method != TIMING_METHOD_VBLANK);
+    }
+    SharedRunnerBlock_Get().noVSync = false;
+    g_TimingMethod = TIMING_METHOD_VBLANK;
+    Waited();
+    EXPECT_EQ(g_TimingMethod, TIMING_METHOD_VBLANK);
+    EXPECT_TRUE(g_VSyncWanted);
 }
 
 TEST_F(IdleTick, DoesNotWaitWhenTimingIsOff) {
