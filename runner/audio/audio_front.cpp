@@ -2,6 +2,7 @@
 #include "runner/audio/audio_front.h"
 
 #include "runner/audio/audio_bus_entry.h"
+#include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
@@ -43,6 +44,7 @@ SoundAsset* SoundOf(int32_t handle) {
 void Audio_SetupHostHooks() {
     if (NoAudio()) return;
     Audio_Init();
+    AudioBus_CreateMainStruct();
     g_started = true;
     // A run that ends through exit() stops the device threads before the statics they use go.
     static bool quitAtExit = false;
