@@ -2,6 +2,7 @@
 #include "runner/audio/audio_bus_struct.h"
 
 #include "runner/audio/audio_bus_entry.h"
+#include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/audio_effect_struct.h"
 #include "runner/audio/audio_front_buses.h"
 #include "runner/code/error.h"
@@ -31,8 +32,10 @@ AudioBusStruct* Bus(VVObjectBase* self) {
     return static_cast<AudioBusStruct*>(self);
 }
 
+// The element index a member was used with (a setter's follows its value); ARRAY_INDEX_NONE for
+// the whole member.
 int32_t IndexOf(int32_t argc, RValue** args, int32_t at) {
-    return argc > at && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
+    return argc > 0 && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
 }
 
 RValue* GetBypass(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
@@ -160,8 +163,13 @@ AudioBusStruct* AudioBus_Create() {
 }
 
 void AudioBus_CreateMainStruct() {
-    g_mainBus = new AudioBusStruct(0);
+    AudioBusManager* buses = Audio_BusManager();
+    g_mainBus = new AudioBusStruct(buses ? buses->MainBus()->GetId() : 0);
     ObjectContainer_Add(g_mainBus);
+}
+
+void AudioBus_ForgetMainStruct() {
+    g_mainBus = nullptr;
 }
 
 AudioBusStruct* Audio_GetMainBus() {

@@ -32,6 +32,8 @@ class AudioBusStruct final : public VVObjectBase {
 AudioBusStruct* AudioBus_Create();
 // At audio start-up: the main bus's struct, kept alive by the global object container.
 void AudioBus_CreateMainStruct();
+// At audio shut-down: the main bus's struct is no longer the value of audio_bus_main.
+void AudioBus_ForgetMainStruct();
 // The main bus's struct; null while audio is not started.
 AudioBusStruct* Audio_GetMainBus();
 // The main bus's struct for its id, else the table's struct of that id, else null.

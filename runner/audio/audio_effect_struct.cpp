@@ -119,12 +119,11 @@ std::vector<NativeClassMember> MembersOf(int32_t type) {
 // has none.
 bool InitValue(VVObjectBase* init, const char* name, double* out) {
     if (!init) return false;
+    // The look-up lends the member's value; it is not released here.
     RValue member{};
-    RValue_InitUnset(&member);
     JS_GetProperty(init, &member, name);
     const bool found = member.Kind() != VALUE_UNSET;
     if (found) *out = member.Kind() == VALUE_REAL ? member.val : RValue_ToReal(&member);
-    RValue_Free(&member);
     return found;
 }
 
@@ -132,11 +131,8 @@ bool InitValue(VVObjectBase* init, const char* name, double* out) {
 VVObjectBase* InitBand(VVObjectBase* init, const char* name) {
     if (!init) return nullptr;
     RValue member{};
-    RValue_InitUnset(&member);
     JS_DefaultGetOwnProperty(init, &member, name);
-    VVObjectBase* band = member.Kind() == VALUE_OBJECT ? member.pObj : nullptr;
-    RValue_Free(&member);
-    return band;
+    return member.Kind() == VALUE_OBJECT ? member.pObj : nullptr;
 }
 
 double Decibels(double db) {

@@ -64,6 +64,7 @@ void Audio_StopAll(bool immediate) {
 void Audio_Quit() {
     if (NoAudio() || !g_started) return;
     g_started = false;
+    AudioBus_ForgetMainStruct();
     Audio_Shutdown();
     g_streamedSounds.clear();
 }
