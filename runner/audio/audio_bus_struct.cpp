@@ -65,8 +65,7 @@ void SetSlotValue(RValue* cell, AudioEffectStruct* effect) {
         cell->kind = VALUE_UNDEFINED;
 }
 
-RValue* GetEffects(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
-                   RValue** args) {
+RValue* GetEffects(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
     const int32_t index = IndexOf(argc, args, 0);
     AudioBusStruct* bus = Bus(self);
     if (index == ARRAY_INDEX_NONE) {
@@ -89,8 +88,7 @@ RValue* GetEffects(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t ar
     return result;
 }
 
-RValue* SetEffects(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
-                   RValue** args) {
+RValue* SetEffects(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
     const int32_t index = IndexOf(argc, args, 1);
     if (index == ARRAY_INDEX_NONE) {
         Error_Report("Cannot overwrite Struct.AudioBus.effects - access elements by index.");

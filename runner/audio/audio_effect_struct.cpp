@@ -52,9 +52,8 @@ AudioEffectStruct* Effect(VVObjectBase* self) {
 
 // The filters whose frequency follows the device rather than the table's maximum.
 bool FrequencyFollowsDevice(int32_t type) {
-    return type == AUDIO_EFFECT_HPF2 || type == AUDIO_EFFECT_LPF2 ||
-           type == AUDIO_EFFECT_PEAKEQ || type == AUDIO_EFFECT_HISHELF ||
-           type == AUDIO_EFFECT_LOSHELF;
+    return type == AUDIO_EFFECT_HPF2 || type == AUDIO_EFFECT_LPF2 || type == AUDIO_EFFECT_PEAKEQ ||
+           type == AUDIO_EFFECT_HISHELF || type == AUDIO_EFFECT_LOSHELF;
 }
 
 RValue* GetType(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
@@ -96,9 +95,8 @@ constexpr ScriptFunction kParamGetters[] = {nullptr,     GetParam<1>, GetParam<2
                                             GetParam<4>, GetParam<5>, GetParam<6>};
 constexpr ScriptFunction kParamSetters[] = {nullptr,     SetParam<1>, SetParam<2>, SetParam<3>,
                                             SetParam<4>, SetParam<5>, SetParam<6>};
-constexpr ScriptFunction kBandGetters[EQ_BAND_COUNT] = {GetBand<0>, GetBand<1>, GetBand<2>,
-                                                        GetBand<3>, GetBand<4>, GetBand<5>,
-                                                        GetBand<6>, GetBand<7>};
+constexpr ScriptFunction kBandGetters[EQ_BAND_COUNT] = {
+    GetBand<0>, GetBand<1>, GetBand<2>, GetBand<3>, GetBand<4>, GetBand<5>, GetBand<6>, GetBand<7>};
 
 // "type", "bypass", then one member per further row; the EQ has its bands instead.
 std::vector<NativeClassMember> MembersOf(int32_t type) {

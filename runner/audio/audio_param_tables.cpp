@@ -25,10 +25,8 @@ constexpr AudioParamRow kHPF2[] = {
     kBypass, {"cutoff", 10, 21600, 1500, false}, {"q", 1, 100, 1.5, false}};
 constexpr AudioParamRow kLPF2[] = {
     kBypass, {"cutoff", 10, 21600, 500, false}, {"q", 1, 100, 1.5, false}};
-constexpr AudioParamRow kReverb1[] = {kBypass,
-                                      {"size", 0, 1, 0.7, false},
-                                      {"damp", 0, 1, 0.1, false},
-                                      {"mix", 0, 1, 0.35, false}};
+constexpr AudioParamRow kReverb1[] = {
+    kBypass, {"size", 0, 1, 0.7, false}, {"damp", 0, 1, 0.1, false}, {"mix", 0, 1, 0.35, false}};
 constexpr AudioParamRow kTremolo[] = {kBypass,
                                       {"rate", 0, 20, 5, false},
                                       {"intensity", 0, 1, 1.0, false},

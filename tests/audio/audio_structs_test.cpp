@@ -46,8 +46,7 @@ struct PlaybackEnd {
     double wasStopped;
 };
 
-std::unique_ptr<TV> PropRead(VVObjectBase* o, const char* name,
-                             int32_t index = ARRAY_INDEX_NONE) {
+std::unique_ptr<TV> PropRead(VVObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE) {
     auto out = std::make_unique<TV>();
     Variable_GetFromObject(o, Variable_GetIdOrAdd(name), index, &out->v, false, false);
     return out;
@@ -159,12 +158,24 @@ class AudioStructs : public SoundGameTest {
 };
 
 TEST_F(AudioStructs, TheSoundRowsTakeTheirIndicesInTheirListedOrder) {
-    const char* order[] = {
-        "audio_listener_position", "audio_emitter_get_bus", "audio_emitter_bus", "audio_system",
-        "audio_get_type", "audio_channel_num", "audio_play_music", "audio_sync_group_debug",
-        "audio_sync_group_is_playing", "audio_create_stream", "audio_destroy_stream",
-        "audio_bus_create", "audio_effect_create", "audio_bus_get_emitters",
-        "audio_bus_clear_emitters", "audio_debug", "lin_to_db", "db_to_lin"};
+    const char* order[] = {"audio_listener_position",
+                           "audio_emitter_get_bus",
+                           "audio_emitter_bus",
+                           "audio_system",
+                           "audio_get_type",
+                           "audio_channel_num",
+                           "audio_play_music",
+                           "audio_sync_group_debug",
+                           "audio_sync_group_is_playing",
+                           "audio_create_stream",
+                           "audio_destroy_stream",
+                           "audio_bus_create",
+                           "audio_effect_create",
+                           "audio_bus_get_emitters",
+                           "audio_bus_clear_emitters",
+                           "audio_debug",
+                           "lin_to_db",
+                           "db_to_lin"};
     int32_t first = -1, last = -1;
     ASSERT_TRUE(Function_Find("audio_listener_position", &first));
     ASSERT_TRUE(Function_Find("db_to_lin", &last));
@@ -177,8 +188,8 @@ TEST_F(AudioStructs, TheSoundRowsTakeTheirIndicesInTheirListedOrder) {
         previous = index;
     }
     const std::pair<const char*, int32_t> counts[] = {
-        {"audio_emitter_get_bus", 1},  {"audio_emitter_bus", 2},      {"audio_channel_num", 1},
-        {"audio_sync_group_debug", 1}, {"audio_bus_create", 0},       {"audio_effect_create", -1},
+        {"audio_emitter_get_bus", 1},  {"audio_emitter_bus", 2},        {"audio_channel_num", 1},
+        {"audio_sync_group_debug", 1}, {"audio_bus_create", 0},         {"audio_effect_create", -1},
         {"audio_bus_get_emitters", 1}, {"audio_bus_clear_emitters", 1}, {"audio_debug", 1}};
     for (const auto& [name, count] : counts) {
         int32_t index = -1;
@@ -204,12 +215,18 @@ TEST_F(AudioStructs, EffectParametersAreClampedFlooredAndStoredAtSinglePrecision
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double max = std::numeric_limits<double>::max();
     const ParamCase cases[] = {
-        {0, "factor", 3.7, nullptr, 3},       {0, "resolution", 40, nullptr, 16},
-        {0, "mix", 0, "0.5", 0.5},            {1, "time", 0.1, nullptr, 0.10000000149011612},
-        {1, "feedback", -2, nullptr, 0},      {6, "shape", 9, nullptr, 4},
-        {11, "ratio", 0.5, nullptr, 1},       {11, "threshold", nan, nullptr, 0.001},
-        {4, "cutoff", 30000, nullptr, 21600}, {3, "cutoff", 5, nullptr, 10},
-        {7, "gain", 0, nullptr, 0.000001},    {2, "gain", 1e300, nullptr, max},
+        {0, "factor", 3.7, nullptr, 3},
+        {0, "resolution", 40, nullptr, 16},
+        {0, "mix", 0, "0.5", 0.5},
+        {1, "time", 0.1, nullptr, 0.10000000149011612},
+        {1, "feedback", -2, nullptr, 0},
+        {6, "shape", 9, nullptr, 4},
+        {11, "ratio", 0.5, nullptr, 1},
+        {11, "threshold", nan, nullptr, 0.001},
+        {4, "cutoff", 30000, nullptr, 21600},
+        {3, "cutoff", 5, nullptr, 10},
+        {7, "gain", 0, nullptr, 0.000001},
+        {2, "gain", 1e300, nullptr, max},
     };
     for (const ParamCase& c : cases) {
         AudioEffectStruct* fx = Effect(c.type);
@@ -262,10 +279,10 @@ TEST_F(AudioStructs, EffectsTakeTheirInitStructOrTheirDefaults) {
     EXPECT_EQ(Num(reverb, "damp"), double(0.1f));
     EXPECT_EQ(Num(reverb, "mix"), 0.5);
 
-    const char* classes[] = {"BitcrusherEffect", "DelayEffect",   "GainEffect",
-                             "HPF2Effect",       "LPF2Effect",    "Reverb1Effect",
-                             "TremoloEffect",    "PeakEQEffect",  "HiShelfEffect",
-                             "LoShelfEffect",    "EQEffect",      "CompressorEffect"};
+    const char* classes[] = {"BitcrusherEffect", "DelayEffect",  "GainEffect",
+                             "HPF2Effect",       "LPF2Effect",   "Reverb1Effect",
+                             "TremoloEffect",    "PeakEQEffect", "HiShelfEffect",
+                             "LoShelfEffect",    "EQEffect",     "CompressorEffect"};
     for (int32_t t = 0; t < 12; ++t) {
         AudioEffectStruct* fx = Effect(t);
         ASSERT_NE(fx, nullptr);
@@ -408,8 +425,7 @@ TEST_F(AudioStructs, OneEffectStructInTwoBusesDrivesBothEngineEffects) {
     PropWrite(b, "effects", &undefined.v, 0);
     ASSERT_EQ(reverb->engineIds.size(), 1u);
     EXPECT_EQ(buses->FindEffect(second), nullptr);
-    EXPECT_EQ(buses->FindBus(a->busId)->GetSlotEffect(0),
-              buses->FindEffect(reverb->engineIds[0]));
+    EXPECT_EQ(buses->FindBus(a->busId)->GetSlotEffect(0), buses->FindEffect(reverb->engineIds[0]));
 }
 
 TEST_F(AudioStructs, ABusesGainBypassAndEffectsAreHeard) {
@@ -535,9 +551,9 @@ TEST_F(AudioStructs, AChannelCountChangeRebuildsThePoolAndEndsEveryVoice) {
         Call("audio_channel_num", {&count.v});
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(Audio_Tables().pool.size(), c.pool) << c.asked;
-        EXPECT_EQ(printed, c.printed ? "Audio setting channel count to " +
-                                           std::to_string(c.pool) + "\n"
-                                     : "")
+        EXPECT_EQ(printed, c.printed
+                               ? "Audio setting channel count to " + std::to_string(c.pool) + "\n"
+                               : "")
             << c.asked;
         if (first && c.printed) {
             Frame();
