@@ -3,6 +3,7 @@
 // structs, and samples read from the null device where a bus or an effect changes the mix.
 #include "runner/audio/audio_async_events.h"
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/audio_effects.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
 #include "runner/audio/audio_front.h"
@@ -337,6 +338,13 @@ TEST_F(AudioStructs, AnEqualiserSetsDefaultsOnlyOnBandsThatWereNotGiven) {
         EXPECT_NE(buses->FindEffect(sub->engineIds[0]), nullptr) << i;
     }
     EXPECT_EQ(buses->FindBus(bus->busId)->GetSlotEffect(0), buses->FindEffect(given->engineIds[0]));
+    // A band's member reaches the band's engine effect.
+    AudioEffectStruct* eq2 = band(given, "eq2");
+    TV freq = Real(1234);
+    PropWrite(eq2, "freq", &freq.v);
+    auto engineBand = std::dynamic_pointer_cast<BiquadEffect>(buses->FindEffect(eq2->engineIds[0]));
+    ASSERT_NE(engineBand, nullptr);
+    EXPECT_EQ(engineBand->Frequency(), 1234);
 }
 
 TEST_F(AudioStructs, BusMembersReachTheEngineBusAndCheckTheirElements) {
