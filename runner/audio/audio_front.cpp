@@ -4,6 +4,7 @@
 #include "runner/audio/audio_bus_entry.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_host_hooks.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/code/error.h"
@@ -43,6 +44,15 @@ SoundAsset* SoundOf(int32_t handle) {
 
 void Audio_SetupHostHooks() {
     if (NoAudio()) return;
+    if (VVAL_SetAllocatorHooks(&Audio_HostAllocatorHooks()) != 0)
+        Error_Report("Failed to set VVAL allocator functions\n");
+    VVAL_FileHooks files{};
+    Audio_GetFileHooks(&files);
+    if (VVAL_SetFileHooks(&files) != 0) Error_Report("Failed to set VVAL filesystem functions\n");
+    if (VVAL_SetMutexHooks(&Audio_HostMutexHooks()) != 0)
+        Error_Report("Failed to set VVAL mutex functions\n");
+    if (VVAL_SetThreadHooks(&Audio_HostThreadHooks()) != 0)
+        Error_Report("Failed to set VVAL thread functions\n");
     Audio_Init();
     AudioBus_CreateMainStruct();
     g_started = true;

@@ -3,10 +3,11 @@
 // structs, and samples read from the null device where a bus or an effect changes the mix.
 #include "runner/audio/audio_async_events.h"
 #include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/audio_effects.h"
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/audio_effects.h"
 #include "runner/audio/audio_front.h"
+#include "runner/audio/audio_host_hooks.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_functions.h"
 #include "runner/audio/sound_tables.h"
@@ -210,6 +211,22 @@ struct ParamCase {
     const char* text; // written instead of the number when set
     double read;
 };
+
+TEST_F(AudioStructs, StartUpInstallsTheRunnersHooksAndMakesTheMainBusStruct) {
+    VVAL_SetAllocatorHooks(nullptr);
+    VVAL_SetMutexHooks(nullptr);
+    Start(Audio_SetupHostHooks);
+    EXPECT_EQ(VVAL_Allocator().alloc, Audio_HostAllocatorHooks().alloc);
+    EXPECT_EQ(VVAL_Allocator().free, Audio_HostAllocatorHooks().free);
+    AudioBusStruct* main = Audio_GetMainBus();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->kind, OBJECT_KIND_AUDIO_BUS);
+    EXPECT_EQ(main->busId, Audio_BusManager()->MainBus()->GetId());
+    EXPECT_EQ(Num(main, "gain"), 1);
+    Audio_Quit();
+    started = false;
+    EXPECT_EQ(Audio_GetMainBus(), nullptr);
+}
 
 TEST_F(AudioStructs, EffectParametersAreClampedFlooredAndStoredAtSinglePrecision) {
     Start(Audio_SetupHostHooks);
