@@ -21,14 +21,6 @@ constexpr int32_t kMaxVoices = 127;
 StoppedSourceQueue* g_stopped = nullptr;
 AudioBusManager* g_buses = nullptr;
 
-void CreateSources(int32_t n) {
-    auto& pool = Audio_Tables().pool;
-    pool.assign(size_t(n), 0);
-    vvalGenSources(n, pool.data());
-    Audio_CheckALError("Generating AL sources");
-    Audio_OggAudio().Setup(4, n);
-}
-
 // After a change of the default device: the old device closes and a new one takes its place.
 void SwitchDevice() {
     VVAL_Context* context = vvalcGetCurrentContext();
@@ -42,6 +34,14 @@ void SwitchDevice() {
 
 } // namespace
 
+void Audio_CreateALSources(int32_t n) {
+    auto& pool = Audio_Tables().pool;
+    pool.assign(size_t(n), 0);
+    vvalGenSources(n, pool.data());
+    Audio_CheckALError("Generating AL sources");
+    Audio_OggAudio().Setup(4, n);
+}
+
 StoppedSourceQueue* Audio_StoppedSources() {
     return g_stopped;
 }
@@ -54,7 +54,7 @@ void Audio_Init() {
         Audio_SetBusManager(g_buses);
     }
     Audio_ListenerCreate();
-    CreateSources(kMaxVoices + 1);
+    Audio_CreateALSources(kMaxVoices + 1);
     vvalDistanceModel(AL_INVERSE_DISTANCE);
     Audio_Listener()->SetPosition(0, 0, 0);
     Audio_Listener()->SetOrientation(0, 0, 1, 0, 1, 0);

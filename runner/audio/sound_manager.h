@@ -66,6 +66,10 @@ void Audio_Init();
 // Once per frame: device switch, ended voices, times, fades, soft stops and voice gains.
 void Audio_Update();
 void Audio_Shutdown();
+// The source pool of n sources, and the stream threads over it.
+void Audio_CreateALSources(int32_t n);
+// Rebuilds the pool for the count (at least 2, rounded as the pool needs); every voice ends.
+void VVAL_SetChannelCount(int32_t count);
 // The queue of ended playbacks; null before start-up.
 StoppedSourceQueue* Audio_StoppedSources();
 
