@@ -6,6 +6,7 @@
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
 #include "runner/audio/vval_hooks.h"
+#include "runner/audio/vval_mix_wide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,8 @@ namespace {
 constexpr uint32_t kFractionBits = 14;
 constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
 constexpr float kFractionOne = 16384.0f;
+// Eight steps of the wide loops stay within 32-bit lanes.
+constexpr uint32_t kWideStepLimit = 1u << 27;
 
 VVAL_MixHistory g_history;
 std::atomic<int64_t> g_catchUpReference{0};
@@ -162,13 +165,21 @@ constexpr float kSampleScale = Bytes == 1   ? 1.0f / 128.0f
 
 // Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
 template <int32_t Channels, int32_t Bytes>
-void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
+void ResampleRun(float* out, const void* data, uint32_t length, uint64_t pos, uint32_t step,
+                 uint64_t run) {
     constexpr float kScale = kSampleScale<Bytes>;
     auto at = [](uint64_t p) { return size_t(p >> kFractionBits) * Channels; };
     auto raw = [data, at](uint64_t p, size_t offset) {
         return RawSample<Bytes>(data, at(p) + offset);
     };
     uint64_t i = 0;
+    if constexpr (Bytes == 2) {
+        if (VVAL_MixWideEnabled() && step < kWideStepLimit) {
+            i = VVAL_ResampleRunWide16(Channels, out, static_cast<const int16_t*>(data), length,
+                                       pos, step, run);
+            pos += i * step;
+        }
+    }
     // Four frames at a time: the weights and blends in lanes, the reads one by one.
     for (; i + 4 <= run; i += 4) {
         uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
@@ -237,7 +248,8 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
             uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
             uint64_t last = uint64_t(boundary - 1) << kFractionBits;
             uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
-            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, pos, step, run);
+            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, b->length, pos, step,
+                                         run);
             if (run > 0) {
                 k += int32_t(run);
                 uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
@@ -324,8 +336,10 @@ bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const
     auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
     auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
     int32_t t = 0;
+    bool wide = VVAL_MixWideEnabled();
     if (c == 1 && flat(0, 0) && flat(0, 1)) {
         float left = pairs[0][0].a, right = pairs[0][1].a;
+        if (wide) t = VVAL_MixMonoToStereoWide(scratch, dest, n, left, right);
         Float4 gains = {left, right, left, right};
         for (; t + 2 <= n; t += 2) {
             Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
@@ -339,6 +353,7 @@ bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const
     }
     if (c == 2 && flat(0, 0) && flat(1, 1) && skip(0, 1) && skip(1, 0)) {
         float left = pairs[0][0].a, right = pairs[1][1].a;
+        if (wide) t = VVAL_MixStereoWide(scratch, dest, n, left, right);
         Float4 gains = {left, right, left, right};
         for (; t + 2 <= n; t += 2)
             Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));

@@ -1,0 +1,23 @@
+// The mixer's hot loops in 256-bit lanes, for processors with AVX2. They are picked once at
+// start and give the same samples as the plain loops: the same operations in the same order,
+// eight frames at a time, without fused multiply-adds.
+#pragma once
+
+#include <cstdint>
+
+// Whether the mix uses the wide loops; true at start when the processor has them.
+bool VVAL_MixWideEnabled();
+// Turns the wide loops on (when the processor has them) or off; whether they are on.
+bool VVAL_MixSetWide(bool on);
+
+// Frames of 16-bit samples (one or two channels) blended from consecutive frames of a buffer of
+// `length` frames, the 18.14 position moving by a fixed step below 2^27, eight at a time; the
+// number written, a multiple of eight.
+uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
+                                uint64_t pos, uint32_t step, uint64_t run);
+// Steady gains onto a stereo bus: a mono source on both sides, or a stereo source each side on
+// its own; four frames at a time, the number added.
+int32_t VVAL_MixMonoToStereoWide(const float* scratch, float* dest, int32_t frames, float left,
+                                 float right);
+int32_t VVAL_MixStereoWide(const float* scratch, float* dest, int32_t frames, float left,
+                           float right);
