@@ -329,41 +329,38 @@ struct PairGain {
     PairMode mode;
 };
 
-// The steady stereo-device cases in one pass over the frames: a mono source on both outputs,
-// a stereo source each side on its own output. False for any other pattern.
+// The steady stereo-device cases in one pass over the frames: each output takes one source
+// channel (a mono source's only one, a stereo source's own side) at a steady gain, or nothing.
+// False for any other pattern.
 bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
                    float* dest, int32_t n) {
     auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
     auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
+    if (c == 2 && !(skip(0, 1) && skip(1, 0))) return false;
+    const int32_t r = c - 1;
+    const bool onLeft = flat(0, 0), onRight = flat(r, 1);
+    const float left = pairs[0][0].a, right = pairs[r][1].a;
     int32_t t = 0;
-    bool wide = VVAL_MixWideEnabled();
-    if (c == 1 && flat(0, 0) && flat(0, 1)) {
-        float left = pairs[0][0].a, right = pairs[0][1].a;
-        if (wide) t = VVAL_MixMonoToStereoWide(scratch, dest, n, left, right);
+    if (VVAL_MixWideEnabled())
+        t = VVAL_MixStereoWide(c, scratch, dest, n, onLeft ? &left : nullptr,
+                               onRight ? &right : nullptr);
+    if (onLeft && onRight) {
         Float4 gains = {left, right, left, right};
-        for (; t + 2 <= n; t += 2) {
-            Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
-            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+        if (c == 1) {
+            for (; t + 2 <= n; t += 2) {
+                Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
+                Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+            }
+        } else {
+            for (; t + 2 <= n; t += 2)
+                Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
         }
-        for (; t < n; ++t) {
-            dest[2 * t] += left * scratch[t];
-            dest[2 * t + 1] += right * scratch[t];
-        }
-        return true;
     }
-    if (c == 2 && flat(0, 0) && flat(1, 1) && skip(0, 1) && skip(1, 0)) {
-        float left = pairs[0][0].a, right = pairs[1][1].a;
-        if (wide) t = VVAL_MixStereoWide(scratch, dest, n, left, right);
-        Float4 gains = {left, right, left, right};
-        for (; t + 2 <= n; t += 2)
-            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
-        for (; t < n; ++t) {
-            dest[2 * t] += left * scratch[2 * t];
-            dest[2 * t + 1] += right * scratch[2 * t + 1];
-        }
-        return true;
+    for (; t < n; ++t) {
+        if (onLeft) dest[2 * t] += left * scratch[t * c];
+        if (onRight) dest[2 * t + 1] += right * scratch[t * c + r];
     }
-    return false;
+    return true;
 }
 
 void RecordPass(const void* output, int32_t frames, int32_t channels, int32_t bytes) {

@@ -109,23 +109,26 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
     return i;
 }
 
-WIDE int32_t MonoToStereo(const float* scratch, float* dest, int32_t n, float left, float right) {
+template <int32_t Channels>
+WIDE int32_t Stereo(const float* scratch, float* dest, int32_t n, float left, float right,
+                    bool onLeft, bool onRight) {
     Float8 gains = {left, right, left, right, left, right, left, right};
+    int32_t l = onLeft ? -1 : 0, r = onRight ? -1 : 0;
+    Int8 on = {l, r, l, r, l, r, l, r};
     int32_t t = 0;
     for (; t + 4 <= n; t += 4) {
-        Float4 x;
-        std::memcpy(&x, scratch + t, sizeof x);
-        Float8 spread = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
-        Store8(dest + 2 * t, Load8(dest + 2 * t) + gains * spread);
+        Float8 x;
+        if constexpr (Channels == 1) {
+            Float4 mono;
+            std::memcpy(&mono, scratch + t, sizeof mono);
+            x = __builtin_shufflevector(mono, mono, 0, 0, 1, 1, 2, 2, 3, 3);
+        } else {
+            x = Load8(scratch + 2 * t);
+        }
+        Float8 d = Load8(dest + 2 * t);
+        Float8 sum = d + gains * x;
+        Store8(dest + 2 * t, on != 0 ? sum : d);
     }
-    return t;
-}
-
-WIDE int32_t Stereo(const float* scratch, float* dest, int32_t n, float left, float right) {
-    Float8 gains = {left, right, left, right, left, right, left, right};
-    int32_t t = 0;
-    for (; t + 4 <= n; t += 4)
-        Store8(dest + 2 * t, Load8(dest + 2 * t) + gains * Load8(scratch + 2 * t));
     return t;
 }
 
@@ -146,12 +149,9 @@ uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* dat
                          : Run16<2>(out, data, length, pos, step, run);
 }
 
-int32_t VVAL_MixMonoToStereoWide(const float* scratch, float* dest, int32_t frames, float left,
-                                 float right) {
-    return MonoToStereo(scratch, dest, frames, left, right);
-}
-
-int32_t VVAL_MixStereoWide(const float* scratch, float* dest, int32_t frames, float left,
-                           float right) {
-    return Stereo(scratch, dest, frames, left, right);
+int32_t VVAL_MixStereoWide(int32_t sourceChannels, const float* scratch, float* dest,
+                           int32_t frames, const float* left, const float* right) {
+    float gl = left ? *left : 0.0f, gr = right ? *right : 0.0f;
+    return sourceChannels == 1 ? Stereo<1>(scratch, dest, frames, gl, gr, left, right)
+                               : Stereo<2>(scratch, dest, frames, gl, gr, left, right);
 }

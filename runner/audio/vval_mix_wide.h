@@ -15,9 +15,8 @@ bool VVAL_MixSetWide(bool on);
 // number written, a multiple of eight.
 uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
                                 uint64_t pos, uint32_t step, uint64_t run);
-// Steady gains onto a stereo bus: a mono source on both sides, or a stereo source each side on
-// its own; four frames at a time, the number added.
-int32_t VVAL_MixMonoToStereoWide(const float* scratch, float* dest, int32_t frames, float left,
-                                 float right);
-int32_t VVAL_MixStereoWide(const float* scratch, float* dest, int32_t frames, float left,
-                           float right);
+// Steady gains onto a stereo bus, four frames at a time; the number added. The left output takes
+// the first source channel and the right one the last, each at its gain, or nothing where the
+// gain is null.
+int32_t VVAL_MixStereoWide(int32_t sourceChannels, const float* scratch, float* dest,
+                           int32_t frames, const float* left, const float* right);

@@ -169,8 +169,8 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
     const bool wideAtStart = VVAL_MixWideEnabled();
     if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
     // Steps from a third of a frame to over two frames, looping inside the buffer or running
-    // off its end, in passes whose lengths are no multiple of eight. Each buffer has its own
-    // block, so a read past its end is caught.
+    // off its end, in passes whose lengths are no multiple of eight, panned over one output or
+    // both. Each buffer has its own block, so a read past its end is caught.
     const struct {
         int32_t format, frequency;
         float pitch;
@@ -193,6 +193,9 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
             uint32_t s = Play(c.format, blocks.back().data(), 3000 * channels * 2, c.frequency);
             vvalSourcePause(s);
             vvalSourcef(s, AL_PITCH, c.pitch);
+            // Ahead, hard left and hard right: both outputs or one.
+            vvalSourcei(s, VVAL_NON_SPATIAL, 0);
+            vvalSource3f(s, AL_POSITION, float(sources.size() % 3) - 1.0f, 0.0f, 0.0f);
             if (c.loopEnd > 0) {
                 vvalSourcei(s, AL_LOOPING, 1);
                 vvalSourced(s, VVAL_LOOP_START, c.loopStart / c.frequency);
