@@ -19,7 +19,78 @@ constexpr int32_t kCombLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1
 constexpr int32_t kAllPassLengths[4] = {556, 441, 341, 225};
 constexpr int32_t kStereoSpread = 23;
 
+constexpr int32_t kReverbBlock = 256;
+
 double* g_shapes[kShapeCount] = {};
+
+// Four combs over the frames, each fed the input and adding its output to the frame's sum in
+// comb order; the frames are taken in runs in which no comb's index wraps.
+void RunCombs(CombFilter* combs, const float* in, float* sums, int32_t count) {
+    float* at[4];
+    double store[4], damp1[4], damp2[4], feedback[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        store[n] = combs[n].filterStore;
+        damp1[n] = combs[n].damp1;
+        damp2[n] = combs[n].damp2;
+        feedback[n] = combs[n].feedback;
+    }
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 4; ++n) {
+            run = std::min(run, int32_t(combs[n].buffer.size()) - combs[n].index);
+            at[n] = combs[n].buffer.data() + combs[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float sum = sums[f + t];
+            double x = in[f + t];
+#pragma GCC unroll 4
+            for (int32_t n = 0; n < 4; ++n) {
+                float out = at[n][t];
+                store[n] = out * damp2[n] + store[n] * damp1[n];
+                at[n][t] = float(store[n] * feedback[n] + x);
+                sum += out;
+            }
+            sums[f + t] = sum;
+        }
+        for (int32_t n = 0; n < 4; ++n) {
+            combs[n].index += run;
+            if (combs[n].index == int32_t(combs[n].buffer.size())) combs[n].index = 0;
+        }
+        f += run;
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        combs[n].filterStore = store[n];
+}
+
+// The four all-passes in a chain over the frames, in place.
+void RunAllPasses(AllPassFilter* passes, float* values, int32_t count) {
+    float* at[4];
+    double feedback[4];
+    for (int32_t n = 0; n < 4; ++n)
+        feedback[n] = passes[n].feedback;
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 4; ++n) {
+            run = std::min(run, int32_t(passes[n].buffer.size()) - passes[n].index);
+            at[n] = passes[n].buffer.data() + passes[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float v = values[f + t];
+#pragma GCC unroll 4
+            for (int32_t n = 0; n < 4; ++n) {
+                float x = at[n][t];
+                at[n][t] = float(x * feedback[n] + v);
+                v = x - v;
+            }
+            values[f + t] = v;
+        }
+        for (int32_t n = 0; n < 4; ++n) {
+            passes[n].index += run;
+            if (passes[n].index == int32_t(passes[n].buffer.size())) passes[n].index = 0;
+        }
+        f += run;
+    }
+}
 
 void FreeShapes() {
     for (double*& table : g_shapes) {
@@ -179,32 +250,32 @@ void Reverb1Effect::SetDamp(double damp) {
 }
 
 void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
+    // A filter's output depends only on its own state and its input, so each filter runs over a
+    // block of frames in turn rather than all filters frame by frame.
     int32_t used = std::min(channels, 8);
-    for (int32_t f = 0; f < frames; ++f) {
-        m_mix.Step();
-        double m = m_bypass ? 0.0 : m_mix.current;
-        float* frame = samples + int64_t(f) * channels;
+    double mix[kReverbBlock];
+    float inputs[kReverbBlock];
+    float sums[kReverbBlock];
+    for (int32_t first = 0; first < frames; first += kReverbBlock) {
+        int32_t count = std::min(kReverbBlock, frames - first);
+        for (int32_t f = 0; f < count; ++f) {
+            m_mix.Step();
+            mix[f] = m_bypass ? 0.0 : m_mix.current;
+        }
+        float* block = samples + int64_t(first) * channels;
         for (int32_t j = 0; j < used; ++j) {
-            float s = frame[j];
-            float in = float(s * double(0.015f));
-            float sum = 0.0f;
-            for (int32_t k = 0; k < 8; ++k) {
-                CombFilter& comb = m_combs[8 * j + k];
-                float out = comb.buffer[size_t(comb.index)];
-                comb.filterStore = out * comb.damp2 + comb.filterStore * comb.damp1;
-                comb.buffer[size_t(comb.index)] = float(comb.filterStore * comb.feedback + in);
-                if (++comb.index == int32_t(comb.buffer.size())) comb.index = 0;
-                sum += out;
+            for (int32_t f = 0; f < count; ++f) {
+                inputs[f] = float(block[int64_t(f) * channels + j] * double(0.015f));
+                sums[f] = 0.0f;
             }
-            float v = sum;
-            for (int32_t k = 0; k < 4; ++k) {
-                AllPassFilter& pass = m_allPasses[4 * j + k];
-                float x = pass.buffer[size_t(pass.index)];
-                pass.buffer[size_t(pass.index)] = float(x * pass.feedback + v);
-                if (++pass.index == int32_t(pass.buffer.size())) pass.index = 0;
-                v = x - v;
+            RunCombs(m_combs + 8 * j, inputs, sums, count);
+            RunCombs(m_combs + 8 * j + 4, inputs, sums, count);
+            RunAllPasses(m_allPasses + 4 * j, sums, count);
+            for (int32_t f = 0; f < count; ++f) {
+                float& sample = block[int64_t(f) * channels + j];
+                double m = mix[f];
+                sample = float(double(float(sample * (1.0 - m))) + sums[f] * m);
             }
-            frame[j] = float(double(float(s * (1.0 - m))) + v * m);
         }
     }
 }
