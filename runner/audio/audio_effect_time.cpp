@@ -178,6 +178,7 @@ void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
     // Channels beyond the line's (a pass before the device change reaches the effect) pass
     // through untouched.
     int32_t lineChannels = std::min(channels, m_line.Channels());
+    if (ProcessSettled(samples, channels, frames)) return;
     for (int32_t f = 0; f < frames; ++f) {
         m_time.Step();
         m_feedback.Step();
@@ -201,6 +202,50 @@ void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
             frame[j] = float(double(float(x * (1.0 - m))) + y * m);
         }
     }
+}
+
+bool DelayEffect::ProcessSettled(float* samples, int32_t channels, int32_t frames) {
+    if (m_time.remaining > 0 || m_feedback.remaining > 0 || m_mix.remaining > 0) return false;
+    int32_t length = m_line.Frames();
+    int32_t* pos = m_line.Positions();
+    if (channels != m_line.Channels()) return false;
+    for (int32_t j = 1; j < channels; ++j)
+        if (pos[j] != pos[0]) return false;
+    double t = m_time.target;
+    double d = double(m_rate) * t;
+    int32_t i = int32_t(d);
+    // Reads lie further back than the block reaches, so none of them sees the block's writes.
+    if (int64_t(i) <= int64_t(frames) + 1 || int64_t(i) + frames + 2 >= length) return false;
+    m_time.Step();
+    m_feedback.Step();
+    m_mix.Step();
+    double fb = m_feedback.current, m = m_bypass ? 0.0 : m_mix.current;
+    double fraction = d - i;
+    float* line = m_line.Data();
+    int32_t p = pos[0];
+    for (int32_t f = 0; f < frames;) {
+        int32_t r0 = p - i;
+        if (r0 < 0) r0 += length;
+        int32_t r1 = r0 - 1;
+        if (r1 < 0) r1 += length;
+        int32_t w = p + 1 == length ? 0 : p + 1;
+        int32_t run = std::min({frames - f, length - r0, length - r1, length - w});
+        const float* a = line + int64_t(r0) * channels;
+        const float* b = line + int64_t(r1) * channels;
+        float* written = line + int64_t(w) * channels;
+        float* frame = samples + int64_t(f) * channels;
+        for (int64_t k = 0; k < int64_t(run) * channels; ++k) {
+            float x = frame[k];
+            float y = float(double(b[k] - a[k]) * fraction + a[k]);
+            written[k] = float(y * fb + x);
+            frame[k] = float(double(float(x * (1.0 - m))) + y * m);
+        }
+        p = int32_t((int64_t(p) + run) % length);
+        f += run;
+    }
+    for (int32_t j = 0; j < channels; ++j)
+        pos[j] = p;
+    return true;
 }
 
 void DelayEffect::SetParam(int32_t index, double value) {

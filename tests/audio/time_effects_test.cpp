@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,22 @@ TEST(DelayEffect, ABypassedDelayPassesItsInputAndKeepsRecording) {
     // 0.25 s at 48000 Hz is 12000 frames, plus the frame every delay adds.
     for (size_t n = 0; n < rest.size(); ++n)
         ASSERT_EQ(rest[n], 100 + n == 12001 ? 0.5f : 0.0f) << n;
+}
+
+TEST(DelayEffect, ShortBlocksGiveTheSamplesOfOneLongBlock) {
+    // A delay longer than a block reads nothing the block writes; a block shorter than the
+    // delay is taken whole, a longer one frame by frame, and both give the same samples.
+    std::vector<float> input(2 * 5000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
+    auto whole = Make(AUDIO_EFFECT_DELAY, {0, 0.0123456, 0.6, 0.4});
+    auto pieces = Make(AUDIO_EFFECT_DELAY, {0, 0.0123456, 0.6, 0.4});
+    std::vector<float> once = input, inPieces = input;
+    whole->Process(once.data(), 2, 5000);
+    for (int32_t first = 0; first < 5000; first += 250)
+        pieces->Process(inPieces.data() + 2 * first, 2, 250);
+    for (size_t n = 0; n < once.size(); ++n)
+        ASSERT_EQ(std::bit_cast<uint32_t>(inPieces[n]), std::bit_cast<uint32_t>(once[n])) << n;
 }
 
 TEST(Reverb1Effect, SizeSetsTheCombFeedback) {
