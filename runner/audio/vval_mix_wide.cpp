@@ -109,24 +109,34 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
     return i;
 }
 
+// Four frames of the source channels spread over the two outputs.
+template <int32_t Channels> WIDE inline Float8 StereoFrames(const float* scratch, int32_t t) {
+    if constexpr (Channels == 1) {
+        Float4 mono;
+        std::memcpy(&mono, scratch + t, sizeof mono);
+        return __builtin_shufflevector(mono, mono, 0, 0, 1, 1, 2, 2, 3, 3);
+    } else {
+        return Load8(scratch + 2 * t);
+    }
+}
+
 template <int32_t Channels>
 WIDE int32_t Stereo(const float* scratch, float* dest, int32_t n, float left, float right,
                     bool onLeft, bool onRight) {
     Float8 gains = {left, right, left, right, left, right, left, right};
+    int32_t t = 0;
+    if (onLeft && onRight) {
+#pragma GCC unroll 2
+        for (; t + 4 <= n; t += 4)
+            Store8(dest + 2 * t, Load8(dest + 2 * t) + gains * StereoFrames<Channels>(scratch, t));
+        return t;
+    }
+    // One side only: the other keeps its samples as they are.
     int32_t l = onLeft ? -1 : 0, r = onRight ? -1 : 0;
     Int8 on = {l, r, l, r, l, r, l, r};
-    int32_t t = 0;
     for (; t + 4 <= n; t += 4) {
-        Float8 x;
-        if constexpr (Channels == 1) {
-            Float4 mono;
-            std::memcpy(&mono, scratch + t, sizeof mono);
-            x = __builtin_shufflevector(mono, mono, 0, 0, 1, 1, 2, 2, 3, 3);
-        } else {
-            x = Load8(scratch + 2 * t);
-        }
         Float8 d = Load8(dest + 2 * t);
-        Float8 sum = d + gains * x;
+        Float8 sum = d + gains * StereoFrames<Channels>(scratch, t);
         Store8(dest + 2 * t, on != 0 ? sum : d);
     }
     return t;
