@@ -2,6 +2,7 @@
 #include "runner/audio/audio_effects_time.h"
 
 #include "runner/audio/vval_hooks.h"
+#include "runner/audio/vval_mix_wide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,58 @@ void RunCombs(CombFilter* combs, const float* in, float* sums, int32_t count) {
     }
     for (int32_t n = 0; n < 4; ++n)
         combs[n].filterStore = store[n];
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// The eight combs of a channel as two runs of RunCombs give them, four combs to a group of
+// lanes, for processors with AVX2; both groups' feedback chains go on side by side.
+__attribute__((target("avx2"))) void RunCombsWide(CombFilter* combs, const float* in, float* sums,
+                                                  int32_t count) {
+    float* at[8];
+    Double4 store[2], damp1[2], damp2[2], feedback[2];
+    for (int32_t g = 0; g < 2; ++g) {
+        const CombFilter* c = combs + 4 * g;
+        store[g] = Double4{c[0].filterStore, c[1].filterStore, c[2].filterStore, c[3].filterStore};
+        damp1[g] = Double4{c[0].damp1, c[1].damp1, c[2].damp1, c[3].damp1};
+        damp2[g] = Double4{c[0].damp2, c[1].damp2, c[2].damp2, c[3].damp2};
+        feedback[g] = Double4{c[0].feedback, c[1].feedback, c[2].feedback, c[3].feedback};
+    }
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 8; ++n) {
+            run = std::min(run, int32_t(combs[n].buffer.size()) - combs[n].index);
+            at[n] = combs[n].buffer.data() + combs[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float sum = sums[f + t];
+            double x = in[f + t];
+#pragma GCC unroll 2
+            for (int32_t g = 0; g < 2; ++g) {
+                float** p = at + 4 * g;
+                Float4 out = {p[0][t], p[1][t], p[2][t], p[3][t]};
+                store[g] = __builtin_convertvector(out, Double4) * damp2[g] + store[g] * damp1[g];
+                Float4 w = __builtin_convertvector(store[g] * feedback[g] + x, Float4);
+                p[0][t] = w[0];
+                p[1][t] = w[1];
+                p[2][t] = w[2];
+                p[3][t] = w[3];
+                sum += out[0];
+                sum += out[1];
+                sum += out[2];
+                sum += out[3];
+            }
+            sums[f + t] = sum;
+        }
+        for (int32_t n = 0; n < 8; ++n) {
+            combs[n].index += run;
+            if (combs[n].index == int32_t(combs[n].buffer.size())) combs[n].index = 0;
+        }
+        f += run;
+    }
+    for (int32_t n = 0; n < 8; ++n)
+        combs[n].filterStore = store[n / 4][n % 4];
 }
 
 // The four all-passes in a chain over the frames, in place.
@@ -313,8 +366,12 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
                 inputs[f] = float(block[int64_t(f) * channels + j] * double(0.015f));
                 sums[f] = 0.0f;
             }
-            RunCombs(m_combs + 8 * j, inputs, sums, count);
-            RunCombs(m_combs + 8 * j + 4, inputs, sums, count);
+            if (VVAL_MixWideEnabled()) {
+                RunCombsWide(m_combs + 8 * j, inputs, sums, count);
+            } else {
+                RunCombs(m_combs + 8 * j, inputs, sums, count);
+                RunCombs(m_combs + 8 * j + 4, inputs, sums, count);
+            }
             RunAllPasses(m_allPasses + 4 * j, sums, count);
             for (int32_t f = 0; f < count; ++f) {
                 float& sample = block[int64_t(f) * channels + j];
