@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Whether the mix uses the wide loops; true at start when the processor has them.
+// Whether the mix pass (the resamplers, the stereo mixes and the reverb's combs) uses the wide
+// loops; true at start when the processor has them.
 bool VVAL_MixWideEnabled();
 // Turns the wide loops on (when the processor has them) or off; whether they are on.
 bool VVAL_MixSetWide(bool on);
