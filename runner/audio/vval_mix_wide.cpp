@@ -77,9 +77,26 @@ WIDE inline Int8 Words(const int16_t* base, Int8 frames, int64_t readable) {
     }
 }
 
+// Four frames onto the stereo target at its gains, as the plain stereo mix adds them.
+WIDE inline void AddToTarget(bool both, Float8 gains, Int8 on, float* dest, Float8 frames) {
+    Float8 d = Load8(dest);
+    Float8 sum = d + gains * frames;
+    Store8(dest, both ? sum : (on != 0 ? sum : d));
+}
+
 template <int32_t Channels>
 WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t pos, uint32_t step,
-                    uint64_t run) {
+                    uint64_t run, const VVAL_StereoTarget* target) {
+    Float8 gains = {};
+    Int8 on = {};
+    bool both = false;
+    if (target) {
+        float l = target->left, r = target->right;
+        gains = Float8{l, r, l, r, l, r, l, r};
+        int32_t a = target->onLeft ? -1 : 0, b = target->onRight ? -1 : 0;
+        on = Int8{a, b, a, b, a, b, a, b};
+        both = target->onLeft && target->onRight;
+    }
     const Int8 offsets = Int8{0, 1, 2, 3, 4, 5, 6, 7} * int32_t(step);
     uint64_t i = 0;
     for (; i + 8 <= run; i += 8, pos += uint64_t(step) * 8) {
@@ -95,15 +112,31 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
         if constexpr (Channels == 1) {
             Float8 a, b;
             SplitWords(Words<1>(base, frame, readable), a, b);
-            Store8(o, a * w0 + b * w1);
+            Float8 mono = a * w0 + b * w1;
+            if (target) {
+                float* dest = target->dest + 2 * i;
+                AddToTarget(both, gains, on, dest,
+                            __builtin_shufflevector(mono, mono, 0, 0, 1, 1, 2, 2, 3, 3));
+                AddToTarget(both, gains, on, dest + 8,
+                            __builtin_shufflevector(mono, mono, 4, 4, 5, 5, 6, 6, 7, 7));
+                continue;
+            }
+            Store8(o, mono);
         } else {
             Float8 leftA, rightA, leftB, rightB;
             SplitWords(Words<2>(base, frame, readable), leftA, rightA);
             SplitWords(Words<2>(base + 2, frame, readable - 1), leftB, rightB);
             Float8 left = leftA * w0 + leftB * w1;
             Float8 right = rightA * w0 + rightB * w1;
-            Store8(o, __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11));
-            Store8(o + 8, __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15));
+            Float8 low = __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11);
+            Float8 high = __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15);
+            if (target) {
+                AddToTarget(both, gains, on, target->dest + 2 * i, low);
+                AddToTarget(both, gains, on, target->dest + 2 * i + 8, high);
+                continue;
+            }
+            Store8(o, low);
+            Store8(o + 8, high);
         }
     }
     return i;
@@ -154,9 +187,10 @@ bool VVAL_MixSetWide(bool on) {
 }
 
 uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
-                                uint64_t pos, uint32_t step, uint64_t run) {
-    return channels == 1 ? Run16<1>(out, data, length, pos, step, run)
-                         : Run16<2>(out, data, length, pos, step, run);
+                                uint64_t pos, uint32_t step, uint64_t run,
+                                const VVAL_StereoTarget* target) {
+    return channels == 1 ? Run16<1>(out, data, length, pos, step, run, target)
+                         : Run16<2>(out, data, length, pos, step, run, target);
 }
 
 int32_t VVAL_MixStereoWide(int32_t sourceChannels, const float* scratch, float* dest,

@@ -11,11 +11,21 @@ bool VVAL_MixWideEnabled();
 // Turns the wide loops on (when the processor has them) or off; whether they are on.
 bool VVAL_MixSetWide(bool on);
 
+// A stereo bus that resampled frames are added into at steady gains, in place of being stored:
+// the left output takes the first source channel, the right one the last, each where it is on.
+struct VVAL_StereoTarget {
+    float* dest;
+    float left, right;
+    bool onLeft, onRight;
+};
+
 // Frames of 16-bit samples (one or two channels) blended from consecutive frames of a buffer of
-// `length` frames, the 18.14 position moving by a fixed step below 2^27, eight at a time; the
-// number written, a multiple of eight.
+// `length` frames, the position (with a 14-bit fraction) moving by a fixed step below 2^27,
+// eight at a time, into `out` or, with a target, onto the target's frames; the number of
+// frames, a multiple of eight.
 uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
-                                uint64_t pos, uint32_t step, uint64_t run);
+                                uint64_t pos, uint32_t step, uint64_t run,
+                                const VVAL_StereoTarget* target);
 // Steady gains onto a stereo bus, four frames at a time; the number added. The left output takes
 // the first source channel and the right one the last, each at its gain, or nothing where the
 // gain is null.

@@ -169,8 +169,9 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
     const bool wideAtStart = VVAL_MixWideEnabled();
     if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
     // Steps from a third of a frame to over two frames, looping inside the buffer or running
-    // off its end, in passes whose lengths are no multiple of eight, panned over one output or
-    // both. Each buffer has its own block, so a read past its end is caught.
+    // off its end, in passes whose lengths are no multiple of eight (one of them ramping to a
+    // new gain), panned over one output or both. Each buffer has its own block, so a read past
+    // its end is caught.
     const struct {
         int32_t format, frequency;
         float pitch;
@@ -208,6 +209,9 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
         for (int32_t frames : {1001, 999, 1003, 1501, 997}) {
             std::vector<float> pass = Pass(frames);
             out.insert(out.end(), pass.begin(), pass.end());
+            if (out.size() == 2 * (1001 + 999))
+                for (uint32_t s : sources)
+                    vvalSourcef(s, AL_GAIN, 0.5f);
         }
         for (uint32_t s : sources)
             vvalSourceStop(s);
