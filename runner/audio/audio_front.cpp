@@ -61,10 +61,15 @@ void Audio_SetupHostHooks() {
     if (!quitAtExit) quitAtExit = std::atexit(Audio_Quit) == 0;
 }
 
+void Audio_SetChannelCount(int32_t count) {
+    if (!NoAudio()) VVAL_SetChannelCount(count);
+}
+
 void Audio_PostSystemStatus() {
     const char* status = Audio_IsAvailable() ? "available" : "unavailable";
-    Async_PostEvent(DsMap_Create(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status),
-                    ASYNC_EVENT_SYSTEM);
+    Async_PostEvent(
+        DsMap_Create(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status),
+        ASYNC_EVENT_SYSTEM);
 }
 
 void Audio_StopAll(bool immediate) {

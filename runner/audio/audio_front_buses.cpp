@@ -57,10 +57,6 @@ AudioEffectStruct* Audio_EffectCreate(int32_t type, VVObjectBase* init) {
     return NoAudio() ? nullptr : AudioEffectStruct_New(type, init);
 }
 
-void Audio_SetChannelCount(int32_t count) {
-    if (!NoAudio()) VVAL_SetChannelCount(count);
-}
-
 void Audio_SetDebug(bool on) {
     if (!NoAudio()) DebugOverlay_State().flags = on ? kOverlayAudioWindow : 0;
 }

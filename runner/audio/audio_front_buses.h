@@ -22,7 +22,6 @@ void Audio_BusClearEmitters(AudioBusStruct* bus);
 // A new effect struct; null without audio or for an unknown type.
 AudioEffectStruct* Audio_EffectCreate(int32_t type, VVObjectBase* init);
 
-void Audio_SetChannelCount(int32_t count);
 // Shows the overlay's audio window, or closes the overlay.
 void Audio_SetDebug(bool on);
 // -1 closes the overlay; any other index shows that sync group's report.

@@ -4,6 +4,7 @@
 
 #include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_effect_struct.h"
+#include "runner/audio/audio_front.h"
 #include "runner/audio/audio_front_buses.h"
 #include "runner/audio/audio_front_world.h"
 #include "runner/code/arguments.h"

@@ -14,6 +14,9 @@
 #include "runner/audio/vval_mix.h"
 #include "runner/audio/vval_output.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 constexpr int32_t kMaxVoices = 127;
@@ -98,6 +101,28 @@ void Audio_Update() {
     }
     Audio_EmittersFollow();
     Audio_QueuesStep();
+}
+
+void VVAL_SetChannelCount(int32_t n) {
+    n = std::max(n, 2);
+    n += n % 4;
+    SoundTables& t = Audio_Tables();
+    if (size_t(n) == t.pool.size()) return;
+    std::printf("Audio setting channel count to %d\n", n);
+    VVAL_SoundStopAll(true);
+    Audio_OggAudio().Shutdown();
+    if (!t.pool.empty()) {
+        for (uint32_t source : t.pool)
+            vvalSourcei(source, AL_BUFFER, 0);
+        vvalDeleteSources(int32_t(t.pool.size()), t.pool.data());
+        t.pool.clear();
+    }
+    // Freeing a voice takes its fader off the active list.
+    for (auto& v : t.voices)
+        if (v->emitter) v->emitter->RemoveVoice(v.get());
+    t.voices.clear();
+    if (g_stopped) Audio_StoppedSourceQueueReset(g_stopped);
+    Audio_CreateALSources(n);
 }
 
 void Audio_Shutdown() {

@@ -68,8 +68,9 @@ void Audio_Update();
 void Audio_Shutdown();
 // The source pool of n sources, and the stream threads over it.
 void Audio_CreateALSources(int32_t n);
-// Rebuilds the pool for the count (at least 2, rounded as the pool needs); every voice ends.
-void VVAL_SetChannelCount(int32_t count);
+// Rebuilds the source pool for n voices (at least 4, rounded as the pool is split over the
+// stream threads); every voice ends, reported as stopped.
+void VVAL_SetChannelCount(int32_t n);
 // The queue of ended playbacks; null before start-up.
 StoppedSourceQueue* Audio_StoppedSources();
 
