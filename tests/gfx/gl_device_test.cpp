@@ -1,6 +1,6 @@
 // The runner's device on real OpenGL: a clear and a triangle list drawn through the batch into
-// the ScreenTexture (the back buffer itself) and presented; a textured quad read back texel by
-// texel, its samplers made once.
+// the ScreenTexture (the back buffer itself, or a multisampled texture blitted onto it) and
+// presented; a textured quad read back texel by texel, its samplers made once.
 #include "platform/gpu/gpu_testing.h"
 #include "runner/core/memory_manager.h"
 #include "runner/gfx/device_textures.h"
@@ -10,6 +10,7 @@
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/texture_readback.h"
+#include "runner/gfx/window_resize.h"
 #include "tests/gfx/gl_draw_helpers.h"
 #include "tests/gfx/gl_fixture.h"
 
@@ -18,37 +19,46 @@ namespace {
 constexpr uint32_t kClearColour = 0xFF402010; // r 0x10, g 0x20, b 0x40
 const Pixel kCleared = {0x10, 0x20, 0x40, 0xFF};
 
-// The frame is drawn straight into the back buffer, which the runner reads back in its own
-// channel order; presenting leaves it as drawn.
-TEST_F(GlDeviceTest, TheFrameClearsDrawsAndPresents) {
-    EXPECT_TRUE(GR_ScreenTexture_IsBackBuffer());
-    ASSERT_TRUE(GR_D3D_BeginFrame());
-    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
-    DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, 16, 8, 48, 24,
-                                  [](float x, float y, float, float) {
-                                      return ColourVertex16{x, y, 0, 0xFF0000FF};
-                                  });
-    uint32_t format = 0;
-    uint8_t* bytes = GR_ReadRenderTargetPixels(0, 0, kWidth, kHeight, &format);
-    ASSERT_NE(bytes, nullptr);
-    std::vector<Pixel> screen;
-    for (int32_t i = 0; i < kWidth * kHeight; ++i)
-        screen.push_back({bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]});
-    MemoryManager::Free(bytes);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
-            const Pixel expected = inside ? Pixel{255, 0, 0, 255} : kCleared;
-            ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+// Without multisampling the frame is drawn straight into the back buffer, which the runner
+// reads back in its own channel order; with it the ScreenTexture is its own texture, resolved
+// (after the clear, which resolves it in the middle of the frame, too) and blitted. The window
+// gets the same pixels.
+TEST_F(GlDeviceTest, TheFrameClearsDrawsBlitsAndPresents) {
+    for (const int32_t antialias : {0, 4}) {
+        SCOPED_TRACE(antialias);
+        GR_SetAntialiasLevel(antialias);
+        ASSERT_EQ(g_DisplayDevice.antialiasLevel, antialias);
+        GR_D3D_ResetDisplay();
+        EXPECT_EQ(GR_ScreenTexture_IsBackBuffer(), antialias == 0);
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+        DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, 16, 8, 48, 24,
+                                      [](float x, float y, float, float) {
+                                          return ColourVertex16{x, y, 0, 0xFF0000FF};
+                                      });
+        uint32_t format = 0;
+        uint8_t* bytes = GR_ReadRenderTargetPixels(0, 0, kWidth, kHeight, &format);
+        ASSERT_NE(bytes, nullptr);
+        std::vector<Pixel> screen;
+        for (int32_t i = 0; i < kWidth * kHeight; ++i)
+            screen.push_back({bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]});
+        MemoryManager::Free(bytes);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
+                const Pixel expected = inside ? Pixel{255, 0, 0, 255} : kCleared;
+                ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+            }
         }
-    }
 
-    GR_D3D_EndScene();
-    GR_D3D_PresentBlit();
-    EXPECT_EQ(Read(g_DisplayDevice.backBuffer), screen) << "the window has the frame";
-    EXPECT_TRUE(GR_D3D_Present());
-    EXPECT_EQ(g_DisplayDevice.presentCount, 1u);
-    EXPECT_EQ(console, "");
+        GR_D3D_EndScene();
+        GR_D3D_PresentBlit();
+        EXPECT_EQ(Read(g_DisplayDevice.backBuffer), screen) << "the window has the frame";
+        const uint32_t presents = g_DisplayDevice.presentCount;
+        EXPECT_TRUE(GR_D3D_Present());
+        EXPECT_EQ(g_DisplayDevice.presentCount, presents + 1);
+    }
+    EXPECT_EQ(console, "Resizing swap chain...\nResizing swap chain...\n") << "nothing failed";
 }
 
 // A second frame like the first makes no new samplers: the device hands out the ones it made.
