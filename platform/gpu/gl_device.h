@@ -4,6 +4,9 @@
 
 #include "platform/gpu/gl_objects.h"
 
+#include <array>
+#include <map>
+
 class GlDevice final : public GlObject<CGpuDevice> {
   public:
     GlDevice(std::shared_ptr<GlCore> core, GpuFeatureLevel level)
@@ -43,5 +46,11 @@ class GlDevice final : public GlObject<CGpuDevice> {
     // current for the call.
     GpuResult Begin();
 
+    // Every field of a sampler description, floats by their bits.
+    using SamplerKey = std::array<uint32_t, 13>;
+
     GpuFeatureLevel level_;
+    // Samplers by description: asking again for one hands out the same object, as Direct3D
+    // does, so a description made every frame costs no new GL sampler.
+    std::map<SamplerKey, GpuRef<GlSamplerState>> samplers_;
 };

@@ -4,6 +4,7 @@
 #include "platform/gpu/gl_state_tables.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -30,6 +31,9 @@ GLenum MinFilter(uint32_t filter) {
     if (linear) return mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
     return mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
 }
+
+// Past this many kept samplers, those nobody else holds are let go.
+constexpr size_t kKeptSamplers = 4096;
 
 template <class State, class Interface, class Desc>
 GpuResult Make(const std::shared_ptr<GlCore>& core, const Desc& desc, Interface** out) {
@@ -88,6 +92,24 @@ GpuResult GlDevice::CreateSamplerState(const GpuSamplerDesc& desc, CGpuSamplerSt
     const bool anisotropic = desc.filter == GPU_FILTER_ANISOTROPIC;
     if (anisotropic && (desc.maxAnisotropy < 1 || desc.maxAnisotropy > 16)) return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
+    const SamplerKey key = {desc.filter,
+                            desc.addressU,
+                            desc.addressV,
+                            desc.addressW,
+                            std::bit_cast<uint32_t>(desc.mipLodBias),
+                            desc.maxAnisotropy,
+                            desc.comparison,
+                            std::bit_cast<uint32_t>(desc.borderColour[0]),
+                            std::bit_cast<uint32_t>(desc.borderColour[1]),
+                            std::bit_cast<uint32_t>(desc.borderColour[2]),
+                            std::bit_cast<uint32_t>(desc.borderColour[3]),
+                            std::bit_cast<uint32_t>(desc.minLod),
+                            std::bit_cast<uint32_t>(desc.maxLod)};
+    if (const auto kept = samplers_.find(key); kept != samplers_.end()) {
+        kept->second->AddRef();
+        *out = kept->second.Get();
+        return GPU_OK;
+    }
 
     auto* sampler = new GlSamplerState(SharedCore());
     gl.GenSamplers(1, &sampler->name);
@@ -113,6 +135,9 @@ GpuResult GlDevice::CreateSamplerState(const GpuSamplerDesc& desc, CGpuSamplerSt
         sampler->Release();
         return result;
     }
+    if (samplers_.size() >= kKeptSamplers)
+        std::erase_if(samplers_, [](const auto& kept) { return kept.second->RefCount() == 1; });
+    samplers_.emplace(key, sampler);
     *out = sampler;
     return GPU_OK;
 }

@@ -99,6 +99,11 @@ inline constexpr uint32_t KEYLPARAM_ALTDOWN = 1u << 29;  // system key messages 
 inline constexpr uint32_t KEYLPARAM_WASDOWN = 1u << 30;  // the key was already down
 inline constexpr uint32_t KEYLPARAM_RELEASED = 1u << 31; // key-up messages
 
+// Show commands of a window placement.
+inline constexpr uint32_t SW_SHOWNORMAL = 1;
+inline constexpr uint32_t SW_SHOWMINIMIZED = 2;
+inline constexpr uint32_t SW_SHOWMAXIMIZED = 3;
+
 // Window styles.
 inline constexpr uint32_t WS_OVERLAPPED = 0x00000000;
 inline constexpr uint32_t WS_POPUP = 0x80000000;

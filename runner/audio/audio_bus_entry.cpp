@@ -11,6 +11,23 @@
 
 namespace {
 
+// Holds the bus manager's lock for one entry point: the collector's thread destroys the buses
+// and effects of freed structs while the main thread looks them up.
+class ManagerLock {
+  public:
+    ManagerLock() : m_manager(Audio_BusManager()) {
+        if (m_manager) m_manager->Lock();
+    }
+    ~ManagerLock() {
+        if (m_manager) m_manager->Unlock();
+    }
+    ManagerLock(const ManagerLock&) = delete;
+    ManagerLock& operator=(const ManagerLock&) = delete;
+
+  private:
+    AudioBusManager* m_manager;
+};
+
 MixBus* FindBus(int32_t busId) {
     AudioBusManager* buses = Audio_BusManager();
     return buses ? buses->FindBus(busId) : nullptr;
@@ -47,17 +64,20 @@ int32_t StateCode(uint32_t state) {
 } // namespace
 
 int32_t VVAL_BusCreate() {
+    ManagerLock lock;
     AudioBusManager* buses = Audio_BusManager();
     return buses ? buses->CreateBus() : -1;
 }
 
 void VVAL_BusDestroy(int32_t busId) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (busId == 0 || !bus) return;
     Audio_BusManager()->DestroyBus(bus);
 }
 
 void VVAL_BusClearEmitters(int32_t busId) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus || bus == Audio_BusManager()->MainBus()) return;
     ForEmittersOf(bus,
@@ -65,17 +85,20 @@ void VVAL_BusClearEmitters(int32_t busId) {
 }
 
 void VVAL_BusGetEmitters(int32_t busId, std::vector<int32_t>* out) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus) return;
     ForEmittersOf(bus, [out](int32_t index, AudioEmitter*) { out->push_back(index); });
 }
 
 int32_t VVAL_BusGetEmitterCount(int32_t busId) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     return bus ? int32_t(bus->Emitters().size()) : 0;
 }
 
 int32_t VVAL_BusGetParam(int32_t busId, int32_t param, double* out) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus) return 1;
     if (param == 0) *out = bus->GetBypass() ? 1.0 : 0.0;
@@ -84,6 +107,7 @@ int32_t VVAL_BusGetParam(int32_t busId, int32_t param, double* out) {
 }
 
 void VVAL_BusSetParam(int32_t busId, int32_t param, double value) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus) return;
     if (param == 0) bus->SetBypass(value != 0.0);
@@ -91,6 +115,7 @@ void VVAL_BusSetParam(int32_t busId, int32_t param, double value) {
 }
 
 int32_t VVAL_BusSetEffect(int32_t busId, int32_t slot, int32_t effectId) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus) return 1;
     std::shared_ptr<AudioEffect> effect = FindEffect(effectId);
@@ -100,6 +125,7 @@ int32_t VVAL_BusSetEffect(int32_t busId, int32_t slot, int32_t effectId) {
 }
 
 int32_t VVAL_BusTakeEffect(int32_t busId, int32_t slot) {
+    ManagerLock lock;
     MixBus* bus = FindBus(busId);
     if (!bus) return -1;
     std::shared_ptr<AudioEffect> effect = bus->GetSlotEffect(slot);
@@ -108,19 +134,23 @@ int32_t VVAL_BusTakeEffect(int32_t busId, int32_t slot) {
 }
 
 int32_t VVAL_EffectCreate(int32_t type, const double* params) {
+    ManagerLock lock;
     AudioBusManager* buses = Audio_BusManager();
     return buses ? buses->CreateEffect(type, params) : -1;
 }
 
 void VVAL_EffectDestroy(int32_t effectId) {
+    ManagerLock lock;
     if (AudioBusManager* buses = Audio_BusManager()) buses->RemoveEffect(effectId);
 }
 
 void VVAL_EffectSetParam(int32_t effectId, int32_t index, double value) {
+    ManagerLock lock;
     if (std::shared_ptr<AudioEffect> effect = FindEffect(effectId)) effect->SetParam(index, value);
 }
 
 void VVAL_EffectSetBand(int32_t effectId, int32_t slot, int32_t bandId) {
+    ManagerLock lock;
     auto eq = std::dynamic_pointer_cast<EQEffect>(FindEffect(effectId));
     if (eq) eq->SetBand(slot, FindEffect(bandId));
 }

@@ -36,6 +36,11 @@ AudioBuffer::~AudioBuffer() {
 }
 
 void AudioBuffer::Resize(int32_t channels, int32_t frames) {
+    Shape(channels, frames);
+    std::memset(m_data, 0, sizeof(float) * size_t(m_channels) * size_t(m_frames));
+}
+
+void AudioBuffer::Shape(int32_t channels, int32_t frames) {
     channels = std::max(channels, 1);
     frames = std::max(frames, 1);
     if (channels > m_capacityChannels || frames > m_capacityFrames) {
@@ -46,7 +51,6 @@ void AudioBuffer::Resize(int32_t channels, int32_t frames) {
     }
     m_channels = channels;
     m_frames = frames;
-    std::memset(m_data, 0, sizeof(float) * size_t(channels) * size_t(frames));
 }
 
 float AudioBuffer::Get(int32_t channel, int32_t frame) const {
@@ -167,7 +171,8 @@ void AudioBusManager::NotifyDeviceChanged(AudioDeviceFormat format) {
 
 void AudioBusManager::PrepareBuffers(int32_t sourceChannels, int32_t deviceChannels,
                                      int32_t frames) {
-    m_scratch.Resize(sourceChannels, frames);
+    // The resamplers write every scratch frame the mix then reads; the buses are summed into.
+    m_scratch.Shape(sourceChannels, frames);
     m_main->buffer.Resize(deviceChannels, frames);
     for (auto& bus : m_buses)
         bus->buffer.Resize(deviceChannels, frames);

@@ -21,6 +21,9 @@ class AudioBuffer {
 
     // Shapes the buffer (each figure at least 1), growing the block when needed, and clears it.
     virtual void Resize(int32_t channels, int32_t frames);
+    // Shapes the buffer like Resize but leaves the samples as they are, for a buffer that is
+    // written before it is read.
+    void Shape(int32_t channels, int32_t frames);
     float Get(int32_t channel, int32_t frame) const;
     void Set(int32_t channel, int32_t frame, float value);
     float* Data() { return m_data; }

@@ -35,11 +35,17 @@ GainEffect::GainEffect(const double* params) {
 
 void GainEffect::Process(float* samples, int32_t channels, int32_t frames) {
     for (int32_t f = 0; f < frames; ++f) {
+        double before = m_gain.current;
         m_gain.Step();
         if (m_bypass) continue;
+        double g = m_gain.current;
+        // A step that leaves the gain as it was leaves it so for the rest of the block.
+        bool settled = g == before;
         float* frame = samples + int64_t(f) * channels;
-        for (int32_t c = 0; c < channels; ++c)
-            frame[c] = float(double(frame[c]) * m_gain.current);
+        int64_t count = settled ? int64_t(frames - f) * channels : channels;
+        for (int64_t i = 0; i < count; ++i)
+            frame[i] = float(double(frame[i]) * g);
+        if (settled) return;
     }
 }
 

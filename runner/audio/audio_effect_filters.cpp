@@ -80,6 +80,10 @@ void BiquadEffect::OnSampleRateChanged(AudioDeviceFormat format) {
 
 void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames) {
     int32_t n = std::min(channels, 8);
+    if (n == 2) {
+        ProcessStereo(samples, frames);
+        return;
+    }
     for (int32_t f = 0; f < frames; ++f) {
         float* frame = samples + int64_t(f) * n;
         for (int32_t k = 0; k < n; ++k) {
@@ -92,6 +96,33 @@ void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames) {
             m_y1[k] = y;
             if (!m_bypass) frame[k] = y;
         }
+    }
+}
+
+void BiquadEffect::ProcessStereo(float* samples, int32_t frames) {
+    // The coefficients and the filter state stay in registers over the block.
+    const double b0 = m_b0, b1 = m_b1, b2 = m_b2, a1 = m_a1, a2 = m_a2;
+    const bool bypass = m_bypass;
+    float x1[2] = {m_x1[0], m_x1[1]}, x2[2] = {m_x2[0], m_x2[1]};
+    float y1[2] = {m_y1[0], m_y1[1]}, y2[2] = {m_y2[0], m_y2[1]};
+    for (int32_t f = 0; f < frames; ++f) {
+        float* frame = samples + int64_t(f) * 2;
+#pragma GCC unroll 2
+        for (int32_t k = 0; k < 2; ++k) {
+            float x = frame[k];
+            float y = float(b0 * x + b1 * x1[k] + b2 * x2[k] - a1 * y1[k] - a2 * y2[k]);
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            if (!bypass) frame[k] = y;
+        }
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        m_x1[k] = x1[k];
+        m_x2[k] = x2[k];
+        m_y1[k] = y1[k];
+        m_y2[k] = y2[k];
     }
 }
 

@@ -2,6 +2,7 @@
 #include "runner/audio/audio_effects_time.h"
 
 #include "runner/audio/vval_hooks.h"
+#include "runner/audio/vval_mix_wide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,130 @@ constexpr int32_t kCombLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1
 constexpr int32_t kAllPassLengths[4] = {556, 441, 341, 225};
 constexpr int32_t kStereoSpread = 23;
 
+constexpr int32_t kReverbBlock = 256;
+
 double* g_shapes[kShapeCount] = {};
+
+// Four combs over the frames, each fed the input and adding its output to the frame's sum in
+// comb order; the frames are taken in runs in which no comb's index wraps.
+void RunCombs(CombFilter* combs, const float* in, float* sums, int32_t count) {
+    float* at[4];
+    double store[4], damp1[4], damp2[4], feedback[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        store[n] = combs[n].filterStore;
+        damp1[n] = combs[n].damp1;
+        damp2[n] = combs[n].damp2;
+        feedback[n] = combs[n].feedback;
+    }
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 4; ++n) {
+            run = std::min(run, int32_t(combs[n].buffer.size()) - combs[n].index);
+            at[n] = combs[n].buffer.data() + combs[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float sum = sums[f + t];
+            double x = in[f + t];
+#pragma GCC unroll 4
+            for (int32_t n = 0; n < 4; ++n) {
+                float out = at[n][t];
+                store[n] = out * damp2[n] + store[n] * damp1[n];
+                at[n][t] = float(store[n] * feedback[n] + x);
+                sum += out;
+            }
+            sums[f + t] = sum;
+        }
+        for (int32_t n = 0; n < 4; ++n) {
+            combs[n].index += run;
+            if (combs[n].index == int32_t(combs[n].buffer.size())) combs[n].index = 0;
+        }
+        f += run;
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        combs[n].filterStore = store[n];
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// The eight combs of a channel as two runs of RunCombs give them, four combs to a group of
+// lanes, for processors with AVX2; both groups' feedback chains go on side by side.
+__attribute__((target("avx2"))) void RunCombsWide(CombFilter* combs, const float* in, float* sums,
+                                                  int32_t count) {
+    float* at[8];
+    Double4 store[2], damp1[2], damp2[2], feedback[2];
+    for (int32_t g = 0; g < 2; ++g) {
+        const CombFilter* c = combs + 4 * g;
+        store[g] = Double4{c[0].filterStore, c[1].filterStore, c[2].filterStore, c[3].filterStore};
+        damp1[g] = Double4{c[0].damp1, c[1].damp1, c[2].damp1, c[3].damp1};
+        damp2[g] = Double4{c[0].damp2, c[1].damp2, c[2].damp2, c[3].damp2};
+        feedback[g] = Double4{c[0].feedback, c[1].feedback, c[2].feedback, c[3].feedback};
+    }
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 8; ++n) {
+            run = std::min(run, int32_t(combs[n].buffer.size()) - combs[n].index);
+            at[n] = combs[n].buffer.data() + combs[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float sum = sums[f + t];
+            double x = in[f + t];
+#pragma GCC unroll 2
+            for (int32_t g = 0; g < 2; ++g) {
+                float** p = at + 4 * g;
+                Float4 out = {p[0][t], p[1][t], p[2][t], p[3][t]};
+                store[g] = __builtin_convertvector(out, Double4) * damp2[g] + store[g] * damp1[g];
+                Float4 w = __builtin_convertvector(store[g] * feedback[g] + x, Float4);
+                p[0][t] = w[0];
+                p[1][t] = w[1];
+                p[2][t] = w[2];
+                p[3][t] = w[3];
+                sum += out[0];
+                sum += out[1];
+                sum += out[2];
+                sum += out[3];
+            }
+            sums[f + t] = sum;
+        }
+        for (int32_t n = 0; n < 8; ++n) {
+            combs[n].index += run;
+            if (combs[n].index == int32_t(combs[n].buffer.size())) combs[n].index = 0;
+        }
+        f += run;
+    }
+    for (int32_t n = 0; n < 8; ++n)
+        combs[n].filterStore = store[n / 4][n % 4];
+}
+
+// The four all-passes in a chain over the frames, in place.
+void RunAllPasses(AllPassFilter* passes, float* values, int32_t count) {
+    float* at[4];
+    double feedback[4];
+    for (int32_t n = 0; n < 4; ++n)
+        feedback[n] = passes[n].feedback;
+    for (int32_t f = 0; f < count;) {
+        int32_t run = count - f;
+        for (int32_t n = 0; n < 4; ++n) {
+            run = std::min(run, int32_t(passes[n].buffer.size()) - passes[n].index);
+            at[n] = passes[n].buffer.data() + passes[n].index;
+        }
+        for (int32_t t = 0; t < run; ++t) {
+            float v = values[f + t];
+#pragma GCC unroll 4
+            for (int32_t n = 0; n < 4; ++n) {
+                float x = at[n][t];
+                at[n][t] = float(x * feedback[n] + v);
+                v = x - v;
+            }
+            values[f + t] = v;
+        }
+        for (int32_t n = 0; n < 4; ++n) {
+            passes[n].index += run;
+            if (passes[n].index == int32_t(passes[n].buffer.size())) passes[n].index = 0;
+        }
+        f += run;
+    }
+}
 
 void FreeShapes() {
     for (double*& table : g_shapes) {
@@ -107,6 +231,7 @@ void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
     // Channels beyond the line's (a pass before the device change reaches the effect) pass
     // through untouched.
     int32_t lineChannels = std::min(channels, m_line.Channels());
+    if (ProcessSettled(samples, channels, frames)) return;
     for (int32_t f = 0; f < frames; ++f) {
         m_time.Step();
         m_feedback.Step();
@@ -130,6 +255,50 @@ void DelayEffect::Process(float* samples, int32_t channels, int32_t frames) {
             frame[j] = float(double(float(x * (1.0 - m))) + y * m);
         }
     }
+}
+
+bool DelayEffect::ProcessSettled(float* samples, int32_t channels, int32_t frames) {
+    if (m_time.remaining > 0 || m_feedback.remaining > 0 || m_mix.remaining > 0) return false;
+    int32_t length = m_line.Frames();
+    int32_t* pos = m_line.Positions();
+    if (channels != m_line.Channels()) return false;
+    for (int32_t j = 1; j < channels; ++j)
+        if (pos[j] != pos[0]) return false;
+    double t = m_time.target;
+    double d = double(m_rate) * t;
+    int32_t i = int32_t(d);
+    // Reads lie further back than the block reaches, so none of them sees the block's writes.
+    if (int64_t(i) <= int64_t(frames) + 1 || int64_t(i) + frames + 2 >= length) return false;
+    m_time.Step();
+    m_feedback.Step();
+    m_mix.Step();
+    double fb = m_feedback.current, m = m_bypass ? 0.0 : m_mix.current;
+    double fraction = d - i;
+    float* line = m_line.Data();
+    int32_t p = pos[0];
+    for (int32_t f = 0; f < frames;) {
+        int32_t r0 = p - i;
+        if (r0 < 0) r0 += length;
+        int32_t r1 = r0 - 1;
+        if (r1 < 0) r1 += length;
+        int32_t w = p + 1 == length ? 0 : p + 1;
+        int32_t run = std::min({frames - f, length - r0, length - r1, length - w});
+        const float* a = line + int64_t(r0) * channels;
+        const float* b = line + int64_t(r1) * channels;
+        float* written = line + int64_t(w) * channels;
+        float* frame = samples + int64_t(f) * channels;
+        for (int64_t k = 0; k < int64_t(run) * channels; ++k) {
+            float x = frame[k];
+            float y = float(double(b[k] - a[k]) * fraction + a[k]);
+            written[k] = float(y * fb + x);
+            frame[k] = float(double(float(x * (1.0 - m))) + y * m);
+        }
+        p = int32_t((int64_t(p) + run) % length);
+        f += run;
+    }
+    for (int32_t j = 0; j < channels; ++j)
+        pos[j] = p;
+    return true;
 }
 
 void DelayEffect::SetParam(int32_t index, double value) {
@@ -179,32 +348,36 @@ void Reverb1Effect::SetDamp(double damp) {
 }
 
 void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
+    // A filter's output depends only on its own state and its input, so each filter runs over a
+    // block of frames in turn rather than all filters frame by frame.
     int32_t used = std::min(channels, 8);
-    for (int32_t f = 0; f < frames; ++f) {
-        m_mix.Step();
-        double m = m_bypass ? 0.0 : m_mix.current;
-        float* frame = samples + int64_t(f) * channels;
+    double mix[kReverbBlock];
+    float inputs[kReverbBlock];
+    float sums[kReverbBlock];
+    for (int32_t first = 0; first < frames; first += kReverbBlock) {
+        int32_t count = std::min(kReverbBlock, frames - first);
+        for (int32_t f = 0; f < count; ++f) {
+            m_mix.Step();
+            mix[f] = m_bypass ? 0.0 : m_mix.current;
+        }
+        float* block = samples + int64_t(first) * channels;
         for (int32_t j = 0; j < used; ++j) {
-            float s = frame[j];
-            float in = float(s * double(0.015f));
-            float sum = 0.0f;
-            for (int32_t k = 0; k < 8; ++k) {
-                CombFilter& comb = m_combs[8 * j + k];
-                float out = comb.buffer[size_t(comb.index)];
-                comb.filterStore = out * comb.damp2 + comb.filterStore * comb.damp1;
-                comb.buffer[size_t(comb.index)] = float(comb.filterStore * comb.feedback + in);
-                if (++comb.index == int32_t(comb.buffer.size())) comb.index = 0;
-                sum += out;
+            for (int32_t f = 0; f < count; ++f) {
+                inputs[f] = float(block[int64_t(f) * channels + j] * double(0.015f));
+                sums[f] = 0.0f;
             }
-            float v = sum;
-            for (int32_t k = 0; k < 4; ++k) {
-                AllPassFilter& pass = m_allPasses[4 * j + k];
-                float x = pass.buffer[size_t(pass.index)];
-                pass.buffer[size_t(pass.index)] = float(x * pass.feedback + v);
-                if (++pass.index == int32_t(pass.buffer.size())) pass.index = 0;
-                v = x - v;
+            if (VVAL_MixWideEnabled()) {
+                RunCombsWide(m_combs + 8 * j, inputs, sums, count);
+            } else {
+                RunCombs(m_combs + 8 * j, inputs, sums, count);
+                RunCombs(m_combs + 8 * j + 4, inputs, sums, count);
             }
-            frame[j] = float(double(float(s * (1.0 - m))) + v * m);
+            RunAllPasses(m_allPasses + 4 * j, sums, count);
+            for (int32_t f = 0; f < count; ++f) {
+                float& sample = block[int64_t(f) * channels + j];
+                double m = mix[f];
+                sample = float(double(float(sample * (1.0 - m))) + sums[f] * m);
+            }
         }
     }
 }

@@ -66,6 +66,7 @@ class BiquadEffect : public AudioEffect {
     double Frequency() const { return m_frequency; }
 
   private:
+    void ProcessStereo(float* samples, int32_t frames);
     void Recompute();
     double LimitFrequency(double value) const;
 

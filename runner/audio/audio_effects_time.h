@@ -28,6 +28,9 @@ class DelayEffect final : public AudioEffect {
     void SetParam(int32_t index, double value) override;
 
   private:
+    // The block with every parameter settled, in runs; false when that does not apply.
+    bool ProcessSettled(float* samples, int32_t channels, int32_t frames);
+
     ParamRamp m_time;
     ParamRamp m_feedback;
     ParamRamp m_mix;

@@ -2,7 +2,9 @@
 #include "runner/audio/audio_front.h"
 
 #include "runner/audio/audio_bus_entry.h"
+#include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_emitter.h"
+#include "runner/audio/audio_host_hooks.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/code/error.h"
@@ -42,17 +44,32 @@ SoundAsset* SoundOf(int32_t handle) {
 
 void Audio_SetupHostHooks() {
     if (NoAudio()) return;
+    if (VVAL_SetAllocatorHooks(&Audio_HostAllocatorHooks()) != 0)
+        Error_Report("Failed to set VVAL allocator functions\n");
+    VVAL_FileHooks files{};
+    Audio_GetFileHooks(&files);
+    if (VVAL_SetFileHooks(&files) != 0) Error_Report("Failed to set VVAL filesystem functions\n");
+    if (VVAL_SetMutexHooks(&Audio_HostMutexHooks()) != 0)
+        Error_Report("Failed to set VVAL mutex functions\n");
+    if (VVAL_SetThreadHooks(&Audio_HostThreadHooks()) != 0)
+        Error_Report("Failed to set VVAL thread functions\n");
     Audio_Init();
+    AudioBus_CreateMainStruct();
     g_started = true;
     // A run that ends through exit() stops the device threads before the statics they use go.
     static bool quitAtExit = false;
     if (!quitAtExit) quitAtExit = std::atexit(Audio_Quit) == 0;
 }
 
+void Audio_SetChannelCount(int32_t count) {
+    if (!NoAudio()) VVAL_SetChannelCount(count);
+}
+
 void Audio_PostSystemStatus() {
     const char* status = Audio_IsAvailable() ? "available" : "unavailable";
-    Async_PostEvent(DsMap_Create(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status),
-                    ASYNC_EVENT_SYSTEM);
+    Async_PostEvent(
+        DsMap_Create(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status),
+        ASYNC_EVENT_SYSTEM);
 }
 
 void Audio_StopAll(bool immediate) {
@@ -62,6 +79,7 @@ void Audio_StopAll(bool immediate) {
 void Audio_Quit() {
     if (NoAudio() || !g_started) return;
     g_started = false;
+    AudioBus_ForgetMainStruct();
     Audio_Shutdown();
     g_streamedSounds.clear();
 }

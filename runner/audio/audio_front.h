@@ -13,6 +13,8 @@ void Audio_SetupHostHooks();
 void Audio_PostSystemStatus();
 void Audio_StopAll(bool immediate);
 void Audio_Quit();
+// Rebuilds the voice pool for the count; every playing voice ends.
+void Audio_SetChannelCount(int32_t count);
 
 // A play request with its defaults.
 VoicePlayParams PlaySoundParams_Init();

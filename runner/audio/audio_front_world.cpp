@@ -2,6 +2,7 @@
 // does not know raises the script error.
 #include "runner/audio/audio_front_world.h"
 
+#include "runner/audio/audio_bus_struct.h"
 #include "runner/audio/audio_emitter.h"
 #include "runner/audio/audio_group.h"
 #include "runner/code/error.h"
@@ -74,6 +75,17 @@ float Audio_EmitterGetGain(int32_t index) {
     float gain = 0.0f;
     if (!NoAudio()) CheckEmitter(index, VVAL_EmitterGetGain(index, &gain));
     return gain;
+}
+
+void Audio_EmitterSetBus(int32_t index, AudioBusStruct* bus) {
+    if (!NoAudio()) CheckEmitter(index, VVAL_EmitterSetBus(index, AudioBus_GetId(bus)));
+}
+
+AudioBusStruct* Audio_EmitterGetBus(int32_t index) {
+    if (NoAudio()) return nullptr;
+    int32_t busId = 0;
+    CheckEmitter(index, VVAL_EmitterGetBus(index, &busId));
+    return AudioBus_FindStructById(busId);
 }
 
 float Audio_EmitterGetPitch(int32_t index) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class AudioBusStruct;
+
 int32_t Audio_EmitterCreate();
 void Audio_EmitterFree(int32_t index);
 void Audio_EmitterPosition(int32_t index, double x, double y, double z);
@@ -17,6 +19,10 @@ void Audio_EmitterGetPosition(int32_t index, float out[3]);
 void Audio_EmitterGetVelocity(int32_t index, float out[3]);
 float Audio_EmitterGetGain(int32_t index);
 float Audio_EmitterGetPitch(int32_t index);
+// Routes the emitter and its playing voices to the struct's engine bus.
+void Audio_EmitterSetBus(int32_t index, AudioBusStruct* bus);
+// The struct of the emitter's bus; null without audio.
+AudioBusStruct* Audio_EmitterGetBus(int32_t index);
 
 void Audio_ListenerPosition(int32_t listener, double x, double y, double z);
 void Audio_ListenerVelocity(int32_t listener, double x, double y, double z);

@@ -80,6 +80,7 @@ void COggAudio::Resume(int32_t sourceIndex, SoundVoice* voice) {
     if (state == AL_PAUSED) {
         vvalSetListenerMask(voice->listenerMask);
         vvalSourcePlay(source);
+        thread->SourceResumed(sourceIndex / m_threadCount);
     } else if (state != AL_PLAYING) {
         thread->PauseResume(sourceIndex / m_threadCount, false);
     }

@@ -352,6 +352,13 @@ void COggThread::PauseResume(int32_t row, bool pause) {
     if (!pause && state == 2) c->commands.push_back(OGG_COMMAND_RESUME);
 }
 
+void COggThread::SourceResumed(int32_t row) {
+    SOggChannel* c = Channel(row);
+    if (!c) return;
+    ThreadLock lock(this);
+    c->playState = 1;
+}
+
 void COggThread::Seek(int32_t row, float seconds) {
     SOggChannel* c = Channel(row);
     if (!c || GetChannelState(row) == 0) return;

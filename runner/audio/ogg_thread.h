@@ -25,6 +25,8 @@ class COggThread {
     int32_t GetChannelState(int32_t row);
     void Play(int32_t row, SoundAsset* sound, SoundVoice* voice);
     void PauseResume(int32_t row, bool pause);
+    // The main thread played the paused source itself: the channel plays again.
+    void SourceResumed(int32_t row);
     void Seek(int32_t row, float seconds);
     void SetLoopStart(int32_t row, double seconds);
     void SetLoopEnd(int32_t row, double seconds);

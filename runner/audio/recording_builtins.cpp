@@ -51,6 +51,6 @@ const BuiltinFunction kRecordingFunctions[] = {
 
 } // namespace
 
-void RecordingBuiltins_AddRows() {
-    Function_AddRows(kRecordingFunctions);
+std::span<const BuiltinFunction> RecordingBuiltins_Rows() {
+    return kRecordingFunctions;
 }

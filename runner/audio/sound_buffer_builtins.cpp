@@ -95,10 +95,10 @@ const BuiltinFunction kSyncAndStreamRows[] = {
 
 } // namespace
 
-void SoundBufferBuiltins_AddBufferRows() {
-    Function_AddRows(kBufferRows);
+std::span<const BuiltinFunction> SoundBufferBuiltins_BufferRows() {
+    return kBufferRows;
 }
 
-void SoundBufferBuiltins_AddSyncAndStreamRows() {
-    Function_AddRows(kSyncAndStreamRows);
+std::span<const BuiltinFunction> SoundBufferBuiltins_SyncAndStreamRows() {
+    return kSyncAndStreamRows;
 }

@@ -1,5 +1,9 @@
 // The buffer-sound, play-queue, stream and sync-group built-ins.
 #pragma once
 
-void SoundBufferBuiltins_AddBufferRows();
-void SoundBufferBuiltins_AddSyncAndStreamRows();
+#include "runner/code/builtin_registry.h"
+
+#include <span>
+
+std::span<const BuiltinFunction> SoundBufferBuiltins_BufferRows();
+std::span<const BuiltinFunction> SoundBufferBuiltins_SyncAndStreamRows();

@@ -200,6 +200,6 @@ const BuiltinFunction kPlaybackRows[] = {
 
 } // namespace
 
-void SoundControlBuiltins_AddRows() {
-    Function_AddRows(kPlaybackRows);
+std::span<const BuiltinFunction> SoundControlBuiltins_Rows() {
+    return kPlaybackRows;
 }

@@ -1,5 +1,9 @@
 // The audio built-ins that control voices, query sounds and set the global audio state.
 #pragma once
 
-// Adds the playback and sound rows to the registry, in their registration order.
-void SoundControlBuiltins_AddRows();
+#include "runner/code/builtin_registry.h"
+
+#include <span>
+
+// The playback and sound rows.
+std::span<const BuiltinFunction> SoundControlBuiltins_Rows();

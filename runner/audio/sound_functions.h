@@ -1,5 +1,5 @@
 // The sound group of built-in functions.
 #pragma once
 
-// Registers the audio built-ins built so far: the recording ones.
+// Registers the audio built-ins in their order.
 void InitSoundFunctions();

@@ -14,20 +14,15 @@
 #include "runner/audio/vval_mix.h"
 #include "runner/audio/vval_output.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 constexpr int32_t kMaxVoices = 127;
 
 StoppedSourceQueue* g_stopped = nullptr;
 AudioBusManager* g_buses = nullptr;
-
-void CreateSources(int32_t n) {
-    auto& pool = Audio_Tables().pool;
-    pool.assign(size_t(n), 0);
-    vvalGenSources(n, pool.data());
-    Audio_CheckALError("Generating AL sources");
-    Audio_OggAudio().Setup(4, n);
-}
 
 // After a change of the default device: the old device closes and a new one takes its place.
 void SwitchDevice() {
@@ -42,6 +37,14 @@ void SwitchDevice() {
 
 } // namespace
 
+void Audio_CreateALSources(int32_t n) {
+    auto& pool = Audio_Tables().pool;
+    pool.assign(size_t(n), 0);
+    vvalGenSources(n, pool.data());
+    Audio_CheckALError("Generating AL sources");
+    Audio_OggAudio().Setup(4, n);
+}
+
 StoppedSourceQueue* Audio_StoppedSources() {
     return g_stopped;
 }
@@ -54,7 +57,7 @@ void Audio_Init() {
         Audio_SetBusManager(g_buses);
     }
     Audio_ListenerCreate();
-    CreateSources(kMaxVoices + 1);
+    Audio_CreateALSources(kMaxVoices + 1);
     vvalDistanceModel(AL_INVERSE_DISTANCE);
     Audio_Listener()->SetPosition(0, 0, 0);
     Audio_Listener()->SetOrientation(0, 0, 1, 0, 1, 0);
@@ -98,6 +101,28 @@ void Audio_Update() {
     }
     Audio_EmittersFollow();
     Audio_QueuesStep();
+}
+
+void VVAL_SetChannelCount(int32_t n) {
+    n = std::max(n, 2);
+    n += n % 4;
+    SoundTables& t = Audio_Tables();
+    if (size_t(n) == t.pool.size()) return;
+    std::printf("Audio setting channel count to %d\n", n);
+    VVAL_SoundStopAll(true);
+    Audio_OggAudio().Shutdown();
+    if (!t.pool.empty()) {
+        for (uint32_t source : t.pool)
+            vvalSourcei(source, AL_BUFFER, 0);
+        vvalDeleteSources(int32_t(t.pool.size()), t.pool.data());
+        t.pool.clear();
+    }
+    // Freeing a voice takes its fader off the active list.
+    for (auto& v : t.voices)
+        if (v->emitter) v->emitter->RemoveVoice(v.get());
+    t.voices.clear();
+    if (g_stopped) Audio_StoppedSourceQueueReset(g_stopped);
+    Audio_CreateALSources(n);
 }
 
 void Audio_Shutdown() {

@@ -66,6 +66,11 @@ void Audio_Init();
 // Once per frame: device switch, ended voices, times, fades, soft stops and voice gains.
 void Audio_Update();
 void Audio_Shutdown();
+// The source pool of n sources, and the stream threads over it.
+void Audio_CreateALSources(int32_t n);
+// Rebuilds the source pool for n voices (at least 4, rounded as the pool is split over the
+// stream threads); every voice ends, reported as stopped.
+void VVAL_SetChannelCount(int32_t n);
 // The queue of ended playbacks; null before start-up.
 StoppedSourceQueue* Audio_StoppedSources();
 

@@ -215,10 +215,10 @@ const BuiltinFunction kGroupRows[] = {
 
 } // namespace
 
-void SoundWorldBuiltins_AddListenerAndEmitterRows() {
-    Function_AddRows(kListenerAndEmitterRows);
+std::span<const BuiltinFunction> SoundWorldBuiltins_ListenerAndEmitterRows() {
+    return kListenerAndEmitterRows;
 }
 
-void SoundWorldBuiltins_AddGroupRows() {
-    Function_AddRows(kGroupRows);
+std::span<const BuiltinFunction> SoundWorldBuiltins_GroupRows() {
+    return kGroupRows;
 }

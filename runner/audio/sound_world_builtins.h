@@ -1,5 +1,9 @@
 // The listener, emitter and audio-group built-ins.
 #pragma once
 
-void SoundWorldBuiltins_AddListenerAndEmitterRows();
-void SoundWorldBuiltins_AddGroupRows();
+#include "runner/code/builtin_registry.h"
+
+#include <span>
+
+std::span<const BuiltinFunction> SoundWorldBuiltins_ListenerAndEmitterRows();
+std::span<const BuiltinFunction> SoundWorldBuiltins_GroupRows();

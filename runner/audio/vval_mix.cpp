@@ -6,6 +6,7 @@
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_device.h"
 #include "runner/audio/vval_hooks.h"
+#include "runner/audio/vval_mix_wide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,8 @@ namespace {
 constexpr uint32_t kFractionBits = 14;
 constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
 constexpr float kFractionOne = 16384.0f;
+// Eight steps of the wide loops stay within 32-bit lanes.
+constexpr uint32_t kWideStepLimit = 1u << 27;
 
 VVAL_MixHistory g_history;
 std::atomic<int64_t> g_catchUpReference{0};
@@ -160,15 +163,46 @@ constexpr float kSampleScale = Bytes == 1   ? 1.0f / 128.0f
                                : Bytes == 2 ? 1.0f / 32768.0f
                                             : 1.0f;
 
-// Frames blended from consecutive frames of one buffer, the position moving by a fixed step.
+constexpr int32_t kMaxFusedRanges = 32;
+
+// Frames a resampler added straight onto a stereo bus, as ranges of the block's frames in
+// order; the mix of the scratch buffer leaves them out.
+struct FusedFrames {
+    VVAL_StereoTarget target;
+    int32_t ranges[kMaxFusedRanges][2];
+    int32_t count = 0;
+};
+
+// Frames blended from consecutive frames of one buffer, the position moving by a fixed step;
+// `k` is the first frame's place in the block.
 template <int32_t Channels, int32_t Bytes>
-void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint64_t run) {
+void ResampleRun(float* out, const void* data, uint32_t length, uint64_t pos, uint32_t step,
+                 uint64_t run, FusedFrames* fused, int32_t k) {
     constexpr float kScale = kSampleScale<Bytes>;
     auto at = [](uint64_t p) { return size_t(p >> kFractionBits) * Channels; };
     auto raw = [data, at](uint64_t p, size_t offset) {
         return RawSample<Bytes>(data, at(p) + offset);
     };
     uint64_t i = 0;
+    if constexpr (Bytes == 2) {
+        if (VVAL_MixWideEnabled() && step < kWideStepLimit) {
+            VVAL_StereoTarget here;
+            const VVAL_StereoTarget* target = nullptr;
+            if (fused && fused->count < kMaxFusedRanges) {
+                here = fused->target;
+                here.dest += 2 * int64_t(k);
+                target = &here;
+            }
+            i = VVAL_ResampleRunWide16(Channels, out, static_cast<const int16_t*>(data), length,
+                                       pos, step, run, target);
+            if (target && i > 0) {
+                fused->ranges[fused->count][0] = k;
+                fused->ranges[fused->count][1] = k + int32_t(i);
+                ++fused->count;
+            }
+            pos += i * step;
+        }
+    }
     // Four frames at a time: the weights and blends in lanes, the reads one by one.
     for (; i + 4 <= run; i += 4) {
         uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
@@ -222,7 +256,7 @@ void ResampleRun(float* out, const void* data, uint64_t pos, uint32_t step, uint
 // and a step only adds; those runs take the short path.
 template <int32_t Channels, int32_t Bytes>
 int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s,
-                 ALCdevice_struct* d) {
+                 ALCdevice_struct* d, FusedFrames* fused) {
     uint32_t step = PositionStep(s, buffer, d);
     ReadPoint at{buffer, s->sampleOffset};
     if (at.frame >= buffer->length) return 0;
@@ -237,7 +271,8 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
             uint64_t pos = uint64_t(at.frame) << kFractionBits | f;
             uint64_t last = uint64_t(boundary - 1) << kFractionBits;
             uint64_t run = std::min<uint64_t>((last - pos + step - 1) / step, uint64_t(wanted - k));
-            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, pos, step, run);
+            ResampleRun<Channels, Bytes>(out + int64_t(k) * Channels, data, b->length, pos, step,
+                                         run, fused, k);
             if (run > 0) {
                 k += int32_t(run);
                 uint32_t previous = uint32_t((pos + (run - 1) * step) >> kFractionBits);
@@ -291,7 +326,8 @@ int32_t Resample(float* out, int32_t wanted, VVAL_Buffer* buffer, VVAL_Source* s
     return wanted;
 }
 
-using Resampler = int32_t (*)(float*, int32_t, VVAL_Buffer*, VVAL_Source*, ALCdevice_struct*);
+using Resampler = int32_t (*)(float*, int32_t, VVAL_Buffer*, VVAL_Source*, ALCdevice_struct*,
+                              FusedFrames*);
 
 // By channels (0 .. 2) and bytes per sample (0 .. 4).
 constexpr Resampler kResamplers[3][5] = {
@@ -317,38 +353,117 @@ struct PairGain {
     PairMode mode;
 };
 
-// The steady stereo-device cases in one pass over the frames: a mono source on both outputs,
-// a stereo source each side on its own output. False for any other pattern.
+// The steady stereo-device cases in one pass over the frames: each output takes one source
+// channel (a mono source's only one, a stereo source's own side) at a steady gain, or nothing.
+// False for any other pattern.
 bool MixStereoFlat(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
                    float* dest, int32_t n) {
     auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
     auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
+    if (c == 2 && !(skip(0, 1) && skip(1, 0))) return false;
+    const int32_t r = c - 1;
+    const bool onLeft = flat(0, 0), onRight = flat(r, 1);
+    const float left = pairs[0][0].a, right = pairs[r][1].a;
     int32_t t = 0;
-    if (c == 1 && flat(0, 0) && flat(0, 1)) {
-        float left = pairs[0][0].a, right = pairs[0][1].a;
+    if (VVAL_MixWideEnabled())
+        t = VVAL_MixStereoWide(c, scratch, dest, n, onLeft ? &left : nullptr,
+                               onRight ? &right : nullptr);
+    if (onLeft && onRight) {
         Float4 gains = {left, right, left, right};
-        for (; t + 2 <= n; t += 2) {
-            Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
-            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+        if (c == 1) {
+            for (; t + 2 <= n; t += 2) {
+                Float4 x = {scratch[t], scratch[t], scratch[t + 1], scratch[t + 1]};
+                Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * x);
+            }
+        } else {
+            for (; t + 2 <= n; t += 2)
+                Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
         }
-        for (; t < n; ++t) {
-            dest[2 * t] += left * scratch[t];
-            dest[2 * t + 1] += right * scratch[t];
-        }
-        return true;
     }
-    if (c == 2 && flat(0, 0) && flat(1, 1) && skip(0, 1) && skip(1, 0)) {
-        float left = pairs[0][0].a, right = pairs[1][1].a;
-        Float4 gains = {left, right, left, right};
-        for (; t + 2 <= n; t += 2)
-            Store4(dest + 2 * t, Load4(dest + 2 * t) + gains * Load4(scratch + 2 * t));
-        for (; t < n; ++t) {
-            dest[2 * t] += left * scratch[2 * t];
-            dest[2 * t + 1] += right * scratch[2 * t + 1];
-        }
-        return true;
+    for (; t < n; ++t) {
+        if (onLeft) dest[2 * t] += left * scratch[t * c];
+        if (onRight) dest[2 * t + 1] += right * scratch[t * c + r];
     }
-    return false;
+    return true;
+}
+
+// The gain of every source channel on every output channel over a mix of n frames with a ramp
+// of L; a later source channel starts from the gains the earlier one left. True when any pair
+// ramps.
+bool PlanPairs(const ALCdevice_struct* d, int32_t c, int32_t dc, float* start, const float* end,
+               int32_t L, int32_t n, PairGain (*pairs)[kMaxDeviceChannels]) {
+    int32_t ramped = std::min(L, n);
+    bool anyRamp = false;
+    for (int32_t j = 0; j < c; ++j) {
+        for (int32_t k = 0; k < dc; ++k) {
+            float g = VVAL_SpeakerGain(d, c, dc, j, k);
+            float a = g * start[k];
+            float e = g * end[k];
+            float step = L > 0 ? (e - a) / float(L) : 0.0f;
+            PairGain& p = pairs[j][k];
+            p = {a, step, PairMode::Skip};
+            if (std::fabs(step) > 1.1920929e-7f) {
+                p.mode = PairMode::Ramp;
+                anyRamp = true;
+                start[k] = ramped == L ? end[k] : a + float(ramped) * step;
+            } else if (std::fabs(a) > 0.001f) {
+                p.mode = PairMode::Flat;
+            }
+        }
+    }
+    return anyRamp;
+}
+
+// Adds the scratch frames into the bus frames through the planned pairs.
+void ApplyPairs(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
+                int32_t dc, float* dest, int32_t ramped, int32_t n, bool anyRamp) {
+    if (!anyRamp && dc == 2 && MixStereoFlat(c, pairs, scratch, dest, n)) return;
+    for (int32_t j = 0; j < c; ++j) {
+        for (int32_t k = 0; k < dc; ++k) {
+            const PairGain& p = pairs[j][k];
+            if (p.mode == PairMode::Ramp) {
+                for (int32_t t = 0; t < ramped; ++t)
+                    dest[int64_t(t) * dc + k] +=
+                        (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
+            } else if (p.mode == PairMode::Flat) {
+                for (int32_t t = 0; t < n; ++t)
+                    dest[int64_t(t) * dc + k] += p.a * scratch[int64_t(t) * c + j];
+            }
+        }
+    }
+}
+
+// The target of a steady stereo mix of the planned pairs, when they make one.
+bool SteadyStereoTarget(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], float* dest,
+                        VVAL_StereoTarget& target) {
+    auto flat = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Flat; };
+    auto skip = [&](int32_t j, int32_t k) { return pairs[j][k].mode == PairMode::Skip; };
+    if (c == 2 && !(skip(0, 1) && skip(1, 0))) return false;
+    const int32_t r = c - 1;
+    target = {dest, pairs[0][0].a, pairs[r][1].a, flat(0, 0), flat(r, 1)};
+    return true;
+}
+
+// The steady stereo mix of the frames the resampler left in the scratch buffer.
+void MixAroundFused(int32_t c, const PairGain (*pairs)[kMaxDeviceChannels], const float* scratch,
+                    float* dest, int32_t n, const FusedFrames& fused) {
+    int32_t t = 0;
+    for (int32_t r = 0; r <= fused.count; ++r) {
+        int32_t end = r < fused.count ? fused.ranges[r][0] : n;
+        if (end > t)
+            MixStereoFlat(c, pairs, scratch + int64_t(t) * c, dest + 2 * int64_t(t), end - t);
+        if (r < fused.count) t = fused.ranges[r][1];
+    }
+}
+
+// Whether the source plays on to the end of a block of n frames: it loops inside its loop, or
+// its buffer holds more than the block reads.
+bool PlaysThroughBlock(const VVAL_Source* s, const VVAL_Buffer* b, const ALCdevice_struct* d,
+                       int32_t n) {
+    if (Loops(s, b)) return s->sampleOffset < b->loopEnd;
+    uint64_t last = (uint64_t(s->sampleOffset) << kFractionBits | s->fraction) +
+                    uint64_t(n) * PositionStep(s, b, d);
+    return (last >> kFractionBits) + 2 < b->length;
 }
 
 void RecordPass(const void* output, int32_t frames, int32_t channels, int32_t bytes) {
@@ -409,43 +524,9 @@ float VVAL_SpeakerGain(const ALCdevice_struct* d, int32_t c, int32_t dc, int32_t
 void VVAL_MixChannelsRamp(const ALCdevice_struct* d, int32_t c, const float* scratch, int32_t dc,
                           float* dest, float* start, const float* end, int32_t L, int32_t first,
                           int32_t n) {
-    // The gain of every source channel on every output channel first (a later source channel
-    // starts from the gains the earlier one left), then the samples.
     PairGain pairs[kMaxSourceChannels][kMaxDeviceChannels];
-    int32_t ramped = std::min(L, n);
-    bool anyRamp = false;
-    for (int32_t j = 0; j < c; ++j) {
-        for (int32_t k = 0; k < dc; ++k) {
-            float g = VVAL_SpeakerGain(d, c, dc, j, k);
-            float a = g * start[k];
-            float e = g * end[k];
-            float step = L > 0 ? (e - a) / float(L) : 0.0f;
-            PairGain& p = pairs[j][k];
-            p = {a, step, PairMode::Skip};
-            if (std::fabs(step) > 1.1920929e-7f) {
-                p.mode = PairMode::Ramp;
-                anyRamp = true;
-                start[k] = ramped == L ? end[k] : a + float(ramped) * step;
-            } else if (std::fabs(a) > 0.001f) {
-                p.mode = PairMode::Flat;
-            }
-        }
-    }
-    dest += int64_t(first) * dc;
-    if (!anyRamp && dc == 2 && MixStereoFlat(c, pairs, scratch, dest, n)) return;
-    for (int32_t j = 0; j < c; ++j) {
-        for (int32_t k = 0; k < dc; ++k) {
-            const PairGain& p = pairs[j][k];
-            if (p.mode == PairMode::Ramp) {
-                for (int32_t t = 0; t < ramped; ++t)
-                    dest[int64_t(t) * dc + k] +=
-                        (p.a + float(t) * p.step) * scratch[int64_t(t) * c + j];
-            } else if (p.mode == PairMode::Flat) {
-                for (int32_t t = 0; t < n; ++t)
-                    dest[int64_t(t) * dc + k] += p.a * scratch[int64_t(t) * c + j];
-            }
-        }
-    }
+    bool anyRamp = PlanPairs(d, c, dc, start, end, L, n, pairs);
+    ApplyPairs(c, pairs, scratch, dc, dest + int64_t(first) * dc, std::min(L, n), n, anyRamp);
 }
 
 void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPan) {
@@ -512,10 +593,28 @@ void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPa
                         sampleBytes);
             continue;
         }
-        int32_t produced = resample(scratch, n, b, s, d);
         float* start = rampAndPan ? s->previousGains.gains : gains.gains;
-        VVAL_MixChannelsRamp(d, channels, scratch, dc, dest, start, gains.gains, fresh ? 0 : n, 0,
-                             std::min(n, produced));
+        int32_t L = fresh ? 0 : n;
+        // A 16-bit source that plays through the block and mixes at steady gains onto a stereo
+        // bus is added there by the wide resampler itself.
+        bool planned =
+            dc == 2 && sampleBytes == 2 && VVAL_MixWideEnabled() && PlaysThroughBlock(s, b, d, n);
+        PairGain pairs[kMaxSourceChannels][kMaxDeviceChannels];
+        bool anyRamp = false;
+        FusedFrames fused;
+        FusedFrames* sink = nullptr;
+        if (planned) {
+            anyRamp = PlanPairs(d, channels, dc, start, gains.gains, L, n, pairs);
+            if (!anyRamp && SteadyStereoTarget(channels, pairs, dest, fused.target)) sink = &fused;
+        }
+        int32_t produced = resample(scratch, n, b, s, d, sink);
+        if (!planned)
+            VVAL_MixChannelsRamp(d, channels, scratch, dc, dest, start, gains.gains, L, 0,
+                                 std::min(n, produced));
+        else if (sink)
+            MixAroundFused(channels, pairs, scratch, dest, n, fused);
+        else
+            ApplyPairs(channels, pairs, scratch, dc, dest, std::min(L, n), n, anyRamp);
         s->previousGains = gains;
         s->appliedGain = s->gain;
     }

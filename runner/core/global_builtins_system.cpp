@@ -1,5 +1,5 @@
 // Global built-in variables of the game header, the game's folders and the system handles.
-#include "runner/audio/audio_bus.h"
+#include "runner/audio/audio_bus_struct.h"
 #include "runner/code/arguments.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/global_builtins.h"
@@ -76,10 +76,16 @@ bool SV_FontPageSize(VVObjectBase*, int32_t, const RValue* value) {
     return true;
 }
 
+// Undefined while audio is not started, as under -noaudio.
 bool GV_AudioBusMain(VVObjectBase*, int32_t, RValue* out) {
     RValue_Free(out);
     out->flags = 0;
-    RValue_SetObject(out, Audio_GetMainBus());
+    if (AudioBusStruct* bus = Audio_GetMainBus()) {
+        RValue_SetObject(out, bus);
+    } else {
+        out->v64 = 0;
+        out->kind = VALUE_UNDEFINED;
+    }
     return true;
 }
 

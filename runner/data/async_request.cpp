@@ -71,6 +71,11 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* requestUrl, int32_t dataSize,
     headerMap = DsMap_Create(0);
 }
 
+HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* requestUrl, RequestCleanup cleanupCallback,
+                                   void* user)
+    : userData(user), url(String_Duplicate(requestUrl)), cleanup(cleanupCallback),
+      id(NextRequestId) {}
+
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     LockGuard http(HttpMutex_Get());
     MM_FREE(data);

@@ -38,6 +38,9 @@ struct HTTP_REQ_CONTEXT {
     // else at the front.
     HTTP_REQ_CONTEXT(const char* url, int32_t dataSize, RequestProcess process,
                      RequestCleanup cleanup, void* userData, bool append);
+    // A record that is never listed and takes no id of its own, holding the URL and the user
+    // data: what a clean-up callback is handed for a request that could not be made.
+    HTTP_REQ_CONTEXT(const char* url, RequestCleanup cleanup, void* userData);
     // Frees the record's data, URL and response-header map; the record is already unlinked.
     virtual ~HTTP_REQ_CONTEXT();
     HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;

@@ -49,6 +49,18 @@ std::string BodyText(const HTTP_REQ_CONTEXT* request) {
     return std::string(bytes, strnlen(bytes, length));
 }
 
+// The user data of a request into a buffer once its pending operation has ended.
+void* const kBufferReleased = reinterpret_cast<void*>(intptr_t(-1));
+
+// Lowers the pending-operation count of the request's buffer, once per request.
+void EndPendingOperation(HTTP_REQ_CONTEXT* request) {
+    if (request->userData == kBufferReleased) return;
+    IBuffer* buffer = Buffer_Get(static_cast<int32_t>(reinterpret_cast<intptr_t>(request->userData)));
+    request->userData = kBufferReleased;
+    if (buffer && --buffer->refCount < 0)
+        RunnerConsole->Output("Decrementing buffer ref count to less than zero\n");
+}
+
 bool LiveBuffer(int32_t index) {
     return Buffer_Get(index) != nullptr;
 }
@@ -69,7 +81,7 @@ void F_HttpGetFile(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue
     LoadSave_MapSavePath(path, sizeof path, Arg_GetString(args, 1));
     if (path[0]) File_CreateParentDirectories(path);
     RealResult(result, NextRequestId);
-    Http_Get(url, Http_ResultToFile, nullptr, String_Duplicate(path));
+    Http_Get(url, Http_ResultToFile, Http_FreePath, String_Duplicate(path));
 }
 
 void F_HttpPostString(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -114,7 +126,7 @@ void F_HttpRequest(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue
                          length, noCookies);
         } else {
             ++buffer->refCount;
-            Http_Request(url, method, headers, nullptr, Http_ResultToBuffer, nullptr,
+            Http_Request(url, method, headers, nullptr, Http_ResultToBuffer, Http_ReleaseBuffer,
                          reinterpret_cast<void*>(static_cast<intptr_t>(bufferIndex)), -1,
                          noCookies);
         }
@@ -164,9 +176,12 @@ int32_t Http_ResultToFile(HTTP_REQ_CONTEXT* request, void* userData, int32_t* ma
                              static_cast<double>(request->httpStatus), nullptr, "response_headers",
                              static_cast<double>(request->headerMap), nullptr, "status",
                              written ? 0.0 : -1.0, nullptr);
-    MM_FREE(path);
-    request->userData = nullptr;
     return ASYNC_EVENT_HTTP;
+}
+
+void Http_FreePath(HTTP_REQ_CONTEXT* request) {
+    MM_FREE(request->userData);
+    request->userData = nullptr;
 }
 
 int32_t Http_ResultToBuffer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex) {
@@ -187,7 +202,10 @@ int32_t Http_ResultToBuffer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* 
                              "contentLength", static_cast<double>(request->dataLength), nullptr,
                              "sizeDownloaded", static_cast<double>(request->dataLength), nullptr,
                              "status", request->dataLength > 0 ? 0.0 : -1.0, nullptr);
-    if (buffer && --buffer->refCount < 0)
-        RunnerConsole->Output("Decrementing buffer ref count to less than zero\n");
+    EndPendingOperation(request);
     return ASYNC_EVENT_HTTP;
+}
+
+void Http_ReleaseBuffer(HTTP_REQ_CONTEXT* request) {
+    EndPendingOperation(request);
 }

@@ -137,11 +137,16 @@ int32_t Http_WorkerRequest(HTTP_REQ_CONTEXT_WIN32* request) {
     return Perform(request, method, full->headers ? full->headers : "");
 }
 
-// Opens the layer before a record is made; false after the console line.
-bool OpenLayer() {
+// Opens the layer before a record is made. When it cannot be opened: false after the console
+// line, with the user data handed back to the caller's clean-up, as no record will carry it.
+bool OpenLayer(const char* url, RequestCleanup cleanup, void* userData) {
     std::string error;
     if (Http_Open(&error)) return true;
     Http_ReportError(error, "InternetOpen");
+    if (cleanup) {
+        HTTP_REQ_CONTEXT unmade(url, cleanup, userData);
+        cleanup(&unmade);
+    }
     return false;
 }
 
@@ -191,14 +196,14 @@ void Http_SetError(const std::string& message, const char* name, HTTP_REQ_CONTEX
 }
 
 void Http_Get(const char* url, RequestProcess process, RequestCleanup cleanup, void* userData) {
-    if (!OpenLayer()) return;
+    if (!OpenLayer(url, cleanup, userData)) return;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, HTTP_DATA_SIZE, process, cleanup, userData);
     Start(request, Http_WorkerGet, REQUEST_WAITING_GET);
 }
 
 void Http_Post(const char* url, const char* body, RequestProcess process, RequestCleanup cleanup,
                void* userData) {
-    if (!OpenLayer()) return;
+    if (!OpenLayer(url, cleanup, userData)) return;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, HTTP_DATA_SIZE, process, cleanup, userData);
     size_t length = body ? std::strlen(body) : 0;
     StoreBody(request, reinterpret_cast<const uint8_t*>(body),
@@ -209,7 +214,7 @@ void Http_Post(const char* url, const char* body, RequestProcess process, Reques
 void Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
                   RequestProcess process, RequestCleanup cleanup, void* userData,
                   int32_t bodyLength, bool noCookies) {
-    if (!OpenLayer()) return;
+    if (!OpenLayer(url, cleanup, userData)) return;
     auto* request = new HTTP_REQ_CONTEXT_FULL(url, HTTP_DATA_SIZE, process, cleanup, userData);
     if (body) {
         if (bodyLength < 0)
@@ -235,6 +240,7 @@ bool Http_StartThread(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker) {
         });
     } catch (const std::system_error& failure) {
         Http_ReportError(failure.what(), "Create Http Thread");
+        if (request->cleanup) request->cleanup(request);
         RequestList_Remove(request);
         return true;
     }

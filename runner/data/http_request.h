@@ -41,7 +41,8 @@ constexpr int32_t HTTP_DATA_SIZE = 0x20000;
 constexpr int32_t HTTP_MAX_THREADS = 8;
 
 // Each starts a request with the id NextRequestId had before the call; the callbacks and user
-// data go to the record.
+// data go to the record. When the HTTP layer cannot be opened no request is made and the
+// clean-up, when given, gets the user data back at once.
 void Http_Get(const char* url, RequestProcess process, RequestCleanup cleanup, void* userData);
 void Http_Post(const char* url, const char* body, RequestProcess process, RequestCleanup cleanup,
                void* userData);
@@ -69,3 +70,7 @@ void ResponseHeaders_Parse(HTTP_REQ_CONTEXT* request, const std::string& rawHead
 int32_t Http_ResultText(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
 int32_t Http_ResultToFile(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
 int32_t Http_ResultToBuffer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex);
+// The clean-ups of the user data of Http_ResultToFile (the path) and Http_ResultToBuffer (the
+// buffer's pending operation, when the process callback did not end it).
+void Http_FreePath(HTTP_REQ_CONTEXT* request);
+void Http_ReleaseBuffer(HTTP_REQ_CONTEXT* request);

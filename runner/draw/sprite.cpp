@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/draw/nine_slice_data.h"
+#include "runner/run/game_options.h"
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -56,13 +58,59 @@ void CSprite::ComputeCullRadius() {
     cullRadius = radius;
 }
 
+namespace {
+
+// One axis of a box edge mapped from image pixels into the drawn nine-slice size: E the drawn
+// size, W the image size, near and far the slice borders.
+float MapSliced(float m, float E, float W, float near, float far) {
+    float F = near, G = 0.0f;
+    if (near > E)
+        F = E;
+    else if (near + far <= E)
+        G = E - (near + far);
+    if (m <= near) return m;
+    if (m >= W - far) return m - (W - far) + G + F;
+    return (m - near) / (W - far - near) * G + F;
+}
+
+} // namespace
+
 void CSprite::GetScaledBBox(float xscale, float yscale, float box[4]) const {
-    float l = (std::min(bboxLeft, bboxRight) - static_cast<float>(xOrigin)) * xscale;
-    float r = (std::max(bboxLeft, bboxRight) - static_cast<float>(xOrigin) + 1.0f) * xscale;
-    float t = (std::min(bboxTop, bboxBottom) - static_cast<float>(yOrigin)) * yscale;
-    float b = (std::max(bboxTop, bboxBottom) - static_cast<float>(yOrigin) + 1.0f) * yscale;
-    box[0] = std::min(l, r);
-    box[1] = std::min(t, b);
-    box[2] = std::max(l, r);
-    box[3] = std::max(t, b);
+    const float e = g_GameOptions.collisionCompatibility ? 1.0f : 0.0f;
+    const float ax = std::fabs(xscale), ay = std::fabs(yscale);
+    const float ox = float(xOrigin), oy = float(yOrigin), W = float(width), H = float(height);
+    float l, t, r, b;
+    if (!HasNineSlice()) {
+        l = (bboxLeft - ox) * ax;
+        r = (bboxRight + 1.0f - ox) * ax;
+        t = (bboxTop - oy) * ay;
+        b = (bboxBottom + 1.0f - oy) * ay;
+    } else {
+        if (bboxLeft == 0.0f && bboxTop == 0.0f &&
+            std::trunc(bboxRight + 1.0f) == std::trunc(W - 1.0f + e) &&
+            std::trunc(bboxBottom + 1.0f) == std::trunc(H - 1.0f + e)) {
+            l = t = 0.0f;
+            r = (bboxRight + 1.0f) * ax;
+            b = (bboxBottom + 1.0f) * ay;
+        } else {
+            const CNineSliceData& n = *nineSlice;
+            const float E = W * ax, EH = H * ay;
+            const float sl = float(n.left), sr = float(n.right);
+            const float st = float(n.top), sb = float(n.bottom);
+            l = std::min(MapSliced(bboxLeft, E, W, sl, sr), E);
+            r = std::min(MapSliced(bboxRight + 1.0f, E, W, sl, sr), E);
+            t = std::min(MapSliced(bboxTop, EH, H, st, sb), EH);
+            b = std::min(MapSliced(bboxBottom + 1.0f, EH, H, st, sb), EH);
+        }
+        l -= ox * ax, r -= ox * ax;
+        t -= oy * ay, b -= oy * ay;
+    }
+    if (xscale < 0.0f) l = -l, r = -r;
+    if (yscale < 0.0f) t = -t, b = -b;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    box[0] = l;
+    box[1] = t;
+    box[2] = r - e;
+    box[3] = b - e;
 }

@@ -99,8 +99,8 @@ class CSprite {
     // The boxes the data-file masks and the run-time masks were laid out for.
     float maskBox[4] = {0, 0, 0, 0};
     float ownedMaskBox[4] = {0, 0, 0, 0};
-    const char* name = nullptr;      // owned by the sprite table
-    CSequence* sequence = nullptr;   // owned
+    const char* name = nullptr;          // owned by the sprite table
+    CSequence* sequence = nullptr;       // owned
     CNineSliceData* nineSlice = nullptr; // collected; kept alive through gcProxy
     Sprite_GCProxy* gcProxy = nullptr;
     SpriteVectorBody vectorBody;
@@ -186,8 +186,7 @@ class CSprite {
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,
                        int32_t yorigin, bool asIs);
     // Clears the sprite and cuts the loader's image, a horizontal strip, into frames.
-    void LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int32_t frames,
-                   bool asIs);
+    void LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool asIs);
 
     // Drawing a frame (frames fold into the frame count; angles in degrees; colours are script
     // colours). A failed page draw writes a console line naming the sprite.
@@ -222,7 +221,9 @@ class CSprite {
                        uint32_t colour, float alpha, bool ignoreOrigin);
     bool HasNineSlice() const;
     bool IsSkeleton() const { return kind == SPRITE_KIND_SKELETON; }
-    // The box relative to the origin for those scales {left, top, right, bottom}.
+    // The box relative to the instance position for those scales, before rotation, through the
+    // slices of an enabled nine-slice: {left, top, right, bottom}, half-open, or in the integer
+    // collision mode with right and bottom the last covered unit.
     void GetScaledBBox(float xscale, float yscale, float box[4]) const;
 
     // Masks.
@@ -302,16 +303,16 @@ class CSprite {
                                 float y2) const;
     // This sprite placed at (x, y) against one tile of `tileset`, whose frame-0 mask is
     // `tileMask` (null: solid).
-    bool PreciseCollideSpriteTile(int32_t frame, const float box[4], float x, float y,
-                                  float xscale, float yscale, float angle, const TileQuad& world,
+    bool PreciseCollideSpriteTile(int32_t frame, const float box[4], float x, float y, float xscale,
+                                  float yscale, float angle, const TileQuad& world,
                                   const TileQuad& source, const SpriteMask* tileMask,
                                   const CSprite* tileset) const;
 
   private:
     // Whether the world point's source point lies in the source range (edges inclusive) and is
     // solid.
-    bool TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world,
-                         const TileQuad& source, float X, float Y) const;
+    bool TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world, const TileQuad& source,
+                         float X, float Y) const;
     // The frame index for drawing, or -1 when nothing is drawn.
     int32_t DrawFrame(float frame, bool truncate) const;
     // The image point of a world point for a placement; unrotated when `rotated` is false.

@@ -67,8 +67,7 @@ void CSprite::SetBBox(float left, float top, float right, float bottom) {
 void CSprite::SetBBoxMode(int32_t mode) {
     if (mode < BBOX_MODE_AUTOMATIC || mode > BBOX_MODE_MANUAL || mode == bboxMode) return;
     bboxMode = mode;
-    ComputeBoxByMode();
-    BuildMasks();
+    ComputeBBox();
 }
 
 void CSprite::SetCollisionMask(bool separate, int32_t mode, const float box[4], int32_t shape,

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "runner/code/error.h"
+#include "runner/core/console.h"
 #include "runner/core/memory_manager.h"
 #include "runner/draw/nine_slice_data.h"
 #include "runner/draw/sprite.h"
@@ -58,6 +59,22 @@ CBitmap32* ReadFrame(const TPE* e, int32_t width, int32_t height) {
     }
     MemoryManager::Free(page);
     return frame;
+}
+
+// A new texture holding the pixels of the texture, in its size and format; -1 when it cannot
+// be read.
+int32_t CopyTexture(int32_t id) {
+    if (!GR_Texture_Get(id, false, true, true, false)) return -1;
+    GPUTexture* texture = GR_Texture_GetGPU(id);
+    if (!texture) return -1;
+    uint8_t* pixels = GR_Texture_ReadPixelsEx(texture, 0, 0, texture->width, texture->height);
+    if (!pixels) return -1;
+    const uint32_t size = uint32_t(texture->width) * uint32_t(texture->height) *
+                          SurfaceFormat_BytesPerPixel(texture->format);
+    const int32_t copy =
+        GR_Texture_CreateFromData(texture->width, texture->height, pixels, size, texture->format);
+    MemoryManager::Free(pixels);
+    return copy;
 }
 
 CBitmap32* Copy(const CBitmap32* b) {
@@ -135,6 +152,26 @@ void CSprite::Assign(const CSprite& source) {
         CreateFrameTextures();
         CreateFrameTPEs();
         ComputeBBox();
+    } else if (source.ownsTPEs) {
+        // Frames that exist only in the source's textures: the textures are copied and the page
+        // entries moved onto the copies, so nothing is shared with a sprite that may go.
+        for (int32_t id : source.textureIds)
+            textureIds.push_back(CopyTexture(id));
+        for (const TPE* e : source.frameTPEs) {
+            auto* entry = new TPE(*e);
+            const auto at = std::find_if(source.textureIds.begin(), source.textureIds.end(),
+                                         [&](int32_t id) { return int16_t(id) == e->texture; });
+            if (at == source.textureIds.end()) {
+                entry->texture = -1;
+                RunnerConsole->Output(
+                    "CSprite::Assign() Error duplicating TPE data for sprite %d\n", source.index);
+            } else {
+                entry->texture = int16_t(textureIds[size_t(at - source.textureIds.begin())]);
+            }
+            ownedTPEs.push_back(entry);
+            frameTPEs.push_back(entry);
+        }
+        ownsTPEs = true;
     } else {
         // Data-file page entries and masks are shared; they live as long as the game.
         frameTPEs = source.frameTPEs;

@@ -14,7 +14,7 @@
 #include "runner/draw/sprite.h"
 #include "runner/gfx/texture_draw.h"
 #include "runner/gfx/view_matrices.h"
-
+#include "runner/run/profiler.h"
 
 namespace {
 
@@ -62,6 +62,7 @@ int32_t CSprite::DrawFrame(float frame, bool truncate) const {
 
 void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle,
                    uint32_t colour, float alpha) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
     if (HasNineSlice()) {
         DrawNineSlice(frame, x, y, float(width) * xscale, float(height) * yscale, angle, colour,
                       alpha, false);
@@ -78,9 +79,10 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 }
 
 void CSprite::DrawSimple(float frame, float x, float y) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
     if (HasNineSlice()) {
-        DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF,
-                      GR_Draw_GetAlpha(), false);
+        DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF, GR_Draw_GetAlpha(),
+                      false);
         return;
     }
     const int32_t f = DrawFrame(frame, false);
@@ -91,6 +93,7 @@ void CSprite::DrawSimple(float frame, float x, float y) {
 }
 
 void CSprite::DrawInstance(CInstance* i) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
     if (HasNineSlice()) {
         DrawNineSlice(i->GetImageIndex(), i->x, i->y, float(width) * i->image_xscale,
                       float(height) * i->image_yscale, i->image_angle, uint32_t(i->image_blend),
@@ -109,14 +112,16 @@ void CSprite::DrawInstance(CInstance* i) {
 }
 
 void CSprite::DrawInstanceSimple(CInstance* i) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
     if (HasNineSlice()) {
-        DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height),
-                      0.0f, 0xFFFFFF, GR_Draw_GetAlpha(), false);
+        DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height), 0.0f,
+                      0xFFFFFF, GR_Draw_GetAlpha(), false);
         return;
     }
     const int32_t f = DrawFrame(i->GetImageIndex(), true);
     if (f < 0 || !BitmapFrames(this)) return;
-    if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius))) return;
+    if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius)))
+        return;
     if (!GR_TPE_DrawSimple(GetFrameTPE(f), i->x - float(xOrigin), i->y - float(yOrigin)))
         Report("Error attempting to draw sprite (9) %s\n", this);
 }
@@ -150,7 +155,7 @@ void CSprite::DrawGeneral(float frame, float left, float top, float w, float h, 
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff) {
-        const float wd = float(width) * xscale, hd = float(height) * yscale;
+        const float wd = w * xscale, hd = h * yscale;
         const float c = std::cos(Radians(angle)), s = std::sin(Radians(angle));
         if (Sprite_CullTest(x + (wd * c + hd * s) / 2.0f, y + (hd * c - wd * s) / 2.0f,
                             Draw_GetDepth(), std::sqrt(wd * wd + hd * hd) / 2.0f))

@@ -2,7 +2,9 @@
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
+#include "runner/core/console.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_builtins.h"
 #include "runner/core/object_base.h"
 #include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/graphic_functions.h"
@@ -18,11 +20,18 @@ CInstance* AsInstance(VVObjectBase* self) {
     return self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
 }
 
+// The sprite handle of argument 0, checked against the sprite table; null when it holds none.
+CSprite* HandleArg(A a) {
+    return Sprite_Get(
+        Arg_GetHandleValidated(a, 0, INSTANCE_REF_SPRITE, Sprite_Exists, false, false));
+}
+
 // The sprite of argument 0, or null after "Unable to render sprite %d\n".
 CSprite* SpriteArg(A a) {
-    const int32_t index = Arg_GetInt32(a, 0);
+    const int32_t index =
+        Arg_GetHandleValidated(a, 0, INSTANCE_REF_SPRITE, Sprite_Exists, false, false);
     CSprite* s = Sprite_Get(index);
-    if (!s) Error_Report("Unable to render sprite %d\n", index);
+    if (!s) RunnerConsole->Output("Unable to render sprite %d\n", index);
     return s;
 }
 
@@ -74,7 +83,9 @@ float F(A a, int32_t i) {
 HANDLER(draw_self) {
     CInstance* i = AsInstance(self);
     CSprite* s = i ? Sprite_Get(i->sprite_index) : nullptr;
-    if (s) s->DrawInstance(i);
+    if (s)
+        s->Draw(i->GetImageIndex(), i->x, i->y, i->image_xscale, i->image_yscale, i->image_angle,
+                i->image_blend, i->image_alpha);
 }
 HANDLER(draw_sprite) {
     if (CSprite* s = SpriteArg(a)) s->DrawSimple(FrameArg(self, a), F(a, 2), F(a, 3));
@@ -84,25 +95,25 @@ HANDLER(draw_sprite_ext) {
         s->Draw(FrameArg(self, a), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), C(a, 7), F(a, 8));
 }
 HANDLER(draw_sprite_general) {
-    CSprite* s = Sprite_Get(Arg_GetInt32(a, 0));
+    CSprite* s = HandleArg(a);
     if (!s || Refused(s, "draw_sprite_general") || RefusedNineSlice(s)) return;
     s->DrawGeneral(FrameArg(self, a), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), F(a, 7), F(a, 8),
                    F(a, 9), F(a, 10), C(a, 11), C(a, 12), C(a, 13), C(a, 14), F(a, 15));
 }
 HANDLER(draw_sprite_part) {
-    CSprite* s = Sprite_Get(Arg_GetInt32(a, 0));
+    CSprite* s = HandleArg(a);
     if (!s || Refused(s, "draw_sprite_part") || RefusedNineSlice(s)) return;
     s->DrawPart(FrameArg(self, a), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), F(a, 7), 1.0f, 1.0f,
                 0xFFFFFF, GR_Draw_GetAlpha());
 }
 HANDLER(draw_sprite_part_ext) {
-    CSprite* s = Sprite_Get(Arg_GetInt32(a, 0));
+    CSprite* s = HandleArg(a);
     if (!s || Refused(s, "draw_sprite_part_ext") || RefusedNineSlice(s)) return;
     s->DrawPart(FrameArg(self, a), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), F(a, 7), F(a, 8),
                 F(a, 9), C(a, 10), F(a, 11));
 }
 HANDLER(draw_sprite_pos) {
-    CSprite* s = Sprite_Get(Arg_GetInt32(a, 0));
+    CSprite* s = HandleArg(a);
     if (!s) {
         Error_Report("Trying to draw non-existing sprite.");
         return;

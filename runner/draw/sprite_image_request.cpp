@@ -133,7 +133,7 @@ void Decode(ImageLoadRequest* r) {
         return;
     }
     r->state.exchange(IMAGE_REQUEST_DECODING);
-    if (!start(b, n, Sprite_AddExtImageDecoded, uint64_t(uint32_t(r->id)), 0, false)) {
+    if (!start(b, n, Sprite_AddExtImageDecoded, uint64_t(uint32_t(r->id)), -1, false)) {
         RunnerConsole->Output("%s", failure);
         r->state.exchange(IMAGE_REQUEST_DECODE_FAILED);
     }

@@ -6,12 +6,26 @@
 
 #include "runner/core/double_saturate.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/texture_page_entry.h"
 
 namespace {
 
 int32_t Fold(int32_t frame, int32_t count) {
     int32_t f = frame % count;
     return f < 0 ? f + count : f;
+}
+
+// Narrows a frame's own entry to the visible columns vl..vr and rows vt..vb of the frame (none
+// when vr < 0). Measured from the frame's corner on the page, so trimming again changes nothing.
+void TrimEntry(TPE& e, int32_t vl, int32_t vt, int32_t vr, int32_t vb) {
+    const int32_t cornerX = e.x - e.xOffset, cornerY = e.y - e.yOffset;
+    if (vr < 0) vl = vt = 0, vr = vb = 0;
+    e.x = int16_t(cornerX + vl);
+    e.y = int16_t(cornerY + vt);
+    e.xOffset = int16_t(vl);
+    e.yOffset = int16_t(vt);
+    e.width = e.targetWidth = int16_t(vr - vl + 1);
+    e.height = e.targetHeight = int16_t(vb - vt + 1);
 }
 
 SpriteMask Layout(const uint8_t* bits, const float box[4]) {
@@ -142,16 +156,27 @@ void CSprite::BuildCollisionMask(bool separate, int32_t mode, const float box[4]
             bboxBottom = std::clamp(bboxBottom, 0.0f, h);
         }
     } else if (mode == BBOX_MODE_AUTOMATIC) {
+        // Frames drawn from entries of the sprite's own are trimmed to their visible pixels.
+        const bool trim = ownsTPEs && !bitmaps.empty();
         float l = FLT_MAX, t = FLT_MAX, r = -FLT_MAX, b = -FLT_MAX;
         for (int32_t j = 0; j < frameCount; ++j) {
             const uint32_t* p = frame(j);
             if (!p) continue;
+            int32_t vl = width, vt = height, vr = -1, vb = -1;
             for (int32_t py = 0; py < height; ++py)
-                for (int32_t px = 0; px < width; ++px)
-                    if ((p[size_t(py) * size_t(width) + size_t(px)] & 0xFF000000u) > tolerance) {
+                for (int32_t px = 0; px < width; ++px) {
+                    const uint32_t alpha = p[size_t(py) * size_t(width) + size_t(px)] & 0xFF000000u;
+                    if (alpha > tolerance) {
                         l = std::min(l, float(px)), r = std::max(r, float(px));
                         t = std::min(t, float(py)), b = std::max(b, float(py));
                     }
+                    if (alpha != 0) {
+                        vl = std::min(vl, px), vr = std::max(vr, px);
+                        vt = std::min(vt, py), vb = std::max(vb, py);
+                    }
+                }
+            if (trim && size_t(j) < frameTPEs.size() && frameTPEs[size_t(j)])
+                TrimEntry(*frameTPEs[size_t(j)], vl, vt, vr, vb);
         }
         if (l > r) l = t = r = b = 0.0f;
         bboxLeft = l, bboxTop = t, bboxRight = r, bboxBottom = b;

@@ -5,6 +5,7 @@
 
 #include "runner/core/double_saturate.h"
 #include "runner/draw/sprite.h"
+#include "runner/run/profiler.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int64_t First(float lo) {
 } // namespace
 
 bool Sprite_EllipseOverlapsRect(const float box[4], float x1, float y1, float x2, float y2) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     const float cx = (x1 + x2) / 2.0f, rx = (x2 - x1) / 2.0f;
     const float cy = (y1 + y2) / 2.0f, ry = (y2 - y1) / 2.0f;
     const int64_t i1 = Ceil32768(std::min(x2, box[2]));

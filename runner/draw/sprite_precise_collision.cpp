@@ -6,6 +6,7 @@
 
 #include "runner/core/double_saturate.h"
 #include "runner/draw/sprite.h"
+#include "runner/run/profiler.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ bool CSprite::PreciseCollideSprite(int32_t frame, const float box[4], float x, f
                                    float xscale, float yscale, float angle, const CSprite* other,
                                    int32_t otherFrame, const float otherBox[4], float ox, float oy,
                                    float oxscale, float oyscale, float oangle) const {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     if (!other) return false;
     if (xscale == 0.0f || yscale == 0.0f || oxscale == 0.0f || oyscale == 0.0f) return false;
     const SpriteMask maskA = GetFrameMask(frame);
@@ -308,6 +310,7 @@ bool CSprite::PreciseCollideSprite_Int(int32_t frame, const float box[4], int32_
                                        const CSprite* other, int32_t otherFrame,
                                        const float otherBox[4], int32_t ox, int32_t oy,
                                        float oxscale, float oyscale, float oangle) const {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     if (!other || frameCount <= 0 || other->frameCount <= 0) return false;
     if (xscale == 0.0f || yscale == 0.0f || oxscale == 0.0f || oyscale == 0.0f) return false;
     const SpriteMask maskA = GetFrameMask(frame);
@@ -391,6 +394,7 @@ bool CSprite::TileSourceSolid(const SpriteMask* tileMask, const TileQuad& world,
 bool CSprite::PreciseCollideTileRect(const SpriteMask* tileMask, const TileQuad& world,
                                      const TileQuad& source, float x1, float y1, float x2,
                                      float y2) const {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
     const CentreRange cols = CentresOf(std::max(left, world.x[0]), std::min(right, world.x[1]));
@@ -405,6 +409,7 @@ bool CSprite::PreciseCollideTileRect(const SpriteMask* tileMask, const TileQuad&
 bool CSprite::PreciseCollideTileEllipse(const SpriteMask* tileMask, const TileQuad& world,
                                         const TileQuad& source, float x1, float y1, float x2,
                                         float y2) const {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
     const float cx = (left + right) / 2.0f, cy = (top + bottom) / 2.0f;
@@ -451,6 +456,7 @@ bool CSprite::PreciseCollideSpriteTile(int32_t frame, const float box[4], float 
                                        float xscale, float yscale, float angle,
                                        const TileQuad& world, const TileQuad& source,
                                        const SpriteMask* tileMask, const CSprite* tileset) const {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_PRECISE_COLLISION);
     float wl = bboxLeft, wr = bboxRight + 1.0f, wt = bboxTop, wb = bboxBottom + 1.0f;
     if (collisionKind == SPRITE_COLLISION_PRECISE) {
         wl = std::max(wl, 0.0f), wr = std::min(wr, float(width));

@@ -70,17 +70,8 @@ void CSprite::CreateFrameTPEs() {
 }
 
 void CSprite::ComputeBBox() {
-    std::vector<const uint32_t*> pixels;
-    for (const CBitmap32* b : bitmaps) {
-        uint8_t* data = nullptr;
-        const bool fits = b && b->IsValid() && b->GetWidth() == width && b->GetHeight() == height;
-        if (fits) b->GetData(&data);
-        pixels.push_back(reinterpret_cast<const uint32_t*>(data));
-    }
-    const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
-    const int32_t maskKind =
-        collisionKind == SPRITE_COLLISION_PRECISE ? MASK_KIND_PRECISE : MASK_KIND_RECTANGLE;
-    BuildCollisionMask(true, bboxMode, box, maskKind, 0, pixels);
+    ComputeBoxByMode();
+    BuildMasks();
 }
 
 void CSprite::LoadStrip(IBitmapLoader* loader, bool transparentFlag, bool smoothFlag,

@@ -7,9 +7,16 @@ struct GPUTexture;
 extern GPUTexture* g_ScreenTexture;
 extern GPUTexture* g_DefaultStageTexture;
 
-// A render target of the window's size, made resident at once.
+// A render target of the window's size, made resident at once. When the back buffer has that
+// size and nothing is multisampled, the target is the back buffer itself: the frame is drawn
+// straight into it and presenting has nothing to copy.
 void GR_ScreenTexture_Create();
 void GR_ScreenTexture_Recreate();
+// Whether the ScreenTexture's colour is the back buffer.
+bool GR_ScreenTexture_IsBackBuffer();
+// Lets go of the back buffer before the swap chain resizes it; the ScreenTexture is made again
+// afterwards.
+void GR_ScreenTexture_ReleaseBackBuffer();
 // A small opaque white texture.
 void GR_DefaultStageTexture_Create();
 void GR_DefaultTextures_Free();

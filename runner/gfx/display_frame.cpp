@@ -77,13 +77,16 @@ void GR_D3D_PresentBlit() {
         uint32_t colour;
         float x, y, z;
     };
-    auto* v = static_cast<Vertex*>(
-        VertexBuilder_Reserve(PRIMITIVE_TRIANGLESTRIP, g_ScreenTexture, VERTEX_FORMAT_TEXTURED, 4));
-    v[0] = {0, 1, 0xFFFFFFFF, -1, -1, 0};
-    v[1] = {0, 0, 0xFFFFFFFF, -1, 1, 0};
-    v[2] = {1, 1, 0xFFFFFFFF, 1, -1, 0};
-    v[3] = {1, 0, 0xFFFFFFFF, 1, 1, 0};
-    VertexBuilder_Flush();
+    // A frame drawn straight into the back buffer is already there.
+    if (!GR_ScreenTexture_IsBackBuffer()) {
+        auto* v = static_cast<Vertex*>(VertexBuilder_Reserve(
+            PRIMITIVE_TRIANGLESTRIP, g_ScreenTexture, VERTEX_FORMAT_TEXTURED, 4));
+        v[0] = {0, 1, 0xFFFFFFFF, -1, -1, 0};
+        v[1] = {0, 0, 0xFFFFFFFF, -1, 1, 0};
+        v[2] = {1, 1, 0xFFFFFFFF, 1, -1, 0};
+        v[3] = {1, 0, 0xFFFFFFFF, 1, 1, 0};
+        VertexBuilder_Flush();
+    }
     for (int i = 0; i < 3; ++i)
         GR_SetMatrix(MatrixIndex(i), saved[i]);
     GR_StateCache_Restore();

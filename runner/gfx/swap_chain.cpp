@@ -1,6 +1,7 @@
 // GR_D3D_CreateSwapChain: the game window's swap chain, made or resized, and its back buffer
 // bound as the target.
 #include "runner/core/console.h"
+#include "runner/gfx/device_textures.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/gpu_texture.h"
@@ -32,6 +33,7 @@ bool Resize() {
     RunnerConsole->Output("Resizing swap chain...\n");
     d.swapChainResizing = true;
     d.context->OMSetRenderTargets(0, nullptr, nullptr);
+    GR_ScreenTexture_ReleaseBackBuffer();
     Release(d.backBufferView);
     Release(d.backBuffer);
     const uint32_t width = uint32_t(d.backBufferWidth), height = uint32_t(d.backBufferHeight);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,14 @@ uint8_t* GR_Texture_ReadPixelsEx(GPUTexture* texture, int32_t x, int32_t y, int3
             std::memcpy(block + (row0 + size_t(i)) * pitch + column0 * bpp,
                         static_cast<const uint8_t*>(mapped.data) + size_t(i) * mapped.rowPitch,
                         size_t(clip.width) * bpp);
+        // The back buffer (the ScreenTexture drawn straight into it) keeps blue first.
+        if (format == GPU_FORMAT_B8G8R8A8_UNORM &&
+            SurfaceFormat_ToGpu(texture->format) == GPU_FORMAT_R8G8B8A8_UNORM)
+            for (int32_t i = 0; i < clip.height; ++i) {
+                uint8_t* row = block + (row0 + size_t(i)) * pitch + column0 * bpp;
+                for (int32_t j = 0; j < clip.width; ++j)
+                    std::swap(row[size_t(j) * 4], row[size_t(j) * 4 + 2]);
+            }
         context->Unmap(staging, 0);
     }
     staging->Release();

@@ -7,12 +7,14 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_check.h"
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/render_target.h"
 #include "runner/gfx/texture_image.h"
 #include "runner/gfx/texture_load_manager.h"
 #include "runner/gfx/texture_table.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -262,7 +264,12 @@ void GR_Texture_EnsureD3D(GPUTexture* texture, bool resolve, int32_t mipMode, co
     if (resolve && (r->flags & unresolved) == unresolved && r->multisampled && r->texture) {
         g_DisplayDevice.context->ResolveSubresource(r->texture, 0, r->multisampled, 0,
                                                     r->desc.format);
-        r->flags &= ~TEXTURE_RESOURCES_UNRESOLVED;
+        // A target still bound for drawing (a clear or a read-back in the middle of it) takes
+        // more drawing that must be resolved again.
+        const RenderTargetLevel& level = GR_RenderTarget_Current();
+        if (std::find(std::begin(level.colour), std::end(level.colour), texture) ==
+            std::end(level.colour))
+            r->flags &= ~TEXTURE_RESOURCES_UNRESOLVED;
     }
 }
 

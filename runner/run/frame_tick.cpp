@@ -17,12 +17,14 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/window_resize.h"
 #include "runner/input/virtual_keys.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/lib/time_source_manager.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/main_window.h"
 #include "runner/run/message_pump.h"
 #include "runner/run/profiler.h"
+#include "runner/run/profiler_state.h"
 #include "runner/run/run_state.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wallpaper_occlusion.h"
@@ -53,6 +55,7 @@ int32_t g_framesThisSecond = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
+    ProfilerScope profiled(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC);
     Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
 }
 
@@ -81,8 +84,16 @@ bool Tick() {
     const bool fixedRate = g_FrameClock.GetRate() > 0;
     g_TargetFrameRate = fixedRate ? Double_SaturateInt32(g_FrameClock.GetFPS()) : kIdleRate;
 
-    const int64_t workTime = tickStart - g_workStart;
+    int64_t workTime = tickStart - g_workStart;
+    // The profiler's own bookkeeping in that work is not the game's.
+    if (g_ProfilerActive) workTime -= g_Profiler.frameOverhead;
     int64_t budget = Run_SleepBudget(fixedRate, g_TargetFrameRate, workTime);
+
+    // A game started by game_change whose starter asked for no vertical sync sleeps instead.
+    if (SharedRunnerBlock_Get().noVSync && g_TimingMethod == TIMING_METHOD_VBLANK) {
+        g_TimingMethod = TIMING_METHOD_SLEEP;
+        g_VSyncWanted = false;
+    }
 
     if (g_FrameSleepEnabled && g_TimingMethod != TIMING_METHOD_NONE) {
         if (g_TimingMethod == TIMING_METHOD_VBLANK && !g_VBlankCountingUnusable) {

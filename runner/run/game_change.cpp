@@ -4,6 +4,7 @@
 #include "runner/run/game_change.h"
 
 #include "platform/window/window.h"
+#include "platform/window/window_codes.h"
 #include "runner/audio/audio_front.h"
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
@@ -76,8 +77,31 @@ void RealShutdown() {
 const ShellHooks kRealHooks = {RealSpawn, RealEnded, RealShutdown, RealExit};
 ShellHooks g_hooks = kRealHooks;
 
+// The window's placement: its show state and its rectangle, the outer one of a window, else the
+// block's client area. The layer places minimised and maximised windows itself, so those
+// positions are none (-1).
+SharedWindowPlacement Placement(const SharedRunnerBlock& block) {
+    SharedWindowPlacement placement;
+    placement.length = sizeof placement;
+    placement.showCommand = SW_SHOWNORMAL;
+    placement.minX = placement.minY = placement.maxX = placement.maxY = -1;
+    OsRect rect = {block.x, block.y, block.x + block.clientWidth, block.y + block.clientHeight};
+    if (block.window) {
+        rect = OsWindow_GetRect(block.window);
+        if (OsWindow_IsMinimized(block.window))
+            placement.showCommand = SW_SHOWMINIMIZED;
+        else if (OsWindow_IsMaximized(block.window))
+            placement.showCommand = SW_SHOWMAXIMIZED;
+    }
+    placement.left = rect.left;
+    placement.top = rect.top;
+    placement.right = rect.right;
+    placement.bottom = rect.bottom;
+    return placement;
+}
+
 // The block's hand-over fields from the window's present state: the client area's size and
-// its top-left corner on the screen.
+// its top-left corner on the screen, and the window's placement.
 void FillBlock(SharedRunnerBlock& block) {
     if (block.window) {
         int32_t x = 0, y = 0;
@@ -89,13 +113,7 @@ void FillBlock(SharedRunnerBlock& block) {
     block.outerWidth = block.clientWidth;
     block.outerHeight = block.clientHeight;
     block.createStyle = block.style & ~0x10000000u; // WS_VISIBLE
-    block.placement = SharedWindowPlacement();
-    block.placement.length = 44;
-    block.placement.showCommand = 1;
-    block.placement.left = block.x;
-    block.placement.top = block.y;
-    block.placement.right = block.x + block.clientWidth;
-    block.placement.bottom = block.y + block.clientHeight;
+    block.placement = Placement(block);
 }
 
 void F_game_change(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -6,6 +6,7 @@
 #include "runner/gfx/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/frame_timer.h"
 #include "runner/run/game_options.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/window_fit.h"
@@ -60,6 +61,17 @@ OsRect WallpaperRect(const Monitors& monitors) {
         s.monitorIndex < static_cast<int32_t>(monitors.rects.size()))
         return monitors.rects[s.monitorIndex];
     return monitors.rects[monitors.primary];
+}
+
+// The placement a game handed over: the window's rectangle, then its show state.
+void ApplyPlacement(CWindow* window, const SharedWindowPlacement& placement) {
+    if (placement.length != sizeof placement) return;
+    const OsRect rect = {placement.left, placement.top, placement.right, placement.bottom};
+    if (rect.right > rect.left && rect.bottom > rect.top) OsWindow_SetRect(window, rect);
+    if (placement.showCommand == SW_SHOWMAXIMIZED)
+        OsWindow_Maximize(window);
+    else if (placement.showCommand == SW_SHOWMINIMIZED)
+        OsWindow_Minimize(window);
 }
 
 } // namespace
@@ -153,6 +165,7 @@ CWindow* Window_Create(WindowCreateArgs& args) {
         StartupConsole->Output("Failed to create mainwindow\n");
         return nullptr;
     }
+    if (takeOver) ApplyPlacement(window, handedOver.placement);
     block.window = window;
     g_MainWindow = window;
     Window_SetCaption(args.displayName);
@@ -160,6 +173,7 @@ CWindow* Window_Create(WindowCreateArgs& args) {
 }
 
 void Window_Destroy() {
+    Run_SetMouseHookMode(false);
     OsWindow_Destroy(g_MainWindow);
     g_MainWindow = nullptr;
 }

@@ -40,7 +40,7 @@ extern MainWindowState g_MainWindowState;
 // wallpaper mode), styles, cursor, centred position, caption. Null, with "Failed to create
 // mainwindow" on the start-up console, when the window cannot be made.
 CWindow* Window_Create(WindowCreateArgs& args);
-// Destroys the main window.
+// Destroys the main window; frames no longer follow the frame timer.
 void Window_Destroy();
 // Shows the main window, raises it and gives it the focus.
 void Window_BringToFront();

@@ -11,9 +11,13 @@ constexpr uint32_t PROFILER_RUNNER = 6;
 
 // Runner sections (category PROFILER_RUNNER).
 enum ProfilerSection : uint32_t {
+    PROFILE_PRECISE_COLLISION = 3,
     PROFILE_HANDLE_STEP = 4,
     PROFILE_HANDLE_ALARM = 8,
     PROFILE_HANDLE_OTHER = 10,
+    PROFILE_SPRITE_DRAW = 15,
+    PROFILE_SPRITE_DRAW_SIMPLE = 16,
+    PROFILE_ROOM_SPEED_SYNC = 20,
     PROFILE_DO_A_STEP = 21,
 };
 

@@ -17,6 +17,7 @@
 #include "runner/run/crash_handler.h"
 #include "runner/run/error_display.h"
 #include "runner/run/frame_tick.h"
+#include "runner/run/frame_timer.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/game_paths.h"
 #include "runner/run/loader_paths.h"
@@ -61,7 +62,10 @@ void ChooseHeadlessVideo() {
 void MainLoop() {
     while (Run_GameRunning && !g_RunnerSettings.headless) {
         IO_CopyPointerSlots();
-        Run_FrameTick();
+        if (Run_TimerDriven())
+            Run_WaitForFrameTimer();
+        else
+            Run_FrameTick();
         Runner_PumpMessages();
     }
 }
@@ -126,6 +130,7 @@ int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
         SchedulerResolution_Set(int32_t(SchedulerResolution_ReadCaps().minimumPeriod));
         Runner_StartUp();
         if (g_MainWindow) OsWindow_SetFocus(g_MainWindow);
+        Run_ArmFrameTimer();
 
         MainLoop();
         if (!Run_GameRunning && !Runner_StartUpFailed()) Run_EndGame();

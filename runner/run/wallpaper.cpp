@@ -18,6 +18,7 @@
 #include "runner/lib/builtin_args.h"
 #include "runner/run/event.h"
 #include "runner/run/event_dispatch.h"
+#include "runner/run/frame_timer.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/wallpaper_link.h"
 
@@ -48,7 +49,6 @@ Holder g_subscription;
 std::string g_definitionText;
 std::string g_defaultsText;
 std::string g_subscriptionsText;
-bool g_desktopMouse = false;
 
 std::string JsonText(const RValue* value) {
     JsonObjectPtr json(Json_FromRValue(nullptr, value));
@@ -236,7 +236,7 @@ void F_wallpaper_set_subscriptions(RValue* result, VVObjectBase*, VVObjectBase*,
                           std::strcmp(name->pRefString->text, "desktop_mouse") == 0);
         ArrayResult_Append(copy, name);
     }
-    g_desktopMouse = mouse;
+    Run_SetMouseHookMode(mouse);
     RValue value{};
     VVObjectBase* inner = Struct_CreateValue(&value);
     {
@@ -327,10 +327,6 @@ void Wallpaper_Process() {
     if (g_WallpaperLink) g_WallpaperLink->Process();
 }
 
-bool Wallpaper_DesktopMouse() {
-    return g_desktopMouse;
-}
-
 void Wallpaper_Reset() {
     delete g_WallpaperLink;
     g_WallpaperLink = nullptr;
@@ -339,7 +335,7 @@ void Wallpaper_Reset() {
     g_definitionText.clear();
     g_defaultsText.clear();
     g_subscriptionsText.clear();
-    g_desktopMouse = false;
+    Run_SetMouseHookMode(false);
 }
 
 void Wallpaper_AddRows() {

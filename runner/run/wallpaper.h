@@ -13,9 +13,8 @@ void Wallpaper_Start(int32_t port);
 void Wallpaper_Process();
 // Handles one message from the companion.
 void Wallpaper_HandleMessage(const std::string& text);
-// Whether the game subscribed to the desktop mouse (frames then follow the timer).
-bool Wallpaper_DesktopMouse();
-// Forgets the settings, subscriptions and the link (shut-down and tests).
+// Forgets the settings, subscriptions and the link, and frames no longer follow the timer
+// (shut-down and tests).
 void Wallpaper_Reset();
 
 // wallpaper_set_config and wallpaper_set_subscriptions.

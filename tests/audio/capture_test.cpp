@@ -4,7 +4,7 @@
 #include "runner/audio/audio_recorder.h"
 #include "runner/audio/capture_device.h"
 #include "runner/audio/capture_ring.h"
-#include "runner/audio/recording_builtins.h"
+#include "runner/audio/sound_functions.h"
 #include "runner/audio/recording_front.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/data/async_request.h"
@@ -106,7 +106,7 @@ class Recording : public BuiltinTest {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         DS_FreeAll();
         RequestList = nullptr;
-        RecordingBuiltins_AddRows();
+        InitSoundFunctions();
         testing::internal::CaptureStdout();
     }
 

@@ -149,6 +149,24 @@ TEST(Effects, BypassedFilterKeepsItsStateRunning) {
     EXPECT_EQ(x, y);
 }
 
+TEST(Effects, AStereoFilterRunsEachChannelAsAMonoFilterWould) {
+    double params[] = {0, 700, 2};
+    LPF2Effect stereo(params, {48000, 2});
+    LPF2Effect left(params, kFormat), right(params, kFormat);
+    std::vector<float> l = Sine(300, 500), r = Sine(5000, 500), both;
+    for (size_t i = 0; i < l.size(); ++i)
+        both.insert(both.end(), {l[i], r[i]});
+    // In two blocks, so the state carries over from one to the next.
+    stereo.Process(both.data(), 2, 200);
+    stereo.Process(both.data() + 400, 2, 300);
+    left.Process(l.data(), 1, 500);
+    right.Process(r.data(), 1, 500);
+    for (size_t i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(both[2 * i], l[i]) << i;
+        ASSERT_EQ(both[2 * i + 1], r[i]) << i;
+    }
+}
+
 TEST(Effects, EqualiserRunsItsBandsAndRestoresTheDrySignalWhenBypassed) {
     double eqParams[] = {0};
     EQEffect eq(eqParams);

@@ -1,9 +1,15 @@
-// The audio layer's hook tables: installing, refusing incomplete tables, defaults and threads.
+// The audio layer's hook tables: installing, refusing incomplete tables, defaults, threads, and
+// the runner's own hooks.
 #include "runner/audio/vval_hooks.h"
+
+#include "runner/audio/audio_host_hooks.h"
+#include "runner/core/memory_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -119,19 +125,48 @@ void WorkerEntry(void* argument) {
 }
 
 TEST(VvalHooksThreads, JoinAsksTheThreadToStopAndWaitsForIt) {
-    Worker w;
-    // The device pattern: start into a temporary holder, swap, release the temporary.
-    void* temporary = nullptr;
-    VVAL_ThreadCreate(&temporary, WorkerEntry, &w);
-    std::swap(temporary, w.holder);
-    VVAL_ThreadHandleRelease(&temporary);
-    while (w.loops.load() < 3)
-        VVAL_ThreadSleep(1);
-    VVAL_ThreadJoin(&w.holder);
-    EXPECT_EQ(w.holder, nullptr);
-    int after = w.loops.load();
-    VVAL_ThreadSleep(5);
-    EXPECT_EQ(w.loops.load(), after);
+    // The layer's defaults, then the runner's CThread hooks.
+    const VVAL_ThreadHooks* tables[] = {nullptr, &Audio_HostThreadHooks()};
+    for (const VVAL_ThreadHooks* table : tables) {
+        ASSERT_EQ(VVAL_SetThreadHooks(table), 0);
+        Worker w;
+        // The device pattern: start into a temporary holder, swap, release the temporary.
+        void* temporary = nullptr;
+        VVAL_ThreadCreate(&temporary, WorkerEntry, &w);
+        std::swap(temporary, w.holder);
+        VVAL_ThreadHandleRelease(&temporary);
+        while (w.loops.load() < 3)
+            VVAL_ThreadSleep(1);
+        VVAL_ThreadJoin(&w.holder);
+        EXPECT_EQ(w.holder, nullptr);
+        int after = w.loops.load();
+        VVAL_ThreadSleep(5);
+        EXPECT_EQ(w.loops.load(), after);
+    }
+    VVAL_SetThreadHooks(nullptr);
+}
+
+TEST_F(VvalHooks, TheRunnersHooksAllocateClearedMemoryAndMakeRecursiveLocks) {
+    ASSERT_EQ(VVAL_SetAllocatorHooks(&Audio_HostAllocatorHooks()), 0);
+    ASSERT_EQ(VVAL_SetMutexHooks(&Audio_HostMutexHooks()), 0);
+    auto* block = static_cast<unsigned char*>(VVAL_Alloc(1000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(MemoryManager::IsAllocated(block));
+    EXPECT_EQ(std::count(block, block + 1000, 0), 1000);
+    VVAL_Free(block);
+    auto* aligned = static_cast<unsigned char*>(VVAL_Allocator().allocAligned(64, 300));
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+    EXPECT_EQ(std::count(aligned, aligned + 300, 0), 300);
+    VVAL_Free(aligned);
+    void* lock = nullptr;
+    VVAL_MutexCreate(&lock);
+    ASSERT_NE(lock, nullptr);
+    VVAL_MutexLock(&lock);
+    VVAL_MutexLock(&lock);
+    VVAL_MutexUnlock(&lock);
+    VVAL_MutexUnlock(&lock);
+    VVAL_MutexDestroy(&lock);
 }
 
 } // namespace

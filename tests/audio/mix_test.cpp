@@ -6,9 +6,11 @@
 #include "runner/audio/audio_bus_manager.h"
 #include "runner/audio/stopped_source_queue.h"
 #include "runner/audio/vval_mix.h"
+#include "runner/audio/vval_mix_wide.h"
 #include "runner/audio/vval_output.h"
 #include "tests/core/manual_clock.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -161,6 +163,66 @@ TEST_F(Mix, EveryLayoutInterpolatesEachChannelWithItsOwnNeighbours) {
         }
         vvalSourceStop(s);
     }
+}
+
+TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
+    const bool wideAtStart = VVAL_MixWideEnabled();
+    if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
+    // Steps from a third of a frame to over two frames, looping inside the buffer or running
+    // off its end, in passes whose lengths are no multiple of eight (one of them ramping to a
+    // new gain), panned over one output or both. Each buffer has its own block, so a read past
+    // its end is caught.
+    const struct {
+        int32_t format, frequency;
+        float pitch;
+        double loopStart, loopEnd;
+    } cases[] = {
+        {AL_FORMAT_MONO16, 44100, 1.0f, 500, 2500},  {AL_FORMAT_MONO16, 22050, 0.8f, 0, 0},
+        {AL_FORMAT_MONO16, 96000, 1.1f, 0, 2990},    {AL_FORMAT_MONO16, 44100, 1.3f, 0, 0},
+        {AL_FORMAT_STEREO16, 22050, 1.3f, 10, 1000}, {AL_FORMAT_STEREO16, 44100, 1.0f, 0, 0},
+        {AL_FORMAT_STEREO16, 48000, 1.7f, 0, 0},     {AL_FORMAT_STEREO16, 30000, 0.7f, 0, 2999},
+        {AL_FORMAT_STEREO16, 44100, 0.9f, 0, 0},     {AL_FORMAT_STEREO16, 44100, 0.75f, 0, 0},
+        {AL_FORMAT_MONO16, 44100, 0.9f, 0, 0},       {AL_FORMAT_MONO16, 44100, 0.75f, 0, 0},
+    };
+    std::vector<std::vector<int16_t>> blocks;
+    auto mix = [&](bool wide) {
+        VVAL_MixSetWide(wide);
+        std::vector<uint32_t> sources;
+        for (const auto& c : cases) {
+            int32_t channels = c.format == AL_FORMAT_MONO16 ? 1 : 2;
+            blocks.push_back(Ramp16(3000 * channels));
+            uint32_t s = Play(c.format, blocks.back().data(), 3000 * channels * 2, c.frequency);
+            vvalSourcePause(s);
+            vvalSourcef(s, AL_PITCH, c.pitch);
+            // Ahead, hard left and hard right: both outputs or one.
+            vvalSourcei(s, VVAL_NON_SPATIAL, 0);
+            vvalSource3f(s, AL_POSITION, float(sources.size() % 3) - 1.0f, 0.0f, 0.0f);
+            if (c.loopEnd > 0) {
+                vvalSourcei(s, AL_LOOPING, 1);
+                vvalSourced(s, VVAL_LOOP_START, c.loopStart / c.frequency);
+                vvalSourced(s, VVAL_LOOP_END, c.loopEnd / c.frequency);
+            }
+            vvalSourcePlay(s);
+            sources.push_back(s);
+        }
+        std::vector<float> out;
+        for (int32_t frames : {1001, 999, 1003, 1501, 997}) {
+            std::vector<float> pass = Pass(frames);
+            out.insert(out.end(), pass.begin(), pass.end());
+            if (out.size() == 2 * (1001 + 999))
+                for (uint32_t s : sources)
+                    vvalSourcef(s, AL_GAIN, 0.5f);
+        }
+        for (uint32_t s : sources)
+            vvalSourceStop(s);
+        return out;
+    };
+    std::vector<float> wide = mix(true);
+    std::vector<float> plain = mix(false);
+    VVAL_MixSetWide(wideAtStart);
+    ASSERT_EQ(wide.size(), plain.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(wide[i]), std::bit_cast<uint32_t>(plain[i])) << i;
 }
 
 TEST_F(Mix, EightBitAndStereoSamples) {

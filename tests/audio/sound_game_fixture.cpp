@@ -3,6 +3,7 @@
 
 #include "runner/audio/audio_chunks.h"
 #include "runner/audio/audio_group_files.h"
+#include "runner/audio/audio_host_hooks.h"
 #include "runner/audio/vval_hooks.h"
 #include "runner/audio/vval_mix.h"
 #include "tests/support/game_load.h"
@@ -38,8 +39,10 @@ bool HeldShouldStop(void*) {
 void SoundGameTest::SetUp() {
     FileAreaTest::SetUp();
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    // Held both in force and as the ones start-up installs.
     VVAL_ThreadHooks held{HeldCreate, HeldJoin, HeldSleep, HeldShouldStop};
     ASSERT_EQ(VVAL_SetThreadHooks(&held), 0);
+    Audio_SetHostThreadHooks(&held);
     g_pending.clear();
 }
 
@@ -48,6 +51,7 @@ void SoundGameTest::TearDown() {
     Audio_GroupFrameStep();
     Audio_FreeSoundChunks();
     VVAL_SetThreadHooks(nullptr);
+    Audio_SetHostThreadHooks(nullptr);
     TestGame_Unload();
     FileAreaTest::TearDown();
 }

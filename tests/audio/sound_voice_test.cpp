@@ -1,6 +1,7 @@
 // Sound assets and voices on a started sound manager whose device thread stands still, so the
 // test moves the sources itself: priorities and stealing, soft and hard stops, fades, pitch,
 // pause, play positions and the reports of ended voices.
+#include "runner/audio/audio_front.h"
 #include "runner/audio/sound_asset.h"
 #include "runner/audio/sound_manager.h"
 #include "runner/audio/sound_tables.h"
@@ -209,6 +210,45 @@ TEST_F(SoundVoices, AFullPoolStealsTheFirstVoiceOfLowerPriority) {
     EXPECT_TRUE(VVAL_SoundIsPlaying(voices[69]));
     EXPECT_TRUE(VVAL_SoundIsPlaying(voices[71]));
     EXPECT_EQ(Audio_VoiceSource(Audio_FindVoice(next)), uint32_t(71));
+}
+
+TEST_F(SoundVoices, AChannelCountChangeRebuildsThePoolAndEndsEveryVoiceAsStopped) {
+    int32_t a = Play(bell);
+    int32_t b = Play(chime);
+    VVAL_SoundStop(b);
+    testing::internal::CaptureStdout();
+    Audio_SetChannelCount(5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio setting channel count to 6\n");
+    EXPECT_EQ(Audio_PoolSize(), 6);
+    auto ended = TakeEnded();
+    ASSERT_EQ(ended.size(), 2u);
+    for (const PlaybackEndedRecord& r : ended)
+        EXPECT_TRUE(PlaybackEndedRecord_WasStopped(r)) << r.voiceId;
+    EXPECT_FALSE(VVAL_SoundIsPlaying(a));
+    EXPECT_EQ(Audio_FindVoice(b), nullptr);
+    Audio_Update();
+    EXPECT_TRUE(TakeEnded().empty());
+
+    // The new pool holds six voices at one priority.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NE(Play(bell, 5.0f), -1) << i;
+    EXPECT_EQ(Play(bell, 5.0f), -1);
+    ASSERT_EQ(Audio_Tables().voices.size(), 6u);
+    EXPECT_EQ(SourceOf(int32_t(Audio_Tables().voices[5]->voiceId))->state, uint32_t(AL_PLAYING));
+
+    const struct {
+        int32_t count, pool;
+    } cases[] = {{1, 4}, {2, 4}, {3, 6}, {4, 4}, {7, 10}, {130, 132}, {128, 128}};
+    for (const auto& c : cases) {
+        Audio_SetChannelCount(c.count);
+        EXPECT_EQ(Audio_PoolSize(), c.pool) << c.count;
+    }
+    // The pool already has the size: nothing is printed and the voices play on.
+    int32_t kept = Play(bell);
+    testing::internal::CaptureStdout();
+    Audio_SetChannelCount(128);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(VVAL_SoundIsPlaying(kept));
 }
 
 TEST_F(SoundVoices, FadesMoveOncePerUpdateUntilTheirEnd) {

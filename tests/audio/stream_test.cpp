@@ -2,6 +2,7 @@
 // writer-built game and in the game folder, decoded by the stream threads (ticked by the test)
 // into buffers the mix plays, compared with what oggdec decodes; ends, loops, positions, pauses,
 // damaged data and destroyed streams.
+#include "runner/audio/audio_front.h"
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
 #include "tests/audio/sound_game_fixture.h"
@@ -70,6 +71,13 @@ class Streams : public SoundGameTest {
         }
     }
 
+    // Mixes the frames and checks them against the decoded samples at(0), at(1), ...
+    template <typename At> void ExpectMixAt(const StoredSound& sound, At at, int32_t frames) {
+        std::vector<float> left = Mix(frames);
+        for (size_t k = 0; k < left.size(); ++k)
+            ASSERT_NEAR(left[k], kSpread * float(sound.samples[at(k)]) / 32768.0f, kTolerance) << k;
+    }
+
     int32_t PlayLooping(int32_t sound) {
         VoicePlayParams p;
         p.soundId = sound;
@@ -120,6 +128,33 @@ TEST_F(Streams, ALoopingStreamWrapsToItsStart) {
     EXPECT_TRUE(VVAL_SoundIsPlaying(voice));
 }
 
+TEST_F(Streams, LoopPointsOfAStreamVoiceSetBeforeItsStartHoldFromTheStart) {
+    // The thread's start of the channel takes them from the voice.
+    int32_t voice = PlayLooping(0);
+    Audio_SoundLoopStart(voice, 0.1);
+    Audio_SoundLoopEnd(voice, 0.2);
+    EXPECT_DOUBLE_EQ(Audio_SoundGetLoopStart(voice), 0.1);
+    EXPECT_DOUBLE_EQ(Audio_SoundGetLoopEnd(voice), 0.2);
+    Tick();
+    ExpectMixAt(
+        tune, [](size_t k) { return k < 9600 ? k : 4800 + (k - 9600) % 4800; }, 15000);
+}
+
+TEST_F(Streams, LoopPointsOfAPlayingStreamVoiceHoldFromTheNextBlock) {
+    // The two blocks decoded already play out; the third loops.
+    int32_t voice = PlayLooping(0);
+    Tick();
+    Audio_SoundLoopStart(voice, 0.25);
+    Audio_SoundLoopEnd(voice, 0.375);
+    auto at = [](size_t k) { return k < 18000 ? k : 12000 + (k - 18000) % 6000; };
+    for (size_t from = 0; from < 27000; from += 9000) {
+        ExpectMixAt(
+            tune, [&](size_t k) { return at(from + k); }, 9000);
+        Tick();
+    }
+    EXPECT_TRUE(VVAL_SoundIsPlaying(voice));
+}
+
 TEST_F(Streams, PauseResumeAndStopAreCarriedOutAtTheNextTick) {
     int32_t voice = Play(0);
     // Before the thread has started the source, the commands answer for the channel.
@@ -127,14 +162,21 @@ TEST_F(Streams, PauseResumeAndStopAreCarriedOutAtTheNextTick) {
     EXPECT_TRUE(VVAL_SoundIsPaused(voice));
     Tick();
     EXPECT_EQ(SourceOf(voice)->state, uint32_t(AL_PAUSED));
+    // The paused source is resumed directly, and the channel counts as playing again.
     VVAL_SoundResume(voice);
     EXPECT_EQ(SourceOf(voice)->state, uint32_t(AL_PLAYING));
+    EXPECT_FALSE(VVAL_SoundIsPaused(voice));
     ExpectMix(tune, 0, 100);
     // A playing source is paused directly.
     VVAL_SoundPause(voice);
     EXPECT_EQ(SourceOf(voice)->state, uint32_t(AL_PAUSED));
+    EXPECT_TRUE(VVAL_SoundIsPaused(voice));
     VVAL_SoundResume(voice);
+    EXPECT_FALSE(VVAL_SoundIsPaused(voice));
     ExpectMix(tune, 100, 100);
+    Tick();
+    EXPECT_FALSE(VVAL_SoundIsPaused(voice));
+    EXPECT_TRUE(VVAL_SoundIsPlaying(voice));
 
     VVAL_SoundStopAll(true);
     Tick();

@@ -3,9 +3,12 @@
 // first echoes and tunings, and the tremolo's shapes, offsets and clamps.
 #include "runner/audio/audio_effects.h"
 #include "runner/audio/audio_effects_time.h"
+#include "runner/audio/vval_mix_wide.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -49,6 +52,43 @@ TEST(DelayEffect, ABypassedDelayPassesItsInputAndKeepsRecording) {
     // 0.25 s at 48000 Hz is 12000 frames, plus the frame every delay adds.
     for (size_t n = 0; n < rest.size(); ++n)
         ASSERT_EQ(rest[n], 100 + n == 12001 ? 0.5f : 0.0f) << n;
+}
+
+TEST(DelayEffect, ShortBlocksGiveTheSamplesOfOneLongBlock) {
+    // A delay longer than a block reads nothing the block writes; a block shorter than the
+    // delay is taken whole, a longer one frame by frame, and both give the same samples.
+    std::vector<float> input(2 * 5000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
+    auto whole = Make(AUDIO_EFFECT_DELAY, {0, 0.0123456, 0.6, 0.4});
+    auto pieces = Make(AUDIO_EFFECT_DELAY, {0, 0.0123456, 0.6, 0.4});
+    std::vector<float> once = input, inPieces = input;
+    whole->Process(once.data(), 2, 5000);
+    for (int32_t first = 0; first < 5000; first += 250)
+        pieces->Process(inPieces.data() + 2 * first, 2, 250);
+    for (size_t n = 0; n < once.size(); ++n)
+        ASSERT_EQ(std::bit_cast<uint32_t>(inPieces[n]), std::bit_cast<uint32_t>(once[n])) << n;
+}
+
+TEST(Reverb1Effect, TheWideCombsGiveThePlainCombsSamples) {
+    const bool wideAtStart = VVAL_MixWideEnabled();
+    if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
+    // Long enough for every comb to wrap, in blocks that are no multiple of a comb's length.
+    std::vector<float> input(2 * 6000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
+    auto run = [&](bool wide) {
+        VVAL_MixSetWide(wide);
+        auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.8, 0.3, 0.5});
+        std::vector<float> out = input;
+        for (int32_t first = 0; first < 6000; first += 700)
+            reverb->Process(out.data() + 2 * first, 2, std::min(700, 6000 - first));
+        return out;
+    };
+    std::vector<float> wide = run(true), plain = run(false);
+    VVAL_MixSetWide(wideAtStart);
+    for (size_t n = 0; n < wide.size(); ++n)
+        ASSERT_EQ(std::bit_cast<uint32_t>(wide[n]), std::bit_cast<uint32_t>(plain[n])) << n;
 }
 
 TEST(Reverb1Effect, SizeSetsTheCombFeedback) {

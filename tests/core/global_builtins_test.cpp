@@ -543,12 +543,10 @@ TEST_F(GlobalBuiltins, SystemRowsGiveNamesFoldersAndHandles) {
     ASSERT_TRUE(Read("font_texture_page_size", page));
     EXPECT_EQ(page.v.Kind(), VALUE_INT64);
 
-    TV bus, again;
+    // No audio was started: there is no main bus struct.
+    TV bus;
     ASSERT_TRUE(Read("audio_bus_main", bus));
-    ASSERT_TRUE(Read("audio_bus_main", again));
-    ASSERT_EQ(bus.v.Kind(), VALUE_OBJECT);
-    EXPECT_EQ(bus.v.pObj->kind, OBJECT_KIND_AUDIO_BUS);
-    EXPECT_EQ(bus.v.pObj, again.v.pObj);
+    EXPECT_EQ(bus.v.Kind(), VALUE_UNDEFINED);
 }
 
 // Counts of the no-more-lives and no-more-health events run.

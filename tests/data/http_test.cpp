@@ -14,6 +14,7 @@
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/game_load.h"
+#include "tests/support/program_run.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <signal.h>
@@ -123,6 +124,7 @@ class HttpTest : public BuiltinTest {
         ASSERT_TRUE(TestGame_Load(game.Build(), TestGame_FillWithoutCode));
         DS_FreeAll();
         RequestList = nullptr;
+        NextRequestId = 0;
         g_events.clear();
         g_progress.clear();
         g_watchedId = -1;
@@ -448,6 +450,14 @@ TEST_F(HttpTest, InALiveWallpaperEveryHttpBuiltinRaisesItsError) {
     }
     g_RunnerSettings.wallpaper = false;
     EXPECT_EQ(RequestList, nullptr);
+}
+
+// The program's tests run with an HTTP layer that cannot be opened; a caller's user data that no
+// clean-up took back fails it at exit under the leak check.
+TEST(HttpLayerClosed, RequestsThatCannotBeMadeHandBackWhatTheirCallersGave) {
+    std::string output, error;
+    EXPECT_TRUE(Program_Run(HTTP_CLOSED_CHILD, {}, &output, &error)) << error << "\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -325,6 +326,34 @@ TEST_F(SpriteBuiltinsTest, BoxesChangeInTheirModesAndMasksFollowTheBox) {
             EXPECT_EQ(s->TestMaskPoint(x, y, mask), x >= 2 && x <= 5 && y >= 2 && y <= 5)
                 << x << "," << y;
 
+    // An automatic box from the mask build trims the frame's entry to its visible pixels, the
+    // same however often it is built; the frame draws where it did.
+    TV automatic = Real(0);
+    for (int k = 0; k < 2; ++k)
+        Call("sprite_collision_mask",
+             {&sprite->v, &sep, &automatic, &l, &t, &r, &b, &precise, &tolerance});
+    EXPECT_EQ(edges(), (std::vector<double>{2, 2, 5, 5}));
+    auto info = Call("sprite_get_info", {&sprite->v});
+    const RValue* frames = Member(&info->v, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    const std::pair<const char*, double> trimmed[] = {{"x", 2},
+                                                      {"y", 2},
+                                                      {"w", 4},
+                                                      {"h", 4},
+                                                      {"x_offset", 2},
+                                                      {"y_offset", 2},
+                                                      {"crop_width", 4},
+                                                      {"crop_height", 4},
+                                                      {"original_width", 8},
+                                                      {"original_height", 8}};
+    for (const auto& [name, value] : trimmed)
+        EXPECT_EQ(Num(frames->pRefArray->Item(0), name), value) << name;
+    DrawFrame(&sprite->v, 0, 0, 0);
+    EXPECT_EQ(At(2, 2), kOrange);
+    EXPECT_EQ(At(5, 5), kOrange);
+    EXPECT_EQ(At(1, 1), kNone);
+    EXPECT_EQ(At(6, 6), kNone);
+
     // Rectangle kind: no masks; the spine kind is refused for bitmaps.
     TV rectangle = Real(1), spine = Real(4);
     Call("sprite_collision_mask",
@@ -372,6 +401,7 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
         ASSERT_GE(sprite->v.v32, 0);
         EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
         Pump(1);
+        EXPECT_EQ(TakeError(), "");
         ASSERT_EQ(g_events.size(), 1u);
         EXPECT_EQ(g_events[0]["filename"].text, "strip.png");
         EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
@@ -400,17 +430,26 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
 
     // Files found nowhere or without a loader: -1 at once, the slot given back, the event
     // posted with id -1.
+    // Names outside the file areas are not found, whatever lies there.
     const int32_t count = Sprite_CountLive();
     g_events.clear();
-    EXPECT_EQ(AddExt("missing.png", 1)->v.v32, -1);
     FileAreas::WriteFile(FileAreas::SaveFolder() + "shape.vvs", "vvs");
-    EXPECT_EQ(AddExt("shape.vvs", 1)->v.v32, -1);
+    FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
+                         FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
+    const std::pair<const char*, double> refused[] = {
+        {"missing.png", -3}, {"../../outside/strip.png", -3},
+        {"/etc/passwd", -3}, {"HTTP://127.0.0.1:9/strip.png", -3},
+        {"shape.vvs", -4},
+    };
+    for (const auto& [name, status] : refused)
+        EXPECT_EQ(AddExt(name, 1)->v.v32, -1) << name;
     EXPECT_EQ(Sprite_CountLive(), count);
-    Pump(2);
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[0]["status"].real, -3);
-    EXPECT_EQ(g_events[1]["status"].real, -4);
-    for (MapSnapshot& e : g_events) {
+    Pump(std::size(refused));
+    ASSERT_EQ(g_events.size(), std::size(refused));
+    for (size_t k = 0; k < std::size(refused); ++k) {
+        MapSnapshot& e = g_events[k];
+        EXPECT_EQ(e["filename"].text, refused[k].first);
+        EXPECT_EQ(e["status"].real, refused[k].second) << refused[k].first;
         EXPECT_EQ(e["id"].real, -1);
         EXPECT_EQ(e["http_status"].real, 0);
     }
@@ -423,6 +462,46 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0]["status"].real, -5);
     EXPECT_EQ(Query("sprite_get_number", &bad->v), 0);
+
+    // Deleted while its image is read or decoded: the request is cancelled with the sprite, and
+    // however far the decode got, the event reports the deletion and the slot stays empty.
+    g_events.clear();
+    auto gone = AddExt("strip.png", 3);
+    ASSERT_GE(gone->v.v32, 0);
+    Call("sprite_delete", {&gone->v});
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["filename"].text, "strip.png");
+    EXPECT_EQ(g_events[0]["id"].real, gone->v.v32);
+    EXPECT_EQ(g_events[0]["http_status"].real, 200);
+    EXPECT_EQ(g_events[0]["status"].real, -2);
+    EXPECT_EQ(Query("sprite_exists", &gone->v), 0);
+}
+
+// A sprite of sprite_add_ext keeps its frames only in its texture: copies made by sprite_assign
+// and sprite_duplicate get textures of their own and still draw once the source is deleted.
+TEST_F(SpriteBuiltinsTest, CopiesOfAsyncSpritesOutliveTheirSource) {
+    auto ext = AddExt("strip.png", 3);
+    Pump(1);
+    ASSERT_EQ(Query("sprite_get_number", &ext->v), 3);
+    auto assigned = Add("keyed.png", 1);
+    Call("sprite_assign", {&assigned->v, &ext->v});
+    auto duplicate = Call("sprite_duplicate", {&ext->v});
+    Call("sprite_delete", {&ext->v});
+    EXPECT_EQ(TakeError(), "");
+    // The assigned copy keeps the trimmed page entries of the source.
+    auto info = Call("sprite_get_info", {&assigned->v});
+    const RValue* frames = Member(&info->v, "frames");
+    ASSERT_TRUE(frames && frames->Kind() == VALUE_ARRAY);
+    EXPECT_EQ(Num(frames->pRefArray->Item(1), "x_offset"), 3);
+    EXPECT_EQ(Num(frames->pRefArray->Item(1), "crop_width"), 30);
+    for (auto* copy : {&assigned, &duplicate}) {
+        EXPECT_EQ(Query("sprite_get_number", &(*copy)->v), 3);
+        DrawFrame(&(*copy)->v, 1, 0, 0);
+        EXPECT_EQ(At(3, 2), kGreen);
+        EXPECT_EQ(At(32, 9), kGreen);
+        EXPECT_EQ(At(2, 2), kNone);
+    }
 }
 
 // python3's http.server on loopback over the save folder, stopped by its pid.
@@ -490,12 +569,21 @@ TEST_F(SpriteBuiltinsTest, SpritesFromAddressesArriveWithTheirEvent) {
     auto lost = Add(missing.c_str(), 3);
     auto ext = AddExt(good.c_str(), 3);
     auto extLost = AddExt(missing.c_str(), 3);
-    for (auto* s : {&added, &lost, &ext, &extLost}) {
+    auto extGone = AddExt(good.c_str(), 3);
+    for (auto* s : {&added, &lost, &ext, &extLost, &extGone}) {
         ASSERT_GE((*s)->v.v32, 0);
         EXPECT_EQ(Query("sprite_get_number", &(*s)->v), 0);
     }
-    Pump(4);
-    ASSERT_EQ(g_events.size(), 4u);
+    // Deleted while downloading: the answer finds the slot empty.
+    Call("sprite_delete", {&extGone->v});
+    Pump(5);
+    ASSERT_EQ(g_events.size(), 5u);
+    const auto gone = std::find_if(g_events.begin(), g_events.end(),
+                                   [&](MapSnapshot& m) { return m["id"].real == extGone->v.v32; });
+    ASSERT_NE(gone, g_events.end());
+    EXPECT_EQ(gone->at("http_status").real, 200);
+    EXPECT_EQ(gone->at("status").real, -4);
+    EXPECT_EQ(Query("sprite_exists", &extGone->v), 0);
     struct Expected {
         const std::unique_ptr<TV>* sprite;
         const std::string* url;

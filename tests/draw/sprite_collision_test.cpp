@@ -3,6 +3,7 @@
 // precision and looked up in the mask rows the file was written from. Unrotated placements must
 // agree exactly; rotated ones may differ only where a sample lies within a hair of a pixel edge.
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "runner/draw/sprite.h"
 #include "runner/run/collision_tree.h"
 #include "runner/run/game_options.h"
+#include "runner/run/profiler.h"
+#include "tests/draw/profile_calls.h"
 #include "tests/draw/sprite_game.h"
 
 namespace {
@@ -223,6 +226,74 @@ TEST_F(SpriteCollision, WholePixelInstancesAgreeWithTheOracle) {
         EXPECT_EQ(point, shapes[size_t(a)].Solid(px - int64_t(pa.x) + shapes[size_t(a)].ox,
                                                  py - int64_t(pa.y) + shapes[size_t(a)].oy));
     }
+}
+
+// An instance of a sprite with enabled nine-slice data takes its box through the slices: the
+// box's edges in the border columns keep their pixel distance from the drawn edge.
+class NineSliceBox : public SpriteGameTest {
+  protected:
+    void TearDown() override {
+        g_GameOptions.collisionCompatibility = false;
+        SpriteGameTest::TearDown();
+    }
+};
+
+TEST_F(NineSliceBox, InstanceBoxesMapTheSpriteBoxThroughTheSlices) {
+    datafile::SpriteRecord r = SpriteGame_Bitmap(file, "nine", 16, 16);
+    r.bboxLeft = r.bboxTop = 2;
+    r.bboxRight = r.bboxBottom = 13;
+    r.nineSlice = datafile::SpriteNineSlice{4, 4, 4, 4, true, {}};
+    file.AddSprite(r);
+    ASSERT_TRUE(Load());
+    struct Case {
+        float xscale, yscale;
+        bool integer;
+        float box[4];
+    } cases[] = {
+        {2, 1, false, {102, 102, 130, 114}},
+        {-2, 1, false, {70, 102, 98, 114}},
+        {2, 1, true, {102, 102, 129, 113}},
+        // Narrower than both borders: the right edge stops at the drawn width.
+        {0.25f, 1, false, {102, 102, 104, 114}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xscale << " " << c.yscale << " " << c.integer);
+        g_GameOptions.collisionCompatibility = c.integer;
+        CInstance i(100, 100, 100001, -1, false);
+        i.SetSpriteIndex(0);
+        i.SetImageXScale(c.xscale);
+        i.SetImageYScale(c.yscale);
+        i.ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(i.bbox_left, c.box[0]);
+        EXPECT_FLOAT_EQ(i.bbox_top, c.box[1]);
+        EXPECT_FLOAT_EQ(i.bbox_right, c.box[2]);
+        EXPECT_FLOAT_EQ(i.bbox_bottom, c.box[3]);
+    }
+}
+
+// Each per-pixel test between instances runs inside the precise-collision marker while a
+// profiled frame runs, in both coordinate modes, and only then; a box test alone opens none.
+TEST_F(SpriteCollision, ProfiledFramesReportThePerPixelTests) {
+    int32_t solid = -1;
+    for (size_t k = 0; k < shapes.size() && solid < 0; ++k)
+        for (int64_t p = 0; p < 144 && solid < 0; ++p)
+            if (shapes[k].Solid(p % 12, p / 12)) solid = int32_t(k);
+    ASSERT_GE(solid, 0);
+    const Placement at{30, 30, 1, 1, 0}, far{70, 70, 1, 1, 0};
+    const std::string report = testing::TempDir() + "sprite_collision_profile.txt";
+    std::remove(report.c_str());
+    Profiler_StartDump(report.c_str(), 0);
+    EXPECT_TRUE(Place(solid, at)->CollisionInstance(Place(solid, at), true));
+    {
+        const ProfilerFrame frame;
+        EXPECT_TRUE(Place(solid, at)->CollisionInstance(Place(solid, at), true));
+        EXPECT_FALSE(Place(solid, at)->CollisionInstance(Place(solid, far), true));
+        g_GameOptions.collisionCompatibility = true;
+        EXPECT_TRUE(Place(solid, at)->CollisionInstance(Place(solid, at), true));
+    }
+    Profiler_Dump();
+    Profiler_Shutdown();
+    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[PreciseCollision]"), 2.0);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Sprite drawing on the recording device: which frame is drawn, where its corners land, what
 // is culled, the console lines of frames that cannot be drawn and the built-ins' refusals.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/error.h"
 #include "runner/core/instance.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
@@ -15,7 +17,9 @@
 #include "runner/gfx/vertex_batch.h"
 #include "runner/run/error_display.h"
 #include "runner/run/init_lfc_functions.h"
+#include "runner/run/profiler.h"
 #include "runner/run/room.h"
+#include "tests/draw/profile_calls.h"
 #include "tests/draw/sprite_game.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/support/game_load.h"
@@ -131,6 +135,27 @@ TEST_F(SpriteDraw, FramesFoldIntoTheFrameCount) {
     }
 }
 
+// Transformed and simple draws of a profiled frame are reported under their own sections, a
+// draw far outside the view included; draws outside a profiled frame are not.
+TEST_F(SpriteDraw, ProfiledFramesReportTheDrawsBySection) {
+    AddSprite("spr");
+    Load();
+    const std::string report = testing::TempDir() + "sprite_draw_profile.txt";
+    std::remove(report.c_str());
+    Profiler_StartDump(report.c_str(), 0);
+    Call("draw_sprite", {0, 0, 10, 10});
+    {
+        const ProfilerFrame frame;
+        Call("draw_sprite", {0, 0, 10, 10});
+        Call("draw_sprite_ext", {0, 0, 10, 10, 2, 2, 30, 0xFFFFFF, 1});
+        Call("draw_sprite_ext", {0, 0, -5000, -5000, 1, 1, 0, 0xFFFFFF, 1});
+    }
+    Profiler_Dump();
+    Profiler_Shutdown();
+    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDraw]"), 2.0);
+    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDrawSimple]"), 1.0);
+}
+
 TEST_F(SpriteDraw, InstancesDrawTheirOwnFrame) {
     AddSprite("spr");
     Load();
@@ -207,11 +232,24 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     // Partly inside is drawn.
     Call("draw_sprite", {0, 0, -2, 50});
     EXPECT_EQ(Drawn().size(), 6u);
+    // A part is culled by its own rectangle, not by the whole frame's.
+    Call("draw_sprite_general",
+         {0, 0, 0, 0, 2, 2, -12, 50, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1});
+    EXPECT_TRUE(Drawn().empty());
+    Call("draw_sprite_general",
+         {0, 0, 0, 0, 2, 2, -1, 50, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1});
+    EXPECT_EQ(Drawn().size(), 6u);
     // A frame without a page entry writes its line and drawing goes on.
     Call("draw_sprite_ext", {0, 2, 100, 50, 1, 1, 0, 0xFFFFFF, 1});
     Call("draw_sprite", {0, 2, 100, 50});
+    // draw_self is the transformed drawer with the instance's placement.
+    CInstance i(100, 50, 100001, -1, false);
+    i.SetSpriteIndex(0);
+    i.image_index = 2;
+    Call("draw_self", {}, &i);
     EXPECT_EQ(console.text, "Error attempting to draw sprite spr\n"
-                            "Error attempting to draw sprite (7) spr\n");
+                            "Error attempting to draw sprite (7) spr\n"
+                            "Error attempting to draw sprite spr\n");
     console.text.clear();
     // Tiling needs a room; a zero scale fails in the page drawer.
     Call("draw_sprite_tiled_ext", {0, 0, 0, 0, 0, 1, 0xFFFFFF, 1});
@@ -224,11 +262,54 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     EXPECT_GT(Drawn().size(), 6u);
 }
 
+// Every drawing built-in takes its sprite as a handle checked against the sprite table; when
+// that error is swallowed, the whole-frame drawers also write their console line.
+TEST_F(SpriteDraw, SpriteArgumentsAreCheckedHandles) {
+    AddSprite("spr");
+    Load();
+    struct Row {
+        const char* name;
+        size_t count;
+        bool line;
+    } rows[] = {
+        {"draw_sprite", 4, true},
+        {"draw_sprite_ext", 9, true},
+        {"draw_sprite_general", 16, false},
+        {"draw_sprite_part", 8, false},
+        {"draw_sprite_part_ext", 12, false},
+        {"draw_sprite_pos", 11, false},
+        {"draw_sprite_stretched", 6, true},
+        {"draw_sprite_stretched_ext", 8, true},
+        {"draw_sprite_tiled", 4, true},
+        {"draw_sprite_tiled_ext", 8, true},
+    };
+    CRoom room;
+    Run_SetCurrentRoom(&room);
+    for (const Row& r : rows) {
+        for (int sprite : {7, -1}) {
+            SCOPED_TRACE(testing::Message() << r.name << " " << sprite);
+            std::vector<double> args(r.count, 1.0);
+            args[0] = sprite;
+            const std::string error = ScriptError_Of([&] { Call(r.name, args); });
+            EXPECT_NE(error.find("invalid reference to (sprite)"), std::string::npos) << error;
+            // With the error swallowed the handler goes on to its own report.
+            console.text.clear();
+            g_ErrorSwallow = true;
+            Call(r.name, args);
+            g_ErrorSwallow = false;
+            const std::string line = "Unable to render sprite " + std::to_string(sprite) + "\n";
+            EXPECT_EQ(console.text, r.line ? line : "");
+        }
+    }
+    EXPECT_TRUE(Drawn().empty());
+}
+
 TEST_F(SpriteDraw, NineSliceSpritesRefuseThePartDrawers) {
     AddSprite("nine", -1, true);
     Load();
-    const std::string error =
-        ScriptError_Of([&] { Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40}); });
+    const std::string error = ScriptError_Of([&] {
+        Call("draw_sprite_part", {0, 0, 0, 0, 4, 4, 30, 40});
+    });
     EXPECT_NE(error.find("This function can't be used to draw sprites that have "
                          "nine-slice drawing enabled"),
               std::string::npos)

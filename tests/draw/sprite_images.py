@@ -36,6 +36,11 @@ def keyed_png(path):
     image.save(path)
 
 
+def clear_png(path):
+    # 4 x 3 without a visible pixel.
+    Image.new("RGBA", (4, 3), (0, 0, 0, 0)).save(path)
+
+
 def grey_jpeg(path):
     Image.new("RGB", (16, 12), (128, 128, 128)).save(path, quality=95)
 
@@ -45,6 +50,7 @@ strip_png(folder + "/strip.png")
 strip_gif(folder + "/strip.gif")
 keyed_png(folder + "/keyed.png")
 grey_jpeg(folder + "/grey.jpg")
+clear_png(folder + "/clear.png")
 with open(folder + "/bad.png", "wb") as f:
     f.write(b"\x89PNG but not really an image")
 with open(folder + "/notes.txt", "wb") as f:

@@ -2,6 +2,7 @@
 // images in the save area, a surface to draw frames into, and readers of struct members.
 #pragma once
 
+#include "runner/core/gc_thread.h"
 #include "runner/core/object_base.h"
 #include "runner/core/variable_names.h"
 #include "runner/draw/sprite.h"
@@ -48,6 +49,7 @@ class SpriteRuntimeTest : public GlBuiltinTest {
     void TearDown() override {
         surface.reset();
         Sprite_FreeAll();
+        GC_Shutdown(); // the global object and the prototypes, as at shut-down
         areas.Down();
         GlBuiltinTest::TearDown();
     }

@@ -104,7 +104,7 @@ TEST_F(SpriteRuntimeTest, FilesThatCannotBeLoadedGiveMinusOneAndNoSlot) {
     FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
                          FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
     for (const char* name : {"missing.png", "bad.png", "notes.txt", "../../outside/strip.png",
-                             "/etc/passwd", ""}) {
+                             "/etc/passwd", "HTTP://127.0.0.1:9/strip.png", ""}) {
         auto refused = Add(name, 1);
         EXPECT_EQ(refused->v.Kind(), VALUE_REF) << name;
         EXPECT_EQ(refused->v.v32, -1) << name;
@@ -128,6 +128,14 @@ TEST_F(SpriteRuntimeTest, ReplacingKeepsIndexAndNameAndDeletingEmptiesTheSlot) {
     EXPECT_EQ(Sprite_Find(name.c_str()), index);
     DrawFrame(&sprite->v, 1, 0, 0);
     EXPECT_EQ(At(3, 2), kGreen);
+    // Replaced sprites are precise, but masks are made only for transparent ones.
+    for (double removeBack : {0, 1}) {
+        TV r = Real(removeBack);
+        Call("sprite_replace", {&sprite->v, &file, &three, &r, &zero, &zero, &zero});
+        auto info = Call("sprite_get_info", {&sprite->v});
+        EXPECT_EQ(Num(&info->v, "use_mask"), 1);
+        EXPECT_EQ(Num(&info->v, "num_masks"), removeBack > 0 ? 3 : 0) << removeBack;
+    }
 
     // A failed replacement keeps the frames.
     TV missing = Str("missing.png");
@@ -196,6 +204,14 @@ TEST_F(SpriteRuntimeTest, InfoDescribesARunTimeSpriteAndEachOfItsFrames) {
         EXPECT_EQ(Num(&keyedInfo->v, edge), 2) << edge;
     for (const char* edge : {"bbox_right", "bbox_bottom"})
         EXPECT_EQ(Num(&keyedInfo->v, edge), 5) << edge;
+
+    // Without a visible pixel the automatic box is left beyond right, top below bottom.
+    auto clear = Add("clear.png", 1);
+    auto clearInfo = Call("sprite_get_info", {&clear->v});
+    const std::pair<const char*, double> empty[] = {
+        {"bbox_left", 3}, {"bbox_top", 2}, {"bbox_right", 0}, {"bbox_bottom", 0}};
+    for (const auto& [edge, value] : empty)
+        EXPECT_EQ(Num(&clearInfo->v, edge), value) << edge;
 
     Call("sprite_delete", {&sprite->v});
     Call("sprite_get_info", {&sprite->v});

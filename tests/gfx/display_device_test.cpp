@@ -10,6 +10,7 @@
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/view_matrices.h"
 #include "runner/gfx/viewport.h"
+#include "runner/gfx/window_resize.h"
 #include "runner/lib/shared_runner_block.h"
 #include "tests/gfx/gfx_fixture.h"
 
@@ -89,26 +90,46 @@ TEST_F(DisplayDeviceTest, ALostDeviceIsReportedOnce) {
     EXPECT_TRUE(console.text.empty());
 }
 
-TEST_F(DisplayDeviceTest, TheFrameIsDrawnIntoTheScreenTextureAndBlitted) {
-    Init();
-    const uint64_t frame = g_VertexBatch.frame;
-    ASSERT_TRUE(GR_D3D_BeginFrame());
-    EXPECT_EQ(GR_RenderTarget_Current().colour[0], g_ScreenTexture);
-    auto* v = static_cast<float*>(
-        VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
-    std::memset(v, 0, 48);
-    ASSERT_TRUE(GR_D3D_EndFrame(true));
-    const auto draws = TakeDraws();
-    ASSERT_EQ(draws.size(), 2u);
-    const RecTexture* screen = static_cast<const RecTexture*>(g_ScreenTexture->resources->texture);
-    EXPECT_EQ(draws[0].target0, screen);
-    EXPECT_EQ(draws[1].target0, gpu.swapChain->backBuffer) << "the blit";
-    EXPECT_EQ(draws[1].texture0, screen);
-    EXPECT_EQ(draws[1].topology, GPU_TOPOLOGY_TRIANGLESTRIP);
-    EXPECT_FALSE(draws[1].blend.renderTarget[0].blendEnable);
-    EXPECT_EQ(gpu.presents.size(), 1u);
-    EXPECT_EQ(g_VertexBatch.frame, frame + 1);
-    EXPECT_EQ(g_StateCache.values.blendEnable, 1) << "blending on again after the blit";
+// A window-sized back buffer is the ScreenTexture itself and presenting draws nothing; a
+// multisampled ScreenTexture is its own texture, resolved and blitted onto the back buffer.
+TEST_F(DisplayDeviceTest, TheFrameIsDrawnIntoTheScreenTextureAndBlittedWhenItIsNotTheBackBuffer) {
+    for (const int32_t antialias : {0, 4}) {
+        SCOPED_TRACE(antialias);
+        gpu.multisample[GPU_FORMAT_R8G8B8A8_UNORM] = {4};
+        gpu.multisample[GPU_FORMAT_D24_UNORM_S8_UINT] = {4};
+        Init();
+        GR_SetAntialiasLevel(antialias);
+        GR_D3D_ResetDisplay();
+        EXPECT_EQ(GR_ScreenTexture_IsBackBuffer(), antialias == 0);
+        const uint64_t frame = g_VertexBatch.frame;
+        const size_t presents = gpu.presents.size();
+        TakeDraws();
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        EXPECT_EQ(GR_RenderTarget_Current().colour[0], g_ScreenTexture);
+        auto* v = static_cast<float*>(
+            VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+        std::memset(v, 0, 48);
+        ASSERT_TRUE(GR_D3D_EndFrame(true));
+        const auto draws = TakeDraws();
+        const D3DTextureResources* screen = g_ScreenTexture->resources;
+        const RecTexture* backBuffer = gpu.swapChain->backBuffer;
+        if (antialias == 0) {
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].target0, backBuffer);
+        } else {
+            ASSERT_EQ(draws.size(), 2u);
+            EXPECT_EQ(draws[0].target0, screen->multisampled);
+            EXPECT_EQ(draws[1].target0, backBuffer) << "the blit";
+            EXPECT_EQ(draws[1].texture0, screen->texture);
+            EXPECT_EQ(draws[1].topology, GPU_TOPOLOGY_TRIANGLESTRIP);
+            EXPECT_FALSE(draws[1].blend.renderTarget[0].blendEnable);
+        }
+        EXPECT_EQ(gpu.presents.size(), presents + 1);
+        EXPECT_EQ(g_VertexBatch.frame, frame + 1);
+        EXPECT_EQ(g_StateCache.values.blendEnable, 1) << "blending on again after the blit";
+        EXPECT_EQ(g_Viewport.width, 640) << "the viewport of the window after the present";
+        GR_Shutdown();
+    }
 }
 
 TEST_F(DisplayDeviceTest, AClearIsDirectWhenTheViewportCoversTheTarget) {
@@ -164,7 +185,8 @@ TEST_F(DisplayDeviceTest, ALostDeviceIsRebuiltInOrderAndDrawsOn) {
         72);
     GR_D3D_EndFrame(true);
     const auto draws = TakeDraws();
-    ASSERT_EQ(draws.size(), 2u);
+    ASSERT_EQ(draws.size(), 1u) << "drawn straight into the new back buffer";
+    EXPECT_EQ(draws[0].target0, gpu.swapChain->backBuffer);
     ASSERT_NE(gpuTexture->resources, nullptr);
     EXPECT_EQ(draws[0].texture0, gpuTexture->resources->texture);
     EXPECT_EQ(gpuTexture->resources->generation, g_DisplayDevice.generation);

@@ -1,12 +1,16 @@
 // The runner's device on real OpenGL: a clear and a triangle list drawn through the batch into
-// the ScreenTexture, blitted onto the back buffer and presented; a textured quad read back
-// texel by texel.
+// the ScreenTexture (the back buffer itself, or a multisampled texture blitted onto it) and
+// presented; a textured quad read back texel by texel, its samplers made once.
 #include "platform/gpu/gpu_testing.h"
+#include "runner/core/memory_manager.h"
 #include "runner/gfx/device_textures.h"
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/render_state_manager.h"
+#include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/texture_readback.h"
+#include "runner/gfx/window_resize.h"
 #include "tests/gfx/gl_draw_helpers.h"
 #include "tests/gfx/gl_fixture.h"
 
@@ -15,55 +19,88 @@ namespace {
 constexpr uint32_t kClearColour = 0xFF402010; // r 0x10, g 0x20, b 0x40
 const Pixel kCleared = {0x10, 0x20, 0x40, 0xFF};
 
+// Without multisampling the frame is drawn straight into the back buffer, which the runner
+// reads back in its own channel order; with it the ScreenTexture is its own texture, resolved
+// (after the clear, which resolves it in the middle of the frame, too) and blitted. The window
+// gets the same pixels.
 TEST_F(GlDeviceTest, TheFrameClearsDrawsBlitsAndPresents) {
-    ASSERT_TRUE(GR_D3D_BeginFrame());
-    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
-    DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, 16, 8, 48, 24,
-                                  [](float x, float y, float, float) {
-                                      return ColourVertex16{x, y, 0, 0xFF0000FF};
-                                  });
-    const std::vector<Pixel> screen = ReadScreen();
-    ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
-            const Pixel expected = inside ? Pixel{255, 0, 0, 255} : kCleared;
-            ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+    for (const int32_t antialias : {0, 4}) {
+        SCOPED_TRACE(antialias);
+        GR_SetAntialiasLevel(antialias);
+        ASSERT_EQ(g_DisplayDevice.antialiasLevel, antialias);
+        GR_D3D_ResetDisplay();
+        EXPECT_EQ(GR_ScreenTexture_IsBackBuffer(), antialias == 0);
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+        DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, 16, 8, 48, 24,
+                                      [](float x, float y, float, float) {
+                                          return ColourVertex16{x, y, 0, 0xFF0000FF};
+                                      });
+        uint32_t format = 0;
+        uint8_t* bytes = GR_ReadRenderTargetPixels(0, 0, kWidth, kHeight, &format);
+        ASSERT_NE(bytes, nullptr);
+        std::vector<Pixel> screen;
+        for (int32_t i = 0; i < kWidth * kHeight; ++i)
+            screen.push_back({bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]});
+        MemoryManager::Free(bytes);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const bool inside = x >= 16 && x < 48 && y >= 8 && y < 24;
+                const Pixel expected = inside ? Pixel{255, 0, 0, 255} : kCleared;
+                ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+            }
         }
-    }
 
-    GR_D3D_EndScene();
-    GR_D3D_PresentBlit();
-    EXPECT_EQ(Read(g_DisplayDevice.backBuffer), screen) << "the blit copies the frame";
-    EXPECT_TRUE(GR_D3D_Present());
-    EXPECT_EQ(g_DisplayDevice.presentCount, 1u);
-    EXPECT_EQ(console, "");
+        GR_D3D_EndScene();
+        GR_D3D_PresentBlit();
+        EXPECT_EQ(Read(g_DisplayDevice.backBuffer), screen) << "the window has the frame";
+        const uint32_t presents = g_DisplayDevice.presentCount;
+        EXPECT_TRUE(GR_D3D_Present());
+        EXPECT_EQ(g_DisplayDevice.presentCount, presents + 1);
+    }
+    EXPECT_EQ(console, "Resizing swap chain...\nResizing swap chain...\n") << "nothing failed";
 }
 
-TEST_F(GlDeviceTest, ATexturedQuadSamplesItsTexels) {
+// A second frame like the first makes no new samplers: the device hands out the ones it made.
+TEST_F(GlDeviceTest, ATexturedQuadSamplesItsTexelsAndTheNextFrameMakesNoNewSampler) {
     const uint32_t texels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF00FFFF};
     const int32_t id =
         GR_Texture_CreateFromData(2, 2, texels, sizeof texels, SURFACE_FORMAT_RGBA8UNORM);
     ASSERT_GE(id, 0);
     GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
     GR_SetTextureInterpolation(false);
-    ASSERT_TRUE(GR_D3D_BeginFrame());
-    GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
-    DrawRectangle<TexturedVertex24>(VERTEX_FORMAT_TEXTURED, texture, 0, 0, 32, 24,
-                                    [](float x, float y, float u, float v) {
-                                        return TexturedVertex24{u, v, 0xFFFFFFFF, x, y, 0};
-                                    });
-    const std::vector<Pixel> screen = ReadScreen();
     const Pixel texelColours[4] = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            Pixel expected = kCleared;
-            if (x < 32 && y < 24) expected = texelColours[(y / 12) * 2 + x / 16];
-            ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+    CGpuSamplerState* firstSamplers[8] = {};
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        GR_D3D_Clear(kClearColour, 1.0f, 0, 7);
+        DrawRectangle<TexturedVertex24>(VERTEX_FORMAT_TEXTURED, texture, 0, 0, 32, 24,
+                                        [](float x, float y, float u, float v) {
+                                            return TexturedVertex24{u, v, 0xFFFFFFFF, x, y, 0};
+                                        });
+        const std::vector<Pixel> screen = ReadScreen();
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                Pixel expected = kCleared;
+                if (x < 32 && y < 24) expected = texelColours[(y / 12) * 2 + x / 16];
+                ASSERT_EQ(screen[size_t(y * kWidth + x)], expected) << x << "," << y;
+            }
+        }
+        GR_D3D_EndFrame(true);
+        if (frame == 0) {
+            ASSERT_NE(g_StateCache.samplers[0], nullptr);
+            // Held, so that a new sampler can never take a freed one's address.
+            for (int32_t stage = 0; stage < 8; ++stage)
+                if ((firstSamplers[stage] = g_StateCache.samplers[stage]))
+                    firstSamplers[stage]->AddRef();
         }
     }
-    GR_D3D_EndFrame(true);
+    for (int32_t stage = 0; stage < 8; ++stage) {
+        EXPECT_EQ(g_StateCache.samplers[stage], firstSamplers[stage]) << "stage " << stage;
+        if (firstSamplers[stage]) firstSamplers[stage]->Release();
+    }
     GR_Texture_Free(id);
     EXPECT_EQ(console, "");
 }

@@ -25,6 +25,13 @@ class Pacing : public GfxTest {
         GfxTest::SetUp();
         Init();
     }
+    // The buffers were free to be remade (the ScreenTexture let go of the old one) and the
+    // ScreenTexture is the new back buffer.
+    void ExpectScreenTextureMadeOnNewBuffers() {
+        EXPECT_EQ(console.text.find("Win32 function failed"), std::string::npos) << console.text;
+        EXPECT_TRUE(GR_ScreenTexture_IsBackBuffer());
+    }
+
     ManualClock& stepping = clock;
     FramePacing& p = g_DisplayDevice.pacing;
 };
@@ -142,9 +149,7 @@ TEST_F(Pacing, APresentThatIsAnInvalidCallRemakesTheSwapChainAndPauses) {
     gpu.events.clear();
     GR_D3D_Present();
     EXPECT_NE(console.text.find("Resizing swap chain...\n"), std::string::npos);
-    EXPECT_NE(std::find(gpu.events.begin(), gpu.events.end(), "CreateTexture2D 640x480"),
-              gpu.events.end())
-        << "the ScreenTexture is made again";
+    ExpectScreenTextureMadeOnNewBuffers();
     EXPECT_GE(stepping.Peek() - start, 1000000);
 }
 
@@ -191,9 +196,7 @@ TEST_F(Pacing, AResizeRemakesTheBuffersWithinTheLayersLimits) {
     gpu.events.clear();
     GR_D3D_ApplyWindowResize();
     EXPECT_EQ(gpu.events.front(), "ResizeBuffers 640x480");
-    EXPECT_NE(std::find(gpu.events.begin(), gpu.events.end(), "CreateTexture2D 640x480"),
-              gpu.events.end())
-        << "the ScreenTexture is made again";
+    ExpectScreenTextureMadeOnNewBuffers();
 
     // An empty or oversized size never reaches the layer as it is.
     g_DisplayChange.width = 20000;

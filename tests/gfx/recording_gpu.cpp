@@ -336,6 +336,8 @@ GpuResult RecSwapChain::ResizeBuffers(uint32_t, uint32_t width, uint32_t height,
         g_RecordingGpu->events.push_back("ResizeBuffers " + std::to_string(width) + "x" +
                                          std::to_string(height));
     if (GpuResult r = Failure("ResizeBuffers")) return r;
+    // As with DXGI, every reference to the back buffer must be gone.
+    if (backBuffer->RefCount() > 1) return GPU_ERROR_INVALID_CALL;
     desc.width = width;
     desc.height = height;
     backBuffer->desc.width = width;

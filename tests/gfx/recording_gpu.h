@@ -20,6 +20,7 @@ class RecObject {
   public:
     void AddRef() { ++m_refs; }
     void Release();
+    int32_t RefCount() const { return m_refs; }
     virtual ~RecObject();
     RecObject();
 

@@ -1,6 +1,6 @@
 // The OpenGL device's answers: feature levels, the adapter and outputs, shader compile logs
 // with the source's own line numbers, input layouts checked against the vertex inputs, and
-// descriptions Direct3D would refuse.
+// descriptions Direct3D would refuse, and samplers handed out again for the same description.
 #include "gpu_test_support.h"
 
 #include <string>
@@ -180,6 +180,36 @@ TEST_F(GpuDevice, DescriptionsDirect3DRefusesAreRefused) {
     blend.renderTarget[0].srcBlend = GpuBlend(12);
     GpuHeld<CGpuBlendState> blendState;
     EXPECT_EQ(device->CreateBlendState(blend, &blendState), GPU_E_INVALIDARG);
+}
+
+TEST_F(GpuDevice, SamplerOfAnEarlierDescriptionIsTheSameObject) {
+    GpuSamplerDesc plain;
+    plain.filter = 0;
+    plain.addressU = GPU_ADDRESS_WRAP;
+    GpuHeld<CGpuSamplerState> first;
+    ASSERT_EQ(device->CreateSamplerState(plain, &first), GPU_OK);
+    CGpuSamplerState* const made = first.get();
+    // Still the same object once the caller has let go of it: the device keeps it.
+    first.reset();
+    GpuHeld<CGpuSamplerState> again;
+    ASSERT_EQ(device->CreateSamplerState(plain, &again), GPU_OK);
+    EXPECT_EQ(again.get(), made);
+
+    // Any field that differs makes another sampler.
+    std::vector<GpuSamplerDesc> others(6, plain);
+    others[0].filter = GPU_FILTER_MAG_LINEAR;
+    others[1].addressV = GPU_ADDRESS_MIRROR;
+    others[2].mipLodBias = 0.5f;
+    others[3].borderColour[3] = 1;
+    others[4].minLod = 1;
+    others[5].maxLod = 2;
+    std::vector<GpuHeld<CGpuSamplerState>> held(others.size());
+    for (size_t i = 0; i < others.size(); ++i) {
+        ASSERT_EQ(device->CreateSamplerState(others[i], &held[i]), GPU_OK);
+        EXPECT_NE(held[i].get(), made) << "description " << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(held[i].get(), held[j].get()) << "descriptions " << j << " and " << i;
+    }
 }
 
 } // namespace

@@ -31,6 +31,18 @@ void FakeWindowBackend::WaitEvent(int64_t timeoutMicros) {
     if (timeoutMicros > 0) g_fakeNow += timeoutMicros;
 }
 
+void FakeWindowBackend::Minimize(uint32_t id) {
+    events.push_back(WindowEvent(id, OsEventKind::Minimized));
+}
+
+void FakeWindowBackend::Maximize(uint32_t id) {
+    events.push_back(WindowEvent(id, OsEventKind::Maximized));
+}
+
+void FakeWindowBackend::Restore(uint32_t id) {
+    events.push_back(WindowEvent(id, OsEventKind::Restored));
+}
+
 uint32_t FakeWindowBackend::CreateWindow(const char* caption, const OsRect& client, bool bordered,
                                          bool resizable, bool visible, bool opengl) {
     const uint32_t id = nextId++;

@@ -52,9 +52,10 @@ class FakeWindowBackend final : public OsWindowBackend {
     void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                        int32_t maxHeight) override;
     void SetVisible(uint32_t id, bool visible) override { windows.at(id).visible = visible; }
-    void Minimize(uint32_t) override {}
-    void Maximize(uint32_t) override {}
-    void Restore(uint32_t) override {}
+    // The state changes come back as events, as a backend reports them.
+    void Minimize(uint32_t id) override;
+    void Maximize(uint32_t id) override;
+    void Restore(uint32_t id) override;
     void Raise(uint32_t) override {}
     void SetFullscreen(uint32_t id, OsFullscreen mode) override {
         windows.at(id).fullscreen = mode;

@@ -15,10 +15,13 @@ int main(int argc, char** argv) {
         std::fprintf(out, "[%s]", argv[i]);
     std::fprintf(out, "\ninherited %d variable %s\n", SharedRunnerBlock_Inherited() ? 1 : 0,
                  std::getenv(kRunnerBlockVariable) ? "set" : "gone");
-    std::fprintf(out, "client %d x %d at %d, %d; outer %d x %d; placement %u %d %d %d %d\n",
+    const SharedWindowPlacement& p = block.placement;
+    std::fprintf(out,
+                 "client %d x %d at %d, %d; outer %d x %d; placement %u %u %u %d %d %d %d %d %d "
+                 "%d %d\n",
                  block.clientWidth, block.clientHeight, block.x, block.y, block.outerWidth,
-                 block.outerHeight, block.placement.length, block.placement.left,
-                 block.placement.top, block.placement.right, block.placement.bottom);
+                 block.outerHeight, p.length, p.flags, p.showCommand, p.minX, p.minY, p.maxX,
+                 p.maxY, p.left, p.top, p.right, p.bottom);
     std::fclose(out);
     ++block.presentedCount;
     return 0;

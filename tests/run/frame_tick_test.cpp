@@ -6,7 +6,10 @@
 #include "runner/core/object_base.h"
 #include "runner/core/object_reuse_list.h"
 #include "runner/core/timing.h"
+#include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
+#include "runner/run/profiler.h"
+#include "runner/run/profiler_state.h"
 #include "tests/core/manual_clock.h"
 
 namespace {
@@ -159,6 +162,38 @@ TEST_F(IdleTick, ARateBeyondTheIntegersLeavesNoTimeToSleep) {
     g_FrameClock.SetFPS(1e10);
     Run_ResetFrameTiming();
     EXPECT_NEAR(Waited(), 0, 50);
+}
+
+// While profiling, the wait is the "RoomSpeedSync" section, and the profiler's own time in the
+// previous frame is not counted as that frame's work.
+TEST_F(IdleTick, WhileProfilingTheWaitIsASectionAndTheProfilersOwnTimeIsNoWork) {
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    Profiler_StartDump(nullptr, 0);
+    Profiler_SetEnabled(true);
+    g_Profiler.overhead = 4000; // what the previous frame's markers cost
+    m_clock.Advance(6666);
+    EXPECT_NEAR(Waited(), 14000, 50);
+    ASSERT_EQ(g_Profiler.nodes.size(), 2u);
+    EXPECT_EQ(g_Profiler.nodes[1].id, Profiler_MakeId(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC));
+    EXPECT_EQ(g_Profiler.nodes[1].calls, 1u);
+    Profiler_Shutdown();
+}
+
+// A block whose starter asked for no vertical sync turns counting vertical blanks into sleeping.
+TEST_F(IdleTick, NoVerticalSyncInTheSharedBlockSleepsInsteadOfCountingBlanks) {
+    SharedRunnerBlock_Get().noVSync = true;
+    for (int32_t method : {TIMING_METHOD_VBLANK, TIMING_METHOD_NONE}) {
+        g_TimingMethod = method;
+        g_VSyncWanted = true;
+        Waited();
+        EXPECT_EQ(g_TimingMethod, method == TIMING_METHOD_VBLANK ? TIMING_METHOD_SLEEP : method);
+        EXPECT_EQ(g_VSyncWanted, method != TIMING_METHOD_VBLANK);
+    }
+    SharedRunnerBlock_Get().noVSync = false;
+    g_TimingMethod = TIMING_METHOD_VBLANK;
+    Waited();
+    EXPECT_EQ(g_TimingMethod, TIMING_METHOD_VBLANK);
+    EXPECT_TRUE(g_VSyncWanted);
 }
 
 TEST_F(IdleTick, DoesNotWaitWhenTimingIsOff) {

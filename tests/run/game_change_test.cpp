@@ -125,8 +125,8 @@ TEST_F(GameChange, TheStartedGameTakesTheBlockOver) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "[-game][my game.win][-x]\n"
                           "inherited 1 variable gone\n"
-                          "client 1234 x 567 at 10, 20; outer 1234 x 567; placement 44 10 20 1244 "
-                          "587\n");
+                          "client 1234 x 567 at 10, 20; outer 1234 x 567; placement 44 0 1 -1 -1 "
+                          "-1 -1 10 20 1244 587\n");
     EXPECT_EQ(console.text, "");
 }
 

@@ -9,6 +9,7 @@
 #include "runner/input/io_state.h"
 #include "runner/lib/os_pause_event.h"
 #include "runner/lib/shared_runner_block.h"
+#include "runner/run/game_change.h"
 #include "runner/run/game_options.h"
 #include "runner/run/main_window.h"
 #include "runner/run/runner_settings.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -132,6 +135,50 @@ TEST_F(MainWindow, AGameStartedByGameChangeOpensWhereTheOldWindowWas) {
     EXPECT_EQ(x, 300);
     EXPECT_EQ(y, 200);
     EXPECT_EQ(OsWindow_GetStyle(window), uint32_t(WS_CAPTION | WS_SYSMENU));
+    SharedRunnerBlock_Init();
+}
+
+// The launch is only recorded: this process goes on.
+int32_t SpawnNothing(const std::string&, const std::vector<std::string>&, const std::string&, int) {
+    return 4242;
+}
+bool EndedAtOnce(int32_t) {
+    return true;
+}
+void Stay() {}
+void StayAfterExit(int32_t) {}
+
+TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
+    Create();
+    const OsRect restored = OsWindow_GetRect(window);
+    OsWindow_Maximize(window);
+    Pump();
+    ASSERT_TRUE(OsWindow_IsMaximized(window));
+    const ShellHooks hooks = {SpawnNothing, EndedAtOnce, Stay, StayAfterExit};
+    Shell_SetHooks(&hooks);
+    Shell_Execute("next-game", "", "/");
+    Shell_SetHooks(nullptr);
+    const SharedWindowPlacement& p = SharedRunnerBlock_Get().placement;
+    EXPECT_EQ(p.length, 44u);
+    EXPECT_EQ(p.flags, 0u);
+    EXPECT_EQ(p.showCommand, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(std::vector<int32_t>({p.minX, p.minY, p.maxX, p.maxY}),
+              std::vector<int32_t>({-1, -1, -1, -1}));
+    EXPECT_EQ(std::vector<int32_t>({p.left, p.top, p.right, p.bottom}),
+              std::vector<int32_t>({restored.left, restored.top, restored.right, restored.bottom}));
+
+    // The new game's window takes the rectangle and is maximised.
+    const int handle = dup(SharedRunnerBlock_Handle());
+    char text[32];
+    std::snprintf(text, sizeof text, "%X", handle);
+    setenv(kRunnerBlockVariable, text, 1);
+    SharedRunnerBlock_Init();
+    ASSERT_TRUE(SharedRunnerBlock_Inherited());
+    Create();
+    const OsRect placed = OsWindow_GetRect(window);
+    EXPECT_EQ(std::vector<int32_t>({placed.left, placed.top, placed.right, placed.bottom}),
+              std::vector<int32_t>({restored.left, restored.top, restored.right, restored.bottom}));
+    EXPECT_TRUE(OsWindow_IsMaximized(window));
     SharedRunnerBlock_Init();
 }
 

@@ -12,6 +12,9 @@
 #include "runner/core/variable_builtin.h"
 #include "runner/data/json_convert.h"
 #include "runner/run/current_event.h"
+#include "runner/run/frame_tick.h"
+#include "runner/run/frame_timer.h"
+#include "runner/run/main_window.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
 #include "runner/run/run_state.h"
@@ -20,7 +23,9 @@
 #include "runner/run/wallpaper_link.h"
 #include "runner/run/wallpaper_occlusion.h"
 #include "tests/core/capture_console.h"
+#include "tests/core/manual_clock.h"
 #include "tests/platform/window_fake_backend.h"
+#include "tests/run/frame_fixture.h"
 #include "tests/run/wallpaper_game.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
@@ -225,7 +230,7 @@ TEST_F(Wallpaper, ConnectedResendsEverythingAndSubscriptionsSwitchTheDesktopMous
     Received();
     Received();
     Call("wallpaper_set_subscriptions", R"(["desktop_mouse", "cpu"])");
-    EXPECT_TRUE(Wallpaper_DesktopMouse());
+    EXPECT_TRUE(Run_TimerDriven());
     const std::string subscriptions = Received();
     EXPECT_TRUE(SameJson(subscriptions,
                          R"({"type": "subscriptions", "value": {"subscriber": "win_runner",
@@ -233,7 +238,7 @@ TEST_F(Wallpaper, ConnectedResendsEverythingAndSubscriptionsSwitchTheDesktopMous
         << subscriptions;
     EXPECT_EQ(Variable("wallpaper_subscription_data"), "{}");
     Call("wallpaper_set_subscriptions", R"(["cpu"])");
-    EXPECT_FALSE(Wallpaper_DesktopMouse());
+    EXPECT_FALSE(Run_TimerDriven());
     Received();
 
     Write(Frame(R"({"type": "subscription_data", "value": {"cpu": 0.5}})"));
@@ -415,6 +420,135 @@ TEST_F(WallpaperOcclusion, CoveredFramesStopWithinSixtyTicksAndResumeWithinTen) 
     Wallpaper_ResetOcclusion();
     EXPECT_EQ(TicksUntil(nullptr, true), -1);
     Wallpaper_ResetOcclusion();
+}
+
+// A running wallpaper game's real frame tick on a manual runner clock, its window on the window
+// layer's fake backend; object 1's Step event logs each frame.
+class WallpaperFrames : public FrameFixture {
+  protected:
+    // The fake layer's fixture, set up and torn down with this one.
+    struct FakeLayer : WindowLayerTest {
+        void TestBody() override {}
+    } layer;
+    ManualClock clock{1000000, 1};
+    ScopedClock scope{&clock};
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        layer.SetUp();
+        g_RunnerSettings.wallpaper = true;
+        g_MainWindow = layer.MakeWindow();
+        layer.Drain();
+        Wallpaper_ResetOcclusion();
+        g_FrameClock.SetFPS(50.0);
+        g_TimingMethod = TIMING_METHOD_NONE;
+        Run_ResetFrameTiming();
+        Run_GameRunning = true;
+        Make(1);
+    }
+    void TearDown() override {
+        Run_GameRunning = false;
+        Wallpaper_Reset();
+        Wallpaper_ResetOcclusion();
+        g_TimingMethod = TIMING_METHOD_VBLANK;
+        g_FrameClock.SetFPS(0);
+        OsWindow_Destroy(g_MainWindow);
+        g_MainWindow = nullptr;
+        layer.TearDown();
+        g_RunnerSettings = RunnerSettings();
+        FrameFixture::TearDown();
+    }
+
+    // Ticks until a tick runs a frame (or, with `runs` false, runs none); the ticks taken, -1
+    // past 100. A tick that runs no frame returns 60 and leaves no Step behind.
+    int32_t TicksUntil(bool runs) {
+        for (int32_t n = 1; n <= 100; ++n) {
+            const uint64_t frames = g_FrameCounter;
+            g_FrameLog.clear();
+            const int32_t rate = Run_FrameTick();
+            const bool ran = g_FrameCounter == frames + 1;
+            EXPECT_EQ(g_FrameLog.size(), ran ? 1u : 0u);
+            if (!ran) {
+                EXPECT_EQ(rate, 60);
+            }
+            if (ran == runs) return n;
+        }
+        return -1;
+    }
+    static void Subscribe(const char* names) {
+        RValue arg{};
+        ASSERT_TRUE(Json_Parse(&arg, names));
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find("wallpaper_set_subscriptions", &index));
+        RValue* pointers[1] = {&arg};
+        RValue result{};
+        Builtin_Call(nullptr, nullptr, &result, 1, index, pointers);
+        RValue_Free(&arg);
+        RValue_Free(&result);
+    }
+};
+
+TEST_F(WallpaperFrames, CoveredTicksRunNoFrameUntilTheDesktopShowsTheWallpaperAgain) {
+    EXPECT_EQ(TicksUntil(true), 1);
+    EXPECT_EQ(TicksUntil(false), -1);
+    layer.backend.desktopCovered = true;
+    const int32_t covered = TicksUntil(false);
+    EXPECT_GE(covered, 1);
+    EXPECT_LE(covered, 60);
+    // Every tick stays without a frame while covered.
+    for (int32_t n = 0; n < 25; ++n)
+        EXPECT_EQ(TicksUntil(false), 1);
+    layer.backend.desktopCovered = false;
+    const int32_t shown = TicksUntil(true);
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, 10);
+}
+
+TEST_F(WallpaperFrames, TheDesktopMouseHandsThePacingToTheFrameTimer) {
+    console.text.clear();
+    Subscribe(R"(["cpu", "desktop_mouse"])");
+    ASSERT_TRUE(Run_TimerDriven());
+    EXPECT_FALSE(g_FrameSleepEnabled);
+    EXPECT_EQ(console.text, "#######!!!!!####### Hooking Mouse Input\n");
+    console.text.clear();
+    // 50 frames per second: the frame comes when the timer is due, 20 ms after it was armed;
+    // until then the loop waits for messages at most as long as the timer has left.
+    const uint64_t frames = g_FrameCounter;
+    layer.backend.waits.clear();
+    clock.Advance(19000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames);
+    ASSERT_EQ(layer.backend.waits.size(), 1u);
+    EXPECT_NEAR(layer.backend.waits[0], 1000, 10);
+    clock.Advance(1000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 1);
+    EXPECT_EQ(g_FrameLog, std::vector<std::string>{"3.0 i100000"});
+    // Armed again a whole period ahead; a wait never lasts more than 33 ms.
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 1);
+    EXPECT_NEAR(layer.backend.waits.back(), 20000, 10);
+    g_FrameClock.SetFPS(10.0);
+    clock.Advance(20000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 2);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(layer.backend.waits.back(), 33000);
+    clock.Advance(99000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 2);
+    clock.Advance(1000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 3);
+
+    // Subscribing without it gives the frames back to the loop and its sleep.
+    Subscribe(R"(["cpu"])");
+    EXPECT_FALSE(Run_TimerDriven());
+    EXPECT_TRUE(g_FrameSleepEnabled);
+    clock.Advance(1000000);
+    Run_WaitForFrameTimer();
+    EXPECT_EQ(g_FrameCounter, frames + 3);
+    EXPECT_EQ(console.text.find("Hooking"), std::string::npos);
 }
 
 } // namespace
