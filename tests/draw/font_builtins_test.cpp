@@ -5,6 +5,7 @@
 #include "runner/draw/font.h"
 #include "runner/draw/font_table.h"
 #include "runner/gfx/texture_load_manager.h"
+#include "runner/lib/variable_target.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/lib/lib_test_util.h"
 
@@ -44,7 +45,7 @@ class FontBuiltinsTest : public LibTest {
     // A member of a struct value, shown.
     std::string Member(const RValue* value, const char* name) {
         if (value->Kind() != VALUE_OBJECT) return "no struct";
-        const RValue* member = value->pObj->FindVarByName(name);
+        const RValue* member = MemberValue(value, name);
         return member && member->Kind() != VALUE_UNSET ? Show(member) : "absent";
     }
     // The error the last calls raised, thrown or shown; both start afresh.
@@ -54,8 +55,10 @@ class FontBuiltinsTest : public LibTest {
         thrownError.clear();
         return text;
     }
+    // Looked up as `variable_struct_get` does: names such as `x` have their built-in's id.
     const RValue* MemberValue(const RValue* value, const char* name) {
-        return value->pObj->FindVarByName(name);
+        const int32_t id = VariableName_Find(name);
+        return id < 0 ? nullptr : value->pObj->FindOwnVar(id);
     }
 };
 

@@ -4,10 +4,10 @@
 
 #include "runner/core/gc_thread.h"
 #include "runner/core/object_base.h"
-#include "runner/core/variable_names.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_cull.h"
 #include "runner/lib/init_functions.h"
+#include "runner/lib/variable_target.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"
@@ -95,7 +95,8 @@ class SpriteRuntimeTest : public GlBuiltinTest {
 // A member of a struct value; null when missing.
 inline const RValue* Member(const RValue* s, const char* name) {
     if (s->Kind() != VALUE_OBJECT || !s->pObj) return nullptr;
-    const int32_t id = Variable_FindSlot(name);
+    // Looked up as `variable_struct_get` does: names such as `x` have their built-in's id.
+    const int32_t id = VariableName_Find(name);
     return id < 0 ? nullptr : s->pObj->FindOwnVar(id);
 }
 

@@ -6,6 +6,7 @@
 #include "runner/core/rvalue_array.h"
 #include "runner/draw/sprite.h"
 #include "runner/lib/room_info_builtins.h"
+#include "runner/lib/variable_target.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 
@@ -26,8 +27,10 @@ class RoomInfoTest : public LayerGameTest {
 
     static const RValue* Member(const RValue* value, const char* name) {
         if (!value || value->Kind() != VALUE_OBJECT || !value->pObj) return nullptr;
-        // A name the struct never received reads as unset.
-        const RValue* member = value->pObj->FindVarByName(name);
+        // Looked up as `variable_struct_get` does; a name the struct never received reads as
+        // unset.
+        const int32_t id = VariableName_Find(name);
+        const RValue* member = id < 0 ? nullptr : value->pObj->FindOwnVar(id);
         return member && member->Kind() != VALUE_UNSET ? member : nullptr;
     }
     static const RValue* Item(const RValue* array, int32_t i) {
