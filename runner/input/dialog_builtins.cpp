@@ -1,6 +1,5 @@
 // The dialog built-ins: message boxes, questions, text and number prompts, logins and file
 // pickers, blocking or asynchronous, show_error and show_info.
-#include "platform/dialog/dialog_prompt.h"
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/code/error.h"
@@ -9,12 +8,11 @@
 #include "runner/core/memory_manager.h"
 #include "runner/core/rvalue_to_string.h"
 #include "runner/data/file_access_list.h"
-#include "runner/data/file_dialog.h"
+#include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/builtin_args.h"
-#include "runner/run/runner_settings.h"
 #include "runner/run/show_message.h"
 
 #include <string>
@@ -79,24 +77,20 @@ void get_login_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     explicit_bzero(password.data(), password.size());
 }
 
-// A file picker: the chosen path may then be opened by the file built-ins.
+// A file picker: the chosen path may then be opened, or written, by the file built-ins.
 void PickFile(RValue* result, RValue* args, bool extended, bool save) {
     const std::string filter = Arg_GetString(args, 0);
-    std::string path = Arg_GetString(args, 1);
-    std::string title = save ? "Save" : "Open";
+    const std::string name = Arg_GetString(args, 1);
+    std::string folder, title;
     if (extended) {
-        const std::string folder = Arg_GetString(args, 2);
+        folder = Arg_GetString(args, 2);
         title = Arg_GetString(args, 3);
-        if (!folder.empty() && path.find('/') != 0) path = folder + "/" + path;
     }
-    if (path.size() > 260) path.resize(260);
-    const std::string prompt = filter.empty() ? title : title + " (" + filter + ")";
-    const bool chosen = !g_RunnerSettings.headless &&
-                        OsDialog_Prompt(title.c_str(), prompt.c_str(), path, false) &&
-                        !path.empty();
-    if (chosen && save) path = Dialog_AddDefaultExtension(path, filter.c_str());
-    if (chosen) FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, path.c_str(), false);
-    RValue_SetString(result, chosen ? path.c_str() : "");
+    const auto chosen =
+        save ? Dialog_GetSaveFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str())
+             : Dialog_GetOpenFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str());
+    if (chosen) FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, chosen->c_str(), false);
+    RValue_SetString(result, chosen ? chosen->c_str() : "");
     IO_Clear();
 }
 

@@ -2,11 +2,17 @@
 // keep their order and their file.
 #include "tests/input/input_fixture.h"
 
+#include "platform/dialog/dialog_prompt.h"
 #include "runner/core/high_score.h"
 #include "runner/core/memory_manager.h"
+#include "runner/data/file_access_list.h"
 #include "runner/data/load_save.h"
+#include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
 #include "runner/run/runner_settings.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -64,6 +70,98 @@ TEST_F(Dialogs, LoginAnswersSplitAtTheUserName) {
         EXPECT_EQ(delivered[0].second["username"].text, c.user) << c.text;
         EXPECT_EQ(delivered[0].second["password"].text, c.password) << c.text;
     }
+}
+
+// The file dialogs with a scripted prompt and yes/no box: the typed lines in turn, then cancel.
+struct ScriptedFileDialog {
+    static inline std::vector<std::string> lines;
+    static inline std::vector<std::string> prompts;
+    static inline std::vector<int32_t> answers;
+    static inline std::vector<std::string> questions;
+    static bool Prompt(const char*, const char* prompt, std::string& line) {
+        prompts.push_back(prompt);
+        if (lines.empty()) return false;
+        line = lines.front();
+        lines.erase(lines.begin());
+        return true;
+    }
+    static int32_t Question(const char*, const char* text) {
+        questions.push_back(text);
+        const int32_t answer = answers.empty() ? IDNO : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+class FileDialogs : public InputTest {
+  protected:
+    std::string folder;
+    void SetUp() override {
+        InputTest::SetUp();
+        g_RunnerSettings.headless = false;
+        folder = SaveFolder() + "picked";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/there.txt") << "x";
+        ScriptedFileDialog::prompts.clear();
+        ScriptedFileDialog::questions.clear();
+        Dialog_SetBoxes(ScriptedFileDialog::Prompt, ScriptedFileDialog::Question);
+    }
+    void TearDown() override {
+        Dialog_SetBoxes(nullptr, nullptr);
+        std::filesystem::remove_all(folder);
+        InputTest::TearDown();
+    }
+};
+
+TEST_F(FileDialogs, TheOpenDialogAnswersOnlyWithAFileThatExists) {
+    const std::string missing = folder + "/missing.txt", there = folder + "/there.txt";
+    ScriptedFileDialog::lines = {missing, folder, there};
+    EXPECT_EQ(Text(CallArgs("get_open_filename", {"Text|*.txt", ""})), there);
+    ASSERT_EQ(ScriptedFileDialog::prompts.size(), 3u);
+    EXPECT_EQ(ScriptedFileDialog::prompts[0], "Open (Text|*.txt)");
+    EXPECT_EQ(ScriptedFileDialog::prompts[1], "Open (Text|*.txt) - File not found: " + missing);
+    EXPECT_TRUE(FileAccessList_Match(ReadAccessList, there.c_str()));
+    EXPECT_FALSE(FileAccessList_Match(ReadAccessList, missing.c_str()));
+
+    // Cancelled after a refused name: the empty text, and nothing granted.
+    ScriptedFileDialog::lines = {folder + "/other.txt"};
+    EXPECT_EQ(Text(CallArgs("get_open_filename_ext", {"", "", "", "Pick"})), "");
+    EXPECT_FALSE(FileAccessList_Match(ReadAccessList, (folder + "/other.txt").c_str()));
+}
+
+TEST_F(FileDialogs, TheSaveDialogNeedsItsFolderAndAsksBeforeReplacing) {
+    const std::string there = folder + "/there.txt";
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<int32_t> answers;
+        std::string result;
+        size_t questions;
+    } cases[] = {
+        {"a new file gets the filter's extension", {folder + "/new"}, {}, folder + "/new.txt", 0},
+        {"a missing folder is refused", {folder + "/no/such.txt", folder + "/b.txt"}, {},
+         folder + "/b.txt", 0},
+        {"replacing answered yes", {there}, {IDYES}, there, 1},
+        {"replacing answered no, then cancelled", {there}, {IDNO}, "", 1},
+    };
+    for (const auto& c : cases) {
+        ScriptedFileDialog::lines = c.lines;
+        ScriptedFileDialog::answers = c.answers;
+        ScriptedFileDialog::questions.clear();
+        EXPECT_EQ(Text(CallArgs("get_save_filename", {"Text|*.txt", ""})), c.result) << c.what;
+        ASSERT_EQ(ScriptedFileDialog::questions.size(), c.questions) << c.what;
+        if (c.questions)
+            EXPECT_EQ(ScriptedFileDialog::questions[0],
+                      there + " already exists.\nDo you want to replace it?");
+        if (!c.result.empty())
+            EXPECT_TRUE(FileAccessList_Match(WriteAccessList, c.result.c_str())) << c.what;
+    }
+    // The _ext form starts in its folder with its title.
+    ScriptedFileDialog::prompts.clear();
+    ScriptedFileDialog::lines = {};
+    CallArgs("get_save_filename_ext", {"", "name", folder.c_str(), "Keep"});
+    ASSERT_EQ(ScriptedFileDialog::prompts.size(), 1u);
+    EXPECT_EQ(ScriptedFileDialog::prompts[0], "Keep");
 }
 
 TEST(InputQuery, LeadingNumbers) {
