@@ -1,11 +1,10 @@
-// The runner's audio hooks: the memory manager, C file functions, Mutex and CThread.
+// The runner's audio hooks: the memory manager, the C file functions, Mutex and CThread.
 #include "runner/audio/audio_host_hooks.h"
 
 #include "runner/core/memory_manager.h"
 #include "runner/core/mutex.h"
 #include "runner/core/thread.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -23,27 +22,6 @@ void* HostAllocAligned(size_t alignment, size_t size) {
 
 void HostFree(void* p) {
     MemoryManager::Free(p);
-}
-
-int FileOpen(const char* path, void* user, int (*onOpened)(void*, void*), int (*onFailed)(void*)) {
-    FILE* f = std::fopen(path, "rb");
-    return f ? onOpened(f, user) : onFailed(user);
-}
-
-void FileClose(void* handle) {
-    std::fclose(static_cast<FILE*>(handle));
-}
-
-size_t FileRead(void* dest, size_t size, size_t count, void* handle) {
-    return std::fread(dest, size, count, static_cast<FILE*>(handle));
-}
-
-int FileSeek(void* handle, int64_t offset, int origin) {
-    return fseeko(static_cast<FILE*>(handle), offset, origin);
-}
-
-int64_t FileTell(void* handle) {
-    return ftello(static_cast<FILE*>(handle));
 }
 
 void* HostMutexCreate() {
@@ -112,7 +90,8 @@ const VVAL_AllocatorHooks& Audio_HostAllocatorHooks() {
 }
 
 void Audio_GetFileHooks(VVAL_FileHooks* hooks) {
-    *hooks = {FileOpen, FileClose, FileRead, FileSeek, FileTell};
+    // Paths are UTF-8 already, so the runner opens files as the layer itself would.
+    *hooks = VVAL_DefaultFiles();
 }
 
 const VVAL_MutexHooks& Audio_HostMutexHooks() {

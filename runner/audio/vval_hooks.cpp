@@ -152,6 +152,10 @@ const VVAL_AllocatorHooks& VVAL_Allocator() {
     return g_allocator;
 }
 
+const VVAL_FileHooks& VVAL_DefaultFiles() {
+    return kDefaultFiles;
+}
+
 const VVAL_FileHooks& VVAL_Files() {
     return g_files;
 }

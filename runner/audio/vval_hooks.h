@@ -46,6 +46,8 @@ int VVAL_SetThreadHooks(const VVAL_ThreadHooks* hooks);
 
 const VVAL_AllocatorHooks& VVAL_Allocator();
 const VVAL_FileHooks& VVAL_Files();
+// The C file functions the layer uses when no file hooks are installed.
+const VVAL_FileHooks& VVAL_DefaultFiles();
 
 void* VVAL_Alloc(size_t size);
 void VVAL_Free(void* p);
