@@ -104,6 +104,17 @@ class MainWindow : public WindowLayerTest {
         return quit;
     }
 
+    // Starts as the game that `game_change` started does: the block is handed down by its
+    // handle in the environment.
+    static bool InheritBlock() {
+        const int handle = dup(SharedRunnerBlock_Handle());
+        char text[32];
+        std::snprintf(text, sizeof text, "%X", handle);
+        setenv(kRunnerBlockVariable, text, 1);
+        SharedRunnerBlock_Init();
+        return SharedRunnerBlock_Inherited();
+    }
+
   private:
     std::optional<ConsoleSwap> m_swapRunner;
     std::optional<ConsoleSwap> m_swapStartup;
@@ -118,12 +129,7 @@ TEST_F(MainWindow, AGameStartedByGameChangeOpensWhereTheOldWindowWas) {
     old.y = 200;
     old.createStyle = WS_CAPTION | WS_SYSMENU;
     old.style = WS_CAPTION | WS_SYSMENU;
-    const int handle = dup(SharedRunnerBlock_Handle());
-    char text[32];
-    std::snprintf(text, sizeof text, "%X", handle);
-    setenv(kRunnerBlockVariable, text, 1);
-    SharedRunnerBlock_Init();
-    ASSERT_TRUE(SharedRunnerBlock_Inherited());
+    ASSERT_TRUE(InheritBlock());
     EXPECT_EQ(std::getenv(kRunnerBlockVariable), nullptr);
 
     Create();
@@ -168,12 +174,7 @@ TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
               std::vector<int32_t>({restored.left, restored.top, restored.right, restored.bottom}));
 
     // The new game's window takes the rectangle and is maximised.
-    const int handle = dup(SharedRunnerBlock_Handle());
-    char text[32];
-    std::snprintf(text, sizeof text, "%X", handle);
-    setenv(kRunnerBlockVariable, text, 1);
-    SharedRunnerBlock_Init();
-    ASSERT_TRUE(SharedRunnerBlock_Inherited());
+    ASSERT_TRUE(InheritBlock());
     Create();
     const OsRect placed = OsWindow_GetRect(window);
     EXPECT_EQ(std::vector<int32_t>({placed.left, placed.top, placed.right, placed.bottom}),
