@@ -39,10 +39,6 @@ int32_t Distance(VMContext* ctx, const void* p) {
     return int32_t(ctx->StackTop() - static_cast<const uint8_t*>(p));
 }
 
-void Branched() {
-    if (++g_VMBranchCount % kPumpEvery == 0) Runner_PumpMessages();
-}
-
 void BranchTo(uint32_t word, VMContext* ctx) {
     VM_Jump(ctx, ctx->currentInstruction + VM_BranchOffset(word) * 4);
 }
@@ -380,22 +376,26 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
     return above + size_t(argc) * 16;
 }
 
+void VM_Branched() {
+    if (++g_VMBranchCount % kPumpEvery == 0) Runner_PumpMessages();
+}
+
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
-    Branched();
+    VM_Branched();
     BranchTo(word, ctx);
     return sp;
 }
 
 uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (!VM_Need(ctx, sp, 4)) return sp;
-    Branched();
+    VM_Branched();
     if (VM_Read<int32_t>(sp) != 0) BranchTo(word, ctx);
     return sp + 4;
 }
 
 uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (!VM_Need(ctx, sp, 4)) return sp;
-    Branched();
+    VM_Branched();
     if (VM_Read<int32_t>(sp) == 0) BranchTo(word, ctx);
     return sp + 4;
 }

@@ -62,6 +62,9 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
+// Counts a branch; every 4,096th pumps the window messages.
+void VM_Branched();
+
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
                        VVObjectBase* locals, VVObjectBase* self);
