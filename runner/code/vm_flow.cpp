@@ -21,7 +21,6 @@
 #include "runner/core/script_ref.h"
 #include "runner/code/script_ref_call.h"
 #include "runner/lib/method.h"
-#include "runner/run/message_pump.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 
@@ -33,7 +32,6 @@ namespace {
 constexpr int32_t kScriptBase = 100000;
 constexpr int32_t kExtensionBase = 500000;
 constexpr int32_t kScriptFromArgument = 499999;
-constexpr uint32_t kPumpEvery = 4096;
 
 int32_t Distance(VMContext* ctx, const void* p) {
     return int32_t(ctx->StackTop() - static_cast<const uint8_t*>(p));
@@ -374,10 +372,6 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
     g_CurrentArgumentCount = ctx->argc;
     g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
     return above + size_t(argc) * 16;
-}
-
-void VM_Branched() {
-    if (++g_VMBranchCount % kPumpEvery == 0) Runner_PumpMessages();
 }
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {

@@ -11,6 +11,7 @@
 
 #include "runner/code/vm_context.h"
 #include "runner/core/rvalue.h"
+#include "runner/run/message_pump.h"
 
 class CScript;
 class VMBuffer;
@@ -63,7 +64,9 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
 }
 
 // Counts a branch; every 4,096th pumps the window messages.
-void VM_Branched();
+inline void VM_Branched() {
+    if (++g_VMBranchCount % 4096 == 0) Runner_PumpMessages();
+}
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,

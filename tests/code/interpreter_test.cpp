@@ -412,19 +412,20 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
     constexpr const char* kBool = "push.b 1\nconv.b.v";
     constexpr const char* kString = "push.s \"x\"\nconv.s.v";
     constexpr const char* kNaN = "push.d 0\npush.d 0\ndiv.d.d\nconv.d.v";
-    // Counts i from 1 while i <= 10 (the comparison), adding i % 3 to s (the accumulation) and 1
-    // to i (the increment and its branch back); s starts as x.
+    // Counts i from 1 while i <= 100 (the comparison), adding i % 3 to s (the accumulation) and 1
+    // to i (the increment and its branch back); s starts as x. The fast loop chains these runs.
     const auto loop = [](const char* x) {
         return std::string(".code main locals=2\n") + x +
                "\npop.v.v local.#0\npush.d 1\nconv.d.v\npop.v.v local.#1\ntop:\npushl.v local.#1\n"
-               "push.d 10\nset.d.v le\nbf done\npushl.v local.#0\npushl.v local.#1\npushi.e 3\n"
+               "push.d 100\nset.d.v le\nbf done\npushl.v local.#0\npushl.v local.#1\npushi.e 3\n"
                "mod.i.v\nadd.v.v\npop.v.v local.#0\npushl.v local.#1\npushi.e 1\nadd.i.v\n"
                "pop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
     };
-    // f(argument0 - 1) called with x, or with no argument.
+    // f(argument0 - 1), or g(argument0), called with x or with no argument.
     const auto argument = [](const char* call) {
         return std::string(".code main\n") + call +
-               "\nret.v\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v";
+               "\nret.v\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
+               ".code g args=1\n.script g\npush.v arg.argument0\nret.v";
     };
     // 1 when local #0 (x) compares with 2 by the kind, else 0.
     const auto compare = [&](const char* x, const char* kind, const char* branch) {
@@ -457,9 +458,18 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
          "DoMod :: Divide by zero"},
         {local(kString, "pushl.v local.#0\npushl.v local.#0\nadd.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "xx"},
         // accumulation, comparison and branch, increment and branch back
-        {loop("push.d 0\nconv.d.v"), "10"},
-        {loop(kBool), "11"},
+        {loop("push.d 0\nconv.d.v"), "100"},
+        {loop(kBool), "101"},
         {loop(kString), "DoAdd :: Execution Error"},
+        // a source or an operation of two values returned
+        {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
+        {local(kString, "pushl.v local.#0\nret.v"), "x"},
+        {argument("push.d 5\nconv.d.v\ncall.i g 1"), "5"},
+        {argument("call.i g 0"), "undefined"},
+        {local(kNumber, "pushl.v local.#0\npushl.v local.#0\nmul.v.v\nret.v"), "56.25"},
+        {local(kNumber, "pushl.v local.#0\npush.d 0\nconv.d.v\nmod.v.v\nret.v"), "DoMod :: Divide by zero"},
+        {local(kString, "pushl.v local.#0\npushl.v local.#0\nadd.v.v\nret.v"), "xx"},
+        {argument("push.d 5\nconv.d.v\ncall.i g 1\npush.d 2\nconv.d.v\nsub.v.v"), "3"},
         // comparison and branch, by kind and branch form
         {compare(kNumber, "gt", "bt"), "1"},
         {compare(kNumber, "lt", "bf"), "0"},
