@@ -4,6 +4,7 @@
 #include "runner/code/script_convert.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
+#include "runner/code/vm_numeric.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
@@ -45,26 +46,6 @@ struct Operand {
     int64_t l;
     CountedString* s;
 };
-
-// fmod for the values an integer loop produces, exactly: integral operands below 2^53 take the
-// integer remainder, which has the dividend's sign as fmod's does.
-inline double Remainder(double a, double b) {
-    // Counters and indices: 32-bit division is the cheapest exact one.
-    constexpr double kInt32 = 2147483647.0;
-    if (std::fabs(a) <= kInt32 && std::fabs(b) <= kInt32) {
-        const int32_t ia = int32_t(a), ib = int32_t(b);
-        if (ia == a && ib == b && ib != 0) {
-            const int32_t r = ia % ib;
-            return r == 0 ? std::copysign(0.0, a) : double(r);
-        }
-    }
-    constexpr double kExact = 9007199254740992.0;
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact && a == std::trunc(a) && b == std::trunc(b) && b != 0) {
-        const double r = double(int64_t(a) % int64_t(b));
-        return r == 0 ? std::copysign(0.0, a) : r;
-    }
-    return std::fmod(a, b);
-}
 
 // A failure already raised: the handler returns at once.
 struct Stop {};
@@ -209,7 +190,7 @@ Result Numeric(Op op, Operand l, Operand r, uint32_t word, VMContext* ctx, uint8
         if (!ints) {
             const double b = AsDouble(r);
             if (std::fabs(b) < 1e-10) DivideByZero(op, ctx, sp);
-            return Real(Remainder(AsDouble(l), b));
+            return Real(VM_Remainder(AsDouble(l), b));
         }
         if (AsInt64(r) == 0) DivideByZero(op, ctx, sp);
         if (wide) return Int64(AsInt64(r) == -1 ? 0 : AsInt64(l) % AsInt64(r));
@@ -514,7 +495,7 @@ inline __attribute__((always_inline)) bool QuickBinary(uint32_t word, uint8_t** 
     else if constexpr (op == DIV) v = a / b;
     else {
         if (std::fabs(b) < 1e-10) return false;
-        v = Remainder(a, b);
+        v = VM_Remainder(a, b);
     }
     uint8_t* end = *sp + rs + ls;
     if (tr == VM_VARIABLE || tl == VM_VARIABLE) {
@@ -617,7 +598,7 @@ uint8_t* TypedBinary(uint32_t w, uint8_t* sp, const uint8_t* operand, VMContext*
     else if constexpr (op == SUB) v = a - b;
     else if constexpr (op == MUL) v = a * b;
     else if constexpr (op == DIV) v = a / b;
-    else v = Remainder(a, b);
+    else v = VM_Remainder(a, b);
     uint8_t* end = sp + rs + ls;
     if constexpr (tr == VM_VARIABLE || tl == VM_VARIABLE) {
         VM_SetReal(end - 16, v);

@@ -3,6 +3,7 @@
 #include "runner/code/vm_buffer.h"
 
 #include "runner/code/vm_debug.h"
+#include "runner/code/vm_fused.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/memory_manager.h"
 #include "runner/core/open_hash_map.h"
@@ -170,8 +171,12 @@ void VMBuffer::Build() {
 void VMBuffer::FenceUnreached() {
     for (uint32_t at = 0, n = 0; at + 4 <= uint32_t(length); ++n) {
         const uint32_t word = ReadWord(code + at);
-        const bool reached = m_checked->shapes.Reached(at / 4);
-        handlers[n] = reached ? Specialised(word, code + at + 4) : VM_Unreached;
+        VMOpHandler handler = VM_Unreached;
+        if (m_checked->shapes.Reached(at / 4)) {
+            handler = VM_FusedHandler(code, at, uint32_t(length), m_checked->shapes);
+            if (!handler) handler = Specialised(word, code + at + 4);
+        }
+        handlers[n] = handler;
         at += InstructionSize(word);
     }
 }

@@ -7,6 +7,7 @@
 #include "runner/code/vm_debug.h"
 #include "runner/code/vm_exception.h"
 #include "runner/code/vm_internal.h"
+#include "runner/code/vm_numeric.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue_compare.h"
 #include "runner/core/rvalue_convert.h"
@@ -58,18 +59,6 @@ Side Classify(uint32_t type, uint8_t* p) {
     case VALUE_OBJECT: s.cls = IDENTITY; s.id = uint64_t(v->v64); return s;
     case VALUE_UNDEFINED: s.cls = UNDEF; return s;
     default: s.cls = BAD; return s;
-    }
-}
-
-inline bool FromDifference(uint32_t kind, double d) {
-    const double e = g_MathEpsilon;
-    switch (kind) {
-    case 1: return d < -e;
-    case 2: return d <= e;
-    case 3: return d >= -e && d <= e;
-    case 4: return d < -e || d > e;
-    case 5: return d >= -e;
-    default: return d > e;
     }
 }
 
@@ -132,7 +121,7 @@ bool Typed(uint32_t kind, const Side& l, const Side& r) {
                 }
             }
         }
-        return FromDifference(kind, d);
+        return VM_CompareDifference(kind, d);
     }
     if (l.cls == STRING && r.cls == STRING)
         return FromOrder(kind, std::strcmp(Text(l.s), Text(r.s)));
@@ -143,7 +132,7 @@ bool Typed(uint32_t kind, const Side& l, const Side& r) {
                                         : StringAsNumber(r, l, !equality, &v);
         if (!ok && equality) return kind == 4;
         const double d = l.cls == STRING ? v - NumberOf(r) : NumberOf(l) - v;
-        return FromDifference(kind, d);
+        return VM_CompareDifference(kind, d);
     }
     if (l.cls == IDENTITY && r.cls == IDENTITY)
         return FromOrder(kind, l.id < r.id ? -1 : l.id > r.id ? 1 : 0);
@@ -242,7 +231,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         double a, b;
         if (QuickNumber(tr, sp, &b) && QuickNumber(tl, sp + rs, &a) && !std::isnan(a - b)) {
             uint8_t* end = sp + rs + ls;
-            VM_Write<int32_t>(end - 4, FromDifference(kind, a - b) ? 1 : 0);
+            VM_Write<int32_t>(end - 4, VM_CompareDifference(kind, a - b) ? 1 : 0);
             return end - 4;
         }
     }
@@ -255,7 +244,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     double a, b;
     if (kind <= 6 && QuickNumber(tr, sp, &b) && QuickNumber(tl, sp + rs, &a) &&
         !(tr == VM_INT && tl == VM_INT)) {
-        VM_Write<int32_t>(end - 4, FromDifference(kind, std::isnan(a - b) ? NAN : a - b) ? 1 : 0);
+        VM_Write<int32_t>(end - 4, VM_CompareDifference(kind, std::isnan(a - b) ? NAN : a - b) ? 1 : 0);
         if (!std::isnan(a - b)) return end - 4;
     }
     if (kind >= 7) {
@@ -302,7 +291,7 @@ uint8_t* TypedSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
           QuickNumber(tl, sp + rs, &a) && !std::isnan(a - b)))
         return DoSet(word, sp, operand, ctx);
     uint8_t* top = sp + rs + ls - 4;
-    VM_Write<int32_t>(top, FromDifference(kind, a - b) ? 1 : 0);
+    VM_Write<int32_t>(top, VM_CompareDifference(kind, a - b) ? 1 : 0);
     const VMOpHandler next = ctx->handlers[ctx->instructionIndex];
     if (next != VM_DoBranchFalse && next != VM_DoBranchTrue) return top;
     const uint8_t* at = ctx->codeBytes + ctx->pc;

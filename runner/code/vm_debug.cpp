@@ -8,6 +8,7 @@
 #include <cstring>
 
 VMDebugLink g_VMDebug;
+bool g_VMBreakpointWordsWritten = false;
 
 namespace {
 
@@ -82,6 +83,7 @@ bool VM_SetBreakpoint(uint8_t* address, const uint8_t* condition, uint32_t condi
     }
     slot->condition = condition;
     slot->conditionSize = conditionSize;
+    g_VMBreakpointWordsWritten = true;
     WriteWord(slot->address, VM_BREAKPOINT_WORD);
     return true;
 }

@@ -40,6 +40,10 @@ constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;
 constexpr uint32_t VM_FORCED_BREAK_WORD = 0xFF0F0000u;
 constexpr int32_t VM_BREAKPOINT_COUNT = 256;
 
+// Set once a breakpoint word was first written over an instruction; until then no code word
+// can be one (a word the data file holds is seen when the code is prepared).
+extern bool g_VMBreakpointWordsWritten;
+
 // Empties the breakpoint table and zeroes the instruction counter.
 void VM_Init();
 // Empties the breakpoint table.

@@ -21,7 +21,6 @@
 #include "runner/core/script_ref.h"
 #include "runner/code/script_ref_call.h"
 #include "runner/lib/method.h"
-#include "runner/run/message_pump.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 
@@ -33,14 +32,9 @@ namespace {
 constexpr int32_t kScriptBase = 100000;
 constexpr int32_t kExtensionBase = 500000;
 constexpr int32_t kScriptFromArgument = 499999;
-constexpr uint32_t kPumpEvery = 4096;
 
 int32_t Distance(VMContext* ctx, const void* p) {
     return int32_t(ctx->StackTop() - static_cast<const uint8_t*>(p));
-}
-
-void Branched() {
-    if (++g_VMBranchCount % kPumpEvery == 0) Runner_PumpMessages();
 }
 
 void BranchTo(uint32_t word, VMContext* ctx) {
@@ -381,21 +375,21 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
 }
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
-    Branched();
+    VM_Branched();
     BranchTo(word, ctx);
     return sp;
 }
 
 uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (!VM_Need(ctx, sp, 4)) return sp;
-    Branched();
+    VM_Branched();
     if (VM_Read<int32_t>(sp) != 0) BranchTo(word, ctx);
     return sp + 4;
 }
 
 uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (!VM_Need(ctx, sp, 4)) return sp;
-    Branched();
+    VM_Branched();
     if (VM_Read<int32_t>(sp) == 0) BranchTo(word, ctx);
     return sp + 4;
 }

@@ -11,6 +11,7 @@
 
 #include "runner/code/vm_context.h"
 #include "runner/core/rvalue.h"
+#include "runner/run/message_pump.h"
 
 class CScript;
 class VMBuffer;
@@ -60,6 +61,11 @@ inline bool VM_Reserve(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
 inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->pc = pc;
     ctx->instructionIndex = ctx->indexMap[pc / 4];
+}
+
+// Counts a branch; every 4,096th pumps the window messages.
+inline void VM_Branched() {
+    if (++g_VMBranchCount % 4096 == 0) Runner_PumpMessages();
 }
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.

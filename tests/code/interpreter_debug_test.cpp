@@ -123,6 +123,45 @@ TEST_F(InterpreterDebugTest, ABreakpointStopsRunsItsInstructionAndStaysArmed) {
     EXPECT_EQ(g_pauses.size(), 2u);
 }
 
+TEST_F(InterpreterDebugTest, ABreakpointInsideARunTheFastLoopFusesStopsOnEveryPass) {
+    // s += i % 3 for i from 1 to 3: the breakpoint covers the remainder, in the middle of the
+    // accumulation that the fast loop runs as one step.
+    Load(R"(
+.code main locals=2
+  push.d 0
+  conv.d.v
+  pop.v.v local.#0
+  push.d 1
+  conv.d.v
+  pop.v.v local.#1
+top:
+  pushl.v local.#1
+  push.d 3
+  set.d.v le
+  bf done
+  pushl.v local.#0
+  pushl.v local.#1
+  pushi.e 3
+  mod.i.v
+  add.v.v
+  pop.v.v local.#0
+  pushl.v local.#1
+  pushi.e 1
+  add.i.v
+  pop.v.v local.#1
+  b top
+done:
+  pushl.v local.#0
+  ret.v
+)");
+    constexpr int32_t kModOffset = 96;
+    ASSERT_EQ(WordAt(kModOffset), 0x0B520000u);
+    ASSERT_TRUE(VM_SetBreakpoint(Code(kModOffset)));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(result.val, 3.0);
+    EXPECT_EQ(g_pauses, std::vector<int32_t>(3, kModOffset));
+}
+
 TEST_F(InterpreterDebugTest, ABreakpointSetBeforeTheFirstRunIsCheckedAsItsRealInstruction) {
     // The breakpoint covers a call with an operand word: the check and the handler list see the
     // real instruction, not the breakpoint word.

@@ -4,6 +4,7 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_unit.h"
 #include "runner/code/script_convert.h"
+#include "runner/code/vm_debug.h"
 #include "runner/core/counted_string.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/global_object.h"
@@ -396,6 +397,105 @@ TEST_F(InterpreterTest, ComparisonsUseTheMathEpsilon) {
         if (std::string(c.code).find("set.v.v") != std::string::npos) continue;
         EXPECT_EQ(Run(code), "");
         EXPECT_EQ(result.val, std::stod(c.expected));
+    }
+}
+
+// Runs of instructions that the fast loop takes as one step give what the debug loop, which
+// runs every instruction alone, gives: plain numbers on the fused path, every other value
+// (bools, strings, unset and undefined values, a zero divisor, NaN) through the fallback.
+TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
+    // local #0 = x, then the run.
+    const auto local = [](const char* x, const std::string& run) {
+        return std::string(".code main locals=3\n") + x + "\npop.v.v local.#0\n" + run;
+    };
+    constexpr const char* kNumber = "push.d 7.5\nconv.d.v";
+    constexpr const char* kBool = "push.b 1\nconv.b.v";
+    constexpr const char* kString = "push.s \"x\"\nconv.s.v";
+    constexpr const char* kNaN = "push.d 0\npush.d 0\ndiv.d.d\nconv.d.v";
+    // Counts i from 1 while i <= 100 (the comparison), adding i % 3 to s (the accumulation) and 1
+    // to i (the increment and its branch back); s starts as x. The fast loop chains these runs.
+    const auto loop = [](const char* x) {
+        return std::string(".code main locals=2\n") + x +
+               "\npop.v.v local.#0\npush.d 1\nconv.d.v\npop.v.v local.#1\ntop:\npushl.v local.#1\n"
+               "push.d 100\nset.d.v le\nbf done\npushl.v local.#0\npushl.v local.#1\npushi.e 3\n"
+               "mod.i.v\nadd.v.v\npop.v.v local.#0\npushl.v local.#1\npushi.e 1\nadd.i.v\n"
+               "pop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
+    };
+    // f(argument0 - 1), or g(argument0), called with x or with no argument.
+    const auto argument = [](const char* call) {
+        return std::string(".code main\n") + call +
+               "\nret.v\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
+               ".code g args=1\n.script g\npush.v arg.argument0\nret.v";
+    };
+    // 1 when local #0 (x) compares with 2 by the kind, else 0.
+    const auto compare = [&](const char* x, const char* kind, const char* branch) {
+        return local(x, std::string("pushl.v local.#0\npush.i 2\nset.i.v ") + kind + "\n" + branch +
+                            " yes\npush.d " + (branch[1] == 't' ? "0" : "1") + "\nconv.d.v\nret.v\nyes:\npush.d " +
+                            (branch[1] == 't' ? "1" : "0") + "\nconv.d.v\nret.v");
+    };
+    struct FusedCase {
+        std::string code;
+        const char* expected;
+    };
+    const FusedCase cases[] = {
+        // source, constant, operation
+        {local(kNumber, "pushl.v local.#0\npushi.e 2\nmod.i.v\nret.v"), "1.5"},
+        {local(kNumber, "pushl.v local.#0\npush.i -2\nmul.i.v\nret.v"), "-15"},
+        {local(kNumber, "pushl.v local.#0\npush.d 0.5\ndiv.d.v\nret.v"), "15"},
+        {local(kBool, "pushl.v local.#0\npush.d 2.5\nadd.d.v\nret.v"), "3.5"},
+        {local(kString, "pushl.v local.#0\npushi.e 1\nsub.i.v\nret.v"), "unable to convert string \"x\" to float"},
+        {local(kNumber, "pushl.v local.#1\npushi.e 1\nadd.i.v\nret.v"), "local variable y(1) not set before reading it."},
+        {local(kNumber, "pushl.v local.#0\npushi.e 0\nmod.i.v\nret.v"), "DoMod :: Divide by zero"},
+        {argument("push.d 5\nconv.d.v\ncall.i f 1"), "4"},
+        {argument("call.i f 0"), "DoSub :2: undefined value"},
+        // ... stored into a local (over a string, which is released)
+        {local(kNumber, "push.s \"s\"\nconv.s.v\npop.v.v local.#1\npushl.v local.#0\npushi.e 1\nadd.i.v\n"
+                        "pop.v.v local.#1\npushl.v local.#1\nret.v"), "8.5"},
+        {local(kBool, "pushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#0\npushl.v local.#0\nret.v"), "2"},
+        // operation of two values stored into a local
+        {local(kNumber, "pushl.v local.#0\npushl.v local.#0\nsub.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "0"},
+        {local(kNumber, "pushl.v local.#0\npush.d 0\nconv.d.v\nmod.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"),
+         "DoMod :: Divide by zero"},
+        {local(kString, "pushl.v local.#0\npushl.v local.#0\nadd.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "xx"},
+        // accumulation, comparison and branch, increment and branch back
+        {loop("push.d 0\nconv.d.v"), "100"},
+        {loop(kBool), "101"},
+        {loop(kString), "DoAdd :: Execution Error"},
+        // a source or an operation of two values returned
+        {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
+        {local(kString, "pushl.v local.#0\nret.v"), "x"},
+        {argument("push.d 5\nconv.d.v\ncall.i g 1"), "5"},
+        {argument("call.i g 0"), "undefined"},
+        {local(kNumber, "pushl.v local.#0\npushl.v local.#0\nmul.v.v\nret.v"), "56.25"},
+        {local(kNumber, "pushl.v local.#0\npush.d 0\nconv.d.v\nmod.v.v\nret.v"), "DoMod :: Divide by zero"},
+        {local(kString, "pushl.v local.#0\npushl.v local.#0\nadd.v.v\nret.v"), "xx"},
+        {argument("push.d 5\nconv.d.v\ncall.i g 1\npush.d 2\nconv.d.v\nsub.v.v"), "3"},
+        // comparison and branch, by kind and branch form
+        {compare(kNumber, "gt", "bt"), "1"},
+        {compare(kNumber, "lt", "bf"), "0"},
+        {compare("push.d 2\nconv.d.v", "eq", "bt"), "1"},
+        {compare("push.d 2.000001\nconv.d.v", "ne", "bt"), "0"},
+        {compare("push.d 2\nconv.d.v", "ge", "bf"), "1"},
+        {compare("push.d 1\nconv.d.v", "le", "bt"), "1"},
+        {compare(kNaN, "lt", "bt"), "0"},
+        {compare(kString, "gt", "bt"), "unable to convert string \"x\" to int64"},
+    };
+    for (const FusedCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (const bool debugLoop : {false, true}) {
+            SCOPED_TRACE(debugLoop ? "debug loop" : "fast loop");
+            g_VMDebug.connected = debugLoop;
+            std::string outcome = Run(c.code);
+            g_VMDebug.connected = false;
+            if (outcome.empty()) {
+                RValue text{};
+                JS_ToString(&text, &result);
+                const char* t = RValue_GetText(&text);
+                outcome = t ? t : "";
+                RValue_Free(&text);
+            }
+            EXPECT_EQ(outcome, c.expected);
+        }
     }
 }
 
