@@ -755,7 +755,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
 
 uint8_t* VM_PopLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint32_t ref = VM_Read<uint32_t>(operand);
-    if (!(ref & kNoIndex) || !ctx->locals || (ref & kPrepare) || !(ref & kTargetInWord))
+    if ((ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) != (kNoIndex | kTargetInWord) ||
+        !ctx->locals)
         return DoPop(word, sp, operand, ctx);
     if (!VM_Need(ctx, sp, 16)) return sp;
     const int32_t slot = int32_t(ref & kSlotMask);

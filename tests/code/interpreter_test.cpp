@@ -461,6 +461,9 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {loop("push.d 0\nconv.d.v"), "100"},
         {loop(kBool), "101"},
         {loop(kString), "DoAdd :: Execution Error"},
+        // a store whose target counts from 100000 is no store into a local
+        {local(kNumber, "push.d 1\nconv.d.v\npop.v.v local.#1^\npushl.v local.#1\nret.v"),
+         "Unable to find any instance for object index '99993' name '(null)'"},
         // a source or an operation of two values returned
         {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
         {local(kString, "pushl.v local.#0\nret.v"), "x"},

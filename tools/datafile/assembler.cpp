@@ -18,6 +18,7 @@ constexpr uint32_t kBranchBit = 0x20;
 constexpr uint32_t kVarNoIndex = 1u << 31;
 constexpr uint32_t kVarTargetInWord = 1u << 29;
 constexpr uint32_t kVarPrepare = 1u << 28;
+constexpr uint32_t kVarAddUserBase = 1u << 30;
 constexpr uint32_t kPushRefWord = 0xFFF5;
 
 struct Mnemonic {
@@ -340,6 +341,10 @@ void Assembler::Encode(Entry& entry, uint32_t row, const Instruction& in,
         if (ref.size() > 2 && ref.compare(ref.size() - 2, 2, "[]") == 0) {
             operand &= ~kVarNoIndex;
             ref.resize(ref.size() - 2);
+        }
+        if (ref.size() > 1 && ref.back() == '^') {
+            operand |= kVarAddUserBase;
+            ref.pop_back();
         }
         if (ref.size() > 1 && ref.back() == '!') {
             operand |= kVarPrepare;

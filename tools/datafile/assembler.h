@@ -12,7 +12,8 @@
 // operand's, or the value on top), T2 the second (the value below it, or the target of conv).
 // Types: d f i l b v s ds ~ u e; `push.i @label` pushes a label's byte offset; ';' starts a
 // comment; `word N...` writes raw words. Scopes: self other all noone global builtin local stacktop
-// array argscope arg static, or a number; `stack.name` takes the target from the stack.
+// array argscope arg static, or a number; `stack.name` takes the target from the stack. A
+// variable may end in `!` (prepared) and then `^` (its target counts from 100000).
 #pragma once
 
 #include <cstdint>
