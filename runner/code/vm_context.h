@@ -28,6 +28,13 @@ enum VMDataType : uint32_t {
 
 constexpr uint32_t VM_OPERAND_FOLLOWS = 1u << 30;
 
+// A variable operand: the slot and its flags.
+constexpr uint32_t VM_VAR_SLOT_MASK = 0x07FFFFFF;
+constexpr uint32_t VM_VAR_PREPARE = 1u << 28;
+constexpr uint32_t VM_VAR_TARGET_IN_WORD = 1u << 29;
+constexpr uint32_t VM_VAR_ADD_USER_BASE = 1u << 30;
+constexpr uint32_t VM_VAR_NO_INDEX = 1u << 31;
+
 inline uint32_t VM_Opcode(uint32_t word) { return word >> 24; }
 inline uint32_t VM_Type1(uint32_t word) { return (word >> 16) & 0xF; }
 inline uint32_t VM_Type2(uint32_t word) { return (word >> 20) & 0xF; }

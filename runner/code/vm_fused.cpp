@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kSlotMask = 0x07FFFFFF;
-constexpr uint32_t kPrepare = 1u << 28;
-constexpr uint32_t kTargetInWord = 1u << 29;
-constexpr uint32_t kAddUserBase = 1u << 30;
-constexpr uint32_t kNoIndex = 1u << 31;
 constexpr int32_t kLocalScope = -7;
 constexpr int32_t kArgumentScope = -15;
 
@@ -58,11 +53,11 @@ template <Source S> inline const RValue* SourceCell(const uint8_t* operand, cons
     const RValue* cell;
     if constexpr (S == LOCAL) {
         const VVObjectBase* locals = ctx->locals;
-        const int32_t slot = int32_t(ref & kSlotMask);
+        const int32_t slot = int32_t(ref & VM_VAR_SLOT_MASK);
         if (!locals || !locals->slots || slot >= locals->slotCapacity) return nullptr;
         cell = &locals->slots[slot];
     } else {
-        const int32_t n = int32_t(ref & kSlotMask) - instanceBuiltinCount - 2;
+        const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - instanceBuiltinCount - 2;
         if (n < 0 || n >= ctx->argc) return nullptr;
         cell = &ctx->args[n];
     }
@@ -107,7 +102,7 @@ template <Op O, Constant C> inline __attribute__((always_inline)) double Apply(d
 // The cell a pop into a local writes when it holds no counted value, else null.
 inline RValue* LocalTarget(const uint8_t* operand, const VMContext* ctx) {
     VVObjectBase* locals = ctx->locals;
-    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & kSlotMask);
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK);
     if (!locals || !locals->slots || slot >= locals->slotCapacity) return nullptr;
     RValue* cell = &locals->slots[slot];
     return RValue_IsRefcounted(cell->kind) ? nullptr : cell;
@@ -298,7 +293,8 @@ bool MatchSource(const Run& r, uint32_t offset, Source* source) {
     }
     const uint32_t ref = r.Operand(offset);
     if (Slot(word) == 0 && VM_Type1(word) == VM_VARIABLE && VM_Low16(word) == kArgumentScope &&
-        (ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) == (kNoIndex | kTargetInWord)) {
+        (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE | VM_VAR_ADD_USER_BASE)) ==
+            (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD)) {
         *source = ARGUMENT;
         return true;
     }
@@ -348,7 +344,8 @@ bool MatchLocalPop(const Run& r, uint32_t offset) {
     const uint32_t ref = r.Operand(offset);
     return Slot(word) == 5 && VM_Type1(word) == VM_VARIABLE && VM_Type2(word) == VM_VARIABLE &&
            VM_Low16(word) == kLocalScope &&
-           (ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) == (kNoIndex | kTargetInWord);
+           (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE |
+                   VM_VAR_ADD_USER_BASE)) == (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD);
 }
 
 // Handler tables over the template parameters.

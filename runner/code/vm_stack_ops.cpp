@@ -31,12 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kSlotMask = 0x07FFFFFF;
-constexpr uint32_t kPrepare = 1u << 28;
-constexpr uint32_t kTargetInWord = 1u << 29;
-constexpr uint32_t kAddUserBase = 1u << 30;
-constexpr uint32_t kNoIndex = 1u << 31;
-
 // A decoded variable operand and the stack it consumed.
 struct VariableRef {
     int32_t slot;
@@ -51,12 +45,12 @@ struct VariableRef {
 };
 
 bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRef* out) {
-    out->slot = int32_t(ref & kSlotMask);
-    out->prepare = (ref & kPrepare) != 0;
-    out->grow = (ref & kNoIndex) && (ref & kPrepare);
+    out->slot = int32_t(ref & VM_VAR_SLOT_MASK);
+    out->prepare = (ref & VM_VAR_PREPARE) != 0;
+    out->grow = (ref & VM_VAR_NO_INDEX) && (ref & VM_VAR_PREPARE);
     uint32_t at = 0;
-    const bool indexed = !(ref & kNoIndex) || out->grow;
-    const bool inWord = (ref & kTargetInWord) != 0;
+    const bool indexed = !(ref & VM_VAR_NO_INDEX) || out->grow;
+    const bool inWord = (ref & VM_VAR_TARGET_IN_WORD) != 0;
     if (!VM_Need(ctx, sp, (indexed ? 4 : 0) + (inWord ? 0 : 4))) return false;
     out->index = ARRAY_INDEX_NONE;
     if (indexed) {
@@ -69,7 +63,7 @@ bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRe
         out->target = VM_Read<int32_t>(sp + at);
         at += 4;
     }
-    if (ref & kAddUserBase) out->target += 100000;
+    if (ref & VM_VAR_ADD_USER_BASE) out->target += 100000;
     out->inWord = inWord;
     out->targetValue = nullptr;
     out->keyValue = nullptr;
@@ -534,9 +528,10 @@ void VM_ReleaseString(CountedString* s) {
 // straight from the argument array; null for every other read.
 inline uint8_t* PushArgument(uint32_t word, uint8_t* sp, uint32_t ref, VMContext* ctx) {
     if (VM_Low16(word) != -15 ||
-        (ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) != (kNoIndex | kTargetInWord))
+        (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE | VM_VAR_ADD_USER_BASE)) !=
+            (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD))
         return nullptr;
-    const int32_t n = int32_t(ref & kSlotMask) - instanceBuiltinCount - 2;
+    const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - instanceBuiltinCount - 2;
     if (n < 0) return nullptr;
     if (n >= ctx->argc) {
         VM_SetUndefined(sp - 16);
@@ -599,7 +594,7 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
 // push.l and push.g: a cell of the locals or the global object, copied as a whole value.
 static uint8_t* PushCell(uint32_t, uint8_t* sp, const uint8_t* operand, VMContext* ctx,
                          VVObjectBase* owner, bool local) {
-    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & kSlotMask);
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK);
     RValue* cell = nullptr;
     if (owner) cell = owner->slots && slot < owner->slotCapacity ? &owner->slots[slot] : owner->FindOwnVar(slot);
     if (!cell || cell->Kind() == VALUE_UNSET) {
@@ -622,7 +617,7 @@ uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCo
     if (!(word & VM_OPERAND_FOLLOWS)) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
     // A set slot of the locals' fixed slots holding no counted value is copied as it is.
     const VVObjectBase* locals = ctx->locals;
-    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & kSlotMask);
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK);
     if (locals && locals->slots && slot < locals->slotCapacity) {
         const RValue* cell = &locals->slots[slot];
         if (cell->Kind() != VALUE_UNSET && !RValue_IsRefcounted(cell->kind)) {
@@ -639,7 +634,8 @@ uint8_t* VM_DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMC
 }
 
 uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
-    const int32_t slot = (word & VM_OPERAND_FOLLOWS) ? int32_t(VM_Read<uint32_t>(operand) & kSlotMask) : -1;
+    const int32_t slot =
+        (word & VM_OPERAND_FOLLOWS) ? int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK) : -1;
     if (slot < 0 || slot >= builtinVariableCount)
         return VM_RuntimeError(ctx, sp, "DoPushBuiltin :: variable index is out of range %d max is %d",
                                slot, builtinVariableCount);
@@ -734,7 +730,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
     }
     if (!StoredValue(t2, valueAt, &value, &valueSize))
         return VM_RuntimeError(ctx, sp, "Pop :: Execution Engine");
-    if (ref & kPrepare) value.flags &= ~2u;
+    if (ref & VM_VAR_PREPARE) value.flags &= ~2u;
     VariableIndexOutOfRange.pending = 0;
     const bool ok = WriteVariable(ctx, r, &value, &sp);
     if (g_VMException.inFlight || ctx->pc >= ctx->codeSize) return sp;
@@ -755,11 +751,12 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
 
 uint8_t* VM_PopLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint32_t ref = VM_Read<uint32_t>(operand);
-    if ((ref & (kNoIndex | kTargetInWord | kPrepare | kAddUserBase)) != (kNoIndex | kTargetInWord) ||
+    if ((ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE | VM_VAR_ADD_USER_BASE)) !=
+            (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD) ||
         !ctx->locals)
         return DoPop(word, sp, operand, ctx);
     if (!VM_Need(ctx, sp, 16)) return sp;
-    const int32_t slot = int32_t(ref & kSlotMask);
+    const int32_t slot = int32_t(ref & VM_VAR_SLOT_MASK);
     VVObjectBase* locals = ctx->locals;
     RValue* cell = locals->slots && slot < locals->slotCapacity ? &locals->slots[slot] : locals->GetSlot(slot);
     RValue* value = VM_Value(sp);

@@ -21,11 +21,6 @@ struct Item {
 };
 using Stack = std::vector<Item>;
 
-constexpr uint32_t kSlotMask = 0x07FFFFFF;
-constexpr uint32_t kPrepare = 1u << 28;
-constexpr uint32_t kTargetInWord = 1u << 29;
-constexpr uint32_t kAddUserBase = 1u << 30;
-constexpr uint32_t kNoIndex = 1u << 31;
 constexpr uint32_t kStructWith = 1u << 23;
 constexpr uint32_t kLeaveWith = 0xF0;
 
@@ -197,19 +192,19 @@ class Verifier {
 
     // The stack effect of a variable operand's index, target and target values.
     static bool TakeReference(Stack& s, uint32_t ref, uint32_t word) {
-        const bool grow = (ref & kNoIndex) && (ref & kPrepare);
-        if ((!(ref & kNoIndex) || grow) && !Take(s, VM_INT)) return false;
-        if (!(ref & kTargetInWord)) return Take(s, VM_INT);
+        const bool grow = (ref & VM_VAR_NO_INDEX) && (ref & VM_VAR_PREPARE);
+        if ((!(ref & VM_VAR_NO_INDEX) || grow) && !Take(s, VM_INT)) return false;
+        if (!(ref & VM_VAR_TARGET_IN_WORD)) return Take(s, VM_INT);
         int32_t target = VM_Low16(word);
-        if (ref & kAddUserBase) target += 100000;
+        if (ref & VM_VAR_ADD_USER_BASE) target += 100000;
         if (target == -9) return Take(s, VM_VARIABLE);
         if (target == -10) return Take(s, VM_VARIABLE) && Take(s, VM_VARIABLE);
         return true;
     }
 
     static int32_t WordTarget(uint32_t ref, uint32_t word) {
-        if (!(ref & kTargetInWord)) return 0;
-        return VM_Low16(word) + ((ref & kAddUserBase) ? 100000 : 0);
+        if (!(ref & VM_VAR_TARGET_IN_WORD)) return 0;
+        return VM_Low16(word) + ((ref & VM_VAR_ADD_USER_BASE) ? 100000 : 0);
     }
 
     const char* Step(uint32_t at) {
