@@ -33,10 +33,6 @@ uint32_t ReadWord(const uint8_t* p) {
     return VM_CodeWord(p);
 }
 
-uint32_t InstructionSize(uint32_t word) {
-    return 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
-}
-
 // The branch forms that jump: b, bt, bf, pushenv (not the struct form), popenv (not the exit).
 bool Branches(uint32_t word) {
     const uint32_t op = VM_Opcode(word);
@@ -78,7 +74,7 @@ const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
     const char* fault = nullptr;
     for (uint32_t at = 0; at < length;) {
         const uint32_t word = ReadWord(code + at);
-        const uint32_t size = InstructionSize(word);
+        const uint32_t size = VM_InstructionSize(word);
         if (uint64_t(at) + size > length) {
             fault = "an operand runs past the end of the code";
             break;
@@ -148,7 +144,7 @@ void VMBuffer::Build() {
     m_owner = true;
     if (m_fault) return;
     int32_t count = 0;
-    for (uint32_t at = 0; at + 4 <= uint32_t(length); at += InstructionSize(ReadWord(code + at)))
+    for (uint32_t at = 0; at + 4 <= uint32_t(length); at += VM_InstructionSize(ReadWord(code + at)))
         ++count;
     handlers = static_cast<VMOpHandler*>(MM_ALLOC(sizeof(VMOpHandler) * (count + 1), true));
     const int32_t words = length / 4;
@@ -161,7 +157,7 @@ void VMBuffer::Build() {
         const uint32_t word = ReadWord(code + at);
         indexMap[at / 4] = n;
         handlers[n] = Specialised(word, code + at + 4);
-        at += InstructionSize(word);
+        at += VM_InstructionSize(word);
     }
     // The end of code maps to the spare entry.
     indexMap[words] = n;
@@ -177,7 +173,7 @@ void VMBuffer::FenceUnreached() {
             if (!handler) handler = Specialised(word, code + at + 4);
         }
         handlers[n] = handler;
-        at += InstructionSize(word);
+        at += VM_InstructionSize(word);
     }
 }
 

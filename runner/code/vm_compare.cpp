@@ -298,7 +298,7 @@ uint8_t* TypedSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     const uint32_t branch = VM_Read<uint32_t>(at);
     if (branch == VM_BREAKPOINT_WORD) return top;
     ctx->currentInstruction = ctx->pc;
-    ctx->pc += 4 + ((branch & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(branch)) : 0);
+    ctx->pc += VM_InstructionSize(branch);
     ++ctx->instructionIndex;
     return next(branch, top, at + 4, ctx);
 }

@@ -48,6 +48,10 @@ inline uint32_t VM_StepOperandSize(uint32_t type) {
     static constexpr uint8_t kSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     return kSizes[type & 0xF];
 }
+// The bytes of the instruction with this word and its operand.
+inline uint32_t VM_InstructionSize(uint32_t word) {
+    return 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+}
 // The bytes a value of the type takes on the VM stack.
 inline uint32_t VM_StackSize(uint32_t type) {
     static constexpr uint8_t kSizes[16] = {8, 8, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};

@@ -112,7 +112,7 @@ uint8_t* VM_DoBreakpoint(uint32_t, uint8_t* sp, VMContext* ctx) {
     if (stop && g_VMDebug.connected && g_VMDebug.pause) g_VMDebug.pause(ctx);
     g_VMCurrentContext = ctx;
     const uint32_t word = VM_Read<uint32_t>(at);
-    ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+    ctx->pc += VM_InstructionSize(word);
     // A breakpoint word that no entry saved stands for no instruction.
     const bool real = !(VM_Opcode(word) == 0xFF && VM_Low16(word) == 0);
     if (real) sp = g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, at + 4, ctx);

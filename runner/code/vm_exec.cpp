@@ -143,8 +143,7 @@ template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
                 } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
                     handler = g_VMOperations[31];
                 }
-                ctx->pc +=
-                    4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+                ctx->pc += VM_InstructionSize(word);
                 sp = handler(word, sp, at + 4, ctx);
                 handler = ctx->handlers[ctx->instructionIndex++];
                 if (g_VMException.inFlight) {
@@ -202,8 +201,7 @@ int32_t VM_InstructionBefore(const VMContext* ctx, int32_t pc) {
     for (int32_t at = pc - 4; at >= 0 && at >= pc - 12; at -= 4) {
         if (ctx->indexMap[at / 4] < 0) continue;
         const uint32_t word = VM_Read<uint32_t>(ctx->codeBytes + at);
-        const uint32_t size =
-            4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+        const uint32_t size = VM_InstructionSize(word);
         if (at + int32_t(size) == pc) return at;
     }
     return -1;

@@ -120,7 +120,7 @@ inline __attribute__((always_inline)) uint8_t* StepInto(VMContext* ctx, uint8_t*
     }
     const VMOpHandler handler = ctx->handlers[ctx->instructionIndex++];
     ctx->currentInstruction = ctx->pc;
-    ctx->pc += 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
+    ctx->pc += VM_InstructionSize(word);
     return handler(word, sp, at + 4, ctx);
 }
 
@@ -262,10 +262,6 @@ uint32_t Slot(uint32_t word) {
     return VM_Opcode(word) == 0xFF ? 32 : VM_Opcode(word) & 0x1F;
 }
 
-uint32_t Size(uint32_t word) {
-    return 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
-}
-
 // The instructions from `at` on, as the code holds them under armed breakpoints.
 struct Run {
     const uint8_t* code;
@@ -278,7 +274,7 @@ struct Run {
         const uint32_t p = at + offset;
         if (p + 4 > length || !shapes->Reached(p / 4)) return false;
         *word = VM_CodeWord(code + p);
-        return Size(*word) == size && p + size <= length;
+        return VM_InstructionSize(*word) == size && p + size <= length;
     }
     uint32_t Operand(uint32_t offset) const { return VM_Read<uint32_t>(code + at + offset + 4); }
 };
