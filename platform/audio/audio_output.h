@@ -26,3 +26,8 @@ void AudioOutput_Start();
 void AudioOutput_Stop();
 // Waits for a running callback to return, then closes the device; nothing when none is open.
 void AudioOutput_Close();
+
+// Called when an output device appears or goes away, so that the default one may have changed;
+// on whichever thread the system reports it. Watched from the first open on.
+using AudioOutputChanged = void (*)();
+void AudioOutput_SetChangeListener(AudioOutputChanged listener);

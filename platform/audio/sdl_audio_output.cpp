@@ -3,15 +3,28 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace {
 
 SDL_AudioDeviceID g_device = 0;
 AudioOutputPull g_pull = nullptr;
 void* g_user = nullptr;
 int g_frameBytes = 0;
+std::atomic<AudioOutputChanged> g_changed{nullptr};
 
 void Callback(void*, Uint8* stream, int len) {
     g_pull(g_user, stream, len / g_frameBytes);
+}
+
+// SDL reports devices found later than its start and devices lost, open or not; the devices
+// present at its start come before the watch and are not reported.
+int WatchDevices(void*, SDL_Event* event) {
+    const bool deviceEvent =
+        event->type == SDL_AUDIODEVICEADDED || event->type == SDL_AUDIODEVICEREMOVED;
+    if (deviceEvent && !event->adevice.iscapture)
+        if (AudioOutputChanged changed = g_changed.load()) changed();
+    return 0;
 }
 
 bool EnsureAudio() {
@@ -31,6 +44,9 @@ std::vector<std::string> AudioOutput_ListDevices() {
 
 bool AudioOutput_Open(AudioOutputPull pull, void* user, AudioOutputFormat* format) {
     if (g_device || !EnsureAudio()) return false;
+    // Once only, also after SDL has been restarted and has forgotten its watches.
+    SDL_DelEventWatch(WatchDevices, nullptr);
+    SDL_AddEventWatch(WatchDevices, nullptr);
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
@@ -63,4 +79,8 @@ void AudioOutput_Close() {
     if (!g_device) return;
     SDL_CloseAudioDevice(g_device);
     g_device = 0;
+}
+
+void AudioOutput_SetChangeListener(AudioOutputChanged listener) {
+    g_changed.store(listener);
 }

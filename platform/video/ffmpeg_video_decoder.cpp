@@ -12,6 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct VideoDecoder {
     // The stream whose decoder may hold more frames, -1 when a packet must be read.
     int draining = -1;
     bool endOfFile = false;
+    // The byte after the last packet read, where reading goes on after a failed seek; -1 when
+    // unknown.
+    int64_t resumeAt = -1;
     std::vector<uint8_t> out;
 };
 
@@ -184,6 +189,7 @@ VideoReadResult VideoDecoder_Read(VideoDecoder* d, VideoSample* sample) {
             continue;
         }
         if (error < 0) return VIDEO_READ_ERROR;
+        d->resumeAt = d->packet->pos >= 0 ? d->packet->pos + d->packet->size : -1;
         const int stream = d->packet->stream_index;
         if (stream == d->videoIndex || stream == d->audioIndex) {
             AVCodecContext* context = stream == d->videoIndex ? d->video : d->audio;
@@ -199,8 +205,13 @@ VideoReadResult VideoDecoder_Read(VideoDecoder* d, VideoSample* sample) {
 }
 
 bool VideoDecoder_Seek(VideoDecoder* d, uint64_t position) {
-    const int64_t target = av_rescale_q(int64_t(position), kTimeBase100ns, AV_TIME_BASE_Q);
-    if (avformat_seek_file(d->format, -1, INT64_MIN, target, target, 0) < 0) return false;
+    const auto at = int64_t(std::min<uint64_t>(position, INT64_MAX));
+    const int64_t target = av_rescale_q(at, kTimeBase100ns, AV_TIME_BASE_Q);
+    if (avformat_seek_file(d->format, -1, INT64_MIN, target, target, 0) < 0) {
+        // The search may have read ahead and dropped what was buffered.
+        if (d->resumeAt >= 0 && d->format->pb) avio_seek(d->format->pb, d->resumeAt, SEEK_SET);
+        return false;
+    }
     if (d->video) avcodec_flush_buffers(d->video);
     if (d->audio) avcodec_flush_buffers(d->audio);
     if (d->resampler) swr_free(&d->resampler);

@@ -196,6 +196,12 @@ std::string Audio_GetSoundName(int32_t handle) {
     return sound ? sound->name : "<undefined>";
 }
 
+std::vector<int32_t> Audio_GetSoundIds() {
+    std::vector<int32_t> ids;
+    VVAL_SoundListAll(&ids);
+    return ids;
+}
+
 float Audio_SoundLength(int32_t handle) {
     return NoAudio() ? -1.0f : VVAL_SoundGetLength(handle);
 }

@@ -43,6 +43,8 @@ int32_t Audio_SoundGetAsset(int32_t voiceId);
 bool Audio_SoundExists(int32_t handle);
 int32_t Audio_FindSoundByName(const char* name);
 std::string Audio_GetSoundName(int32_t handle);
+// Every sound's handle: assets, then buffer sounds, play queues and streams.
+std::vector<int32_t> Audio_GetSoundIds();
 float Audio_SoundLength(int32_t handle);
 // 1 streamed from its own file, 0 other, -1 none.
 int32_t Audio_GetType(int32_t handle);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AudioEmitter;
 struct SoundAsset;
@@ -83,6 +84,9 @@ void Audio_SetSoundData(int32_t groupId, int32_t indexInGroup, const uint8_t* da
 void Audio_SoundPrepareData(SoundAsset* sound);
 void Audio_SoundReleaseBuffer(SoundAsset* sound);
 int32_t VVAL_SoundFind(const char* name);
+// The handle of every sound: assets, then buffer sounds, play queues and streams, each in slot
+// order.
+void VVAL_SoundListAll(std::vector<int32_t>* out);
 float VVAL_SoundGetLength(int32_t handle);
 // The layer's last error, printed with the label when there is one.
 int32_t Audio_CheckALError(const char* label);

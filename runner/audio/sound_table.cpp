@@ -1,4 +1,5 @@
 // The sound-asset table: handles to sounds, entries of the data file, and their data.
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_decode.h"
 #include "runner/audio/audio_group.h"
 #include "runner/audio/sound_asset.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -134,6 +136,19 @@ int32_t VVAL_SoundFind(const char* name) {
     auto& index = Audio_Tables().nameIndex;
     auto it = index.find(name);
     return it == index.end() ? -1 : it->second;
+}
+
+void VVAL_SoundListAll(std::vector<int32_t>* out) {
+    SoundTables& t = Audio_Tables();
+    const std::pair<const SoundTable*, int32_t> tables[] = {
+        {&t.assets, 0},
+        {&t.bufferSounds, BUFFER_SOUND_BASE},
+        {&t.queues, QUEUE_BASE},
+        {&t.streams, STREAM_BASE},
+    };
+    for (const auto& [table, base] : tables)
+        for (size_t slot = 0; slot < table->size(); ++slot)
+            if ((*table)[slot]) out->push_back(base + int32_t(slot));
 }
 
 float VVAL_SoundGetLength(int32_t handle) {

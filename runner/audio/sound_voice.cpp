@@ -40,6 +40,13 @@ bool IsAudible(const SoundVoice* v) {
     return sound->PlaysThroughStreams() || state == AL_PLAYING || state == AL_PAUSED;
 }
 
+// The first voice of the queue that is not stopping.
+SoundVoice* QueuePlayingVoice(int32_t queueHandle) {
+    for (auto& v : Audio_Tables().voices)
+        if (int32_t(v->soundId) == queueHandle && v->stopCountdown == 0) return v.get();
+    return nullptr;
+}
+
 void SetupSource(SoundVoice* v, const SoundAsset* sound, const VoicePlayParams& p) {
     uint32_t src = Audio_VoiceSource(v);
     if (sound->PlaysThroughStreams()) {
@@ -404,6 +411,10 @@ float VVAL_SoundGetPitch(int32_t handle) {
 
 void VVAL_SoundSetTrackPosition(int32_t handle, float seconds) {
     seconds = seconds > 0.0f ? seconds : 0.0f;
+    if (Audio_IsQueueHandle(handle)) {
+        std::printf("Error: audio_sound_set_track_position not supported on sound queues.\n");
+        return;
+    }
     if (handle < 0) return;
     if (handle < VOICE_ID_BASE) {
         SoundAsset* sound = Audio_GetSound(handle);
@@ -422,11 +433,15 @@ void VVAL_SoundSetTrackPosition(int32_t handle, float seconds) {
 
 float VVAL_SoundGetTrackPosition(int32_t handle) {
     if (handle < 0) return 0.0f;
-    if (handle < VOICE_ID_BASE) {
+    SoundVoice* v = nullptr;
+    if (Audio_IsQueueHandle(handle)) {
+        v = QueuePlayingVoice(handle);
+    } else if (handle < VOICE_ID_BASE) {
         SoundAsset* sound = Audio_GetSound(handle);
         return sound ? sound->defaultStartPosition : 0.0f;
+    } else {
+        v = Audio_FindVoice(handle);
     }
-    SoundVoice* v = Audio_FindVoice(handle);
     if (!v || !VoiceSound(v)) return 0.0f;
     if (VoiceSound(v)->PlaysThroughStreams())
         return v->stopped ? 0.0f : Audio_OggAudio().Position(v);

@@ -76,6 +76,7 @@ void ALCdevice_system::StopThread() {
 }
 
 ALCdevice_struct* Audio_OpenDevice(const char*) {
+    AudioOutput_SetChangeListener(VVAL_SignalDeviceChanged);
     auto* system = new ALCdevice_system;
     system->catchUp = !g_firstDevice.load();
     system->OpenPlayback("null");

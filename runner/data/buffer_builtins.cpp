@@ -155,6 +155,11 @@ void F_BufferGetAddress(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, R
 void F_BufferResize(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     IBuffer* buffer = BufferArgument(args, 0);
     if (!buffer) return;
+    // A sound or a request still reads the bytes where they are.
+    if (buffer->refCount > 0) {
+        Error_Report("Cannot resize buffer, it's in use by %d others", buffer->refCount);
+        return;
+    }
     buffer->Resize(Arg_GetInt32(args, 1));
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "runner/audio/audio_front.h"
+#include "runner/audio/sound_asset.h"
 #include "runner/core/rvalue.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/font_table.h"
@@ -56,6 +58,18 @@ void ScriptIds(std::vector<int32_t>* out) {
         out->push_back(kScriptBase + i);
 }
 
+int32_t FindSound(const char* name) {
+    return Audio_FindSoundByName(name);
+}
+// Voice ids name playing sounds, not assets.
+const char* SoundName(int32_t index) {
+    if (index >= VOICE_ID_BASE || !Audio_SoundExists(index)) return nullptr;
+    return Audio_GetSound(index)->name.c_str();
+}
+void SoundIds(std::vector<int32_t>* out) {
+    *out = Audio_GetSoundIds();
+}
+
 int32_t FindRoom(const char* name) {
     return Room_Find(name);
 }
@@ -90,7 +104,7 @@ void FontIds(std::vector<int32_t>* out) {
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
     {ASSET_SPRITE, nullptr, nullptr, nullptr},
-    {ASSET_SOUND, nullptr, nullptr, nullptr},
+    {ASSET_SOUND, FindSound, SoundName, SoundIds},
     {ASSET_TILESET, nullptr, nullptr, nullptr},
     {ASSET_PATH, nullptr, nullptr, nullptr},
     {ASSET_FONT, FindFont, FontName, FontIds},

@@ -19,6 +19,7 @@
 #include "runner/lib/builtin_args.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/game_paths.h"
+#include "runner/video/video_player.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,6 +63,8 @@ bool RealEnded(int32_t process) {
 }
 
 void RealShutdown() {
+    // The video's pipeline feeds the audio layer: it stops first.
+    Video_Shutdown();
     Audio_Quit();
     GR_Shutdown();
     Buffer_FreeAll();

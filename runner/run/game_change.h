@@ -14,7 +14,7 @@ struct ShellHooks {
                      const std::string& folder, int keepOpen);
     // Whether the process has ended.
     bool (*ended)(int32_t process);
-    // Shuts audio, graphics, buffers, the data structures and the collector down.
+    // Shuts video, audio, graphics, buffers, the data structures and the collector down.
     void (*shutdown)();
     void (*exit)(int32_t code);
 };

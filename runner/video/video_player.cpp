@@ -9,6 +9,7 @@
 #include "runner/video/video_grabber.h"
 #include "runner/video/video_session.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -179,8 +180,11 @@ void Video_SeekTo(double milliseconds) {
         RunnerConsole->Output("Error seeking video (No capability)\n");
         return;
     }
-    const double units = milliseconds * 10000;
-    p->session->StartAt(units > 0 ? uint64_t(units) : 0);
+    // Kept inside what a 64-bit count of 100-nanosecond units can hold.
+    const double units = std::min(milliseconds * 10000, 0x1p63);
+    const int32_t status = p->session->Seek(units > 0 ? uint64_t(units) : 0);
+    if (status != VIDEO_STATUS_OK)
+        RunnerConsole->Output("Error seeking video 0x%x\n", uint32_t(status));
 }
 
 void Video_SetVolume(double volume) {

@@ -6,6 +6,7 @@
 #include "runner/core/clock.h"
 #include "runner/video/video_audio.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -13,7 +14,13 @@ namespace {
 // Sound is handed to the mixer this far ahead of its presentation time (microseconds).
 constexpr int64_t kSoundLead = 200000;
 
+std::atomic<VideoSeekHook> g_seek{VideoDecoder_Seek};
+
 } // namespace
+
+void VideoSession_SetSeekHook(VideoSeekHook hook) {
+    g_seek.store(hook ? hook : VideoDecoder_Seek);
+}
 
 CVideoSession* CVideoSession::Create(const char* path, VideoEventSink events,
                                      VideoPictureSink pictures, void* user, VideoStreamInfo* info) {
@@ -47,6 +54,15 @@ void CVideoSession::Start() {
 
 void CVideoSession::StartAt(uint64_t position) {
     Post(START_AT, position);
+}
+
+int32_t CVideoSession::Seek(uint64_t position) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_seekAnswered = false;
+    m_commands.push_back({START_AT, position, true});
+    m_wake.notify_one();
+    m_seekDone.wait(lock, [this] { return m_seekAnswered; });
+    return m_seekStatus;
 }
 
 void CVideoSession::Pause() {
@@ -103,16 +119,7 @@ void CVideoSession::Run() {
 bool CVideoSession::Execute(const Command& command) {
     switch (command.kind) {
     case START_AT:
-        if (m_closed) return true;
-        if (!VideoDecoder_Seek(m_decoder, command.position)) {
-            Emit(ME_SESSION_STARTED, VIDEO_STATUS_FAILED);
-            return true;
-        }
-        if (m_audio) m_audio->Flush();
-        m_sampleWaiting = false;
-        m_ended = false;
-        m_stoppedAt = int64_t(command.position);
-        m_playing = false;
+        if (!MoveTo(command)) return true;
         [[fallthrough]];
     case START:
         if (m_closed) return true;
@@ -140,6 +147,38 @@ bool CVideoSession::Execute(const Command& command) {
         return false;
     }
     return true;
+}
+
+bool CVideoSession::MoveTo(const Command& command) {
+    if (m_closed) {
+        if (command.answered) Answer(VIDEO_STATUS_OK);
+        return false;
+    }
+    if (!g_seek.load()(m_decoder, command.position)) {
+        // A seek asked for by the game is refused and the video plays on; a loop restart that
+        // cannot go back ends the video.
+        if (command.answered)
+            Answer(VIDEO_STATUS_FAILED);
+        else
+            Emit(ME_SESSION_STARTED, VIDEO_STATUS_FAILED);
+        return false;
+    }
+    if (command.answered) Answer(VIDEO_STATUS_OK);
+    if (m_audio) m_audio->Flush();
+    m_sampleWaiting = false;
+    m_ended = false;
+    m_stoppedAt = int64_t(command.position);
+    m_playing = false;
+    return true;
+}
+
+void CVideoSession::Answer(int32_t status) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_seekStatus = status;
+        m_seekAnswered = true;
+    }
+    m_seekDone.notify_all();
 }
 
 int64_t CVideoSession::Step() {

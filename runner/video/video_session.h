@@ -44,6 +44,10 @@ struct VideoEvent {
 using VideoEventSink = void (*)(void* user, const VideoEvent& event);
 using VideoPictureSink = void (*)(void* user, const VideoSample& picture);
 
+// The decoder's seek, replaceable by tests; null restores the real one.
+using VideoSeekHook = bool (*)(VideoDecoder* decoder, uint64_t position);
+void VideoSession_SetSeekHook(VideoSeekHook hook);
+
 class CVideoSession {
   public:
     // Opens the file and starts the pipeline's thread, which waits for Start; null when the
@@ -55,9 +59,13 @@ class CVideoSession {
     CVideoSession(const CVideoSession&) = delete;
     CVideoSession& operator=(const CVideoSession&) = delete;
 
-    // Plays on from where it stands, or from the position (100-nanosecond units).
+    // Plays on from where it stands, or from the position (100-nanosecond units). A failed
+    // restart at a position ends the video.
     void Start();
     void StartAt(uint64_t position);
+    // Plays from the position once the pipeline has moved there; a failure leaves it playing
+    // where it was and is returned (VIDEO_STATUS_FAILED). Never from the pipeline's thread.
+    int32_t Seek(uint64_t position);
     void Pause();
     // Stops playing; ME_SESSION_CLOSED follows.
     void Close();
@@ -71,10 +79,15 @@ class CVideoSession {
     struct Command {
         CommandKind kind;
         uint64_t position;
+        // A seek whose caller waits for its status.
+        bool answered = false;
     };
 
     CVideoSession() = default;
     void Post(CommandKind kind, uint64_t position);
+    // Moves the decoder to the command's position; false when it cannot.
+    bool MoveTo(const Command& command);
+    void Answer(int32_t status);
     void Run();
     // Runs one command; false when the thread is to end.
     bool Execute(const Command& command);
@@ -92,6 +105,10 @@ class CVideoSession {
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Command> m_commands;
+    // The status of the last answered seek, under m_lock.
+    std::condition_variable m_seekDone;
+    bool m_seekAnswered = false;
+    int32_t m_seekStatus = VIDEO_STATUS_OK;
     // The thread's own, except the clock fields that Time reads.
     std::atomic<bool> m_playing = false;
     bool m_ended = false;

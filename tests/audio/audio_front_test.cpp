@@ -12,10 +12,12 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/ds_functions.h"
+#include "runner/lib/asset_builtins.h"
 #include "runner/lib/asset_names.h"
 #include "runner/run/runner_settings.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/core/manual_clock.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tools/datafile/data_file_writer.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -623,6 +626,158 @@ TEST_F(AudioFront, APlayStructGivesItsMembersOverTheDefaults) {
     EXPECT_EQ(Number(Call("audio_sound_get_listener_mask", {&voice2.v})), 6);
     EXPECT_EQ(Calls::TakeError(), "");
     arg.v.kind = arg2.v.kind = VALUE_UNDEFINED;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioFront, PausingResumingAndGainReachTheVoicesOfAHandle) {
+    // Time stands still, so a sound starts on the first frame the mixer mixes after it.
+    ManualClock clock(1000000);
+    ScopedClock scoped(&clock);
+    Start(Audio_SetupHostHooks);
+    struct Case {
+        const char* what;
+        bool byAsset;
+    };
+    for (const Case c : {Case{"voice", false}, Case{"asset", true}}) {
+        const int32_t voice = PlayTone();
+        ASSERT_GE(voice, VOICE_ID_BASE) << c.what;
+        TV handle = c.byAsset ? Ref(kSoundTag, 0) : Real(voice), id = Real(voice);
+        const auto played = [&](size_t k) { return tone.samples[k] / 32768.0f * kSpread; };
+        std::vector<float> left = Mix(2);
+        EXPECT_NEAR(left[1], played(1), 1e-4f) << c.what;
+        Call("audio_pause_sound", {&handle.v});
+        EXPECT_EQ(Number(Call("audio_is_paused", {&id.v})), 1) << c.what;
+        for (float sample : Mix(2))
+            EXPECT_EQ(sample, 0.0f) << c.what;
+        Call("audio_resume_sound", {&handle.v});
+        EXPECT_EQ(Number(Call("audio_is_paused", {&id.v})), 0) << c.what;
+        // It goes on where it stood.
+        EXPECT_NEAR(Mix(1)[0], played(2), 1e-4f) << c.what;
+
+        TV half = Real(0.5), now = Real(0);
+        Call("audio_sound_gain", {&handle.v, &half.v, &now.v});
+        EXPECT_FLOAT_EQ(Number(Call("audio_sound_get_gain", {&handle.v})), 0.5f) << c.what;
+        Frame();
+        EXPECT_FLOAT_EQ(SourceOf(voice)->gain, 0.5f) << c.what;
+        Mix(1); // the pass that ramps to the new gain
+        left = Mix(2);
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(left[k], 0.5f * played(4 + k), 1e-4f) << c.what << " " << k;
+        Call("audio_stop_sound", {&id.v});
+        TV full = Real(1);
+        Call("audio_sound_gain", {&handle.v, &full.v, &now.v});
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+TEST_F(AudioFront, AQueueHandleInTheTrackPositionBuiltinsNamesItsPlayingVoice) {
+    ManualClock clock(1000000);
+    ScopedClock scoped(&clock);
+    Start(Audio_SetupHostHooks);
+    TV u8 = Real(1), rate = Real(48000), mono = Real(0);
+    TV queue = Real(Number(Call("audio_create_play_queue", {&u8.v, &rate.v, &mono.v})));
+    const int32_t buffer = FilledBuffer(0, 64, 64);
+    TV id = Real(buffer), zero = Real(0), all = Real(64);
+    ASSERT_GE(Number(Call("audio_queue_sound", {&queue.v, &id.v, &zero.v, &all.v})), VOICE_ID_BASE);
+    EXPECT_EQ(Number(Call("audio_sound_get_track_position", {&queue.v})), 0);
+    TV priority = Real(0), loop = Bool(false);
+    ASSERT_GE(Number(Call("audio_play_sound", {&queue.v, &priority.v, &loop.v})), VOICE_ID_BASE);
+    Mix(24);
+    EXPECT_NEAR(Number(Call("audio_sound_get_track_position", {&queue.v})), 24 / 48000.0, 1e-7);
+
+    TV later = Real(0.0005);
+    testing::internal::CaptureStdout();
+    Call("audio_sound_set_track_position", {&queue.v, &later.v});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: audio_sound_set_track_position not supported on sound queues.\n");
+    EXPECT_NEAR(Number(Call("audio_sound_get_track_position", {&queue.v})), 24 / 48000.0, 1e-7);
+    EXPECT_EQ(Calls::TakeError(), "");
+}
+
+TEST_F(AudioFront, ABufferThatASoundOrAQueuePlaysIsNotResized) {
+    Start(Audio_SetupHostHooks);
+    struct User {
+        const char* what;
+        std::function<void(int32_t buffer)> take;
+        std::function<void()> release;
+    };
+    TV handle;
+    const User users[] = {
+        {"buffer sound",
+         [&](int32_t buffer) {
+             TV id = Real(buffer), u8 = Real(1), rate = Real(8000), offset = Real(0),
+                length = Real(16), mono = Real(0);
+             handle = Real(Number(Call("audio_create_buffer_sound",
+                                       {&id.v, &u8.v, &rate.v, &offset.v, &length.v, &mono.v})));
+             TV priority = Real(0), loop = Bool(true);
+             Call("audio_play_sound", {&handle.v, &priority.v, &loop.v});
+         },
+         [&] { Call("audio_free_buffer_sound", {&handle.v}); }},
+        {"play queue",
+         [&](int32_t buffer) {
+             TV u8 = Real(1), rate = Real(8000), mono = Real(0);
+             handle = Real(Number(Call("audio_create_play_queue", {&u8.v, &rate.v, &mono.v})));
+             TV id = Real(buffer), offset = Real(0), length = Real(16);
+             Call("audio_queue_sound", {&handle.v, &id.v, &offset.v, &length.v});
+             TV priority = Real(0), loop = Bool(false);
+             Call("audio_play_sound", {&handle.v, &priority.v, &loop.v});
+         },
+         [&] {
+             Call("audio_free_play_queue", {&handle.v});
+             Frame();
+             Deliver();
+         }},
+    };
+    for (const User& user : users) {
+        const int32_t buffer = FilledBuffer(0, 16, 16);
+        user.take(buffer);
+        ASSERT_EQ(Calls::TakeError(), "") << user.what;
+        const uint8_t* bytes = Buffer_Get(buffer)->data;
+        TV id = Real(buffer), larger = Real(4096);
+        Call("buffer_resize", {&id.v, &larger.v});
+        EXPECT_EQ(Calls::TakeError(), "Cannot resize buffer, it's in use by 1 others") << user.what;
+        EXPECT_EQ(Buffer_Get(buffer)->size, 16) << user.what;
+        EXPECT_EQ(Buffer_Get(buffer)->data, bytes) << user.what;
+        Mix(8);
+        user.release();
+        Call("buffer_resize", {&id.v, &larger.v});
+        EXPECT_EQ(Calls::TakeError(), "") << user.what;
+        EXPECT_EQ(Buffer_Get(buffer)->size, 4096) << user.what;
+    }
+}
+
+TEST_F(AudioFront, SoundsAreAssetsByNameAndInTheListOfAssets) {
+    Start(Audio_SetupHostHooks);
+    AssetBuiltins_AddRows();
+    TV music = Str("snd_music"), unknown = Str("snd_none"), sounds = Real(ASSET_SOUND);
+    std::unique_ptr<TV> found = Call("asset_get_index", {&music.v});
+    ASSERT_EQ(found->v.Kind(), uint32_t(VALUE_REF));
+    EXPECT_EQ(uint64_t(found->v.v64), (uint64_t(kSoundTag) << 32) | 1u);
+    EXPECT_EQ(Number(Call("asset_get_type", {&music.v})), ASSET_SOUND);
+    EXPECT_EQ(Number(Call("asset_get_index", {&unknown.v})), -1);
+    int32_t type = -1;
+    EXPECT_STREQ(Asset_GetName(1, ASSET_SOUND), "snd_music");
+    EXPECT_EQ(Asset_FindByName("snd_tone", &type), 0);
+    EXPECT_EQ(type, ASSET_SOUND);
+
+    // Buffer sounds follow the assets, each by its handle.
+    const int32_t buffer = FilledBuffer(0, 16, 16);
+    TV id = Real(buffer), u8 = Real(1), rate = Real(8000), offset = Real(0), length = Real(16),
+       mono = Real(0);
+    Call("audio_create_buffer_sound", {&id.v, &u8.v, &rate.v, &offset.v, &length.v, &mono.v});
+    std::unique_ptr<TV> ids = Call("asset_get_ids", {&sounds.v});
+    ASSERT_EQ(ids->v.Kind(), uint32_t(VALUE_ARRAY));
+    std::vector<uint64_t> listed;
+    for (int32_t i = 0; i < ids->v.pRefArray->Length(); ++i)
+        listed.push_back(uint64_t(ids->v.pRefArray->Item(i)->v64));
+    const uint64_t tag = uint64_t(kSoundTag) << 32;
+    EXPECT_EQ(listed, (std::vector<uint64_t>{tag | 0, tag | 1, tag | 100000}));
+    EXPECT_EQ(Calls::TakeError(), "");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "runner/run/runner_settings.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/core/gc_test_world.h"
+#include "tests/core/manual_clock.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/script_error.h"
@@ -454,6 +455,10 @@ TEST_F(AudioStructs, OneEffectStructInTwoBusesDrivesBothEngineEffects) {
 }
 
 TEST_F(AudioStructs, ABusesGainBypassAndEffectsAreHeard) {
+    // Time stands still: each sound starts on the first frame mixed after it, however long the
+    // test takes between passes.
+    ManualClock clock(1000000);
+    ScopedClock scoped(&clock);
     Start(Audio_SetupHostHooks);
     const int32_t emitter = int32_t(Number(Call("audio_emitter_create")));
     const std::vector<float> plain = HearOn(emitter);

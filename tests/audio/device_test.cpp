@@ -2,10 +2,12 @@
 // opens, and the default-device change signal.
 #include "platform/audio/audio_output.h"
 #include "runner/audio/audio_bus_manager.h"
+#include "runner/audio/sound_manager.h"
 #include "runner/audio/vval.h"
 #include "runner/audio/vval_output.h"
 #include "tests/core/manual_clock.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +28,8 @@ class OutputDevice : public ::testing::Test {
             vvalcDestroyContext(context);
         }
         Audio_SetBusManager(nullptr);
+        // The next test chooses its driver afresh.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Plays the samples, which the caller keeps, once on a new source.
@@ -107,6 +111,37 @@ TEST_F(OutputDevice, ABurstOfDefaultDeviceChangesCausesOneSwitch) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(device->catchUp, 1);
     Audio_CloseDevice(device);
+}
+
+TEST_F(OutputDevice, OutputDevicesComingAndGoingSwitchTheDeviceAtTheNextUpdate) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(Audio_InitDevice());
+    VVAL_Context* context = vvalcGetCurrentContext();
+    struct Case {
+        const char* what;
+        uint32_t type;
+        uint8_t capture;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"output added", SDL_AUDIODEVICEADDED, 0, true},
+        {"output removed", SDL_AUDIODEVICEREMOVED, 0, true},
+        {"capture added", SDL_AUDIODEVICEADDED, 1, false},
+        {"capture removed", SDL_AUDIODEVICEREMOVED, 1, false},
+    };
+    // The system device never reads its null-device period, so it marks the device in use.
+    constexpr uint32_t kMark = 7;
+    for (const Case& c : cases) {
+        vvalcGetContextsDevice(context)->updateSize = kMark;
+        SDL_Event event{};
+        event.adevice.type = c.type;
+        event.adevice.iscapture = c.capture;
+        SDL_PushEvent(&event);
+        Audio_Update();
+        ALCdevice_struct* device = vvalcGetContextsDevice(context);
+        ASSERT_NE(dynamic_cast<ALCdevice_system*>(device), nullptr) << c.what;
+        EXPECT_EQ(device->updateSize != kMark, c.switches) << c.what;
+    }
 }
 
 TEST(AudioOutputList, ListingDevicesWorksWithoutHardware) {

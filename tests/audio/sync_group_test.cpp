@@ -3,7 +3,11 @@
 // decodes; refused tracks, states, the play position and a group whose track cannot open.
 #include "runner/audio/ogg_audio.h"
 #include "runner/audio/sound_asset.h"
+#include "runner/audio/sound_functions.h"
+#include "runner/code/builtin_registry.h"
+#include "runner/lib/asset_names.h"
 #include "tests/audio/sound_game_fixture.h"
+#include "tests/data/builtin_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +169,40 @@ TEST_F(SyncGroups, AGroupWhoseTrackCannotOpenIsDestroyedAtTheNextFrame) {
     EXPECT_EQ(Audio_OggAudio().SyncGroup(group), nullptr);
     // The slot is taken again.
     EXPECT_EQ(VVAL_SyncGroupCreate(false), group);
+}
+
+TEST_F(SyncGroups, TheBuiltinsPlayAGroupFromItsStartToItsEnd) {
+    Function_FreeAll();
+    InitSoundFunctions();
+    const auto call = [](const char* name, std::vector<RValue*> args) {
+        return BuiltinTest::Number(BuiltinTest::Call(name, std::move(args)));
+    };
+    // The commands answer nothing.
+    const auto run = [](const char* name, TV& group) { BuiltinTest::Call(name, {&group.v}); };
+    TV noLoop = Real(0);
+    TV group = Real(call("audio_create_sync_group", {&noLoop.v}));
+    TV loud = Ref(REF_TAG_ASSET | ASSET_SOUND, 0), soft = Real(1), unused = Real(0);
+    EXPECT_EQ(call("audio_play_in_sync_group", {&group.v, &loud.v, &unused.v, &unused.v}), 0);
+    EXPECT_EQ(call("audio_play_in_sync_group", {&group.v, &soft.v, &unused.v, &unused.v}), 1);
+    EXPECT_EQ(call("audio_sync_group_is_playing", {&group.v}), 0);
+    run("audio_start_sync_group", group);
+    EXPECT_EQ(call("audio_sync_group_is_playing", {&group.v}), 1);
+    Pass();
+    Mix(1000);
+    EXPECT_NEAR(call("audio_sync_group_get_track_pos", {&group.v}), 1000.0 / 48000.0, 1e-9);
+
+    run("audio_pause_sync_group", group);
+    EXPECT_EQ(call("audio_sync_group_is_paused", {&group.v}), 1);
+    run("audio_resume_sync_group", group);
+    EXPECT_EQ(call("audio_sync_group_is_paused", {&group.v}), 0);
+    EXPECT_EQ(call("audio_sync_group_is_playing", {&group.v}), 1);
+    run("audio_stop_sync_group", group);
+    EXPECT_EQ(call("audio_sync_group_is_playing", {&group.v}), 0);
+
+    run("audio_destroy_sync_group", group);
+    EXPECT_EQ(Audio_OggAudio().SyncGroup(int32_t(group.v.val)), nullptr);
+    EXPECT_EQ(call("audio_sync_group_get_track_pos", {&group.v}), -1);
+    Function_FreeAll();
 }
 
 } // namespace

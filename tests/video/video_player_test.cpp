@@ -1,8 +1,11 @@
 // The video player through its built-ins: a clip made with ffmpeg played to the end on the
 // test's clock with every frame compared with its source, looping, pausing, seeking, the
 // refused and failed opens, and the video events.
+#include "platform/video/video_decoder.h"
 #include "runner/core/rvalue_array.h"
+#include "runner/run/game_change.h"
 #include "runner/video/video_player.h"
+#include "runner/video/video_session.h"
 #include "tests/support/program_run.h"
 #include "tests/video/video_fixture.h"
 
@@ -181,6 +184,74 @@ TEST_F(VideoTest, AClipCutShortStillEndsAndCanBeReplaced) {
     TV whole("clip.mp4");
     Call("video_open", {&whole});
     EXPECT_TRUE(WaitFor([] { return Video_GetStatus() == 2 && FrameIs(0); }));
+}
+
+bool RefuseSeek(VideoDecoder*, uint64_t) {
+    return false;
+}
+
+TEST_F(VideoTest, AFailedSeekIsReportedAndTheVideoPlaysOn) {
+    VideoSession_SetSeekHook(RefuseSeek);
+    TV name("clip.mp4"), at = Real(400);
+    Call("video_open", {&name});
+    ASSERT_TRUE(WaitFor([] { return Video_GetStatus() == 2 && FrameIs(0); }));
+    TakeConsole();
+    Call("video_seek_to", {&at});
+    VideoSession_SetSeekHook(nullptr);
+    EXPECT_EQ(TakeConsole(), "Error seeking video 0x80004005\n");
+    Video_Update();
+    EXPECT_EQ(Number(Call("video_get_status", {})), 2);
+    // It plays on from where it stood.
+    clock.Advance(100000);
+    ASSERT_TRUE(WaitFor([] { return FrameIs(1); }));
+    EXPECT_EQ(Number(Call("video_get_position", {})), 100);
+    EXPECT_EQ(TakeVideoEvents(), std::vector<std::string>{"video_start"});
+}
+
+TEST_F(VideoTest, AFileThatCannotSeekIsReadOnFromWhereItStood) {
+    // A raw stream has no index to seek by.
+    const std::string path = GameFolder() + "clip.h264";
+    std::string output, error;
+    ASSERT_TRUE(Program_Run("ffmpeg",
+                            {"-y", "-loglevel", "error", "-i", GameFolder() + "clip.mp4", "-an",
+                             "-c:v", "copy", "-bsf:v", "h264_mp4toannexb", "-f", "h264", path},
+                            &output, &error))
+        << error;
+    VideoStreamInfo info;
+    VideoDecoder* decoder = VideoDecoder_Open(path.c_str(), &info);
+    ASSERT_NE(decoder, nullptr);
+    VideoSample sample;
+    int32_t pictures = 0;
+    for (; pictures < 2; ++pictures)
+        ASSERT_EQ(VideoDecoder_Read(decoder, &sample), VIDEO_READ_PICTURE);
+    EXPECT_FALSE(VideoDecoder_Seek(decoder, 4000000));
+    while (VideoDecoder_Read(decoder, &sample) == VIDEO_READ_PICTURE)
+        ++pictures;
+    EXPECT_EQ(pictures, int32_t(kFrames.size()));
+    VideoDecoder_Close(decoder);
+}
+
+int32_t SpawnNothing(const std::string&, const std::vector<std::string>&, const std::string&, int) {
+    return 4242;
+}
+bool HasEnded(int32_t) {
+    return true;
+}
+void KeepRunning(int32_t) {}
+
+TEST_F(VideoTest, AGameChangeShutsThePlayingVideoDown) {
+    TV name("clip.mp4");
+    Call("video_open", {&name});
+    ASSERT_TRUE(WaitFor([] { return Video_GetStatus() == 2; }));
+    // Only the shut-down is the real one.
+    const ShellHooks hooks = {SpawnNothing, HasEnded, nullptr, KeepRunning};
+    Shell_SetHooks(&hooks);
+    GameChange_AddRows();
+    TV folder(""), parameters("");
+    Call("game_change", {&folder, &parameters});
+    Shell_SetHooks(nullptr);
+    EXPECT_EQ(Video_State(), -1);
+    EXPECT_TRUE(TakeConsole().ends_with("Video player being freed\n"));
 }
 
 } // namespace
