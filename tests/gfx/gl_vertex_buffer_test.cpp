@@ -286,6 +286,42 @@ TEST_F(VertexBufferTest, UpdatesCopyAlignedBytesAndGiveTheFormat) {
                            "the same vertex buffer");
 }
 
+// stride × count is worked out in 64 bits: a request past 32 bits is refused, never wrapped
+// round to a small buffer that claims millions of vertices.
+TEST_F(VertexBufferTest, BuffersFromByteBuffersRefuseSizesPast32Bits) {
+    Call("vertex_format_begin");
+    TV type = Real(2), usage = Real(4);
+    Call("vertex_format_add_custom", {&type, &usage});
+    auto format = Call("vertex_format_end"); // one float2: 8 bytes
+    TV size = Real(64), grow = Real(1), align = Real(1);
+    auto bytes = Call("buffer_create", {&size, &grow, &align});
+    struct Case {
+        double count;
+        double vertices; // -1: refused
+    } cases[] = {
+        {3, 3},          // 24 bytes
+        {0, 0},          // an empty buffer
+        {536870912, -1}, // 2^32 bytes would wrap to 0
+        {536870913, -1}, // would wrap to 8
+        {2147483647, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TV offset = Real(0), count = Real(c.count);
+        auto made =
+            Call("vertex_create_buffer_from_buffer_ext", {&bytes->v, &format->v, &offset, &count});
+        if (c.vertices < 0) {
+            EXPECT_EQ(TakeError(),
+                      "vertex_create_buffer_from_buffer_ext: could not create vertex buffer");
+            EXPECT_EQ(Number(made), -1);
+            continue;
+        }
+        EXPECT_EQ(TakeError(), "");
+        EXPECT_EQ(Number(Call("vertex_get_number", {&made->v})), c.vertices);
+        EXPECT_EQ(Number(Call("vertex_get_buffer_size", {&made->v})), 8 * c.vertices);
+    }
+}
+
 TEST_F(VertexBufferTest, ReleaseModeSkipsChecksButNeverLeavesTheBuffer) {
     auto format = PositionColour();
     auto buffer = Call("vertex_create_buffer");
