@@ -2,6 +2,7 @@
 // every side, straight into the vertex batch.
 #include "runner/draw/font_draw.h"
 
+#include "runner/draw/colour_arith.h"
 #include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/draw/font.h"
@@ -99,8 +100,7 @@ bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph) {
 }
 
 uint32_t Font_AlphaBits(float alpha) {
-    const int32_t a = std::clamp(int32_t(alpha * 255.0f), 0, 255);
-    return uint32_t(a) << 24;
+    return Colour_FloatToByte(alpha) << 24;
 }
 
 void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, float alpha) {

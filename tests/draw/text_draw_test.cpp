@@ -244,6 +244,27 @@ TEST_F(TextDrawTest, CornerIdsMarkEachVertexOfAGlyph) {
     GR_D3D_EndFrame(false);
 }
 
+// The alpha argument is limited to 0..1 before it becomes the vertices' alpha byte.
+TEST_F(TextDrawTest, ColourTextAlphaIsLimitedToItsByte) {
+    const struct {
+        double alpha;
+        uint32_t byte;
+    } cases[] = {{0.5, 127}, {1e10, 255}, {-1e10, 0}, {2, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        VertexBuilder_Flush();
+        Call("draw_text_colour", 0, 0, "a", 0xFF, 0xFF, 0xFF, 0xFF, c.alpha);
+        ASSERT_EQ(g_VertexBatch.count, 6u);
+        for (uint32_t i = 0; i < 6; ++i) {
+            uint32_t colour;
+            std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
+            EXPECT_EQ(colour, c.byte << 24 | 0xFF) << i;
+        }
+        GR_D3D_EndFrame(false);
+    }
+}
+
 TEST_F(TextDrawTest, TransformedTextScalesAboutItsStart) {
     const std::vector<Pixel> screen =
         DrawAndRead([&] { GR_Text_DrawTransformed(4, 2, "ab", -1, -1, 2, 3, 0); });
