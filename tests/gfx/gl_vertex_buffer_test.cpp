@@ -31,6 +31,20 @@ class VertexBufferTest : public GlBuiltinTest {
         return Call("vertex_format_end");
     }
 
+    // A finished format of one element of the type and usage.
+    std::unique_ptr<TV> OneElement(double type, double usage) {
+        Call("vertex_format_begin");
+        TV t = Real(type), u = Real(usage);
+        Call("vertex_format_add_custom", {&t, &u});
+        return Call("vertex_format_end");
+    }
+
+    // A growing byte buffer of that many bytes.
+    std::unique_ptr<TV> ByteBuffer(double bytes) {
+        TV size = Real(bytes), grow = Real(1), align = Real(1);
+        return Call("buffer_create", {&size, &grow, &align});
+    }
+
     void Vertex(RValue* buffer, float x, float y, uint32_t colour) {
         TV vx = Real(x), vy = Real(y), c = Real(colour), a = Real(1);
         Call("vertex_position", {buffer, &vx, &vy});
@@ -248,12 +262,8 @@ TEST_F(VertexBufferTest, LargeRangesGoInChunksOfWholePrimitives) {
 }
 
 TEST_F(VertexBufferTest, UpdatesCopyAlignedBytesAndGiveTheFormat) {
-    Call("vertex_format_begin");
-    TV type = Real(3), usage = Real(1);
-    Call("vertex_format_add_custom", {&type, &usage});
-    auto format = Call("vertex_format_end"); // one float3: 12 bytes
-    TV size = Real(100), grow = Real(1), align = Real(1);
-    auto bytes = Call("buffer_create", {&size, &grow, &align});
+    auto format = OneElement(3, 1); // one float3: 12 bytes
+    auto bytes = ByteBuffer(100);
     TV u8 = Real(1), value = Real(7);
     for (int i = 0; i < 100; ++i)
         Call("buffer_write", {&bytes->v, &u8, &value});
@@ -289,12 +299,8 @@ TEST_F(VertexBufferTest, UpdatesCopyAlignedBytesAndGiveTheFormat) {
 // stride × count is worked out in 64 bits: a request past 32 bits is refused, never wrapped
 // round to a small buffer that claims millions of vertices.
 TEST_F(VertexBufferTest, BuffersFromByteBuffersRefuseSizesPast32Bits) {
-    Call("vertex_format_begin");
-    TV type = Real(2), usage = Real(4);
-    Call("vertex_format_add_custom", {&type, &usage});
-    auto format = Call("vertex_format_end"); // one float2: 8 bytes
-    TV size = Real(64), grow = Real(1), align = Real(1);
-    auto bytes = Call("buffer_create", {&size, &grow, &align});
+    auto format = OneElement(2, 4); // one float2: 8 bytes
+    auto bytes = ByteBuffer(64);
     struct Case {
         double count;
         double vertices; // -1: refused
