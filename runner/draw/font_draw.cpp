@@ -2,9 +2,11 @@
 // every side, straight into the vertex batch.
 #include "runner/draw/font_draw.h"
 
+#include "runner/draw/colour_arith.h"
 #include "runner/draw/draw_corner_colours.h"
 #include "runner/draw/draw_depth.h"
 #include "runner/draw/font.h"
+#include "runner/gfx/colour_convert.h"
 #include "runner/gfx/texture_table.h"
 #include "runner/gfx/vertex_batch.h"
 
@@ -71,16 +73,6 @@ Quad Rotated(float x, float y, float rx, float ry, float dx, float dy, float wid
             {colour[0], colour[1], colour[2], colour[3]}};
 }
 
-// Each colour byte a × (1 − amount) + b × amount, rounded; alpha 0.
-uint32_t Colour_Blend(uint32_t a, uint32_t b, float amount) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
-        out |= uint32_t(std::lround(ca * (1 - amount) + cb * amount)) << shift;
-    }
-    return out;
-}
-
 } // namespace
 
 bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
@@ -93,8 +85,10 @@ bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float le
 
 void Font_GradientCorners(const uint32_t c[4], uint32_t alphaBits, float p, float advance, float w,
                           uint32_t out[4]) {
-    const float a = w != 0 ? p / w : 0;
-    const float b = w != 0 ? (p + advance) / w : 0;
+    // The pen can pass the truncated line width at a scale with a fraction: the blend stays
+    // between the two colours.
+    const float a = w != 0 ? std::clamp(p / w, 0.0f, 1.0f) : 0;
+    const float b = w != 0 ? std::clamp((p + advance) / w, 0.0f, 1.0f) : 0;
     out[0] = Colour_Blend(c[0], c[1], a) | alphaBits;
     out[1] = Colour_Blend(c[0], c[1], b) | alphaBits;
     out[2] = Colour_Blend(c[3], c[2], b) | alphaBits;
@@ -106,8 +100,7 @@ bool Font_GlyphVisible(const CFontLF* font, const FontGlyph& glyph) {
 }
 
 uint32_t Font_AlphaBits(float alpha) {
-    const int32_t a = std::clamp(int32_t(alpha * 255.0f), 0, 255);
-    return uint32_t(a) << 24;
+    return Colour_FloatToByte(alpha) << 24;
 }
 
 void CFontLF::Draw(float x, float y, const uint32_t* line, uint32_t colour, float alpha) {

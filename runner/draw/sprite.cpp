@@ -35,6 +35,7 @@ void CSprite::Clear() {
     name = nullptr;
     index = 0;
     kind = SPRITE_KIND_BITMAP;
+    undrawnReported = false;
 }
 
 TPE* CSprite::GetFrameTPE(int32_t frame) const {

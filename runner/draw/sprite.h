@@ -130,6 +130,7 @@ class CSprite {
     bool preload = true;
     bool perFrameMasks = true;
     bool ownsTPEs = false;
+    bool undrawnReported = false; // the console was told its kind cannot be drawn
 
     CSprite() = default;
     virtual ~CSprite();

@@ -1,6 +1,6 @@
 // Sprite drawing: the frame is picked and folded, the sprite culled against the view frustum,
-// and a bitmap frame handed to the page-entry drawers. Vector, skeleton and nine-slice frames
-// have drawers of their own.
+// and a bitmap frame handed to the page-entry drawers. Nine-slice frames have a drawer of their
+// own; vector and skeleton sprites are reported once and not drawn.
 #include "runner/draw/sprite_draw.h"
 
 #include <algorithm>
@@ -26,6 +26,19 @@ float Radians(float degrees) {
 
 void Report(const char* format, const CSprite* s) {
     RunnerConsole->Output(format, s->name ? s->name : "<undefined>");
+}
+
+// Vector and skeleton frames have no drawer yet: such a sprite draws nothing, and says so on
+// the console the first time it is asked to.
+bool DrawerMissing(CSprite* s) {
+    if (s->kind != SPRITE_KIND_VECTOR && s->kind != SPRITE_KIND_SKELETON) return false;
+    if (!s->undrawnReported) {
+        s->undrawnReported = true;
+        RunnerConsole->Output("Sprite %s not drawn: drawing %s sprites is not built yet\n",
+                              s->name ? s->name : "<undefined>",
+                              s->kind == SPRITE_KIND_VECTOR ? "vector" : "skeleton");
+    }
+    return true;
 }
 
 // Only plain bitmap frames are drawn here.
@@ -63,6 +76,7 @@ int32_t CSprite::DrawFrame(float frame, bool truncate) const {
 void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle,
                    uint32_t colour, float alpha) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
+    if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(frame, x, y, float(width) * xscale, float(height) * yscale, angle, colour,
                       alpha, false);
@@ -80,6 +94,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 
 void CSprite::DrawSimple(float frame, float x, float y) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
+    if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF, GR_Draw_GetAlpha(),
                       false);
@@ -94,6 +109,7 @@ void CSprite::DrawSimple(float frame, float x, float y) {
 
 void CSprite::DrawInstance(CInstance* i) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
+    if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(i->GetImageIndex(), i->x, i->y, float(width) * i->image_xscale,
                       float(height) * i->image_yscale, i->image_angle, uint32_t(i->image_blend),
@@ -113,6 +129,7 @@ void CSprite::DrawInstance(CInstance* i) {
 
 void CSprite::DrawInstanceSimple(CInstance* i) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
+    if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height), 0.0f,
                       0xFFFFFF, GR_Draw_GetAlpha(), false);
@@ -128,6 +145,7 @@ void CSprite::DrawInstanceSimple(CInstance* i) {
 
 void CSprite::DrawStretched(float frame, float x, float y, float w, float h, uint32_t colour,
                             float alpha) {
+    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !(w > 0.0f) || !(h > 0.0f) || width <= 0 || height <= 0) return;
     if (HasNineSlice()) {
@@ -152,6 +170,7 @@ void CSprite::DrawPart(float frame, float left, float top, float w, float h, flo
 void CSprite::DrawGeneral(float frame, float left, float top, float w, float h, float x, float y,
                           float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
                           uint32_t c3, uint32_t c4, float alpha) {
+    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff) {
@@ -177,6 +196,7 @@ void CSprite::DrawPos(float frame, float x1, float y1, float x2, float y2, float
 void CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
                         bool vtiled, float left, float top, float w, float h, uint32_t colour,
                         float alpha) {
+    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!GR_TPE_DrawTiled(GetFrameTPE(f), float(xOrigin), float(yOrigin), x, y, xscale, yscale,

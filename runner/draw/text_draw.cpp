@@ -91,12 +91,12 @@ int32_t GR_Text_Width(const char* text, int32_t width) {
     return widest;
 }
 
-int32_t GR_Text_Height(const char* text, int32_t separation, int32_t width) {
+int64_t GR_Text_Height(const char* text, int32_t separation, int32_t width) {
     CFontLF* font = GR_Text_SelectFont();
     TextLines lines;
     GR_Text_SplitLines(font, text, width, &lines);
     if (lines.Count() == 0) return 0;
-    const int32_t step = separation < 0 ? font->LineHeight() : separation;
+    const int64_t step = separation < 0 ? font->LineHeight() : separation;
     return font->LineHeight() + step * (lines.Count() - 1);
 }
 
@@ -105,8 +105,8 @@ void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_
     TextLines lines;
     GR_Text_SplitLines(font, text, width, &lines);
     const int32_t lineHeight = font->LineHeight();
-    const int32_t step = separation < 0 ? lineHeight : separation;
-    const int32_t n = lines.Count();
+    const int64_t step = separation < 0 ? lineHeight : separation;
+    const int64_t n = lines.Count();
     if (GR_Text_GetVAlign() == TEXT_MIDDLE)
         y -= float(lineHeight / 2) + float(step * (n - 1) / 2);
     else if (GR_Text_GetVAlign() == TEXT_BOTTOM)
@@ -127,8 +127,8 @@ void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, 
     CFontLF* font = GR_Text_SelectFont();
     TextLines lines;
     GR_Text_SplitLines(font, text, width, &lines);
-    const int32_t step = separation < 0 ? font->LineHeight() : separation;
-    const int32_t n = lines.Count();
+    const int64_t step = separation < 0 ? font->LineHeight() : separation;
+    const int64_t n = lines.Count();
     if (GR_Text_GetVAlign() == TEXT_MIDDLE)
         y -= float(step * n / 2);
     else if (GR_Text_GetVAlign() == TEXT_BOTTOM)

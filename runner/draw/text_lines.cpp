@@ -67,13 +67,13 @@ void Wrap(CFontLF* font, const char* source, uint32_t* text, int32_t width, Text
             *p++ = 0;
             continue;
         }
-        uint32_t* cut = p;
         if (p == start) {
-            // Even the first character is wider than the width: it keeps a line of its own.
+            // Even the first character is wider than the width: the lines so far are kept.
             ReportUnableToFit(source, width);
-            while (!IsWhitespaceChar(*cut))
-                ++cut;
-        } else if (*p && !IsWhitespaceChar(*p)) {
+            return;
+        }
+        uint32_t* cut = p;
+        if (*p && !IsWhitespaceChar(*p)) {
             uint32_t* space = p - 1;
             while (space > start && *space != 32)
                 --space;

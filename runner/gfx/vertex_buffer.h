@@ -41,6 +41,7 @@ int32_t VertexBuffer_Alloc(uint32_t capacity);
 // The buffer of the slot, or null.
 VertexBuffer* VertexBuffer_Get(int32_t slot);
 void VertexBuffer_Delete(int32_t slot);
+// Copies the byte buffer in as the whole contents; stride × count must fit in 32 bits.
 void VertexBuffer_FillFromBuffer(VertexBuffer* vb, IBuffer* buffer, const VertexFormat* format,
                                  int32_t offset, int32_t count);
 int32_t VertexBuffer_Freeze(VertexBuffer* vb);

@@ -138,9 +138,14 @@ void CreateFromBuffer(RValue* result, int32_t argc, RValue* args, bool ext) {
     }
     const int32_t offset = ext ? Arg_GetInt32(args, 2) : 0;
     const int32_t count = ext ? Arg_GetInt32(args, 3) : -1;
-    const uint32_t size = ext ? format->stride * uint32_t(std::max(count, 0))
-                              : std::max(uint32_t(std::max(buffer->usedSize, 0)), 256u);
-    const int32_t slot = VertexBuffer_Alloc(size);
+    const uint64_t size = ext ? uint64_t(format->stride) * uint64_t(std::max(count, 0))
+                              : std::max(uint64_t(std::max(buffer->usedSize, 0)), uint64_t(256));
+    // A buffer's capacity is 32 bits wide: a larger request would wrap to a small buffer.
+    if (size > UINT32_MAX) {
+        Error_Report("%s: could not create vertex buffer", name);
+        return;
+    }
+    const int32_t slot = VertexBuffer_Alloc(uint32_t(size));
     VertexBuffer* vb = VertexArg_Buffer(slot, true);
     if (!vb) {
         Error_Report("%s: could not create vertex buffer", name);

@@ -34,8 +34,11 @@ class FontBuiltinsTest : public LibTest {
             sprite.frames.push_back(int32_t(writer.AddPageEntry(entry)));
         }
         writer.AddSprite(sprite);
+        AddToGame(writer);
         FontGame_Load(writer);
     }
+    // Further assets of the test's game.
+    virtual void AddToGame(datafile::DataFileWriter&) {}
     void TearDown() override {
         FontGame_Unload();
         delete g_TextureLoadManager;
@@ -192,6 +195,26 @@ TEST_F(FontBuiltinsTest, StringMeasuresUseTheDrawFont) {
     Call("draw_set_valign", 2);
     EXPECT_EQ(Number("draw_get_valign"), 2);
     Call("draw_set_valign", 0);
+}
+
+// A game whose font 1 is the test font scaled 1.5 wide and 2 high by its record.
+class ScaledFontBuiltinsTest : public FontBuiltinsTest {
+  protected:
+    void AddToGame(datafile::DataFileWriter& writer) override {
+        TestFont_AddWithPage(writer, TestFont_Scaled("fnt_scaled"));
+    }
+};
+
+// Widths truncate after every scaled advance; heights scale with the line height and reach past
+// 32 bits with a separation near the limit.
+TEST_F(ScaledFontBuiltinsTest, MeasuresOfTheDrawFontFollowItsScale) {
+    Call("draw_set_font", 1);
+    EXPECT_EQ(Number("string_width", "abc"), 27);
+    EXPECT_EQ(Number("string_width", "ai"), 13); // int(9 + 4.5)
+    EXPECT_EQ(Number("string_height", "a\nb"), 48);
+    EXPECT_EQ(Number("string_height_ext", "a\nb\nc\nd\ne", 1073741824, -1), 24 + 4 * 1073741824.0);
+    Call("draw_set_font", 0);
+    EXPECT_EQ(Number("string_width", "ai"), 9);
 }
 
 TEST_F(FontBuiltinsTest, SpriteFontsMeasureTheirFramesAndGainASpace) {

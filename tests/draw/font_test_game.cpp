@@ -58,6 +58,13 @@ datafile::FontRecord TestFont_Record(const char* name) {
     return font;
 }
 
+datafile::FontRecord TestFont_Scaled(const char* name) {
+    datafile::FontRecord font = TestFont_Record(name);
+    font.scaleX = 1.5f;
+    font.scaleY = 2;
+    return font;
+}
+
 void TestFont_AddWithPage(datafile::DataFileWriter& writer, datafile::FontRecord font) {
     constexpr uint32_t width = 512, height = 16;
     std::vector<uint8_t> image;

@@ -20,6 +20,8 @@ struct TextConsole : tagIConsole {
 // 10), 'i' (shift 3), U+25AF (shift 7); line height 12; 'a' kerned by -2 after 'W' and by
 // 1 after 'i'. Glyph rectangles lie in a row of 16-pixel cells.
 datafile::FontRecord TestFont_Record(const char* name);
+// The same font scaled 1.5 wide and 2 high by its record, as a game's font may be.
+datafile::FontRecord TestFont_Scaled(const char* name);
 // Adds the font with a texture page holding its glyph image: every glyph rectangle opaque white,
 // everything else clear.
 void TestFont_AddWithPage(datafile::DataFileWriter& writer, datafile::FontRecord font);

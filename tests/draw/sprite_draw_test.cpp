@@ -262,6 +262,31 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     EXPECT_GT(Drawn().size(), 6u);
 }
 
+// Vector and skeleton sprites have no drawer yet: each says so once, whichever drawer asks.
+TEST_F(SpriteDraw, VectorAndSkeletonSpritesSayOnceThatTheyAreNotDrawn) {
+    datafile::SpriteRecord v = SpriteGame_Bitmap(file, "vec", 8, 8);
+    v.kind = SPRITE_KIND_VECTOR;
+    v.vectorShapes = {1, 2, 3, 4};
+    file.AddSprite(v);
+    datafile::SpriteRecord k = SpriteGame_Bitmap(file, "skel", 8, 8);
+    k.kind = SPRITE_KIND_SKELETON;
+    k.skeleton = datafile::SpriteSkeleton{3, "{json}", "atlas", {{8, 8}}};
+    file.AddSprite(k);
+    Load();
+    console.text.clear(); // the skeleton's load report
+    for (const double sprite : {0, 1}) {
+        Call("draw_sprite", {sprite, 0, 10, 10});
+        Call("draw_sprite_ext", {sprite, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1});
+        CInstance i(10, 10, 100001, -1, false);
+        i.SetSpriteIndex(int32_t(sprite));
+        Call("draw_self", {}, &i);
+    }
+    Call("draw_sprite_stretched", {0, 0, 10, 10, 16, 16});
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_EQ(console.text, "Sprite vec not drawn: drawing vector sprites is not built yet\n"
+                            "Sprite skel not drawn: drawing skeleton sprites is not built yet\n");
+}
+
 // Every drawing built-in takes its sprite as a handle checked against the sprite table; when
 // that error is swallowed, the whole-frame drawers also write their console line.
 TEST_F(SpriteDraw, SpriteArgumentsAreCheckedHandles) {

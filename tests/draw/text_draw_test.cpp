@@ -72,6 +72,20 @@ class TextDrawTest : public GlDeviceTest {
         GR_D3D_EndFrame(false);
         return screen;
     }
+    // Runs the built-in by name; its result is kept in `result`.
+    template <typename... T> void Call(const char* name, const T&... values) {
+        constexpr size_t n = sizeof...(values);
+        RValue block[n + 1];
+        RValue* pointers[n + 1];
+        size_t i = 0;
+        ((PutArgument(&block[i], values), pointers[i] = &block[i], ++i), ...);
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        RValue_Free(&result.v);
+        Builtin_Call(nullptr, nullptr, &result.v, int32_t(n), index, pointers);
+        for (size_t k = 0; k < n; ++k)
+            RValue_Free(&block[k]);
+    }
     // Every pixel is the colour inside one of the boxes and clear outside them.
     static void ExpectBoxes(const std::vector<Pixel>& screen, const std::vector<Box>& boxes,
                             Pixel colour) {
@@ -85,6 +99,8 @@ class TextDrawTest : public GlDeviceTest {
                     << x << "," << y;
             }
     }
+
+    TV result;
 };
 
 struct DrawCase {
@@ -147,6 +163,49 @@ TEST_F(TextDrawTest, ColourTextMovesUpByHalfItsLinesAndBlendsAlongTheLine) {
     EXPECT_GT(right.b, 200);
 }
 
+// Separations near the 32-bit limit move aligned text by the whole distance: the first line
+// of text started that far below lands back on the top row.
+TEST_F(TextDrawTest, AlignmentWithHugeSeparationsMovesTheWholeDistance) {
+    constexpr double kStep = 1073741824; // 2^30
+    const struct {
+        const char* name;
+        bool colour;
+        int32_t valign;
+        double y;
+        const char* text;
+    } cases[] = {
+        {"bottom: up by 12 + 4 steps", false, 2, 4294967296.0, "a\nb\nc\nd\ne"},
+        {"middle: up by 6 + 2 steps", false, 1, 2147483648.0, "a\nb\nc\nd\ne"},
+        {"colour bottom: up by 4 steps", true, 2, 4294967296.0, "a\nb\nc\nd"},
+        {"colour middle: up by 2 steps", true, 1, 2147483648.0, "a\nb\nc\nd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call("draw_set_valign", c.valign);
+        const std::vector<Pixel> screen = DrawAndRead([&] {
+            if (c.colour)
+                Call("draw_text_ext_colour", 0, c.y, c.text, kStep, -1, 0x0000FF, 0x0000FF,
+                     0x0000FF, 0x0000FF, 1);
+            else
+                Call("draw_text_ext", 0, c.y, c.text, kStep, -1);
+        });
+        ExpectBoxes(screen, {{0, 0, 5, 10}}, kRed);
+    }
+    EXPECT_EQ(console, "");
+}
+
+// A character wider than the wrap width ends the text: the lines before it are drawn and the
+// call reports it once.
+TEST_F(TextDrawTest, ACharacterWiderThanTheWrapWidthEndsTheTextWithOneReport) {
+    tagIConsole* startup = StartupConsole;
+    StartupConsole = RunnerConsole;
+    const std::vector<Pixel> screen =
+        DrawAndRead([&] { Call("draw_text_ext", 0, 0, "ab W ab W", -1, 8); });
+    StartupConsole = startup;
+    ExpectBoxes(screen, {{0, 0, 5, 10}, {6, 0, 5, 10}}, kRed);
+    EXPECT_EQ(console, "string \"ab W ab W\" with width 8 - unable to fit\ncallstack - \n");
+}
+
 TEST_F(TextDrawTest, AJustifiedTextItemSpreadsItsWords) {
     TextElementLayout layout;
     GR_Text_LayoutTextElement("ab cd ef", 30, 40, 3, true, 0, 0, 0, &layout);
@@ -183,6 +242,27 @@ TEST_F(TextDrawTest, CornerIdsMarkEachVertexOfAGlyph) {
         EXPECT_EQ(colour, expected[i]) << i;
     }
     GR_D3D_EndFrame(false);
+}
+
+// The alpha argument is limited to 0..1 before it becomes the vertices' alpha byte.
+TEST_F(TextDrawTest, ColourTextAlphaIsLimitedToItsByte) {
+    const struct {
+        double alpha;
+        uint32_t byte;
+    } cases[] = {{0.5, 127}, {1e10, 255}, {-1e10, 0}, {2, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        VertexBuilder_Flush();
+        Call("draw_text_colour", 0, 0, "a", 0xFF, 0xFF, 0xFF, 0xFF, c.alpha);
+        ASSERT_EQ(g_VertexBatch.count, 6u);
+        for (uint32_t i = 0; i < 6; ++i) {
+            uint32_t colour;
+            std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
+            EXPECT_EQ(colour, c.byte << 24 | 0xFF) << i;
+        }
+        GR_D3D_EndFrame(false);
+    }
 }
 
 TEST_F(TextDrawTest, TransformedTextScalesAboutItsStart) {
@@ -222,6 +302,44 @@ TEST_F(TextDrawTest, AFreeTypeLineDrawsTheCoverageFreeTypeRenders) {
         }
     }
     EXPECT_GT(inked, 40);
+    EXPECT_EQ(console, "");
+}
+
+// A game whose font 1 is the test font scaled 1.5 wide and 2 high by its record.
+class ScaledFontDrawTest : public TextDrawTest {
+  protected:
+    void AddToGame(datafile::DataFileWriter& writer) override {
+        TestFont_AddWithPage(writer, TestFont_Scaled("fnt_scaled"));
+    }
+};
+
+// "ai" measures 13 (int(9 + 4.5)) while its pen ends at 13.5: the gradient stops at its last
+// colour instead of running past it into the next channel.
+TEST_F(ScaledFontDrawTest, GradientsEndOnTheirLastColourAtAFractionalScale) {
+    Call("draw_set_font", 1);
+    // Black on the left to white on the right; 'a' ends 9 / 13 of the way, at grey 177.
+    // Vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
+    const uint32_t greys[12] = {0, 177, 177, 177, 0, 0, 177, 255, 255, 255, 177, 177};
+    // A first draw sizes the batch for both glyphs, so that they can be read from it together.
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    Call("draw_text", 0, 0, "ai");
+    GR_D3D_EndFrame(false);
+    for (const bool transformed : {false, true}) {
+        SCOPED_TRACE(transformed ? "transformed" : "plain");
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        VertexBuilder_Flush();
+        if (transformed)
+            Call("draw_text_transformed_colour", 0, 0, "ai", 1, 1, 0, 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
+        else
+            Call("draw_text_colour", 0, 0, "ai", 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
+        ASSERT_EQ(g_VertexBatch.count, 12u);
+        for (uint32_t i = 0; i < 12; ++i) {
+            uint32_t colour;
+            std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
+            EXPECT_EQ(colour, 0xFF000000 | greys[i] * 0x010101) << i;
+        }
+        GR_D3D_EndFrame(false);
+    }
     EXPECT_EQ(console, "");
 }
 
@@ -266,20 +384,6 @@ class SpriteFontDrawTest : public TextDrawTest {
         writer.AddSprite(sprite);
     }
 
-    // Runs the built-in by name; its result is kept in `result`.
-    template <typename... T> void Call(const char* name, const T&... values) {
-        constexpr size_t n = sizeof...(values);
-        RValue block[n + 1];
-        RValue* pointers[n + 1];
-        size_t i = 0;
-        ((PutArgument(&block[i], values), pointers[i] = &block[i], ++i), ...);
-        int32_t index = -1;
-        ASSERT_TRUE(Function_Find(name, &index)) << name;
-        RValue_Free(&result.v);
-        Builtin_Call(nullptr, nullptr, &result.v, int32_t(n), index, pointers);
-        for (size_t k = 0; k < n; ++k)
-            RValue_Free(&block[k]);
-    }
     // Makes the font with the built-in and makes it the draw font.
     template <typename... T> void UseFont(const char* maker, const T&... values) {
         Call(maker, values...);
@@ -288,7 +392,6 @@ class SpriteFontDrawTest : public TextDrawTest {
         Call("draw_set_font", font);
     }
 
-    TV result;
     TV font;
 };
 

@@ -20,9 +20,13 @@ struct MeasureCase {
 
 class TextLayoutTest : public FontGameTest {
   protected:
+    // Font 0 is the test font, font 1 the same font scaled by its record.
     void SetUp() override {
         FontGameTest::SetUp();
-        LoadTestFont();
+        datafile::DataFileWriter writer;
+        TestFont_AddWithPage(writer, TestFont_Record("fnt_test"));
+        TestFont_AddWithPage(writer, TestFont_Scaled("fnt_scaled"));
+        FontGame_Load(writer);
         GR_Text_SetFont(0);
     }
 };
@@ -72,20 +76,19 @@ TEST_F(TextLayoutTest, SplitLinesHoldTheirText) {
     EXPECT_EQ(texts, (std::vector<std::u32string>{U"ab", U"abc", U"de", U"x"}));
 }
 
-// A first character wider than the width is reported, and the rest of the text is still laid
-// out (the character keeps a line of its own).
-TEST_F(TextLayoutTest, ACharacterWiderThanTheWidthIsReportedAndTheTextGoesOn) {
-    EXPECT_EQ(GR_Text_Width("W", 5), 10);
+// A first character wider than the width is reported once, and the text ends there: the lines
+// before it are kept.
+TEST_F(TextLayoutTest, ACharacterWiderThanTheWidthIsReportedOnceAndEndsTheText) {
+    EXPECT_EQ(GR_Text_Width("W", 5), 0);
     EXPECT_EQ(console.text, "string \"W\" with width 5 - unable to fit\ncallstack - \n");
     console.text.clear();
-    EXPECT_EQ(GR_Text_Height("ab W ab", -1, 8), 36);
-    EXPECT_EQ(console.text, "string \"ab W ab\" with width 8 - unable to fit\ncallstack - \n");
+    EXPECT_EQ(GR_Text_Height("ab W ab W", -1, 8), 12);
+    EXPECT_EQ(console.text, "string \"ab W ab W\" with width 8 - unable to fit\ncallstack - \n");
 }
 
 TEST_F(TextLayoutTest, LineWidthsTruncateAfterEachScaledStep) {
-    CFontLF* font = Font_Get(0);
-    font->scaleX = 1.5f;
-    font->scaleY = 2;
+    GR_Text_SetFont(1);
+    CFontLF* font = Font_Get(1);
     EXPECT_EQ(GR_Text_Width("abc", -1), 27);
     EXPECT_EQ(GR_Text_Width("ai", -1), 13); // int(9 + 4.5)
     EXPECT_EQ(GR_Text_Height("a\nb", -1, -1), 48);

@@ -31,6 +31,20 @@ class VertexBufferTest : public GlBuiltinTest {
         return Call("vertex_format_end");
     }
 
+    // A finished format of one element of the type and usage.
+    std::unique_ptr<TV> OneElement(double type, double usage) {
+        Call("vertex_format_begin");
+        TV t = Real(type), u = Real(usage);
+        Call("vertex_format_add_custom", {&t, &u});
+        return Call("vertex_format_end");
+    }
+
+    // A growing byte buffer of that many bytes.
+    std::unique_ptr<TV> ByteBuffer(double bytes) {
+        TV size = Real(bytes), grow = Real(1), align = Real(1);
+        return Call("buffer_create", {&size, &grow, &align});
+    }
+
     void Vertex(RValue* buffer, float x, float y, uint32_t colour) {
         TV vx = Real(x), vy = Real(y), c = Real(colour), a = Real(1);
         Call("vertex_position", {buffer, &vx, &vy});
@@ -248,12 +262,8 @@ TEST_F(VertexBufferTest, LargeRangesGoInChunksOfWholePrimitives) {
 }
 
 TEST_F(VertexBufferTest, UpdatesCopyAlignedBytesAndGiveTheFormat) {
-    Call("vertex_format_begin");
-    TV type = Real(3), usage = Real(1);
-    Call("vertex_format_add_custom", {&type, &usage});
-    auto format = Call("vertex_format_end"); // one float3: 12 bytes
-    TV size = Real(100), grow = Real(1), align = Real(1);
-    auto bytes = Call("buffer_create", {&size, &grow, &align});
+    auto format = OneElement(3, 1); // one float3: 12 bytes
+    auto bytes = ByteBuffer(100);
     TV u8 = Real(1), value = Real(7);
     for (int i = 0; i < 100; ++i)
         Call("buffer_write", {&bytes->v, &u8, &value});
@@ -284,6 +294,38 @@ TEST_F(VertexBufferTest, UpdatesCopyAlignedBytesAndGiveTheFormat) {
     Call("vertex_update_buffer_from_vertex", {&fresh->v, &zero, &fresh->v});
     EXPECT_EQ(TakeError(), "vertex_update_buffer_from_vertex: source and destination cannot be "
                            "the same vertex buffer");
+}
+
+// stride × count is worked out in 64 bits: a request past 32 bits is refused, never wrapped
+// round to a small buffer that claims millions of vertices.
+TEST_F(VertexBufferTest, BuffersFromByteBuffersRefuseSizesPast32Bits) {
+    auto format = OneElement(2, 4); // one float2: 8 bytes
+    auto bytes = ByteBuffer(64);
+    struct Case {
+        double count;
+        double vertices; // -1: refused
+    } cases[] = {
+        {3, 3},          // 24 bytes
+        {0, 0},          // an empty buffer
+        {536870912, -1}, // 2^32 bytes would wrap to 0
+        {536870913, -1}, // would wrap to 8
+        {2147483647, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TV offset = Real(0), count = Real(c.count);
+        auto made =
+            Call("vertex_create_buffer_from_buffer_ext", {&bytes->v, &format->v, &offset, &count});
+        if (c.vertices < 0) {
+            EXPECT_EQ(TakeError(),
+                      "vertex_create_buffer_from_buffer_ext: could not create vertex buffer");
+            EXPECT_EQ(Number(made), -1);
+            continue;
+        }
+        EXPECT_EQ(TakeError(), "");
+        EXPECT_EQ(Number(Call("vertex_get_number", {&made->v})), c.vertices);
+        EXPECT_EQ(Number(Call("vertex_get_buffer_size", {&made->v})), 8 * c.vertices);
+    }
 }
 
 TEST_F(VertexBufferTest, ReleaseModeSkipsChecksButNeverLeavesTheBuffer) {
