@@ -35,6 +35,16 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// The name cut to the longest whole-character prefix the file keeps.
+std::string FittingName(const char* name) {
+    size_t length = std::strlen(name);
+    if (length <= kLongestName) return std::string(name, length);
+    length = kLongestName;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return std::string(name, length);
+}
+
 } // namespace
 
 void HighScore_Init() {
@@ -86,7 +96,7 @@ void HighScore_Add(const char* name, int32_t value) {
         if (g_places[i].value >= value) continue;
         for (int32_t j = HIGH_SCORE_PLACES - 1; j > i; --j)
             g_places[j] = g_places[j - 1];
-        g_places[i] = {name ? std::optional<std::string>(name) : std::nullopt, value};
+        g_places[i] = {name ? std::optional<std::string>(FittingName(name)) : std::nullopt, value};
         g_lastPlace = i;
         g_changed = true;
         return;

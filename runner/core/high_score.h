@@ -9,7 +9,8 @@ constexpr int32_t HIGH_SCORE_PLACES = 10;
 void HighScore_Init();
 // Reads the file; a missing, foreign or truncated file leaves the table. Clears the changed flag.
 void HighScore_Load();
-// Inserts below the places whose value is not smaller; nothing when no place is smaller.
+// Inserts below the places whose value is not smaller; nothing when no place is smaller. A name
+// longer than the file keeps (256 bytes) is cut at the last whole character that fits.
 void HighScore_Add(const char* name, int32_t value);
 // The same as HighScore_Init; the changed flag stays.
 void HighScore_Clear();

@@ -1,7 +1,9 @@
-// The temporary and cache folders.
+// The temporary and cache folders, granted to scripts' file operations when made.
 #include "runner/core/temp_directory.h"
 
 #include "runner/core/console.h"
+#include "runner/data/file_access_list.h"
+#include "runner/data/path_full.h"
 #include "runner/run/game_paths.h"
 
 #include <cerrno>
@@ -31,6 +33,13 @@ bool UsableName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
+// Both allow-lists take the folder, in the folded form that mapped names are compared in.
+void Grant(const std::string& folder) {
+    const std::string full = Path_MakeFull("/", folder.c_str());
+    FileAccessList_Add(&ReadAccessList, full.c_str(), true);
+    FileAccessList_Add(&WriteAccessList, full.c_str(), true);
+}
+
 } // namespace
 
 void Directory_InitTemp() {
@@ -42,6 +51,7 @@ void Directory_InitTemp() {
         if (mkdir(path.c_str(), 0700) == 0) {
             g_temp = path;
             g_tempMade = true;
+            Grant(g_temp);
             return;
         }
         if (errno != EEXIST) {
@@ -75,5 +85,6 @@ const char* Directory_GetCache() {
     }
     g_cache = path;
     g_cacheMade = true;
+    Grant(g_cache);
     return g_cache.c_str();
 }

@@ -1,5 +1,6 @@
 // The game's temporary folder (made at start-up, deleted at shut-down) and its cache folder
-// (made on first request and kept), both under $TMPDIR.
+// (made on first request and kept), both under $TMPDIR. Scripts may read and write files in
+// either: each goes on both file-access allow-lists when it is made.
 #pragma once
 
 // Makes "<tmp>/<game name>.<n>/" with n counting up from the current time in seconds.

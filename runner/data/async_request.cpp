@@ -9,6 +9,7 @@
 #include "runner/data/ds_map_api.h"
 #include "runner/data/ds_mutex.h"
 #include "runner/data/file_builtins.h"
+#include "runner/data/http_request.h"
 
 #include <cstring>
 
@@ -157,6 +158,7 @@ void RequestList_Deliver(int32_t* asyncLoad, AsyncDispatch dispatch) {
 
 void File_Shutdown() {
     FileBin_Shutdown();
+    Http_AbandonThreads();
     LockGuard http(HttpMutex_Get());
     RequestList = nullptr;
 }

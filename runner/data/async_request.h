@@ -88,5 +88,6 @@ void Async_EventCleanup(HTTP_REQ_CONTEXT* request);
 // reports progress (status 3) and delivers completed ones (status 7), with the map of each
 // event in *asyncLoad while dispatch runs; -1 there otherwise.
 void RequestList_Deliver(int32_t* asyncLoad, AsyncDispatch dispatch);
-// At shut-down: closes the binary files and abandons the RequestList undelivered.
+// At shut-down: closes the binary files, leaves the HTTP workers still running to end on their
+// own and abandons the RequestList undelivered.
 void File_Shutdown();

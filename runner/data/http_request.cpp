@@ -1,5 +1,7 @@
 // HTTP request records and their worker threads: a worker performs one request through the
-// HTTP layer and writes only its own record; the main thread reaps it and completes the record.
+// HTTP layer into its own record's data block and publishes the record's status fields through
+// atomics, which the main thread copies into the record; the main thread reaps the worker and
+// completes the record. Workers still running at shut-down are left to end on their own.
 #include "runner/data/http_request.h"
 
 #include "platform/http/http.h"
@@ -14,8 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 bool HttpBuiltinUsed = false;
 
@@ -24,15 +28,74 @@ namespace {
 constexpr size_t kErrorTextSize = 512;
 constexpr const char* kAgent = "Ludoforge HTTP";
 
-struct HttpThread {
-    std::thread thread;
-    HTTP_REQ_CONTEXT_WIN32* request = nullptr;
+// What a worker shares with the main thread, owned by both.
+struct WorkerShare {
+    explicit WorkerShare(HTTP_REQ_CONTEXT_WIN32* record) : request(record) {}
+
+    HTTP_REQ_CONTEXT_WIN32* const request;
+    // Held while the worker writes into the record or calls into the runner; once abandoned is
+    // set the worker does neither again.
+    std::mutex lock;
+    bool abandoned = false;
     std::atomic<bool> ended{false};
+    // The record's fields that the main thread reads while the worker runs; a status of 0 and
+    // an HTTP status of -1 mean "not set yet".
+    std::atomic<int32_t> status{0};
+    std::atomic<int32_t> httpStatus{-1};
+    std::atomic<int32_t> contentLength{-1};
+    std::atomic<int32_t> dataLength{0};
+};
+
+using HttpWorker = int32_t (*)(WorkerShare* share);
+
+// Runs the step unless the worker was abandoned; whether it ran.
+template <class Step> bool WhileKept(WorkerShare* share, Step&& step) {
+    std::lock_guard<std::mutex> hold(share->lock);
+    if (share->abandoned) return false;
+    step();
+    return true;
+}
+
+// The shares of workers left running at shut-down: their records stay allocated, as the
+// worker may still hold them, and are never delivered.
+std::vector<std::shared_ptr<WorkerShare>>* g_abandoned = nullptr;
+
+// Marks the worker abandoned and lets its thread go.
+void Abandon(std::thread& thread, const std::shared_ptr<WorkerShare>& share) {
+    {
+        std::lock_guard<std::mutex> hold(share->lock);
+        share->abandoned = true;
+    }
+    if (!g_abandoned) g_abandoned = new std::vector<std::shared_ptr<WorkerShare>>;
+    g_abandoned->push_back(share);
+    thread.detach();
+}
+
+struct HttpThread {
+    HttpThread() = default;
+    HttpThread(const HttpThread&) = delete;
+    HttpThread& operator=(const HttpThread&) = delete;
+    // A worker still running when its entry goes is abandoned, never joined here.
+    ~HttpThread() {
+        if (thread.joinable()) Abandon(thread, share);
+    }
+
+    std::thread thread;
+    std::shared_ptr<WorkerShare> share;
 };
 
 // The running workers; entries are removed by moving the last one into their place.
 std::unique_ptr<HttpThread> g_threads[HTTP_MAX_THREADS];
 int32_t g_threadCount = 0;
+
+// Copies what the worker published into its record (main thread).
+void Publish(const WorkerShare& share) {
+    HTTP_REQ_CONTEXT_WIN32* request = share.request;
+    if (const int32_t status = share.status.load(); status != 0) request->status = status;
+    if (const int32_t code = share.httpStatus.load(); code >= 0) request->httpStatus = code;
+    request->contentLength = share.contentLength.load();
+    request->dataLength = share.dataLength.load();
+}
 
 // Grows the record's data block to the capacity, keeping its bytes.
 bool Reserve(HTTP_REQ_CONTEXT* request, int64_t capacity) {
@@ -46,38 +109,49 @@ bool Reserve(HTTP_REQ_CONTEXT* request, int64_t capacity) {
 }
 
 // Receives the response into the record: status and headers, then the body appended to the
-// data block, which grows by half its capacity when a piece does not fit.
+// data block, which grows by half its capacity when a piece does not fit. An abandoned worker
+// stops the request at the next piece.
 class RecordSink : public HttpResponseSink {
   public:
-    explicit RecordSink(HTTP_REQ_CONTEXT_WIN32* record) : m_request(record) {}
+    explicit RecordSink(WorkerShare* share) : m_share(share), m_request(share->request) {}
 
     void OnHeaders(int32_t status, const std::string& rawHeaders, int64_t contentLength) override {
-        m_request->httpStatus = status;
-        ResponseHeaders_Parse(m_request, rawHeaders);
-        m_request->status = REQUEST_PROGRESS;
-        if (contentLength >= 0 && contentLength < INT32_MAX) {
-            m_request->contentLength = static_cast<int32_t>(contentLength);
-            if (contentLength > m_request->dataCapacity) Reserve(m_request, contentLength + 1);
-        }
+        WhileKept(m_share, [&] {
+            m_share->httpStatus.store(status);
+            ResponseHeaders_Parse(m_request, rawHeaders);
+            m_share->status.store(REQUEST_PROGRESS);
+            if (contentLength >= 0 && contentLength < INT32_MAX) {
+                m_share->contentLength.store(static_cast<int32_t>(contentLength));
+                if (contentLength > m_request->dataCapacity) Reserve(m_request, contentLength + 1);
+            }
+        });
     }
     bool OnBody(const uint8_t* bytes, size_t length) override {
-        int64_t needed = static_cast<int64_t>(m_request->dataLength) + static_cast<int64_t>(length);
-        int64_t capacity = std::max<int64_t>(m_request->dataCapacity, 1);
-        while (capacity < needed)
-            capacity = capacity * 3 / 2 + 1;
-        if (!Reserve(m_request, capacity)) return false;
-        std::memcpy(m_request->data + m_request->dataLength, bytes, length);
-        m_request->dataLength = static_cast<int32_t>(needed);
-        return true;
+        bool stored = false;
+        WhileKept(m_share, [&] {
+            int64_t needed = static_cast<int64_t>(m_length) + static_cast<int64_t>(length);
+            int64_t capacity = std::max<int64_t>(m_request->dataCapacity, 1);
+            while (capacity < needed)
+                capacity = capacity * 3 / 2 + 1;
+            if (!Reserve(m_request, capacity)) return;
+            std::memcpy(m_request->data + m_length, bytes, length);
+            m_length = static_cast<int32_t>(needed);
+            m_share->dataLength.store(m_length);
+            stored = true;
+        });
+        return stored;
     }
 
   private:
+    WorkerShare* m_share;
     HTTP_REQ_CONTEXT_WIN32* m_request;
+    int32_t m_length = 0;
 };
 
 // Sends the request and receives its response; a body that did not arrive whole is dropped, so
 // the record completes as failed rather than with a cut body.
-int32_t Perform(HTTP_REQ_CONTEXT_WIN32* request, const char* method, const char* headers) {
+int32_t Perform(WorkerShare* share, const char* method, const char* headers) {
+    HTTP_REQ_CONTEXT_WIN32* request = share->request;
     HttpRequestSpec spec;
     spec.method = method;
     spec.url = request->url ? request->url : "";
@@ -88,8 +162,10 @@ int32_t Perform(HTTP_REQ_CONTEXT_WIN32* request, const char* method, const char*
     if (Http_CrackUrl(spec.url, &parts, &error)) {
         spec.secure = parts.scheme == "https" || parts.port == 443;
     } else {
-        Http_ReportError(error, "InternetCanonicalizeUrl");
-        Http_SetError(error, "InternetConnect", request);
+        WhileKept(share, [&] {
+            Http_ReportError(error, "InternetCanonicalizeUrl");
+            Http_SetError(error, "InternetConnect", request);
+        });
         return -1;
     }
     // The layer copies the body before the response is received into the same block.
@@ -97,44 +173,67 @@ int32_t Perform(HTTP_REQ_CONTEXT_WIN32* request, const char* method, const char*
         spec.body = request->data;
         spec.bodyLength = static_cast<size_t>(request->bodyLength);
     }
-    RecordSink sink(request);
+    RecordSink sink(share);
     HttpOutcome outcome = Http_Perform(spec, &sink, &error);
-    switch (outcome) {
-    case HTTP_DONE:
-        return 0;
-    case HTTP_FAILED_URL:
-        Http_ReportError(error, "InternetCanonicalizeUrl");
-        Http_SetError(error, "InternetConnect", request);
-        return -1;
-    case HTTP_FAILED_SEND:
-        Http_SetError(error, "HttpSendRequest", request);
-        return -1;
-    case HTTP_FAILED_READ:
-        Http_SetError(error, "InternetReadFile", request);
-        request->dataLength = 0;
-        return -1;
-    }
+    if (outcome == HTTP_DONE) return 0;
+    WhileKept(share, [&] {
+        switch (outcome) {
+        case HTTP_DONE:
+            break;
+        case HTTP_FAILED_URL:
+            Http_ReportError(error, "InternetCanonicalizeUrl");
+            Http_SetError(error, "InternetConnect", request);
+            break;
+        case HTTP_FAILED_SEND:
+            Http_SetError(error, "HttpSendRequest", request);
+            break;
+        case HTTP_FAILED_READ:
+            Http_SetError(error, "InternetReadFile", request);
+            share->dataLength.store(0);
+            break;
+        }
+    });
     return -1;
 }
 
-int32_t Http_WorkerGet(HTTP_REQ_CONTEXT_WIN32* request) {
-    request->status = REQUEST_SENT;
-    return Perform(request, "GET", nullptr);
+int32_t Http_WorkerGet(WorkerShare* share) {
+    share->status.store(REQUEST_SENT);
+    return Perform(share, "GET", nullptr);
 }
 
-int32_t Http_WorkerPost(HTTP_REQ_CONTEXT_WIN32* request) {
-    request->status = REQUEST_SENT;
-    return Perform(request, "POST", "Content-Type: application/x-www-form-urlencoded\r\n");
+int32_t Http_WorkerPost(WorkerShare* share) {
+    share->status.store(REQUEST_SENT);
+    return Perform(share, "POST", "Content-Type: application/x-www-form-urlencoded\r\n");
 }
 
-int32_t Http_WorkerRequest(HTTP_REQ_CONTEXT_WIN32* request) {
-    auto* full = static_cast<HTTP_REQ_CONTEXT_FULL*>(request);
+int32_t Http_WorkerRequest(WorkerShare* share) {
+    auto* full = static_cast<HTTP_REQ_CONTEXT_FULL*>(share->request);
     const char* method = full->method ? full->method : "GET";
     if (std::strcmp(method, "POST") == 0)
-        request->status = REQUEST_SENT_POST;
+        share->status.store(REQUEST_SENT_POST);
     else if (std::strcmp(method, "GET") == 0)
-        request->status = REQUEST_SENT;
-    return Perform(request, method, full->headers ? full->headers : "");
+        share->status.store(REQUEST_SENT);
+    return Perform(share, method, full->headers ? full->headers : "");
+}
+
+// Starts the worker on a thread of its own; false when all 8 are busy.
+bool StartThread(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker) {
+    if (g_threadCount >= HTTP_MAX_THREADS) return false;
+    auto entry = std::make_unique<HttpThread>();
+    entry->share = std::make_shared<WorkerShare>(request);
+    try {
+        entry->thread = std::thread([share = entry->share, worker] {
+            worker(share.get());
+            share->ended.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error& failure) {
+        Http_ReportError(failure.what(), "Create Http Thread");
+        if (request->cleanup) request->cleanup(request);
+        RequestList_Remove(request);
+        return true;
+    }
+    g_threads[g_threadCount++] = std::move(entry);
+    return true;
 }
 
 // Opens the layer before a record is made. When it cannot be opened: false after the console
@@ -159,7 +258,7 @@ void StoreBody(HTTP_REQ_CONTEXT_WIN32* request, const uint8_t* body, int32_t len
 
 // Starts the worker, or leaves the record waiting with the status when all are busy.
 void Start(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker, int32_t waitingStatus) {
-    if (!Http_StartThread(request, worker)) request->status = waitingStatus;
+    if (!StartThread(request, worker)) request->status = waitingStatus;
 }
 
 } // namespace
@@ -228,35 +327,17 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
     Start(request, Http_WorkerRequest, REQUEST_WAITING_FULL);
 }
 
-bool Http_StartThread(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker) {
-    if (g_threadCount >= HTTP_MAX_THREADS) return false;
-    auto entry = std::make_unique<HttpThread>();
-    entry->request = request;
-    HttpThread* running = entry.get();
-    try {
-        entry->thread = std::thread([running, worker] {
-            worker(running->request);
-            running->ended.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error& failure) {
-        Http_ReportError(failure.what(), "Create Http Thread");
-        if (request->cleanup) request->cleanup(request);
-        RequestList_Remove(request);
-        return true;
-    }
-    g_threads[g_threadCount++] = std::move(entry);
-    return true;
-}
-
 void Http_ReapThreads() {
     for (int32_t i = 0; i < g_threadCount;) {
         HttpThread* entry = g_threads[i].get();
-        if (!entry->ended.load(std::memory_order_acquire)) {
+        if (!entry->share->ended.load(std::memory_order_acquire)) {
+            Publish(*entry->share);
             ++i;
             continue;
         }
         entry->thread.join();
-        HTTP_REQ_CONTEXT_WIN32* request = entry->request;
+        Publish(*entry->share);
+        HTTP_REQ_CONTEXT_WIN32* request = entry->share->request;
         if (request->errorText && HttpBuiltinUsed)
             RunnerConsole->Output("HttpError:%s\n", request->errorText);
         request->status = REQUEST_COMPLETE;
@@ -277,6 +358,11 @@ void Http_ReapThreads() {
         HttpWorker worker = kind == REQUEST_WAITING_POST   ? Http_WorkerPost
                             : kind == REQUEST_WAITING_FULL ? Http_WorkerRequest
                                                            : Http_WorkerGet;
-        Http_StartThread(waiting, worker);
+        StartThread(waiting, worker);
     }
+}
+
+void Http_AbandonThreads() {
+    while (g_threadCount > 0)
+        g_threads[--g_threadCount].reset();
 }

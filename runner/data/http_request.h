@@ -1,5 +1,6 @@
 // HTTP requests: the request records, the worker threads that perform them (at most 8 at once,
-// the rest waiting) and the reaping of finished workers by the asynchronous stage.
+// the rest waiting), the reaping of finished workers by the asynchronous stage, and the workers
+// left to end on their own at shut-down.
 #pragma once
 
 #include "runner/data/async_request.h"
@@ -30,9 +31,6 @@ struct HTTP_REQ_CONTEXT_FULL : HTTP_REQ_CONTEXT_WIN32 {
     bool noCookies = false;
 };
 
-// Performs the request on its thread; 0 on success, -1 on failure.
-using HttpWorker = int32_t (*)(HTTP_REQ_CONTEXT_WIN32* request);
-
 // Set once a script used an HTTP request built-in: worker errors are printed from then on.
 extern bool HttpBuiltinUsed;
 
@@ -50,11 +48,15 @@ void Http_Post(const char* url, const char* body, RequestProcess process, Reques
 void Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
                   RequestProcess process, RequestCleanup cleanup, void* userData,
                   int32_t bodyLength, bool noCookies);
-// Starts the worker on a thread of its own; false when all 8 are busy.
-bool Http_StartThread(HTTP_REQ_CONTEXT_WIN32* request, HttpWorker worker);
-// Completes the requests whose workers ended (status 7) and starts the oldest waiting request
-// when a worker became free. Main thread, before the stage takes its locks.
+// Copies into each running request's record what its worker published (status, HTTP status,
+// content length, bytes received), completes the requests whose workers ended (status 7) and
+// starts the oldest waiting request when a worker became free. Main thread, before the stage
+// takes its locks.
 void Http_ReapThreads();
+// Shut-down: the running workers are not waited for. Each writes nothing more into its record
+// or the runner and stops its transfer at the next piece of the body; their records are never
+// completed, and the next pass starts with every worker free.
+void Http_AbandonThreads();
 // "name: message" on the console.
 void Http_ReportError(const std::string& message, const char* name);
 // "name: message" into the request's error text.

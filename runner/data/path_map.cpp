@@ -1,6 +1,6 @@
 // Path mapping: names are folded against the current directory or the save area, re-rooted
 // into their area, and refused when they leave it (through "..", an absolute path or a
-// symbolic link) unless an allow-list grants them.
+// symbolic link) unless an allow-list grants them or the game switched its sandbox off.
 #include "runner/data/path_map.h"
 
 #include "runner/core/console.h"
@@ -9,6 +9,7 @@
 #include "runner/core/working_directory.h"
 #include "runner/data/file_access_list.h"
 #include "runner/data/path_full.h"
+#include "runner/run/game_options.h"
 #include "runner/run/game_paths.h"
 
 #include <sys/stat.h>
@@ -92,6 +93,14 @@ bool Deliver(char* destination, size_t capacity, const std::string& path, const 
     return true;
 }
 
+// The granted folder (a prefix entry) that holds the path: links below it must stay in it. Empty
+// for a path granted as a file of its own.
+std::string GrantedFolder(const FileAccessList* list, const std::string& path) {
+    for (const FileAccessList* entry = list; entry; entry = entry->next)
+        if (entry->prefix && Path_Below(path, entry->path) != npos) return entry->path;
+    return std::string();
+}
+
 } // namespace
 
 int32_t LoadSave_MapBundlePath(char* destination, size_t capacity, const char* name) {
@@ -103,19 +112,24 @@ int32_t LoadSave_MapBundlePath(char* destination, size_t capacity, const char* n
     std::string game = Runner_GetGameFolder();
     const char* working = Runner_GetWorkingDirectory();
 
+    const bool sandboxOff = g_GameOptions.fileSandboxOff;
+
     std::string mapped;
     size_t below;
     if ((below = Path_Below(full, current)) != npos) {
         mapped = Path_Below(full, game) != npos ? full : Reroot(game, full, below);
     } else if (working && (below = Path_Below(full, working)) != npos) {
         mapped = Reroot(game, full, below);
-    } else if (FileAccessList_Match(ReadAccessList, full.c_str())) {
+    } else if (sandboxOff) {
         Deliver(destination, capacity, full, std::string());
+        return 0;
+    } else if (FileAccessList_Match(ReadAccessList, full.c_str())) {
+        Deliver(destination, capacity, full, GrantedFolder(ReadAccessList, full));
         return 0;
     } else {
         return 0;
     }
-    Deliver(destination, capacity, mapped, game);
+    Deliver(destination, capacity, mapped, sandboxOff ? std::string() : game);
     return 0;
 }
 
@@ -128,13 +142,16 @@ int32_t LoadSave_MapSavePath(char* destination, size_t capacity, const char* nam
     std::string full = Path_MakeFull(save.empty() ? current : save, name);
     bool allowed = FileAccessList_Match(WriteAccessList, full.c_str());
     const char* working = Runner_GetWorkingDirectory();
+    const bool sandboxOff = g_GameOptions.fileSandboxOff;
 
     // A path already in the save area stays; paths under the current directory or the working
-    // directory move into it.
+    // directory move into it. Without the sandbox every name stays where it resolves.
     std::string mapped;
     bool inArea = true;
     size_t below;
-    if (!save.empty() && Path_Below(full, save) != npos) {
+    if (sandboxOff) {
+        inArea = false;
+    } else if (!save.empty() && Path_Below(full, save) != npos) {
         mapped = full;
     } else if ((below = Path_Below(full, current)) != npos) {
         mapped = Reroot(save, full, below);
@@ -149,8 +166,10 @@ int32_t LoadSave_MapSavePath(char* destination, size_t capacity, const char* nam
         delivered = Deliver(destination, capacity, mapped, save.empty() ? current : save);
         if (delivered && allowed)
             RunnerConsole->Output("Warning! Save location - redirected to: '%s'\n", destination);
-    } else if (allowed) {
+    } else if (sandboxOff) {
         delivered = Deliver(destination, capacity, full, std::string());
+    } else if (allowed) {
+        delivered = Deliver(destination, capacity, full, GrantedFolder(WriteAccessList, full));
     }
     if (!delivered)
         RunnerConsole->Output("Error! not allowing file operation with filename '%s'.\n",

@@ -50,3 +50,7 @@ int32_t ZipFile_Save(VVZipFile* archive, const char* path);
 
 // Deletes the buffer of the index when it exists and nothing uses it.
 void ZipFile_DeleteBuffer(int32_t index);
+
+// Runs the step with the user value in the next asynchronous stage, on the main thread: the way
+// a worker hands on its main-thread step when that job could not be queued. Any thread.
+void ZipFile_RunInStage(void (*step)(void* user), void* user);

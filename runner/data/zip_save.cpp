@@ -117,7 +117,11 @@ void Build(void* user) {
         break;
     }
     delete job;
-    g_JobManager->AddJob(AfterBuild, archive, nullptr, -1, nullptr, 0, true);
+    if (g_JobManager->AddJob(AfterBuild, archive, nullptr, -1, nullptr, 0, true) >= 0) return;
+    RunnerConsole->Output("Unable to start job to write zip file %s\n",
+                          archive->outputPath.c_str());
+    archive->status = -1;
+    ZipFile_RunInStage(AfterBuild, archive);
 }
 
 // Resolves the buffers and hands the build to a worker; false when it could not start.

@@ -26,6 +26,10 @@ struct ZipRequest {
     std::string archive;
     std::string folder;
     int32_t archiveBuffer = -1;
+    // The archive buffer's bytes, taken on the main thread for the worker; the buffer's
+    // reference keeps them until the worker is done.
+    const uint8_t* archiveData = nullptr;
+    int32_t archiveSize = 0;
     std::atomic<int32_t> pendingWrites{0};
     std::atomic<int32_t> status{0};
     // Filled by the worker: where each file goes and its bytes.
@@ -123,18 +127,21 @@ void WriteFiles(void* user) {
     }
 }
 
+// Worker: the entries go into the request's file list; the buffer table is not touched here.
 void Extract(void* user) {
     auto* request = static_cast<ZipRequest*>(user);
-    IBuffer* archive = Buffer_Get(request->archiveBuffer);
-    if (archive) {
-        int32_t count = Zip_ExtractEntries(
-            archive->data, archive->usedSize, request->folder.c_str(),
-            [request](const std::string& path, std::vector<uint8_t>& bytes) {
-                request->files.emplace_back(path, std::move(bytes));
-            });
-        request->opened = count >= 0;
-    }
-    g_JobManager->AddJob(WriteFiles, request, nullptr, -1, nullptr, 0, true);
+    int32_t count =
+        Zip_ExtractEntries(request->archiveData, request->archiveSize, request->folder.c_str(),
+                           [request](const std::string& path, std::vector<uint8_t>& bytes) {
+                               request->files.emplace_back(path, std::move(bytes));
+                           });
+    request->opened = count >= 0;
+    if (g_JobManager->AddJob(WriteFiles, request, nullptr, -1, nullptr, 0, true) >= 0) return;
+    RunnerConsole->Output("Unable to start job to write files from zip %s\n",
+                          request->archive.c_str());
+    request->status = -1;
+    request->files.clear();
+    ZipFile_RunInStage(WriteFiles, request);
 }
 
 int32_t ArchiveLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t*) {
@@ -150,9 +157,13 @@ int32_t ArchiveLoaded(HTTP_REQ_CONTEXT* base, void*, int32_t*) {
         RunnerConsole->Output("Couldn't load zip file: %s, as buffer %d no longer exists\n",
                               entry->fileName, entry->buffer);
         request->status = -1;
-    } else if (g_JobManager &&
-               g_JobManager->AddJob(Extract, request, nullptr, -1, nullptr, 0, false) >= 0) {
-        return 0;
+    } else {
+        IBuffer* archive = Buffer_Get(entry->buffer);
+        request->archiveData = archive->data;
+        request->archiveSize = archive->usedSize;
+        if (g_JobManager &&
+            g_JobManager->AddJob(Extract, request, nullptr, -1, nullptr, 0, false) >= 0)
+            return 0;
     }
     PostEnd(request);
     DropArchiveBuffer(request);

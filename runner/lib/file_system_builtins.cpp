@@ -353,12 +353,11 @@ void F_load_csv(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
     const int32_t rows = CSV_CountRows(text);
     std::vector<char*> lines(size_t(rows > 0 ? rows : 0));
     CSV_CutLines(text, lines.data(), rows);
-    int32_t columns = 0;
-    for (char* line : lines)
-        columns = std::max(columns, CSV_CountColumns(line));
+    // The first line sets the width; cells past it in later lines are dropped.
+    const int32_t columns = lines.empty() ? 0 : CSV_CountColumns(lines[0]);
     CsvFill fill{DsGrid_Create(columns, rows), 0};
     for (char* line : lines) {
-        CSV_SplitCells(line, CSV_CountColumns(line), CsvCell, &fill);
+        CSV_SplitCells(line, columns, CsvCell, &fill);
         ++fill.row;
     }
     MemoryManager::Free(bytes);

@@ -8,6 +8,7 @@
 
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/code/error.h"
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_convert.h"
 #include "runner/data/ds_list.h"
@@ -21,6 +22,14 @@ namespace {
 constexpr uint32_t kRefTagInstance = 0x04000001;
 constexpr uint32_t kRefTagObject = 0x01000000;
 constexpr double kNoone = -4.0;
+constexpr uint32_t kRefTagDsList = 0x02000001;
+
+// The names of the handle error of the shape built-ins; several built-ins share "Collision test".
+constexpr char kRectangle[] = "collision_rectangle";
+constexpr char kRectangleList[] = "collision_rectangle_list";
+constexpr char kLine[] = "collision_line";
+constexpr char kLineList[] = "collision_line_list";
+constexpr char kShared[] = "Collision test";
 
 void SetInstanceRef(RValue* value, const CInstance* instance) {
     value->v64 = static_cast<int64_t>((uint64_t{kRefTagInstance} << 32) |
@@ -59,11 +68,24 @@ int32_t TargetArg(RValue* args, int32_t position) {
     return Arg_GetInt32(args, position);
 }
 
+// A reference of another kind than tilemap, instance or object raises the handle error naming
+// who and the tag; true then.
+bool RefusedReference(const RValue& target, const char* who) {
+    if (target.Kind() != VALUE_REF) return false;
+    auto tag = static_cast<uint32_t>(static_cast<uint64_t>(target.v64) >> 32);
+    if (tag == REF_TAG_TILEMAP || tag == kRefTagInstance || tag == kRefTagObject) return false;
+    Error_Report("%s being called with handle that isn't a tilemap, instance or object %d\n", who,
+                 static_cast<int32_t>(tag));
+    return true;
+}
+
 // Visits the target argument's parts in order: an array's elements, else the argument itself. A
 // tilemap reference goes to tiles(element id), anything else to instances(target number); the
-// walk stops at the first visit that answers true, and then answers true.
+// walk stops at the first visit that answers true, and then answers true. A lone reference of
+// another kind meets nothing after the handle error.
 template <class Tiles, class Instances>
-bool VisitTargets(RValue* args, int32_t position, Tiles&& tiles, Instances&& instances) {
+bool VisitTargets(RValue* args, int32_t position, const char* who, Tiles&& tiles,
+                  Instances&& instances) {
     const RValue& target = args[position];
     if (target.Kind() == VALUE_ARRAY && target.pRefArray) {
         RValueArray* array = target.pRefArray;
@@ -75,17 +97,18 @@ bool VisitTargets(RValue* args, int32_t position, Tiles&& tiles, Instances&& ins
         }
         return false;
     }
+    if (RefusedReference(target, who)) return false;
     if (int32_t map; Tilemap_RefElement(&target, &map)) return tiles(map);
     return instances(TargetArg(args, position));
 }
 
 // A single form: the first instance or tilemap met, else noone.
 template <class Tiles, class Instances>
-void FirstHit(RValue* result, RValue* args, int32_t position, Tiles&& tiles,
+void FirstHit(RValue* result, RValue* args, int32_t position, const char* who, Tiles&& tiles,
               Instances&& instances) {
     Result_SetReal(result, kNoone);
     VisitTargets(
-        args, position,
+        args, position, who,
         [&](int32_t map) {
             if (!tiles(map)) return false;
             TilemapResult(result, map);
@@ -139,16 +162,17 @@ void Transfer(RValue* result, CDS_List* list, std::vector<CollisionItem>& items,
 // A list form: every instance and tilemap that every part of the target meets, appended to the
 // list argument; ListArg + 1 asks for the distance order from (px, py).
 template <int32_t ListArg, class Tiles, class Instances>
-void AllHits(RValue* result, RValue* args, int32_t position, float px, float py, Tiles&& tiles,
-             Instances&& instances) {
-    CDS_List* list = DsList_GetChecked(Arg_GetInt32(args, ListArg));
+void AllHits(RValue* result, RValue* args, int32_t position, const char* who, float px, float py,
+             Tiles&& tiles, Instances&& instances) {
+    // A reference of another kind names no list.
+    CDS_List* list = DsList_GetChecked(Arg_GetRefIndex(args, ListArg, kRefTagDsList, true));
     if (!list) {
         Result_SetReal(result, 0);
         return;
     }
     std::vector<CollisionItem> items;
     VisitTargets(
-        args, position,
+        args, position, who,
         [&](int32_t map) {
             if (tiles(map)) items.push_back({nullptr, map});
             return false;
@@ -173,7 +197,8 @@ int32_t SelfOtherTarget(int32_t target, VVObjectBase* self, VVObjectBase* other)
 void F_collision_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     FirstHit(
-        r, a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        r, a, 2, "collision_point",
+        [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
         [&](int32_t target) {
             return Command_CollisionPoint(self, x, y, target, Arg_GetBool(a, 3), Arg_GetBool(a, 4),
                                           nullptr);
@@ -183,7 +208,8 @@ void F_collision_point(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RV
 void F_collision_point_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     AllHits<5>(
-        r, a, 2, x, y, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        r, a, 2, "collision_point_list", x, y,
+        [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
         [&](int32_t target, CollisionHits* hits) {
             Command_CollisionPoint(self, x, y, target, Arg_GetBool(a, 3), Arg_GetBool(a, 4), hits);
         });
@@ -196,27 +222,27 @@ using ShapeCommand = CInstance* (*)(VVObjectBase*, float, float, float, float, i
 // The same shapes against a tilemap.
 using TilemapShape = bool (*)(float, float, float, float, int32_t, CDS_List*, bool);
 
-template <ShapeCommand Command, TilemapShape Tiles>
+template <ShapeCommand Command, TilemapShape Tiles, const char* Who>
 void F_Shape(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
     float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
     bool precise = Arg_GetBool(a, 5);
     FirstHit(
-        r, a, 4, [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
+        r, a, 4, Who, [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
         [&](int32_t target) {
             return Command(self, x1, y1, x2, y2, target, precise, Arg_GetBool(a, 6), nullptr);
         });
 }
 
 // The list form; lines measure from their first end, the others from their centre.
-template <ShapeCommand Command, TilemapShape Tiles, bool FromFirstEnd>
+template <ShapeCommand Command, TilemapShape Tiles, bool FromFirstEnd, const char* Who>
 void F_ShapeList(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
     float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
     bool precise = Arg_GetBool(a, 5);
     float px = FromFirstEnd ? x1 : (x1 + x2) / 2.0f, py = FromFirstEnd ? y1 : (y1 + y2) / 2.0f;
     AllHits<7>(
-        r, a, 4, px, py,
+        r, a, 4, Who, px, py,
         [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
         [&](int32_t target, CollisionHits* hits) {
             Command(self, x1, y1, x2, y2, target, precise, Arg_GetBool(a, 6), hits);
@@ -227,7 +253,7 @@ void F_collision_circle(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, R
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
     bool precise = Arg_GetBool(a, 4);
     FirstHit(
-        r, a, 3,
+        r, a, 3, kShared,
         [&](int32_t map) {
             return Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
                                             nullptr, precise);
@@ -242,7 +268,7 @@ void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1), radius = Arg_GetFloat(a, 2);
     bool precise = Arg_GetBool(a, 4);
     AllHits<6>(
-        r, a, 3, x, y,
+        r, a, 3, kShared, x, y,
         [&](int32_t map) {
             return Tilemap_CollisionEllipse(x - radius, y - radius, x + radius, y + radius, map,
                                             nullptr, precise);
@@ -256,14 +282,15 @@ void F_collision_circle_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32
 void F_instance_place(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     FirstHit(
-        r, a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        r, a, 2, kShared,
+        [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
         [&](int32_t target) { return Command_InstancePlace(self, x, y, target, nullptr); });
 }
 
 void F_instance_place_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     AllHits<3>(
-        r, a, 2, x, y,
+        r, a, 2, "instance_place_list", x, y,
         [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
         [&](int32_t target, CollisionHits* hits) {
             Command_InstancePlace(self, x, y, target, hits);
@@ -273,17 +300,17 @@ void F_instance_place_list(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t
 void F_instance_position(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     FirstHit(
-        r, a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        r, a, 2, "instance_position",
+        [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
         [&](int32_t target) { return Command_InstancePosition(x, y, target, nullptr); });
 }
 
 void F_instance_position_list(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
     AllHits<3>(
-        r, a, 2, x, y, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
-        [&](int32_t target, CollisionHits* hits) {
-            Command_InstancePosition(x, y, target, hits);
-        });
+        r, a, 2, "instance_position_list", x, y,
+        [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+        [&](int32_t target, CollisionHits* hits) { Command_InstancePosition(x, y, target, hits); });
 }
 
 // Whether self at (x, y) meets any part of the target argument; a plain -1 or -2 first becomes
@@ -291,9 +318,11 @@ void F_instance_position_list(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, 
 bool PlaceTarget(VVObjectBase* self, VVObjectBase* other, RValue* a, float x, float y) {
     const bool plain = a[2].Kind() != VALUE_ARRAY;
     return VisitTargets(
-        a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        a, 2, kShared,
+        [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
         [&](int32_t target) {
-            if (plain) return Command_PlaceMeeting(self, SelfOtherTarget(target, self, other), x, y);
+            if (plain)
+                return Command_PlaceMeeting(self, SelfOtherTarget(target, self, other), x, y);
             return Command_InstancePlace(self, x, y, target, nullptr) != nullptr;
         });
 }
@@ -313,7 +342,8 @@ void F_place_empty(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t argc, R
         return;
     }
     const bool met = VisitTargets(
-        a, 2, [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
+        a, 2, kShared,
+        [&](int32_t map) { return Tilemap_InstancePlace(self, x, y, map, nullptr, true); },
         [&](int32_t target) { return !Command_PlaceEmpty(self, x, y, target); });
     Result_SetReal(r, !met);
 }
@@ -324,12 +354,13 @@ void F_position_empty(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
 
 void F_position_meeting(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
     float x = Arg_GetFloat(a, 0), y = Arg_GetFloat(a, 1);
-    Result_SetReal(
-        r, VisitTargets(
-               a, 2, [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
-               [&](int32_t target) {
-                   return Command_PositionOccupied(x, y, SelfOtherTarget(target, self, other));
-               }));
+    Result_SetReal(r, VisitTargets(
+                          a, 2, "position_meeting",
+                          [&](int32_t map) { return Tilemap_PointPlace(x, y, map, nullptr); },
+                          [&](int32_t target) {
+                              return Command_PositionOccupied(x, y,
+                                                              SelfOtherTarget(target, self, other));
+                          }));
 }
 
 void F_instance_nearest(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
@@ -387,16 +418,19 @@ template <int32_t N, BuiltinHandler H> constexpr BuiltinFunction Row(const char*
 const BuiltinFunction kRows[] = {
     Row<5, F_collision_point>("collision_point"),
     Row<7, F_collision_point_list>("collision_point_list"),
-    Row<7, F_Shape<Command_CollisionRectangle, Tilemap_CollisionRect>>("collision_rectangle"),
-    Row<9, F_ShapeList<Command_CollisionRectangle, Tilemap_CollisionRect, false>>(
+    Row<7, F_Shape<Command_CollisionRectangle, Tilemap_CollisionRect, kRectangle>>(
+        "collision_rectangle"),
+    Row<9, F_ShapeList<Command_CollisionRectangle, Tilemap_CollisionRect, false, kRectangleList>>(
         "collision_rectangle_list"),
     Row<6, F_collision_circle>("collision_circle"),
     Row<8, F_collision_circle_list>("collision_circle_list"),
-    Row<7, F_Shape<Command_CollisionEllipse, Tilemap_CollisionEllipse>>("collision_ellipse"),
-    Row<9, F_ShapeList<Command_CollisionEllipse, Tilemap_CollisionEllipse, false>>(
+    Row<7, F_Shape<Command_CollisionEllipse, Tilemap_CollisionEllipse, kShared>>(
+        "collision_ellipse"),
+    Row<9, F_ShapeList<Command_CollisionEllipse, Tilemap_CollisionEllipse, false, kShared>>(
         "collision_ellipse_list"),
-    Row<7, F_Shape<Command_CollisionLine, Tilemap_CollisionLine>>("collision_line"),
-    Row<9, F_ShapeList<Command_CollisionLine, Tilemap_CollisionLine, true>>("collision_line_list"),
+    Row<7, F_Shape<Command_CollisionLine, Tilemap_CollisionLine, kLine>>("collision_line"),
+    Row<9, F_ShapeList<Command_CollisionLine, Tilemap_CollisionLine, true, kLineList>>(
+        "collision_line_list"),
     Row<3, F_instance_place>("instance_place"),
     Row<5, F_instance_place_list>("instance_place_list"),
     Row<3, F_instance_position>("instance_position"),

@@ -1,6 +1,7 @@
 // HTTP requests through their built-ins in a game loaded by the real loader, against a Python
 // server on loopback: bodies, statuses, redirects, headers, bodies of every size, stalls, the
-// worker limit, and the HTTP events the asynchronous stage delivers.
+// worker limit, the HTTP events the asynchronous stage delivers, and requests still in flight
+// when the game ends.
 #include "platform/http/http.h"
 #include "runner/code/builtin_registry.h"
 #include "runner/core/lock_guard.h"
@@ -450,6 +451,33 @@ TEST_F(HttpTest, InALiveWallpaperEveryHttpBuiltinRaisesItsError) {
     }
     g_RunnerSettings.wallpaper = false;
     EXPECT_EQ(RequestList, nullptr);
+}
+
+TEST_F(HttpTest, WorkersLeftAtShutDownFreeTheirPlacesForTheNextPass) {
+    for (int32_t i = 0; i < HTTP_MAX_THREADS; ++i)
+        Get(server.Url("/stall"));
+    File_Shutdown();
+    EXPECT_EQ(RequestList, nullptr);
+    // The next pass starts all its requests at once, and they complete.
+    std::vector<double> ids;
+    for (int32_t i = 0; i < HTTP_MAX_THREADS; ++i)
+        ids.push_back(Get(server.Url("/text")));
+    for (double id : ids)
+        EXPECT_NE(Record(static_cast<int32_t>(id))->status, REQUEST_WAITING_GET) << id;
+    Pump(ids.size());
+    ASSERT_EQ(g_events.size(), ids.size());
+    for (double id : ids)
+        EXPECT_EQ(EventOf(id)->map.at("result").text, "hello");
+}
+
+// The child program ends while its request waits on the stalling server.
+TEST_F(HttpTest, AGameThatEndsWithARequestInFlightEndsCleanly) {
+    setenv("HTTP_STALL_URL", server.Url("/stall").c_str(), 1);
+    std::string output, error;
+    const bool ended = Program_Run(HTTP_SHUTDOWN_CHILD, {}, &output, &error);
+    unsetenv("HTTP_STALL_URL");
+    EXPECT_TRUE(ended) << error << "\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 // The program's tests run with an HTTP layer that cannot be opened; a caller's user data that no

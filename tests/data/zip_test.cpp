@@ -182,8 +182,16 @@ TEST_F(ZipTest, RefusedCallsRaiseTheirTextsAndStartNothing) {
                            "buffer_async_group_begin()/buffer_async_group_end() block");
     Call("buffer_async_group_end", {});
     EXPECT_EQ(TakeError(), "no content in group to save");
-    Pump(0);
-    EXPECT_TRUE(g_events.empty());
+    // The group stays open until it has something to save; the refused calls put nothing in it.
+    auto buffer = Call("buffer_create", {&Real(1), &Real(1), &Real(1)});
+    Call("buffer_save_async", {&buffer->v, &Str("g.bin"), &Real(0), &Real(1)});
+    double group = Number(Call("buffer_async_group_end", {}));
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_FALSE(BufferAsyncGroup_IsOpen());
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].id, group);
+    EXPECT_EQ(g_events[0].status, 1);
 }
 
 TEST_F(ZipTest, UnzipWritesOnlyTheEntriesThatStayInTheFolder) {

@@ -189,4 +189,34 @@ TEST_F(FileSystemTest, CsvLoadsIntoAGrid) {
     EXPECT_EQ(TakeError(), "load_csv - parameter should be a filename");
 }
 
+TEST_F(FileSystemTest, CsvWidthIsTheFirstLinesFieldCount) {
+    const struct {
+        const char* text;
+        double width, height;
+        // Row 1 as the grid holds it, cells joined by '|'.
+        const char* second;
+    } cases[] = {
+        {"a,b\nc,d,e,f\ng\n", 2, 3, "c|d"},
+        {"\"x,y\"\n1,2,3\n", 1, 2, "1"},
+        {"p,q,r\ns\n", 3, 2, "s|0|0"},
+        {"\n\n1\n2,3\n", 1, 2, "2"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(GameFolder() + "t.csv", c.text);
+        auto grid = Call("load_csv", {&Str("t.csv")});
+        EXPECT_EQ(Number(Call("ds_grid_width", {&grid->v})), c.width) << c.text;
+        EXPECT_EQ(Number(Call("ds_grid_height", {&grid->v})), c.height) << c.text;
+        std::string row;
+        for (int32_t x = 0; x < c.width; ++x) {
+            auto cell = Call("ds_grid_get", {&grid->v, &Real(x), &Real(1)});
+            row += (x ? "|" : "") + (cell->v.Kind() == VALUE_STRING
+                                         ? TextOf(&cell->v)
+                                         : std::to_string(int32_t(Number(cell))));
+        }
+        EXPECT_EQ(row, c.second) << c.text;
+        Call("ds_grid_destroy", {&grid->v});
+    }
+    EXPECT_EQ(TakeError(), "");
+}
+
 } // namespace

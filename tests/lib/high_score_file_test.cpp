@@ -1,6 +1,9 @@
-// The high-score file in the save area: what a save writes (read back by Python's struct), and
-// files that are foreign, truncated or carry an oversized name left out whole.
+// The high-score file in the save area: what a save writes (read back by Python's struct),
+// files that are foreign, truncated or carry an oversized name left out whole, and long names
+// from scripts cut so that the next start reads the table back.
 #include "runner/core/high_score.h"
+#include "runner/input/interaction_rows.h"
+#include "tests/data/builtin_fixture.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/support/python_run.h"
 
@@ -91,6 +94,39 @@ TEST_F(HighScoreFile, AFileThatDoesNotReadWholeChangesNothing) {
     HighScore_Load();
     EXPECT_STREQ(HighScore_GetName(1), "kept");
     EXPECT_EQ(HighScore_GetValue(1), 50);
+}
+
+using HighScoreNames = BuiltinTest;
+
+TEST_F(HighScoreNames, LongNamesAreCutAtAWholeCharacterAndSurviveTheNextStart) {
+    HighScoreBuiltins_AddRows();
+    const std::string euro = "\xE2\x82\xAC";
+    const struct {
+        const char* what;
+        std::string name;
+        std::string kept;
+    } cases[] = {
+        {"ascii at the limit", std::string(256, 'a'), std::string(256, 'a')},
+        {"ascii past the limit", std::string(300, 'b'), std::string(256, 'b')},
+        {"two-byte letter across the limit", std::string(255, 'c') + "\xC3\xA9",
+         std::string(255, 'c')},
+        {"three-byte sign across the limit", std::string(254, 'd') + euro + "e",
+         std::string(254, 'd')},
+        {"three-byte sign ending at the limit", std::string(253, 'f') + euro + "g",
+         std::string(253, 'f') + euro},
+    };
+    for (const auto& c : cases) {
+        HighScore_Init();
+        Call("highscore_add", {&Str("first"), &Real(900)});
+        Call("highscore_add", {&Str(c.name.c_str()), &Real(500)});
+        HighScore_Save();
+        // The next start.
+        HighScore_Init();
+        HighScore_Load();
+        EXPECT_EQ(TextOf(&Call("highscore_name", {&Real(1)})->v), "first") << c.what;
+        EXPECT_EQ(TextOf(&Call("highscore_name", {&Real(2)})->v), c.kept) << c.what;
+        EXPECT_EQ(Number(Call("highscore_value", {&Real(2)})), 500) << c.what;
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "runner/core/variable_access.h"
 #include "runner/core/variable_names.h"
 #include "runner/data/ds_functions.h"
+#include "runner/data/ds_list.h"
+#include "runner/data/ds_list_api.h"
 #include "runner/draw/sprite.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/lib/instance_builtins.h"
@@ -22,6 +24,7 @@
 #include "tests/support/game_load.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -159,6 +162,94 @@ TEST_F(InstanceGameTest, ExistsFindsAndCountsByTarget) {
     TV target = Real(100002.7);
     Script_InstanceDestroy(nullptr, nullptr, 1, &target.v);
     EXPECT_EQ(Live(), (std::set<int32_t>{100001, 100003, 100004}));
+}
+
+TEST_F(InstanceGameTest, CollisionTargetsOfAnotherReferenceKindRaiseTheHandleError) {
+    self = I(100001);
+    const int32_t list = ListNew();
+    ASSERT_EQ(list, 0);
+    // Every call would meet obj_a's instance at (12, 12) if the target were read as object 0.
+    using Query = std::function<const RValue*(const TV&)>;
+    const struct {
+        const char* name;
+        Query query;
+        // The text's start; "Collision test" for the shared one.
+        const char* error;
+    } cases[] = {
+        {"collision_point",
+         [this](const TV& v) { return Call("collision_point", 12, 12, v, 0, 0); },
+         "collision_point"},
+        {"collision_point_list",
+         [this](const TV& v) { return Call("collision_point_list", 12, 12, v, 0, 0, 0, 0); },
+         "collision_point_list"},
+        {"collision_rectangle",
+         [this](const TV& v) { return Call("collision_rectangle", 0, 0, 30, 30, v, 0, 0); },
+         "collision_rectangle"},
+        {"collision_rectangle_list",
+         [this](const TV& v) {
+             return Call("collision_rectangle_list", 0, 0, 30, 30, v, 0, 0, 0, 0);
+         },
+         "collision_rectangle_list"},
+        {"collision_circle",
+         [this](const TV& v) { return Call("collision_circle", 12, 12, 5, v, 0, 0); },
+         "Collision test"},
+        {"collision_circle_list",
+         [this](const TV& v) { return Call("collision_circle_list", 12, 12, 5, v, 0, 0, 0, 0); },
+         "Collision test"},
+        {"collision_ellipse",
+         [this](const TV& v) { return Call("collision_ellipse", 0, 0, 30, 30, v, 0, 0); },
+         "Collision test"},
+        {"collision_ellipse_list",
+         [this](const TV& v) {
+             return Call("collision_ellipse_list", 0, 0, 30, 30, v, 0, 0, 0, 0);
+         },
+         "Collision test"},
+        {"collision_line",
+         [this](const TV& v) { return Call("collision_line", 0, 0, 30, 30, v, 0, 0); },
+         "collision_line"},
+        {"collision_line_list",
+         [this](const TV& v) { return Call("collision_line_list", 0, 0, 30, 30, v, 0, 0, 0, 0); },
+         "collision_line_list"},
+        {"instance_place", [this](const TV& v) { return Call("instance_place", 50, 10, v); },
+         "Collision test"},
+        {"instance_place_list",
+         [this](const TV& v) { return Call("instance_place_list", 50, 10, v, 0, 0); },
+         "instance_place_list"},
+        {"instance_position", [this](const TV& v) { return Call("instance_position", 12, 12, v); },
+         "instance_position"},
+        {"instance_position_list",
+         [this](const TV& v) { return Call("instance_position_list", 12, 12, v, 0, 0); },
+         "instance_position_list"},
+        {"place_meeting", [this](const TV& v) { return Call("place_meeting", 50, 10, v); },
+         "Collision test"},
+        {"place_empty", [this](const TV& v) { return Call("place_empty", 50, 10, v); },
+         "Collision test"},
+        {"position_meeting", [this](const TV& v) { return Call("position_meeting", 12, 12, v); },
+         "position_meeting"},
+    };
+    // A ds_map and a sprite of index 0, in turn.
+    const TV refused[] = {Ref(0x02000002, OBJ_A), Ref(0x01000001, OBJ_A)};
+    const char* tags[] = {"33554434", "16777217"};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        c.query(refused[k % 2]);
+        EXPECT_EQ(TakeError(), std::string(c.error) +
+                                   " being called with handle that isn't a tilemap, instance or "
+                                   "object " +
+                                   tags[k % 2] + "\n")
+            << c.name;
+        // The object reference of the same number is met.
+        const RValue* met = c.query(Ref(0x01000000, OBJ_A));
+        EXPECT_EQ(TakeError(), "") << c.name;
+        EXPECT_TRUE(met->Kind() == VALUE_REF || met->val != (std::string(c.name) == "place_empty"))
+            << c.name << " " << Show(met);
+    }
+    EXPECT_EQ(DsList_GetChecked(list)->Count(), 7) << "one hit per list form";
+
+    // A reference of another kind names no list either.
+    EXPECT_EQ(Number("collision_point_list", 12, 12, OBJ_A, 0, 0, Ref(0x02000002, list), 0), 0);
+    EXPECT_EQ(TakeError(), "Data structure with index does not exist.");
+    EXPECT_EQ(DsList_GetChecked(list)->Count(), 7);
 }
 
 TEST_F(InstanceGameTest, DeactivationAndActivationByObjectAndId) {
