@@ -85,6 +85,11 @@ TEST_F(InterpreterTest, ValuesBesideFourByteItemsRunAndReachTheirCallees) {
          "false"},
         {"pushi.e 7\npushi.e 5\nconv.i.v\npushi.e 0\nconv.i.v\ndup.v 0x8801\nsub.v.v\nret.v", "-5"},
         {"pushi.e 1\npush.d 3\nconv.d.v\nisnullish\npopz.b\nret.v", "3"},
+        // a try hooked, thrown to and caught over the 4-byte item
+        {"pushi.e 9\npush.i -1\nconv.i.v\npush.i @caught\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.s \"boom\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\nexit.i\ncaught:\n"
+         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npopz.v\nconv.i.v\nret.v",
+         "9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
