@@ -82,6 +82,11 @@ void F_NewLFCObject(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
     RValue unset{};
     unset.kind = VALUE_UNSET;
     const RValue* constructor = argc > 0 ? &args[0] : &unset;
+    if (argc > 0 && constructor->Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        // A handler took it: nothing is constructed; else the report below says what failed.
+        if (g_VMException.inFlight) return;
+    }
     if (constructor->Kind() != VALUE_OBJECT && constructor->Kind() != VALUE_UNSET) {
         int32_t id = Arg_GetInt32(args, 0);
         if (id >= kScriptIdBase && Script_Exists(id))
@@ -206,8 +211,10 @@ void F_New(RValue* result, VVObjectBase*, VVObjectBase* other, int32_t argc, RVa
         function->construct(result, function, other, argc - 1, args + 1);
         return;
     }
-    // An unset constructor is a ReferenceError of the interpreter; compiled code has none.
-    if (argc > 0 && args[0].Kind() == VALUE_UNSET) return;
+    if (argc > 0 && args[0].Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        return;
+    }
     Error_Report("Trying to construct something which isn't an object");
 }
 
@@ -221,8 +228,15 @@ void F_Delete(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue
 }
 
 void F_InstanceOf(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
-    // An unset operand is a ReferenceError of the interpreter; compiled code has none.
-    if (argc < 2 || args[1].Kind() == VALUE_UNSET || args[0].Kind() == VALUE_UNSET) return;
+    if (argc < 2) return;
+    if (args[1].Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("lhs of instanceof does not exist");
+        return;
+    }
+    if (args[0].Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("rhs of instanceof does not exist");
+        return;
+    }
     SetBool(result, false);
     if (args[0].Kind() != VALUE_OBJECT) {
         Error_Report("Trying to look for instances of something which isn't an object");

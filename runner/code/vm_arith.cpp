@@ -73,7 +73,9 @@ Operand Resolve(Op op, uint32_t type, uint8_t* p, int side, VMContext* ctx, uint
     case VM_VARIABLE: break;
     default: Fail(ctx, sp, "%s :: Execution Error", name);
     }
-    const RValue* v = VM_Value(p);
+    RValue held;
+    VM_LoadValue(&held, p);
+    const RValue* v = &held;
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL: o.type = VM_DOUBLE; o.d = v->val; return o;
@@ -287,40 +289,6 @@ Result Typed(Op op, Operand l, Operand r, uint32_t word, VMContext* ctx, uint8_t
     return Numeric(op, l, r, word, ctx, sp);
 }
 
-// Both operands as values, for the general paths.
-void AsValue(uint32_t type, uint8_t* p, RValue* out) {
-    out->flags = 0;
-    switch (type) {
-    case VM_DOUBLE: out->val = VM_Read<double>(p); out->kind = VALUE_REAL; break;
-    case VM_FLOAT: out->val = VM_Read<float>(p); out->kind = VALUE_REAL; break;
-    case VM_INT: out->val = VM_Read<int32_t>(p); out->kind = VALUE_REAL; break;
-    case VM_LONG: out->val = double(VM_Read<int64_t>(p)); out->kind = VALUE_REAL; break;
-    case VM_BOOL: out->val = VM_Read<int32_t>(p) ? 1 : 0; out->kind = VALUE_BOOL; break;
-    case VM_VARIABLE: RValue_CopyInto(out, VM_Value(p)); break;
-    case VM_STRING: RValue_InitString(out, Text(VM_Read<CountedString*>(p))); break;
-    default: out->v64 = 0; out->kind = VALUE_UNDEFINED; break;
-    }
-}
-
-// Releases what a consumed operand held.
-void ReleaseOperand(uint32_t type, uint8_t* p) {
-    if (type == VM_VARIABLE) RValue_Free(VM_Value(p));
-    else if (type == VM_STRING) VM_ReleaseString(VM_Read<CountedString*>(p));
-}
-
-double ToNumber(const RValue* v, const char* failure, bool* ok) {
-    RValue n{};
-    n.kind = VALUE_UNDEFINED;
-    const int32_t status = JS_ToNumber(&n, v, false);
-    double d = n.Kind() == VALUE_INT64 ? double(n.v64) : n.val;
-    if (status != 0 || (n.Kind() != VALUE_REAL && n.Kind() != VALUE_INT64 && n.Kind() != VALUE_BOOL)) {
-        if (status != 2) Error_Report("%s", failure);
-        *ok = false;
-    }
-    RValue_Free(&n);
-    return d;
-}
-
 int32_t ToInt32(const RValue* v, bool unsignedForm, bool* ok) {
     RValue n{};
     n.kind = VALUE_UNDEFINED;
@@ -331,23 +299,13 @@ int32_t ToInt32(const RValue* v, bool unsignedForm, bool* ok) {
     return unsignedForm ? int32_t(uint32_t(int64_t(d))) : int32_t(d);
 }
 
-void StoreNumber(uint8_t* p, double d) {
-    if (std::isnan(d)) {
-        VM_Value(p)->v64 = 0x7FFFFFFFFFFFFFFF;
-        VM_Value(p)->flags = 0;
-        VM_Value(p)->kind = VALUE_REAL;
-        return;
-    }
-    VM_SetReal(p, d);
-}
-
 uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VMContext* ctx) {
     const uint32_t rs = VM_StackSize(tr), ls = VM_StackSize(tl);
     RValue right{}, left{};
-    AsValue(tr, sp, &right);
-    AsValue(tl, sp + rs, &left);
-    ReleaseOperand(tr, sp);
-    ReleaseOperand(tl, sp + rs);
+    VM_AsValue(tr, sp, &right);
+    VM_AsValue(tl, sp + rs, &left);
+    VM_ReleaseOperand(tr, sp);
+    VM_ReleaseOperand(tl, sp + rs);
     uint8_t* end = sp + rs + ls;
     struct Free {
         RValue* a;
@@ -383,14 +341,20 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VM
             const char* a = RValue_GetText(&sl);
             const char* b = RValue_GetText(&sr);
             std::string joined = std::string(a ? a : "") + (b ? b : "");
-            RValue_InitString(VM_Value(result), joined.c_str());
+            RValue joinedValue{};
+            RValue_InitString(&joinedValue, joined.c_str());
+            VM_StoreValue(result, &joinedValue);
             RValue_Free(&sl);
             RValue_Free(&sr);
         } else {
             bool ok = true;
-            const double a = ToNumber(&pl, "Could not convert left-hand-side of add operator to a number", &ok);
-            const double b = ok ? ToNumber(&pr, "Could not convert right-hand-side of add operator to a number", &ok) : 0;
-            if (ok) StoreNumber(result, a + b);
+            const double a = VM_ToNumber(
+                &pl, "Could not convert left-hand-side of add operator to a number", &ok);
+            const double b =
+                ok ? VM_ToNumber(
+                         &pr, "Could not convert right-hand-side of add operator to a number", &ok)
+                   : 0;
+            if (ok) VM_StoreNumber(result, a + b);
         }
         RValue_Free(&pl);
         RValue_Free(&pr);
@@ -412,10 +376,11 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VM
         case XOR: v = a ^ b; break;
         case SHL: v = int32_t(uint32_t(a) << (b & 31)); break;
         default:
-            StoreNumber(result, unsignedForm ? double(uint32_t(a) >> (b & 31)) : double(a >> (b & 31)));
+            VM_StoreNumber(result,
+                           unsignedForm ? double(uint32_t(a) >> (b & 31)) : double(a >> (b & 31)));
             return result;
         }
-        StoreNumber(result, v);
+        VM_StoreNumber(result, v);
         return result;
     }
     std::string lhs = std::string("Could not convert left-hand-side of ") + kOps[op].name + " to a number";
@@ -433,8 +398,8 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VM
         lhs = "Could not convert left-hand-side of '%' operator to a number";
         rhs = "Could not convert right-hand-side of '%' operator to a number";
     }
-    const double a = ToNumber(&left, lhs.c_str(), &ok);
-    const double b = ok ? ToNumber(&right, rhs.c_str(), &ok) : 0;
+    const double a = VM_ToNumber(&left, lhs.c_str(), &ok);
+    const double b = ok ? VM_ToNumber(&right, rhs.c_str(), &ok) : 0;
     if (!ok) return end;
     double v = 0;
     switch (op) {
@@ -448,7 +413,7 @@ uint8_t* General(Op op, uint32_t word, uint8_t* sp, uint32_t tr, uint32_t tl, VM
         else v = std::fmod(a, b);
         break;
     }
-    StoreNumber(result, v);
+    VM_StoreNumber(result, v);
     return result;
 }
 
@@ -465,8 +430,8 @@ inline bool QuickReal(uint32_t type, const uint8_t* p, double* out) {
         *out = VM_Read<double>(p);
         return true;
     }
-    if (type == VM_VARIABLE && reinterpret_cast<const RValue*>(p)->kind == VALUE_REAL) {
-        *out = reinterpret_cast<const RValue*>(p)->val;
+    if (type == VM_VARIABLE && VM_Read<uint32_t>(p + 12) == VALUE_REAL) {
+        *out = VM_Read<double>(p);
         return true;
     }
     return false;
@@ -521,21 +486,31 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMContext* ctx) {
         const Operand r = Resolve(op, tr, sp, 1, ctx, sp);
         const Operand l = Resolve(op, tl, sp + rs, 2, ctx, sp);
         const Result res = Typed(op, l, r, word, ctx, sp);
-        ReleaseOperand(tr, sp);
-        ReleaseOperand(tl, sp + rs);
+        VM_ReleaseOperand(tr, sp);
+        VM_ReleaseOperand(tl, sp + rs);
         uint8_t* end = sp + rs + ls;
         if (tr == VM_VARIABLE || tl == VM_VARIABLE) {
             uint8_t* slot = end - 16;
-            RValue* v = VM_Value(slot);
-            v->flags = 0;
-            v->kind = res.kind;
+            RValue v{};
+            v.kind = res.kind;
             switch (res.kind) {
-            case VALUE_REAL: v->val = res.d; break;
-            case VALUE_INT32: v->v64 = 0; v->v32 = res.i; break;
-            case VALUE_INT64: v->v64 = res.l; break;
-            case VALUE_BOOL: v->val = res.i; break;
-            default: v->pRefString = res.s; break;
+            case VALUE_REAL:
+                v.val = res.d;
+                break;
+            case VALUE_INT32:
+                v.v32 = res.i;
+                break;
+            case VALUE_INT64:
+                v.v64 = res.l;
+                break;
+            case VALUE_BOOL:
+                v.val = res.i;
+                break;
+            default:
+                v.pRefString = res.s;
+                break;
             }
+            VM_StoreValue(slot, &v);
             return slot;
         }
         switch (res.kind) {
@@ -635,4 +610,61 @@ VMOpHandler VM_TypedArithmetic(uint32_t word) {
     case 13: return TypedFor<SUB>(tr, tl);
     default: return nullptr;
     }
+}
+
+void VM_FreeValue(uint8_t* p) {
+    RValue v;
+    VM_LoadValue(&v, p);
+    RValue_Free(&v);
+}
+
+void VM_AsValue(uint32_t type, const uint8_t* p, RValue* out) {
+    switch (type) {
+    case VM_LONG:
+        out->flags = 0;
+        out->val = double(VM_Read<int64_t>(p));
+        out->kind = VALUE_REAL;
+        break;
+    case VM_VARIABLE: {
+        RValue v;
+        VM_LoadValue(&v, p);
+        RValue_CopyInto(out, &v);
+        break;
+    }
+    case VM_STRING:
+        RValue_InitString(out, Text(VM_Read<CountedString*>(p)));
+        break;
+    default:
+        VM_RawToValue(type, p, out);
+        break;
+    }
+}
+
+void VM_ReleaseOperand(uint32_t type, uint8_t* p) {
+    if (type == VM_VARIABLE)
+        VM_FreeValue(p);
+    else if (type == VM_STRING)
+        VM_ReleaseString(VM_Read<CountedString*>(p));
+}
+
+double VM_ToNumber(const RValue* v, const char* failure, bool* ok) {
+    RValue n{};
+    n.kind = VALUE_UNDEFINED;
+    const int32_t status = JS_ToNumber(&n, v, false);
+    double d = n.Kind() == VALUE_INT64 ? double(n.v64) : n.val;
+    if (status != 0 ||
+        (n.Kind() != VALUE_REAL && n.Kind() != VALUE_INT64 && n.Kind() != VALUE_BOOL)) {
+        if (status != 2) Error_Report("%s", failure);
+        *ok = false;
+    }
+    RValue_Free(&n);
+    return d;
+}
+
+void VM_StoreNumber(uint8_t* p, double d) {
+    if (std::isnan(d)) {
+        VM_Store16(p, 0x7FFFFFFFFFFFFFFF, uint64_t(VALUE_REAL) << 32);
+        return;
+    }
+    VM_SetReal(p, d);
 }

@@ -50,8 +50,9 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
     case -2: {
         if (!VM_Need(ctx, sp, 20)) return sp;
         const int32_t index = VM_Read<int32_t>(sp);
-        RValue* v = VM_Value(sp + 4);
-        RValue* cell = ArrayCell(v);
+        RValue v;
+        VM_LoadValue(&v, sp + 4);
+        RValue* cell = ArrayCell(&v);
         RValue out{};
         out.kind = VALUE_UNDEFINED;
         if (cell) {
@@ -60,21 +61,23 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
                 VariableIndexOutOfRange.pending)
                 Error_Report("Variable Index [%d] out of range [%d]", index, VariableIndexOutOfRange.length);
         }
-        RValue_Free(v);
-        std::memcpy(static_cast<void*>(v), &out, 16);
+        RValue_Free(&v);
+        VM_StoreValue(sp + 4, &out);
         return sp + 4;
     }
     case -3: {
         if (!VM_Need(ctx, sp, 36)) return sp;
         const int32_t index = VM_Read<int32_t>(sp);
-        RValue* target = VM_Value(sp + 4);
-        RValue* value = VM_Value(sp + 20);
-        if (target->Kind() != VALUE_PTR || !target->ptr) {
+        RValue target, held;
+        VM_LoadValue(&target, sp + 4);
+        VM_LoadValue(&held, sp + 20);
+        RValue* value = &held;
+        if (target.Kind() != VALUE_PTR || !target.ptr) {
             Error_Report("Array setup incorrect");
         } else {
             if (g_pendingOwner) GCOwner_Push(g_pendingOwner);
             VariableIndexOutOfRange.pending = 0;
-            RValue_SetIndexed(static_cast<RValue*>(target->ptr), value, ctx->self, index);
+            RValue_SetIndexed(static_cast<RValue*>(target.ptr), value, ctx->self, index);
             if (g_pendingOwner) GCOwner_Pop(1);
             g_pendingOwner = nullptr;
             if (VariableIndexOutOfRange.pending)
@@ -86,7 +89,9 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
     case -4: {
         if (!VM_Need(ctx, sp, 20)) return sp;
         const int32_t index = VM_Read<int32_t>(sp);
-        RValue* v = VM_Value(sp + 4);
+        RValue held;
+        VM_LoadValue(&held, sp + 4);
+        RValue* v = &held;
         RValue* cell = ArrayCell(v);
         if (!cell) {
             Error_Report("variable is not an array");
@@ -108,6 +113,7 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
         v->ptr = element;
         v->flags = 0;
         v->kind = VALUE_PTR;
+        VM_StoreValue(sp + 4, v);
         return sp + 4;
     }
     case -5:
@@ -136,23 +142,24 @@ uint8_t* Break(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
         return sp;
     case -10: {
         if (!VM_Need(ctx, sp, 16)) return sp;
-        const RValue* v = VM_Value(sp);
-        const bool nullish = v->Kind() == VALUE_UNDEFINED || (v->Kind() == VALUE_PTR && !v->ptr);
+        RValue v;
+        VM_LoadValue(&v, sp);
+        const bool nullish = v.Kind() == VALUE_UNDEFINED || (v.Kind() == VALUE_PTR && !v.ptr);
         sp -= 4;
         VM_Write<int32_t>(sp, nullish ? 1 : 0);
         return sp;
     }
     case -11: {
-        if (!(word & VM_OPERAND_FOLLOWS) || VM_Type1(word) != VM_INT)
+        if (!VM_HasOperand(word) || VM_Type1(word) != VM_INT)
             return VM_RuntimeError(ctx, sp, "Unhandled break instruction %08x", word & 0xFFFF);
         const uint32_t d = VM_Read<uint32_t>(operand);
         const uint32_t top = d >> 24;
         const uint64_t tag = top == 14 ? 0x4000001u : (0x1000000u | top);
         sp -= 16;
-        RValue* v = VM_Value(sp);
-        v->v64 = int64_t(tag << 32 | (d & 0xFFFFFF));
-        v->flags = 0;
-        v->kind = VALUE_REF;
+        RValue v{};
+        v.v64 = int64_t(tag << 32 | (d & 0xFFFFFF));
+        v.kind = VALUE_REF;
+        VM_StoreValue(sp, &v);
         return sp;
     }
     default:
@@ -170,12 +177,13 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
     if (!VM_Need(ctx, sp, size)) return sp;
     if (type == VM_STRING) VM_ReleaseString(VM_Read<CountedString*>(sp));
     if (type == VM_VARIABLE) {
-        RValue* v = VM_Value(sp);
-        if (v->Kind() == VALUE_UNSET) {
+        RValue v;
+        VM_LoadValue(&v, sp);
+        if (v.Kind() == VALUE_UNSET) {
             VM_ThrowReferenceError(ctx, "DoPopNull : Could not find variable");
             return sp;
         }
-        RValue_Free(v);
+        RValue_Free(&v);
         VM_SetUndefined(sp);
     }
     return sp + size;

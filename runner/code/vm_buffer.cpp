@@ -6,7 +6,9 @@
 #include "runner/code/vm_fused.h"
 #include "runner/code/vm_internal.h"
 #include "runner/core/memory_manager.h"
-#include "runner/core/open_hash_map.h"
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -20,11 +22,13 @@ constexpr int32_t kConvSlot = 7;
 constexpr int32_t kLocalScope = -7;
 constexpr int32_t kScriptFromArgument = 499999;
 
-// The first buffer that prepared tables for a code address.
-COpenHashMap<PtrKey<void>, VMBuffer*>* g_handlerCache = nullptr;
+// The first buffer that prepared tables for a code address and length: code of another length
+// at the same address has other instructions and must be checked on its own.
+using CacheKey = std::pair<const uint8_t*, int32_t>;
+std::map<CacheKey, VMBuffer*>* g_handlerCache = nullptr;
 
-COpenHashMap<PtrKey<void>, VMBuffer*>& HandlerCache() {
-    if (!g_handlerCache) g_handlerCache = new COpenHashMap<PtrKey<void>, VMBuffer*>(8);
+std::map<CacheKey, VMBuffer*>& HandlerCache() {
+    if (!g_handlerCache) g_handlerCache = new std::map<CacheKey, VMBuffer*>;
     return *g_handlerCache;
 }
 
@@ -131,16 +135,17 @@ bool VMBuffer::HookAllowed(int32_t site, int32_t catchTarget, int32_t finallyTar
 }
 
 void VMBuffer::Build() {
-    if (VMBuffer** found = HandlerCache().FindPtr(const_cast<uint8_t*>(code))) {
-        handlers = (*found)->handlers;
-        indexMap = (*found)->indexMap;
-        m_fault = (*found)->m_fault;
-        m_checked = (*found)->m_checked;
+    const auto found = HandlerCache().find({code, length});
+    if (found != HandlerCache().end()) {
+        handlers = found->second->handlers;
+        indexMap = found->second->indexMap;
+        m_fault = found->second->m_fault;
+        m_checked = found->second->m_checked;
         return;
     }
     m_checked = new Checked;
     m_fault = VM_VerifyCode(code, uint32_t(length > 0 ? length : 0), 0, &m_checked->hooks, &m_checked->shapes);
-    HandlerCache().InsertPtr(const_cast<uint8_t*>(code), this);
+    HandlerCache()[{code, length}] = this;
     m_owner = true;
     if (m_fault) return;
     int32_t count = 0;
@@ -179,7 +184,7 @@ void VMBuffer::FenceUnreached() {
 
 void VMBuffer::ReleaseTables() {
     if (m_owner) {
-        HandlerCache().DeletePtr(const_cast<uint8_t*>(code));
+        HandlerCache().erase({code, length});
         MM_FREE(handlers);
         MM_FREE(indexMap);
         delete m_checked;

@@ -47,7 +47,9 @@ Side Classify(uint32_t type, uint8_t* p) {
     case VM_VARIABLE: break;
     default: s.cls = BAD; return s;
     }
-    const RValue* v = VM_Value(p);
+    RValue held;
+    VM_LoadValue(&held, p);
+    const RValue* v = &held;
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL: s.cls = NUMBER; s.type = VM_DOUBLE; s.d = v->val; return s;
@@ -140,24 +142,6 @@ bool Typed(uint32_t kind, const Side& l, const Side& r) {
     return kind == 4;
 }
 
-void AsValue(uint32_t type, uint8_t* p, RValue* out) {
-    out->flags = 0;
-    switch (type) {
-    case VM_DOUBLE: out->val = VM_Read<double>(p); out->kind = VALUE_REAL; break;
-    case VM_INT: out->val = VM_Read<int32_t>(p); out->kind = VALUE_REAL; break;
-    case VM_LONG: out->val = double(VM_Read<int64_t>(p)); out->kind = VALUE_REAL; break;
-    case VM_BOOL: out->val = VM_Read<int32_t>(p) ? 1 : 0; out->kind = VALUE_BOOL; break;
-    case VM_VARIABLE: RValue_CopyInto(out, VM_Value(p)); break;
-    case VM_STRING: RValue_InitString(out, Text(VM_Read<CountedString*>(p))); break;
-    default: out->v64 = 0; out->kind = VALUE_UNDEFINED; break;
-    }
-}
-
-void Release(uint32_t type, uint8_t* p) {
-    if (type == VM_VARIABLE) RValue_Free(VM_Value(p));
-    else if (type == VM_STRING) VM_ReleaseString(VM_Read<CountedString*>(p));
-}
-
 bool Script(uint32_t kind, RValue* l, RValue* r, bool* thrown) {
     const char* before = nullptr;
     const char* after = nullptr;
@@ -212,8 +196,8 @@ bool Script(uint32_t kind, RValue* l, RValue* r, bool* thrown) {
 inline bool QuickNumber(uint32_t type, const uint8_t* p, double* out) {
     if (type == VM_DOUBLE) *out = VM_Read<double>(p);
     else if (type == VM_INT) *out = VM_Read<int32_t>(p);
-    else if (type == VM_VARIABLE && reinterpret_cast<const RValue*>(p)->kind == VALUE_REAL)
-        *out = reinterpret_cast<const RValue*>(p)->val;
+    else if (type == VM_VARIABLE && VM_Read<uint32_t>(p + 12) == VALUE_REAL)
+        *out = VM_Read<double>(p);
     else return false;
     return true;
 }
@@ -249,10 +233,10 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     }
     if (kind >= 7) {
         RValue l{}, r{};
-        AsValue(tl, sp + rs, &l);
-        AsValue(tr, sp, &r);
-        Release(tr, sp);
-        Release(tl, sp + rs);
+        VM_AsValue(tl, sp + rs, &l);
+        VM_AsValue(tr, sp, &r);
+        VM_ReleaseOperand(tr, sp);
+        VM_ReleaseOperand(tl, sp + rs);
         bool thrown = false;
         answer = Script(kind, &l, &r, &thrown);
         RValue_Free(&l);
@@ -270,8 +254,8 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
             !(l.array && r.cls == UNDEF))
             return VM_RuntimeError(ctx, sp, "illegal array use");
         answer = Typed(kind, l, r);
-        Release(tr, sp);
-        Release(tl, sp + rs);
+        VM_ReleaseOperand(tr, sp);
+        VM_ReleaseOperand(tl, sp + rs);
     }
     VM_Write<int32_t>(end - 4, answer ? 1 : 0);
     return end - 4;

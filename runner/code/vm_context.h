@@ -48,6 +48,10 @@ inline uint32_t VM_StepOperandSize(uint32_t type) {
     static constexpr uint8_t kSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     return kSizes[type & 0xF];
 }
+// True when an operand follows the word: the bit is set and the first type has one.
+inline bool VM_HasOperand(uint32_t word) {
+    return (word & VM_OPERAND_FOLLOWS) && VM_StepOperandSize(VM_Type1(word)) != 0;
+}
 // The bytes of the instruction with this word and its operand.
 inline uint32_t VM_InstructionSize(uint32_t word) {
     return 4 + ((word & VM_OPERAND_FOLLOWS) ? VM_StepOperandSize(VM_Type1(word)) : 0);
@@ -74,7 +78,8 @@ struct VMFrame {
     int32_t previous; // -1 for none
     int32_t savedLocalsBorrowed;
     int32_t savedArgs;
-    int32_t unused0;
+    // Bytes the call's values were moved down to lie on their alignment; the return undoes it.
+    int32_t shift;
     VVObjectBase* self;
     VVObjectBase* other;
     CCode* code;
@@ -117,12 +122,16 @@ struct VMContext {
     const int32_t* indexMap;
     // Set by ret of the outermost unit: a whole value lies on top for the result cell.
     bool returned;
+    // Set by exit of the outermost unit: what it left on the stack is released, not returned.
+    bool exited;
     // Where the step an exception left lay, for the release of its unit's stack at the catch.
     const VMBuffer* failedUnit;
     int32_t failedAt;
     uint8_t* failedBase;
-    // Set by an error that stopped the run without a throw.
+    // Set by an error that stopped the run without a throw; the run's stack is then released.
     bool stopped;
+    // Bytes the running call's values were moved down to lie on their alignment.
+    int32_t callShift;
     // The stack pointer of the step a script error left the loop from.
     uint8_t* thrownSp;
     // The bottom of the current unit's operand stack: its frame (values lie below it).

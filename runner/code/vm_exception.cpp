@@ -68,7 +68,8 @@ void try_hook(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t argc, RV
     record->previous = ctx->frame->tries;
     record->self = self;
     record->other = other;
-    record->stackPosition = int32_t(ctx->StackTop() - (reinterpret_cast<uint8_t*>(args) + 32));
+    record->stackPosition =
+        int32_t(ctx->StackTop() - (reinterpret_cast<uint8_t*>(args) + 32 + ctx->callShift));
     record->catchTarget = catchTarget;
     record->finallyTarget = finallyTarget;
     record->argc = ctx->argc;

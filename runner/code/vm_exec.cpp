@@ -107,7 +107,9 @@ uint8_t* Resume(VMContext* ctx, uint8_t* failedSp) {
     ReleaseFailedStep(ctx, failedSp, e.resumeStack);
     uint8_t* sp = e.resumeStack - 16;
     VM_DropWalks(ctx, int32_t(ctx->StackTop() - e.resumeStack));
-    RValue_CopyInto(VM_Value(sp), &e.pending);
+    RValue caught;
+    RValue_CopyInto(&caught, &e.pending);
+    VM_StoreValue(sp, &caught);
     e.inFlight = false;
     g_CurrentArgumentCount = e.resumeArgc;
     g_CurrentArguments = e.resumeArgs;
@@ -158,12 +160,12 @@ template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
             }
             if (resumed) continue;
             if (ctx->stopped) {
-                ctx->stopped = false;
                 ctx->thrownSp = sp;
                 ReleaseStack(ctx);
                 return sp;
             }
             if (ctx->callDepth <= 0) return sp;
+            VM_ReleaseOperands(ctx->buffer, ctx->codeSize, ctx->StackBase(), sp, ctx->StackTop());
             sp = VM_PopFrame(ctx) - 16;
             VM_SetReal(sp, 0);
         }
@@ -195,6 +197,36 @@ uint8_t* RunLoop(VMContext* ctx, uint8_t* sp) {
     }
 }
 
+// The end of the outermost unit: the value it leaves becomes the result (after ret the whole value
+// on top, after running off the end the top item as ret would return it), and everything else it
+// holds on its stack is released.
+void Finish(VMContext* ctx, uint8_t* sp, RValue* result) {
+    const VMStackShapes* shapes = ctx->buffer ? ctx->buffer->Shapes() : nullptr;
+    const int32_t at = ctx->returned || ctx->exited ? ctx->currentInstruction : ctx->codeSize;
+    if (!shapes || !shapes->Reached(uint32_t(at) / 4)) return;
+    uint8_t* base = ctx->StackBase();
+    uint8_t* low = sp;
+    if (ctx->returned) {
+        low = sp + 16;
+        if (result) {
+            RValue_Free(result);
+            std::memcpy(static_cast<void*>(result), sp, 16);
+        } else {
+            RValue v;
+            std::memcpy(static_cast<void*>(&v), sp, 16);
+            RValue_Free(&v);
+        }
+    } else if (!ctx->exited && result && shapes->top[size_t(at) / 4] >= 0) {
+        const uint32_t type = shapes->items[size_t(shapes->top[size_t(at) / 4])].type;
+        if (type <= VM_STRING && VM_StackSize(type) != 0) {
+            RValue_Free(result);
+            VM_RawToValue(type, sp, result);
+            low = sp + VM_StackSize(type);
+        }
+    }
+    VM_ReleaseOperands(ctx->buffer, at, base, low, ctx->StackTop());
+}
+
 } // namespace
 
 int32_t VM_InstructionBefore(const VMContext* ctx, int32_t pc) {
@@ -211,16 +243,14 @@ void VM_ReleaseOperands(const VMBuffer* unit, int32_t at, uint8_t* base, const u
                         const uint8_t* high) {
     const VMStackShapes* shapes = unit ? unit->Shapes() : nullptr;
     if (at < 0 || !shapes || !shapes->Reached(uint32_t(at) / 4)) return;
-    const uint8_t* types = shapes->types.data() + shapes->start[size_t(at) / 4];
-    uint8_t* p = base;
-    for (int32_t i = 0; i < shapes->count[size_t(at) / 4]; ++i) {
-        p -= types[i] == VM_VARIABLE || types[i] > VM_IMMEDIATE ? 16 : VM_StackSize(types[i]);
-        if (p < low) return;
-        if (p >= high) continue;
-        if (types[i] == VM_VARIABLE) {
-            RValue_Free(VM_Value(p));
+    for (int32_t i = shapes->top[size_t(at) / 4]; i >= 0; i = shapes->items[size_t(i)].below) {
+        const VMStackShapes::Item& item = shapes->items[size_t(i)];
+        uint8_t* p = base - item.bytes;
+        if (p < low || p >= high) continue;
+        if (item.type == VM_VARIABLE) {
+            VM_FreeValue(p);
             VM_SetUndefined(p);
-        } else if (types[i] == VM_STRING) {
+        } else if (item.type == VM_STRING) {
             VM_ReleaseString(VM_Read<CountedString*>(p));
             VM_Write<CountedString*>(p, nullptr);
         }
@@ -353,22 +383,24 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
         g_VMArrayOwner = savedOwner;
         ReleaseLocals(&ctx);
     };
+    // The caller's argument slots take what the unit left in them, however the run ended: a
+    // value the unit wrote there released the caller's old one.
+    auto copyBack = [&]() {
+        if (argc > 0) std::memcpy(static_cast<void*>(args), ctx.args, size_t(argc) * 16);
+    };
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame);
     try {
         sp = RunLoop(&ctx, sp);
     } catch (...) {
         ReleaseStack(&ctx);
+        copyBack();
         unlink();
         GiveBlock(ctx.stack);
         throw;
     }
-    const bool ended = g_VMException.inFlight;
-    if (!ended && argc > 0) std::memcpy(static_cast<void*>(args), ctx.args, size_t(argc) * 16);
-    // Only ret leaves a whole value: raw bytes on top are never taken for one.
-    if (!ended && result && ctx.returned && sp + 16 <= reinterpret_cast<uint8_t*>(ctx.frame)) {
-        RValue_Free(result);
-        std::memcpy(static_cast<void*>(result), sp, 16);
-    }
+    copyBack();
+    // A stopped run released its stack as its failing step held it.
+    if (!g_VMException.inFlight && !ctx.stopped) Finish(&ctx, sp, result);
     unlink();
     GiveBlock(ctx.stack);
 }

@@ -8,6 +8,8 @@
 #include "runner/code/extension_functions.h"
 #include "runner/code/method_call.h"
 #include "runner/code/script_arguments.h"
+#include "runner/code/script_object.h"
+#include "runner/code/script_ref_call.h"
 #include "runner/code/script_statics.h"
 #include "runner/code/stack_trace.h"
 #include "runner/code/vm_buffer.h"
@@ -19,12 +21,13 @@
 #include "runner/core/rvalue_convert.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_ref.h"
-#include "runner/code/script_ref_call.h"
 #include "runner/lib/method.h"
 #include "runner/run/runner_settings.h"
 #include "runner/run/script_table.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,8 +154,10 @@ uint8_t* CallIndex(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (index >= 0 && index < kScriptBase) return CallBuiltin(index, argc, sp, ctx);
     if (index == kScriptFromArgument) {
         if (argc < 1) return VM_RuntimeError(ctx, sp, "call to non-existent script\n");
-        const int32_t target = RValue_ToInt32(VM_Value(sp));
-        RValue_Free(VM_Value(sp));
+        RValue first;
+        VM_LoadValue(&first, sp);
+        const int32_t target = RValue_ToInt32(&first);
+        RValue_Free(&first);
         // The callee's arguments start at the second; its result lands in the deepest slot.
         if (argc == 1) {
             VM_SetUndefined(sp);
@@ -172,11 +177,63 @@ uint8_t* Abandon(uint8_t* sp, int32_t argc) {
     return sp + 16 + size_t(argc) * 16;
 }
 
+// A count a member of the object holds; 0 when it holds no number. Bounded, as it sizes stack.
+int32_t MemberCount(VVObjectBase* object, const char* name) {
+    RValue v;
+    JS_GetProperty(object, &v, name);
+    const uint32_t kind = v.Kind();
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL)
+        return 0;
+    return std::clamp(RValue_ToInt32(&v), 0, 0xFFFF);
+}
+
+// A bound function's "[[BoundArgs]]" (an array-like object) go in front of the call's arguments,
+// below them on the stack, so the call's result slot stays where the arguments end. False when
+// the stack cannot grow.
+bool PlaceBoundArgs(CScriptRef* ref, uint8_t** args, int32_t* argc, VMContext* ctx) {
+    RValue held;
+    JS_GetProperty(ref, &held, "[[BoundArgs]]");
+    if (held.Kind() != VALUE_OBJECT || !held.pObj) return true;
+    VVObjectBase* bound = held.pObj;
+    const int32_t count = MemberCount(bound, "length");
+    if (count == 0) return true;
+    if (!VM_Reserve(ctx, args, uint32_t(count) * 16)) return false;
+    *args -= count * 16;
+    for (int32_t i = 0; i < count; ++i) {
+        RValue element, copy;
+        JS_GetProperty(bound, &element, std::to_string(i).c_str());
+        if (element.Kind() == VALUE_UNSET) {
+            VM_SetUndefined(*args + 16 * i);
+            continue;
+        }
+        RValue_CopyInto(&copy, &element);
+        VM_StoreValue(*args + 16 * i, &copy);
+    }
+    *argc += count;
+    return true;
+}
+
+// A bytecode function gets at least as many arguments as its "length": the given ones move down
+// and the missing ones are undefined. False when the stack cannot grow.
+bool PadToLength(CScriptRef* ref, uint8_t** args, int32_t* argc, VMContext* ctx) {
+    const int32_t length = MemberCount(ref, "length");
+    if (length <= *argc) return true;
+    const int32_t missing = length - *argc;
+    if (!VM_Reserve(ctx, args, uint32_t(missing) * 16)) return false;
+    std::memmove(*args - missing * 16, *args, size_t(*argc) * 16);
+    *args -= missing * 16;
+    for (int32_t i = *argc; i < length; ++i)
+        VM_SetUndefined(*args + 16 * i);
+    *argc = length;
+    return true;
+}
+
 // callv: the callee value on top, then the target, then the arguments.
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (argc < 0 || !VM_Need(ctx, sp, 32 + uint32_t(argc) * 16)) return sp;
-    RValue* callee = VM_Value(sp);
-    RValue* target = VM_Value(sp + 16);
+    // AlignedCall put the call's values on their alignment.
+    RValue* callee = reinterpret_cast<RValue*>(sp);
+    RValue* target = reinterpret_cast<RValue*>(sp + 16);
     uint8_t* args = sp + 32;
     RValue function{};
     function.kind = VALUE_UNDEFINED;
@@ -219,8 +276,17 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     else if (target->Kind() == VALUE_OBJECT || target->Kind() == VALUE_PTR) self = target->pObj;
     RValue_Free(callee);
     RValue_Free(target);
+    const bool bound = ref->boundSelf.Kind() == VALUE_OBJECT && ref->boundSelf.pObj;
+    if (bound && !PlaceBoundArgs(ref, &args, &argc, ctx)) {
+        RValue_Free(&function);
+        return args;
+    }
     CScript* script = Method_Script(ref);
     if (ref->code && ref->code->buffer && script) {
+        if (!PadToLength(ref, &args, &argc, ctx)) {
+            RValue_Free(&function);
+            return args;
+        }
         // The callee's locals link to the function's static scope: the chain of enclosing
         // arguments.
         VVObjectBase* scope = ref->staticScope.Kind() == VALUE_OBJECT ? ref->staticScope.pObj : nullptr;
@@ -250,6 +316,41 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     }
     VM_ReleaseArgs(reinterpret_cast<RValue*>(args), argc);
     return StoreResult(args, argc, &result);
+}
+
+// A call's values (the arguments, and callee and target for callv) lie off their 8-byte
+// alignment when a 4-byte item is below them: they are moved down 4 bytes for the call, so that
+// callees see aligned values, and the result comes back to the call's deepest slot (a bytecode
+// callee's frame keeps the shift for its return). A call that does not complete puts the values
+// back where the step's stack has them.
+template <class F> uint8_t* AlignedCall(uint8_t* sp, uint32_t bytes, VMContext* ctx, F call) {
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) == 0) return call(sp);
+    if (!VM_Reserve(ctx, &sp, 4)) return sp;
+    const ptrdiff_t distance = ctx->StackTop() - sp;
+    const int32_t depth = ctx->callDepth;
+    std::memmove(sp - 4, sp, bytes);
+    uint8_t* top;
+    ctx->callShift = 4;
+    try {
+        top = call(sp - 4);
+    } catch (...) {
+        ctx->callShift = 0;
+        sp = ctx->StackTop() - distance;
+        std::memmove(sp, sp - 4, bytes);
+        throw;
+    }
+    ctx->callShift = 0;
+    if (ctx->callDepth > depth) {
+        ctx->frame->shift = 4;
+        return top;
+    }
+    sp = ctx->StackTop() - distance;
+    if (ctx->stopped || g_VMException.inFlight) {
+        std::memmove(sp, sp - 4, bytes);
+        return sp;
+    }
+    std::memmove(sp + bytes - 16, sp + bytes - 20, 16);
+    return sp + bytes - 16;
 }
 
 } // namespace
@@ -293,7 +394,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
     frame->previous = ctx->frame ? Distance(ctx, ctx->frame) : -1;
     frame->savedLocalsBorrowed = ctx->localsBorrowed;
     frame->savedArgs = Distance(ctx, ctx->args);
-    frame->unused0 = 0;
+    frame->shift = 0;
     frame->self = ctx->self;
     frame->other = ctx->other;
     frame->code = ctx->code;
@@ -371,7 +472,13 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
     g_CurrentArguments = ctx->args;
     g_CurrentArgumentCount = ctx->argc;
     g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
-    return above + size_t(argc) * 16;
+    uint8_t* end = above + size_t(argc) * 16 + frame->shift;
+    // Arguments moved down for their alignment leave the caller's slots as undefined values too,
+    // as the caller's stack sees them.
+    if (frame->shift)
+        for (int32_t i = 1; i <= argc; ++i)
+            VM_SetUndefined(end - 16 * i);
+    return end;
 }
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
@@ -397,22 +504,33 @@ uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMContext*
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
     if (argc < 0) return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");
-    if (VM_Type1(word) == VM_VARIABLE) return CallValue(argc, sp, ctx);
+    if (VM_Type1(word) == VM_VARIABLE) {
+        if (!VM_Need(ctx, sp, 32 + uint32_t(argc) * 16)) return sp;
+        return AlignedCall(sp, 32 + uint32_t(argc) * 16, ctx,
+                           [&](uint8_t* at) { return CallValue(argc, at, ctx); });
+    }
     if (VM_Type1(word) != VM_INT || !(word & VM_OPERAND_FOLLOWS))
         return VM_RuntimeError(ctx, sp, "DoCall :: Execution Engine type error");
-    return CallIndex(VM_Read<int32_t>(operand), argc, sp, ctx);
+    if (!VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
+    const int32_t index = VM_Read<int32_t>(operand);
+    return AlignedCall(sp, uint32_t(argc) * 16, ctx,
+                       [&](uint8_t* at) { return CallIndex(index, argc, at, ctx); });
 }
 
 uint8_t* VM_CallBuiltinImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
     if (argc < 0 || !VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
-    return CallBuiltin(VM_Read<int32_t>(operand), argc, sp, ctx);
+    const int32_t index = VM_Read<int32_t>(operand);
+    return AlignedCall(sp, uint32_t(argc) * 16, ctx,
+                       [&](uint8_t* at) { return CallBuiltin(index, argc, at, ctx); });
 }
 
 uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
     if (argc < 0 || !VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
-    return CallScriptIndex(VM_Read<int32_t>(operand) - kScriptBase, argc, sp, ctx);
+    const int32_t index = VM_Read<int32_t>(operand) - kScriptBase;
+    return AlignedCall(sp, uint32_t(argc) * 16, ctx,
+                       [&](uint8_t* at) { return CallScriptIndex(index, argc, at, ctx); });
 }
 
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
@@ -443,31 +561,65 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
         ctx->returned = true;
         at = sp + size - 16;
     } else {
+        // What the unit holds below its return value goes with its frame.
+        VM_ReleaseOperands(ctx->buffer, ctx->currentInstruction, ctx->StackBase(), sp + size,
+                           ctx->StackTop());
         at = VM_PopFrame(ctx) - 16;
     }
     std::memcpy(at, value, size);
     if (size != 16) {
         // A raw result becomes a value, as the caller's call left room for one.
         RValue v{};
-        switch (VM_Type1(word)) {
-        case VM_DOUBLE: v.val = VM_Read<double>(value); v.kind = VALUE_REAL; break;
-        case VM_LONG: v.v64 = VM_Read<int64_t>(value); v.kind = VALUE_INT64; break;
-        case VM_STRING: v.pRefString = VM_Read<CountedString*>(value); v.kind = VALUE_STRING; break;
-        case VM_FLOAT: v.val = VM_Read<float>(value); v.kind = VALUE_REAL; break;
-        case VM_BOOL: v.val = VM_Read<int32_t>(value) ? 1 : 0; v.kind = VALUE_BOOL; break;
-        case VM_INT: v.val = VM_Read<int32_t>(value); v.kind = VALUE_REAL; break;
-        default: v.kind = VALUE_UNDEFINED; break;
-        }
+        VM_RawToValue(VM_Type1(word), value, &v);
         std::memcpy(at, &v, 16);
     }
     return at;
 }
 
+void VM_RawToValue(uint32_t type, const uint8_t* raw, RValue* out) {
+    out->flags = 0;
+    switch (type) {
+    case VM_DOUBLE:
+        out->val = VM_Read<double>(raw);
+        out->kind = VALUE_REAL;
+        break;
+    case VM_LONG:
+        out->v64 = VM_Read<int64_t>(raw);
+        out->kind = VALUE_INT64;
+        break;
+    case VM_STRING:
+        out->pRefString = VM_Read<CountedString*>(raw);
+        out->kind = VALUE_STRING;
+        break;
+    case VM_FLOAT:
+        out->val = VM_Read<float>(raw);
+        out->kind = VALUE_REAL;
+        break;
+    case VM_BOOL:
+        out->val = VM_Read<int32_t>(raw) ? 1 : 0;
+        out->kind = VALUE_BOOL;
+        break;
+    case VM_INT:
+        out->val = VM_Read<int32_t>(raw);
+        out->kind = VALUE_REAL;
+        break;
+    case VM_VARIABLE:
+        std::memcpy(static_cast<void*>(out), raw, 16);
+        break;
+    default:
+        out->v64 = 0;
+        out->kind = VALUE_UNDEFINED;
+        break;
+    }
+}
+
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     if (ctx->callDepth <= 0) {
         VM_EndRun(ctx);
+        ctx->exited = true;
         return sp;
     }
+    VM_ReleaseOperands(ctx->buffer, ctx->currentInstruction, ctx->StackBase(), sp, ctx->StackTop());
     uint8_t* at = VM_PopFrame(ctx) - 16;
     VM_SetUndefined(at);
     return at;

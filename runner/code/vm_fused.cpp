@@ -214,8 +214,11 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
 // op.v.v, pop into a local: two plain numbers, the result stored.
 template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
-    const RValue* right = VM_Value(sp);
-    const RValue* left = VM_Value(sp + 16);
+    RValue rightHeld, leftHeld;
+    VM_LoadValue(&rightHeld, sp);
+    VM_LoadValue(&leftHeld, sp + 16);
+    const RValue* right = &rightHeld;
+    const RValue* left = &leftHeld;
     RValue* target = LocalTarget(base + 8, ctx);
     if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || !target ||
         Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
@@ -245,8 +248,11 @@ template <Source S> uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint
 // op.v.v, ret.v: two plain numbers, the result returned.
 template <Op O> uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
-    const RValue* right = VM_Value(sp);
-    const RValue* left = VM_Value(sp + 16);
+    RValue rightHeld, leftHeld;
+    VM_LoadValue(&rightHeld, sp);
+    VM_LoadValue(&leftHeld, sp + 16);
+    const RValue* right = &rightHeld;
+    const RValue* left = &leftHeld;
     if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || Armed(base, 4) ||
         (O == MOD && std::fabs(right->val) < 1e-10))
         return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);

@@ -75,6 +75,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
 uint8_t* VM_PopFrame(VMContext* ctx);
 // Forgets the context's open with-walks deeper than the distance from the top (all for -1).
 void VM_DropWalks(VMContext* ctx, int32_t distance);
+// The stack item of the type at `raw` as a value; a string's reference passes to the value.
+void VM_RawToValue(uint32_t type, const uint8_t* raw, RValue* out);
 // Releases every value of the frame's arguments and sets them undefined.
 void VM_ReleaseArgs(RValue* args, int32_t count);
 
@@ -86,9 +88,24 @@ template <class T> inline T VM_Read(const uint8_t* p) {
 template <class T> inline void VM_Write(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
-inline RValue* VM_Value(uint8_t* p) {
-    return reinterpret_cast<RValue*>(p);
+// A 16-byte value of the stack, read and written whole: a value below a 4-byte item lies off
+// its 8-byte alignment.
+inline void VM_LoadValue(RValue* out, const uint8_t* p) {
+    std::memcpy(static_cast<void*>(out), p, 16);
 }
+inline void VM_StoreValue(uint8_t* p, const RValue* v) {
+    std::memcpy(p, static_cast<const void*>(v), 16);
+}
+// Releases the 16-byte value at p; the slot keeps its bytes.
+void VM_FreeValue(uint8_t* p);
+// An operand of the stack type at p as a value of its own (a counted copy), for the general paths.
+void VM_AsValue(uint32_t type, const uint8_t* p, RValue* out);
+// Releases what a consumed operand of the stack type held.
+void VM_ReleaseOperand(uint32_t type, uint8_t* p);
+// Stores a number value at p; NaN as its one bit pattern.
+void VM_StoreNumber(uint8_t* p, double d);
+// The number of a value by the script conversion; a failure reports `failure` and clears *ok.
+double VM_ToNumber(const RValue* v, const char* failure, bool* ok);
 // Sets a 16-byte slot to a value of a kind without releasing what was there.
 // Writes the two 8-byte halves of a 16-byte slot with one store, so that the next handler's
 // whole-value read of the slot is served from that store.

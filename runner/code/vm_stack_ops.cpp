@@ -40,6 +40,9 @@ struct VariableRef {
     bool grow;
     RValue* targetValue; // -9: the target value; -10: the target above the key
     RValue* keyValue;
+    // The values the two point at, read whole off the stack.
+    RValue targetHeld;
+    RValue keyHeld;
     uint32_t consumed; // bytes of index, target and values
     bool inWord;       // the target came from the instruction word
 };
@@ -77,8 +80,12 @@ bool Decode(uint32_t word, uint32_t ref, uint8_t* sp, VMContext* ctx, VariableRe
     if (out->target == -9 || out->target == -10) {
         const uint32_t values = out->target == -9 ? 16 : 32;
         if (!VM_Need(ctx, sp, at + values)) return false;
-        out->targetValue = VM_Value(sp + at);
-        if (out->target == -10) out->keyValue = VM_Value(sp + at + 16);
+        VM_LoadValue(&out->targetHeld, sp + at);
+        out->targetValue = &out->targetHeld;
+        if (out->target == -10) {
+            VM_LoadValue(&out->keyHeld, sp + at + 16);
+            out->keyValue = &out->keyHeld;
+        }
         at += values;
     }
     out->consumed = at;
@@ -344,7 +351,9 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t ref, VMContext* ctx) 
     ReleaseTargets(r);
     sp += r.consumed;
     sp -= 16;
-    RValue_CopyRefcountedVM(VM_Value(sp), &out);
+    RValue copy;
+    RValue_CopyRefcountedVM(&copy, &out);
+    VM_StoreValue(sp, &copy);
     RValue_Free(&out);
     return sp;
 }
@@ -552,7 +561,7 @@ inline uint8_t* PushArgument(uint32_t word, uint8_t* sp, uint32_t ref, VMContext
 }
 
 uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
-    const bool hasOperand = word & VM_OPERAND_FOLLOWS;
+    const bool hasOperand = VM_HasOperand(word);
     switch (VM_Type1(word)) {
     case VM_DOUBLE:
     case VM_FLOAT:
@@ -606,15 +615,18 @@ static uint8_t* PushCell(uint32_t, uint8_t* sp, const uint8_t* operand, VMContex
                                Variable_GetName(-5, slot), slot);
     }
     sp -= 16;
-    if (RValue_IsRefcounted(cell->kind))
-        RValue_CopyRefcountedVM(VM_Value(sp), cell);
-    else
+    if (RValue_IsRefcounted(cell->kind)) {
+        RValue copy;
+        RValue_CopyRefcountedVM(&copy, cell);
+        VM_StoreValue(sp, &copy);
+    } else
         std::memcpy(sp, static_cast<void*>(cell), 16);
     return sp;
 }
 
 uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
-    if (!(word & VM_OPERAND_FOLLOWS)) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+    if (!VM_HasOperand(word))
+        return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
     // A set slot of the locals' fixed slots holding no counted value is copied as it is.
     const VVObjectBase* locals = ctx->locals;
     const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK);
@@ -629,13 +641,14 @@ uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCo
 }
 
 uint8_t* VM_DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
-    if (!(word & VM_OPERAND_FOLLOWS)) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+    if (!VM_HasOperand(word))
+        return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
     return PushCell(word, sp, operand, ctx, g_GlobalObject, false);
 }
 
 uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const int32_t slot =
-        (word & VM_OPERAND_FOLLOWS) ? int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK) : -1;
+        VM_HasOperand(word) ? int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK) : -1;
     if (slot < 0 || slot >= builtinVariableCount)
         return VM_RuntimeError(ctx, sp, "DoPushBuiltin :: variable index is out of range %d max is %d",
                                slot, builtinVariableCount);
@@ -670,7 +683,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
     }
     if (t1 != VM_VARIABLE && t1 != VM_INT)
         return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Instruction malformed");
-    const uint32_t ref = (word & VM_OPERAND_FOLLOWS) ? VM_Read<uint32_t>(operand) : 0xFFFFFFFFu;
+    const uint32_t ref = VM_HasOperand(word) ? VM_Read<uint32_t>(operand) : 0xFFFFFFFFu;
     VariableRef r;
     RValue value{};
     uint32_t valueSize = 0;
@@ -759,9 +772,10 @@ uint8_t* VM_PopLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMConte
     const int32_t slot = int32_t(ref & VM_VAR_SLOT_MASK);
     VVObjectBase* locals = ctx->locals;
     RValue* cell = locals->slots && slot < locals->slotCapacity ? &locals->slots[slot] : locals->GetSlot(slot);
-    RValue* value = VM_Value(sp);
-    if (!RValue_IsRefcounted(value->kind) && !RValue_IsRefcounted(cell->kind)) {
-        std::memcpy(static_cast<void*>(cell), value, 16);
+    RValue value;
+    VM_LoadValue(&value, sp);
+    if (!RValue_IsRefcounted(value.kind) && !RValue_IsRefcounted(cell->kind)) {
+        VM_LoadValue(cell, sp);
         return sp + 16;
     }
     return DoPop(word, sp, operand, ctx);
@@ -792,8 +806,12 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     uint8_t* to = sp - n * size;
     std::memcpy(to, sp, n * size);
     if (type == VM_VARIABLE) {
-        for (uint32_t i = 0; i < n; ++i)
-            RValue_CopyRefcountedVM(VM_Value(to + 16 * i), VM_Value(sp + 16 * i));
+        for (uint32_t i = 0; i < n; ++i) {
+            RValue from, copy;
+            VM_LoadValue(&from, sp + 16 * i);
+            RValue_CopyRefcountedVM(&copy, &from);
+            VM_StoreValue(to + 16 * i, &copy);
+        }
     } else if (type == VM_STRING) {
         for (uint32_t i = 0; i < n; ++i) {
             auto* s = VM_Read<CountedString*>(sp + 8 * i);

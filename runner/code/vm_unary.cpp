@@ -40,6 +40,51 @@ void Push(uint8_t* end, uint32_t to, const Raw& v, uint8_t** out) {
     *out = p;
 }
 
+// neg (negation, to number) and not (logical, bitwise) in modes 1 and 2: the operand as a value,
+// converted as script objects are. A missing operand throws; a failed conversion ends the run, as
+// the operation leaves no value for the code that follows.
+uint8_t* UnaryGeneral(bool neg, uint32_t mode, uint32_t type, uint8_t* sp, VMContext* ctx) {
+    RValue v{};
+    VM_AsValue(type, sp, &v);
+    VM_ReleaseOperand(type, sp);
+    uint8_t* end = sp + VM_StackSize(type);
+    struct Free {
+        RValue* v;
+        ~Free() { RValue_Free(v); }
+    } release{&v};
+    if (v.Kind() == VALUE_UNSET) {
+        const char* text = neg ? (mode == 1 ? "could not find lhs variable in unary-"
+                                            : "could not find lhs variable in unary - #2")
+                               : (mode == 1 ? "could not find lhs variable in logical not"
+                                            : "could not find lhs variable in binary not");
+        VM_ThrowReferenceError(ctx, text);
+        return end;
+    }
+    if (!neg && mode == 1) {
+        VM_Write<int32_t>(end - 4, JS_ToBoolean(&v) ? 0 : 1);
+        return end - 4;
+    }
+    bool ok = true;
+    double d = 0;
+    if (neg) {
+        d = VM_ToNumber(&v, "Unary - could not convert expr to a number", &ok);
+        if (mode == 1) d = -d;
+    } else {
+        RValue n{};
+        n.kind = VALUE_UNDEFINED;
+        ok = JS_ToInt32(&n, &v) == 0 && n.Kind() == VALUE_REAL;
+        if (!ok) Error_Report("Unary ~ could not convert expr to a number");
+        d = double(~Double_TruncInt32(n.val));
+        RValue_Free(&n);
+    }
+    if (!ok) {
+        VM_StopRun(ctx);
+        return end;
+    }
+    VM_StoreNumber(end - 16, d);
+    return end - 16;
+}
+
 } // namespace
 
 uint8_t* VM_ConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMContext* ctx) {
@@ -96,7 +141,9 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     case VM_BOOL: raw.type = VM_BOOL; raw.l = VM_Read<int32_t>(sp) ? 1 : 0; break;
     case VM_STRING: raw.type = VM_STRING; raw.s = VM_Read<CountedString*>(sp); break;
     default: {
-        const RValue* v = VM_Value(sp);
+        RValue held;
+        VM_LoadValue(&held, sp);
+        const RValue* v = &held;
         switch (v->Kind()) {
         case VALUE_REAL: raw.type = VM_DOUBLE; raw.d = v->val; break;
         case VALUE_BOOL: raw.type = VM_DOUBLE; raw.d = v->val; kind = VALUE_BOOL; break;
@@ -150,32 +197,35 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
             parsed.l = b;
             break;
         }
-        case VM_VARIABLE:
-            VM_Value(end - 16)->pRefString = raw.s;
-            VM_Value(end - 16)->flags = 0;
-            VM_Value(end - 16)->kind = VALUE_STRING;
+        case VM_VARIABLE: {
+            RValue v{};
+            v.pRefString = raw.s;
+            v.kind = VALUE_STRING;
+            VM_StoreValue(end - 16, &v);
             return end - 16;
+        }
         default:
             return sp;
         }
-        if (from == VM_VARIABLE) RValue_Free(VM_Value(sp));
+        if (from == VM_VARIABLE)
+            VM_FreeValue(sp);
         else VM_ReleaseString(raw.s);
         Push(end, to, parsed, &out);
         return out;
     }
     if (to == VM_VARIABLE) {
-        RValue* v = VM_Value(end - 16);
-        v->flags = 0;
+        RValue v{};
         if (raw.type == VM_LONG) {
-            v->v64 = raw.l;
-            v->kind = VALUE_INT64;
+            v.v64 = raw.l;
+            v.kind = VALUE_INT64;
         } else if (raw.type == VM_BOOL) {
-            v->val = double(raw.l);
-            v->kind = VALUE_BOOL;
+            v.val = double(raw.l);
+            v.kind = VALUE_BOOL;
         } else {
-            v->val = raw.type == VM_DOUBLE ? raw.d : double(raw.l);
-            v->kind = from == VM_VARIABLE ? kind : VALUE_REAL;
+            v.val = raw.type == VM_DOUBLE ? raw.d : double(raw.l);
+            v.kind = from == VM_VARIABLE ? kind : VALUE_REAL;
         }
+        VM_StoreValue(end - 16, &v);
         return end - 16;
     }
     if (to == VM_STRING) {
@@ -195,6 +245,8 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     const uint32_t type = VM_Type1(word);
     const uint32_t size = VM_StackSize(type);
     if (type > 6 || !VM_Need(ctx, sp, size)) return sp;
+    if (VM_Mode(word) == 1 || VM_Mode(word) == 2)
+        return UnaryGeneral(true, VM_Mode(word), type, sp, ctx);
     switch (type) {
     case VM_DOUBLE: VM_Write(sp, -VM_Read<double>(sp)); return sp;
     case VM_FLOAT: VM_Write(sp, -VM_Read<float>(sp)); return sp;
@@ -215,12 +267,23 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     }
     default: break;
     }
-    RValue* v = VM_Value(sp);
+    RValue held;
+    VM_LoadValue(&held, sp);
+    RValue* v = &held;
     switch (v->Kind()) {
     case VALUE_REAL:
-    case VALUE_BOOL: v->val = -v->val; return sp;
-    case VALUE_INT32: v->v32 = int32_t(0u - uint32_t(v->v32)); return sp;
-    case VALUE_INT64: v->v64 = int64_t(0ull - uint64_t(v->v64)); return sp;
+    case VALUE_BOOL:
+        v->val = -v->val;
+        VM_StoreValue(sp, v);
+        return sp;
+    case VALUE_INT32:
+        v->v32 = int32_t(0u - uint32_t(v->v32));
+        VM_StoreValue(sp, v);
+        return sp;
+    case VALUE_INT64:
+        v->v64 = int64_t(0ull - uint64_t(v->v64));
+        VM_StoreValue(sp, v);
+        return sp;
     case VALUE_STRING: {
         double d = 0;
         if (!String_ReadReal(Text(v->pRefString), &d)) {
@@ -243,6 +306,8 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     const uint32_t type = VM_Type1(word);
     const uint32_t size = VM_StackSize(type);
     if (type > 6 || !VM_Need(ctx, sp, size)) return sp;
+    if (VM_Mode(word) == 1 || VM_Mode(word) == 2)
+        return UnaryGeneral(false, VM_Mode(word), type, sp, ctx);
     switch (type) {
     case VM_DOUBLE: VM_Write(sp, double(~Double_TruncInt64(VM_Read<double>(sp)))); return sp;
     case VM_FLOAT: VM_Write(sp, float(~Double_TruncInt32(VM_Read<float>(sp)))); return sp;
@@ -263,12 +328,23 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     }
     default: break;
     }
-    RValue* v = VM_Value(sp);
+    RValue held;
+    VM_LoadValue(&held, sp);
+    RValue* v = &held;
     switch (v->Kind()) {
     case VALUE_REAL:
-    case VALUE_BOOL: v->val = double(~Double_TruncInt64(v->val)); return sp;
-    case VALUE_INT32: v->v32 = ~v->v32; return sp;
-    case VALUE_INT64: v->v64 = ~v->v64; return sp;
+    case VALUE_BOOL:
+        v->val = double(~Double_TruncInt64(v->val));
+        VM_StoreValue(sp, v);
+        return sp;
+    case VALUE_INT32:
+        v->v32 = ~v->v32;
+        VM_StoreValue(sp, v);
+        return sp;
+    case VALUE_INT64:
+        v->v64 = ~v->v64;
+        VM_StoreValue(sp, v);
+        return sp;
     case VALUE_STRING: {
         double d = 0;
         if (!String_ReadReal(Text(v->pRefString), &d)) {

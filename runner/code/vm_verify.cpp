@@ -7,8 +7,6 @@
 #include "runner/code/vm_debug.h"
 #include "runner/code/vm_internal.h"
 
-#include <optional>
-
 namespace {
 
 // The block of a `with` on the stack.
@@ -19,7 +17,38 @@ struct Item {
     bool known;
     int32_t value;
 };
-using Stack = std::vector<Item>;
+
+// The stacks of every path share their items: each item links to the one below it, so a step
+// costs what it pushes, not the depth of its stack.
+struct Node {
+    Item item;
+    int32_t below;  // the node under it, -1 at the bottom
+    uint32_t depth; // items up to and including it
+    uint32_t bytes; // stack bytes up to and including it
+};
+
+uint32_t ItemSize(uint8_t type);
+
+struct Arena {
+    std::vector<Node> nodes;
+    int32_t Push(int32_t top, const Item& item) {
+        const uint32_t depth = top < 0 ? 1 : nodes[size_t(top)].depth + 1;
+        const uint32_t bytes = (top < 0 ? 0 : nodes[size_t(top)].bytes) + ItemSize(item.type);
+        nodes.push_back({item, top, depth, bytes});
+        return int32_t(nodes.size() - 1);
+    }
+};
+
+// One path's stack: its top item in the arena (-1 when empty).
+struct Stack {
+    Arena* arena;
+    int32_t top = -1;
+    bool empty() const { return top < 0; }
+    size_t size() const { return top < 0 ? 0 : arena->nodes[size_t(top)].depth; }
+    Item back() const { return arena->nodes[size_t(top)].item; }
+    void pop_back() { top = arena->nodes[size_t(top)].below; }
+    void push_back(const Item& item) { top = arena->Push(top, item); }
+};
 
 constexpr uint32_t kStructWith = 1u << 23;
 constexpr uint32_t kLeaveWith = 0xF0;
@@ -91,13 +120,15 @@ int32_t BinaryResult(uint32_t slot, uint32_t mode, uint32_t left, uint32_t right
 
 class Verifier {
   public:
-    Verifier(const uint8_t* code, uint32_t length, const uint8_t* starts, std::vector<VMHookSite>* hooks)
-        : m_code(code), m_length(length), m_starts(starts), m_states(length / 4 + 1), m_hooks(hooks) {
+    Verifier(const uint8_t* code, uint32_t length, const uint8_t* starts,
+             std::vector<VMHookSite>* hooks)
+        : m_code(code), m_length(length), m_starts(starts), m_states(length / 4 + 1, kUnreached),
+          m_hooks(hooks) {
         if (!Function_Find("@@try_hook@@", &m_tryHook)) m_tryHook = -1;
     }
 
     const char* Run(uint32_t entry) {
-        if (const char* fault = Flow(int64_t(entry), Stack{})) return fault;
+        if (const char* fault = Flow(int64_t(entry), Stack{&m_arena})) return fault;
         while (!m_work.empty()) {
             const uint32_t at = m_work.back();
             m_work.pop_back();
@@ -107,22 +138,29 @@ class Verifier {
     }
 
     void RecordShapes(VMStackShapes* shapes) const {
-        shapes->start.resize(m_states.size(), -1);
-        shapes->count.resize(m_states.size(), 0);
-        for (size_t i = 0; i < m_states.size(); ++i) {
-            if (!m_states[i] || shapes->start[i] >= 0) continue;
-            shapes->start[i] = int32_t(shapes->types.size());
-            shapes->count[i] = int32_t(m_states[i]->size());
-            for (const Item& item : *m_states[i])
-                shapes->types.push_back(item.type);
-        }
+        const int32_t base = int32_t(shapes->items.size());
+        for (const Node& node : m_arena.nodes)
+            shapes->items.push_back(
+                {node.item.type, node.below < 0 ? -1 : node.below + base, node.bytes});
+        shapes->top.resize(m_states.size(), VMStackShapes::kUnreached);
+        for (size_t i = 0; i < m_states.size(); ++i)
+            if (m_states[i] != kUnreached && shapes->top[i] == VMStackShapes::kUnreached)
+                shapes->top[i] = m_states[i] < 0 ? -1 : m_states[i] + base;
     }
 
   private:
     const uint8_t* m_code;
     uint32_t m_length;
     const uint8_t* m_starts;
-    std::vector<std::optional<Stack>> m_states;
+    static constexpr int32_t kUnreached = -2;
+    // Past these the code is refused rather than checked: no compiler keeps so many values on
+    // the stack, and the check's time and memory stay bounded.
+    static constexpr size_t kMaxDepth = 1u << 16;
+    static constexpr size_t kMaxWork = 1u << 22;
+    Arena m_arena;
+    // The top node of the stack each instruction starts with (and the end of the code).
+    std::vector<int32_t> m_states;
+    size_t m_walked = 0;
     std::vector<uint32_t> m_work;
     std::vector<VMHookSite>* m_hooks;
     int32_t m_tryHook = -1;
@@ -132,51 +170,66 @@ class Verifier {
     const char* Flow(int64_t at, const Stack& s) {
         if (at < 0 || at > int64_t(m_length) || !m_starts[at / 4])
             return "a branch leads outside the code's instructions";
-        // Whole values are read in place: each must start on an 8-byte boundary of the stack,
-        // also as the code ends.
-        uint32_t depth = 0;
-        for (auto item = s.begin(); item != s.end(); ++item) {
-            depth += ItemSize(item->type);
-            if ((item->type == VM_VARIABLE || item->type == kWith) && depth % 8 != 0)
-                return "a value lies off its 8-byte alignment on the stack";
-        }
-        if (at == int64_t(m_length)) return nullptr;
-        std::optional<Stack>& state = m_states[size_t(at / 4)];
-        if (!state) {
-            state = s;
-            m_work.push_back(uint32_t(at));
+        if (s.size() > kMaxDepth) return "the stack grows too deep to check";
+        if (m_arena.nodes.size() + m_walked > kMaxWork) return "the code is too large to check";
+        // The end of the code has a state too: what a unit running off its end leaves.
+        const bool end = at == int64_t(m_length);
+        int32_t& state = m_states[size_t(at / 4)];
+        if (state == kUnreached) {
+            state = s.top;
+            if (!end) m_work.push_back(uint32_t(at));
             return nullptr;
         }
-        if (state->size() != s.size()) return "two paths meet with stacks of different depths";
+        const size_t depth = state < 0 ? 0 : m_arena.nodes[size_t(state)].depth;
+        if (depth != s.size()) return "two paths meet with stacks of different depths";
+        // Both stacks from the top down to the items they share.
+        std::vector<Item> mine;
         bool changed = false;
-        for (size_t i = 0; i < s.size(); ++i) {
-            Item& mine = (*state)[i];
-            if (mine.type != s[i].type) return "two paths meet with stacks of different types";
-            if (mine.known && (!s[i].known || s[i].value != mine.value)) {
-                mine.known = false;
+        int32_t a = state, b = s.top;
+        for (; a != b; ++m_walked) {
+            const Node& na = m_arena.nodes[size_t(a)];
+            const Node& nb = m_arena.nodes[size_t(b)];
+            if (na.item.type != nb.item.type)
+                return "two paths meet with stacks of different types";
+            Item item = na.item;
+            if (item.known && (!nb.item.known || nb.item.value != item.value)) {
+                item.known = false;
                 changed = true;
             }
+            mine.push_back(item);
+            a = na.below;
+            b = nb.below;
         }
-        if (changed) m_work.push_back(uint32_t(at));
+        if (!changed) return nullptr;
+        int32_t top = a;
+        for (auto item = mine.rbegin(); item != mine.rend(); ++item)
+            top = m_arena.Push(top, *item);
+        state = top;
+        if (!end) m_work.push_back(uint32_t(at));
         return nullptr;
     }
 
     // Moves the top `top` bytes below the next `next` bytes; both must end on item edges.
     static bool Exchange(Stack& s, uint32_t top, uint32_t next) {
-        size_t a = 0;
+        std::vector<Item> upper, lower; // each from the top down
         uint32_t bytes = 0;
-        while (bytes < top && a < s.size()) bytes += ItemSize(s[s.size() - 1 - a++].type);
+        while (bytes < top && !s.empty()) {
+            bytes += ItemSize(s.back().type);
+            upper.push_back(s.back());
+            s.pop_back();
+        }
         if (bytes != top) return false;
-        size_t b = 0;
         bytes = 0;
-        while (bytes < next && a + b < s.size()) bytes += ItemSize(s[s.size() - 1 - a - b++].type);
+        while (bytes < next && !s.empty()) {
+            bytes += ItemSize(s.back().type);
+            lower.push_back(s.back());
+            s.pop_back();
+        }
         if (bytes != next) return false;
-        const size_t base = s.size() - a - b;
-        Stack moved(s.begin() + long(base), s.end());
-        // moved holds [next items][top items] from the bottom; the top items go below.
-        Stack reordered(moved.begin() + long(b), moved.end());
-        reordered.insert(reordered.end(), moved.begin(), moved.begin() + long(b));
-        std::copy(reordered.begin(), reordered.end(), s.begin() + long(base));
+        for (auto item = upper.rbegin(); item != upper.rend(); ++item)
+            s.push_back(*item);
+        for (auto item = lower.rbegin(); item != lower.rend(); ++item)
+            s.push_back(*item);
         return true;
     }
 
@@ -209,11 +262,11 @@ class Verifier {
 
     const char* Step(uint32_t at) {
         constexpr const char* kUnderflow = "an instruction reads values the stack does not hold";
-        Stack s = *m_states[at / 4];
+        Stack s{&m_arena, m_states[at / 4]};
         const uint32_t word = VM_CodeWord(m_code + at);
-        const bool hasOperand = word & VM_OPERAND_FOLLOWS;
+        const bool hasOperand = VM_HasOperand(word);
         const uint8_t* operand = m_code + at + 4;
-        const uint32_t next = at + 4 + (hasOperand ? VM_StepOperandSize(VM_Type1(word)) : 0);
+        const uint32_t next = at + VM_InstructionSize(word);
         const uint32_t op = VM_Opcode(word);
         const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
         const int64_t branch = int64_t(at) + int64_t(VM_BranchOffset(word)) * 4;
@@ -327,12 +380,15 @@ class Verifier {
             if (t1 > 6) return Flow(next, s);
             const uint32_t n = (word & 0x7FFF) + 1;
             if (n > s.size()) return kUnderflow;
-            for (size_t i = s.size() - n; i < s.size(); ++i) {
-                const uint8_t type = s[i].type;
+            std::vector<Item> copied; // from the top down
+            for (Stack walk = s; copied.size() < n; walk.pop_back()) {
+                const uint8_t type = walk.back().type;
                 if (!(type == t1 || (Plain(t1) && Plain(type) && ItemSize(type) == VM_StackSize(t1))))
                     return kUnderflow;
+                copied.push_back(walk.back());
             }
-            s.insert(s.end(), s.end() - long(n), s.end());
+            for (auto item = copied.rbegin(); item != copied.rend(); ++item)
+                s.push_back(*item);
             return Flow(next, s);
         }
         case 7: {
@@ -348,11 +404,16 @@ class Verifier {
             return Flow(next, s);
         }
         case 17:
-        case 18:
+        case 18: {
             if (t1 > 6) return Flow(next, s);
             if (!Take(s, t1)) return kUnderflow;
-            s.push_back(Of(t1 == VM_STRING ? VM_VARIABLE : t1));
+            const uint32_t mode = VM_Mode(word);
+            if (mode == 1 || mode == 2)
+                s.push_back(Of((op & 0x1F) == 18 && mode == 1 ? VM_BOOL : VM_VARIABLE));
+            else
+                s.push_back(Of(t1 == VM_STRING ? VM_VARIABLE : t1));
             return Flow(next, s);
+        }
         case 21:
             if (VM_Mode(word) == 0 || VM_StackSize(t1) == 0 || VM_StackSize(t2) == 0 || t1 == VM_FLOAT ||
                 t2 == VM_FLOAT || t1 == VM_DSTRING || t2 == VM_DSTRING || t1 == VM_IMMEDIATE ||
@@ -425,6 +486,7 @@ class Verifier {
             return nullptr;
         }
         Item args[2]{};
+        if (size_t(argc) > s.size()) return "an instruction reads values the stack does not hold";
         for (int32_t i = 0; i < argc; ++i)
             if (!Take(s, VM_VARIABLE, i < 2 ? &args[i] : nullptr))
                 return "an instruction reads values the stack does not hold";

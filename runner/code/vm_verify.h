@@ -13,13 +13,18 @@ struct VMHookSite {
     int32_t finallyTarget;
 };
 
-// The stack each checked instruction starts with: its items' types from the bottom (a `with`
-// block's words are type 16), per code word.
+// The stack each checked instruction starts with, per code word (and the end of the code): its
+// top item, each item linking to the one below it. A `with` block's words are type 16.
 struct VMStackShapes {
-    std::vector<int32_t> start; // where the word's types begin in `types`; -1 where no path runs
-    std::vector<int32_t> count;
-    std::vector<uint8_t> types;
-    bool Reached(uint32_t word) const { return word < start.size() && start[word] >= 0; }
+    static constexpr int32_t kUnreached = -2;
+    struct Item {
+        uint8_t type;
+        int32_t below;  // -1 at the bottom
+        uint32_t bytes; // stack bytes up to and including this item
+    };
+    std::vector<int32_t> top; // -1 for an empty stack, kUnreached where no path runs
+    std::vector<Item> items;
+    bool Reached(uint32_t word) const { return word < top.size() && top[word] != kUnreached; }
 };
 
 // Null when every path from the entry (starting with an empty stack) is sound; otherwise the

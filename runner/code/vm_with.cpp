@@ -65,7 +65,9 @@ uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx
     WithIterator it{};
     if (word & kStructForm) {
         if (!VM_Need(ctx, sp, 16)) return sp;
-        RValue* v = VM_Value(sp);
+        RValue held;
+        VM_LoadValue(&held, sp);
+        RValue* v = &held;
         if (v->Kind() != VALUE_OBJECT || !v->pObj) return VM_RuntimeError(ctx, sp, "FOo");
         it.savedSelf = ctx->self;
         it.savedOther = ctx->other;

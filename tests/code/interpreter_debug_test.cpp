@@ -8,6 +8,7 @@
 #include "runner/run/error_display.h"
 #include "runner/run/loader_state.h"
 #include "tests/code/bytecode_game.h"
+#include "tests/code/interpreter_fixture.h"
 #include "tests/core/manual_clock.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
@@ -55,14 +56,10 @@ void Service() {
     ++g_services;
 }
 
-class InterpreterDebugTest : public ValueTest {
+class InterpreterDebugTest : public interpreter_tests::InterpreterTest {
   protected:
-    bool loaded = false;
-    RValue result{};
-
     void SetUp() override {
-        ValueTest::SetUp();
-        result.kind = VALUE_UNDEFINED;
+        InterpreterTest::SetUp();
         g_pauses.clear();
         g_conditionValue = 0;
         g_conditionRaises = false;
@@ -77,13 +74,7 @@ class InterpreterDebugTest : public ValueTest {
         VM_RestoreBreakpointWords();
         VM_ClearBreakpoints();
         g_VMDebug = VMDebugLink{};
-        RValue_Free(&result);
-        if (loaded) BytecodeGame_Unload();
-        ValueTest::TearDown();
-    }
-    void Load(const char* assembly) {
-        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly));
-        ASSERT_TRUE(loaded);
+        InterpreterTest::TearDown();
     }
     uint8_t* Code(int32_t offset) {
         return const_cast<uint8_t*>(g_Loader.codeEntries.at(0).bytecode) + offset;
@@ -93,13 +84,7 @@ class InterpreterDebugTest : public ValueTest {
         std::memcpy(&word, Code(offset), 4);
         return word;
     }
-    std::string Run() {
-        RValue_Free(&result);
-        result.kind = VALUE_UNDEFINED;
-        return ScriptError_Of([&] {
-            BytecodeGame_Unit(0)->Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
-        });
-    }
+    std::string Run() { return RunRow(0); }
 };
 
 TEST_F(InterpreterDebugTest, ABreakpointStopsRunsItsInstructionAndStaysArmed) {

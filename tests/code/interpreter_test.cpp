@@ -3,24 +3,25 @@
 // whole programs (recursion, methods, with, try/catch) and code that cannot run.
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_unit.h"
+#include "runner/code/method_call.h"
 #include "runner/code/script_convert.h"
 #include "runner/code/vm_debug.h"
 #include "runner/core/counted_string.h"
-#include "runner/core/rvalue_array.h"
 #include "runner/core/global_object.h"
-#include "runner/core/rvalue_copy.h"
+#include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_compare.h"
+#include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/event.h"
 #include "runner/run/load_error.h"
 #include "runner/run/object.h"
 #include "runner/run/runner_settings.h"
+#include "runner/run/script_table.h"
 #include "runner/run/timeline.h"
 #include "runner/run/timeline_table.h"
-#include "runner/run/script_table.h"
-#include "runner/code/method_call.h"
 #include "tests/code/bytecode_game.h"
+#include "tests/code/interpreter_fixture.h"
 #include "tests/code/test_game.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
@@ -33,48 +34,7 @@
 
 namespace {
 
-struct Case {
-    const char* code;
-    const char* expected; // the result as text, or the error's message
-};
-
-class InterpreterTest : public ValueTest {
-  protected:
-    bool loaded = false;
-    RValue result{};
-
-    void SetUp() override {
-        ValueTest::SetUp();
-        result.kind = VALUE_UNDEFINED;
-    }
-    void TearDown() override {
-        RValue_Free(&result);
-        if (loaded) BytecodeGame_Unload();
-        ValueTest::TearDown();
-    }
-    void Load(const std::string& assembly, datafile::DataFileWriter writer = {}) {
-        if (loaded) BytecodeGame_Unload();
-        loaded = BytecodeGame_Load(BytecodeGame_Build(assembly, std::move(writer)));
-        ASSERT_TRUE(loaded);
-    }
-    // Runs code row 0 with the global object as self; the script error's message, or "".
-    std::string Run(const std::string& assembly) {
-        Load(assembly);
-        return RunRow(0);
-    }
-    std::string RunRow(uint32_t row, int32_t argc = 0, RValue* args = nullptr) {
-        RValue_Free(&result);
-        result.kind = VALUE_UNDEFINED;
-        return ScriptError_Of([&] {
-            BytecodeGame_Unit(row)->Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, argc,
-                                            args);
-        });
-    }
-    std::string Text() const {
-        const char* t = RValue_GetText(&result);
-        return t ? t : "";
-    }
-};
+using namespace interpreter_tests;
 
 // --- binding ---
 
@@ -180,17 +140,18 @@ TEST_F(InterpreterTest, StacksThatDoNotAddUpAreRefusedBeforeTheCodeRuns) {
          "main cannot run: two paths meet with stacks of different depths"},
         {"pushi.e 0\nbf other\npush.d 1\nb done\nother:\npush.s \"x\"\ndone:\nexit.i",
          "main cannot run: two paths meet with stacks of different types"},
-        {"loop:\npushi.e 1\nb loop", "main cannot run: two paths meet with stacks of different depths"},
+        {"loop:\npushi.e 1\nb loop",
+         "main cannot run: two paths meet with stacks of different depths"},
         {"push.v self.t\nconv.v.i\npushenv after\nstart:\nafter:\npopenv start",
          "main cannot run: a with target that is not a constant"},
         {"push.i -1\nconv.i.v\npush.v self.t\ncall.i @@try_hook@@ 2\npopz.v",
          "main cannot run: a try target that is not a constant"},
-        {"push.d 1\npush.d 2\nword 0x050F0001", "main cannot run: a rotating pop does not move whole values"},
-        {"push.d 1\npush.d 2\nword 0x050FFE00", "main cannot run: a rotating pop does not move whole values"},
-        {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i", "main cannot run: a swap does not move whole values"},
-        // a value read in place must lie on an 8-byte boundary
-        {"pushi.e 1\npush.v self.x\npopz.v\npopz.i", "main cannot run: a value lies off its 8-byte alignment on the stack"},
-        {"pushi.e 1\npushi.e 2\nconv.i.v", "main cannot run: a value lies off its 8-byte alignment on the stack"},
+        {"push.d 1\npush.d 2\nword 0x050F0001",
+         "main cannot run: a rotating pop does not move whole values"},
+        {"push.d 1\npush.d 2\nword 0x050FFE00",
+         "main cannot run: a rotating pop does not move whole values"},
+        {"pushi.e 1\npushi.e 2\ndup.i 0x8802\npopz.i",
+         "main cannot run: a swap does not move whole values"},
         // an operation that stops on its types still reads them first
         {"pushi.e 1\nconv.i.v\npushi.e 2\npush.b 1\nsub.b.s", reads.c_str()},
     };
@@ -355,22 +316,22 @@ TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
         {"push.d 2.5\nconv.d.s\nconv.s.v\nret.v", "2.5"},
         {"push.d 4\nneg.d\nconv.d.v\nret.v", "-4"},
         {"push.i 0\nnot.i\nconv.i.v\nret.v", "-1"},
+        // the general paths of neg and not
+        {"push.d 4\nconv.d.v\nneg.v mode=1\nret.v", "-4"},
+        {"push.d 4\nconv.d.v\nneg.v mode=2\nret.v", "4"},
+        {"push.s \"3\"\nneg.s mode=2\nret.v", "3"},
+        {"push.d 0\nconv.d.v\nnot.v mode=1\nconv.b.v\nret.v", "true"},
+        {"push.b 1\nnot.b mode=1\nconv.b.v\nret.v", "false"},
+        {"push.s \"5\"\nnot.s mode=2\nret.v", "-6"},
+        {"push.d 5.7\nconv.d.v\nnot.v mode=2\nret.v", "-6"},
         {"pushv.v\nret.v", "main cannot run: an instruction reads values the stack does not hold"},
-        {"push.v self.nothing\nret.v", "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
+        {"push.v self.nothing\nret.v",
+         "Variable <unknown_object>.nothing(100000, -2147483648) not set before reading it."},
         {"push.d 1\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::string error = Run(std::string(".code main\n") + c.code);
-        if (!error.empty()) {
-            EXPECT_EQ(error, c.expected);
-            continue;
-        }
-        RValue text{};
-        JS_ToString(&text, &result);
-        const char* t = RValue_GetText(&text);
-        EXPECT_EQ(std::string(t ? t : ""), c.expected);
-        RValue_Free(&text);
+        EXPECT_EQ(Outcome(std::string(".code main\n") + c.code), c.expected);
     }
 }
 

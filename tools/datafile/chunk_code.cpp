@@ -28,6 +28,17 @@ void CheckNested(const std::vector<CodeEntry>& code, size_t i) {
     if (entry.sharedOffset == 0 || entry.sharedOffset % 4 != 0 ||
         entry.sharedOffset >= BlockLength(block))
         throw std::invalid_argument(what + ": offset outside its block");
+    if (entry.sharedLength != 0 &&
+        (entry.sharedLength % 4 != 0 || entry.sharedLength > BlockLength(block) ||
+         entry.sharedLength <= entry.sharedOffset))
+        throw std::invalid_argument(what + ": length outside its block");
+}
+
+// The length a code entry's record gives: a nested entry may cover only the start of its block.
+uint32_t EntryLength(const std::vector<CodeEntry>& code, const CodeEntry& entry) {
+    if (entry.sharedWith < 0) return BlockLength(entry);
+    return entry.sharedLength != 0 ? entry.sharedLength
+                                   : BlockLength(code[size_t(entry.sharedWith)]);
 }
 
 void WriteOldLayout(BuildContext& ctx, ChunkBuffer& c, const std::vector<CodeEntry>& code) {
@@ -63,7 +74,7 @@ void WriteNewLayout(BuildContext& ctx, ChunkBuffer& c, const std::vector<CodeEnt
         const size_t owner = entry.sharedWith >= 0 ? size_t(entry.sharedWith) : i;
         ctx.bytecodeAt[i] = ctx.bytecodeAt[owner];
         c.String(entry.name);
-        c.I32(int32_t(BlockLength(code[owner])));
+        c.I32(int32_t(EntryLength(code, entry)));
         c.U16(entry.locals);
         c.U16(uint16_t((entry.args & 0x1FFF) | (entry.flags & 0x7) << 13));
         c.I32(int32_t(ctx.bytecodeAt[i] - c.Size()));

@@ -135,6 +135,8 @@ struct CodeEntry {
     // block of entry sharedWith, and its length and bytecode offset are those of that block.
     int32_t sharedWith = -1;
     uint32_t sharedOffset = 0;
+    // A nested entry's length when it covers only the start of its block; 0 for the whole block.
+    uint32_t sharedLength = 0;
 };
 
 // A glyph of a font: its rectangle on the page, advance, offset and kerning pairs {other
