@@ -32,6 +32,8 @@
 
 std::vector<std::string> g_LayerLog;
 bool g_LogViewport = false;
+std::function<void()> g_LayerScriptHook;
+std::function<void()> g_LayerEventHook;
 
 namespace {
 
@@ -46,10 +48,17 @@ void Log(VVObjectBase* self, VVObjectBase*) {
         entry += " @" + std::to_string(g_Viewport.x) + "," + std::to_string(g_Viewport.y) + "," +
                  std::to_string(g_Viewport.width) + "," + std::to_string(g_Viewport.height);
     g_LayerLog.push_back(entry);
+    if (g_LayerEventHook) g_LayerEventHook();
+}
+
+RValue* RunHook(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
+    if (g_LayerScriptHook) g_LayerScriptHook();
+    return result;
 }
 
 CodeEntry g_entries[] = {
     {kLayerGameCodeNames[0], {.event = Log}, nullptr},
+    {kLayerGameCodeNames[1], {.script = RunHook}, nullptr},
 };
 static_assert(std::size(g_entries) == std::size(kLayerGameCodeNames));
 
@@ -109,6 +118,8 @@ void LayerGameTest::SetUp() {
     GC_SetEnabled(false);
     g_LayerLog.clear();
     g_LogViewport = false;
+    g_LayerScriptHook = nullptr;
+    g_LayerEventHook = nullptr;
     PendingRoom = PENDING_ROOM_NONE;
     Run_GameRunning = true;
     g_LayerTargetRoom = -1;
@@ -119,6 +130,8 @@ void LayerGameTest::SetUp() {
 }
 
 void LayerGameTest::TearDown() {
+    g_LayerScriptHook = nullptr;
+    g_LayerEventHook = nullptr;
     RValue_Free(&result);
     Run_FreeLiveRooms();
     Room_FreeAll();

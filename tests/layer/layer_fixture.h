@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct CLayer;
 extern std::vector<std::string> g_LayerLog;
 // Draw events (subtype 0) add " @x,y,w,h", the viewport they ran in.
 extern bool g_LogViewport;
+// What the game's script scr_hook (script 0) does, and what the logging event does after it
+// logged.
+extern std::function<void()> g_LayerScriptHook;
+extern std::function<void()> g_LayerEventHook;
 
 // A script value made by the test; freed by the fixture's teardown.
 struct TestValue {
