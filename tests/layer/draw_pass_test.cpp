@@ -109,7 +109,9 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
 TEST_F(DrawPassTest, ACameraScriptThatDestroysItsCameraIsNotUsedAfterwards) {
     Init(640, 480);
     Enter(1);
-    g_LayerScriptHook = [&] { EXPECT_EQ(Call("camera_destroy", {Num(g_EventObject)}), ""); };
+    g_LayerScriptHook = [&](VVObjectBase*) {
+        EXPECT_EQ(Call("camera_destroy", {Num(g_EventObject)}), "");
+    };
     for (const char* setter :
          {"camera_set_update_script", "camera_set_begin_script", "camera_set_end_script"}) {
         SCOPED_TRACE(setter);
@@ -160,7 +162,7 @@ TEST_F(DrawPassTest, ASurfaceSetAndResetInDrawGuiGivesBackTheGuiView) {
         v.bounds = g_ViewBounds;
     };
     int32_t surface = -1;
-    g_LayerEventHook = [&] {
+    g_LayerEventHook = [&](VVObjectBase*) {
         if (g_EventNumber != 64 || surface >= 0) return;
         take(before);
         surface = GR_Surface_Create(32, 16, -1, int32_t(SURFACE_FORMAT_RGBA8UNORM));

@@ -32,6 +32,7 @@
 #include "runner/run/run_state.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/layer_gl_fixture.h"
 #include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
@@ -56,42 +57,8 @@ Pixel ExpectedElements(int32_t x, int32_t y, int32_t backgroundFrame) {
     return PixelFromWord(kPictureQuadrants[1 + backgroundFrame][quadrant(x % 8, y % 8)]);
 }
 
-class FirstPictureTest : public GlDeviceTest {
+class FirstPictureTest : public LayerGlTest {
   protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        TextureLoadManager_Create();
-        g_TextureLoadManager->async = 0;
-        ApplicationSurface_Reset();
-        ViewPort_ResetAll();
-    }
-    void TearDown() override {
-        FreeGame();
-        g_RunState.cursorSprite = -1; // set through cursor_sprite by some cases
-        ApplicationSurface_Reset();
-        GlDeviceTest::TearDown();
-    }
-
-    // What the runner's shut-down frees of a game, the layer pools included.
-    void FreeGame() {
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
-        GR_Surface_FreeAll();
-        Sprite_FreeAll();
-        // Page images lie in the game image: the textures go while it is still loaded.
-        GR_Texture_FreeAll();
-        TestGame_Unload();
-        GC_Shutdown(); // the global object and the prototypes, as at shut-down
-        Loader_ForgetImage();
-        delete g_TextureLoadManager;
-        g_TextureLoadManager = nullptr;
-        LayerPools_Free();
-    }
-
     // Starts the element picture's room, draws one frame and counts the pixels that differ
     // from the expected image; the text item's box is left to TextPixels.
     int32_t DrawElementsAndCompare(int32_t cursorSprite = -1, float backgroundIndex = 1,

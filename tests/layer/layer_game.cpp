@@ -166,24 +166,29 @@ RoomRecord ViewsRoom() {
     return r;
 }
 
-// The page of ts_quads: a "RAW " block of RGBA words, rows top first, three 8 x 8 tiles of
-// kPictureQuadrants; the tileset record over it (not added yet).
-BackgroundRecord QuadsTileset(DataFileWriter& w) {
+// A page of 8 x 8 squares of kPictureQuadrants rows, from row `first` on, side by side: a
+// "RAW " block of RGBA words, rows top first.
+void AddQuadsPage(DataFileWriter& w, int32_t width, int32_t first) {
     std::vector<uint8_t> image;
     auto word = [&](uint32_t v) {
         for (int32_t i = 0; i < 4; ++i)
             image.push_back(uint8_t(v >> (8 * i)));
     };
-    for (uint32_t v : {0x20574152u, 24u, 8u, 0u})
+    for (uint32_t v : {0x20574152u, uint32_t(width), 8u, 0u})
         word(v);
     for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 24; ++x)
-            word(kPictureQuadrants[x / 8][(y / 4) * 2 + (x % 8) / 4]);
+        for (int32_t x = 0; x < width; ++x)
+            word(kPictureQuadrants[first + x / 8][(y / 4) * 2 + (x % 8) / 4]);
     TexturePageRecord page;
-    page.width = 24;
+    page.width = width;
     page.height = 8;
     page.image = image;
     w.AddTexturePage(page);
+}
+
+// ts_quads over a page of three 8 x 8 tiles of kPictureQuadrants; the record, not added yet.
+BackgroundRecord QuadsTileset(DataFileWriter& w) {
+    AddQuadsPage(w, 24, 0);
     PageEntryRecord entry;
     entry.width = entry.targetWidth = entry.frameWidth = 24;
     entry.height = entry.targetHeight = entry.frameHeight = 8;
@@ -385,21 +390,7 @@ std::vector<uint8_t> LayerGame_BuildElements(float backgroundIndex) {
     w.Header().windowWidth = 64;
     w.Header().windowHeight = 48;
     w.Header().roomOrder = {0};
-    std::vector<uint8_t> image;
-    auto word = [&](uint32_t v) {
-        for (int32_t i = 0; i < 4; ++i)
-            image.push_back(uint8_t(v >> (8 * i)));
-    };
-    for (uint32_t v : {0x20574152u, 16u, 8u, 0u})
-        word(v);
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 16; ++x)
-            word(kPictureQuadrants[1 + x / 8][(y / 4) * 2 + (x % 8) / 4]);
-    TexturePageRecord page;
-    page.width = 16;
-    page.height = 8;
-    page.image = image;
-    w.AddTexturePage(page);
+    AddQuadsPage(w, 16, 1);
     SpriteRecord quads;
     quads.name = "spr_quads";
     quads.width = quads.height = 8;

@@ -2,73 +2,29 @@
 // Mesa's llvmpipe): scrolling, visibility, a layer's shader and scripts, draw_tile and
 // draw_tilemap with and without culling, and a shader the game left selected, each drawn
 // through the whole frame and read back against pixels computed here from the tile rules.
-#include <functional>
-#include <iterator>
 #include <vector>
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/core/gc_thread.h"
-#include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/draw/gpu_state_builtins.h"
 #include "runner/draw/graphic_functions.h"
 #include "runner/draw/shader_table.h"
-#include "runner/draw/sprite.h"
 #include "runner/draw/sprite_cull.h"
-#include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/layer/application_surface.h"
-#include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
-#include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
-#include "runner/layer/view_ports.h"
-#include "runner/run/carried_instances.h"
 #include "runner/run/current_event.h"
 #include "runner/run/frame.h"
-#include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
-#include "runner/run/loader_state.h"
-#include "runner/run/object_lists.h"
 #include "runner/run/room.h"
-#include "runner/run/room_table.h"
-#include "runner/run/run_state.h"
-#include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/layer_game_code.h"
+#include "tests/layer/layer_gl_fixture.h"
 #include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
 namespace {
-
-// What obj_drawer's events and the script scr_hook do, with the running instance as self.
-std::function<void(VVObjectBase* self)> g_onEvent;
-std::function<void(VVObjectBase* self)> g_onScript;
-
-void OnEvent(VVObjectBase* self, VVObjectBase*) {
-    if (g_onEvent) g_onEvent(self);
-}
-
-RValue* OnScript(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
-    if (g_onScript) g_onScript(self);
-    return result;
-}
-
-CodeEntry g_entries[] = {
-    {kLayerGameCodeNames[0], {.event = OnEvent}, nullptr},
-    {kLayerGameCodeNames[1], {.script = OnScript}, nullptr},
-};
-static_assert(std::size(g_entries) == std::size(kLayerGameCodeNames));
-
-int32_t Fill(CodeLinkRecord* record) {
-    record->codeEntries = g_entries;
-    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
-    return 0;
-}
 
 // Runs a built-in as the game's code does, with self as the calling instance.
 void Invoke(VVObjectBase* self, const char* name, RValue* args, int32_t count, RValue* result) {
@@ -149,51 +105,24 @@ Pixel Expected(const std::vector<Shown>& tiles, bool inverted, int32_t x, int32_
 // The room's own tilemap: tile 1 in both cells of (0, 0)-(16, 8).
 const std::vector<Shown> kRoomTiles = {{0, 0, 1}, {8, 0, 1}};
 
-class LayerPathsTest : public GlDeviceTest {
+class LayerPathsTest : public LayerGlTest {
   protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
-        TextureLoadManager_Create();
-        g_TextureLoadManager->async = 0;
-        ApplicationSurface_Reset();
-        ViewPort_ResetAll();
+        LayerGlTest::SetUp();
         Function_FreeAll();
         Layer_RegisterBuiltins();
         InitShaderFunctions();
         Init3DFunctions();
         InitDrawStateFunctions();
-        PendingRoom = PENDING_ROOM_NONE;
-        Run_GameRunning = true;
-        g_RunState.cursorSprite = -1;
-        ASSERT_TRUE(TestGame_Load(LayerGame_BuildPaths(), Fill));
+        ASSERT_TRUE(TestGame_Load(LayerGame_BuildPaths(), LayerGame_FillCode));
         Run_InitGame();
         ASSERT_NE(Run_CurrentRoom, nullptr);
     }
     void TearDown() override {
-        g_onEvent = nullptr;
-        g_onScript = nullptr;
+        g_LayerEventHook = nullptr;
+        g_LayerScriptHook = nullptr;
         g_SpriteCullingOff = 0;
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
-        GR_Surface_FreeAll();
-        Sprite_FreeAll();
-        Shader_FreeAll();
-        // Page images lie in the game image: the textures go while it is still loaded.
-        GR_Texture_FreeAll();
-        TestGame_Unload();
-        GC_Shutdown(); // the global object and the prototypes, as at shut-down
-        Loader_ForgetImage();
-        delete g_TextureLoadManager;
-        g_TextureLoadManager = nullptr;
-        LayerPools_Free();
-        Function_FreeAll();
-        ApplicationSurface_Reset();
-        PendingRoom = PENDING_ROOM_NONE;
-        GlDeviceTest::TearDown();
+        LayerGlTest::TearDown();
     }
 
     // Draws one frame and counts the pixels that differ from the expected picture.
@@ -256,7 +185,7 @@ TEST_F(LayerPathsTest, LayerScriptsDrawBeforeAndAfterTheElements) {
     Call(nullptr, "layer_script_end", {kTilesLayer, 0});
     EXPECT_EQ(Call(nullptr, "layer_get_script_end", {kTilesLayer}), 0);
     int32_t calls = 0;
-    g_onScript = [&](VVObjectBase* self) {
+    g_LayerScriptHook = [&](VVObjectBase* self) {
         if (g_EventNumber != 0 || g_EventObject != int32_t(kTilesLayer)) return;
         Call(self, "draw_set_colour", {0xFFFFFF});
         if (calls++ % 2 == 0) {
@@ -276,7 +205,7 @@ TEST_F(LayerPathsTest, DrawTileAndDrawTilemapInADrawEvent) {
     const double map = Call(nullptr, "layer_tilemap_get_id", {kTilesLayer});
     Call(nullptr, "layer_x", {kTilesLayer, 4});
     constexpr uint32_t kYellow = 0x00FFFF;
-    g_onEvent = [&](VVObjectBase* self) {
+    g_LayerEventHook = [&](VVObjectBase* self) {
         if (g_EventNumber != 0) return;
         Call(self, "draw_set_colour", {kYellow});
         Call(self, "draw_tile", {kTileset, 1 | kMirror, 0, 40, 20});
@@ -302,7 +231,7 @@ TEST_F(LayerPathsTest, DrawTilemapCullsOnlyWhileSpriteCullingIsOn) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.x);
-        g_onEvent = [&](VVObjectBase* self) {
+        g_LayerEventHook = [&](VVObjectBase* self) {
             if (g_EventNumber != 0) return;
             Call(self, "gpu_set_sprite_cull", {row.cull});
             SetWorldTranslation(self, -80, 24);
@@ -320,7 +249,7 @@ TEST_F(LayerPathsTest, DrawTilemapCullsOnlyWhileSpriteCullingIsOn) {
 // surface to the window, and is selected again for the GUI events.
 TEST_F(LayerPathsTest, AShaderLeftSelectedIsNotUsedForTheApplicationSurface) {
     double inGui = -2;
-    g_onEvent = [&](VVObjectBase* self) {
+    g_LayerEventHook = [&](VVObjectBase* self) {
         if (g_EventNumber == 77) Call(self, "shader_set", {0});
         if (g_EventNumber == 64) inGui = Call(self, "shader_current", {});
         if (g_EventNumber == 75) Call(self, "shader_reset", {});

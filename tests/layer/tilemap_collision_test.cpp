@@ -137,6 +137,9 @@ class TilemapCollisionTest : public LayerGameTest {
         Builtin_Call(self, self, &result, 3, index, pointers);
     }
 
+    // Small rectangles precisely against the precise tilemap agree with the oracle of a frame.
+    void SmallRectanglesAgree(int32_t count, int32_t frame);
+
     // Whether the built-in answered the tilemap.
     bool Met(const CLayerTilemapElement* map) const {
         return result.Kind() == VALUE_REF && int32_t(result.v64) == map->id;
@@ -157,6 +160,22 @@ struct Lcg {
         return lo + int32_t((state >> 8) % uint32_t(hi - lo + 1));
     }
 };
+
+void TilemapCollisionTest::SmallRectanglesAgree(int32_t count, int32_t frame) {
+    Lcg lcg;
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
+        const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
+        ASSERT_EQ(Call("collision_rectangle",
+                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
+                  "");
+        EXPECT_EQ(Met(precise),
+                  Oracle([&](int32_t px,
+                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
+                         true, frame))
+            << x1 << "," << y1;
+    }
+}
 
 TEST_F(TilemapCollisionTest, PointsMeetTheTileUnderThem) {
     ASSERT_NE(precise, nullptr);
@@ -272,19 +291,7 @@ TEST_F(TilemapCollisionTest, FramesMasksMissingTilesetsAndMoveAndCollide) {
     Run_Update();
     ASSERT_EQ(precise->frame, 1.0f);
     // Frame 1: tile 3 shows nothing and tile 5 shows tile 6.
-    Lcg lcg;
-    for (int32_t n = 0; n < 200; ++n) {
-        const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
-        const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
-        ASSERT_EQ(Call("collision_rectangle",
-                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
-                  "");
-        EXPECT_EQ(Met(precise),
-                  Oracle([&](int32_t px,
-                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
-                         true, 1))
-            << x1 << "," << y1;
-    }
+    SmallRectanglesAgree(200, 1);
     // One frame a step brings both tilemaps back to frame 0.
     g_FrameClock.SetFPS(10);
     Run_Update();
@@ -356,20 +363,7 @@ TEST_F(TilemapCollisionTest, ARestoredTimeFarOutsideShowsTheFrameItWrapsTo) {
         Buffer_Delete(in);
         precise = Element("Precise");
         ASSERT_NE(precise, nullptr);
-        Lcg lcg;
-        for (int32_t n = 0; n < 60; ++n) {
-            const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
-            const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
-            ASSERT_EQ(Call("collision_rectangle",
-                           {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
-                      "");
-            EXPECT_EQ(Met(precise), Oracle(
-                                        [&](int32_t px, int32_t py) {
-                                            return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-                                        },
-                                        true, c.frame))
-                << x1 << "," << y1;
-        }
+        SmallRectanglesAgree(60, c.frame);
     }
 }
 
