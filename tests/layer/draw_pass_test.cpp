@@ -140,6 +140,19 @@ TEST_F(DrawPassTest, PortsThatSpanNothingScaleNothing) {
     EXPECT_EQ(GR_FindViewAtWindowPoint(0, 0), -1);
 }
 
+// A text item's frame far beyond an int32 is held at its ends where the pass makes whole
+// numbers of it.
+TEST_F(DrawPassTest, FarTextFramesAreHeldAtTheEndsOfTheIntegerRange) {
+    Init(640, 480);
+    Enter(0);
+    ASSERT_EQ(Call("layer_text_get_id", {Num(9), Text("txt_a")}), "");
+    const double text = Number();
+    ASSERT_EQ(Call("layer_text_framew", {Num(text), Num(1e12)}), "");
+    ASSERT_EQ(Call("layer_text_frameh", {Num(text), Num(-1e12)}), "");
+    Run_DrawAll();
+    EXPECT_EQ(g_LayerLog.back(), "8/75 100001"); // the pass ran to its end
+}
+
 bool SameMatrix(const Matrix& a, const Matrix& b) {
     return std::memcmp(&a, &b, sizeof(Matrix)) == 0;
 }
@@ -180,7 +193,6 @@ TEST_F(DrawPassTest, ASurfaceSetAndResetInDrawGuiGivesBackTheGuiView) {
     EXPECT_EQ(after.port.height, 480);
     EXPECT_EQ(after.bounds.right, before.bounds.right);
     EXPECT_EQ(after.bounds.bottom, 240.0f);
-    ASSERT_EQ(Call("display_set_gui_size", {Num(-1), Num(-1)}), "");
 }
 
 struct TileVertex {

@@ -11,6 +11,7 @@
 #include "runner/gfx/texture_table.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/layer/draw_gui.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/view_ports.h"
 #include "runner/run/carried_instances.h"
@@ -40,6 +41,7 @@ void LayerGlTest::TearDown() {
     Function_FreeAll();
     g_RunState.cursorSprite = -1;
     ApplicationSurface_Reset();
+    g_GuiSettings = GuiSettings{};
     PendingRoom = PENDING_ROOM_NONE;
     GlDeviceTest::TearDown();
 }

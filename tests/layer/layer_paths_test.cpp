@@ -17,6 +17,7 @@
 #include "runner/run/current_event.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
+#include "runner/run/main_window.h"
 #include "runner/run/room.h"
 #include "tests/layer/layer_game.h"
 #include "tests/layer/layer_game_code.h"
@@ -122,6 +123,7 @@ class LayerPathsTest : public LayerGlTest {
         g_LayerEventHook = nullptr;
         g_LayerScriptHook = nullptr;
         g_SpriteCullingOff = 0;
+        g_MainWindow = nullptr;
         LayerGlTest::TearDown();
     }
 
@@ -242,6 +244,20 @@ TEST_F(LayerPathsTest, DrawTilemapCullsOnlyWhileSpriteCullingIsOn) {
         std::vector<Shown> tiles = kRoomTiles;
         tiles.insert(tiles.end(), row.drawn.begin(), row.drawn.end());
         EXPECT_EQ(FrameWrong(tiles), 0);
+    }
+}
+
+// In maximise mode the GUI is the window over the GUI scale; a scale so small that the size
+// passes an int32 gives the nearest end of its range.
+TEST_F(LayerPathsTest, TheGuiSizeOfATinyScaleIsHeldAtTheEndsOfTheIntegerRange) {
+    g_MainWindow = window; // the window whose client size the GUI follows
+    const struct {
+        double scale, width;
+    } rows[] = {{0.5, 128}, {1e-30, 2147483647.0}, {-1e-30, -2147483648.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scale);
+        Call(nullptr, "display_set_gui_maximise", {row.scale, 1});
+        EXPECT_EQ(Call(nullptr, "display_get_gui_width", {}), row.width);
     }
 }
 
