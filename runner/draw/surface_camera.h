@@ -1,5 +1,5 @@
 // What the surface target stack saves of the active camera and hands back at the matching
-// reset; the room module supplies the camera side.
+// reset, and the GUI view it returns to; the room module supplies the camera side.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ struct SurfaceCameraHooks {
     void (*restore)(const SurfaceCameraState& state);
     // The projection of a freshly bound target of that size through the default camera.
     void (*targetProjection)(float width, float height);
+    // While the GUI events run: the full-window GUI view made current again, and true.
+    bool (*resetGuiView)();
 };
 
 // Without hooks the stack saves and restores the view area alone.

@@ -119,6 +119,11 @@ bool GR_Surface_ResetTarget() {
         g_colour[i] = entry.colour[i];
     g_depth = entry.depth;
     g_SpriteCullingOff = entry.spriteCulling;
+    // The last target popped during the GUI events gives back the GUI's own view of the window.
+    if (g_count == 0 && g_cameraHooks && g_cameraHooks->resetGuiView()) {
+        if (changes) GR_MarkViewsDirty();
+        return true;
+    }
     if (!changes) return true;
     GR_SetViewport(entry.viewport.x, entry.viewport.y, entry.viewport.width, entry.viewport.height);
     if (g_cameraHooks) {

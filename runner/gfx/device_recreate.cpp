@@ -8,6 +8,8 @@
 #include "runner/gfx/render_target.h"
 #include "runner/gfx/state_cache.h"
 #include "runner/gfx/texture_table.h"
+#include "runner/gfx/vertex_buffer.h"
+#include "runner/gfx/vertex_format.h"
 #include "runner/gfx/viewport.h"
 
 namespace {
@@ -78,5 +80,8 @@ void GR_Shutdown() {
     GR_Texture_Free(d.whiteTexture);
     d.whiteTexture = -1;
     GR_Surface_FreeAll();
+    // Frozen buffers hold device buffers: they go before the device.
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
     GR_D3D_Shutdown();
 }

@@ -62,9 +62,13 @@ float Follow(float position, float size, float border, float speed, float point,
 }
 
 // Runs a camera script: a method with the camera-script instance as self, or a script index.
-bool RunScript(CCamera* camera, const RValue& script) {
+// The script may destroy the camera, so it runs from a copy and the camera is not touched
+// afterwards.
+bool RunScript(const CCamera* camera, const RValue& cameraScript) {
     const int32_t savedObject = g_EventObject;
     g_EventObject = camera->id;
+    RValue script{};
+    RValue_CopyInto(&script, &cameraScript);
     bool ran = false;
     RValue result{};
     RValue_InitUnset(&result);
@@ -80,6 +84,7 @@ bool RunScript(CCamera* camera, const RValue& script) {
         }
     }
     RValue_Free(&result);
+    RValue_Free(&script);
     g_EventObject = savedObject;
     return ran;
 }
@@ -180,8 +185,11 @@ void CCamera::Apply() {
     GR_SetMatrices(nullptr, &matrices[CAMERA_VIEW], &flipped);
 }
 
-void CCamera::RunUpdate() {
-    if (!RunScript(this, updateScript) && followTarget >= 0) {
+bool CCamera::RunUpdate() {
+    const int32_t cameraId = id;
+    const bool scripted = RunScript(this, updateScript);
+    if (CameraManager::Find(cameraId) != this) return false;
+    if (!scripted && followTarget >= 0) {
         if (CInstance* target = FindTarget(followTarget)) {
             if (target->IsBBoxDirty()) target->ComputeBoundingBox(true);
             const CRoom* room = Run_CurrentRoom;
@@ -202,6 +210,7 @@ void CCamera::RunUpdate() {
         }
     }
     if (rebuildPending) BuildViewFromPosition();
+    return true;
 }
 
 void CCamera::RunBeginScript() {

@@ -9,6 +9,7 @@
 
 #include "runner/core/gc.h"
 #include "runner/core/instance.h"
+#include "runner/core/rvalue_convert.h"
 #include "runner/data/buffer.h"
 #include "runner/data/buffer_record.h"
 #include "runner/run/object_table.h"
@@ -64,7 +65,7 @@ void WriteCamera(BufferRecordWriter& out, const CCamera& c) {
         out.F32(f);
     out.S32(c.followTarget);
     for (const RValue* script : {&c.beginScript, &c.endScript, &c.updateScript})
-        out.S32(script->Kind() == VALUE_OBJECT ? -1 : static_cast<int32_t>(script->val));
+        out.S32(script->Kind() == VALUE_OBJECT ? -1 : RValue_ToInt32(script));
     out.Bool(c.is2D);
     out.Bool(c.rebuildPending);
 }

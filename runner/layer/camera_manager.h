@@ -78,8 +78,10 @@ class CCamera {
     void LookAtPerspective(float cx, float cy);
     void SetViewMatrix(const Matrix& m);
     void SetProjectionMatrix(const Matrix& m);
-    // Update script or following of the target, then a pending rebuild.
-    void RunUpdate();
+    // Update script or following of the target, then a pending rebuild. False when the update
+    // script destroyed the camera: the caller must not touch it again.
+    bool RunUpdate();
+    // The scripts may destroy the camera: callers look it up again by id afterwards.
     void RunBeginScript();
     void RunEndScript();
     // Check the value as a script (naming the built-in) and store it.

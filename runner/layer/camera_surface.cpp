@@ -1,7 +1,9 @@
 // The camera side of the surface target stack: binding a surface saves the active camera with
-// its view and matrices, and the matching reset makes it current again.
+// its view and matrices, and the matching reset makes it current again (or, for the last one
+// during the GUI events, the GUI view).
 #include "runner/draw/surface_camera.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/layer/draw_gui.h"
 
 namespace {
 
@@ -43,7 +45,13 @@ void TargetProjection(float width, float height) {
     Run_SetRoomProjection(0, 0, width, height, 0);
 }
 
-const SurfaceCameraHooks kHooks = {Save, Restore, TargetProjection};
+bool ResetGuiView() {
+    if (!g_GuiDrawing) return false;
+    Run_ResetGUIView();
+    return true;
+}
+
+const SurfaceCameraHooks kHooks = {Save, Restore, TargetProjection, ResetGuiView};
 
 } // namespace
 

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "runner/code/error.h"
+#include "runner/core/double_saturate.h"
 #include "runner/draw/draw_depth.h"
+#include "runner/draw/shader_table.h"
 #include "runner/draw/sprite.h"
 #include "runner/draw/sprite_cull.h"
 #include "runner/draw/surface_table.h"
@@ -89,8 +91,22 @@ void KeepApplicationSurface() {
     s.inUse = s.enabled;
 }
 
+void SelectShader(ShaderRecord* shader) {
+    Shader_SetPending(shader);
+    if (Shader_IsDirty()) Shader_CommitPending();
+}
+
 bool HasApplicationSurface() {
     return g_ApplicationSurface.inUse && GR_Surface_Exists(g_ApplicationSurface.surfaceId);
+}
+
+// Runs the active camera's begin script and applies the camera, unless the script destroyed it.
+void BeginActiveCamera() {
+    CCamera* camera = CameraManager::GetActive();
+    if (!camera) return;
+    const int32_t id = camera->id;
+    camera->RunBeginScript();
+    if ((camera = CameraManager::Find(id))) camera->Apply();
 }
 
 void DrawView(CRoom* room, int32_t index) {
@@ -105,14 +121,13 @@ void DrawView(CRoom* room, int32_t index) {
         GR_SetViewport(0, 0, GR_Surface_GetWidth(view.surfaceId),
                        GR_Surface_GetHeight(view.surfaceId));
     } else {
-        GR_SetViewport(int32_t(float(view.portX) * sx), int32_t(float(view.portY) * sy),
-                       int32_t(float(view.portWidth) * sx), int32_t(float(view.portHeight) * sy));
+        GR_SetViewport(Double_SaturateInt32(float(view.portX) * sx),
+                       Double_SaturateInt32(float(view.portY) * sy),
+                       Double_SaturateInt32(float(view.portWidth) * sx),
+                       Double_SaturateInt32(float(view.portHeight) * sy));
     }
     CameraManager::SetActive(view.cameraId);
-    if (CCamera* camera = CameraManager::GetActive()) {
-        camera->RunBeginScript();
-        camera->Apply();
-    }
+    BeginActiveCamera();
     Room_DrawView(g_ViewBounds);
     CameraManager::SetActive(view.cameraId);
     if (CCamera* camera = CameraManager::GetActive()) camera->RunEndScript();
@@ -128,10 +143,7 @@ void DrawRoomWithoutViews(CRoom* room) {
     GR_SetViewport(0, 0, g_ApplicationSurface.width, g_ApplicationSurface.height);
     Run_SetRoomProjection(0, 0, float(room ? room->width : BackWidth()),
                           float(room ? room->height : BackHeight()), 0);
-    if (CCamera* camera = CameraManager::GetActive()) {
-        camera->RunBeginScript();
-        camera->Apply();
-    }
+    BeginActiveCamera();
     Room_DrawView(g_ViewBounds);
     CCamera* fallback = CameraManager::Find(g_DefaultCameraId);
     if (!fallback) fallback = CameraManager::GetDefault();
@@ -141,8 +153,7 @@ void DrawRoomWithoutViews(CRoom* room) {
 
 void DrawGui() {
     g_GuiDrawing = true;
-    GR_SetViewport(0, 0, BackWidth(), BackHeight());
-    Run_SetupGUIProjection();
+    Run_ResetGUIView();
     const ViewBounds bounds = g_ViewBounds;
     for (int32_t event : {DRAW_GUI_BEGIN, DRAW_GUI, DRAW_GUI_END}) {
         Draw_DispatchEvent(bounds, EVENT_DRAW, event);
@@ -187,14 +198,18 @@ void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, floa
             w = drawn;
         }
     }
-    // A plain copy: no culling, depth, lighting, fog, blending, alpha or stencil test.
+    // A plain copy: no culling, depth, lighting, fog, blending, alpha or stencil test, and
+    // none of the game's shaders.
     RenderStateManager::PushStates();
     for (RenderStateId state : {RS_CULLMODE, RS_ZTESTENABLE, RS_LIGHTING, RS_FOGENABLE,
                                 RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_STENCILENABLE})
         RenderStateManager::SetRenderState(state, 0);
+    ShaderRecord* shader = Shader_GetPending();
+    SelectShader(nullptr);
     GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1.0f);
     VertexBuilder_Flush();
     RenderStateManager::PopStates(false);
+    SelectShader(shader);
 }
 
 void Run_DrawAll() {

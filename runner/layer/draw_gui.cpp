@@ -6,6 +6,7 @@
 
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/view_matrices.h"
+#include "runner/gfx/viewport.h"
 #include "runner/layer/application_surface.h"
 #include "runner/layer/view_ports.h"
 
@@ -62,11 +63,20 @@ void Draw_ComputeGUIMatrix(Matrix& out, Matrix& inverse, float& sx, float& sy, f
 void Run_SetupGUIProjection() {
     const float w = float(g_DisplayDevice.backBufferWidth);
     const float h = float(g_DisplayDevice.backBufferHeight);
-    Matrix projection, view;
-    Matrix_BuildOrtho(projection, w, -h, 1.0f, kFarPlane);
+    Matrix view;
     float sx, sy, ox, oy;
     Draw_ComputeGUIMatrix(view, g_GuiWindowToGui, sx, sy, ox, oy);
-    GR_SetMatrices(nullptr, &view, &projection);
+    GR_SetMatrix(MATRIX_VIEW, view);
     g_ViewBounds = {std::floor((-w / 2 - ox) / sx), std::floor((-h / 2 - oy) / sy),
                     std::ceil((w / 2 - ox) / sx), std::ceil((h / 2 - oy) / sy)};
+}
+
+void Run_ResetGUIView() {
+    const int32_t w = g_DisplayDevice.backBufferWidth;
+    const int32_t h = g_DisplayDevice.backBufferHeight;
+    GR_SetViewport(0, 0, w, h);
+    Matrix projection;
+    Matrix_BuildOrtho(projection, float(w), -float(h), 1.0f, kFarPlane);
+    GR_SetMatrix(MATRIX_PROJECTION, projection);
+    Run_SetupGUIProjection();
 }

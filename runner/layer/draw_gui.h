@@ -24,5 +24,7 @@ extern Matrix g_GuiWindowToGui;
 // The GUI transform and its inverse, with its scale and offset.
 void Draw_ComputeGUIMatrix(Matrix& out, Matrix& inverse, float& sx, float& sy, float& ox,
                            float& oy);
-// The GUI transform as the view matrix, the GUI projection and bounds.
+// The GUI transform as the view matrix, with its inverse and the GUI bounds.
 void Run_SetupGUIProjection();
+// The whole back buffer as viewport, the GUI projection, then Run_SetupGUIProjection.
+void Run_ResetGUIView();

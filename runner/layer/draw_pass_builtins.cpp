@@ -3,6 +3,7 @@
 
 #include "runner/code/arguments.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/core/double_saturate.h"
 #include "runner/data/builtin_result.h"
 #include "runner/draw/surface_table.h"
 #include "runner/gfx/window_display.h"
@@ -64,7 +65,7 @@ void F_display_set_gui_maximise(RValue*, VVObjectBase*, VVObjectBase*, int32_t a
 double GuiSize(int32_t setting, int32_t client, int32_t surface, float scale) {
     int32_t size = setting;
     if (size < 0) size = g_GuiSettings.maximise || surface < 0 ? client : surface;
-    return double(int32_t(float(size) / (scale == 0.0f ? 1.0f : scale)));
+    return double(Double_SaturateInt32(float(size) / (scale == 0.0f ? 1.0f : scale)));
 }
 
 bool SurfaceExists() {

@@ -1,6 +1,7 @@
 // Background elements: a sprite tiled or stretched over the view, or, without a sprite, the
 // whole target covered in the background's colour whatever the camera.
 #include <algorithm>
+#include <cmath>
 
 #include "runner/code/error.h"
 #include "runner/draw/primitive_vertex.h"
@@ -31,7 +32,7 @@ void DrawSprite(const CLayer* layer, const LayerBackground* b, CSprite* sprite) 
     const int32_t yorigin = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
     const ViewBounds& v = g_ViewBounds;
-    sprite->DrawTiled(float(int32_t(b->index)), layer ? layer->x : 0.0f, layer ? layer->y : 0.0f,
+    sprite->DrawTiled(std::trunc(b->index), layer ? layer->x : 0.0f, layer ? layer->y : 0.0f,
                       xscale, yscale, b->htiled, b->vtiled, v.left, v.top, v.right - v.left,
                       v.bottom - v.top, uint32_t(b->blend), b->alpha);
     sprite->xOrigin = xorigin;

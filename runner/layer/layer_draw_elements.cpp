@@ -1,4 +1,5 @@
 // The sprite, tile and text-item drawers of the layer pass.
+#include "runner/core/double_saturate.h"
 #include "runner/draw/sprite.h"
 #include "runner/gfx/matrix.h"
 #include "runner/gfx/view_matrices.h"
@@ -69,8 +70,9 @@ void Layer_DrawText(const CLayer*, const CLayerTextElement* e) {
         Matrix_Multiply(combined, transform, world);
         GR_SetMatrix(MATRIX_WORLD, combined);
     }
-    Text_DrawItem(e->text, e->font, uint32_t(e->blend), e->alpha, float(int32_t(e->frameWidth)),
-                  float(int32_t(e->frameHeight)), e->alignment, e->wrap, e->charSpacing,
-                  e->lineSpacing, 0.0f);
+    Text_DrawItem(e->text, e->font, uint32_t(e->blend), e->alpha,
+                  float(Double_SaturateInt32(e->frameWidth)),
+                  float(Double_SaturateInt32(e->frameHeight)), e->alignment, e->wrap,
+                  e->charSpacing, e->lineSpacing, 0.0f);
     if (any) GR_SetMatrix(MATRIX_WORLD, world);
 }

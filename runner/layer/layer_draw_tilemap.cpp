@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/core/double_saturate.h"
 #include "runner/draw/draw_colour.h"
 #include "runner/draw/draw_depth.h"
+#include "runner/draw/sprite_cull.h"
 #include "runner/gfx/background.h"
 #include "runner/gfx/background_table.h"
 #include "runner/gfx/texture_page_entry.h"
@@ -32,7 +34,7 @@ void DrawParts(CBackground* tileset, const CLayerTilemapElement* map, uint32_t m
     const float bx = float(tileset->tileHSeparator);
     const float by = float(tileset->tileVSeparator);
     const int32_t columns = tileset->tileColumns > 0 ? tileset->tileColumns : 1;
-    const int32_t frame = static_cast<int32_t>(map->frame);
+    const int32_t frame = Tilemap_Frame(map, tileset->framesPerTile);
     const float hw = tw / 2;
     const float hh = th / 2;
     for (int32_t r = 0; r < map->height; ++r) {
@@ -75,18 +77,19 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
         if (TileSource_IsTrimmed(tileset)) DrawParts(tileset, map, mask, x, y);
         return;
     }
-    const int32_t tw = tileset->tileWidth;
-    const int32_t th = tileset->tileHeight;
-    const float ox = std::trunc(x);
-    const float oy = std::trunc(y);
-    const int32_t c0 = std::max(0, int32_t((g_ViewBounds.left - ox) / float(tw)));
-    const int32_t c1 =
-        std::min(map->width, int32_t((g_ViewBounds.right - ox + float(tw)) / float(tw)));
-    const int32_t r0 = std::max(0, int32_t((g_ViewBounds.top - oy) / float(th)));
-    const int32_t r1 =
-        std::min(map->height, int32_t((g_ViewBounds.bottom - oy + float(th)) / float(th)));
+    const float tw = float(tileset->tileWidth);
+    const float th = float(tileset->tileHeight);
+    int32_t c0 = 0, c1 = map->width, r0 = 0, r1 = map->height;
+    if (!g_SpriteCullingOff) {
+        const float ox = std::trunc(x);
+        const float oy = std::trunc(y);
+        c0 = std::max(0, Double_SaturateInt32((g_ViewBounds.left - ox) / tw));
+        c1 = std::min(c1, Double_SaturateInt32((g_ViewBounds.right - ox + tw) / tw));
+        r0 = std::max(0, Double_SaturateInt32((g_ViewBounds.top - oy) / th));
+        r1 = std::min(r1, Double_SaturateInt32((g_ViewBounds.bottom - oy + th) / th));
+    }
     if (c0 >= c1 || r0 >= r1) return;
-    const int32_t frame = static_cast<int32_t>(map->frame);
+    const int32_t frame = Tilemap_Frame(map, tileset->framesPerTile);
     const uint32_t chunk = VertexBuilder_GetMaxVerts() / kQuadVertices;
     int64_t remaining = int64_t{c1 - c0} * (r1 - r0);
     TileVertex* out = nullptr;
@@ -105,8 +108,8 @@ void Layer_DrawTilemap(const CLayer* layer, CLayerTilemapElement* map, float x, 
                     VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, source.texture,
                                           VERTEX_FORMAT_TEXTURED, left * kQuadVertices));
             }
-            TileQuad_Write(out, source, tile, cell, x + float(c * tw), y + float(r * th), float(tw),
-                           float(th), z, kWhite);
+            TileQuad_Write(out, source, tile, cell, x + float(c) * tw, y + float(r) * th, tw, th, z,
+                           kWhite);
             out += kQuadVertices;
             --left;
         }

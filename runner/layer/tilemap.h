@@ -17,3 +17,6 @@ extern uint32_t g_TileGlobalMask;
 void Tilemap_DecodeCells(CLayerTilemapElement* tilemap);
 // New dimensions (each at least 1); the top-left overlap keeps its cells, new cells are empty.
 void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height);
+// The tileset frame a tilemap shows: the whole part of its animation time, wrapped into the
+// tileset's frames (a restored or far time included); 0 without frames.
+int32_t Tilemap_Frame(const CLayerTilemapElement* tilemap, int32_t framesPerTile);

@@ -1,7 +1,9 @@
-// A tilemap's cell array: decoding it out of the data file and resizing it.
+// A tilemap's cell array: decoding it out of the data file and resizing it; the frame it shows.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "runner/core/double_saturate.h"
 #include "runner/core/memory_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/tilemap.h"
@@ -34,4 +36,10 @@ void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height
     tilemap->cells = cells;
     tilemap->width = width;
     tilemap->height = height;
+}
+
+int32_t Tilemap_Frame(const CLayerTilemapElement* tilemap, int32_t framesPerTile) {
+    if (framesPerTile <= 0) return 0;
+    const int64_t frame = Double_SaturateInt64(std::trunc(tilemap->frame)) % framesPerTile;
+    return int32_t(frame < 0 ? frame + framesPerTile : frame);
 }

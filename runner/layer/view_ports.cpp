@@ -144,9 +144,10 @@ void Run_UpdateViews() {
         maxY = std::max(maxY, float(view.portY + view.portHeight));
         any = true;
     }
+    // Ports that span nothing scale nothing: the scale stays as it was.
     if (!any) return;
-    g_ViewPortScaleX = SurfaceWidth() / (maxX - minX);
-    g_ViewPortScaleY = SurfaceHeight() / (maxY - minY);
+    if (maxX > minX) g_ViewPortScaleX = SurfaceWidth() / (maxX - minX);
+    if (maxY > minY) g_ViewPortScaleY = SurfaceHeight() / (maxY - minY);
 }
 
 void GR_GetAppSurfaceRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
@@ -169,31 +170,31 @@ void ViewPort_WindowToRoom(int32_t index, int32_t windowX, int32_t windowY, int3
     ToPortUnits(windowX, windowY, px, py);
     px -= std::trunc(r.portX);
     py -= std::trunc(r.portY);
-    outX = static_cast<int32_t>(px);
-    outY = static_cast<int32_t>(py);
+    outX = Double_SaturateInt32(px);
+    outY = Double_SaturateInt32(py);
     CCamera* camera = CameraManager::Find(r.cameraId);
     if (!camera) return;
     if (camera->rebuildPending) camera->BuildViewFromPosition();
     const float nx = px / r.portWidth * 2.0f - 1.0f;
     const float ny = py / r.portHeight * 2.0f - 1.0f;
     const Matrix& m = camera->GetInverseViewProj();
-    outX = static_cast<int32_t>(m.m[0][0] * nx + m.m[1][0] * ny + m.m[3][0] + 0.5f);
-    outY = static_cast<int32_t>(m.m[0][1] * nx + m.m[1][1] * ny + m.m[3][1] + 0.5f);
+    outX = Double_SaturateInt32(m.m[0][0] * nx + m.m[1][0] * ny + m.m[3][0] + 0.5f);
+    outY = Double_SaturateInt32(m.m[0][1] * nx + m.m[1][1] * ny + m.m[3][1] + 0.5f);
 }
 
 void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& outX, int32_t& outY) {
-    outX = static_cast<int32_t>(std::nearbyint(roomX));
-    outY = static_cast<int32_t>(std::nearbyint(roomY));
+    outX = Double_SaturateInt32(std::nearbyint(roomX));
+    outY = Double_SaturateInt32(std::nearbyint(roomY));
     if (index < 0 || index >= VIEW_PORT_RECORDS) return;
     const ViewPortRecord& r = g_records[index];
     const CCamera* camera = CameraManager::Find(r.cameraId);
     if (!r.active || r.viewWidth == 0 || r.viewHeight == 0 || !camera) return;
     const Matrix& v = camera->GetViewProjMatrix();
     const float w = v.m[0][3] * roomX + v.m[1][3] * roomY + v.m[3][3];
-    outX = static_cast<int32_t>(
+    outX = Double_SaturateInt32(
         ((v.m[0][0] * roomX + v.m[1][0] * roomY + v.m[3][0]) / w * 0.5f + 0.5f) * r.portWidth +
         r.portX);
-    outY = static_cast<int32_t>(
+    outY = Double_SaturateInt32(
         ((v.m[0][1] * roomX + v.m[1][1] * roomY + v.m[3][1]) / w * 0.5f + 0.5f) * r.portHeight +
         r.portY);
 }

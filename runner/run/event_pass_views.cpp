@@ -38,7 +38,7 @@ ViewQuad AreaOf(const CView& view) {
     a.visible = view.visible;
     CCamera* camera = CameraManager::Find(view.cameraId);
     if (!view.visible || !camera) return a;
-    if (camera->rebuildPending) camera->RunUpdate();
+    if (camera->rebuildPending && !camera->RunUpdate()) return a;
     a.hasCamera = true;
     const float clip[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     const Matrix& m = camera->GetInverseViewProj();

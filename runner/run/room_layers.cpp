@@ -1,7 +1,11 @@
 // A live room's layers at run time: the per-step scrolling of layer offsets and the animation
-// of background and sprite elements.
+// of background, sprite and tilemap elements.
+#include <cmath>
+
 #include "runner/core/instance.h"
 #include "runner/draw/sprite.h"
+#include "runner/gfx/background.h"
+#include "runner/gfx/background_table.h"
 #include "runner/layer/layer.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/room.h"
@@ -21,6 +25,16 @@ void AdvanceIndex(float& index, float speed, int32_t speedType, int32_t sprite) 
         index += static_cast<float>(frames);
 }
 
+// Advances a tilemap's animation time by its tileset's frame rate over the game speed, kept
+// within the tileset's frames. A tileset without frames or frame time does not animate.
+void AdvanceTilemap(CLayerTilemapElement* map) {
+    const CBackground* tileset = Background_Get(map->tileset);
+    if (!tileset || tileset->frameTime <= 0 || tileset->framesPerTile <= 0) return;
+    map->frame +=
+        static_cast<float>((1000000.0 / double(tileset->frameTime)) / g_FrameClock.GetFPS());
+    map->frame = std::fmod(map->frame, static_cast<float>(tileset->framesPerTile));
+}
+
 } // namespace
 
 void CRoom::UpdateLayerAnimation() {
@@ -37,6 +51,8 @@ void CRoom::UpdateLayerAnimation() {
             } else if (e->kind == LAYER_ELEMENT_SPRITE) {
                 auto* s = static_cast<CLayerSpriteElement*>(e);
                 AdvanceIndex(s->index, s->speed, s->speedType, s->sprite);
+            } else if (e->kind == LAYER_ELEMENT_TILEMAP) {
+                AdvanceTilemap(static_cast<CLayerTilemapElement*>(e));
             }
         }
     }

@@ -44,8 +44,7 @@ struct TilemapProbe {
         const int32_t frames = tileset->framesPerTile;
         if (tile == 0 || !tileset->tiles || frames <= 0 || int64_t(tile) >= tileset->tileCount)
             return 0;
-        int32_t frame = int32_t(map->frame) % frames;
-        if (frame < 0) frame += frames;
+        const int32_t frame = Tilemap_Frame(map, frames);
         return tileset->tiles[size_t(tile) * size_t(frames) + size_t(frame)];
     }
 

@@ -6,6 +6,7 @@
 #include "runner/gfx/display_device.h"
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/vertex_buffer.h"
+#include "runner/gfx/vertex_format.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"
 
@@ -219,6 +220,22 @@ TEST_F(VertexBufferTest, PlainAndFrozenBuffersDrawTheirTriangles) {
     screen = DrawAndRead(&empty->v);
     EXPECT_EQ(CountMismatches(screen, Pixel{0, 0, 0, 255}, 0), 0);
     EXPECT_EQ(TakeError(), "");
+}
+
+// Shutting the graphics down releases the formats and the buffers, the frozen ones' device
+// buffers included, before the device goes.
+TEST_F(VertexBufferTest, ShutDownReleasesFormatsAndFrozenBuffers) {
+    auto format = PositionColour();
+    auto buffer = Call("vertex_create_buffer");
+    Call("vertex_begin", {&buffer->v, &format->v});
+    Rectangle(&buffer->v, 0, 0, 8, 8, 0x0000FF);
+    Call("vertex_end", {&buffer->v});
+    ASSERT_EQ(Number(Call("vertex_freeze", {&buffer->v})), 0);
+    ASSERT_NE(VertexBuffer_Get(buffer->v.v32)->gpu, nullptr);
+    GR_Shutdown();
+    EXPECT_EQ(VertexBuffer_Get(buffer->v.v32), nullptr);
+    EXPECT_EQ(g_VertexBufferCount, 0);
+    EXPECT_EQ(VertexFormat_Find(uint32_t(format->v.v32)), nullptr);
 }
 
 TEST_F(VertexBufferTest, LargeRangesGoInChunksOfWholePrimitives) {

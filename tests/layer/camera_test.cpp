@@ -1,8 +1,11 @@
-// Cameras: those the rooms' views make at load and at room start, following an instance within
-// borders and speeds and the room's edges, and the 2D flag of their matrices.
+// Cameras: those the rooms' views make at load and at room start, a view's camera following an
+// instance within borders and speeds and the room's edges, and the 2D flag of their matrices.
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/layer/camera_manager.h"
+#include "runner/layer/view_ports.h"
+#include "runner/lib/instance_builtins.h"
+#include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
@@ -11,7 +14,13 @@
 
 namespace {
 
-class CameraTest : public LayerGameTest {};
+class CameraTest : public LayerGameTest {
+  protected:
+    void SetUp() override {
+        LayerGameTest::SetUp();
+        InstanceBuiltins_AddRows();
+    }
+};
 
 TEST_F(CameraTest, ViewsMakeCamerasAtLoadAndRoomsDuplicateThem) {
     Enter(1);
@@ -40,8 +49,17 @@ struct FollowCase {
     float viewX, viewWidth, border, speed, targetX, expectedX;
 };
 
-TEST_F(CameraTest, AFollowingCameraKeepsItsTargetWithinTheBorders) {
-    Enter(1); // 1000 x 500; 100010 stands at (600, 100)
+// The views' cameras follow their targets when the views are updated, as every frame's draw
+// pass does; the framing comes from the room's view entry, then from the camera built-ins.
+TEST_F(CameraTest, AViewsCameraKeepsItsTargetWithinTheBorders) {
+    Enter(4); // 1000 x 500; view 0 (0, 0, 320, 100) follows obj_drawer, 100030 at (600, 100)
+    const int32_t camera = Run_CurrentRoom->views[0].cameraId;
+    auto viewX = [&] {
+        EXPECT_EQ(Call("camera_get_view_x", {Num(camera)}), "");
+        return Number();
+    };
+    Run_UpdateViews();
+    EXPECT_EQ(viewX(), 600 + 32 - 320); // past the right border
     const FollowCase cases[] = {
         {"inside the borders", 500, 320, 32, -1, 600, 500},
         {"past the right border", 0, 320, 32, -1, 600, 312},
@@ -51,33 +69,26 @@ TEST_F(CameraTest, AFollowingCameraKeepsItsTargetWithinTheBorders) {
         {"speed 4", 0, 320, 32, 4, 600, 4},
         {"a room narrower than the view", 0, 1200, 32, -1, 600, -200},
     };
-    CInstance* target = Instance_FindById(100010);
-    Instance_FindById(100011)->SetDeactivated(true); // the object's other instance
+    CInstance* target = Instance_FindById(100030);
     for (const FollowCase& c : cases) {
-        CCamera* camera = CameraManager::CreateCamera();
-        camera->viewX = c.viewX;
-        camera->viewWidth = c.viewWidth;
-        camera->viewHeight = 100;
-        camera->borderX = c.border;
-        camera->speedX = c.speed;
-        camera->followTarget = OBJ_DRAWER;
-        target->x = c.targetX;
-        target->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-        camera->RunUpdate();
-        EXPECT_EQ(camera->viewX, c.expectedX) << c.what;
+        ASSERT_EQ(Call("camera_set_view_pos", {Num(camera), Num(c.viewX), Num(0)}), "");
+        ASSERT_EQ(Call("camera_set_view_size", {Num(camera), Num(c.viewWidth), Num(100)}), "");
+        ASSERT_EQ(Call("camera_set_view_border", {Num(camera), Num(c.border), Num(32)}), "");
+        ASSERT_EQ(Call("camera_set_view_speed", {Num(camera), Num(c.speed), Num(-1)}), "");
+        target->SetPosition(c.targetX, 100);
+        Run_UpdateViews();
+        EXPECT_EQ(viewX(), c.expectedX) << c.what;
         // The view matrix was rebuilt around the new centre.
-        EXPECT_FLOAT_EQ(camera->GetInverseViewProj().m[3][0], c.expectedX + c.viewWidth / 2)
+        EXPECT_FLOAT_EQ(CameraManager::Find(camera)->GetInverseViewProj().m[3][0],
+                        c.expectedX + c.viewWidth / 2)
             << c.what;
-        CameraManager::Destroy(camera->id);
     }
     // An object whose only instance is deactivated leaves the camera where it is.
-    CCamera* camera = CameraManager::CreateCamera();
-    camera->viewWidth = 320;
-    camera->viewHeight = 100;
-    camera->followTarget = OBJ_DRAWER;
-    target->SetDeactivated(true);
-    camera->RunUpdate();
-    EXPECT_EQ(camera->viewX, 0.0f);
+    ASSERT_EQ(Call("camera_set_view_pos", {Num(camera), Num(0), Num(0)}), "");
+    ASSERT_EQ(Call("instance_deactivate_object", {Num(100030)}), "");
+    Run_ApplyDeferredChanges();
+    Run_UpdateViews();
+    EXPECT_EQ(viewX(), 0);
 }
 
 TEST_F(CameraTest, APerspectiveProjectionIsNot2D) {

@@ -11,6 +11,7 @@
 #include "runner/gfx/vertex_batch.h"
 #include "runner/gfx/viewport.h"
 #include "runner/layer/application_surface.h"
+#include "runner/layer/draw_gui.h"
 #include "runner/layer/view_ports.h"
 #include "runner/lib/shared_runner_block.h"
 #include "runner/run/frame_tick.h"
@@ -41,6 +42,7 @@ void DrawGameTest::TearDown() {
     while (RenderStateManager::StackDepth() > 0)
         RenderStateManager::PopStates(false);
     ApplicationSurface_Reset();
+    g_GuiSettings = GuiSettings{};
     Gpu_SetFactory(nullptr);
     Clock_Set(nullptr);
     g_RunnerSettings.headless = false;

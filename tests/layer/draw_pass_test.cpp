@@ -1,16 +1,23 @@
 // The room draw pass on the recording device: the order of the draw-family events, views and
 // layers in one frame, and the view ports through which window positions reach the room.
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
+#include <cstring>
 #include <map>
 
+#include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
+#include "runner/draw/surface_table.h"
 #include "runner/gfx/display_device.h"
+#include "runner/gfx/gpu_texture.h"
 #include "runner/gfx/texture_load_manager.h"
+#include "runner/gfx/view_matrices.h"
+#include "runner/gfx/viewport.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/application_surface.h"
+#include "runner/layer/camera_manager.h"
 #include "runner/layer/draw_all.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/view_ports.h"
+#include "runner/run/current_event.h"
 #include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_lists.h"
@@ -96,6 +103,96 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     ViewPort_RoomToWindow(1, 660, 120, wx, wy);
     EXPECT_EQ(wx, 320 + 160);
     EXPECT_EQ(wy, 120);
+}
+
+// A camera's script may destroy the camera: the pass looks it up again and draws on without it.
+TEST_F(DrawPassTest, ACameraScriptThatDestroysItsCameraIsNotUsedAfterwards) {
+    Init(640, 480);
+    Enter(1);
+    g_LayerScriptHook = [&](VVObjectBase*) {
+        EXPECT_EQ(Call("camera_destroy", {Num(g_EventObject)}), "");
+    };
+    for (const char* setter :
+         {"camera_set_update_script", "camera_set_begin_script", "camera_set_end_script"}) {
+        SCOPED_TRACE(setter);
+        ASSERT_EQ(Call("camera_create_view", {Num(0), Num(0), Num(320), Num(240)}), "");
+        const int32_t camera = int32_t(Number());
+        ASSERT_EQ(Call("view_set_camera", {Num(0), Num(camera)}), "");
+        ASSERT_EQ(Call(setter, {Num(camera), Num(0)}), ""); // scr_hook
+        g_LayerLog.clear();
+        Run_DrawAll();
+        EXPECT_EQ(CameraManager::Find(camera), nullptr);
+        EXPECT_EQ(g_LayerLog.back(), "8/75 100011"); // the pass ran to its end
+    }
+}
+
+// Visible ports that span nothing leave the port scale as it was; the frame is drawn to its end.
+TEST_F(DrawPassTest, PortsThatSpanNothingScaleNothing) {
+    Init(640, 480);
+    Enter(1);
+    ASSERT_EQ(Call("view_set_visible", {Num(1), Num(0)}), "");
+    ASSERT_EQ(Call("view_set_wport", {Num(0), Num(0)}), "");
+    ASSERT_EQ(Call("view_set_hport", {Num(0), Num(0)}), "");
+    Run_DrawAll();
+    EXPECT_EQ(g_ViewPortScaleX, 1.0f);
+    EXPECT_EQ(g_ViewPortScaleY, 1.0f);
+    EXPECT_EQ(g_LayerLog.back(), "8/75 100011");
+    EXPECT_EQ(GR_FindViewAtWindowPoint(0, 0), -1);
+}
+
+// A text item's frame far beyond an int32 is held at its ends where the pass makes whole
+// numbers of it.
+TEST_F(DrawPassTest, FarTextFramesAreHeldAtTheEndsOfTheIntegerRange) {
+    Init(640, 480);
+    Enter(0);
+    ASSERT_EQ(Call("layer_text_get_id", {Num(9), Text("txt_a")}), "");
+    const double text = Number();
+    ASSERT_EQ(Call("layer_text_framew", {Num(text), Num(1e12)}), "");
+    ASSERT_EQ(Call("layer_text_frameh", {Num(text), Num(-1e12)}), "");
+    Run_DrawAll();
+    EXPECT_EQ(g_LayerLog.back(), "8/75 100001"); // the pass ran to its end
+}
+
+bool SameMatrix(const Matrix& a, const Matrix& b) {
+    return std::memcmp(&a, &b, sizeof(Matrix)) == 0;
+}
+
+// A surface bound and released in Draw GUI hands the GUI's own view of the window back: its
+// viewport, projection, scaled transform and bounds.
+TEST_F(DrawPassTest, ASurfaceSetAndResetInDrawGuiGivesBackTheGuiView) {
+    Init(640, 480);
+    Enter(1);
+    ASSERT_EQ(Call("display_set_gui_size", {Num(320), Num(240)}), "");
+    struct View {
+        Matrix view, projection;
+        ViewportRect port;
+        ViewBounds bounds;
+    } before{}, after{};
+    auto take = [](View& v) {
+        GR_GetMatrix(MATRIX_VIEW, v.view);
+        GR_GetMatrix(MATRIX_PROJECTION, v.projection);
+        v.port = g_Viewport;
+        v.bounds = g_ViewBounds;
+    };
+    int32_t surface = -1;
+    g_LayerEventHook = [&](VVObjectBase*) {
+        if (g_EventNumber != 64 || surface >= 0) return;
+        take(before);
+        surface = GR_Surface_Create(32, 16, -1, int32_t(SURFACE_FORMAT_RGBA8UNORM));
+        ASSERT_TRUE(GR_Surface_SetTarget(0, surface, -1));
+        EXPECT_EQ(g_Viewport.width, 32);
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+        take(after);
+    };
+    Run_DrawAll();
+    ASSERT_GE(surface, 0);
+    EXPECT_EQ(before.view.m[0][0], 2.0f); // 320 GUI units over 640 pixels
+    EXPECT_TRUE(SameMatrix(after.view, before.view));
+    EXPECT_TRUE(SameMatrix(after.projection, before.projection));
+    EXPECT_EQ(after.port.width, 640);
+    EXPECT_EQ(after.port.height, 480);
+    EXPECT_EQ(after.bounds.right, before.bounds.right);
+    EXPECT_EQ(after.bounds.bottom, 240.0f);
 }
 
 struct TileVertex {

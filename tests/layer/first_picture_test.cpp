@@ -32,14 +32,15 @@
 #include "runner/run/run_state.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/layer_gl_fixture.h"
 #include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
 namespace {
 
 // The element picture's colour at a window pixel (one pixel per room unit): the drawers' rules
-// applied by hand, the nearest layer first.
-Pixel ExpectedElements(int32_t x, int32_t y) {
+// applied by hand, the nearest layer first; the background shows the frame given.
+Pixel ExpectedElements(int32_t x, int32_t y, int32_t backgroundFrame) {
     auto inside = [&](int32_t left, int32_t top, int32_t w, int32_t h) {
         return x >= left && x < left + w && y >= top && y < top + h;
     };
@@ -53,49 +54,17 @@ Pixel ExpectedElements(int32_t x, int32_t y) {
     if (inside(kElementsSpriteX, kElementsSpriteY, 16, 16))
         return PixelFromWord(
             kPictureQuadrants[1][quadrant((x - kElementsSpriteX) / 2, (y - kElementsSpriteY) / 2)]);
-    return PixelFromWord(kPictureQuadrants[2][quadrant(x % 8, y % 8)]);
+    return PixelFromWord(kPictureQuadrants[1 + backgroundFrame][quadrant(x % 8, y % 8)]);
 }
 
-class FirstPictureTest : public GlDeviceTest {
+class FirstPictureTest : public LayerGlTest {
   protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        TextureLoadManager_Create();
-        g_TextureLoadManager->async = 0;
-        ApplicationSurface_Reset();
-        ViewPort_ResetAll();
-    }
-    void TearDown() override {
-        FreeGame();
-        g_RunState.cursorSprite = -1; // set through cursor_sprite by some cases
-        ApplicationSurface_Reset();
-        GlDeviceTest::TearDown();
-    }
-
-    // What the runner's shut-down frees of a game, the layer pools included.
-    void FreeGame() {
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
-        GR_Surface_FreeAll();
-        Sprite_FreeAll();
-        // Page images lie in the game image: the textures go while it is still loaded.
-        GR_Texture_FreeAll();
-        TestGame_Unload();
-        GC_Shutdown(); // the global object and the prototypes, as at shut-down
-        Loader_ForgetImage();
-        delete g_TextureLoadManager;
-        g_TextureLoadManager = nullptr;
-        LayerPools_Free();
-    }
-
     // Starts the element picture's room, draws one frame and counts the pixels that differ
     // from the expected image; the text item's box is left to TextPixels.
-    int32_t DrawElementsAndCompare(int32_t cursorSprite = -1) {
-        if (!TestGame_Load(LayerGame_BuildElements(), TestGame_FillWithoutCode)) return -1;
+    int32_t DrawElementsAndCompare(int32_t cursorSprite = -1, float backgroundIndex = 1,
+                                   int32_t backgroundFrame = 1) {
+        if (!TestGame_Load(LayerGame_BuildElements(backgroundIndex), TestGame_FillWithoutCode))
+            return -1;
         ObjectLists_Build(0);
         Room_Start(0, false);
         if (cursorSprite >= 0) {
@@ -113,7 +82,7 @@ class FirstPictureTest : public GlDeviceTest {
         for (int32_t y = 0; y < kHeight; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
                 if (InTextBox(x, y)) continue;
-                Pixel want = ExpectedElements(x, y);
+                Pixel want = ExpectedElements(x, y, backgroundFrame);
                 if (cursorSprite >= 0 && x < 8 && y < 8)
                     want = PixelFromWord(kPictureQuadrants[1][(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
                 const Pixel got = screen[size_t(y * kWidth + x)];
@@ -184,6 +153,12 @@ TEST_F(FirstPictureTest, BackgroundSpriteTileAndInstanceElementsDrawThroughTheSp
 TEST_F(FirstPictureTest, TheCursorSpriteIsDrawnOverTheRoomAtTheMouse) {
     EXPECT_EQ(DrawElementsAndCompare(0), 0);
     Variable_BuiltIn_Clear();
+}
+
+// A background's image index far beyond its frames (as a data file or a saved game may hold)
+// shows the frame its whole part wraps to: 2^33 is even, so frame 0 of two.
+TEST_F(FirstPictureTest, AFarBackgroundIndexShowsTheFrameItWrapsTo) {
+    EXPECT_EQ(DrawElementsAndCompare(-1, 8589934592.0f, 0), 0);
 }
 
 // The layer pools are freed with the game; a second start takes fresh records and leaves

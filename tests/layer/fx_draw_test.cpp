@@ -38,6 +38,7 @@
 #include "tests/gfx/gl_fixture.h"
 #include "tests/layer/fx_game.h"
 #include "tests/layer/layer_game.h"
+#include "tests/layer/layer_gl_fixture.h"
 #include "tests/layer/picture_expected.h"
 #include "tests/support/game_load.h"
 
@@ -70,44 +71,16 @@ Pixel Expected(int32_t x, int32_t y, int32_t wholeTint) {
     return Tinted(PixelFromWord(kPictureQuadrants[1][quadrant(x % 8, y % 8)]), wholeTint);
 }
 
-class FxDrawTest : public GlDeviceTest {
+class FxDrawTest : public LayerGlTest {
   protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
-        TextureLoadManager_Create();
-        g_TextureLoadManager->async = 0;
-        ApplicationSurface_Reset();
-        ViewPort_ResetAll();
+        LayerGlTest::SetUp();
         Layer_RegisterBuiltins();
-        PendingRoom = PENDING_ROOM_NONE;
-        Run_GameRunning = true;
-        // Another test's cursor sprite would be drawn over the room.
-        g_RunState.cursorSprite = -1;
     }
     void TearDown() override {
         Clock_Set(nullptr);
         EffectsManager::Shutdown();
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
-        GR_Surface_FreeAll();
-        Sprite_FreeAll();
-        Shader_FreeAll();
-        // Page images lie in the game image: the textures go while it is still loaded.
-        GR_Texture_FreeAll();
-        TestGame_Unload();
-        GC_Shutdown(); // the global object and the prototypes, as at shut-down
-        Loader_ForgetImage();
-        delete g_TextureLoadManager;
-        g_TextureLoadManager = nullptr;
-        LayerPools_Free();
-        Function_FreeAll();
-        ApplicationSurface_Reset();
-        PendingRoom = PENDING_ROOM_NONE;
-        GlDeviceTest::TearDown();
+        LayerGlTest::TearDown();
     }
 
     // Loads the effect game and starts it in room 0 as the runner does.

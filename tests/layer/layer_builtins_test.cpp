@@ -149,9 +149,11 @@ TEST_F(LayerBuiltinsTest, CreatingNamingAndListingLayers) {
 
     Call("layer_get_all_elements", {Num(3)});
     EXPECT_EQ(Numbers().size(), 2u);
+    g_LayerLog.clear();
     Call("layer_destroy", {Num(3)});
     EXPECT_EQ(Layer_Find(Run_CurrentRoom, 3), nullptr);
     EXPECT_TRUE(!Instance_FindById(100001) || Instance_FindById(100001)->IsDead());
+    EXPECT_EQ(g_LayerLog, std::vector<std::string>{"1/0 100001"}); // its Destroy event ran
     Call("layer_destroy", {Num(3)});
     EXPECT_EQ(TakeConsole(), "layer_destroy() - layer not found in current room\n");
 }

@@ -1,11 +1,8 @@
-// The layer tests' fixture and the test game's compiled code.
+// The layer tests' fixture.
 #include "tests/layer/layer_fixture.h"
-
-#include <iterator>
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
-#include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/error.h"
 #include "runner/core/counted_string.h"
@@ -14,12 +11,10 @@
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
-#include "runner/gfx/viewport.h"
 #include "runner/layer/camera_manager.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
 #include "runner/run/carried_instances.h"
-#include "runner/run/current_event.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_lists.h"
@@ -30,34 +25,7 @@
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 
-std::vector<std::string> g_LayerLog;
-bool g_LogViewport = false;
-
 namespace {
-
-int32_t IdOf(VVObjectBase* self) {
-    return self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->id : -1;
-}
-
-void Log(VVObjectBase* self, VVObjectBase*) {
-    std::string entry = std::to_string(g_EventType) + "/" + std::to_string(g_EventNumber) + " " +
-                        std::to_string(IdOf(self));
-    if (g_LogViewport && g_EventNumber == 0)
-        entry += " @" + std::to_string(g_Viewport.x) + "," + std::to_string(g_Viewport.y) + "," +
-                 std::to_string(g_Viewport.width) + "," + std::to_string(g_Viewport.height);
-    g_LayerLog.push_back(entry);
-}
-
-CodeEntry g_entries[] = {
-    {kLayerGameCodeNames[0], {.event = Log}, nullptr},
-};
-static_assert(std::size(g_entries) == std::size(kLayerGameCodeNames));
-
-int32_t FillLink(CodeLinkRecord* record) {
-    record->codeEntries = g_entries;
-    record->codeEntryCount = static_cast<int32_t>(std::size(g_entries));
-    return 0;
-}
 
 void Make(RValue* value, const TestValue& v) {
     switch (v.kind) {
@@ -109,6 +77,8 @@ void LayerGameTest::SetUp() {
     GC_SetEnabled(false);
     g_LayerLog.clear();
     g_LogViewport = false;
+    g_LayerScriptHook = nullptr;
+    g_LayerEventHook = nullptr;
     PendingRoom = PENDING_ROOM_NONE;
     Run_GameRunning = true;
     g_LayerTargetRoom = -1;
@@ -119,6 +89,8 @@ void LayerGameTest::SetUp() {
 }
 
 void LayerGameTest::TearDown() {
+    g_LayerScriptHook = nullptr;
+    g_LayerEventHook = nullptr;
     RValue_Free(&result);
     Run_FreeLiveRooms();
     Room_FreeAll();
@@ -139,7 +111,7 @@ void LayerGameTest::TearDown() {
 }
 
 void LayerGameTest::Load(const std::vector<uint8_t>& file) {
-    ASSERT_TRUE(TestGame_Load(file, FillLink));
+    ASSERT_TRUE(TestGame_Load(file, LayerGame_FillCode));
 }
 
 void LayerGameTest::Enter(int32_t room) {

@@ -1,4 +1,4 @@
-// The layer tests' fixture: the test game's compiled code (its events are logged), its data
+// The layer tests' fixture: the test game with its compiled code (layer_game_code.h), its data
 // file loaded through the runner's loader, the layer built-ins registered, and everything put
 // back afterwards.
 #pragma once
@@ -11,14 +11,10 @@
 
 #include "runner/core/rvalue.h"
 #include "tests/core/capture_console.h"
+#include "tests/layer/layer_game_code.h"
 
 class CRoom;
 struct CLayer;
-
-// "<event type>/<subtype> <instance id>" for every event the game's code ran.
-extern std::vector<std::string> g_LayerLog;
-// Draw events (subtype 0) add " @x,y,w,h", the viewport they ran in.
-extern bool g_LogViewport;
 
 // A script value made by the test; freed by the fixture's teardown.
 struct TestValue {

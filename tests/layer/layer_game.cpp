@@ -21,7 +21,7 @@ RoomInstance Placed(int32_t object, int32_t id, int32_t x, int32_t y) {
 DataFileWriter Base() {
     DataFileWriter w;
     w.Header().lastObjectId = 100100;
-    w.Header().roomOrder = {0, 1, 2, 3};
+    w.Header().roomOrder = {0, 1, 2, 3, 4};
     w.Header().windowWidth = 640;
     w.Header().windowHeight = 480;
     for (const char* name : kLayerGameCodeNames) {
@@ -29,6 +29,7 @@ DataFileWriter Base() {
         entry.name = name;
         w.AddCode(entry);
     }
+    w.AddScript({"scr_hook", 1});
     BackgroundRecord tiles;
     tiles.name = "ts_tiles";
     tiles.tileWidth = tiles.tileHeight = 16;
@@ -42,6 +43,7 @@ DataFileWriter Base() {
     drawer.name = "obj_drawer";
     for (uint32_t subtype : kDrawEvents)
         drawer.events.push_back({8, subtype, 0});
+    drawer.events.push_back({1, 0, 0}); // Destroy
     w.AddObject(drawer);
     ObjectRecord plain;
     plain.name = "obj_plain";
@@ -164,6 +166,44 @@ RoomRecord ViewsRoom() {
     return r;
 }
 
+// A page of 8 x 8 squares of kPictureQuadrants rows, from row `first` on, side by side: a
+// "RAW " block of RGBA words, rows top first.
+void AddQuadsPage(DataFileWriter& w, int32_t width, int32_t first) {
+    std::vector<uint8_t> image;
+    auto word = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            image.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x20574152u, uint32_t(width), 8u, 0u})
+        word(v);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            word(kPictureQuadrants[first + x / 8][(y / 4) * 2 + (x % 8) / 4]);
+    TexturePageRecord page;
+    page.width = width;
+    page.height = 8;
+    page.image = image;
+    w.AddTexturePage(page);
+}
+
+// ts_quads over a page of three 8 x 8 tiles of kPictureQuadrants; the record, not added yet.
+BackgroundRecord QuadsTileset(DataFileWriter& w) {
+    AddQuadsPage(w, 24, 0);
+    PageEntryRecord entry;
+    entry.width = entry.targetWidth = entry.frameWidth = 24;
+    entry.height = entry.targetHeight = entry.frameHeight = 8;
+    const int32_t entryIndex = int32_t(w.AddPageEntry(entry));
+    BackgroundRecord quads;
+    quads.name = "ts_quads";
+    quads.entry = entryIndex;
+    quads.tileWidth = quads.tileHeight = 8;
+    quads.tileColumns = 3;
+    quads.framesPerTile = 1;
+    quads.tileCount = 3;
+    quads.tiles = {0, 1, 2};
+    return quads;
+}
+
 } // namespace
 
 std::vector<uint8_t> LayerGame_Build() {
@@ -184,6 +224,24 @@ std::vector<uint8_t> LayerGame_Build() {
     stay.instances = {100020};
     kept.layers = {stay};
     w.AddRoom(kept);
+    RoomRecord follow;
+    follow.name = "rm_follow";
+    follow.width = 1000;
+    follow.height = 500;
+    follow.flags = 1;
+    RoomView view;
+    view.visible = true;
+    view.viewWidth = view.portWidth = 320;
+    view.viewHeight = view.portHeight = 100;
+    view.object = OBJ_DRAWER;
+    follow.views = {view};
+    follow.instances = {Placed(OBJ_DRAWER, 100030, 600, 100)};
+    RoomLayer walkers;
+    walkers.name = "Walkers";
+    walkers.id = 24;
+    walkers.instances = {100030};
+    follow.layers = {walkers};
+    w.AddRoom(follow);
     return w.Build();
 }
 
@@ -280,34 +338,7 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot) {
     w.Header().windowWidth = 64;
     w.Header().windowHeight = 48;
     w.Header().roomOrder = {0};
-    // The page: a "RAW " block of RGBA words, rows top first.
-    std::vector<uint8_t> image;
-    auto word = [&](uint32_t v) {
-        for (int32_t i = 0; i < 4; ++i)
-            image.push_back(uint8_t(v >> (8 * i)));
-    };
-    for (uint32_t v : {0x20574152u, 24u, 8u, 0u})
-        word(v);
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 24; ++x)
-            word(kPictureQuadrants[x / 8][(y / 4) * 2 + (x % 8) / 4]);
-    TexturePageRecord page;
-    page.width = 24;
-    page.height = 8;
-    page.image = image;
-    w.AddTexturePage(page);
-    PageEntryRecord entry;
-    entry.width = entry.targetWidth = entry.frameWidth = 24;
-    entry.height = entry.targetHeight = entry.frameHeight = 8;
-    const int32_t entryIndex = int32_t(w.AddPageEntry(entry));
-    BackgroundRecord quads;
-    quads.name = "ts_quads";
-    quads.entry = entryIndex;
-    quads.tileWidth = quads.tileHeight = 8;
-    quads.tileColumns = 3;
-    quads.framesPerTile = 1;
-    quads.tileCount = 3;
-    quads.tiles = {0, 1, 2};
+    const BackgroundRecord quads = QuadsTileset(w);
     RoomRecord r;
     r.name = "rm_picture";
     r.width = 48;
@@ -354,26 +385,12 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot) {
     return w.Build();
 }
 
-std::vector<uint8_t> LayerGame_BuildElements() {
+std::vector<uint8_t> LayerGame_BuildElements(float backgroundIndex) {
     DataFileWriter w = Base();
     w.Header().windowWidth = 64;
     w.Header().windowHeight = 48;
     w.Header().roomOrder = {0};
-    std::vector<uint8_t> image;
-    auto word = [&](uint32_t v) {
-        for (int32_t i = 0; i < 4; ++i)
-            image.push_back(uint8_t(v >> (8 * i)));
-    };
-    for (uint32_t v : {0x20574152u, 16u, 8u, 0u})
-        word(v);
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 16; ++x)
-            word(kPictureQuadrants[1 + x / 8][(y / 4) * 2 + (x % 8) / 4]);
-    TexturePageRecord page;
-    page.width = 16;
-    page.height = 8;
-    page.image = image;
-    w.AddTexturePage(page);
+    AddQuadsPage(w, 16, 1);
     SpriteRecord quads;
     quads.name = "spr_quads";
     quads.width = quads.height = 8;
@@ -405,7 +422,7 @@ std::vector<uint8_t> LayerGame_BuildElements() {
     back.depth = 100;
     back.background.sprite = 0;
     back.background.htiled = back.background.vtiled = true;
-    back.background.index = 1;
+    back.background.index = backgroundIndex;
     RoomLayer assets;
     assets.name = "Assets";
     assets.id = 2;
@@ -627,6 +644,63 @@ std::vector<uint8_t> LayerGame_BuildCollision() {
     things.id = 3;
     things.instances = {100001, 100002};
     r.layers.push_back(things);
+    w.AddRoom(r);
+    return w.Build();
+}
+
+namespace {
+
+const char* const kPathsVertex = R"(#version 330 core
+in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TextureCoord;
+uniform mat4 lf_Matrices[5];
+out vec2 v_Uv;
+void main() {
+    gl_Position = lf_Matrices[4] * vec4(in_Position, 1.0);
+    v_Uv = in_TextureCoord;
+}
+)";
+
+const char* const kPathsInvert = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D lf_BaseTexture;
+out vec4 out_Colour;
+void main() {
+    vec4 base = texture(lf_BaseTexture, v_Uv);
+    out_Colour = vec4(vec3(1.0) - base.rgb, base.a);
+}
+)";
+
+} // namespace
+
+std::vector<uint8_t> LayerGame_BuildPaths() {
+    DataFileWriter w = Base();
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    w.Header().roomOrder = {0};
+    w.AddBackground(QuadsTileset(w));
+    w.AddShader({"sh_invert", 1, kPathsVertex, kPathsInvert, "", ""});
+    RoomRecord r;
+    r.name = "rm_paths";
+    r.width = 64;
+    r.height = 48;
+    r.colour = kPictureRoomColour;
+    r.instances = {Placed(OBJ_DRAWER, 100001, 0, 0)};
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 1;
+    tiles.kind = 4;
+    tiles.depth = 50;
+    tiles.tilemap.tileset = 1;
+    tiles.tilemap.width = 2;
+    tiles.tilemap.height = 1;
+    tiles.tilemap.cells = {1, 1};
+    RoomLayer walkers;
+    walkers.name = "Walkers";
+    walkers.id = 2;
+    walkers.instances = {100001};
+    r.layers = {tiles, walkers};
     w.AddRoom(r);
     return w.Build();
 }

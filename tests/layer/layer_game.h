@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
-// The names of the code rows, in the order of the compiled code table.
-inline constexpr const char* kLayerGameCodeNames[] = {"lfc_Object_log"};
+// The names of the code rows, in the order of the compiled code table: an event that logs
+// itself and the script 0 scr_hook.
+inline constexpr const char* kLayerGameCodeNames[] = {"lfc_Object_log", "lfc_Script_scr_hook"};
 
 // Tileset 0 ts_tiles: 10 tiles of 16 x 16 in 4 columns, one frame each.
-// Objects: 0 obj_drawer logs its draw-family events; 1 obj_plain has none; 2 obj_child's parent
-// is obj_drawer.
+// Objects: 0 obj_drawer logs its draw-family events and its Destroy event; 1 obj_plain has none;
+// 2 obj_child's parent is obj_drawer.
 enum LayerGameObject : int32_t { OBJ_DRAWER = 0, OBJ_PLAIN = 1, OBJ_CHILD = 2 };
 
 // Room 0 rm_layers (640 x 480, format 2), layers in file order:
@@ -29,6 +30,9 @@ enum LayerGameObject : int32_t { OBJ_DRAWER = 0, OBJ_PLAIN = 1, OBJ_CHILD = 2 };
 // The game's window is 640 x 480.
 // Room 2 rm_plain: format 1 with a layer list that must not be read.
 // Room 3 rm_kept: persistent, layer "Stay" id 30 holding 100020 obj_plain.
+// Room 4 rm_follow (1000 x 500): views enabled, view 0 (0, 0, 320, 100) on the same port,
+//   borders 32, no speed limit, following obj_drawer; 100030 obj_drawer at (600, 100) on
+//   "Walkers" id 24.
 std::vector<uint8_t> LayerGame_Build();
 
 // Variants whose layer data is malformed, one per fault.
@@ -68,9 +72,10 @@ std::vector<uint8_t> LayerGame_BuildPicture(bool shot = false);
 // The element picture: a 64 x 48 window and a room of the same size without views, in colour
 // kPictureRoomColour; sprite 0 "spr_quads" of two 8 x 8 frames (kPictureQuadrants rows 1 and 2)
 // with origin (0, 0) on a 16 x 8 page; object 3 "obj_sprited" shows it and has no Draw event.
-// Layers from the deepest: "Back" a background of spr_quads frame 1 tiled both ways; "Assets"
-// a sprite element of frame 0 at (20, 12) scaled by 2 and a tile element of the frame's right
-// half (left 4, top 0, 4 x 8) at (44, 4); "Things" an obj_sprited instance at (4, 36); "Texts"
+// Layers from the deepest: "Back" a background of spr_quads tiled both ways at the given image
+// index (frame 1 by default); "Assets" a sprite element of frame 0 at (20, 12) scaled by 2 and
+// a tile element of the frame's right half (left 4, top 0, 4 x 8) at (44, 4); "Things" an
+// obj_sprited instance at (4, 36); "Texts"
 // (depth -10, x offset 100) a white text item "HH" in the built-in font at (40, 30) and a wrapped
 // one "HHHH HHHH HHHH" whose 6 x 6 frame at (8, 18) it overflows.
 inline constexpr int32_t kElementsSpriteX = 20, kElementsSpriteY = 12;
@@ -78,7 +83,13 @@ inline constexpr int32_t kElementsTileX = 44, kElementsTileY = 4;
 inline constexpr int32_t kElementsInstanceX = 4, kElementsInstanceY = 36;
 inline constexpr int32_t kElementsTextX = 40, kElementsTextY = 30;
 inline constexpr int32_t kElementsClipX = 8, kElementsClipY = 18, kElementsClipSize = 6;
-std::vector<uint8_t> LayerGame_BuildElements();
+std::vector<uint8_t> LayerGame_BuildElements(float backgroundIndex = 1);
+
+// The paths game: a 64 x 48 window; tileset 1 "ts_quads" as in the first picture; shader 0
+// "sh_invert" shows 1 - the texture's colour; room 0 of 64 x 48 without views in colour
+// kPictureRoomColour: layer "Tiles" (id 1, depth 50) with a 2 x 1 tilemap of tile 1 at (0, 0),
+// and layer "Walkers" (id 2, depth 0) holding 100001 obj_drawer at (0, 0).
+std::vector<uint8_t> LayerGame_BuildPaths();
 
 // The layer game with layer-effect definitions (name, JSON text) in its FEDS chunk.
 std::vector<uint8_t>

@@ -2,8 +2,12 @@
 // and destruction, instances placed by layer or depth and moved by depth changes.
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
+#include "runner/core/object_base.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/layer/layer.h"
 #include "runner/layer/layer_builtins.h"
+#include "runner/lib/instance_builtins.h"
+#include "runner/run/frame.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/room.h"
 #include "runner/run/room_table.h"
@@ -12,7 +16,27 @@
 
 namespace {
 
-class LayerModelTest : public LayerGameTest {};
+class LayerModelTest : public LayerGameTest {
+  protected:
+    void SetUp() override {
+        LayerGameTest::SetUp();
+        Variable_BuiltIn_Init();
+        InstanceBuiltins_AddRows();
+    }
+    void TearDown() override {
+        LayerGameTest::TearDown();
+        Variable_BuiltIn_Clear();
+    }
+
+    // What a script's write to the instance's depth variable does.
+    static void WriteDepth(CInstance* instance, double depth) {
+        RValue value{};
+        value.val = depth;
+        value.kind = VALUE_REAL;
+        EXPECT_TRUE(Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find("depth"), ARRAY_INDEX_NONE,
+                                         &value));
+    }
+};
 
 std::vector<int32_t> Depths(CRoom* room) {
     std::vector<int32_t> depths;
@@ -100,11 +124,6 @@ TEST_F(LayerModelTest, ElementsJoinBehindTheActiveInstancesAndLeaveWithoutTrace)
     EXPECT_EQ(Layer_Find(room, dynamicId), nullptr); // an emptied dynamic layer goes
     EXPECT_FALSE(loose->IsOnLayer());
     EXPECT_EQ(loose->layer, -1);
-
-    // Destroying a layer destroys the instances on it.
-    room->DestroyLayer(3);
-    EXPECT_EQ(Layer_Find(room, 3), nullptr);
-    EXPECT_TRUE(Instance_FindById(100001) == nullptr || Instance_FindById(100001)->IsDead());
 }
 
 TEST_F(LayerModelTest, DepthChangesMoveLoneInstancesWithTheirDynamicLayer) {
@@ -112,46 +131,47 @@ TEST_F(LayerModelTest, DepthChangesMoveLoneInstancesWithTheirDynamicLayer) {
     CRoom* room = Run_CurrentRoom;
     CInstance* loose = Instance_FindById(100003);
     const int32_t id = loose->layer;
+    // A write waits for the next deferred point: until then the instance keeps its layer.
+    WriteDepth(loose, 10.7);
+    EXPECT_EQ(Layer_Find(room, id)->depth, 0);
+    Run_ApplyDeferredChanges();
     // Within 20 of its layer's depth a lone instance drags its dynamic layer along.
-    loose->depth = 10.7f;
-    Layer_ApplyDepthChange(room, loose);
     EXPECT_EQ(loose->layer, id);
     EXPECT_EQ(Layer_Find(room, id)->depth, 10);
     // Further away it moves to a new dynamic layer; the emptied one goes.
-    loose->depth = 150;
-    Layer_ApplyDepthChange(room, loose);
+    WriteDepth(loose, 150);
+    Run_ApplyDeferredChanges();
     EXPECT_NE(loose->layer, id);
     EXPECT_EQ(Layer_Find(room, id), nullptr);
     EXPECT_EQ(Layer_Find(room, loose->layer)->depth, 150);
 
-    // Instances placed by depth share the dynamic layer of their truncated depth.
-    CInstance* other = Instance_FindById(100002);
-    Layer_RemoveInstance(room, other);
-    other->depth = 140.7f;
-    Layer_AddInstance(room, other);
+    // An instance created at a depth takes the dynamic layer of that depth.
+    ASSERT_EQ(Call("instance_create_depth", {Num(0), Num(0), Num(140), Num(OBJ_PLAIN)}), "");
+    CInstance* other = Instance_FindById(int32_t(Number()));
+    ASSERT_NE(other, nullptr);
     CLayer* target = Layer_Find(room, other->layer);
     EXPECT_TRUE(target->dynamic);
     EXPECT_EQ(target->depth, 140);
     // A lone instance moving onto the depth of another dynamic layer merges into it.
     const int32_t old = loose->layer;
-    loose->depth = 140;
-    Layer_ApplyDepthChange(room, loose);
+    WriteDepth(loose, 140);
+    Run_ApplyDeferredChanges();
     EXPECT_EQ(loose->layer, target->id);
     EXPECT_EQ(Layer_Find(room, old), nullptr);
     EXPECT_EQ(target->elements.count, 2);
     // With two on the layer, a change leaves the layer to the other.
-    loose->depth = 140.9f;
-    Layer_ApplyDepthChange(room, loose);
+    WriteDepth(loose, 140.9);
+    Run_ApplyDeferredChanges();
     EXPECT_EQ(loose->layer, target->id); // the same integer depth: nothing to do
-    loose->depth = -3.5f;
-    Layer_ApplyDepthChange(room, loose);
+    WriteDepth(loose, -3.5);
+    Run_ApplyDeferredChanges();
     EXPECT_EQ(Layer_Find(room, loose->layer)->depth, -3); // truncated toward zero
     EXPECT_EQ(target->elements.count, 1);
 
     // A named layer is left for a dynamic one when the depth changes.
     CInstance* named = Instance_FindById(100001);
-    named->depth = 5;
-    Layer_ApplyDepthChange(room, named);
+    WriteDepth(named, 5);
+    Run_ApplyDeferredChanges();
     EXPECT_TRUE(Layer_Find(room, named->layer)->dynamic);
 }
 
@@ -160,13 +180,18 @@ TEST_F(LayerModelTest, ADeactivatedInstancesElementGoesLastAndComesBackFirst) {
     CRoom* room = Run_CurrentRoom;
     CLayer* instances = Layer_Find(room, 3);
     CInstance* first = Instance_FindById(100001);
-    ASSERT_EQ(static_cast<CLayerInstanceElement*>(instances->elements.first)->instance, first);
-    first->SetDeactivated(true);
-    Layer_MoveInstanceElement(room, first);
-    EXPECT_EQ(static_cast<CLayerInstanceElement*>(instances->elements.last)->instance, first);
-    first->SetDeactivated(false);
-    Layer_MoveInstanceElement(room, first);
-    EXPECT_EQ(static_cast<CLayerInstanceElement*>(instances->elements.first)->instance, first);
+    auto instanceOf = [](CLayerElement* e) {
+        return static_cast<CLayerInstanceElement*>(e)->instance;
+    };
+    ASSERT_EQ(instanceOf(instances->elements.first), first);
+    // The element moves when the room moves the instance between its lists.
+    ASSERT_EQ(Call("instance_deactivate_object", {Num(100001)}), "");
+    EXPECT_EQ(instanceOf(instances->elements.first), first);
+    Run_ApplyDeferredChanges();
+    EXPECT_EQ(instanceOf(instances->elements.last), first);
+    ASSERT_EQ(Call("instance_activate_object", {Num(100001)}), "");
+    Run_ApplyDeferredChanges();
+    EXPECT_EQ(instanceOf(instances->elements.first), first);
     TakeConsole();
     Layer_AddInstanceToLayer(room, instances, first);
     EXPECT_EQ(TakeConsole(), ""); // already on a layer: nothing
@@ -174,6 +199,25 @@ TEST_F(LayerModelTest, ADeactivatedInstancesElementGoesLastAndComesBackFirst) {
     Layer_AddInstanceToLayer(room, instances, first);
     EXPECT_EQ(TakeConsole(), "Attempting to add instance 100001 multiple times to a layer\n");
     first->SetOnLayer(true); // the flag cleared by hand above goes back with its element
+}
+
+// Destroying a layer destroys the active instances on it, Destroy event first; a deactivated
+// one only loses its element.
+TEST_F(LayerModelTest, DestroyingALayerRunsTheDestroyEventsOfItsActiveInstances) {
+    Enter(1); // 100010 on "Instances" (20), 100011 on "Front" (21)
+    ASSERT_EQ(Call("instance_deactivate_object", {Num(100011)}), "");
+    Run_ApplyDeferredChanges();
+    g_LayerLog.clear();
+    Run_CurrentRoom->DestroyLayer(21);
+    EXPECT_EQ(Layer_Find(Run_CurrentRoom, 21), nullptr);
+    EXPECT_TRUE(g_LayerLog.empty());
+    CInstance* kept = Instance_FindById(100011);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->IsDead());
+    EXPECT_FALSE(kept->IsOnLayer());
+    Run_CurrentRoom->DestroyLayer(20);
+    EXPECT_EQ(g_LayerLog, std::vector<std::string>{"1/0 100010"});
+    EXPECT_TRUE(!Instance_FindById(100010) || Instance_FindById(100010)->IsDead());
 }
 
 } // namespace

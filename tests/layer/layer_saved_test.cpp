@@ -121,6 +121,17 @@ TEST_F(LayerSavedTest, LayersComeBackAsSavedAndSaveAgainToTheSameBytes) {
     EXPECT_EQ(Save(), saved);
 }
 
+// A camera's script index beyond an int32 is saved as a layer's is.
+TEST_F(LayerSavedTest, ACamerasFarScriptIndexIsSavedAsALayersIs) {
+    ASSERT_EQ(Call("camera_create", {}), "");
+    const double camera = Number();
+    ASSERT_EQ(Call("camera_set_update_script", {Num(camera), Num(1e12)}), "");
+    ASSERT_EQ(Call("layer_script_begin", {Num(9), Num(1e12)}), "");
+    ASSERT_TRUE(Load(Save()));
+    EXPECT_EQ(Get("camera_get_update_script", {Num(camera)}),
+              Get("layer_get_script_begin", {Num(9)}));
+}
+
 TEST_F(LayerSavedTest, ATilemapWithANegativeSideIsSavedEmptySoTheGameStillLoads) {
     ASSERT_EQ(Call("layer_tilemap_create", {Num(9), Num(0), Num(0), Num(0), Num(-1), Num(4)}), "");
     const Bytes saved = Save();

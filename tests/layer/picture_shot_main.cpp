@@ -1,5 +1,7 @@
 // A runner linked with the picture game's one compiled event: Draw GUI End saves the screen as
 // "shot.png" and ends the game.
+#include <iterator>
+
 #include "runner/code/builtin_call.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
@@ -27,6 +29,7 @@ void CameraGuiEnd(VVObjectBase* self, VVObjectBase*) {
 
 CodeEntry g_codeEntries[] = {
     {kLayerGameCodeNames[0], {.event = nullptr}, nullptr},
+    {kLayerGameCodeNames[1], {.script = nullptr}, nullptr},
     {kPictureShotCodeName, {.event = CameraGuiEnd}, nullptr},
 };
 
@@ -37,7 +40,7 @@ int32_t Fill(CodeLinkRecord* record) {
     record->variableRefs = g_variableRefs;
     record->functionRefs = g_functionRefs;
     record->codeEntries = g_codeEntries;
-    record->codeEntryCount = 2;
+    record->codeEntryCount = int32_t(std::size(g_codeEntries));
     return 0;
 }
 

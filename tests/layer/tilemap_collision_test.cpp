@@ -3,6 +3,7 @@
 // rectangles, ellipses, lines and placed instances, precise and by boxes, with mirrored, flipped
 // and turned cells, animation frames, the global mask and move_and_collide.
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "runner/code/builtin_call.h"
@@ -12,6 +13,8 @@
 #include "runner/core/rvalue_array.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/script_array.h"
+#include "runner/data/buffer.h"
+#include "runner/data/buffer_table.h"
 #include "runner/data/ds_list.h"
 #include "runner/data/ds_list_api.h"
 #include "runner/draw/sprite.h"
@@ -19,9 +22,12 @@
 #include "runner/layer/tilemap.h"
 #include "runner/lib/motion_builtins.h"
 #include "runner/run/collision_builtins.h"
+#include "runner/run/frame.h"
+#include "runner/run/frame_tick.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
+#include "runner/run/saved_game.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 
@@ -47,8 +53,12 @@ class TilemapCollisionTest : public LayerGameTest {
         boxes = Element("Boxes");
         probe = Instance_FindById(100001);
         block = Instance_FindById(100002);
+        rate = g_FrameClock.GetRate();
     }
     void TearDown() override {
+        g_FrameClock.SetFPS(rate);
+        Game_ApplyQueuedLoad();
+        Buffer_FreeAll();
         g_TileGlobalMask = TILEMAP_MASK_DEFAULT;
         LayerGameTest::TearDown();
         Sprite_FreeAll();
@@ -127,6 +137,9 @@ class TilemapCollisionTest : public LayerGameTest {
         Builtin_Call(self, self, &result, 3, index, pointers);
     }
 
+    // Small rectangles precisely against the precise tilemap agree with the oracle of a frame.
+    void SmallRectanglesAgree(int32_t count, int32_t frame);
+
     // Whether the built-in answered the tilemap.
     bool Met(const CLayerTilemapElement* map) const {
         return result.Kind() == VALUE_REF && int32_t(result.v64) == map->id;
@@ -136,6 +149,7 @@ class TilemapCollisionTest : public LayerGameTest {
     CLayerTilemapElement* boxes = nullptr;
     CInstance* probe = nullptr;
     CInstance* block = nullptr;
+    double rate = 0;
 };
 
 // A small deterministic sequence for the shapes.
@@ -146,6 +160,22 @@ struct Lcg {
         return lo + int32_t((state >> 8) % uint32_t(hi - lo + 1));
     }
 };
+
+void TilemapCollisionTest::SmallRectanglesAgree(int32_t count, int32_t frame) {
+    Lcg lcg;
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
+        const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
+        ASSERT_EQ(Call("collision_rectangle",
+                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
+                  "");
+        EXPECT_EQ(Met(precise),
+                  Oracle([&](int32_t px,
+                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
+                         true, frame))
+            << x1 << "," << y1;
+    }
+}
 
 TEST_F(TilemapCollisionTest, PointsMeetTheTileUnderThem) {
     ASSERT_NE(precise, nullptr);
@@ -253,22 +283,20 @@ TEST_F(TilemapCollisionTest, PlacedInstancesMeetByMaskOrByBoxAndStayWhereTheyWer
 }
 
 TEST_F(TilemapCollisionTest, FramesMasksMissingTilesetsAndMoveAndCollide) {
+    // The tilesets show 10 frames a second: at 4 steps a second each room step advances the
+    // animation by 2.5 frames, wrapped into the tileset's two frames.
+    g_FrameClock.SetFPS(4);
+    Run_Update();
+    EXPECT_EQ(precise->frame, 0.5f);
+    Run_Update();
+    ASSERT_EQ(precise->frame, 1.0f);
     // Frame 1: tile 3 shows nothing and tile 5 shows tile 6.
-    precise->frame = 1.7f;
-    Lcg lcg;
-    for (int32_t n = 0; n < 200; ++n) {
-        const int32_t x1 = lcg.Next(0, 28), y1 = lcg.Next(0, 22);
-        const int32_t x2 = x1 + lcg.Next(0, 3), y2 = y1 + lcg.Next(0, 3);
-        ASSERT_EQ(Call("collision_rectangle",
-                       {Num(x1), Num(y1), Num(x2), Num(y2), MapRef(precise), Num(1), Num(0)}),
-                  "");
-        EXPECT_EQ(Met(precise),
-                  Oracle([&](int32_t px,
-                             int32_t py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; },
-                         true, 1))
-            << x1 << "," << y1;
-    }
-    precise->frame = 0;
+    SmallRectanglesAgree(200, 1);
+    // One frame a step brings both tilemaps back to frame 0.
+    g_FrameClock.SetFPS(10);
+    Run_Update();
+    ASSERT_EQ(precise->frame, 0.0f);
+    ASSERT_EQ(boxes->frame, 0.0f);
 
     // A global mask of 0 empties every tilemap.
     ASSERT_EQ(Call("tilemap_set_global_mask", {Num(0)}), "");
@@ -301,6 +329,43 @@ TEST_F(TilemapCollisionTest, FramesMasksMissingTilesetsAndMoveAndCollide) {
     EXPECT_EQ(result.val, 0);
 }
 
+// A saved game may hold any animation time: a restored tilemap shows the frame the whole part
+// of its time wraps to, and a time that is no number shows frame 0.
+TEST_F(TilemapCollisionTest, ARestoredTimeFarOutsideShowsTheFrameItWrapsTo) {
+    SavedGame_AddRows();
+    constexpr uint32_t kBufferTag = 0x08000001;
+    const int32_t out = Buffer_Create(1, BUFFER_GROW, 1);
+    ASSERT_EQ(Call("game_save_buffer", {Ref(kBufferTag, out)}), "");
+    const IBuffer* buffer = Buffer_Get(out);
+    const std::vector<uint8_t> saved(buffer->data, buffer->data + buffer->usedSize);
+    // Each tilemap record: width, height, the time, then the cells.
+    const uint32_t record[2] = {kCollisionColumns, kCollisionRows};
+    const uint32_t firstCell = LayerGame_CollisionCell(0, 0);
+    std::vector<size_t> times;
+    for (size_t at = 0; at + 16 <= saved.size(); ++at)
+        if (std::memcmp(&saved[at], record, 8) == 0 &&
+            std::memcmp(&saved[at + 12], &firstCell, 4) == 0)
+            times.push_back(at + 8);
+    ASSERT_EQ(times.size(), 2u);
+    const struct {
+        float time;
+        int32_t frame;
+    } cases[] = {{NAN, 0}, {-3.0f, 1}, {5.5f, 1}, {1e20f, 1}, {-1e20f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        std::vector<uint8_t> bytes = saved;
+        for (size_t at : times)
+            std::memcpy(&bytes[at], &c.time, 4);
+        const int32_t in = Buffer_Create(int32_t(bytes.size()), BUFFER_FIXED, 1);
+        Buffer_Get(in)->WriteBytes(bytes.data(), 1, int32_t(bytes.size()));
+        ASSERT_EQ(Call("game_load_buffer", {Ref(kBufferTag, in)}), "");
+        ASSERT_TRUE(Game_ApplyQueuedLoad());
+        Buffer_Delete(in);
+        precise = Element("Precise");
+        ASSERT_NE(precise, nullptr);
+        SmallRectanglesAgree(60, c.frame);
+    }
+}
 
 // An argument of the array tests: a number, or a tilemap's reference when map is set.
 struct Part {
@@ -351,9 +416,7 @@ class TilemapTargetArrayTest : public TilemapCollisionTest {
         Builtin_Call(self, self, &result, int32_t(count), index, pointers);
         RValue_Free(&array);
     }
-    bool MetBlock() const {
-        return result.Kind() == VALUE_REF && int32_t(result.v64) == block->id;
-    }
+    bool MetBlock() const { return result.Kind() == VALUE_REF && int32_t(result.v64) == block->id; }
     static int64_t BoxesRef(const CLayerTilemapElement* map) {
         return int64_t((uint64_t{kTilemapTag} << 32) | uint32_t(map->id));
     }
