@@ -167,6 +167,9 @@ void IO_UpdateFrame() {
     ClearFrameFlags();
     if (IO_PlaybackFileOn()) {
         IO_PlaybackFileRead();
+        // The record keeps no device positions: the recorded mouse stands for device 0.
+        g_IOState.deviceX[0] = g_IOState.mouseX;
+        g_IOState.deviceY[0] = g_IOState.mouseY;
     } else {
         IO_CopyMessageState();
         UpdateMouseDelta();

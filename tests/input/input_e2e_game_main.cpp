@@ -1,7 +1,7 @@
 // A runner linked with the end-to-end input game: it prints the keys pressed and released, the
-// mouse clicks with the window mouse position and the wheel, each with the frame it came in,
-// marks its first step with a file, ends itself when Q is pressed (or after INPUT_E2E_FRAMES
-// frames) and prints what was typed.
+// mouse clicks with the window mouse position and the room one (mouse_x, mouse_y) and the wheel,
+// each with the frame it came in, marks its first step with a file, ends itself when Q is pressed
+// (or after INPUT_E2E_FRAMES frames) and prints what was typed.
 #include <cstdlib>
 #include <fstream>
 
@@ -9,6 +9,8 @@
 #include "runner/code/code_link.h"
 #include "runner/code/compiled_code.h"
 #include "runner/code/stack_trace.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/input/io_state.h"
 #include "runner/run/current_event.h"
 #include "runner/run/runner_entry.h"
@@ -48,7 +50,11 @@ void Mouse(VVObjectBase*, VVObjectBase*) {
                        : g_EventNumber == 56 ? "left up"
                        : g_EventNumber == 60 ? "wheel up"
                                              : "wheel down";
-    Game_Print("frame %d %s at %d,%d", g_frames, what, g_IOState.mouseX, g_IOState.mouseY);
+    RValue roomX{}, roomY{};
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_x"), 0, &roomX);
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_y"), 0, &roomY);
+    Game_Print("frame %d %s at %d,%d room %g,%g", g_frames, what, g_IOState.mouseX,
+               g_IOState.mouseY, roomX.val, roomY.val);
 }
 
 void GameEnd(VVObjectBase*, VVObjectBase*) {

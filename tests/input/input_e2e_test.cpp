@@ -170,6 +170,9 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     bytes[4] = 'x';        // the typed text
     bytes[4112 + 'A'] = 1; // A held
     bytes[4624 + 'A'] = 1; // A pressed
+    bytes[5060] = 1;       // the left button of device 0 pressed
+    bytes[5138] = 40;      // the mouse at (40, 30)
+    bytes[5142] = 30;
     bytes[5146 + 4] = 'z'; // the cut record's text
     std::ofstream(folder.Path() + "/cut.rec", std::ios::binary)
         .write(bytes.data(), std::streamsize(bytes.size()));
@@ -182,6 +185,10 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 press 65"), lines.end())
         << replay.output;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "typed 'x'"), lines.end()) << replay.output;
+    // The 320 x 240 room fills the 800 x 480 window: (40 * 320 / 800, 30 * 240 / 480).
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 left down at 40,30 room 16,15"),
+              lines.end())
+        << replay.output;
 }
 
 } // namespace
