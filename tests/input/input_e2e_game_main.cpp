@@ -1,9 +1,10 @@
 // A runner linked with the end-to-end input game: it prints the keys pressed and released, the
 // mouse clicks with the window mouse position and the room one (mouse_x, mouse_y) and the wheel,
-// each with the frame it came in, marks its first step with a file, ends itself when Q is pressed
-// (or after INPUT_E2E_FRAMES frames) and prints what was typed.
+// each with the frame it came in, marks its first step with a file holding its process id, ends
+// itself when Q is pressed (or after INPUT_E2E_FRAMES frames) and prints what was typed.
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
@@ -30,9 +31,10 @@ int FrameLimit() {
     return limit ? std::atoi(limit) : 1800;
 }
 
-// The first step leaves the file "running" in the working folder: input from then on is seen.
+// The first step leaves the file "running", holding the process id, in the working folder: input
+// from then on is seen.
 void Step(VVObjectBase* self, VVObjectBase*) {
-    if (++g_frames == 1) std::ofstream("running").close();
+    if (++g_frames == 1) std::ofstream("running") << getpid() << '\n';
     if (g_frames >= FrameLimit()) Game_Call(self, f_gameEnd, {3});
 }
 

@@ -1,7 +1,8 @@
 // The runner end to end on a real window: an X server of its own (Xvfb) with xdotool typing,
 // clicking, scrolling and moving over the running input game, recorded with -record; the
 // recording read back with Python's struct, and played back with -playback on the offscreen
-// driver, giving the same events and the same typed text.
+// driver, giving the same events and the same typed text. A signal to end ends the game as
+// closing its window does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -189,6 +190,33 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 left down at 40,30 room 16,15"),
               lines.end())
         << replay.output;
+}
+
+TEST(InputEndToEnd, InterruptAndTerminateEndTheGameAsClosingItsWindowDoes) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        E2EFolder folder;
+        WriteGame(folder.Path());
+        // Should the signal do nothing, the game ends itself with code 3 after a minute.
+        setenv("INPUT_E2E_FRAMES", "3600", 1);
+        std::thread sender([&folder, signal] {
+            const std::string running = folder.Path() + "/running";
+            pid_t pid = 0;
+            for (int wait = 0; wait < 300 && pid <= 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::ifstream(running) >> pid;
+            }
+            if (pid > 0) kill(pid, signal);
+        });
+        const E2ERun run = E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win"});
+        sender.join();
+        unsetenv("INPUT_E2E_FRAMES");
+        EXPECT_EQ(run.exitCode, 0) << signal << run.output;
+        const std::vector<std::string> lines = E2E_GameLines(run.output);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "###game_end###254"), lines.end())
+            << signal << run.output;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "typed ''"), lines.end())
+            << signal << " the Game End event ran";
+    }
 }
 
 } // namespace
