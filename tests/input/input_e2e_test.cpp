@@ -1,8 +1,9 @@
 // The runner end to end on a real window: an X server of its own (Xvfb) with xdotool typing,
 // clicking, scrolling and moving over the running input game, recorded with -record; the
 // recording read back with Python's struct, and played back with -playback on the offscreen
-// driver, giving the same events and the same typed text. A signal to end ends the game as
-// closing its window does.
+// driver, giving the same events and the same typed text. An asynchronous dialog is answered in
+// its own window while the game runs on. A signal to end ends the game as closing its window
+// does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -70,19 +72,38 @@ std::string Xdotool(const std::vector<std::string>& args) {
     return output;
 }
 
-// The game's 800 x 480 window (by its class; its title is not matched), waited for up to 10 s.
-std::string FindGameWindow() {
+// A window of the game (found by its class) that the test wants, waited for up to 10 s.
+std::string FindGameWindow(bool (*wanted)(const std::string& id)) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string all = Xdotool({"search", "--class", "input_e2e_game"});
         for (size_t at = 0; all.rfind("failed", 0) != 0 && at < all.size();) {
             const size_t end = all.find('\n', at);
             const std::string id = all.substr(at, end - at);
-            if (Xdotool({"getwindowgeometry", id}).find("800x480") != std::string::npos) return id;
+            if (wanted(id)) return id;
             at = end == std::string::npos ? all.size() : end + 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+}
+
+// The game's 800 x 480 window (its title is not matched).
+bool IsMainWindow(const std::string& id) {
+    return Xdotool({"getwindowgeometry", id}).find("800x480") != std::string::npos;
+}
+
+// The dialog asking for a name: its title starts with the prompt.
+bool IsNameDialog(const std::string& id) {
+    return Xdotool({"getwindowname", id}).rfind("Name?", 0) == 0;
+}
+
+// Children reach the server's display; the X libraries' leaks are not reported.
+void UseDisplay(const XServer& server) {
+    ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
+    ASSERT_TRUE(Exists("/usr/bin/xdotool")) << "xdotool is missing (Debian package xdotool)";
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
 }
 
 void WriteGame(const std::string& folder) {
@@ -92,12 +113,8 @@ void WriteGame(const std::string& folder) {
 }
 
 TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
-    ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
-    ASSERT_TRUE(Exists("/usr/bin/xdotool")) << "xdotool is missing (Debian package xdotool)";
     XServer server;
-    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(server));
 
     E2EFolder folder;
     WriteGame(folder.Path());
@@ -107,7 +124,7 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     std::thread driver([&driven, &folder] {
         for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/running"); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string id = FindGameWindow();
+        const std::string id = FindGameWindow(IsMainWindow);
         if (id.empty()) {
             driven = "no game window";
             return;
@@ -190,6 +207,43 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 left down at 40,30 room 16,15"),
               lines.end())
         << replay.output;
+}
+
+TEST(InputEndToEnd, AnAsynchronousDialogLeavesTheGameRunningAndDeliversWhatWasTyped) {
+    XServer server;
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(server));
+    E2EFolder folder;
+    WriteGame(folder.Path());
+    setenv("INPUT_E2E_DIALOG", "1", 1);
+    setenv("INPUT_E2E_FRAMES", "1200", 1);
+    std::string driven;
+    std::thread driver([&driven, &folder] {
+        // The game's thirtieth step, with the dialog asked for in its first.
+        for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/asked"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string id = FindGameWindow(IsNameDialog);
+        if (id.empty()) {
+            driven = "no dialog window";
+            return;
+        }
+        driven += Xdotool({"windowfocus", "--sync", id});
+        driven += Xdotool({"type", "--delay", "100", "hello"});
+        driven += Xdotool({"key", "Return"});
+    });
+    const E2ERun run =
+        E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win"}, "x11", server.Name().c_str());
+    driver.join();
+    unsetenv("INPUT_E2E_DIALOG");
+    unsetenv("INPUT_E2E_FRAMES");
+    unsetenv("DISPLAY");
+    unsetenv("LSAN_OPTIONS");
+    EXPECT_EQ(run.exitCode, 0) << run.output << driven;
+    int frame = 0;
+    char result[32] = {};
+    for (const std::string& line : E2E_GameLines(run.output))
+        std::sscanf(line.c_str(), "frame %d dialog status 1 result '%31[^']'", &frame, result);
+    EXPECT_EQ(std::string(result), "hello") << run.output << driven;
+    EXPECT_GE(frame, 30) << "the game ran on while the dialog was up";
 }
 
 TEST(InputEndToEnd, InterruptAndTerminateEndTheGameAsClosingItsWindowDoes) {
