@@ -13,10 +13,10 @@ namespace {
 constexpr int kPromptWidth = 480;
 constexpr int kPromptHeight = 64;
 
-void Retitle(SDL_Window* window, const char* prompt, const std::string& line, bool hidden) {
+void Retitle(SDL_Window* window, const char* prompt, const std::string& line) {
     std::string title = prompt ? prompt : "";
     title += " ";
-    title += DialogLine_Shown(line, hidden);
+    title += line;
     title += "_";
     SDL_SetWindowTitle(window, title.c_str());
 }
@@ -46,8 +46,7 @@ int32_t OsDialog_Question(const char* captionUtf8, const char* textUtf8) {
     return pressed == IDYES ? IDYES : IDNO;
 }
 
-bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line,
-                     bool hidden) {
+bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line) {
     if (!OsDialog_CanShow()) return false;
     SDL_Window* window = SDL_CreateWindow(captionUtf8 ? captionUtf8 : "", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, kPromptWidth, kPromptHeight,
@@ -58,7 +57,7 @@ bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::strin
     // Text input is on for the game's own typing too; it is left as it was found.
     const bool typing = SDL_IsTextInputActive();
     SDL_StartTextInput();
-    Retitle(window, promptUtf8, line, hidden);
+    Retitle(window, promptUtf8, line);
     bool answered = false, done = false, quit = false;
     while (!done) {
         SDL_Event event;
@@ -81,7 +80,7 @@ bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::strin
         } else {
             continue;
         }
-        Retitle(window, promptUtf8, line, hidden);
+        Retitle(window, promptUtf8, line);
     }
     if (!typing) SDL_StopTextInput();
     SDL_DestroyWindow(window);

@@ -40,7 +40,7 @@ std::string Cut(const char* text) {
 
 bool Prompt(const char* caption, const char* prompt, std::string& line) {
     if (g_RunnerSettings.headless) return false;
-    const bool answered = OsDialog_Prompt(caption, prompt, line, false);
+    const bool answered = OsDialog_Prompt(caption, prompt, line);
     if (line.size() > kTextLimit) line.resize(kTextLimit);
     return answered;
 }

@@ -97,6 +97,20 @@ bool IsNameDialog(const std::string& id) {
     return Xdotool({"getwindowname", id}).rfind("Name?", 0) == 0;
 }
 
+// Waits up to 30 s for the game to leave the mark file, then finds the window and gives it the
+// focus: its id, or none with the reason in driven.
+std::string FocusOnceMarked(const std::string& mark, bool (*wanted)(const std::string& id),
+                            std::string& driven) {
+    for (int wait = 0; wait < 300 && !Exists(mark); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string id = FindGameWindow(wanted);
+    if (id.empty())
+        driven = "no such window";
+    else
+        driven += Xdotool({"windowfocus", "--sync", id});
+    return id;
+}
+
 // Children reach the server's display; the X libraries' leaks are not reported.
 void UseDisplay(const XServer& server) {
     ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
@@ -122,14 +136,8 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     // The game ends itself after 20 seconds if the keys never come.
     setenv("INPUT_E2E_FRAMES", "1200", 1);
     std::thread driver([&driven, &folder] {
-        for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/running"); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string id = FindGameWindow(IsMainWindow);
-        if (id.empty()) {
-            driven = "no game window";
-            return;
-        }
-        driven += Xdotool({"windowfocus", "--sync", id});
+        const std::string id = FocusOnceMarked(folder.Path() + "/running", IsMainWindow, driven);
+        if (id.empty()) return;
         driven += Xdotool({"mousemove", "--window", id, "40", "30"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         driven += Xdotool({"type", "--delay", "120", "ab"});
@@ -219,14 +227,7 @@ TEST(InputEndToEnd, AnAsynchronousDialogLeavesTheGameRunningAndDeliversWhatWasTy
     std::string driven;
     std::thread driver([&driven, &folder] {
         // The game's thirtieth step, with the dialog asked for in its first.
-        for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/asked"); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string id = FindGameWindow(IsNameDialog);
-        if (id.empty()) {
-            driven = "no dialog window";
-            return;
-        }
-        driven += Xdotool({"windowfocus", "--sync", id});
+        if (FocusOnceMarked(folder.Path() + "/asked", IsNameDialog, driven).empty()) return;
         driven += Xdotool({"type", "--delay", "100", "hello"});
         driven += Xdotool({"key", "Return"});
     });
