@@ -13,7 +13,6 @@ int32_t OsDialog_Question(const char* captionUtf8, const char* textUtf8);
 // Whether a window system is there to show dialogs on (not the offscreen or dummy driver).
 bool OsDialog_CanShow();
 // A window in which a line is typed, starting from the text: Enter answers true with the line,
-// Escape or closing answers false. The title shows the prompt and the line (dots in place of
-// the characters when hidden). False at once when no window can be shown.
-bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line,
-                     bool hidden);
+// Escape or closing answers false. The title shows the prompt and the line. False at once when
+// no window can be shown.
+bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line);

@@ -1,6 +1,7 @@
 // Questions through SDL message boxes, and the typed-line prompt as an SDL window whose title
 // carries the prompt and the line.
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_line.h"
 #include "platform/dialog/dialog_prompt.h"
 
 #include <SDL.h>
@@ -12,21 +13,12 @@ namespace {
 constexpr int kPromptWidth = 480;
 constexpr int kPromptHeight = 64;
 
-void Retitle(SDL_Window* window, const char* prompt, const std::string& line, bool hidden) {
+void Retitle(SDL_Window* window, const char* prompt, const std::string& line) {
     std::string title = prompt ? prompt : "";
     title += " ";
-    title += hidden ? std::string(line.size(), '*') : line;
+    title += line;
     title += "_";
     SDL_SetWindowTitle(window, title.c_str());
-}
-
-// Drops the last UTF-8 character.
-void Backspace(std::string& line) {
-    while (!line.empty()) {
-        const auto last = static_cast<unsigned char>(line.back());
-        line.pop_back();
-        if ((last & 0xC0) != 0x80) break;
-    }
 }
 
 } // namespace
@@ -54,8 +46,7 @@ int32_t OsDialog_Question(const char* captionUtf8, const char* textUtf8) {
     return pressed == IDYES ? IDYES : IDNO;
 }
 
-bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line,
-                     bool hidden) {
+bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::string& line) {
     if (!OsDialog_CanShow()) return false;
     SDL_Window* window = SDL_CreateWindow(captionUtf8 ? captionUtf8 : "", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, kPromptWidth, kPromptHeight,
@@ -63,8 +54,10 @@ bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::strin
     if (!window) return false;
     const Uint32 id = SDL_GetWindowID(window);
     SDL_RaiseWindow(window);
+    // Text input is on for the game's own typing too; it is left as it was found.
+    const bool typing = SDL_IsTextInputActive();
     SDL_StartTextInput();
-    Retitle(window, promptUtf8, line, hidden);
+    Retitle(window, promptUtf8, line);
     bool answered = false, done = false, quit = false;
     while (!done) {
         SDL_Event event;
@@ -78,7 +71,7 @@ bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::strin
             else if (key == SDLK_ESCAPE)
                 done = true;
             else if (key == SDLK_BACKSPACE)
-                Backspace(line);
+                DialogLine_Backspace(line);
         } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
                    event.window.event == SDL_WINDOWEVENT_CLOSE) {
             done = true;
@@ -87,9 +80,9 @@ bool OsDialog_Prompt(const char* captionUtf8, const char* promptUtf8, std::strin
         } else {
             continue;
         }
-        Retitle(window, promptUtf8, line, hidden);
+        Retitle(window, promptUtf8, line);
     }
-    SDL_StopTextInput();
+    if (!typing) SDL_StopTextInput();
     SDL_DestroyWindow(window);
     // The process's quit request stays for the runner's own queue.
     if (quit) {

@@ -34,9 +34,13 @@ void Enqueue(CWindow* window, uint32_t message, uintptr_t wParam, intptr_t lPara
 }
 
 void PumpBackend() {
+    OsEvent event;
+    if (OsWindow_TakeQuitSignal()) {
+        event.kind = OsEventKind::Quit;
+        OsTranslate_Event(event);
+    }
     OsWindowBackend* backend = OsWindow_GetBackend();
     if (!backend) return;
-    OsEvent event;
     while (backend->PollEvent(event))
         OsTranslate_Event(event);
 }

@@ -92,6 +92,9 @@ bool OsWindow_Startup();
 // Destroys every window left and stops the backend.
 void OsWindow_Shutdown();
 const char* OsWindow_LastError();
+// Catches SIGINT and SIGTERM: the message pump then asks the first window to close, as its user
+// would. A second signal before the pump has served the first ends the process at once.
+void OsWindow_CatchQuitSignals();
 
 // The clock that message times and timers read, in microseconds. Null restores the
 // steady clock.

@@ -43,6 +43,8 @@ void OsQueue_Forget(CWindow* window);
 void OsQueue_Reset();
 int64_t OsClock_Now();
 
+// Whether a quit signal has come since the last call.
+bool OsWindow_TakeQuitSignal();
 // Turns one backend event into messages.
 void OsTranslate_Event(const OsEvent& event);
 void OsTranslate_Key(CWindow* window, const OsEvent& event);

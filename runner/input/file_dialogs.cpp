@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kPathBytes = 259;
 
 bool LayerPrompt(const char* caption, const char* prompt, std::string& line) {
-    return OsDialog_Prompt(caption, prompt, line, false);
+    return OsDialog_Prompt(caption, prompt, line);
 }
 
 FileDialogPrompt g_prompt = LayerPrompt;

@@ -283,12 +283,14 @@ void InputPlayback_Save(const char* name) {
     buffer->Seek(0, end);
     int32_t length = 0;
     uint8_t* packed = buffer->Compress(0, buffer->position, &length);
-    if (packed && length > 0) {
-        LoadSave_WriteSaveFile(name, packed, length);
+    if (!packed || length <= 0) {
+        RunnerConsole->Output("Unable to Compress buffer\n");
+    } else if (!LoadSave_WriteSaveFile(name, packed, length)) {
+        // The recording stays, so that it can be saved under another name.
+        RunnerConsole->Output("Unable to save recording to %s\n", name);
+    } else {
         Buffer_Delete(p.recordBuffer);
         p.recordBuffer = -1;
-    } else {
-        RunnerConsole->Output("Unable to Compress buffer\n");
     }
     MemoryManager::Free(packed);
 }

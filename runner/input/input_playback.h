@@ -34,7 +34,8 @@ void InputPlayback_StartRecording(int32_t flags);
 // Per frame, after the frame level is complete.
 void InputPlayback_RecordFrame();
 void InputPlayback_PlayFrame();
-// Stops recording and writes the compressed recording to the save area.
+// Stops recording and writes the compressed recording to the save area; a recording that
+// cannot be written is reported and kept.
 void InputPlayback_Save(const char* name);
 // Frees the buffers and the name.
 void InputPlayback_Free();

@@ -1,9 +1,11 @@
-// The input dialogs through the dialog layer. A dialog is answered before the call that opens
-// it returns; an asynchronous request's answer waits in the request list for the next
-// asynchronous stage, and the next queued dialog opens once it has been delivered.
+// The input dialogs through the dialog layer. A blocking dialog is answered before the call that
+// opens it returns. An asynchronous request's dialog is modeless: the game runs on, each frame
+// looks for its answer, the answer waits in the request list for the next asynchronous stage,
+// and the next queued dialog opens once it has been delivered.
 #include "runner/input/input_query.h"
 
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_modeless.h"
 #include "platform/dialog/dialog_prompt.h"
 #include "runner/core/console.h"
 #include "runner/core/lock_guard.h"
@@ -36,9 +38,9 @@ std::string Cut(const char* text) {
     return copy;
 }
 
-bool Prompt(const char* caption, const char* prompt, std::string& line, bool hidden) {
+bool Prompt(const char* caption, const char* prompt, std::string& line) {
     if (g_RunnerSettings.headless) return false;
-    const bool answered = OsDialog_Prompt(caption, prompt, line, hidden);
+    const bool answered = OsDialog_Prompt(caption, prompt, line);
     if (line.size() > kTextLimit) line.resize(kTextLimit);
     return answered;
 }
@@ -146,20 +148,67 @@ int32_t Queue(int32_t kind, const char* caption, const char* prompt, const char*
     return id;
 }
 
-void RunLogin(DIALOG_REQ_CONTEXT* request) {
-    std::string user = request->caption, password = request->prompt;
-    Wipe(request->prompt);
-    const bool answered =
-        Prompt("Login", "Username", user, false) && Prompt("Login", "Password", password, true);
-    std::string text;
-    int32_t userLength = 0;
-    if (answered) {
-        text = user + "#" + password;
-        userLength = int32_t(user.size());
+// The oldest queued request: the one on screen.
+DIALOG_REQ_CONTEXT* Oldest() {
+    DIALOG_REQ_CONTEXT* request = g_queue;
+    while (request && request->nextDialog)
+        request = request->nextDialog;
+    return request;
+}
+
+OsDialogKind KindOf(int32_t kind) {
+    switch (kind) {
+    case DIALOG_TEXT:
+        return OsDialogKind::Prompt;
+    case DIALOG_QUESTION:
+        return OsDialogKind::Question;
+    case DIALOG_MESSAGE:
+        return OsDialogKind::Message;
+    default:
+        return OsDialogKind::Login;
     }
-    Wipe(password);
-    InputQuery_CompleteLogin(request->id, userLength, text);
-    Wipe(text);
+}
+
+// Completes the request with its dialog's answer.
+void Finish(DIALOG_REQ_CONTEXT* request, bool accepted, std::string (&fields)[OS_DIALOG_FIELDS]) {
+    for (std::string& field : fields)
+        if (field.size() > kTextLimit) field.resize(kTextLimit);
+    switch (request->dialogKind) {
+    case DIALOG_TEXT:
+        InputQuery_Complete(request->id, accepted ? 1 : 0, accepted ? fields[0] : "");
+        break;
+    case DIALOG_QUESTION:
+        RunnerConsole->Output(accepted ? "Finished dialog - IDOK\n"
+                                       : "Finished dialog - IDCANCEL\n");
+        InputQuery_Complete(request->id, accepted ? 1 : 0, accepted ? "1" : "");
+        break;
+    case DIALOG_MESSAGE:
+        InputQuery_Complete(request->id, 1, "OK");
+        break;
+    default: {
+        std::string text;
+        int32_t userLength = 0;
+        if (accepted) {
+            text = fields[0] + "#" + fields[1];
+            userLength = int32_t(fields[0].size());
+        }
+        InputQuery_CompleteLogin(request->id, userLength, text);
+        Wipe(text);
+        break;
+    }
+    }
+    for (std::string& field : fields)
+        Wipe(field);
+}
+
+// Takes the answer of the request's dialog once it has one.
+void Collect(DIALOG_REQ_CONTEXT* request) {
+    std::string fields[OS_DIALOG_FIELDS];
+    const OsDialogState state = OsDialog_Poll(request->dialog, fields);
+    if (state == OsDialogState::Open) return;
+    OsDialog_Close(request->dialog);
+    request->dialog = 0;
+    Finish(request, state == OsDialogState::Accepted, fields);
 }
 
 } // namespace
@@ -175,6 +224,7 @@ DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
     Wipe(caption);
     Wipe(prompt);
     Wipe(defaultText);
+    if (dialog) OsDialog_Close(dialog);
     Unqueue(this);
 }
 
@@ -200,7 +250,7 @@ void InputQuery_SetCaption(const char* caption) {
 bool InputQuery_Show(const char* prompt, const char* defaultText, std::string& out) {
     GR_D3D_BeforeModalDialog();
     std::string line = Cut(defaultText);
-    if (!Prompt(g_caption.c_str(), prompt, line, false)) return false;
+    if (!Prompt(g_caption.c_str(), prompt, line)) return false;
     out = line;
     return true;
 }
@@ -230,33 +280,33 @@ int32_t InputQuery_LoginAsync(const char* user, const char* password) {
 }
 
 void InputQuery_ShowNext() {
-    DIALOG_REQ_CONTEXT* request = g_queue;
-    while (request && request->nextDialog)
-        request = request->nextDialog;
-    if (!request) return;
-    switch (request->dialogKind) {
-    case DIALOG_TEXT: {
-        std::string line = request->defaultText;
-        if (Prompt(request->caption.c_str(), request->prompt.c_str(), line, false))
-            InputQuery_Complete(request->id, 1, line);
-        else
-            InputQuery_Complete(request->id, 0, "");
-        break;
+    DIALOG_REQ_CONTEXT* request = Oldest();
+    if (!request || request->dialog) return;
+    if (g_RunnerSettings.headless) {
+        std::string none[OS_DIALOG_FIELDS];
+        Finish(request, false, none);
+        return;
     }
-    case DIALOG_QUESTION: {
-        const bool yes = InputQuery_Question(request->prompt.c_str());
-        InputQuery_Complete(request->id, yes ? 1 : 0, yes ? "1" : "");
-        break;
+    OsDialogRequest dialog;
+    dialog.kind = KindOf(request->dialogKind);
+    dialog.caption = request->dialogKind == DIALOG_LOGIN ? "Login" : request->caption;
+    if (request->dialogKind == DIALOG_LOGIN) {
+        dialog.fields[0] = request->caption;
+        dialog.fields[1] = request->prompt;
+        Wipe(request->prompt);
+    } else {
+        dialog.text = request->prompt;
+        dialog.fields[0] = request->defaultText;
     }
-    case DIALOG_MESSAGE:
-        if (!g_RunnerSettings.headless)
-            OsDialog_MessageBox(request->caption.c_str(), request->prompt.c_str());
-        InputQuery_Complete(request->id, 1, "OK");
-        break;
-    default:
-        RunLogin(request);
-        break;
-    }
+    request->dialog = OsDialog_Open(dialog);
+    Wipe(dialog.fields[1]);
+    // Without a window system the dialog is answered at once.
+    Collect(request);
+}
+
+void InputQuery_Poll() {
+    DIALOG_REQ_CONTEXT* request = Oldest();
+    if (request && request->dialog) Collect(request);
 }
 
 void InputQuery_Complete(int32_t id, int32_t value, const std::string& text) {

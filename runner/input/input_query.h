@@ -28,6 +28,7 @@ struct DIALOG_REQ_CONTEXT : HTTP_REQ_CONTEXT {
     std::string defaultText; // text input only
     bool hasDefault = false;
     int32_t dialogKind;
+    int32_t dialog = 0; // the dialog layer's handle while its dialog is on screen
 };
 
 // The dialogs' caption: the game's display name, copied when the built-ins are registered.
@@ -41,8 +42,10 @@ int32_t InputQuery_Async(const char* prompt, const char* defaultText);
 int32_t InputQuery_QuestionAsync(const char* question);
 int32_t InputQuery_MessageAsync(const char* message);
 int32_t InputQuery_LoginAsync(const char* user, const char* password);
-// Opens the oldest queued request, if any.
+// Opens the oldest queued request's dialog, if any; headless, it is answered as cancelled.
 void InputQuery_ShowNext();
+// Once per frame: completes the request whose dialog on screen has been answered.
+void InputQuery_Poll();
 // Marks the request with that id completed with the answer and text.
 void InputQuery_Complete(int32_t id, int32_t value, const std::string& text);
 // The same for a login: the text is the user name, "#", the password.

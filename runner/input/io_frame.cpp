@@ -1,11 +1,13 @@
-// The frame's input steps: IO_UpdateFrame fixes the frame level from the message level (or from
-// a recording), with the mouse delta and lock, and the operating system's pause event.
+// The frame's input steps: IO_UpdateFrame collects the answers of modeless dialogs and fixes the
+// frame level from the message level (or from a recording), with the mouse delta and lock, and
+// the operating system's pause event.
 #include "runner/input/io_frame.h"
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/gfx/window_display.h"
 #include "runner/gfx/window_mouse.h"
+#include "runner/input/input_query.h"
 #include "runner/input/io_record_file.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/os_pause_event.h"
@@ -164,9 +166,13 @@ void IO_CopyMessageState() {
 }
 
 void IO_UpdateFrame() {
+    InputQuery_Poll();
     ClearFrameFlags();
     if (IO_PlaybackFileOn()) {
         IO_PlaybackFileRead();
+        // The record keeps no device positions: the recorded mouse stands for device 0.
+        g_IOState.deviceX[0] = g_IOState.mouseX;
+        g_IOState.deviceY[0] = g_IOState.mouseY;
     } else {
         IO_CopyMessageState();
         UpdateMouseDelta();

@@ -2,8 +2,8 @@
 // event, and the input event passes of the update.
 #pragma once
 
-// Fixes the frame's input state from the messages since the last frame, or from the
-// -playback file; writes it to the -record file.
+// Collects the modeless dialogs' answers; fixes the frame's input state from the messages since
+// the last frame, or from the -playback file; writes it to the -record file.
 void IO_UpdateFrame();
 // Copies the message level into the frame level (from IO_UpdateFrame only).
 void IO_CopyMessageState();

@@ -236,23 +236,30 @@ int32_t GR_FindViewAtWindowPoint(int32_t windowX, int32_t windowY) {
     return -1;
 }
 
+namespace {
+
+// A pointer device's window position through the views; the window position itself when there
+// is no room.
+void DeviceMouseRoom(int32_t device, int32_t& x, int32_t& y) {
+    x = y = 0;
+    if (device < 0 || device >= kMouseDevices) return;
+    x = g_IOState.deviceX[device];
+    y = g_IOState.deviceY[device];
+    if (Run_CurrentRoom)
+        GR_WindowToRoom(g_IOState.deviceX[device], g_IOState.deviceY[device], x, y);
+}
+
+} // namespace
+
 double Input_GetDeviceMouseRoomX(int32_t device) {
-    if (device < 0 || device >= kMouseDevices) return 0.0;
-    const int32_t wx = device == 0 ? g_IOState.mouseX : 0;
-    const int32_t wy = device == 0 ? g_IOState.mouseY : 0;
-    if (!Run_CurrentRoom) return wx;
-    int32_t x = wx, y = wy;
-    GR_WindowToRoom(wx, wy, x, y);
+    int32_t x, y;
+    DeviceMouseRoom(device, x, y);
     return x;
 }
 
 double Input_GetDeviceMouseRoomY(int32_t device) {
-    if (device < 0 || device >= kMouseDevices) return 0.0;
-    const int32_t wx = device == 0 ? g_IOState.mouseX : 0;
-    const int32_t wy = device == 0 ? g_IOState.mouseY : 0;
-    if (!Run_CurrentRoom) return wy;
-    int32_t x = wx, y = wy;
-    GR_WindowToRoom(wx, wy, x, y);
+    int32_t x, y;
+    DeviceMouseRoom(device, x, y);
     return y;
 }
 

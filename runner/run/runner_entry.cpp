@@ -110,6 +110,7 @@ bool Runner_RestartRequested() {
 
 int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
     g_ExitCode = 0;
+    OsWindow_CatchQuitSignals();
     CodeLink_SetFill(fill);
     g_commandLine = Runner_CommandLineFromArgs(argc, argv);
     Runner_UnpackAtNames();

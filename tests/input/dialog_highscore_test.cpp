@@ -1,7 +1,9 @@
-// Dialogs without a window system answer as cancelled, blocking and asynchronous; high scores
-// keep their order and their file.
+// Dialogs without a window system answer as cancelled, blocking and asynchronous; asynchronous
+// dialogs stay up while the game runs on and deliver their answers; high scores keep their order
+// and their file.
 #include "tests/input/input_fixture.h"
 
+#include "platform/dialog/dialog_modeless.h"
 #include "platform/dialog/dialog_prompt.h"
 #include "runner/core/high_score.h"
 #include "runner/core/memory_manager.h"
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -70,6 +73,159 @@ TEST_F(Dialogs, LoginAnswersSplitAtTheUserName) {
         EXPECT_EQ(delivered[0].second["username"].text, c.user) << c.text;
         EXPECT_EQ(delivered[0].second["password"].text, c.password) << c.text;
     }
+}
+
+// Modeless dialogs without windows, answered through the dialog layer as their user would.
+class ModelessDialogs : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        g_RunnerSettings.headless = false;
+        OsDialog_SetWindowless(true);
+    }
+    void TearDown() override {
+        OsDialog_SetWindowless(false);
+        InputTest::TearDown();
+    }
+    // The one dialog on screen.
+    std::pair<int32_t, OsDialogRequest> OnScreen() {
+        auto open = OsDialog_OpenDialogs();
+        EXPECT_EQ(open.size(), 1u);
+        return open.empty() ? std::pair<int32_t, OsDialogRequest>{} : open[0];
+    }
+};
+
+TEST_F(ModelessDialogs, TheGameRunsOnUntilTheAnswerArrives) {
+    const double id = CallArgs("get_string_async", {"Name?", "ann"})->val;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(TakeAsync().empty()) << "no answer yet";
+    const auto [dialog, request] = OnScreen();
+    EXPECT_EQ(request.kind, OsDialogKind::Prompt);
+    EXPECT_EQ(request.text, "Name?");
+    EXPECT_EQ(request.fields[0], "ann");
+
+    OsDialog_Answer(dialog, true, {"12abc"});
+    EXPECT_TRUE(TakeAsync().empty()) << "the answer is taken by the next frame";
+    Frame();
+    auto answers = TakeAsync();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 63);
+    EXPECT_EQ(answers[0].second["id"].real, id);
+    EXPECT_EQ(answers[0].second["result"].text, "12abc");
+    EXPECT_EQ(answers[0].second["value"].real, 12);
+    EXPECT_EQ(answers[0].second["status"].real, 1);
+    EXPECT_TRUE(OsDialog_OpenDialogs().empty()) << "closed once answered";
+}
+
+TEST_F(ModelessDialogs, EachKindDeliversItsAnswer) {
+    const struct {
+        const char* what;
+        std::function<double()> open;
+        OsDialogKind kind;
+        std::vector<std::string> shown; // the fields it opens with
+        bool accept;
+        std::vector<std::string> typed;
+        MapSnapshot expected; // id aside
+        const char* console;
+    } cases[] = {
+        {"question, yes",
+         [this] { return CallArgs("show_question_async", {"Sure?"})->val; },
+         OsDialogKind::Question,
+         {"", ""},
+         true,
+         {},
+         {{"result", {0, "1"}}, {"value", {1, ""}}, {"status", {1, ""}}},
+         "Finished dialog - IDOK\n"},
+        {"question, no",
+         [this] { return CallArgs("show_question_async", {"Sure?"})->val; },
+         OsDialogKind::Question,
+         {"", ""},
+         false,
+         {},
+         {{"result", {0, ""}}, {"value", {0, ""}}, {"status", {0, ""}}},
+         "Finished dialog - IDCANCEL\n"},
+        {"message",
+         [this] { return CallArgs("show_message_async", {"Hello"})->val; },
+         OsDialogKind::Message,
+         {"", ""},
+         true,
+         {},
+         {{"status", {1, ""}}},
+         nullptr},
+        {"number",
+         [this] {
+             return CallArgs("get_integer_async", {"Count?", 2.5})->val;
+         },
+         OsDialogKind::Prompt,
+         {"2.50", ""},
+         true,
+         {"7"},
+         {{"result", {0, "7"}}, {"value", {7, ""}}, {"status", {1, ""}}},
+         nullptr},
+        {"text, cancelled",
+         [this] {
+             return CallArgs("get_string_async", {"Name?", "x"})->val;
+         },
+         OsDialogKind::Prompt,
+         {"x", ""},
+         false,
+         {"typed"},
+         {{"result", {0, ""}}, {"value", {0, ""}}, {"status", {0, ""}}},
+         nullptr},
+        {"login",
+         [this] {
+             return CallArgs("get_login_async", {"bob", "pw"})->val;
+         },
+         OsDialogKind::Login,
+         {"bob", "pw"},
+         true,
+         {"bob", "pw2"},
+         {{"username", {0, "bob"}}, {"password", {0, "pw2"}}, {"status", {4, ""}}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        runner.text.clear();
+        const double id = c.open();
+        Frame();
+        const auto [dialog, request] = OnScreen();
+        EXPECT_EQ(request.kind, c.kind) << c.what;
+        EXPECT_EQ(request.fields[0], c.shown[0]) << c.what;
+        EXPECT_EQ(request.fields[1], c.shown[1]) << c.what;
+        OsDialog_Answer(dialog, c.accept, c.typed);
+        Frame();
+        auto answers = TakeAsync();
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        MapSnapshot& map = answers[0].second;
+        EXPECT_EQ(map["id"].real, id) << c.what;
+        map.erase("id");
+        ASSERT_EQ(map.size(), c.expected.size()) << c.what;
+        for (const auto& [key, value] : c.expected) {
+            EXPECT_EQ(map[key].real, value.real) << c.what << " " << key;
+            EXPECT_EQ(map[key].text, value.text) << c.what << " " << key;
+        }
+        if (c.console) {
+            EXPECT_NE(runner.text.find(c.console), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST_F(ModelessDialogs, QueuedDialogsShowOneAtATimeInCallOrder) {
+    const double question = CallArgs("show_question_async", {"First?"})->val;
+    const double text = CallArgs("get_string_async", {"Second?", ""})->val;
+    EXPECT_EQ(OnScreen().second.text, "First?");
+    OsDialog_Answer(OnScreen().first, true, {});
+    Frame();
+    auto answers = TakeAsync();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].second["id"].real, question);
+    EXPECT_EQ(OnScreen().second.text, "Second?") << "shown once the first was delivered";
+    OsDialog_Answer(OnScreen().first, true, {"two"});
+    Frame();
+    answers = TakeAsync();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].second["id"].real, text);
+    EXPECT_EQ(answers[0].second["result"].text, "two");
 }
 
 // The file dialogs with a scripted prompt and yes/no box: the typed lines in turn, then cancel.
@@ -139,8 +295,11 @@ TEST_F(FileDialogs, TheSaveDialogNeedsItsFolderAndAsksBeforeReplacing) {
         size_t questions;
     } cases[] = {
         {"a new file gets the filter's extension", {folder + "/new"}, {}, folder + "/new.txt", 0},
-        {"a missing folder is refused", {folder + "/no/such.txt", folder + "/b.txt"}, {},
-         folder + "/b.txt", 0},
+        {"a missing folder is refused",
+         {folder + "/no/such.txt", folder + "/b.txt"},
+         {},
+         folder + "/b.txt",
+         0},
         {"replacing answered yes", {there}, {IDYES}, there, 1},
         {"replacing answered no, then cancelled", {there}, {IDNO}, "", 1},
     };
@@ -150,11 +309,13 @@ TEST_F(FileDialogs, TheSaveDialogNeedsItsFolderAndAsksBeforeReplacing) {
         ScriptedFileDialog::questions.clear();
         EXPECT_EQ(Text(CallArgs("get_save_filename", {"Text|*.txt", ""})), c.result) << c.what;
         ASSERT_EQ(ScriptedFileDialog::questions.size(), c.questions) << c.what;
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(ScriptedFileDialog::questions[0],
                       there + " already exists.\nDo you want to replace it?");
-        if (!c.result.empty())
+        }
+        if (!c.result.empty()) {
             EXPECT_TRUE(FileAccessList_Match(WriteAccessList, c.result.c_str())) << c.what;
+        }
     }
     // The _ext form starts in its folder with its title.
     ScriptedFileDialog::prompts.clear();

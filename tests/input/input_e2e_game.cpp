@@ -18,7 +18,7 @@ std::vector<uint8_t> InputE2EGame_Build() {
     }
     ObjectRecord watch;
     watch.name = "obj_watch";
-    watch.events = {{3, 0, INPUT_E2E_STEP}, {7, 3, INPUT_E2E_GAME_END}};
+    watch.events = {{3, 0, INPUT_E2E_STEP}, {7, 3, INPUT_E2E_GAME_END}, {7, 63, INPUT_E2E_DIALOG}};
     for (uint32_t key : {65u, 66u, 81u}) {
         watch.events.push_back({9, key, INPUT_E2E_KEY_PRESS});
         watch.events.push_back({10, key, INPUT_E2E_KEY_RELEASE});

@@ -1,14 +1,23 @@
 // A runner linked with the end-to-end input game: it prints the keys pressed and released, the
-// mouse clicks with the window mouse position and the wheel, each with the frame it came in,
-// marks its first step with a file, ends itself when Q is pressed (or after INPUT_E2E_FRAMES
-// frames) and prints what was typed.
+// mouse clicks with the window mouse position and the room one (mouse_x, mouse_y) and the wheel,
+// each with the frame it came in, marks its first step with a file holding its process id, ends
+// itself when Q is pressed (or after INPUT_E2E_FRAMES frames) and prints what was typed. With
+// INPUT_E2E_DIALOG set it asks for a name with get_string_async in its first step, marks its
+// thirtieth with the file "asked", and ends on the answer.
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
+#include "runner/code/builtin_call.h"
 #include "runner/code/code_entry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/compiled_code.h"
 #include "runner/code/stack_trace.h"
+#include "runner/core/counted_string.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/rvalue_copy.h"
+#include "runner/core/variable_builtin.h"
+#include "runner/data/async_load.h"
 #include "runner/input/io_state.h"
 #include "runner/run/current_event.h"
 #include "runner/run/runner_entry.h"
@@ -20,17 +29,44 @@ namespace {
 constexpr int32_t kKeyQ = 81;
 
 NameRef f_gameEnd = Compiled_FunctionRef("game_end");
+NameRef f_getStringAsync = Compiled_FunctionRef("get_string_async");
+NameRef f_mapFindValue = Compiled_FunctionRef("ds_map_find_value");
 
 int g_frames = 0;
+
+// Calls a built-in with a first argument that is a number or a text and a text second; the
+// caller frees the result.
+void CallWithText(VVObjectBase* self, const NameRef& function, double number, const char* first,
+                  const char* second, RValue& result) {
+    RValue args[2]{};
+    if (first)
+        RValue_InitString(&args[0], first);
+    else
+        args[0].val = number;
+    RValue_InitString(&args[1], second);
+    RValue* pointers[2] = {&args[0], &args[1]};
+    Builtin_Call(self, self, &result, 2, function.index, pointers);
+    RValue_Free(&args[0]);
+    RValue_Free(&args[1]);
+}
 
 int FrameLimit() {
     const char* limit = std::getenv("INPUT_E2E_FRAMES");
     return limit ? std::atoi(limit) : 1800;
 }
 
-// The first step leaves the file "running" in the working folder: input from then on is seen.
+// The first step leaves the file "running", holding the process id, in the working folder: input
+// from then on is seen.
 void Step(VVObjectBase* self, VVObjectBase*) {
-    if (++g_frames == 1) std::ofstream("running").close();
+    if (++g_frames == 1) std::ofstream("running") << getpid() << '\n';
+    if (std::getenv("INPUT_E2E_DIALOG")) {
+        if (g_frames == 1) {
+            RValue id{};
+            CallWithText(self, f_getStringAsync, 0, "Name?", "", id);
+            RValue_Free(&id);
+        }
+        if (g_frames == 30) std::ofstream("asked").close();
+    }
     if (g_frames >= FrameLimit()) Game_Call(self, f_gameEnd, {3});
 }
 
@@ -48,7 +84,23 @@ void Mouse(VVObjectBase*, VVObjectBase*) {
                        : g_EventNumber == 56 ? "left up"
                        : g_EventNumber == 60 ? "wheel up"
                                              : "wheel down";
-    Game_Print("frame %d %s at %d,%d", g_frames, what, g_IOState.mouseX, g_IOState.mouseY);
+    RValue roomX{}, roomY{};
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_x"), 0, &roomX);
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_y"), 0, &roomY);
+    Game_Print("frame %d %s at %d,%d room %g,%g", g_frames, what, g_IOState.mouseX,
+               g_IOState.mouseY, roomX.val, roomY.val);
+}
+
+void Dialog(VVObjectBase* self, VVObjectBase*) {
+    RValue status{}, result{};
+    CallWithText(self, f_mapFindValue, g_AsyncLoad, nullptr, "status", status);
+    CallWithText(self, f_mapFindValue, g_AsyncLoad, nullptr, "result", result);
+    const char* text =
+        result.Kind() == VALUE_STRING && result.pRefString ? result.pRefString->text : "";
+    Game_Print("frame %d dialog status %g result '%s'", g_frames, status.val, text ? text : "");
+    RValue_Free(&status);
+    RValue_Free(&result);
+    Game_Call(self, f_gameEnd, {0});
 }
 
 void GameEnd(VVObjectBase*, VVObjectBase*) {
@@ -61,11 +113,12 @@ CodeEntry g_codeEntries[] = {
     {kInputE2ECodeNames[INPUT_E2E_KEY_RELEASE], {.event = KeyRelease}, nullptr},
     {kInputE2ECodeNames[INPUT_E2E_MOUSE], {.event = Mouse}, nullptr},
     {kInputE2ECodeNames[INPUT_E2E_GAME_END], {.event = GameEnd}, nullptr},
+    {kInputE2ECodeNames[INPUT_E2E_DIALOG], {.event = Dialog}, nullptr},
 };
 static_assert(sizeof g_codeEntries / sizeof g_codeEntries[0] == INPUT_E2E_CODE_COUNT);
 
 NameRef* g_variableRefs[] = {nullptr};
-NameRef* g_functionRefs[] = {&f_gameEnd, nullptr};
+NameRef* g_functionRefs[] = {&f_gameEnd, &f_getStringAsync, &f_mapFindValue, nullptr};
 
 int32_t Fill(CodeLinkRecord* record) {
     record->variableRefs = g_variableRefs;

@@ -1,7 +1,9 @@
 // The runner end to end on a real window: an X server of its own (Xvfb) with xdotool typing,
 // clicking, scrolling and moving over the running input game, recorded with -record; the
 // recording read back with Python's struct, and played back with -playback on the offscreen
-// driver, giving the same events and the same typed text.
+// driver, giving the same events and the same typed text. An asynchronous dialog is answered in
+// its own window while the game runs on. A signal to end ends the game as closing its window
+// does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -69,19 +72,52 @@ std::string Xdotool(const std::vector<std::string>& args) {
     return output;
 }
 
-// The game's 800 x 480 window (by its class; its title is not matched), waited for up to 10 s.
-std::string FindGameWindow() {
+// A window of the game (found by its class) that the test wants, waited for up to 10 s.
+std::string FindGameWindow(bool (*wanted)(const std::string& id)) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string all = Xdotool({"search", "--class", "input_e2e_game"});
         for (size_t at = 0; all.rfind("failed", 0) != 0 && at < all.size();) {
             const size_t end = all.find('\n', at);
             const std::string id = all.substr(at, end - at);
-            if (Xdotool({"getwindowgeometry", id}).find("800x480") != std::string::npos) return id;
+            if (wanted(id)) return id;
             at = end == std::string::npos ? all.size() : end + 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+}
+
+// The game's 800 x 480 window (its title is not matched).
+bool IsMainWindow(const std::string& id) {
+    return Xdotool({"getwindowgeometry", id}).find("800x480") != std::string::npos;
+}
+
+// The dialog asking for a name: its title starts with the prompt.
+bool IsNameDialog(const std::string& id) {
+    return Xdotool({"getwindowname", id}).rfind("Name?", 0) == 0;
+}
+
+// Waits up to 30 s for the game to leave the mark file, then finds the window and gives it the
+// focus: its id, or none with the reason in driven.
+std::string FocusOnceMarked(const std::string& mark, bool (*wanted)(const std::string& id),
+                            std::string& driven) {
+    for (int wait = 0; wait < 300 && !Exists(mark); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string id = FindGameWindow(wanted);
+    if (id.empty())
+        driven = "no such window";
+    else
+        driven += Xdotool({"windowfocus", "--sync", id});
+    return id;
+}
+
+// Children reach the server's display; the X libraries' leaks are not reported.
+void UseDisplay(const XServer& server) {
+    ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
+    ASSERT_TRUE(Exists("/usr/bin/xdotool")) << "xdotool is missing (Debian package xdotool)";
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
 }
 
 void WriteGame(const std::string& folder) {
@@ -91,12 +127,8 @@ void WriteGame(const std::string& folder) {
 }
 
 TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
-    ASSERT_TRUE(Exists("/usr/bin/Xvfb")) << "Xvfb is missing (Debian package xvfb)";
-    ASSERT_TRUE(Exists("/usr/bin/xdotool")) << "xdotool is missing (Debian package xdotool)";
     XServer server;
-    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(server));
 
     E2EFolder folder;
     WriteGame(folder.Path());
@@ -104,14 +136,8 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     // The game ends itself after 20 seconds if the keys never come.
     setenv("INPUT_E2E_FRAMES", "1200", 1);
     std::thread driver([&driven, &folder] {
-        for (int wait = 0; wait < 300 && !Exists(folder.Path() + "/running"); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string id = FindGameWindow();
-        if (id.empty()) {
-            driven = "no game window";
-            return;
-        }
-        driven += Xdotool({"windowfocus", "--sync", id});
+        const std::string id = FocusOnceMarked(folder.Path() + "/running", IsMainWindow, driven);
+        if (id.empty()) return;
         driven += Xdotool({"mousemove", "--window", id, "40", "30"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         driven += Xdotool({"type", "--delay", "120", "ab"});
@@ -170,6 +196,9 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     bytes[4] = 'x';        // the typed text
     bytes[4112 + 'A'] = 1; // A held
     bytes[4624 + 'A'] = 1; // A pressed
+    bytes[5060] = 1;       // the left button of device 0 pressed
+    bytes[5138] = 40;      // the mouse at (40, 30)
+    bytes[5142] = 30;
     bytes[5146 + 4] = 'z'; // the cut record's text
     std::ofstream(folder.Path() + "/cut.rec", std::ios::binary)
         .write(bytes.data(), std::streamsize(bytes.size()));
@@ -182,6 +211,67 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 press 65"), lines.end())
         << replay.output;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "typed 'x'"), lines.end()) << replay.output;
+    // The 320 x 240 room fills the 800 x 480 window: (40 * 320 / 800, 30 * 240 / 480).
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 left down at 40,30 room 16,15"),
+              lines.end())
+        << replay.output;
+}
+
+TEST(InputEndToEnd, AnAsynchronousDialogLeavesTheGameRunningAndDeliversWhatWasTyped) {
+    XServer server;
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(server));
+    E2EFolder folder;
+    WriteGame(folder.Path());
+    setenv("INPUT_E2E_DIALOG", "1", 1);
+    setenv("INPUT_E2E_FRAMES", "1200", 1);
+    std::string driven;
+    std::thread driver([&driven, &folder] {
+        // The game's thirtieth step, with the dialog asked for in its first.
+        if (FocusOnceMarked(folder.Path() + "/asked", IsNameDialog, driven).empty()) return;
+        driven += Xdotool({"type", "--delay", "100", "hello"});
+        driven += Xdotool({"key", "Return"});
+    });
+    const E2ERun run =
+        E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win"}, "x11", server.Name().c_str());
+    driver.join();
+    unsetenv("INPUT_E2E_DIALOG");
+    unsetenv("INPUT_E2E_FRAMES");
+    unsetenv("DISPLAY");
+    unsetenv("LSAN_OPTIONS");
+    EXPECT_EQ(run.exitCode, 0) << run.output << driven;
+    int frame = 0;
+    char result[32] = {};
+    for (const std::string& line : E2E_GameLines(run.output))
+        std::sscanf(line.c_str(), "frame %d dialog status 1 result '%31[^']'", &frame, result);
+    EXPECT_EQ(std::string(result), "hello") << run.output << driven;
+    EXPECT_GE(frame, 30) << "the game ran on while the dialog was up";
+}
+
+TEST(InputEndToEnd, InterruptAndTerminateEndTheGameAsClosingItsWindowDoes) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        E2EFolder folder;
+        WriteGame(folder.Path());
+        // Should the signal do nothing, the game ends itself with code 3 after a minute.
+        setenv("INPUT_E2E_FRAMES", "3600", 1);
+        std::thread sender([&folder, signal] {
+            const std::string running = folder.Path() + "/running";
+            pid_t pid = 0;
+            for (int wait = 0; wait < 300 && pid <= 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::ifstream(running) >> pid;
+            }
+            if (pid > 0) kill(pid, signal);
+        });
+        const E2ERun run = E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win"});
+        sender.join();
+        unsetenv("INPUT_E2E_FRAMES");
+        EXPECT_EQ(run.exitCode, 0) << signal << run.output;
+        const std::vector<std::string> lines = E2E_GameLines(run.output);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "###game_end###254"), lines.end())
+            << signal << run.output;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "typed ''"), lines.end())
+            << signal << " the Game End event ran";
+    }
 }
 
 } // namespace

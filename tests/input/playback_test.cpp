@@ -1,18 +1,24 @@
 // The buffer recorder: what a recording holds (read back with Python's zlib and struct), its
-// refusals, and a recording played back over live input with its end event.
+// refusals, a recording played back over live input with its end event, pointer devices played
+// back where they were recorded, and a save that cannot be written.
 #include "tests/input/input_fixture.h"
 
 #include "runner/core/random.h"
+#include "runner/core/rvalue.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/input/input_playback.h"
 #include "runner/input/io_state.h"
+#include "runner/lib/init_functions.h"
 #include "tests/support/python_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 namespace {
 
 constexpr uint16_t kUsageA = 4;
+constexpr int32_t kMouse = 1;
 
 class Playback : public InputTest {
   protected:
@@ -21,6 +27,14 @@ class Playback : public InputTest {
         EXPECT_TRUE(Python_Run(TEST_SOURCE_DIR "/recording_reference.py", args, &output, &error))
             << error;
         return output;
+    }
+    // A built-in variable as a game reads it.
+    double Variable(const char* name) {
+        const int32_t slot = Variable_BuiltIn_Find(name);
+        EXPECT_GE(slot, 0) << name;
+        RValue value{};
+        Variable_BuiltIn_Get(nullptr, slot, 0, &value);
+        return value.val;
     }
     std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
@@ -132,6 +146,65 @@ TEST_F(Playback, ARecordingOfAnotherVersionIsRefusedWhole) {
     CallText("qvx_input_playback", "missing.dat");
     EXPECT_NE(runner.text.find("Unable to load file unable to playback input missing.dat\n"),
               std::string::npos);
+}
+
+TEST_F(Playback, PointerDevicesPlayBackWhereTheyWereRecorded) {
+    InitVumoFunctions();
+    Make(kMouse, 100, 100);
+    // Recorded: the mouse's left button on device 0 over the instance, two touch pointers on
+    // devices 1 and 2.
+    Move(105, 105);
+    Frame();
+    Call("qvx_record_input_playback", {2});
+    Button(OsMouseButton::Left, true, 105, 105);
+    Touch(OsTouchPhase::Down, 7, 300, 40);
+    Touch(OsTouchPhase::Down, 8, 420, 90);
+    Frame();
+    Frame();
+    CallText("qvx_save_input_playback", "devices.dat");
+    // Live: everything let go, the mouse far off.
+    Touch(OsTouchPhase::Up, 7, 300, 40);
+    Touch(OsTouchPhase::Up, 8, 420, 90);
+    Move(500, 400);
+    Button(OsMouseButton::Left, false, 500, 400);
+    Frame();
+    Frame();
+    TakeLog();
+
+    CallText("qvx_input_playback", "devices.dat");
+    Frame();
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "6.4 i100000"), log.end())
+        << "Left Pressed on the instance under the replayed mouse";
+    EXPECT_EQ(Variable("mouse_x"), 105);
+    EXPECT_EQ(Variable("mouse_y"), 105);
+    const struct { double device, x, y; } devices[] = {{0, 105, 105}, {1, 300, 40}, {2, 420, 90}};
+    for (const auto& d : devices) {
+        EXPECT_EQ(Number("device_mouse_x", {d.device}), d.x) << d.device;
+        EXPECT_EQ(Number("device_mouse_y", {d.device}), d.y) << d.device;
+        EXPECT_EQ(Number("device_mouse_raw_x", {d.device}), d.x) << d.device;
+        EXPECT_EQ(Number("device_mouse_check_button_pressed", {d.device, 1}), 1) << d.device;
+    }
+    EXPECT_EQ(Number("device_mouse_check_button", {3, 1}), 0);
+    Frame();
+    EXPECT_EQ(Number("device_mouse_check_button", {2, 1}), 1) << "held in the second frame";
+    EXPECT_EQ(Number("device_mouse_check_button_pressed", {2, 1}), 0);
+}
+
+TEST_F(Playback, ARecordingThatCannotBeWrittenIsReportedAndKept) {
+    // A folder in the way of the file.
+    std::filesystem::create_directories(SaveFolder() + "taken");
+    Call("qvx_record_input_playback", {4});
+    Frame();
+    Frame();
+    CallText("qvx_save_input_playback", "taken");
+    EXPECT_NE(runner.text.find("Unable to save recording to taken\n"), std::string::npos)
+        << runner.text;
+    CallText("qvx_save_input_playback", "kept.dat");
+    EXPECT_EQ(runner.text.find("Unable to find RecordBuffer"), std::string::npos) << runner.text;
+    const std::vector<std::string> lines = Lines(Reference({"buffer", SaveFolder() + "kept.dat"}));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("frames 2 "), std::string::npos) << lines[0];
 }
 
 } // namespace

@@ -92,8 +92,8 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GR_FindViewAtWindowPoint(c.wx, c.wy), c.wx < 166 ? -1 : c.view) << c.wx;
-        g_IOState.mouseX = c.wx;
-        g_IOState.mouseY = c.wy;
+        g_IOState.deviceX[0] = c.wx;
+        g_IOState.deviceY[0] = c.wy;
         EXPECT_EQ(Input_GetDeviceMouseRoomX(0), c.rx) << c.wx;
         EXPECT_EQ(Input_GetDeviceMouseRoomY(0), c.ry) << c.wx;
     }
