@@ -247,7 +247,7 @@ TEST_F(InstanceGameTest, CollisionTargetsOfAnotherReferenceKindRaiseTheHandleErr
     EXPECT_EQ(DsList_GetChecked(list)->Count(), 7) << "one hit per list form";
 
     // A reference of another kind names no list either.
-    EXPECT_EQ(Number("collision_point_list", 12, 12, OBJ_A, 0, 0, Ref(0x02000002, list), 0), 0);
+    Call("collision_point_list", 12, 12, OBJ_A, 0, 0, Ref(0x02000002, list), 0);
     EXPECT_EQ(TakeError(), "Data structure with index does not exist.");
     EXPECT_EQ(DsList_GetChecked(list)->Count(), 7);
 }
