@@ -2,8 +2,8 @@
 // opened and closed.
 #include "runner/debug/debug_timing.h"
 
-#include "runner/gfx/texture_stage.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/textures/texture_stage.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 
 void DebugTiming_Begin(uint32_t, const char*) {}
 

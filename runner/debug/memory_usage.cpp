@@ -1,7 +1,7 @@
 // Memory_GetUsage: C-heap busy bytes from the allocator's own totals, less the pools' free bytes.
 #include "runner/debug/memory_usage.h"
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 #include <malloc.h>
 

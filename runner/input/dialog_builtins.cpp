@@ -1,19 +1,19 @@
 // The dialog built-ins: message boxes, questions, text and number prompts, logins and file
 // pickers, blocking or asynchronous, show_error and show_info.
-#include "runner/code/arguments.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/error.h"
-#include "runner/core/console.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/rvalue_to_string.h"
-#include "runner/data/file_access_list.h"
+#include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_to_string.h"
+#include "runner/data/files/file_access_list.h"
 #include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/builtin_args.h"
-#include "runner/run/show_message.h"
+#include "runner/lib/game/builtin_args.h"
+#include "runner/run/window/show_message.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The Gamepad record: values, resizing, connection events and the read-out rules.
 #include "runner/input/gamepad.h"
 
-#include "runner/core/memory_manager.h"
-#include "runner/data/async_request.h"
-#include "runner/data/ds_map_api.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "runner/input/gamepad_mapping.h"
 
 #include <algorithm>

@@ -2,16 +2,16 @@
 // axes and hats through the input codes, vibration, mappings and options.
 #include "runner/input/gamepad_functions.h"
 
-#include "runner/code/arguments.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/error.h"
-#include "runner/core/console.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue.h"
+#include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_mapping.h"
 #include "runner/input/gamepad_slots.h"
-#include "runner/lib/builtin_args.h"
+#include "runner/lib/game/builtin_args.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // back as lines, and the value of a standard input through a mapping.
 #include "runner/input/gamepad_mapping.h"
 
-#include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/data/load_save.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/data/files/load_save.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_mapping_db.h"
 

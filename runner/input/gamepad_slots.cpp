@@ -1,7 +1,7 @@
 // The gamepad slot table and the input codes of the gamepad built-ins.
 #include "runner/input/gamepad_slots.h"
 
-#include "runner/core/console.h"
+#include "runner/core/system/console.h"
 #include "runner/input/gamepad.h"
 
 #include <cstddef>

@@ -1,15 +1,15 @@
 // The gesture pass: finger trackers, the recognisers' walk, the event queue and its delivery.
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/core/timing.h"
-#include "runner/data/ds_map_api.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
+#include "runner/core/threads/timing.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
-#include "runner/run/deferred_changes.h"
-#include "runner/run/event.h"
-#include "runner/run/event_dispatch.h"
-#include "runner/run/event_pass_walk.h"
+#include "runner/run/events/event.h"
+#include "runner/run/events/event_dispatch.h"
+#include "runner/run/events/event_pass_walk.h"
+#include "runner/run/frame/deferred_changes.h"
 #include "runner/sequence/event_data.h"
 
 #include <algorithm>

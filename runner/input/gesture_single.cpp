@@ -1,5 +1,5 @@
 // The one-finger recognisers: a new press (unknown), taps, double taps and drags with flicks.
-#include "runner/data/ds_map_api.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"

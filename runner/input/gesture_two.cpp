@@ -1,5 +1,5 @@
 // The two-finger recognisers: pinches and rotations, and how finger pairs start them.
-#include "runner/data/ds_map_api.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 

@@ -2,15 +2,15 @@
 // pointer devices and keyboard as 32-bit values, compressed whole into a save-area file.
 #include "runner/input/input_playback.h"
 
-#include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/random.h"
-#include "runner/data/async_request.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_record.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/ds_map_api.h"
-#include "runner/data/load_save.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/core/util/random.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_record.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_map_api.h"
+#include "runner/data/files/load_save.h"
 #include "runner/input/io_state.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // whose answers arrive as Dialog events.
 #pragma once
 
-#include "runner/data/async_request.h"
+#include "runner/data/async/async_request.h"
 
 #include <cstdint>
 #include <string>

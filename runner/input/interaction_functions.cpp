@@ -5,7 +5,7 @@
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/run/game_header.h"
+#include "runner/run/loader/game_header.h"
 
 void InitInteractionFunctions() {
     KeyboardBuiltins_AddRows();

@@ -5,12 +5,12 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/gfx/window_display.h"
-#include "runner/gfx/window_mouse.h"
+#include "runner/gfx/window/window_display.h"
+#include "runner/gfx/window/window_mouse.h"
 #include "runner/input/input_query.h"
 #include "runner/input/io_record_file.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/os_pause_event.h"
+#include "runner/lib/system/os_pause_event.h"
 
 #include <cstring>
 

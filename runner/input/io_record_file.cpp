@@ -3,7 +3,7 @@
 #include "runner/input/io_record_file.h"
 
 #include "runner/input/io_state.h"
-#include "runner/run/runner_settings.h"
+#include "runner/run/startup/runner_settings.h"
 
 #include <cstdio>
 #include <cstring>

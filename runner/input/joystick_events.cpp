@@ -4,9 +4,9 @@
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/input_events.h"
 #include "runner/input/io_frame.h"
-#include "runner/run/event.h"
-#include "runner/run/object_lists.h"
-#include "runner/run/runner_settings.h"
+#include "runner/run/events/event.h"
+#include "runner/run/objects/object_lists.h"
+#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "runner/input/input_events.h"
 #include "runner/input/io_frame.h"
 #include "runner/input/io_state.h"
-#include "runner/run/deferred_changes.h"
-#include "runner/run/event.h"
-#include "runner/run/event_dispatch.h"
-#include "runner/run/event_pass_walk.h"
+#include "runner/run/events/event.h"
+#include "runner/run/events/event_dispatch.h"
+#include "runner/run/events/event_pass_walk.h"
+#include "runner/run/frame/deferred_changes.h"
 
 namespace {
 

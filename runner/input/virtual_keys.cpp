@@ -2,9 +2,9 @@
 // in saved games.
 #include "runner/input/virtual_keys.h"
 
-#include "runner/core/rvalue_convert.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_record.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_record.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
 

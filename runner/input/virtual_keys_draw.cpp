@@ -1,15 +1,15 @@
 // Drawing the visible virtual keys: one white rectangle each, from GUI pixels onto the window's
 // application-surface area, over everything the frame drew.
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/render_state_tables.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/gfx/view_matrices.h"
-#include "runner/gfx/window_display.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/render_state_tables.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/gfx/window/window_display.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/layer/draw_gui.h"
-#include "runner/layer/view_ports.h"
+#include "runner/layer/cameras/view_ports.h"
+#include "runner/layer/pass/draw_gui.h"
 
 namespace {
 

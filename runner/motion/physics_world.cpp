@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "runner/code/error.h"
-#include "runner/core/instance.h"
-#include "runner/run/object.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/instances/instance.h"
+#include "runner/run/objects/object.h"
 
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t speed)
     : pixelToMetreScale(scale), updateSpeed(speed) {}

@@ -2,7 +2,7 @@
 // bounding polygons yet, so a posed skeleton has no bounds and collides with nothing.
 #include "runner/sequence/skeleton_instance.h"
 
-#include "runner/draw/sprite.h"
+#include "runner/draw/sprites/sprite.h"
 
 CInstance* Skeleton_CurrentInstance = nullptr;
 

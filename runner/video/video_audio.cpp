@@ -2,9 +2,9 @@
 // source; played buffers are unqueued and deleted as new ones arrive.
 #include "runner/video/video_audio.h"
 
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_hooks.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_hooks.h"
 
 #include <cstring>
 #include <vector>

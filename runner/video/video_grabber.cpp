@@ -2,8 +2,8 @@
 // Y0 U Y1 V gives two pixels sharing U and V.
 #include "runner/video/video_grabber.h"
 
-#include "runner/core/lock_guard.h"
-#include "runner/core/mutex.h"
+#include "runner/core/threads/lock_guard.h"
+#include "runner/core/threads/mutex.h"
 
 #include <algorithm>
 #include <cstring>

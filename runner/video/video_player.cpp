@@ -2,9 +2,9 @@
 // video, and the queries and controls of the video built-ins.
 #include "runner/video/video_player.h"
 
-#include "runner/core/console.h"
-#include "runner/data/async_request.h"
-#include "runner/data/ds_map_api.h"
+#include "runner/core/system/console.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "runner/video/video_audio.h"
 #include "runner/video/video_grabber.h"
 #include "runner/video/video_session.h"

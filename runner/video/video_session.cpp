@@ -3,7 +3,7 @@
 // runs dry), and an event for every change.
 #include "runner/video/video_session.h"
 
-#include "runner/core/clock.h"
+#include "runner/core/threads/clock.h"
 #include "runner/video/video_audio.h"
 
 #include <atomic>

@@ -1,17 +1,17 @@
 // Audio groups from a writer-built data file through the real loader, and their sounds' data from
 // group files the writer builds in the game folder: the group table, loading on the loader
 // thread, playing, unloading once the voices have ended, refused loads and the group gain.
-#include "runner/audio/audio_chunks.h"
-#include "runner/audio/audio_group.h"
-#include "runner/audio/audio_group_files.h"
-#include "runner/audio/sound_asset.h"
-#include "runner/audio/sound_manager.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/data/async_request.h"
-#include "runner/data/ds_map.h"
-#include "runner/data/ds_mutex.h"
-#include "runner/data/ds_pool.h"
+#include "runner/audio/sounds/audio_chunks.h"
+#include "runner/audio/sounds/audio_group.h"
+#include "runner/audio/sounds/audio_group_files.h"
+#include "runner/audio/sounds/sound_asset.h"
+#include "runner/audio/sounds/sound_manager.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -1,8 +1,8 @@
 // A current audio-layer context on a device record that runs no thread.
 #pragma once
 
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Buffer sounds and play queues on a started sound manager: lengths, slots, the samples they
 // play, and the reports of the buffers a queue has played or dropped.
-#include "runner/audio/audio_buffer_sound.h"
-#include "runner/audio/sound_asset.h"
+#include "runner/audio/sounds/sound_asset.h"
+#include "runner/audio/streams/audio_buffer_sound.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 

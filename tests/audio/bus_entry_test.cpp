@@ -1,9 +1,9 @@
 // The entry points for buses, effects, the device format and the debug data on a started sound
 // manager: buses made and destroyed with their emitters, parameters, effect slots, an effect heard
 // in the mix, decibels and the source rows of the debug view.
-#include "runner/audio/audio_bus_entry.h"
-#include "runner/audio/audio_effects.h"
-#include "runner/audio/audio_emitter.h"
+#include "runner/audio/effects/audio_bus_entry.h"
+#include "runner/audio/effects/audio_effects.h"
+#include "runner/audio/sounds/audio_emitter.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -1,17 +1,17 @@
 // Capture devices and audio recording: the ring, packet conversion, the alc queries, recorders
 // on SDL's disk driver fed from a file of known samples, the recording built-ins and the Audio
 // Recording event.
-#include "runner/audio/audio_recorder.h"
-#include "runner/audio/capture_device.h"
-#include "runner/audio/capture_ring.h"
-#include "runner/audio/sound_functions.h"
-#include "runner/audio/recording_front.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/data/async_request.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/ds_functions.h"
-#include "runner/run/runner_settings.h"
+#include "runner/audio/recording/audio_recorder.h"
+#include "runner/audio/recording/capture_device.h"
+#include "runner/audio/recording/capture_ring.h"
+#include "runner/audio/front/sound_functions.h"
+#include "runner/audio/recording/recording_front.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/run/startup/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 

@@ -2,9 +2,9 @@
 // made by oggenc and decoded by oggdec as the reference.
 #include "audio_layer_fixture.h"
 
-#include "runner/audio/audio_decode.h"
-#include "runner/audio/sound_asset.h"
-#include "runner/audio/vval_hooks.h"
+#include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/sounds/audio_decode.h"
+#include "runner/audio/sounds/sound_asset.h"
 #include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 

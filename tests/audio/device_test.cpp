@@ -1,10 +1,10 @@
 // Output devices: the system device on SDL's dummy driver, the null device when no device
 // opens, and the default-device change signal.
 #include "platform/audio/audio_output.h"
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/sound_manager.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_output.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_output.h"
+#include "runner/audio/sounds/sound_manager.h"
 #include "tests/core/manual_clock.h"
 
 #include <SDL.h>

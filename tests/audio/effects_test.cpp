@@ -1,8 +1,8 @@
 // Bus effects on impulses, constants and sines, against properties of their formulas: the
 // filters' gains at DC and at their cutoff or centre, the bitcrusher's steps, the compressor's
 // settled reduction and its release; and effects held by the bus manager and bus slots.
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/audio_effects.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/effects/audio_effects.h"
 
 #include <gtest/gtest.h>
 

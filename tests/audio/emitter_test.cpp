@@ -1,8 +1,8 @@
 // Emitters, the listener and the falloff model on a writer-built game: emitters made, freed and
 // reused with their defaults, voices that take an emitter's place, falloff, gain, pitch, mask and
 // bus, the listener handed to the layer each frame, and the falloff models' layer values.
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/audio_emitter.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/sounds/audio_emitter.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 

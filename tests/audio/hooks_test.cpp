@@ -1,9 +1,9 @@
 // The audio layer's hook tables: installing, refusing incomplete tables, defaults, threads, and
 // the runner's own hooks.
-#include "runner/audio/vval_hooks.h"
+#include "runner/audio/mixer/vval_hooks.h"
 
-#include "runner/audio/audio_host_hooks.h"
-#include "runner/core/memory_manager.h"
+#include "runner/audio/front/audio_host_hooks.h"
+#include "runner/core/memory/memory_manager.h"
 
 #include <gtest/gtest.h>
 

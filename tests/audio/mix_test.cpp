@@ -3,11 +3,11 @@
 // each against samples worked out in the test.
 #include "audio_layer_fixture.h"
 
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/stopped_source_queue.h"
-#include "runner/audio/vval_mix.h"
-#include "runner/audio/vval_mix_wide.h"
-#include "runner/audio/vval_output.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/mixer/stopped_source_queue.h"
+#include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/mixer/vval_mix_wide.h"
+#include "runner/audio/mixer/vval_output.h"
 #include "tests/core/manual_clock.h"
 
 #include <bit>

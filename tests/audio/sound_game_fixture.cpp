@@ -1,11 +1,11 @@
 // The sound-manager fixture on a writer-built game.
 #include "tests/audio/sound_game_fixture.h"
 
-#include "runner/audio/audio_chunks.h"
-#include "runner/audio/audio_group_files.h"
-#include "runner/audio/audio_host_hooks.h"
-#include "runner/audio/vval_hooks.h"
-#include "runner/audio/vval_mix.h"
+#include "runner/audio/front/audio_host_hooks.h"
+#include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/sounds/audio_chunks.h"
+#include "runner/audio/sounds/audio_group_files.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 

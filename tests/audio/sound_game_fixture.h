@@ -3,9 +3,9 @@
 // when the test lets them, and the left channel of mixed passes.
 #pragma once
 
-#include "runner/audio/sound_manager.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
+#include "runner/audio/sounds/sound_manager.h"
 #include "tests/audio/stored_sound.h"
 #include "tests/data/file_area_fixture.h"
 

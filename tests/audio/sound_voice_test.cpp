@@ -1,15 +1,15 @@
 // Sound assets and voices on a started sound manager whose device thread stands still, so the
 // test moves the sources itself: priorities and stealing, soft and hard stops, fades, pitch,
 // pause, play positions and the reports of ended voices.
-#include "runner/audio/audio_front.h"
-#include "runner/audio/sound_asset.h"
-#include "runner/audio/sound_manager.h"
-#include "runner/audio/sound_tables.h"
-#include "runner/audio/stopped_source_queue.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
-#include "runner/audio/vval_hooks.h"
-#include "runner/audio/vval_mix.h"
+#include "runner/audio/front/audio_front.h"
+#include "runner/audio/mixer/stopped_source_queue.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
+#include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/sounds/sound_asset.h"
+#include "runner/audio/sounds/sound_manager.h"
+#include "runner/audio/sounds/sound_tables.h"
 #include "tests/core/manual_clock.h"
 
 #include <gtest/gtest.h>

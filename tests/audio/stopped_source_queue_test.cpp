@@ -1,6 +1,6 @@
 // The stopped-source queue: records matched to stops per source, stop requests reported once,
 // resets, and the device thread pushing while the main thread drains.
-#include "runner/audio/stopped_source_queue.h"
+#include "runner/audio/mixer/stopped_source_queue.h"
 
 #include <gtest/gtest.h>
 

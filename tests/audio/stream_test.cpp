@@ -2,9 +2,9 @@
 // writer-built game and in the game folder, decoded by the stream threads (ticked by the test)
 // into buffers the mix plays, compared with what oggdec decodes; ends, loops, positions, pauses,
 // damaged data and destroyed streams.
-#include "runner/audio/audio_front.h"
-#include "runner/audio/ogg_audio.h"
-#include "runner/audio/sound_asset.h"
+#include "runner/audio/front/audio_front.h"
+#include "runner/audio/sounds/sound_asset.h"
+#include "runner/audio/streams/ogg_audio.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -1,11 +1,11 @@
 // Sync groups on a writer-built game: compressed sounds from oggenc mixed by the group's thread
 // (run pass by pass by the test) into one 16-bit stream, compared with the sum of what oggdec
 // decodes; refused tracks, states, the play position and a group whose track cannot open.
-#include "runner/audio/ogg_audio.h"
-#include "runner/audio/sound_asset.h"
-#include "runner/audio/sound_functions.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/lib/asset_names.h"
+#include "runner/audio/front/sound_functions.h"
+#include "runner/audio/sounds/sound_asset.h"
+#include "runner/audio/streams/ogg_audio.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/lib/assets/asset_names.h"
 #include "tests/audio/sound_game_fixture.h"
 #include "tests/data/builtin_fixture.h"
 #include "tools/datafile/data_file_writer.h"

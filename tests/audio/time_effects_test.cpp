@@ -1,9 +1,9 @@
 // Delay, reverb and tremolo from the effect factory, on impulses and constant signals whose
 // outputs follow from the effects' formulas by hand: delay lengths and bypass, the reverb's
 // first echoes and tunings, and the tremolo's shapes, offsets and clamps.
-#include "runner/audio/audio_effects.h"
-#include "runner/audio/audio_effects_time.h"
-#include "runner/audio/vval_mix_wide.h"
+#include "runner/audio/effects/audio_effects.h"
+#include "runner/audio/effects/audio_effects_time.h"
+#include "runner/audio/mixer/vval_mix_wide.h"
 
 #include <gtest/gtest.h>
 

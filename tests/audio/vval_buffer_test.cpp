@@ -1,7 +1,7 @@
 // Audio-layer buffers: accepted formats and sizes, queries, names and deletion.
 #include "audio_layer_fixture.h"
 
-#include "runner/audio/vval_hooks.h"
+#include "runner/audio/mixer/vval_hooks.h"
 
 #include <cstring>
 

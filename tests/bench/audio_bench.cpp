@@ -3,12 +3,12 @@
 // panned from different places and split over two buses, with a low-pass filter and a delay on
 // the second bus and a reverb on the main bus. "Realtime" is the seconds of audio mixed per
 // second of CPU; the goal is at least 200.
-#include "runner/audio/audio_bus_manager.h"
-#include "runner/audio/audio_effects.h"
-#include "runner/audio/audio_emitter.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
-#include "runner/audio/vval_mix.h"
+#include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/effects/audio_effects.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
+#include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/sounds/audio_emitter.h"
 
 #include <benchmark/benchmark.h>
 

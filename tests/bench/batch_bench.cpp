@@ -3,14 +3,14 @@
 // sprites in the same run: milliseconds per frame and the ratio of quads per frame.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/core/timing.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/runner_settings.h"
+#include "runner/core/threads/timing.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/startup/runner_settings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Writing and reading 1,000,000 f32 and u8 values through a byte buffer (its typed operations
 // and the buffer_write / buffer_read built-ins) against a plain memcpy loop.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/rvalue.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_builtins.h"
-#include "runner/data/buffer_table.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_builtins.h"
+#include "runner/data/buffers/buffer_table.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "runner/core/instance.h"
-#include "runner/draw/sprite.h"
-#include "runner/run/collision_queries.h"
-#include "runner/run/collision_tree.h"
-#include "runner/run/event.h"
-#include "runner/run/object.h"
-#include "runner/run/room.h"
+#include "runner/core/instances/instance.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/run/collision/collision_queries.h"
+#include "runner/run/collision/collision_tree.h"
+#include "runner/run/events/event.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/rooms/room.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // ds_map through its built-ins against std::unordered_map: set and find 100,000 numeric and
 // text keys. The map keeps its fixed 256 buckets; the "Buckets" rows give it 131,072.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/data/ds_functions.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/data/ds/ds_functions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,9 +11,9 @@
 
 #include <thread>
 
-#include "runner/core/gc_internal.h"
-#include "runner/core/gc_verify.h"
-#include "runner/core/timing.h"
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/gc/gc_verify.h"
+#include "runner/core/threads/timing.h"
 #include "tests/core/gc_test_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // COpenHashMap against std::unordered_map: insert and find 100,000 integer and text keys.
-#include "runner/core/memory_manager.h"
-#include "runner/core/open_hash_map.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/util/open_hash_map.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Decoding a 2048 x 2048 RGBA PNG page and a JPEG of the same size through the runner's
 // decoders, against a plain libpng and libjpeg read loop in the same run; prints
 // milliseconds per decode and the ratio runner / plain.
-#include "runner/gfx/image_jpeg.h"
-#include "runner/gfx/image_png.h"
+#include "runner/gfx/images/image_jpeg.h"
+#include "runner/gfx/images/image_png.h"
 
 #include <png.h>
 

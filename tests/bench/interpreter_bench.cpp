@@ -1,14 +1,14 @@
 // The bytecode interpreter on fib(30) by recursion and a 50-million-iteration arithmetic loop,
 // beside Lua 5.4 and LuaJIT (interpreter and JIT) running the same programs in the same run;
 // prints the seconds of each and the ratio runner / peer.
-#include "runner/code/builtin_registry.h"
-#include "runner/code/code_link.h"
-#include "runner/code/code_unit.h"
-#include "runner/core/console.h"
-#include "runner/core/global_object.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_builtin.h"
-#include "runner/run/game_load.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/run/loader/game_load.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"

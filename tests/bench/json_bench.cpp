@@ -1,16 +1,16 @@
 // json_stringify and json_parse of a nested struct of about 1 MB of text, through Builtin_Call,
 // beside json-c alone on the same text. tests/bench/json_bench.py times Python's json module on
 // the same shape.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/script_object.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/script_array.h"
-#include "runner/data/file_builtins.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
+#include "runner/data/files/file_builtins.h"
 
 #include <benchmark/benchmark.h>
 #include <json-c/json_object.h>

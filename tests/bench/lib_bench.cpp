@@ -1,13 +1,13 @@
 // The string and array built-ins on large inputs through Builtin_Call: string_split and
 // string_replace_all over 100,000 pieces, array_sort of 100,000 numbers and of 100,000 texts.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/script_array.h"
-#include "runner/lib/init_functions.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
+#include "runner/lib/system/init_functions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Small-block speed of the memory manager against the C heap: batches of 64 allocations of one
 // size followed by their frees, on one thread and on four, sharing one size or each with its own.
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 #include <benchmark/benchmark.h>
 

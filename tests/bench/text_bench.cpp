@@ -5,17 +5,17 @@
 // run, and the ratio.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/core/timing.h"
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/font.h"
-#include "runner/draw/font_table.h"
-#include "runner/draw/text_draw.h"
-#include "runner/draw/text_state.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/runner_settings.h"
+#include "runner/core/threads/timing.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/draw/state/draw_colour.h"
+#include "runner/draw/text/text_draw.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/startup/runner_settings.h"
 
 #include <cstdio>
 #include <cstdlib>

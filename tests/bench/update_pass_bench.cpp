@@ -4,18 +4,18 @@
 
 #include <vector>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/code/code_unit.h"
-#include "runner/core/instance.h"
-#include "runner/core/variable_builtin.h"
-#include "runner/run/deferred_changes.h"
-#include "runner/run/event.h"
-#include "runner/run/frame.h"
-#include "runner/run/object.h"
-#include "runner/run/object_lists.h"
-#include "runner/run/object_table.h"
-#include "runner/run/room.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/run/events/event.h"
+#include "runner/run/frame/deferred_changes.h"
+#include "runner/run/frame/frame.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/objects/object_lists.h"
+#include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/room.h"
 #include "tests/run/e2e_game_code.h"
 
 namespace {

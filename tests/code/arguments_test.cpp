@@ -1,11 +1,11 @@
 // The argument readers: what each reader gives for every value kind, and the exact error texts
 // naming the current built-in.
-#include "runner/code/arguments.h"
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/script_object.h"
-#include "runner/core/object_base.h"
-#include "runner/core/ref_type.h"
+#include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/ref_type.h"
 #include "tests/core/object_test_util.h"
 #include "tests/core/value_test_util.h"
 

@@ -1,9 +1,9 @@
 // Builtin_Call: arguments laid side by side, the result reset, the current built-in set for
 // the handler's errors and restored after, and function indices turned into methods.
-#include "runner/code/arguments.h"
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/script_ref.h"
+#include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/objects/script_ref.h"
 #include "tests/support/script_error.h"
 #include "tests/core/value_test_util.h"
 

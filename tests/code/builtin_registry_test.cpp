@@ -1,10 +1,10 @@
 // The built-in table: rows, growth, look-up order across scripts, extensions and built-ins,
 // replacement, and which values name something callable.
 #include "function_tables_double.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/extension_records.h"
-#include "runner/code/rvalue_callable.h"
-#include "runner/run/script_table.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/extensions/extension_records.h"
+#include "runner/code/objects/rvalue_callable.h"
+#include "runner/run/scripts/script_table.h"
 #include "tests/core/value_test_util.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/rvalue.h"
+#include "runner/core/values/rvalue.h"
 #include "tools/datafile/data_file_writer.h"
 
 class CCode;

@@ -1,8 +1,8 @@
 // Integer text in any radix, and the typed constants of the instruction stream.
-#include "runner/code/immediate_read.h"
-#include "runner/code/int_to_string.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue.h"
+#include "runner/code/interpreter/immediate_read.h"
+#include "runner/code/text/int_to_string.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Code units over a small compiled code table: binding by row, the table of units, and what
 // running a unit does for events, scripts, constants and switched-off execution.
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/code/code_unit.h"
-#include "runner/code/error.h"
-#include "runner/core/rvalue_copy.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "tests/core/value_test_util.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // describe the arguments they received, the interface initialiser, initialisation and
 // finalisation functions, a RegisterCallbacks export and one with the built-in handler's
 // signature.
-#include "runner/code/extension_interface.h"
+#include "runner/code/extensions/extension_interface.h"
 
 #include <cstdio>
 #include <cstring>

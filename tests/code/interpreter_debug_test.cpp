@@ -1,12 +1,12 @@
 // The interpreter's debug loop under a debugger link written for the test: breakpoints that stop,
 // run their instruction and stay armed; conditions; clearing; break requests, stepping and the
 // periodic service.
-#include "runner/code/code_unit.h"
-#include "runner/code/vm_context.h"
-#include "runner/code/vm_debug.h"
-#include "runner/core/global_object.h"
-#include "runner/run/error_display.h"
-#include "runner/run/loader_state.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/interpreter/vm_context.h"
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/window/error_display.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/code/interpreter_fixture.h"
 #include "tests/core/manual_clock.h"

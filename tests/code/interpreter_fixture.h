@@ -2,12 +2,12 @@
 // loader, and their units run through CCode::Execute with the global object as self.
 #pragma once
 
-#include "runner/code/code_unit.h"
-#include "runner/code/script_convert.h"
-#include "runner/code/vm_debug.h"
-#include "runner/core/global_object.h"
-#include "runner/core/rvalue_convert.h"
-#include "runner/core/rvalue_copy.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/code/objects/script_convert.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/global_object.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"

@@ -1,13 +1,13 @@
 // The interpreter's stack on games written in bytecode: values of every size side by side, what
 // a run leaves behind, the caller's arguments, the check of large code, code entries that share
 // bytecode, and the operations that throw ReferenceErrors for missing values.
-#include "runner/code/code_unit.h"
-#include "runner/code/error.h"
-#include "runner/code/script_object.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/global_object.h"
-#include "runner/core/variable_access.h"
-#include "runner/core/variable_names.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/errors/error.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_access.h"
+#include "runner/core/variables/variable_names.h"
 #include "tests/code/interpreter_fixture.h"
 #include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"

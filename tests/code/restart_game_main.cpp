@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/compiled_code.h"
-#include "runner/code/vm_debug.h"
-#include "runner/run/loader_state.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/compiled_code.h"
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e_game_code.h"
 
 namespace {

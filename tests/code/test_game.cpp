@@ -2,16 +2,16 @@
 // references at every use, and calls built-ins and methods through the runner.
 #include "tests/code/test_game.h"
 
-#include "runner/code/arguments.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/code_entry.h"
-#include "runner/code/compiled_code.h"
-#include "runner/core/console.h"
-#include "runner/core/gc_thread.h"
-#include "runner/core/object_base.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_names.h"
-#include "runner/run/init_lfc_functions.h"
+#include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/compiled_code.h"
+#include "runner/core/gc/gc_thread.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/support/game_load.h"
 
 #include <cstdarg>

@@ -2,13 +2,13 @@
 // bytecode, printing the same lines through show_debug_message.
 #include <cstdint>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/compiled_code.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue_binary.h"
-#include "runner/core/rvalue_convert.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/compiled_code.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_binary.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/run/startup/runner_entry.h"
 #include "tests/code/twin_game.h"
 #include "tests/run/e2e_game_code.h"
 

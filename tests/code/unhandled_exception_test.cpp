@@ -1,11 +1,11 @@
 // A script exception nobody catches: the game's handler decides the exit code, else the report
 // (banner, long message, banner, call trace) is shown as a fatal error and the process exits
 // with code 1. Run as death tests.
-#include "runner/code/error.h"
-#include "runner/code/exception_unhandled.h"
-#include "runner/code/method_call.h"
-#include "runner/code/script_exception.h"
-#include "runner/core/console.h"
+#include "runner/code/compiled/method_call.h"
+#include "runner/code/errors/error.h"
+#include "runner/code/errors/exception_unhandled.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/core/system/console.h"
 #include "tests/code/test_game.h"
 #include "tests/core/value_test_util.h"
 

@@ -1,11 +1,11 @@
 // Arrays: growth, copy-on-write, two-level writes, the index-error record, immutable arrays
 // and property objects standing in for values.
 #include "object_test_util.h"
-#include "runner/code/property.h"
-#include "runner/core/array_index.h"
-#include "runner/core/gc_array_thing.h"
-#include "runner/core/object_base.h"
-#include "runner/core/script_array.h"
+#include "runner/code/objects/property.h"
+#include "runner/core/gc/gc_array_thing.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/array_index.h"
+#include "runner/core/values/script_array.h"
 #include "tests/support/script_error.h"
 #include "value_test_util.h"
 

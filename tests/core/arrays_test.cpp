@@ -1,7 +1,7 @@
 // PointerList::AddOnce and cArray with its owning variants.
-#include "runner/core/c_array.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/pointer_list.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/util/c_array.h"
+#include "runner/core/util/pointer_list.h"
 
 #include <gtest/gtest.h>
 

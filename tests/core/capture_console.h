@@ -2,7 +2,7 @@
 // puts a console in place of one of the runner's.
 #pragma once
 
-#include "runner/core/console.h"
+#include "runner/core/system/console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The three consoles exist from the start and the debug console is silent.
-#include "runner/core/console.h"
+#include "runner/core/system/console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CRC-32 against zlib's standard checksum (ours omits the closing inversion).
-#include "runner/core/crc32.h"
+#include "runner/core/util/crc32.h"
 
 #include "tests/support/python_run.h"
 

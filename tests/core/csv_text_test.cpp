@@ -1,5 +1,5 @@
 // CSV lines and cells: line ends, quotes across lines, doubled quotes and the grid width.
-#include "runner/core/csv_text.h"
+#include "runner/core/util/csv_text.h"
 
 #include <gtest/gtest.h>
 

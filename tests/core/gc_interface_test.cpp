@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "object_test_util.h"
-#include "runner/core/gc.h"
-#include "runner/core/gc_generation.h"
-#include "runner/core/gc_owner_stack.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/gc_array_thing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/gc/gc_array_thing.h"
 
 namespace {
 

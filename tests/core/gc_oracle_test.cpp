@@ -14,12 +14,12 @@
 
 #include "gc_test_world.h"
 #include "manual_clock.h"
-#include "runner/core/gc_array_thing.h"
-#include "runner/core/gc_verify.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/script_array.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/weak_ref.h"
+#include "runner/core/gc/gc_array_thing.h"
+#include "runner/core/gc/gc_verify.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/weak_ref.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/script_array.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "gc_test_world.h"
-#include "runner/core/gc_verify.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/weak_ref.h"
+#include "runner/core/gc/gc_verify.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/weak_ref.h"
 
 namespace {
 

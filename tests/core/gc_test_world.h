@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/code/script_object.h"
-#include "runner/core/gc.h"
-#include "runner/core/gc_generation.h"
-#include "runner/core/gc_object_table.h"
-#include "runner/core/gc_store.h"
-#include "runner/core/gc_thread.h"
-#include "runner/core/global_object.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_container.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_names.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_object_table.h"
+#include "runner/core/gc/gc_store.h"
+#include "runner/core/gc/gc_thread.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/objects/object_container.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_names.h"
 
 namespace gc_test {
 

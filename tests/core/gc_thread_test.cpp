@@ -9,13 +9,13 @@
 
 #include "gc_test_world.h"
 #include "manual_clock.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/gc_array_thing.h"
-#include "runner/core/gc_internal.h"
-#include "runner/core/gc_verify.h"
-#include "runner/core/object_reuse_list.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/script_array.h"
+#include "runner/core/gc/gc_array_thing.h"
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/gc/gc_verify.h"
+#include "runner/core/objects/object_reuse_list.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/script_array.h"
 
 namespace {
 

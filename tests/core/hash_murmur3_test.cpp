@@ -1,6 +1,6 @@
 // MurmurHash3 x86 32-bit against published vectors, and the text-key helpers built on it.
-#include "runner/core/hash_murmur3.h"
-#include "runner/core/string_key.h"
+#include "runner/core/util/hash_murmur3.h"
+#include "runner/core/util/string_key.h"
 
 #include <gtest/gtest.h>
 

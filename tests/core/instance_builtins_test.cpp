@@ -1,15 +1,15 @@
 // The instance built-in variables read and written through real instances: slot order, setter
 // conversions and boolean tests, read-only rows, refs, the path record and the physics rows.
 #include "instance_test_util.h"
-#include "runner/core/instance_path_state.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/script_array.h"
-#include "runner/core/variable_access.h"
-#include "runner/core/variable_builtin.h"
+#include "runner/core/instances/instance_path_state.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
+#include "runner/core/variables/variable_access.h"
+#include "runner/core/variables/variable_builtin.h"
 #include "runner/motion/physics_world.h"
-#include "runner/layer/layer.h"
-#include "runner/run/frame_tick.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/run/frame/frame_tick.h"
 #include "tests/support/script_error.h"
 
 #include <bit>

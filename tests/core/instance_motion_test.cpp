@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "instance_test_util.h"
-#include "runner/core/instance_path_state.h"
+#include "runner/core/instances/instance_path_state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // is not restored, and records that end early.
 #include "instance_test_util.h"
 #include "object_test_util.h"
-#include "runner/core/array_index.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/instance_path_state.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_access.h"
-#include "runner/core/variable_names.h"
-#include "runner/data/buffer.h"
+#include "runner/core/instances/instance_path_state.h"
+#include "runner/core/values/array_index.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_access.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/data/buffers/buffer.h"
 #include "tests/support/script_error.h"
 
 #include <cstring>

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "capture_console.h"
-#include "runner/core/instance.h"
-#include "runner/core/pointer_list.h"
-#include "runner/draw/sprite.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/util/pointer_list.h"
+#include "runner/draw/sprites/sprite.h"
 #include "runner/motion/motion_path.h"
-#include "runner/run/collision_tree.h"
-#include "runner/run/deferred_changes.h"
-#include "runner/run/error_display.h"
-#include "runner/run/game_options.h"
-#include "runner/run/object.h"
-#include "runner/run/room.h"
-#include "runner/run/run_state.h"
+#include "runner/run/collision/collision_tree.h"
+#include "runner/run/frame/deferred_changes.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/loader/game_options.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/window/error_display.h"
 
 class InstanceFixture : public testing::Test {
   protected:

@@ -1,12 +1,12 @@
 // The job manager: pool size, the main-thread worker within its budget, task tokens and
 // dependencies, ring growth, the choice of worker, the idle stop of a worker's thread on a
 // manual clock, and a bounded stress run.
-#include "runner/core/job_manager.h"
+#include "runner/core/threads/job_manager.h"
 
 #include "capture_console.h"
 #include "manual_clock.h"
-#include "runner/code/error.h"
-#include "runner/run/frame_tick.h"
+#include "runner/code/errors/error.h"
+#include "runner/run/frame/frame_tick.h"
 #include "tests/support/script_error.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // CLinkedHash: duplicate keys, unlinking at every position, bucket-order iteration, and the
 // owning table's value release.
-#include "runner/core/linked_hash.h"
+#include "runner/core/util/linked_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Mutex, the memory manager's lock made on first use, and LockGuard, under contention.
-#include "runner/core/lock_guard.h"
-#include "runner/core/memory_manager_mutex.h"
-#include "runner/core/mutex.h"
+#include "runner/core/memory/memory_manager_mutex.h"
+#include "runner/core/threads/lock_guard.h"
+#include "runner/core/threads/mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // each reading can step time forward so that spins end without real waiting.
 #pragma once
 
-#include "runner/core/clock.h"
+#include "runner/core/threads/clock.h"
 
 #include <atomic>
 #include <cstdint>

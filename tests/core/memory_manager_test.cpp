@@ -1,11 +1,11 @@
 // The memory manager with its pools switched on: pool choice, pages, resizing, zero-filled new,
 // aligned blocks, statistics, out-of-memory reports, foreign pointers and many threads at once.
-#include "runner/code/error.h"
-#include "runner/core/bucket.h"
-#include "runner/core/memory_manager.h"
-#include "runner/run/error_display.h"
-#include "runner/core/page_table.h"
-#include "runner/core/variable_names.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/memory/bucket.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/run/window/error_display.h"
+#include "runner/core/memory/page_table.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/debug/memory_usage.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"

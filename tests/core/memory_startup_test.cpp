@@ -1,8 +1,8 @@
 // Before the pools are switched on every request is a large block, from the first static
 // constructor on; blocks of that time are freed normally once the pools are on.
-#include "runner/core/bucket.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/page_table.h"
+#include "runner/core/memory/bucket.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/memory/page_table.h"
 #include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "object_test_util.h"
-#include "runner/code/property.h"
-#include "runner/code/script_object.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/gc.h"
-#include "runner/core/gc_decrement_list.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_reuse_list.h"
-#include "runner/core/open_hash_map.h"
-#include "runner/core/rvalue_cell_pool.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/variable_names.h"
-#include "runner/core/weak_ref.h"
+#include "runner/code/objects/property.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_decrement_list.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/memory/rvalue_cell_pool.h"
+#include "runner/core/objects/object_reuse_list.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/weak_ref.h"
+#include "runner/core/util/open_hash_map.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_names.h"
 
 namespace {
 

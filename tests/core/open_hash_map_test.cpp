@@ -1,6 +1,6 @@
 // COpenHashMap against std::unordered_map under random operations for each key kind, and the
 // growth, replacement, backward-shift and empty-hash cases.
-#include "runner/core/open_hash_map.h"
+#include "runner/core/util/open_hash_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // WELL512a: seeding, fixed sequences, replay through a saved state, and the ranges of the draws.
-#include "runner/core/random.h"
+#include "runner/core/util/random.h"
 
 #include <gtest/gtest.h>
 

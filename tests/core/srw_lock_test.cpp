@@ -1,6 +1,6 @@
 // SRWLock: zero-initialised in static storage, mutual exclusion under contention, and waiters
 // that went to sleep behind a long hold get the lock.
-#include "runner/core/srw_lock.h"
+#include "runner/core/threads/srw_lock.h"
 
 #include <gtest/gtest.h>
 

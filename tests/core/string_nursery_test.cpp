@@ -1,5 +1,5 @@
 // The string nursery: bump allocation, release of the last block, overflow and frame reset.
-#include "runner/core/string_nursery.h"
+#include "runner/core/memory/string_nursery.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "object_test_util.h"
-#include "runner/code/property.h"
-#include "runner/code/script_object.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/rvalue_to_string.h"
-#include "runner/core/variable_names.h"
+#include "runner/code/objects/property.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/rvalue_to_string.h"
+#include "runner/core/variables/variable_names.h"
 
 namespace {
 

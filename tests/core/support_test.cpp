@@ -1,10 +1,10 @@
 // The small support routines: positive remainder, powers of two, directory of a path and the
 // environment.
-#include "runner/core/memory_manager.h"
-#include "runner/core/next_power_of_two.h"
-#include "runner/core/path.h"
-#include "runner/core/platform_support.h"
-#include "runner/core/positive_mod.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/path.h"
+#include "runner/core/system/platform_support.h"
+#include "runner/core/util/next_power_of_two.h"
+#include "runner/core/values/positive_mod.h"
 
 #include <gtest/gtest.h>
 

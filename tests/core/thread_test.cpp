@@ -1,6 +1,6 @@
 // CThread: start and exit, priorities, the recursion-tolerant wait, signals, stop requests,
 // and bounded stress runs that end by themselves. Timed waits run on a manual clock.
-#include "runner/core/thread.h"
+#include "runner/core/threads/thread.h"
 
 #include "manual_clock.h"
 

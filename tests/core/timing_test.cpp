@@ -1,7 +1,7 @@
 // The clock and the precise sleep, all on a manual clock: nothing here waits for real.
-#include "runner/core/clock.h"
-#include "runner/core/thread.h"
-#include "runner/core/timing.h"
+#include "runner/core/threads/clock.h"
+#include "runner/core/threads/thread.h"
+#include "runner/core/threads/timing.h"
 
 #include "manual_clock.h"
 

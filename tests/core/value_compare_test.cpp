@@ -1,6 +1,6 @@
 // The comparison matrix: epsilon, the float32 path, NaN and infinities, strings, undefined,
 // arrays and unset values.
-#include "runner/core/rvalue_compare.h"
+#include "runner/core/values/rvalue_compare.h"
 #include "value_test_util.h"
 
 #include <limits>

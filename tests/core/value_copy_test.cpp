@@ -1,9 +1,9 @@
 // Making, copying and releasing values: string counts, constant strings, array counts and
 // stamps, owned pointers and asset refs.
-#include "runner/core/counted_string.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/rvalue_copy.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "value_test_util.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The value hash and the RefType table.
-#include "runner/core/ref_type.h"
-#include "runner/core/rvalue_hash.h"
+#include "runner/core/values/ref_type.h"
+#include "runner/core/values/rvalue_hash.h"
 #include "value_test_util.h"
 
 namespace {

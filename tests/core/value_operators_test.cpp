@@ -1,8 +1,8 @@
 // The value operators: result kinds, integer wrapping, error texts, binary forms, argument
 // vectors and text buffers.
-#include "runner/core/argument_vector.h"
-#include "runner/core/rvalue_binary.h"
-#include "runner/core/text_buffer.h"
+#include "runner/core/memory/argument_vector.h"
+#include "runner/core/util/text_buffer.h"
+#include "runner/core/values/rvalue_binary.h"
 #include "value_test_util.h"
 
 #include <cmath>

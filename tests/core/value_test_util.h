@@ -2,16 +2,16 @@
 // fixture that resets the error state and the value globals.
 #pragma once
 
-#include "runner/code/error.h"
-#include "runner/core/console.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_compare.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/script_array.h"
-#include "runner/run/error_display.h"
-#include "runner/run/run_state.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_compare.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/window/error_display.h"
 #include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The globals block of a saved game: its layout, the round trip, a changed global count and a
 // block that ends early.
 #include "object_test_util.h"
-#include "runner/core/array_index.h"
-#include "runner/core/global_object.h"
-#include "runner/core/rvalue_serialise.h"
-#include "runner/core/variable_global.h"
-#include "runner/core/variable_names.h"
-#include "runner/data/buffer.h"
+#include "runner/core/values/array_index.h"
+#include "runner/core/values/rvalue_serialise.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_global.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/data/buffers/buffer.h"
 #include "tests/support/script_error.h"
 #include "value_test_util.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "runner/core/object_base.h"
-#include "runner/core/variable_builtin.h"
-#include "runner/core/variable_global.h"
-#include "runner/core/variable_names.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/core/variables/variable_global.h"
+#include "runner/core/variables/variable_names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // WideToNarrow keeps the low byte of each UTF-16 code unit and ends with a zero.
-#include "runner/core/wide_to_narrow.h"
+#include "runner/core/util/wide_to_narrow.h"
 
-#include "runner/core/memory_manager.h"
+#include "runner/core/memory/memory_manager.h"
 
 #include <gtest/gtest.h>
 

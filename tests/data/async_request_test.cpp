@@ -1,10 +1,10 @@
 // The request list: posted events delivered in order with their maps, progress reports,
 // subtypes that fire nothing, buffers deleted after their event, and shut-down.
-#include "runner/data/async_request.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/ds_map_api.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/ds/ds_map_api.h"
 #include "tests/core/value_test_util.h"
 #include "tests/data/map_snapshot.h"
 

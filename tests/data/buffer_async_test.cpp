@@ -1,10 +1,10 @@
 // Asynchronous buffer saves and loads through their built-ins: the files written and read in
 // the frame's asynchronous stage, the Save-Load event and its map, groups and their errors.
-#include "runner/data/async_request.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_async.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/ds_functions.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_async.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/error_text.h"

@@ -1,7 +1,7 @@
 // The buffer built-ins called by their registered names: the table, handle checks and error
 // texts, reads and writes, copies, digests and compression, and files in the save area.
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
 #include "tests/data/builtin_fixture.h"
 
 #include <string>

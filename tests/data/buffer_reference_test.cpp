@@ -1,6 +1,6 @@
 // Buffer digests, base64 and zlib streams against Python's hashlib, base64 and zlib.
-#include "runner/core/memory_manager.h"
-#include "runner/data/buffer.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/buffers/buffer.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/python_run.h"
 

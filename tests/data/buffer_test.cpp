@@ -1,8 +1,8 @@
 // IBuffer: typed values, alignment, the end rules of each buffer type, seek, peek and poke,
 // fill, copies, resizing, binary16, and random operations that must stay inside the data.
-#include "runner/core/memory_manager.h"
-#include "runner/data/buffer.h"
-#include "runner/data/half_float.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/half_float.h"
 #include "tests/core/value_test_util.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // The built-in test fixture.
 #include "tests/data/builtin_fixture.h"
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/data/buffer_builtins.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/file_builtins.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/data/buffers/buffer_builtins.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/files/file_builtins.h"
 
 #include "tests/support/script_error.h"
 

@@ -1,10 +1,10 @@
 // ds_grid through its built-ins: cell operations, rectangles and disks, the region queries,
 // grid-region combination against a snapshot model, resize, sort, shuffle, the text record and
 // the checked and unchecked accessors.
-#include "runner/core/random.h"
-#include "runner/data/ds_grid.h"
-#include "runner/data/ds_grid_builtins.h"
-#include "runner/data/ds_pool.h"
+#include "runner/core/util/random.h"
+#include "runner/data/ds/ds_grid.h"
+#include "runner/data/ds/ds_grid_builtins.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/data/ds_test_util.h"
 
 #include <random>

@@ -1,11 +1,11 @@
 // Container handles and pools: index reuse, the handle reader's texts, ds_exists, the
 // precision, nested destruction through marks (cycles included), proxies, pool statistics,
 // DS_FreeAll and the registrar's table.
-#include "runner/core/gc.h"
-#include "runner/data/async_load.h"
-#include "runner/data/ds_gc_proxy.h"
-#include "runner/data/ds_list.h"
-#include "runner/data/ds_pool.h"
+#include "runner/core/gc/gc.h"
+#include "runner/data/async/async_load.h"
+#include "runner/data/ds/ds_gc_proxy.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/data/ds_test_util.h"
 
 #include <utility>

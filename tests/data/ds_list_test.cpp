@@ -1,8 +1,8 @@
 // ds_list through its built-ins: growth, set past the end, negative positions, insert and
 // delete ranges, finds under the precision, marks, sort, shuffle and copies.
-#include "runner/core/random.h"
-#include "runner/data/ds_list.h"
-#include "runner/data/ds_pool.h"
+#include "runner/core/util/random.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/data/ds_test_util.h"
 
 #include <algorithm>

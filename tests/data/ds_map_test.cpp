@@ -1,10 +1,10 @@
 // ds_map through its built-ins: add, set and replace, keys that compare equal but hash apart,
 // key kinds, iteration order against zlib's CRC-32, the array built-ins, nested marks, copies
 // and the C-level and extension entries.
-#include "runner/data/ds_list_api.h"
-#include "runner/data/ds_map.h"
-#include "runner/data/ds_map_api.h"
-#include "runner/data/ds_pool.h"
+#include "runner/data/ds/ds_list_api.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_map_api.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/data/ds_test_util.h"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // ds_stack, ds_queue and ds_priority through their built-ins: order, the queue's compaction,
 // the priority's selection and removal, empty answers and copies onto themselves.
-#include "runner/data/ds_pool.h"
-#include "runner/data/ds_queue.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/data/ds/ds_queue.h"
 #include "tests/data/ds_test_util.h"
 
 #include <vector>

@@ -3,15 +3,15 @@
 // every container after each test.
 #pragma once
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/rvalue_convert.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/ds_grid.h"
-#include "runner/data/ds_kind.h"
-#include "runner/data/ds_pool.h"
-#include "runner/data/ds_value.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/ds/ds_grid.h"
+#include "runner/data/ds/ds_kind.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/data/ds/ds_value.h"
 #include "tests/core/value_test_util.h"
 
 #include <cstring>

@@ -1,14 +1,14 @@
 // The containers' text form: the hex records of each kind, round trips, the older read
 // modes and the legacy flag, the legacy map text, bad and hostile texts, CStream and
 // ZDecompressStream.
-#include "runner/core/array_index.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/data/ds_list.h"
-#include "runner/data/ds_pool.h"
-#include "runner/data/ds_queue.h"
-#include "runner/data/stream.h"
-#include "runner/data/z_decompress_stream.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/array_index.h"
+#include "runner/data/buffers/stream.h"
+#include "runner/data/buffers/z_decompress_stream.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/data/ds/ds_queue.h"
 #include "tests/data/ds_test_util.h"
 
 #include <zlib.h>

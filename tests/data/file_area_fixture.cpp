@@ -1,10 +1,10 @@
 // Temporary file areas for the file tests.
 #include "tests/data/file_area_fixture.h"
 
-#include "runner/core/memory_manager.h"
-#include "runner/core/working_directory.h"
-#include "runner/data/file_access_list.h"
-#include "runner/run/game_paths.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/working_directory.h"
+#include "runner/data/files/file_access_list.h"
+#include "runner/run/startup/game_paths.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The save dialog's default extension: taken from the filter's first pattern and added to a
 // typed name without one.
-#include "runner/data/file_dialog.h"
+#include "runner/data/files/file_dialog.h"
 
 #include <gtest/gtest.h>
 

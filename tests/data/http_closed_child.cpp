@@ -2,10 +2,10 @@
 // and whatever their callers handed over comes back through the clean-up. Run by data_tests;
 // under LeakSanitizer a user datum that is never handed back fails the run at exit.
 #include "platform/http/http.h"
-#include "runner/data/async_request.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/http_request.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/async/http_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"

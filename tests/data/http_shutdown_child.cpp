@@ -2,9 +2,9 @@
 // server that data_tests names in HTTP_STALL_URL, the file layer then shuts down as the
 // runner's shut-down does, and the program exits while the worker still waits for an answer.
 // Run by data_tests: an exit that aborts, or leaves a sanitizer report, fails it there.
-#include "runner/data/async_request.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/http_request.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/async/http_request.h"
+#include "runner/data/ds/ds_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"

@@ -1,6 +1,6 @@
 // The ini built-ins called by their registered names: arguments turned into text, the errors
 // without a current file, and the files they write.
-#include "runner/data/ini_current.h"
+#include "runner/data/files/ini_current.h"
 #include "tests/data/builtin_fixture.h"
 
 #include <string>

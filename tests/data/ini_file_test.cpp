@@ -1,12 +1,12 @@
 // INI files: the parser's leniencies, the writer's form (checked against Python's configparser
 // both ways), the ini built-ins' logic and their errors, and garbage input.
-#include "runner/core/memory_manager.h"
-#include "runner/data/ini_current.h"
-#include "runner/data/ini_file.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/files/ini_current.h"
+#include "runner/data/files/ini_file.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/support/python_run.h"
 
-#include "runner/run/error_display.h"
+#include "runner/run/window/error_display.h"
 #include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // JSON built-ins and conversions: the kinds and special texts written, the values read, the
 // replacer and reviver, cycles and nesting, the ds map forms, and agreement with Python's json.
-#include "runner/code/script_object.h"
-#include "runner/core/object_base.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/ds_kind.h"
-#include "runner/data/ds_list.h"
-#include "runner/data/ds_map.h"
-#include "runner/data/ds_pool.h"
-#include "runner/data/file_builtins.h"
-#include "runner/data/json_convert.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/ds/ds_kind.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/data/files/file_builtins.h"
+#include "runner/data/json/json_convert.h"
 #include "tests/lib/lib_test_util.h"
 #include "tests/support/python_run.h"
 

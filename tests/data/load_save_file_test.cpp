@@ -1,6 +1,6 @@
 // Buffered file access: open modes, the byte-order mark, line-end conversion, reading numbers,
 // seeking and the end of the file.
-#include "runner/data/load_save_file.h"
+#include "runner/data/files/load_save_file.h"
 #include "tests/data/file_area_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Whole-file helpers: reading and writing through the mapping, existence, deletion, and the
 // atomic write that keeps the old file when a write fails.
-#include "runner/core/memory_manager.h"
-#include "runner/data/file_utf8.h"
-#include "runner/data/load_save.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/files/file_utf8.h"
+#include "runner/data/files/load_save.h"
 #include "tests/data/file_area_fixture.h"
 
 #include <sys/resource.h>

@@ -2,9 +2,9 @@
 // map is live, and the live map count.
 #pragma once
 
-#include "runner/data/ds_map.h"
-#include "runner/data/ds_mutex.h"
-#include "runner/data/ds_pool.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/data/ds/ds_pool.h"
 #include "tests/core/value_test_util.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Mapping of script file names into the game folder and the save area, and the sandbox around
 // them: "..", absolute paths, backslashes, symbolic links and the allow-lists.
-#include "runner/data/file_access_list.h"
-#include "runner/data/path_map.h"
+#include "runner/data/files/file_access_list.h"
+#include "runner/data/files/path_map.h"
 #include "tests/data/file_area_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/error.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/motion/motion_path.h"
-#include "runner/run/error_display.h"
-#include "runner/run/init_lfc_functions.h"
+#include "runner/run/startup/init_lfc_functions.h"
+#include "runner/run/window/error_display.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/support/error_text.h"
 

@@ -1,11 +1,11 @@
 // The font and text built-ins through the built-in registry, on a game loaded from a data file:
 // font_add and its getters, font_get_info, font_cache_glyph, the SDF and effect switches, and
 // string_width and string_height.
-#include "runner/code/script_object.h"
-#include "runner/draw/font.h"
-#include "runner/draw/font_table.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/lib/variable_target.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/lib/variables/variable_target.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/lib/lib_test_util.h"
 

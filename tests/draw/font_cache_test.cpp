@@ -1,10 +1,10 @@
 // The glyph cache of a FreeType font: cells rendered as an independent FreeType reading renders
 // them, cells that grow and empty the cache, and slots reused oldest first.
-#include "runner/draw/font.h"
-#include "runner/draw/font_freetype.h"
-#include "runner/draw/font_table.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_table.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_freetype.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/support/python_run.h"
 

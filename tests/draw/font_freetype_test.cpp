@@ -1,12 +1,12 @@
 // FreeType fonts from Debian's DejaVu files: glyph records and kerning pairs compared with an
 // independent reading through freetype-py, the font file search, and FreeType's refusals.
-#include "runner/draw/font.h"
-#include "runner/draw/font_freetype.h"
-#include "runner/draw/font_table.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_freetype.h"
+#include "runner/draw/fonts/font_table.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/support/python_run.h"
 
-#include "runner/run/game_paths.h"
+#include "runner/run/startup/game_paths.h"
 
 #include <unistd.h>
 

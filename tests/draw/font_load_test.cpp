@@ -1,8 +1,8 @@
 // The FONT chunk through the writer and the loader: both record layouts, empty slots, names,
 // glyph and kerning look-ups, and records that run past the file.
-#include "runner/draw/font.h"
-#include "runner/draw/font_table.h"
-#include "runner/run/load_error.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/run/loader/load_error.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/support/game_load.h"
 

@@ -1,16 +1,16 @@
 // SDF fonts on llvmpipe: a FreeType font rasterised as distance fields draws through the three
 // SDF shaders of the data file; an outline and a glow colour the pixels around the glyph, and
 // the drop shadow draws beside it. The uniform values follow the settings.
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/font.h"
-#include "runner/draw/font_sdf.h"
-#include "runner/draw/font_table.h"
-#include "runner/draw/shader_table.h"
-#include "runner/draw/text_draw.h"
-#include "runner/draw/text_state.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/native_shader.h"
-#include "runner/gfx/texture_load_manager.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_sdf.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/draw/state/draw_colour.h"
+#include "runner/draw/text/text_draw.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/gfx/shaders/native_shader.h"
 #include "tests/draw/font_test_game.h"
 #include "tests/gfx/gl_fixture.h"
 

@@ -1,11 +1,11 @@
 // Test games with fonts.
 #include "tests/draw/font_test_game.h"
 
-#include "runner/draw/font_table.h"
-#include "runner/draw/text_state.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/run/loader_state.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/draw/text/text_state.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/run/loader/loader_state.h"
 #include "tests/support/game_load.h"
 
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // loader, and a console that keeps what the runner wrote.
 #pragma once
 
-#include "runner/core/console.h"
+#include "runner/core/system/console.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Nine-slice sprites of the data file drawn on real OpenGL: corners keep their size, edges and
 // centre stretch or tile by their modes, narrow and mirrored draws. The expected colour of each
 // probed pixel is the region of the frame that the layout puts there.
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_cull.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/draw/sprites/sprite_cull.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 
 #include <array>

@@ -2,11 +2,11 @@
 // second corner, and a filled circle the pixels about its centre, read back from the frame.
 #include <cmath>
 
-#include "runner/draw/circle_precision.h"
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/primitives.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/draw/primitives/circle_precision.h"
+#include "runner/draw/primitives/primitives.h"
+#include "runner/draw/state/draw_colour.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gl_fixture.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/error.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/draw/circle_precision.h"
-#include "runner/draw/draw_colour.h"
-#include "runner/draw/draw_corner_colours.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/run/error_display.h"
-#include "runner/run/init_lfc_functions.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/draw/primitives/circle_precision.h"
+#include "runner/draw/state/draw_colour.h"
+#include "runner/draw/state/draw_corner_colours.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/startup/init_lfc_functions.h"
+#include "runner/run/window/error_display.h"
 #include "tests/gfx/gfx_fixture.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/instance.h"
-#include "runner/draw/sprite.h"
-#include "runner/run/collision_tree.h"
-#include "runner/run/game_options.h"
-#include "runner/run/profiler.h"
+#include "runner/core/instances/instance.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/run/collision/collision_tree.h"
+#include "runner/run/loader/game_options.h"
+#include "runner/run/profiler/profiler.h"
 #include "tests/draw/profile_calls.h"
 #include "tests/draw/sprite_game.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "runner/code/code_link.h"
-#include "runner/draw/sprite.h"
-#include "runner/run/load_error.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/run/loader/load_error.h"
 #include "tests/support/game_load.h"
 
 datafile::SpriteRecord SpriteGame_Bitmap(datafile::DataFileWriter& file, const std::string& name,

@@ -2,10 +2,10 @@
 // masks, names and frame entries, and the entries refused for not fitting their data.
 #include <cstring>
 
-#include "runner/core/console.h"
-#include "runner/draw/nine_slice_data.h"
-#include "runner/draw/sprite.h"
-#include "runner/gfx/texture_page_entry.h"
+#include "runner/core/system/console.h"
+#include "runner/draw/sprites/nine_slice_data.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/gfx/pages/texture_page_entry.h"
 #include "tests/core/capture_console.h"
 #include "tests/draw/sprite_game.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/draw/sprite.h"
+#include "runner/draw/sprites/sprite.h"
 #include "tests/draw/sprite_game.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // images in the save area, a surface to draw frames into, and readers of struct members.
 #pragma once
 
-#include "runner/core/gc_thread.h"
-#include "runner/core/object_base.h"
-#include "runner/draw/sprite.h"
-#include "runner/draw/sprite_cull.h"
-#include "runner/lib/init_functions.h"
-#include "runner/lib/variable_target.h"
+#include "runner/core/gc/gc_thread.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/draw/sprites/sprite_cull.h"
+#include "runner/lib/system/init_functions.h"
+#include "runner/lib/variables/variable_target.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"

@@ -1,7 +1,7 @@
 // Text items laid out as tables: paragraphs, wrapping into whole words, spacing, alignment and
 // justification, with the fixed-metric test font of a data file.
-#include "runner/draw/text_element.h"
-#include "runner/draw/text_state.h"
+#include "runner/draw/text/text_element.h"
+#include "runner/draw/text/text_state.h"
 #include "tests/draw/font_test_game.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 // Text layout as tables: splitting at CR and LF, wrapping, widths and heights of the fixed-metric
 // test font, loaded from a data file in both record layouts.
-#include "runner/draw/font.h"
-#include "runner/draw/font_table.h"
-#include "runner/draw/text_draw.h"
-#include "runner/draw/text_lines.h"
-#include "runner/draw/text_state.h"
+#include "runner/draw/fonts/font.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/draw/text/text_draw.h"
+#include "runner/draw/text/text_lines.h"
+#include "runner/draw/text/text_state.h"
 #include "tests/draw/font_test_game.h"
 
 #include <string>

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_builtins.h"
-#include "runner/data/buffer_table.h"
-#include "runner/run/base64.h"
+#include "runner/core/util/base64.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_builtins.h"
+#include "runner/data/buffers/buffer_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/working_directory.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_builtins.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/file_builtins.h"
-#include "runner/run/game_paths.h"
+#include "runner/core/system/working_directory.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_builtins.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/files/file_builtins.h"
+#include "runner/run/startup/game_paths.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

@@ -6,19 +6,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/error.h"
-#include "runner/code/script_exception.h"
-#include "runner/core/console.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/gc.h"
-#include "runner/core/gc_thread.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_names.h"
-#include "runner/run/error_display.h"
-#include "runner/run/global_object_create.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/error.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_thread.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/run/objects/global_object_create.h"
+#include "runner/run/window/error_display.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "runner/core/rvalue.h"
+#include "runner/core/values/rvalue.h"
 
 // A value released when it goes out of scope: undefined, a number or a text.
 struct FuzzValue {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runner/code/script_exception.h"
-#include "runner/gfx/image_dds.h"
-#include "runner/gfx/image_gif.h"
-#include "runner/gfx/image_jpeg.h"
-#include "runner/gfx/image_kind.h"
-#include "runner/gfx/image_png.h"
-#include "runner/gfx/qoif.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/gfx/images/image_dds.h"
+#include "runner/gfx/images/image_gif.h"
+#include "runner/gfx/images/image_jpeg.h"
+#include "runner/gfx/images/image_kind.h"
+#include "runner/gfx/images/image_png.h"
+#include "runner/gfx/images/qoif.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Fuzzes the INI parser: any text parses without reading past it, every key found can be read
 // back by its section and name, and the text written from what was parsed parses again.
-#include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/data/ini_file.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/data/files/ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>

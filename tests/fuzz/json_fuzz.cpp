@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner/core/variable_names.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/file_builtins.h"
-#include "runner/data/json_convert.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/files/file_builtins.h"
+#include "runner/data/json/json_convert.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

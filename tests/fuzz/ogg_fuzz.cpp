@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/audio/audio_decode.h"
-#include "runner/audio/sound_asset.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
+#include "runner/audio/sounds/audio_decode.h"
+#include "runner/audio/sounds/sound_asset.h"
 
 namespace {
 

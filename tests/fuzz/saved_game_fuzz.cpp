@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/code/error.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/runner_settings.h"
+#include "runner/code/errors/error.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_world.h"
 

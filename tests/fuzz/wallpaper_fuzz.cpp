@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/code/builtin_registry.h"
-#include "runner/code/script_exception.h"
-#include "runner/data/json_convert.h"
-#include "runner/run/wallpaper.h"
-#include "runner/run/wallpaper_link.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/data/json/json_convert.h"
+#include "runner/run/window/wallpaper.h"
+#include "runner/run/window/wallpaper_link.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

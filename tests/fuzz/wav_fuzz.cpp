@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/audio/audio_decode.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_device.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_device.h"
+#include "runner/audio/sounds/audio_decode.h"
 
 namespace {
 

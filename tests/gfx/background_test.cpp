@@ -1,13 +1,13 @@
 // Backgrounds and tilesets read from writer-built "BGND" chunks through the loader.
-#include "runner/gfx/background.h"
-#include "runner/gfx/background_table.h"
-#include "runner/gfx/bitmap32.h"
-#include "runner/gfx/texture_handle.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/run/load_error.h"
+#include "runner/gfx/images/bitmap32.h"
+#include "runner/gfx/pages/background.h"
+#include "runner/gfx/pages/background_table.h"
+#include "runner/gfx/pages/texture_handle.h"
+#include "runner/gfx/pages/texture_page_entry.h"
+#include "runner/gfx/pages/texture_pages.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/loader/load_error.h"
 #include "tests/gfx/texture_game.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 // CPU bitmaps: TBitmap strides and blocks, the loader, and CBitmap32's constructors, edge
 // treatments, crops, resizing, bounds and masks.
-#include "runner/core/memory_manager.h"
-#include "runner/gfx/bitmap32.h"
-#include "runner/gfx/bitmap_loader.h"
-#include "runner/gfx/tbitmap.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gfx/images/bitmap32.h"
+#include "runner/gfx/images/bitmap_loader.h"
+#include "runner/gfx/images/tbitmap.h"
 
 #include <gtest/gtest.h>
 

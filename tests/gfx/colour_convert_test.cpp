@@ -1,5 +1,5 @@
 // Colour conversions: HSV both ways, blends and products.
-#include "runner/gfx/colour_convert.h"
+#include "runner/gfx/images/colour_convert.h"
 
 #include <gtest/gtest.h>
 

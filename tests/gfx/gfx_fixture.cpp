@@ -1,18 +1,18 @@
 // The recording device fixture.
 #include "tests/gfx/gfx_fixture.h"
 
-#include "runner/core/memory_manager.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/render_target.h"
-#include "runner/gfx/state_cache.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/gfx/viewport.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/runner_settings.h"
-#include "runner/run/window_proc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/render_target.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_cache.h"
+#include "runner/gfx/state/viewport.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/window_proc.h"
 
 void GfxTest::SetUp() {
     g_RunnerSettings.headless = true; // reports go to the console, not to a message box

@@ -2,7 +2,7 @@
 // the runner console captured.
 #pragma once
 
-#include "runner/core/console.h"
+#include "runner/core/system/console.h"
 #include "tests/core/manual_clock.h"
 #include "tests/gfx/recording_gpu.h"
 

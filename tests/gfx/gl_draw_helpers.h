@@ -1,7 +1,7 @@
 // Vertices of the built-in formats written through the vertex batch, for the real-GL tests.
 #pragma once
 
-#include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // Shader assets from a writer-built SHDR chunk on real OpenGL: the reflection finds the
 // uniforms and samplers by name, uniform values follow the packing rules, a custom shader
 // draws what its uniforms say, and broken assets report their errors when selected.
-#include "runner/draw/shader_table.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/native_shader.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/gfx/view_matrices.h"
-#include "runner/run/load_error.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/shaders/native_shader.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/loader/load_error.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"
 

@@ -1,10 +1,10 @@
 // The eight built-in shaders on real OpenGL: all compile, and each pair draws once, with the
 // alpha test, fog and one directional light visible in the pixels.
-#include "runner/draw/light_table.h"
-#include "runner/gfx/builtin_shaders.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/state_cache.h"
+#include "runner/draw/gpu/light_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/shaders/builtin_shaders.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_cache.h"
 #include "tests/gfx/gl_draw_helpers.h"
 #include "tests/gfx/gl_fixture.h"
 

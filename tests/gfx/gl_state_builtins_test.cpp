@@ -1,12 +1,12 @@
 // The GPU-state, matrix and light built-ins: the state tables and their round trip through a
 // ds_map, blending seen in drawn pixels, matrices against numpy, the script matrix stack, and
 // the two light tables with what a game shader receives.
-#include "runner/draw/light_table.h"
-#include "runner/draw/shader_table.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/native_shader.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/draw/gpu/light_table.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/shaders/native_shader.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"
 #include "tests/support/python_run.h"

@@ -1,9 +1,9 @@
 // Surfaces through their built-ins on real OpenGL: ids that are never reused, the target
 // stack's depth and messages, refusals while in use, resizing, read-back of drawn pixels,
 // copies, drawing a surface, and PNG files that PIL reads.
-#include "runner/draw/surface_table.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/draw/surfaces/surface_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"

@@ -1,11 +1,11 @@
 // The texture and tileset built-ins on a page loaded from a data file, and the buffer
 // built-ins that move bytes between buffers, surfaces and vertex buffers.
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/gfx/vertex_buffer.h"
-#include "runner/run/loader_state.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/gfx/vertex/vertex_buffer.h"
+#include "runner/run/loader/loader_state.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 
 #include <cstring>

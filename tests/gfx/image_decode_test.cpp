@@ -1,13 +1,13 @@
 // PNG, JPEG and GIF decoding of files made by PIL, compared with PIL's own pixels; the size
 // queries, the image kinds, halving by the texture global scale and the refusals.
-#include "runner/core/console.h"
-#include "runner/draw/texture_global_scale.h"
-#include "runner/gfx/image_dds.h"
-#include "runner/gfx/image_gif.h"
-#include "runner/gfx/image_jpeg.h"
-#include "runner/gfx/image_kind.h"
-#include "runner/gfx/image_png.h"
-#include "runner/gfx/image_scale.h"
+#include "runner/core/system/console.h"
+#include "runner/draw/state/texture_global_scale.h"
+#include "runner/gfx/images/image_dds.h"
+#include "runner/gfx/images/image_gif.h"
+#include "runner/gfx/images/image_jpeg.h"
+#include "runner/gfx/images/image_kind.h"
+#include "runner/gfx/images/image_png.h"
+#include "runner/gfx/images/image_scale.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/image_test_files.h"
 

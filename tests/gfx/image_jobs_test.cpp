@@ -1,9 +1,9 @@
 // Decode jobs on the job manager's workers: each decoder's job hands its block to the callback
 // on a worker thread, and a failure arrives as no pixels and -1, -1.
-#include "runner/core/job_manager.h"
-#include "runner/core/memory_manager.h"
-#include "runner/draw/texture_global_scale.h"
-#include "runner/gfx/image_async.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/threads/job_manager.h"
+#include "runner/draw/state/texture_global_scale.h"
+#include "runner/gfx/images/image_async.h"
 #include "tests/gfx/image_test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The matrix library against numpy: view and projections solved from the points they must map,
 // inverses and products; singular matrices and degenerate projections.
-#include "runner/gfx/matrix.h"
+#include "runner/gfx/state/matrix.h"
 #include "tests/support/python_run.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // Presenting and frame pacing on a clock moved by hand: the sync interval, sleeping until the
 // frame is due, vertical-blank waits and giving them up, the drift, and the frames of a
 // window-size change.
-#include "runner/gfx/device_textures.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/present.h"
-#include "runner/gfx/view_matrices.h"
-#include "runner/gfx/window_display.h"
-#include "runner/gfx/window_resize.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/window_proc.h"
+#include "runner/gfx/device/device_textures.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/present.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/window/window_display.h"
+#include "runner/gfx/window/window_resize.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/window/window_proc.h"
 #include "tests/gfx/gfx_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // write_png_file: the files it writes into the save area read back by PIL and pass pngcheck;
 // a path that cannot be written answers false.
-#include "runner/core/console.h"
-#include "runner/gfx/image_png_write.h"
+#include "runner/core/system/console.h"
+#include "runner/gfx/images/image_png_write.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gfx_fixture.h"
 #include "tests/gfx/image_test_files.h"

@@ -1,8 +1,8 @@
 // The own image format: opcodes from byte examples, refusals, round trips through a small
 // encoder, and the bzip2 variant made by Python's bz2.
-#include "runner/core/memory_manager.h"
-#include "runner/gfx/image_kind.h"
-#include "runner/gfx/qoif.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gfx/images/image_kind.h"
+#include "runner/gfx/images/qoif.h"
 #include "tests/gfx/image_test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The render-state manager: dirty tracking against the state cache, the state stack and its
 // limits, blend modes and the written state block.
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/state_cache.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_cache.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gfx_fixture.h"
 
 #include <cstring>

@@ -1,13 +1,13 @@
 // The state cache: the translation tables, which state objects and constant buffers a change
 // remakes, and what the built-in shaders' buffers hold.
-#include "runner/draw/light_table.h"
-#include "runner/gfx/device_textures.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/state_cache.h"
-#include "runner/gfx/state_translate.h"
-#include "runner/gfx/texture_stage.h"
-#include "runner/gfx/vertex_batch.h"
-#include "runner/gfx/view_matrices.h"
+#include "runner/draw/gpu/light_table.h"
+#include "runner/gfx/device/device_textures.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/state_cache.h"
+#include "runner/gfx/state/state_translate.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/textures/texture_stage.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gfx_fixture.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Loading texture test games through the runner's loader.
 #include "tests/gfx/texture_game.h"
 
-#include "runner/code/code_link.h"
-#include "runner/gfx/texture_chunks.h"
-#include "runner/gfx/texture_load_manager.h"
-#include "runner/run/loader_state.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/gfx/pages/texture_chunks.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/run/loader/loader_state.h"
 #include "tests/support/game_load.h"
 
 std::vector<uint8_t> RawImage(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgba) {

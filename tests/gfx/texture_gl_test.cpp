@@ -1,11 +1,11 @@
 // Texture pages on real OpenGL: a PNG page made by PIL, loaded from a writer-built data file,
 // drawn through its page entries and read back pixel by pixel.
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/embedded_images.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/texture_draw.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/run/loader_state.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/pages/embedded_images.h"
+#include "runner/gfx/pages/texture_page_entry.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/textures/texture_draw.h"
+#include "runner/run/loader/loader_state.h"
 #include "tests/gfx/gl_fixture.h"
 #include "tests/support/game_load.h"
 #include "tests/support/python_run.h"

@@ -1,14 +1,14 @@
 // Texture pages, page entries, embedded images and texture handles, read from writer-built
 // data files through the loader.
-#include "runner/gfx/embedded_images.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_groups.h"
-#include "runner/gfx/texture_handle.h"
-#include "runner/gfx/texture_page_entry.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/run/load_error.h"
-#include "runner/run/loader_state.h"
+#include "runner/gfx/pages/embedded_images.h"
+#include "runner/gfx/pages/texture_groups.h"
+#include "runner/gfx/pages/texture_handle.h"
+#include "runner/gfx/pages/texture_page_entry.h"
+#include "runner/gfx/pages/texture_pages.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/run/loader/load_error.h"
+#include "runner/run/loader/loader_state.h"
 #include "tests/gfx/texture_game.h"
 #include "tests/support/game_load.h"
 

@@ -1,14 +1,14 @@
 // Pixel and depth read-back on real OpenGL: clipped rectangles, partial writes, depth values
 // that keep the stencil byte, region copies by drawing, and the surface-format query.
-#include "runner/core/memory_manager.h"
-#include "runner/gfx/device_textures.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/surface_region.h"
-#include "runner/gfx/texture_readback.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/gfx/view_matrices.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/gfx/device/device_textures.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/images/surface_region.h"
+#include "runner/gfx/images/texture_readback.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
 #include "tests/gfx/gl_fixture.h"
 
 #include <cstring>

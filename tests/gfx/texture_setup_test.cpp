@@ -1,8 +1,8 @@
 // Device resources of textures: the mip chain a mip mode asks for, made again when the mode
 // changes; the box filter of each level; uploads of pixel rectangles; oversized images.
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_pages.h"
-#include "runner/gfx/texture_table.h"
+#include "runner/gfx/pages/texture_pages.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
 #include "tests/gfx/texture_game.h"
 
 #include <gmock/gmock.h>

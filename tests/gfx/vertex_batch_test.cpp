@@ -1,10 +1,10 @@
 // The vertex batch: which reserves join, fans drawn as lists, the ring of dynamic buffers and
 // its sizes, and the vertex buffer draw's topology.
-#include "runner/gfx/device_textures.h"
-#include "runner/gfx/display_device.h"
-#include "runner/gfx/gpu_vertex_buffer.h"
-#include "runner/gfx/render_state_manager.h"
-#include "runner/gfx/vertex_batch.h"
+#include "runner/gfx/device/device_textures.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/vertex/gpu_vertex_buffer.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gfx_fixture.h"
 
 #include <cstring>

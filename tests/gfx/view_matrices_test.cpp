@@ -1,7 +1,7 @@
 // The transform state: the 2D view of an area with y growing downward, its culling bounds
 // (also turned), the derived matrices, the drawing size and the frustum planes.
-#include "runner/gfx/vertex_batch.h"
-#include "runner/gfx/view_matrices.h"
+#include "runner/gfx/state/view_matrices.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gfx_fixture.h"
 
 #include <cstring>

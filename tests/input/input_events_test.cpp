@@ -2,7 +2,7 @@
 // driven by the window layer's messages.
 #include "tests/input/input_fixture.h"
 
-#include "runner/core/instance.h"
+#include "runner/core/instances/instance.h"
 #include "runner/input/io_state.h"
 
 #include <string>

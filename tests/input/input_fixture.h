@@ -5,8 +5,8 @@
 
 #include "tests/platform/window_fake_backend.h"
 
-#include "runner/core/rvalue.h"
-#include "runner/run/room.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/run/rooms/room.h"
 #include "tests/core/capture_console.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "tests/input/input_fixture.h"
 
 #include "platform/window/window_codes.h"
-#include "runner/gfx/window_mouse.h"
+#include "runner/gfx/window/window_mouse.h"
 #include "runner/input/io_state.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // state, off while the key is held, and set by a press and release in the runner's own queue.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
 #include "runner/input/interaction_functions.h"
-#include "runner/run/main_window.h"
+#include "runner/run/window/main_window.h"
 #include "tests/lib/lib_test_util.h"
 
 #include <SDL.h>

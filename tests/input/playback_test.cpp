@@ -3,12 +3,12 @@
 // back where they were recorded, and a save that cannot be written.
 #include "tests/input/input_fixture.h"
 
-#include "runner/core/random.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/variable_builtin.h"
+#include "runner/core/util/random.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/variables/variable_builtin.h"
 #include "runner/input/input_playback.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/init_functions.h"
+#include "runner/lib/system/init_functions.h"
 #include "tests/support/python_run.h"
 
 #include <algorithm>

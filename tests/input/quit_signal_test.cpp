@@ -3,7 +3,7 @@
 #include "tests/input/input_fixture.h"
 
 #include "platform/window/window.h"
-#include "runner/run/message_pump.h"
+#include "runner/run/window/message_pump.h"
 
 #include <csignal>
 

@@ -1,10 +1,10 @@
 // The window and display built-ins on the window layer's fake backend.
 #include "tests/input/input_fixture.h"
 
-#include "runner/draw/window_functions.h"
-#include "runner/gfx/window_placement.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/window_proc.h"
+#include "runner/draw/window/window_functions.h"
+#include "runner/gfx/window/window_placement.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/window/window_proc.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The camera and view built-ins through the built-in registry, on the test game's room with two
 // views whose cameras the loader made.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/layer/camera_manager.h"
-#include "runner/layer/layer_builtins.h"
-#include "runner/run/room.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/layer/cameras/camera_manager.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/run/rooms/room.h"
 #include "tests/layer/layer_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Cameras: those the rooms' views make at load and at room start, a view's camera following an
 // instance within borders and speeds and the room's edges, and the 2D flag of their matrices.
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/layer/camera_manager.h"
-#include "runner/layer/view_ports.h"
-#include "runner/lib/instance_builtins.h"
-#include "runner/run/frame.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
+#include "runner/layer/cameras/camera_manager.h"
+#include "runner/layer/cameras/view_ports.h"
+#include "runner/lib/game/instance_builtins.h"
+#include "runner/run/frame/frame.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

@@ -1,6 +1,6 @@
 // The application-surface switches and the GUI-size built-ins through the built-in registry.
-#include "runner/layer/application_surface.h"
-#include "runner/layer/draw_gui.h"
+#include "runner/layer/pass/application_surface.h"
+#include "runner/layer/pass/draw_gui.h"
 #include "tests/layer/layer_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The layer built-ins through the built-in registry: results, initial values, console lines
 // and the raised texts.
-#include "runner/core/counted_string.h"
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/layer/layer.h"
-#include "runner/layer/layer_builtins.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

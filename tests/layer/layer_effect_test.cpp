@@ -1,6 +1,6 @@
 // Layer-effect definitions read from the FEDS chunk of a writer-built game through the loader,
 // and the definitions made on demand.
-#include "runner/data/effect_info.h"
+#include "runner/layer/fx/effect_info.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 #include "tests/support/game_load.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/rvalue.h"
+#include "runner/core/values/rvalue.h"
 #include "tests/core/capture_console.h"
 #include "tests/layer/layer_game_code.h"
 

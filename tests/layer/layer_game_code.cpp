@@ -3,11 +3,11 @@
 
 #include <iterator>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/core/instance.h"
-#include "runner/gfx/viewport.h"
-#include "runner/run/current_event.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/instances/instance.h"
+#include "runner/gfx/state/viewport.h"
+#include "runner/run/events/current_event.h"
 #include "tests/layer/layer_game.h"
 
 std::vector<std::string> g_LayerLog;

@@ -2,12 +2,12 @@
 // settings, run-length encoded tilemap cells and the malformed lists that end the load.
 #include <cstring>
 
-#include "runner/layer/layer.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/load_error.h"
-#include "runner/run/loader_state.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/run/loader/load_error.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

@@ -3,13 +3,13 @@
 // refused with the game left as it was.
 #include <cstring>
 
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/layer/layer.h"
-#include "runner/layer/layer_builtins.h"
-#include "runner/layer/layer_script_instance.h"
-#include "runner/run/room.h"
-#include "runner/run/saved_game.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/layer/layers/layer_script_instance.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/saves/saved_game.h"
 #include "tests/layer/layer_fixture.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // "shot.png" and ends the game.
 #include <iterator>
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/run/startup/runner_entry.h"
 #include "tests/layer/layer_game.h"
 #include "tests/run/e2e_game_code.h"
 

@@ -1,12 +1,12 @@
 // room_get_info and the tileset queries through the registry on the layer game loaded by the
 // runner's loader: the room definition's settings, views, layers, elements, tile cells and
 // instance records, the flags that leave parts out, and a tileset's description.
-#include "runner/core/counted_string.h"
-#include "runner/core/object_base.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/draw/sprite.h"
-#include "runner/lib/room_info_builtins.h"
-#include "runner/lib/variable_target.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/lib/game/room_info_builtins.h"
+#include "runner/lib/variables/variable_target.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

@@ -2,11 +2,11 @@
 // masks, the tile arithmetic, and their notices and raised texts.
 #include <cstring>
 
-#include "runner/layer/layer.h"
-#include "runner/layer/layer_builtins.h"
-#include "runner/run/loader_state.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/layer/layer_fixture.h"
 #include "tests/layer/layer_game.h"
 

@@ -1,7 +1,7 @@
 // Alarm and game-speed built-ins: the alarms of the calling instance and the frame clock's
 // target rate in both units.
-#include "runner/core/instance.h"
-#include "runner/run/frame_tick.h"
+#include "runner/core/instances/instance.h"
+#include "runner/run/frame/frame_tick.h"
 #include "tests/lib/lib_test_util.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Assets by name and type, asset tags from the built-ins and from TAGS chunks, LANG chunks and
 // the validity of references, on the test game's scripts, a few objects, rooms and timelines.
-#include "runner/lib/asset_names.h"
-#include "runner/lib/language_table.h"
-#include "runner/lib/ref_exists.h"
-#include "runner/lib/tag_store.h"
-#include "runner/run/instance_commands.h"
-#include "runner/run/object.h"
-#include "runner/run/object_table.h"
-#include "runner/run/room_table.h"
-#include "runner/run/timeline_table.h"
+#include "runner/lib/assets/asset_names.h"
+#include "runner/lib/assets/language_table.h"
+#include "runner/lib/assets/ref_exists.h"
+#include "runner/lib/assets/tag_store.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/objects/instance_commands.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/code/test_game.h"
 #include "tests/lib/lib_test_util.h"
 

@@ -1,6 +1,6 @@
 // Date built-ins: the calendar parts of values against Python's datetime in UTC and in a zone
 // with daylight saving, and the worked cases of making, moving, comparing and writing dates.
-#include "runner/lib/date_time.h"
+#include "runner/lib/time/date_time.h"
 #include "tests/lib/lib_test_util.h"
 #include "tests/support/python_run.h"
 

@@ -1,13 +1,13 @@
 // The animated GIF writer on real OpenGL: surfaces drawn, recorded as frames with the fixed or
 // the learned palette, saved to the save area or a buffer, and read back by PIL (frames, delays,
 // looping and control blocks, local colour tables, pixels).
-#include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/draw/surface_table.h"
-#include "runner/gfx/gpu_texture.h"
-#include "runner/gfx/texture_readback.h"
-#include "runner/gfx/texture_table.h"
-#include "runner/lib/gif_builtins.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/draw/surfaces/surface_table.h"
+#include "runner/gfx/images/texture_readback.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/lib/system/gif_builtins.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/support/python_run.h"

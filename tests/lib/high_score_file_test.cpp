@@ -1,7 +1,7 @@
 // The high-score file in the save area: what a save writes (read back by Python's struct),
 // files that are foreign, truncated or carry an oversized name left out whole, and long names
 // from scripts cut so that the next start reads the table back.
-#include "runner/core/high_score.h"
+#include "runner/core/system/high_score.h"
 #include "runner/input/interaction_rows.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/file_area_fixture.h"

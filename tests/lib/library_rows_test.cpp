@@ -1,11 +1,11 @@
 // Every row of the instance, motion, room, system, digest, debug, collector, extension,
 // file-system, secured-map, sprite and effect resource, texture, font, tileset, display and
 // platform groups is registered by its group's registrar with its argument count.
-#include "runner/code/builtin_registry.h"
-#include "runner/data/ds_functions.h"
-#include "runner/data/file_builtins.h"
-#include "runner/layer/layer_builtins.h"
-#include "runner/lib/init_functions.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/files/file_builtins.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/lib/system/init_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The random built-ins: how many generator draws each call consumes, the values they make from
 // those draws, the seed and its lock, and reseeding from the clock.
-#include "runner/core/random.h"
-#include "runner/core/timing.h"
-#include "runner/lib/maths.h"
+#include "runner/core/threads/timing.h"
+#include "runner/core/util/random.h"
+#include "runner/lib/maths/maths.h"
 #include "tests/core/manual_clock.h"
 #include "tests/lib/lib_test_util.h"
 

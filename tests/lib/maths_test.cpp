@@ -1,6 +1,6 @@
 // The maths built-ins: rounding and signs, roots and logarithms, the inverse trigonometry's
 // tolerance, the epsilon, aggregates, and the single-precision geometry rows.
-#include "runner/lib/maths.h"
+#include "runner/lib/maths/maths.h"
 #include "tests/lib/lib_test_util.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The point and rectangle tests: edges, vertices, touching and crossing rectangles, circles
 // and triangles.
-#include "runner/lib/point_tests.h"
+#include "runner/lib/maths/point_tests.h"
 #include "tests/lib/lib_test_util.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The system, digest, secured-map and debug built-ins called by their registered names, with
 // files in temporary file areas: digests and secured files checked by Python, addresses handed
 // to a recording spawner, and the debug messages read from the console.
-#include "runner/code/builtin_registry.h"
-#include "runner/core/console.h"
-#include "runner/data/buffer_table.h"
-#include "runner/data/ds_functions.h"
-#include "runner/lib/debug_builtins.h"
-#include "runner/lib/init_functions.h"
-#include "runner/lib/os_system.h"
-#include "runner/run/error_display.h"
-#include "runner/run/runner_settings.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/system/console.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/lib/system/debug_builtins.h"
+#include "runner/lib/system/init_functions.h"
+#include "runner/lib/system/os_system.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/error_display.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/python_run.h"
 

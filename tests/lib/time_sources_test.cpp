@@ -1,7 +1,7 @@
 // Time sources: ids, settings and their warnings and errors, counting in seconds and frames,
 // nearest and after expiry, state changes, destruction of trees (also from a callback) and
 // call_later, driven by the frame tick and the update pass with chosen deltas.
-#include "runner/lib/time_source_manager.h"
+#include "runner/lib/time/time_source_manager.h"
 #include "tests/lib/lib_test_util.h"
 
 #include <string>

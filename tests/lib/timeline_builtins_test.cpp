@@ -1,7 +1,7 @@
 // The timeline built-ins: timelines made and deleted, moments given scripts, cleared and
 // queried, and the errors of timeline arguments.
-#include "runner/run/timeline.h"
-#include "runner/run/timeline_table.h"
+#include "runner/run/events/timeline.h"
+#include "runner/run/events/timeline_table.h"
 #include "tests/code/test_game.h"
 #include "tests/lib/lib_test_util.h"
 

@@ -1,13 +1,13 @@
 // Type tests, conversions, handle_parse, methods and weak references, on the test game's
 // scripts (Vector is a constructor) with structs, an instance and data structures.
-#include "runner/code/script_object.h"
-#include "runner/code/script_statics.h"
-#include "runner/core/global_object.h"
-#include "runner/core/instance.h"
-#include "runner/core/script_ref.h"
-#include "runner/core/weak_ref.h"
-#include "runner/data/ds_functions.h"
-#include "runner/lib/time_source_manager.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/code/objects/script_statics.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/weak_ref.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/lib/time/time_source_manager.h"
 #include "tests/code/test_game.h"
 #include "tests/lib/lib_test_util.h"
 

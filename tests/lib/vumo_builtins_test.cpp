@@ -1,15 +1,15 @@
 // The Vumo group's own rows and the platform stubs through the registry: the fixed answers of
 // other platforms and the tile notices, analytics pairs, the cloud entry points, the display
 // and device-mouse queries, and the platform variables.
-#include "runner/code/builtin_registry.h"
-#include "runner/core/variable_builtin.h"
-#include "runner/data/async_request.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/data/async/async_request.h"
 #include "runner/input/io_state.h"
-#include "runner/layer/draw_gui.h"
-#include "runner/lib/init_functions.h"
-#include "runner/lib/os_system.h"
-#include "runner/lib/os_variables.h"
-#include "runner/lib/platform_stub_rows.h"
+#include "runner/layer/pass/draw_gui.h"
+#include "runner/lib/system/init_functions.h"
+#include "runner/lib/system/os_system.h"
+#include "runner/lib/system/os_variables.h"
+#include "runner/lib/system/platform_stub_rows.h"
 #include "tests/data/builtin_fixture.h"
 
 #include <functional>

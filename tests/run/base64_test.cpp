@@ -1,6 +1,6 @@
 // Base64 against coreutils' base64 and Python's base64 module on random blocks, and the
 // padding, early stops, lengths and buffer limits.
-#include "runner/run/base64.h"
+#include "runner/core/util/base64.h"
 #include "tests/core/value_test_util.h"
 #include "tests/run/e2e_process.h"
 #include "tests/support/program_run.h"

@@ -1,6 +1,6 @@
 // The game a game_change test starts: it takes the shared runner block over, writes what it
 // found to "handover.txt" in its working folder, and counts its first frame in the block.
-#include "runner/lib/shared_runner_block.h"
+#include "runner/lib/system/shared_runner_block.h"
 
 #include <cstdio>
 #include <cstdlib>

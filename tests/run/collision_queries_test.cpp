@@ -4,13 +4,13 @@
 #include <random>
 #include <set>
 
-#include "runner/code/error.h"
-#include "runner/core/gc.h"
+#include "runner/code/errors/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/net/rollback_flags.h"
-#include "runner/run/collision_queries.h"
-#include "runner/run/frame.h"
-#include "runner/run/instance_commands.h"
-#include "runner/run/rtree.h"
+#include "runner/run/collision/collision_queries.h"
+#include "runner/run/collision/rtree.h"
+#include "runner/run/frame/frame.h"
+#include "runner/run/objects/instance_commands.h"
 #include "tests/core/instance_test_util.h"
 #include "tests/support/script_error.h"
 

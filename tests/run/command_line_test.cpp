@@ -1,12 +1,12 @@
 // The command line: tokens and quoting, every option's effect, arguments at the end of the
 // line, the per-pass reset, the -debug rule and the parameter list.
-#include "runner/core/console.h"
-#include "runner/core/gc.h"
-#include "runner/core/timing.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/system/console.h"
+#include "runner/core/threads/timing.h"
 #include "runner/motion/physics_error_hook.h"
-#include "runner/run/command_line.h"
-#include "runner/run/runner_settings.h"
-#include "runner/run/tconsole.h"
+#include "runner/run/startup/command_line.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/startup/tconsole.h"
 
 #include <gtest/gtest.h>
 

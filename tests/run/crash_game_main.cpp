@@ -8,10 +8,10 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/code/stack_trace.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/code/errors/stack_trace.h"
+#include "runner/run/startup/runner_entry.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // the run it prints the frames run.
 #include <cstdio>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e_flow_game.h"
 #include "tests/run/e2e_game_code.h"
 

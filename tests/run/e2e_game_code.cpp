@@ -5,13 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runner/code/builtin_call.h"
-#include "runner/code/code_link.h"
-#include "runner/core/object_base.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/rvalue_convert.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/core/variable_access.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_access.h"
 
 namespace {
 

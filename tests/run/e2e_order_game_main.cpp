@@ -3,14 +3,14 @@
 // instance destroys and creates instances, changes room, restarts the game and ends it.
 #include <cstdio>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/draw/sprite.h"
-#include "runner/run/instance_commands.h"
-#include "runner/run/room_table.h"
-#include "runner/run/runner_entry.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/run/objects/instance_commands.h"
+#include "runner/run/rooms/room_table.h"
+#include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e_game_code.h"
 #include "tests/run/e2e_order_game.h"
 

@@ -1,13 +1,13 @@
 // The error display: the dialog's text, what a shown error records, when it aborts, and the
 // headings of the event context.
 #include "platform/dialog/dialog.h"
-#include "runner/code/error.h"
+#include "runner/code/errors/error.h"
 #include "runner/input/io_state.h"
-#include "runner/run/current_event.h"
-#include "runner/run/error_display.h"
-#include "runner/run/game_options.h"
-#include "runner/run/run_state.h"
-#include "runner/run/runner_settings.h"
+#include "runner/run/events/current_event.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/loader/game_options.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/error_display.h"
 #include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>

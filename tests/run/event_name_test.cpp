@@ -1,5 +1,5 @@
 // Readable event and key names of the error texts.
-#include "runner/run/event_name.h"
+#include "runner/run/events/event_name.h"
 
 #include <gtest/gtest.h>
 

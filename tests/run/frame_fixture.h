@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/console.h"
-#include "runner/run/room.h"
+#include "runner/core/system/console.h"
+#include "runner/run/rooms/room.h"
 #include "tests/core/capture_console.h"
 
 class CInstance;

@@ -2,14 +2,14 @@
 // manual clock, and trimming the object reuse lists within a budget.
 #include <gtest/gtest.h>
 
-#include "runner/core/job_manager.h"
-#include "runner/core/object_base.h"
-#include "runner/core/object_reuse_list.h"
-#include "runner/core/timing.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/profiler.h"
-#include "runner/run/profiler_state.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/objects/object_reuse_list.h"
+#include "runner/core/threads/job_manager.h"
+#include "runner/core/threads/timing.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/profiler/profiler.h"
+#include "runner/run/profiler/profiler_state.h"
 #include "tests/core/manual_clock.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // game_change and the shared runner block: a real child process takes the block over through
 // the memory file named in its environment; the launch parameters reach it as an argument
 // vector; failures to start leave the game running.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/core/console.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/rvalue.h"
-#include "runner/core/rvalue_copy.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/game_change.h"
-#include "runner/run/game_paths.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/startup/game_paths.h"
+#include "runner/run/window/game_change.h"
 #include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>

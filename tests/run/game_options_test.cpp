@@ -1,13 +1,13 @@
 // The OPTN chunk, built by the data-file writer in both forms: options, constants, the
 // command line's say, the reset between passes, and short or broken chunks refused whole.
-#include "runner/core/console.h"
-#include "runner/core/script_array.h"
-#include "runner/core/timing.h"
-#include "runner/draw/draw_colour.h"
-#include "runner/gfx/window_display.h"
-#include "runner/run/command_line.h"
-#include "runner/run/game_options.h"
-#include "runner/run/runner_settings.h"
+#include "runner/core/system/console.h"
+#include "runner/core/threads/timing.h"
+#include "runner/core/values/script_array.h"
+#include "runner/draw/state/draw_colour.h"
+#include "runner/gfx/window/window_display.h"
+#include "runner/run/loader/game_options.h"
+#include "runner/run/startup/command_line.h"
+#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 #include "tools/datafile/data_file_writer.h"
 

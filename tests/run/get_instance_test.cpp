@@ -1,13 +1,13 @@
 // "@@GetInstance@@" over the targets a script names, in a room of the test game: the first
 // instance of all, of an object, of an instance id, and self, other and the global object.
-#include "runner/code/builtin_call.h"
-#include "runner/code/builtin_registry.h"
-#include "runner/code/script_object_functions.h"
-#include "runner/core/global_object.h"
-#include "runner/core/instance.h"
-#include "runner/core/instance_id_map.h"
-#include "runner/core/rvalue.h"
-#include "runner/run/game_flow.h"
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/objects/script_object_functions.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/run/rooms/game_flow.h"
 #include "tests/run/room_test_fixture.h"
 
 namespace {

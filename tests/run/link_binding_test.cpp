@@ -2,12 +2,12 @@
 // slot ids, function references and code entries to function indices.
 #include <gtest/gtest.h>
 
-#include "runner/code/builtin_registry.h"
-#include "runner/core/global_object.h"
-#include "runner/core/object_base.h"
-#include "runner/core/variable_names.h"
-#include "runner/run/code_link_fill.h"
-#include "runner/run/loader_state.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/scripts/code_link_fill.h"
 #include "tests/core/capture_console.h"
 #include "tests/run/link_record_double.h"
 #include "tests/run/loader_test_util.h"

@@ -1,9 +1,9 @@
 // The link record double: storage that lives until the next install.
 #include "tests/run/link_record_double.h"
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/run/code_link_fill.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/run/scripts/code_link_fill.h"
 
 namespace {
 

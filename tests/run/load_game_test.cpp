@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "runner/code/code_link.h"
-#include "runner/data/ini_file.h"
-#include "runner/run/debug_info.h"
-#include "runner/run/game_header.h"
-#include "runner/run/game_load.h"
-#include "runner/run/game_paths.h"
-#include "runner/run/loader_paths.h"
-#include "runner/run/loader_state.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/data/files/ini_file.h"
+#include "runner/run/loader/debug_info.h"
+#include "runner/run/loader/game_header.h"
+#include "runner/run/loader/game_load.h"
+#include "runner/run/loader/loader_paths.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/startup/game_paths.h"
 #include "tests/core/capture_console.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/run/link_record_double.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "runner/code/builtin_registry.h"
-#include "runner/run/game_load.h"
-#include "runner/run/load_error.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/run/loader/game_load.h"
+#include "runner/run/loader/load_error.h"
 #include "tests/core/capture_console.h"
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"

@@ -3,22 +3,22 @@
 
 #include <cstring>
 
-#include "runner/code/builtin_registry.h"
-#include "runner/core/code_locals.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/variable_names.h"
-#include "runner/run/code_link_fill.h"
-#include "runner/run/error_display.h"
-#include "runner/run/game_header.h"
-#include "runner/run/game_load.h"
-#include "runner/run/loader_state.h"
-#include "runner/run/object_table.h"
-#include "runner/run/options_ini.h"
-#include "runner/run/room_table.h"
-#include "runner/run/runner_settings.h"
-#include "runner/run/script_table.h"
-#include "runner/run/timeline_table.h"
-#include "runner/run/wad_passes.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/variables/code_locals.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/loader/game_header.h"
+#include "runner/run/loader/game_load.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/loader/wad_passes.h"
+#include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/room_table.h"
+#include "runner/run/scripts/code_link_fill.h"
+#include "runner/run/scripts/script_table.h"
+#include "runner/run/startup/options_ini.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/error_display.h"
 
 uint8_t* TestImage_Copy(const std::vector<uint8_t>& bytes) {
     auto* image = static_cast<uint8_t*>(MM_ALLOC(bytes.size() + 1, false));

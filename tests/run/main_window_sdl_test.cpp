@@ -1,11 +1,11 @@
 // The game window on SDL's offscreen video driver: a real window fitted to the display,
 // centred, made for OpenGL, with the game's caption; the wallpaper covers the display.
 #include "platform/window/window.h"
-#include "runner/core/console.h"
-#include "runner/lib/shared_runner_block.h"
-#include "runner/run/main_window.h"
-#include "runner/run/runner_settings.h"
-#include "runner/run/window_fit.h"
+#include "runner/core/system/console.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/main_window.h"
+#include "runner/run/window/window_fit.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

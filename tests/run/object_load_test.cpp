@@ -1,8 +1,8 @@
 // Objects read from writer-built object chunks: flags and physics by bytecode version, parents,
 // flattened event maps, collision expansion over descendants, lookups, and broken chunks refused.
-#include "runner/run/object.h"
-#include "runner/run/object_lists.h"
-#include "runner/run/object_table.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/objects/object_lists.h"
+#include "runner/run/objects/object_table.h"
 #include "tools/datafile/data_file_writer.h"
 
 #include <gtest/gtest.h>

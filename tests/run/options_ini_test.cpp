@@ -1,13 +1,13 @@
 // options.ini: where it is read from, the settings it sets and which the command line wins,
 // and the pre-graphics libraries, loaded only from the game's folder.
-#include "runner/core/console.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/timing.h"
-#include "runner/data/ini_file.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/core/threads/timing.h"
+#include "runner/data/files/ini_file.h"
 #include "runner/motion/physics_error_hook.h"
-#include "runner/run/command_line.h"
-#include "runner/run/options_ini.h"
-#include "runner/run/runner_settings.h"
+#include "runner/run/startup/command_line.h"
+#include "runner/run/startup/options_ini.h"
+#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 #include "tests/data/file_area_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/profiler.h"
+#include "runner/run/profiler/profiler.h"
 #include "tests/run/e2e_process.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "runner/code/builtin_registry.h"
-#include "runner/layer/layer.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/load_error.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/run/loader/load_error.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "tests/run/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -1,10 +1,10 @@
 // A room's record in a saved game: views whose positions lie beyond the 32-bit integers, as a
 // script's view writes leave them, are saved at the integers' ends.
-#include "runner/data/buffer.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/room.h"
-#include "runner/run/room_save_state.h"
-#include "runner/run/run_state.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/saves/room_save_state.h"
 #include "tests/run/room_test_fixture.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The collision R-tree against a brute-force list of boxes: random inserts, moves and removals
 // with rectangle and segment searches after each round, over a table of seeds.
-#include "runner/run/rtree.h"
+#include "runner/run/collision/rtree.h"
 
 #include <gtest/gtest.h>
 

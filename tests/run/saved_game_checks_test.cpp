@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "runner/core/console.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
+#include "runner/core/system/console.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/run/game_flow.h"
-#include "runner/run/instance_commands.h"
-#include "runner/run/room.h"
-#include "runner/run/room_table.h"
-#include "runner/run/run_state.h"
-#include "runner/run/saved_game.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/objects/instance_commands.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
+#include "runner/run/saves/saved_game.h"
 #include "tests/run/room_test_fixture.h"
 
 namespace {

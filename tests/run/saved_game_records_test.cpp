@@ -2,10 +2,10 @@
 // a layer may carry, and the virtual-key block.
 #include <gtest/gtest.h>
 
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_record.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_record.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/layer/layer.h"
+#include "runner/layer/layers/layer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/splash_screen.h"
+#include "runner/run/startup/splash_screen.h"
 #include "tests/run/e2e_process.h"
 #include "tests/support/python_run.h"
 #include "tools/datafile/data_file_writer.h"

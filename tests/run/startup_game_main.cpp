@@ -5,16 +5,16 @@
 // run's exit code.
 #include <cstdio>
 
-#include "runner/code/code_entry.h"
-#include "runner/code/code_link.h"
-#include "runner/core/job_manager.h"
-#include "runner/core/temp_directory.h"
-#include "runner/run/carried_instances.h"
-#include "runner/run/frame_tick.h"
-#include "runner/run/room_table.h"
-#include "runner/run/run_state.h"
-#include "runner/run/runner_entry.h"
-#include "runner/run/timeline_table.h"
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/temp_directory.h"
+#include "runner/core/threads/job_manager.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/rooms/carried_instances.h"
+#include "runner/run/rooms/room_table.h"
+#include "runner/run/startup/runner_entry.h"
 
 namespace {
 

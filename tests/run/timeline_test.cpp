@@ -1,16 +1,16 @@
 // Timelines: moments kept in time order through insertion, replacement and clearing; the table's
 // run-time additions and deletions; the timeline chunk read from a writer-built file; and the
 // timeline pass that runs the moments a running timeline passes.
-#include "runner/core/instance.h"
-#include "runner/core/instance_path_state.h"
-#include "runner/run/deferred_changes.h"
-#include "runner/run/event.h"
-#include "runner/run/event_passes.h"
-#include "runner/run/load_error.h"
-#include "runner/run/run_state.h"
-#include "runner/run/timeline.h"
-#include "runner/run/timeline_table.h"
-#include "runner/run/wad_chunk.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_path_state.h"
+#include "runner/run/events/event.h"
+#include "runner/run/events/event_passes.h"
+#include "runner/run/events/timeline.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/frame/deferred_changes.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/loader/load_error.h"
+#include "runner/run/loader/wad_chunk.h"
 #include "tests/run/frame_fixture.h"
 
 #include <cstring>

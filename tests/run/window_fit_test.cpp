@@ -1,9 +1,9 @@
 // Fitting the window to the screen (narrowing to the width, lowering to the height less the
 // caption, with and without keeping the aspect ratio), the coordinate and depth clamps and the
 // standard cursors.
-#include "runner/draw/draw_depth.h"
-#include "runner/run/main_window.h"
-#include "runner/run/window_fit.h"
+#include "runner/draw/state/draw_depth.h"
+#include "runner/run/window/main_window.h"
+#include "runner/run/window/window_fit.h"
 
 #include <gtest/gtest.h>
 

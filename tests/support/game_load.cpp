@@ -3,18 +3,18 @@
 
 #include <cstring>
 
-#include "runner/core/code_locals.h"
-#include "runner/core/memory_manager.h"
-#include "runner/core/variable_builtin.h"
-#include "runner/core/variable_names.h"
-#include "runner/layer/camera_manager.h"
-#include "runner/run/game_header.h"
-#include "runner/run/game_load.h"
-#include "runner/run/object_table.h"
-#include "runner/run/room_table.h"
-#include "runner/run/script_table.h"
-#include "runner/run/timeline_table.h"
-#include "runner/run/wad_passes.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/variables/code_locals.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/layer/cameras/camera_manager.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/loader/game_header.h"
+#include "runner/run/loader/game_load.h"
+#include "runner/run/loader/wad_passes.h"
+#include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/room_table.h"
+#include "runner/run/scripts/script_table.h"
 
 bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
     // The runner builds the built-in variable table before it loads, so names such as `x` bind

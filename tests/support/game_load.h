@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/run/code_link_fill.h"
+#include "runner/run/scripts/code_link_fill.h"
 
 // Loads the file with the compiled game's fill function; the chunk pass's result. A load error
 // escapes as a CLoadError.

@@ -2,11 +2,11 @@
 // is up, else shown by the error display.
 #pragma once
 
-#include "runner/code/script_exception.h"
-#include "runner/core/counted_string.h"
-#include "runner/core/object_base.h"
-#include "runner/core/variable_names.h"
-#include "runner/run/error_display.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/run/window/error_display.h"
 #include "tests/support/error_text.h"
 
 #include <string>

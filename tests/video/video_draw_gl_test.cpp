@@ -1,11 +1,11 @@
 // video_draw on the real-GL device: the video's surface takes the size of the clip and holds
 // its latest frame, stays while paused, and goes once the player has finished.
-#include "runner/core/clock.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/data/buffer.h"
-#include "runner/data/buffer_table.h"
-#include "runner/draw/surface_table.h"
-#include "runner/lib/video_builtins.h"
+#include "runner/core/threads/clock.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/draw/surfaces/surface_table.h"
+#include "runner/lib/system/video_builtins.h"
 #include "runner/video/video_player.h"
 #include "tests/core/manual_clock.h"
 #include "tests/gfx/gl_builtin_fixture.h"

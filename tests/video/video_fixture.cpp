@@ -1,10 +1,10 @@
 // The video test fixture.
 #include "tests/video/video_fixture.h"
 
-#include "runner/core/clock.h"
-#include "runner/data/async_request.h"
-#include "runner/data/ds_functions.h"
-#include "runner/lib/video_builtins.h"
+#include "runner/core/threads/clock.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/lib/system/video_builtins.h"
 #include "runner/video/video_player.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/program_run.h"

@@ -2,8 +2,8 @@
 // test's clock with every frame compared with its source, looping, pausing, seeking, the
 // refused and failed opens, and the video events.
 #include "platform/video/video_decoder.h"
-#include "runner/core/rvalue_array.h"
-#include "runner/run/game_change.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/run/window/game_change.h"
 #include "runner/video/video_player.h"
 #include "runner/video/video_session.h"
 #include "tests/support/program_run.h"

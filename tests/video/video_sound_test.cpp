@@ -1,8 +1,8 @@
 // The sound of a video in the audio layer: its decoded blocks queued on one source, its volume
 // and its pause. The layer's mixing thread is held still, so every block stays in the queue.
-#include "runner/audio/sound_manager.h"
-#include "runner/audio/vval.h"
-#include "runner/audio/vval_hooks.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/sounds/sound_manager.h"
 #include "runner/video/video_player.h"
 #include "tests/video/video_fixture.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes runner/code/unicode_space_table.h: the two-level table of white-space code points
+"""Writes runner/code/text/unicode_space_table.h: the two-level table of white-space code points
 above 160 (categories Zs, Zl and Zp) from Python's unicodedata.
 
 Run from the repository root: python3 tools/unicode/gen_space_table.py
@@ -56,7 +56,7 @@ def main():
         out.append("    {" + ", ".join("0x%08X" % w for w in row) + "},")
     out.append("};")
 
-    target = Path(__file__).resolve().parents[2] / "runner" / "code" / "unicode_space_table.h"
+    target = Path(__file__).resolve().parents[2] / "runner" / "code" / "text" / "unicode_space_table.h"
     target.write_text("\n".join(out) + "\n")
 
 

@@ -1,8 +1,0 @@
-// The bus, effect, channel-count and audio debug built-ins.
-#pragma once
-
-#include "runner/code/builtin_registry.h"
-
-#include <span>
-
-std::span<const BuiltinFunction> SoundBusBuiltins_Rows();

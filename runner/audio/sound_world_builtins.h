@@ -1,9 +1,0 @@
-// The listener, emitter and audio-group built-ins.
-#pragma once
-
-#include "runner/code/builtin_registry.h"
-
-#include <span>
-
-std::span<const BuiltinFunction> SoundWorldBuiltins_ListenerAndEmitterRows();
-std::span<const BuiltinFunction> SoundWorldBuiltins_GroupRows();

@@ -1,0 +1,49 @@
+// Builtin_Call: the arguments are laid side by side on the stack and the row's handler runs
+// with the row as the current built-in; indices of native extension functions go to their
+// library.
+#include "runner/code/builtins/builtin_call.h"
+
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/extensions/extension_functions.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+
+#include <alloca.h>
+#include <cstring>
+
+const BuiltinFunction* g_CurrentBuiltin = nullptr;
+
+namespace {
+
+// Restores the current built-in on every exit, a thrown script error included.
+struct CurrentBuiltinScope {
+    const BuiltinFunction* saved;
+    explicit CurrentBuiltinScope(const BuiltinFunction* row) : saved(g_CurrentBuiltin) {
+        g_CurrentBuiltin = row;
+    }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+};
+
+} // namespace
+
+void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                  int32_t index, RValue** args) {
+    if (argc < 0) argc = 0;
+    auto* block = static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc) + 1));
+    for (int32_t i = 0; i < argc; ++i)
+        std::memcpy(static_cast<void*>(&block[i]), args[i], sizeof(RValue));
+    RValue_Free(result);
+    result->v64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNDEFINED;
+    if (index >= FUNCTION_INDEX_EXTENSION) {
+        Extension_Call(self, other, index - FUNCTION_INDEX_EXTENSION, argc, block, result);
+        return;
+    }
+    const BuiltinFunction* row = Builtin_Row(index);
+    if (!row) return;
+    CurrentBuiltinScope scope(row);
+    row->handler(result, self, other, argc, block);
+}

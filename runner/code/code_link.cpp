@@ -1,4 +1,0 @@
-// The process-wide link record of the compiled game.
-#include "runner/code/code_link.h"
-
-CodeLinkRecord g_CodeLink;

@@ -1,0 +1,532 @@
+// Fused handlers: common runs of instructions prepared as one step when the code is checked. A
+// local or an argument with a constant (an operation, the operation stored into a local, a
+// comparison and its branch), an operation of two values stored into a local or returned, and
+// a local or argument returned. A fused handler runs its whole run only when every value it
+// reads is a plain number, every local it writes holds no counted value and no breakpoint word
+// lies on its later instructions; otherwise it runs its first instruction alone, with the
+// handler that instruction has unfused, and the loop goes on with the next. A run may go on
+// straight into the fused run that follows it or that its branch leads to.
+#include "runner/code/interpreter/vm_fused.h"
+
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/code/interpreter/vm_exception.h"
+#include "runner/code/interpreter/vm_internal.h"
+#include "runner/code/interpreter/vm_numeric.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/variables/variable_builtin.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kLocalScope = -7;
+constexpr int32_t kArgumentScope = -15;
+
+// Where the first value comes from: push.l of a local, or push.v of a whole argument by number.
+enum Source { LOCAL, ARGUMENT };
+// The constant: push.i (an operand), push.e or push.i of the word's immediate, or push.d.
+enum Constant { CONST_INT, CONST_IMMEDIATE, CONST_DOUBLE };
+enum Op { ADD, SUB, MUL, DIV, MOD };
+// How a run ends: at its last instruction, or with a b; either way the next step may be a fused
+// run that this one runs at once (a chain).
+enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN };
+
+constexpr uint32_t ConstantSize(Constant c) {
+    return c == CONST_INT ? 8 : c == CONST_IMMEDIATE ? 4 : 12;
+}
+
+// Chains give back to the loop after this many runs, so the native stack stays shallow and the
+// loop's stack check still comes before a run pushes more than the low-water room holds.
+constexpr int32_t kChainLimit = 32;
+static_assert(kChainLimit * 16 < VM_STACK_LOW_WATER, "a chain of pushing runs fits the low-water room");
+int32_t g_chainBudget = kChainLimit;
+
+// True when a breakpoint word lies on one of the words at the offsets from `base`.
+template <class... Offsets> inline bool Armed(const uint8_t* base, Offsets... offsets) {
+    return g_VMBreakpointWordsWritten && ((VM_Read<uint32_t>(base + offsets) == VM_BREAKPOINT_WORD) || ...);
+}
+
+// The source's cell when it holds a plain number (kind number, exactly), else null.
+template <Source S> inline const RValue* SourceCell(const uint8_t* operand, const VMContext* ctx) {
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const RValue* cell;
+    if constexpr (S == LOCAL) {
+        const VVObjectBase* locals = ctx->locals;
+        const int32_t slot = int32_t(ref & VM_VAR_SLOT_MASK);
+        if (!locals || !locals->slots || slot >= locals->slotCapacity) return nullptr;
+        cell = &locals->slots[slot];
+    } else {
+        const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - instanceBuiltinCount - 2;
+        if (n < 0 || n >= ctx->argc) return nullptr;
+        cell = &ctx->args[n];
+    }
+    return cell->kind == VALUE_REAL ? cell : nullptr;
+}
+
+// The first instruction alone, as its unfused handler runs it.
+template <Source S> inline uint8_t* First(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    if constexpr (S == LOCAL) return VM_DoPushLocal(word, sp, operand, ctx);
+    else return VM_DoPush(word, sp, operand, ctx);
+}
+
+template <Constant C> inline double ConstantAt(const uint8_t* at) {
+    if constexpr (C == CONST_INT) return VM_Read<int32_t>(at + 4);
+    else if constexpr (C == CONST_IMMEDIATE) return VM_Low16(VM_Read<uint32_t>(at));
+    else return VM_Read<double>(at + 4);
+}
+
+// The remainder by a whole, non-zero divisor: the 32-bit integer remainder for whole dividends
+// that fit, else the general one; the same value either way.
+inline __attribute__((always_inline)) double RemainderByWhole(double a, double b) {
+    if (std::fabs(a) <= 2147483647.0) {
+        const int32_t ia = int32_t(a);
+        if (ia == a) {
+            const int32_t r = ia % int32_t(b);
+            return r == 0 ? std::copysign(0.0, a) : double(r);
+        }
+    }
+    return VM_Remainder(a, b);
+}
+
+template <Op O, Constant C> inline __attribute__((always_inline)) double Apply(double a, double b) {
+    if constexpr (O == ADD) return a + b;
+    else if constexpr (O == SUB) return a - b;
+    else if constexpr (O == MUL) return a * b;
+    else if constexpr (O == DIV) return a / b;
+    else if constexpr (C == CONST_DOUBLE) return VM_Remainder(a, b);
+    // A 32-bit constant other than the smallest: its remainders fit 32-bit division.
+    else return b == -2147483648.0 ? VM_Remainder(a, b) : RemainderByWhole(a, b);
+}
+
+// The cell a pop into a local writes when it holds no counted value, else null.
+inline RValue* LocalTarget(const uint8_t* operand, const VMContext* ctx) {
+    VVObjectBase* locals = ctx->locals;
+    const int32_t slot = int32_t(VM_Read<uint32_t>(operand) & VM_VAR_SLOT_MASK);
+    if (!locals || !locals->slots || slot >= locals->slotCapacity) return nullptr;
+    RValue* cell = &locals->slots[slot];
+    return RValue_IsRefcounted(cell->kind) ? nullptr : cell;
+}
+
+// Runs the next step as the loop would, straight from this handler: the fused run at pc, unless
+// a breakpoint word lies on its first instruction, an exception is in flight or the chain has
+// run long enough (the loop then takes the step).
+inline __attribute__((always_inline)) uint8_t* StepInto(VMContext* ctx, uint8_t* sp) {
+    const uint8_t* at = ctx->codeBytes + ctx->pc;
+    const uint32_t word = VM_Read<uint32_t>(at);
+    if (word == VM_BREAKPOINT_WORD || g_VMException.inFlight || --g_chainBudget <= 0) {
+        g_chainBudget = kChainLimit;
+        return sp;
+    }
+    const VMOpHandler handler = ctx->handlers[ctx->instructionIndex++];
+    ctx->currentInstruction = ctx->pc;
+    ctx->pc += VM_InstructionSize(word);
+    return handler(word, sp, at + 4, ctx);
+}
+
+// Leaves the run past its `count` instructions of `length` bytes.
+template <bool kChain> inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp, int32_t length, int32_t count) {
+    ctx->pc = ctx->currentInstruction + length;
+    ctx->instructionIndex += count - 1;
+    if constexpr (kChain) return StepInto(ctx, sp);
+    return sp;
+}
+
+// Takes the branch at `at` bytes into the run, as b, bt and bf do.
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
+    ctx->currentInstruction += at;
+    VM_Branched();
+    VM_Jump(ctx, ctx->currentInstruction + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
+    if constexpr (kChain) return StepInto(ctx, sp);
+    return sp;
+}
+
+// source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
+template <Source S, Constant C, Op O, bool kStore, End kEnd>
+uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr int32_t opAt = 8 + int32_t(ConstantSize(C));
+    constexpr int32_t popAt = opAt + 4;
+    constexpr int32_t jumpAt = popAt + (kStore ? 8 : 0);
+    constexpr bool kJump = kEnd == JUMP || kEnd == JUMP_CHAIN;
+    const uint8_t* base = operand - 4;
+    const RValue* cell = SourceCell<S>(operand, ctx);
+    RValue* target = nullptr;
+    if constexpr (kStore) target = LocalTarget(base + popAt + 4, ctx);
+    if (!cell || (kStore && !target) || Armed(base, 8, opAt, kStore ? popAt : opAt, kJump ? jumpAt : opAt))
+        return First<S>(word, sp, operand, ctx);
+    const double v = Apply<O, C>(cell->val, ConstantAt<C>(base + 8));
+    if constexpr (kStore) {
+        VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
+    } else {
+        sp -= 16;
+        VM_SetReal(sp, v);
+    }
+    if constexpr (kJump) return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
+    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, jumpAt, kStore ? 4 : 3);
+}
+
+// push.l, source, constant, op, op.v.v, pop into a local: local (op2) (source op constant).
+template <Source S, Constant C, Op O, bool kChain>
+uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr int32_t opAt = 16 + int32_t(ConstantSize(C));
+    const uint8_t* base = operand - 4;
+    const RValue* left = SourceCell<LOCAL>(operand, ctx);
+    const RValue* cell = SourceCell<S>(base + 12, ctx);
+    RValue* target = LocalTarget(base + opAt + 12, ctx);
+    if (!left || !cell || !target || Armed(base, 8, 16, opAt, opAt + 4, opAt + 8))
+        return VM_DoPushLocal(word, sp, operand, ctx);
+    const double right = Apply<O, C>(cell->val, ConstantAt<C>(base + 16));
+    const double a = left->val;
+    double v;
+    switch (VM_Opcode(VM_Read<uint32_t>(base + opAt + 4)) & 0x1F) {
+    case 8: v = a * right; break;
+    case 9: v = a / right; break;
+    case 11:
+        if (std::fabs(right) < 1e-10) return VM_DoPushLocal(word, sp, operand, ctx);
+        v = VM_Remainder(a, right);
+        break;
+    case 12: v = a + right; break;
+    default: v = a - right; break;
+    }
+    VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
+    return Past<kChain>(ctx, sp, opAt + 16, 6);
+}
+
+// source, constant, set (kinds 1 to 6), bt or bf; a chain goes on past the branch (kChain) or at
+// its target (kChainTaken).
+template <Source S, Constant C, uint32_t kKind, bool kIfTrue, bool kChain, bool kChainTaken>
+uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr int32_t setAt = 8 + int32_t(ConstantSize(C));
+    constexpr int32_t branchAt = setAt + 4;
+    const uint8_t* base = operand - 4;
+    const RValue* cell = SourceCell<S>(operand, ctx);
+    if (!cell || Armed(base, 8, setAt, branchAt)) return First<S>(word, sp, operand, ctx);
+    const double d = cell->val - ConstantAt<C>(base + 8);
+    if (std::isnan(d)) return First<S>(word, sp, operand, ctx);
+    if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
+    ctx->currentInstruction += branchAt;
+    VM_Branched();
+    ctx->currentInstruction -= branchAt;
+    return Past<kChain>(ctx, sp, branchAt + 4, 4);
+}
+
+// op.v.v, pop into a local: two plain numbers, the result stored.
+template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    const uint8_t* base = operand - 4;
+    RValue rightHeld, leftHeld;
+    VM_LoadValue(&rightHeld, sp);
+    VM_LoadValue(&leftHeld, sp + 16);
+    const RValue* right = &rightHeld;
+    const RValue* left = &leftHeld;
+    RValue* target = LocalTarget(base + 8, ctx);
+    if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || !target ||
+        Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
+        return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
+    VM_SetReal(reinterpret_cast<uint8_t*>(target), Apply<O, CONST_DOUBLE>(left->val, right->val));
+    return Past<kChain>(ctx, sp + 32, 12, 2);
+}
+
+// The ret.v `at` bytes into the run, straight after the run's value was pushed.
+inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
+    ctx->currentInstruction += at;
+    ctx->pc = ctx->currentInstruction + 4;
+    ++ctx->instructionIndex;
+    return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
+}
+
+// source, ret.v: the plain number returned.
+template <Source S> uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    const uint8_t* base = operand - 4;
+    const RValue* cell = SourceCell<S>(operand, ctx);
+    if (!cell || Armed(base, 8)) return First<S>(word, sp, operand, ctx);
+    sp -= 16;
+    std::memcpy(sp, static_cast<const void*>(cell), 16);
+    return ReturnAt(ctx, sp, base, 8);
+}
+
+// op.v.v, ret.v: two plain numbers, the result returned.
+template <Op O> uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    const uint8_t* base = operand - 4;
+    RValue rightHeld, leftHeld;
+    VM_LoadValue(&rightHeld, sp);
+    VM_LoadValue(&leftHeld, sp + 16);
+    const RValue* right = &rightHeld;
+    const RValue* left = &leftHeld;
+    if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || Armed(base, 4) ||
+        (O == MOD && std::fabs(right->val) < 1e-10))
+        return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
+    const double v = Apply<O, CONST_DOUBLE>(left->val, right->val);
+    sp += 16;
+    VM_SetReal(sp, v);
+    return ReturnAt(ctx, sp, base, 4);
+}
+
+// --- matching ---
+
+uint32_t Slot(uint32_t word) {
+    return VM_Opcode(word) == 0xFF ? 32 : VM_Opcode(word) & 0x1F;
+}
+
+// The instructions from `at` on, as the code holds them under armed breakpoints.
+struct Run {
+    const uint8_t* code;
+    uint32_t at;
+    uint32_t length;
+    const VMStackShapes* shapes;
+    // The word at byte `offset` of the run when an instruction of `size` bytes that a checked
+    // path reaches starts there; else false.
+    bool Word(uint32_t offset, uint32_t size, uint32_t* word) const {
+        const uint32_t p = at + offset;
+        if (p + 4 > length || !shapes->Reached(p / 4)) return false;
+        *word = VM_CodeWord(code + p);
+        return VM_InstructionSize(*word) == size && p + size <= length;
+    }
+    uint32_t Operand(uint32_t offset) const { return VM_Read<uint32_t>(code + at + offset + 4); }
+};
+
+// A source (push.l, or push.v of a whole argument) at byte `offset`.
+bool MatchSource(const Run& r, uint32_t offset, Source* source) {
+    uint32_t word;
+    if (!r.Word(offset, 8, &word)) return false;
+    if (Slot(word) == 1) {
+        *source = LOCAL;
+        return true;
+    }
+    const uint32_t ref = r.Operand(offset);
+    if (Slot(word) == 0 && VM_Type1(word) == VM_VARIABLE && VM_Low16(word) == kArgumentScope &&
+        (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE | VM_VAR_ADD_USER_BASE)) ==
+            (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD)) {
+        *source = ARGUMENT;
+        return true;
+    }
+    return false;
+}
+
+// A constant at byte `offset`: its form, the stack type it pushes and its value.
+bool MatchConstant(const Run& r, uint32_t offset, Constant* constant, uint32_t* type, double* value) {
+    uint32_t word;
+    if (r.Word(offset, 4, &word) && (Slot(word) == 4 || (Slot(word) == 0 && VM_Type1(word) == VM_IMMEDIATE))) {
+        *constant = CONST_IMMEDIATE;
+        *type = VM_INT;
+        *value = VM_Low16(word);
+        return true;
+    }
+    if (r.Word(offset, 8, &word) && Slot(word) == 0 && VM_Type1(word) == VM_INT) {
+        *constant = CONST_INT;
+        *type = VM_INT;
+        *value = int32_t(r.Operand(offset));
+        return true;
+    }
+    if (r.Word(offset, 12, &word) && Slot(word) == 0 && VM_Type1(word) == VM_DOUBLE) {
+        *constant = CONST_DOUBLE;
+        *type = VM_DOUBLE;
+        *value = VM_Read<double>(r.code + r.at + offset + 4);
+        return true;
+    }
+    return false;
+}
+
+bool MatchOp(uint32_t word, Op* op) {
+    if (VM_Mode(word) != 0) return false;
+    switch (Slot(word)) {
+    case 8: *op = MUL; return true;
+    case 9: *op = DIV; return true;
+    case 11: *op = MOD; return true;
+    case 12: *op = ADD; return true;
+    case 13: *op = SUB; return true;
+    default: return false;
+    }
+}
+
+// pop.v.v into a local, by the word and no index or other target.
+bool MatchLocalPop(const Run& r, uint32_t offset) {
+    uint32_t word;
+    if (!r.Word(offset, 8, &word)) return false;
+    const uint32_t ref = r.Operand(offset);
+    return Slot(word) == 5 && VM_Type1(word) == VM_VARIABLE && VM_Type2(word) == VM_VARIABLE &&
+           VM_Low16(word) == kLocalScope &&
+           (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE |
+                   VM_VAR_ADD_USER_BASE)) == (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD);
+}
+
+// Handler tables over the template parameters.
+template <Source S, Constant C, Op O> VMOpHandler OpHandler(bool store, End end) {
+    if (!store) return end == NEXT_CHAIN ? SourceOpConstant<S, C, O, false, NEXT_CHAIN> : SourceOpConstant<S, C, O, false, NEXT>;
+    switch (end) {
+    case NEXT: return SourceOpConstant<S, C, O, true, NEXT>;
+    case NEXT_CHAIN: return SourceOpConstant<S, C, O, true, NEXT_CHAIN>;
+    case JUMP: return SourceOpConstant<S, C, O, true, JUMP>;
+    default: return SourceOpConstant<S, C, O, true, JUMP_CHAIN>;
+    }
+}
+
+template <Source S, Constant C, uint32_t K, bool kIfTrue> VMOpHandler CompareHandler(bool chain, bool chainTaken) {
+    if (chain) return chainTaken ? SourceCompareBranch<S, C, K, kIfTrue, true, true> : SourceCompareBranch<S, C, K, kIfTrue, true, false>;
+    return chainTaken ? SourceCompareBranch<S, C, K, kIfTrue, false, true> : SourceCompareBranch<S, C, K, kIfTrue, false, false>;
+}
+
+template <Source S, Constant C, uint32_t K> VMOpHandler CompareHandler(bool ifTrue, bool chain, bool chainTaken) {
+    return ifTrue ? CompareHandler<S, C, K, true>(chain, chainTaken) : CompareHandler<S, C, K, false>(chain, chainTaken);
+}
+
+template <Source S, Constant C, Op O> VMOpHandler AccumulateHandler(bool chain) {
+    return chain ? Accumulate<S, C, O, true> : Accumulate<S, C, O, false>;
+}
+
+// What a run is, for the tables: its kind and its parameters.
+enum Form { OP, COMPARE, ACCUMULATE };
+struct Choice {
+    Form form;
+    uint32_t kindOrOp; // the comparison kind, or the Op
+    bool ifTrue;       // compare: bt
+    bool store;        // op: stored into a local
+    End end;
+    bool chainTaken;   // compare: the fused run at the branch's target runs at once
+};
+
+template <Source S, Constant C> VMOpHandler ForOp(Op op, const Choice& c) {
+    const bool chain = c.end == NEXT_CHAIN;
+    switch (op) {
+    case ADD: return c.form == OP ? OpHandler<S, C, ADD>(c.store, c.end) : AccumulateHandler<S, C, ADD>(chain);
+    case SUB: return c.form == OP ? OpHandler<S, C, SUB>(c.store, c.end) : AccumulateHandler<S, C, SUB>(chain);
+    case MUL: return c.form == OP ? OpHandler<S, C, MUL>(c.store, c.end) : AccumulateHandler<S, C, MUL>(chain);
+    case DIV: return c.form == OP ? OpHandler<S, C, DIV>(c.store, c.end) : AccumulateHandler<S, C, DIV>(chain);
+    default: return c.form == OP ? OpHandler<S, C, MOD>(c.store, c.end) : AccumulateHandler<S, C, MOD>(chain);
+    }
+}
+
+template <Source S, Constant C> VMOpHandler ForForm(const Choice& c) {
+    if (c.form != COMPARE) return ForOp<S, C>(Op(c.kindOrOp), c);
+    const bool chain = c.end == NEXT_CHAIN;
+    switch (c.kindOrOp) {
+    case 1: return CompareHandler<S, C, 1>(c.ifTrue, chain, c.chainTaken);
+    case 2: return CompareHandler<S, C, 2>(c.ifTrue, chain, c.chainTaken);
+    case 3: return CompareHandler<S, C, 3>(c.ifTrue, chain, c.chainTaken);
+    case 4: return CompareHandler<S, C, 4>(c.ifTrue, chain, c.chainTaken);
+    case 5: return CompareHandler<S, C, 5>(c.ifTrue, chain, c.chainTaken);
+    default: return CompareHandler<S, C, 6>(c.ifTrue, chain, c.chainTaken);
+    }
+}
+
+template <Source S> VMOpHandler ForConstant(Constant constant, const Choice& c) {
+    switch (constant) {
+    case CONST_INT: return ForForm<S, CONST_INT>(c);
+    case CONST_IMMEDIATE: return ForForm<S, CONST_IMMEDIATE>(c);
+    default: return ForForm<S, CONST_DOUBLE>(c);
+    }
+}
+
+VMOpHandler Choose(Source s, Constant constant, const Choice& c) {
+    return s == LOCAL ? ForConstant<LOCAL>(constant, c) : ForConstant<ARGUMENT>(constant, c);
+}
+
+VMOpHandler OpReturnFor(Op op) {
+    switch (op) {
+    case ADD: return OpReturn<ADD>;
+    case SUB: return OpReturn<SUB>;
+    case MUL: return OpReturn<MUL>;
+    case DIV: return OpReturn<DIV>;
+    default: return OpReturn<MOD>;
+    }
+}
+
+template <Op O> VMOpHandler OpStoreHandler(bool chain) {
+    return chain ? OpStore<O, true> : OpStore<O, false>;
+}
+
+VMOpHandler OpStoreFor(Op op, bool chain) {
+    switch (op) {
+    case ADD: return OpStoreHandler<ADD>(chain);
+    case SUB: return OpStoreHandler<SUB>(chain);
+    case MUL: return OpStoreHandler<MUL>(chain);
+    case DIV: return OpStoreHandler<DIV>(chain);
+    default: return OpStoreHandler<MOD>(chain);
+    }
+}
+
+// A source, a constant and an operation on them from byte `offset`: what they are, and the
+// offset past the operation. A remainder by a constant so small that it stops the run with its
+// error is left to the operation.
+struct SourceOp {
+    Source source;
+    Constant constant;
+    uint32_t type;
+    uint32_t end;
+    uint32_t word; // the operation's word
+};
+
+bool MatchSourceConstant(const Run& r, uint32_t offset, SourceOp* m) {
+    double value;
+    if (!MatchSource(r, offset, &m->source) || !MatchConstant(r, offset + 8, &m->constant, &m->type, &value))
+        return false;
+    const uint32_t at = offset + 8 + ConstantSize(m->constant);
+    if (!r.Word(at, 4, &m->word) || VM_Type1(m->word) != m->type || VM_Type2(m->word) != VM_VARIABLE)
+        return false;
+    Op op;
+    if (MatchOp(m->word, &op) && op == MOD && std::fabs(value) < 1e-10) return false;
+    m->end = at + 4;
+    return true;
+}
+
+// A comparison of a source with a constant and its bt or bf.
+bool MatchCompare(const Run& r, SourceOp* m, uint32_t* branch) {
+    return MatchSourceConstant(r, 0, m) && Slot(m->word) == 21 && VM_Mode(m->word) >= 1 &&
+           VM_Mode(m->word) <= 6 && r.Word(m->end, 4, branch) && (Slot(*branch) == 23 || Slot(*branch) == 24);
+}
+
+// The fused handler of the run at `at`; `chains` lets it run the fused run that follows it.
+VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStackShapes& shapes, bool chains) {
+    const Run r{code, at, length, &shapes};
+    // Whether the run that starts `offset` bytes in (from the run's start) is fused too.
+    const auto fusedAt = [&](int64_t offset) {
+        const int64_t next = int64_t(at) + offset;
+        return chains && next >= 0 && next < int64_t(length) &&
+               Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
+    };
+    uint32_t first;
+    Op op;
+    // op.v.v, pop into a local.
+    if (r.Word(0, 4, &first) && MatchOp(first, &op) && VM_Type1(first) == VM_VARIABLE &&
+        VM_Type2(first) == VM_VARIABLE && MatchLocalPop(r, 4))
+        return OpStoreFor(op, fusedAt(12));
+    uint32_t word;
+    // op.v.v, ret.v.
+    if (r.Word(0, 4, &first) && MatchOp(first, &op) && VM_Type1(first) == VM_VARIABLE &&
+        VM_Type2(first) == VM_VARIABLE && r.Word(4, 4, &word) && Slot(word) == 28 && VM_Type1(word) == VM_VARIABLE)
+        return OpReturnFor(op);
+    Source source;
+    // source, ret.v.
+    if (MatchSource(r, 0, &source) && r.Word(8, 4, &word) && Slot(word) == 28 && VM_Type1(word) == VM_VARIABLE)
+        return source == LOCAL ? SourceReturn<LOCAL> : SourceReturn<ARGUMENT>;
+    SourceOp m;
+    Choice c{};
+    // push.l, source, constant, op, op.v.v, pop into a local.
+    Op outer;
+    if (r.Word(0, 8, &first) && Slot(first) == 1 && MatchSourceConstant(r, 8, &m) && MatchOp(m.word, &op) &&
+        r.Word(m.end, 4, &word) && VM_Type1(word) == VM_VARIABLE && VM_Type2(word) == VM_VARIABLE &&
+        MatchOp(word, &outer) && MatchLocalPop(r, m.end + 4)) {
+        c = {ACCUMULATE, uint32_t(op), false, true, fusedAt(m.end + 12) ? NEXT_CHAIN : NEXT, false};
+        return Choose(m.source, m.constant, c);
+    }
+    uint32_t branch;
+    if (MatchCompare(r, &m, &branch)) {
+        c = {COMPARE, VM_Mode(m.word), Slot(branch) == 23, false, fusedAt(m.end + 4) ? NEXT_CHAIN : NEXT,
+             fusedAt(int64_t(m.end) + int64_t(VM_BranchOffset(branch)) * 4)};
+        return Choose(m.source, m.constant, c);
+    }
+    if (!MatchSourceConstant(r, 0, &m) || !MatchOp(m.word, &op)) return nullptr;
+    c = {OP, uint32_t(op), false, MatchLocalPop(r, m.end), NEXT, false};
+    const uint32_t end = m.end + (c.store ? 8 : 0);
+    if (c.store && r.Word(end, 4, &word) && Slot(word) == 22)
+        c.end = fusedAt(int64_t(end) + int64_t(VM_BranchOffset(word)) * 4) ? JUMP_CHAIN : JUMP;
+    else
+        c.end = fusedAt(end) ? NEXT_CHAIN : NEXT;
+    return Choose(m.source, m.constant, c);
+}
+
+} // namespace
+
+VMOpHandler VM_FusedHandler(const uint8_t* code, uint32_t at, uint32_t length, const VMStackShapes& shapes) {
+    return Fuse(code, at, length, shapes, true);
+}

@@ -1,0 +1,19 @@
+// Property objects: three ptr slots (bound self, getter, setter) on a plain script object.
+#include "runner/code/objects/property.h"
+
+#include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/objects/object_base.h"
+
+VVObjectBase* Property_Create(VVObjectBase* boundSelf, ScriptFunction getter, ScriptFunction setter) {
+    VVObjectBase* p = VVObjectBase::Alloc(3, VALUE_PTR, OBJECT_KIND_PROPERTY, true);
+    p->className = "Property";
+    p->flags |= OBJECT_FLAG_EXTENSIBLE;
+    JS_SetDefaultHooks(p);
+    p->slots[0].ptr = boundSelf;
+    p->slots[1].ptr = reinterpret_cast<void*>(getter);
+    p->slots[2].ptr = reinterpret_cast<void*>(setter);
+    p->prototype = JS_CreateObjectPrototype();
+    GC_WriteBarrier(p, p->prototype);
+    return p;
+}

@@ -1,5 +1,0 @@
-// The running code's arguments.
-#include "runner/code/script_arguments.h"
-
-RValue* g_CurrentArguments = nullptr;
-int32_t g_CurrentArgumentCount = 0;

@@ -1,4 +1,0 @@
-// The head of the call-trace chain.
-#include "runner/code/stack_trace.h"
-
-StackTraceRecord* g_StackTraceHead = nullptr;

@@ -1,0 +1,105 @@
+// Marking: the bitmap, the start of a collection with its roots, and the time-sliced mark loop.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/gc/gc_object_table.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/threads/timing.h"
+
+namespace {
+
+constexpr int32_t kClockCheckInterval = 32;
+constexpr float kAllocationWeight = 0.02f;
+constexpr float kAllocationFactor = 3.0f;
+
+} // namespace
+
+void GCMark_PrepareBitmap() {
+    int32_t words = (g_GCObjectTable.capacity + 31) / 32;
+    if (words > g_GC.markBitmapWords) {
+        g_GC.markBitmap = static_cast<uint32_t*>(
+            MM_REALLOC(g_GC.markBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        std::memset(g_GC.markBitmap + g_GC.markBitmapWords, 0,
+                    sizeof(uint32_t) * static_cast<size_t>(words - g_GC.markBitmapWords));
+        g_GC.markBitmapWords = words;
+    }
+    if (g_GC.gcState == 0 && g_GC.markBitmap)
+        std::memset(g_GC.markBitmap, 0,
+                    sizeof(uint32_t) * static_cast<size_t>(g_GC.markBitmapWords));
+}
+
+bool GCMark_IsMarked(int32_t slot) {
+    return slot >= 0 && slot < g_GC.markBitmapWords * 32 &&
+           ((g_GC.markBitmap[slot >> 5] >> (slot & 31)) & 1u);
+}
+
+void GCMark_Start(int32_t generation) {
+    ++g_GC.currentEpoch;
+    g_GC.collectedGenerationOfRun = generation;
+    g_GCGenerations[generation].collectionTime = 0;
+    int32_t start = INT_MAX;
+    int32_t last = -1;
+    for (int32_t g = 0; g <= generation; ++g) {
+        start = std::min(start, g_GCGenerations[g].firstSlot);
+        last = std::max(last, g_GCGenerations[g].lastSlot);
+    }
+    if (start > last) start = last = -1;
+    g_GC.collectRangeStart = start < 0 ? 0 : start;
+    g_GC.collectRangeEnd = last + 1;
+    // Entries an abandoned run left unprocessed.
+    for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+        if (VVObjectBase* o = g_GC.markList[i].object) o->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
+    g_GC.markCount = 0;
+    g_GC.gcState = 1;
+    g_GC.markedCount = 0;
+    g_GC.markedGeneration = generation;
+    g_GC.markCursor = 0;
+    for (auto& entry : g_GCGenerations[generation].rememberedSet)
+        GC_MarkListPush(entry.value, true);
+    g_GC.forceMark = 1;
+}
+
+void GCMark_AddExtraRoots(int32_t generation) {
+    GCGeneration& gen = g_GCGenerations[generation];
+    GCRoots_Collect(generation);
+    for (int32_t i = 0; i < gen.rootCount; ++i)
+        GC_MarkListPush(gen.roots[i], true);
+}
+
+int32_t GCMark_MinimumSteps() {
+    int32_t minimum = 0;
+    int32_t live = g_GCObjectTable.liveCount;
+    if (g_GC.previousLiveCount >= 0) {
+        float grown = static_cast<float>(std::max(0, live - g_GC.previousLiveCount));
+        g_GC.smoothedAllocation = (1.0f - kAllocationWeight) * g_GC.smoothedAllocation +
+                                  kAllocationWeight * kAllocationFactor * grown;
+        minimum = static_cast<int32_t>(g_GC.smoothedAllocation);
+    }
+    g_GC.previousLiveCount = live;
+    return minimum;
+}
+
+bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline,
+                int32_t minimumSteps) {
+    int32_t steps = 0;
+    while (g_GC.markCursor < g_GC.markCount) {
+        GCMarkEntry entry = g_GC.markList[g_GC.markCursor++];
+        if (entry.object) {
+            if (entry.root) g_GC.forceMark = 1;
+            entry.object->Mark(g_GC.markBitmap, g_GCObjectTable.capacity);
+            entry.object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
+        }
+        ++steps;
+        if (complete || steps < minimumSteps || steps % kClockCheckInterval != 0) continue;
+        int64_t now = Timing_Time();
+        if (now > deadline) {
+            g_GCGenerations[generation].collectionTime += now - callStart;
+            return false;
+        }
+    }
+    return true;
+}

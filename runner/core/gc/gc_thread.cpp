@@ -1,0 +1,120 @@
+// "GC Thread": wakes about once per frame, releases the batch the sweep handed it and counts
+// it finished. Its waits read the runner's clock and end early when a batch is published.
+#include "runner/core/gc/gc_thread.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "runner/core/gc/gc_internal.h"
+#include "runner/core/system/console.h"
+#include "runner/core/threads/thread.h"
+#include "runner/core/threads/timing.h"
+
+namespace {
+
+constexpr int64_t kLongestPeriod = 40000;
+constexpr double kSleepShare = 0.7;
+constexpr double kSleepGrowth = 0.02;
+
+CThread* g_thread = nullptr;
+std::atomic<double (*)()> g_frameRate{nullptr};
+
+bool HasWork() {
+    return g_GCHandOff.batchesFinished.load(std::memory_order_relaxed) <
+           g_GCHandOff.batchesHanded.load(std::memory_order_acquire);
+}
+
+double FramePeriod() {
+    double (*source)() = g_frameRate.load(std::memory_order_relaxed);
+    double fps = source ? source() : 1.0;
+    if (fps < 2.0) fps = 1.0;
+    return 1000000.0 / fps;
+}
+
+void FinishBatch() {
+    GCHandOff& h = g_GCHandOff;
+    GCHandOff_ReleaseBatch(h.list, h.handOffCount);
+    h.batchesFinished.fetch_add(1, std::memory_order_release);
+}
+
+// Sleeps up to the given time; a published batch or a stop request wakes it at once.
+void Sleep(CThread* thread, int64_t microseconds) {
+    thread->Lock();
+    if (HasWork() || thread->IsStopRequested()) {
+        thread->Unlock();
+        return;
+    }
+    thread->Wait(microseconds);
+}
+
+int64_t ThreadMain(void* argument) {
+    auto* thread = static_cast<CThread*>(argument);
+    bool first = true;
+    bool slept = false;
+    int64_t previous = 0;
+    int64_t deadline = 0;
+    double sleep = 0.0;
+    while (!thread->IsStopRequested()) {
+        int64_t now = Timing_Time();
+        bool work = HasWork();
+        if (!first) {
+            double period = FramePeriod();
+            double elapsed = work ? static_cast<double>(now - previous) : period;
+            deadline = now + static_cast<int64_t>(
+                                 std::min({elapsed, period, static_cast<double>(kLongestPeriod)}));
+        }
+        previous = now;
+        if (work) FinishBatch();
+        if (first) {
+            first = false;
+            continue;
+        }
+        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - now),
+                                          std::memory_order_relaxed);
+        double remaining = static_cast<double>(deadline - Timing_Time());
+        if (!slept)
+            sleep = 0.0;
+        else if (sleep > kSleepShare * remaining)
+            sleep = kSleepShare * remaining;
+        else
+            sleep += kSleepGrowth * (remaining - sleep);
+        sleep = std::max(0.0, sleep);
+        slept = true;
+        Sleep(thread, static_cast<int64_t>(sleep));
+    }
+    return 0;
+}
+
+} // namespace
+
+bool GCThread_IsRunning() {
+    return g_thread && g_thread->IsRunning();
+}
+
+void GCThread_Signal() {
+    if (g_thread) g_thread->Signal();
+}
+
+void GC_StartThread() {
+    if (g_thread) return;
+    g_thread = new CThread(true);
+    if (!g_thread->Start(ThreadMain, nullptr, "GC Thread", 1)) {
+        RunnerConsole->Output(
+            "Unable to start GC Thread (error %d), objects are freed on the main thread\n",
+            g_thread->LastError());
+        delete g_thread;
+        g_thread = nullptr;
+    }
+}
+
+void GC_StopThread() {
+    if (!g_thread) return;
+    g_thread->RequestStop();
+    g_thread->WaitForExit();
+    delete g_thread;
+    g_thread = nullptr;
+}
+
+void GC_SetFrameRateSource(double (*source)()) {
+    g_frameRate.store(source, std::memory_order_relaxed);
+}

@@ -1,0 +1,143 @@
+// CInstance construction and release, the shared "[[Instance]]" prototype, and leaving the
+// runner's lists.
+#include "runner/core/instances/instance.h"
+
+#include "runner/code/compiled/code_link.h"
+#include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_object_table.h"
+#include "runner/core/instances/instance_path_state.h"
+#include "runner/core/objects/object_container.h"
+#include "runner/motion/physics_world.h"
+#include "runner/run/collision/collision_tree.h"
+#include "runner/run/frame/deferred_changes.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/rooms/room.h"
+#include "runner/sequence/skeleton_instance.h"
+
+namespace {
+
+VVObjectBase* g_instancePrototype = nullptr;
+
+// Leaves the instance lists of the object it belongs to and of one it is changing from.
+void LeaveObjectLists(CInstance* instance) {
+    if (instance->previousObject) instance->previousObject->RemoveInstance(instance);
+    if (instance->object) instance->object->RemoveInstance(instance);
+}
+
+} // namespace
+
+VVObjectBase* Instance_Prototype() {
+    if (g_instancePrototype) return g_instancePrototype;
+    VVObjectBase* p = VVObjectBase::Alloc(g_CodeLink.userVariableTableSize, VALUE_UNSET,
+                                          OBJECT_KIND_STRUCT, false);
+    p->flags |= OBJECT_FLAG_EXTENSIBLE;
+    p->className = "[[Instance]]";
+    p->getOwnProperty = JS_DefaultGetOwnProperty;
+    p->prototype = JS_CreateObjectPrototype();
+    GC_WriteBarrier(p, p->prototype);
+    g_instancePrototype = p;
+    ObjectContainer_Add(p);
+    return p;
+}
+
+void Instance_ForgetPrototype() {
+    g_instancePrototype = nullptr;
+}
+
+CInstance::CInstance(float px, float py, int32_t newId, int32_t objectIndex, bool addToObject)
+    : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET), createdPass(Run_EventStamp) {
+    for (int32_t& a : alarm)
+        a = -1;
+    InstanceLink_Init(this, &CInstance::collisionCheckLink);
+    InstanceLink_Init(this, &CInstance::dirtyBoundsLink);
+    InstanceLink_Init(this, &CInstance::withLink);
+    SetObjectIndex(objectIndex, addToObject);
+    x = xstart = xprevious = px;
+    y = ystart = yprevious = py;
+    id = newId;
+    RegisterWithCollector();
+    kind = OBJECT_KIND_INSTANCE;
+    prototype = Instance_Prototype();
+}
+
+CInstance::~CInstance() {
+    // After PreFree the lists were left on the main thread; the collector's thread only
+    // deletes what remains.
+    if (!m_released) {
+        Run_RemoveFromPendingLists(this);
+        ReleasePhysicsBody();
+        CollisionTree_RemoveInstance(this);
+        InstanceList_Unlink(this, &CInstance::withLink);
+        LeaveObjectLists(this);
+    }
+    delete physicsObject;
+    physicsObject = nullptr;
+    delete pathState;
+    pathState = nullptr;
+    delete maskSkeleton;
+    maskSkeleton = nullptr;
+    delete skeleton;
+    skeleton = nullptr;
+    sequenceInstance = nullptr;
+    if (gcSlot >= 0 && gcSlot < g_GCObjectTable.capacity && g_GCObjectTable.slots[gcSlot] == this)
+        g_GCObjectTable.Vacate(gcSlot);
+    gcSlot = -1;
+}
+
+bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount) {
+    if (!VVObjectBase::Mark(bitmap, bitCount)) return false;
+    GC_MarkListPush(sequenceInstance, false);
+    return true;
+}
+
+void CInstance::Free(bool compact) {
+    VVObjectBase::Free(compact);
+    delete this;
+}
+
+void CInstance::ThreadFree(bool compact, GCDecrementList* list) {
+    FreeVariables(compact, list);
+    delete this;
+}
+
+void CInstance::PreFree() {
+    Run_RemoveFromPendingLists(this);
+    ReleasePhysicsBody();
+    CollisionTree_RemoveInstance(this);
+    InstanceList_Unlink(this, &CInstance::withLink);
+    LeaveObjectLists(this);
+    delete maskSkeleton;
+    maskSkeleton = nullptr;
+    delete skeleton;
+    skeleton = nullptr;
+    m_released = true;
+    VVObjectBase::PreFree();
+}
+
+void CInstance::RemoveFromLists() {
+    Run_RemoveFromPendingLists(this);
+    CollisionTree_RemoveInstance(this);
+    LeaveObjectLists(this);
+    previousObject = nullptr;
+    object = nullptr;
+}
+
+void CInstance::ReleasePhysicsBody() {
+    if (!physicsObject) return;
+    Physics_DestroyInstanceObjects(physicsObject);
+    delete physicsObject;
+    physicsObject = nullptr;
+}
+
+void CInstance::DestroyPhysicsBody(CPhysicsWorld* world) {
+    if (physicsObject) {
+        if (world)
+            world->DestroyBody(physicsObject);
+        else
+            Physics_DestroyInstanceObjects(physicsObject);
+        delete physicsObject;
+        physicsObject = nullptr;
+    }
+    if (object && object->usesPhysics) CreatePhysicsBody(Run_CurrentRoom);
+}

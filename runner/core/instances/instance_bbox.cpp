@@ -1,0 +1,158 @@
+// The bounding box of an instance, recomputed lazily from its collision skeleton or mask
+// sprite with its position, scales and angle.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/code/errors/error.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_oriented_box.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/run/collision/collision_tree.h"
+#include "runner/run/loader/game_options.h"
+#include "runner/run/objects/object.h"
+#include "runner/sequence/skeleton_instance.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+// Nearest whole number, ties to even.
+float RoundEven(float v) {
+    return std::nearbyint(v);
+}
+
+void SetPointBox(CInstance* instance) {
+    instance->bbox_left = instance->bbox_right = instance->x;
+    instance->bbox_top = instance->bbox_bottom = instance->y;
+    instance->SetFlag(INSTANCE_FLAG_PRECISE, false);
+}
+
+void RotatedBox(CInstance* instance, const CSprite* s, bool compat, float box[4]) {
+    float e[4];
+    Instance_LocalExtents(instance, s, e);
+    if (s->HasNineSlice() && compat) {
+        e[2] += 1.0f;
+        e[3] += 1.0f;
+    }
+    float r = instance->image_angle * kPi / 180.0f;
+    float c = std::cos(r);
+    float sn = std::sin(r);
+    float uL = e[0], vT = e[1], uR = e[2], vB = e[3];
+    box[0] = instance->x + std::min(c * uL, c * uR) + std::min(sn * vT, sn * vB);
+    box[2] = instance->x + std::max(c * uL, c * uR) + std::max(sn * vT, sn * vB);
+    box[1] = instance->y + std::min(c * vT, c * vB) - std::max(sn * uL, sn * uR);
+    box[3] = instance->y + std::max(c * vT, c * vB) - std::min(sn * uL, sn * uR);
+    if (compat) {
+        box[0] = RoundEven(box[0]);
+        box[1] = RoundEven(box[1]);
+        box[2] = RoundEven(box[2]) - 1.0f;
+        box[3] = RoundEven(box[3]) - 1.0f;
+    }
+}
+
+void UnrotatedBox(CInstance* instance, const CSprite* s, bool compat, float box[4]) {
+    if (s->HasNineSlice()) {
+        s->GetScaledBBox(instance->image_xscale, instance->image_yscale, box);
+        box[0] += instance->x;
+        box[2] += instance->x;
+        box[1] += instance->y;
+        box[3] += instance->y;
+        return;
+    }
+    float xs = instance->image_xscale;
+    float ys = instance->image_yscale;
+    box[0] = (s->bboxLeft - static_cast<float>(s->xOrigin)) * xs + instance->x;
+    box[2] = xs * (s->bboxRight - s->bboxLeft + 1.0f) + box[0];
+    box[1] = (s->bboxTop - static_cast<float>(s->yOrigin)) * ys + instance->y;
+    box[3] = ys * (s->bboxBottom - s->bboxTop + 1.0f) + box[1];
+    if (compat)
+        for (int i = 0; i < 4; ++i)
+            box[i] = RoundEven(box[i]);
+    if (box[0] > box[2]) std::swap(box[0], box[2]);
+    if (box[1] > box[3]) std::swap(box[1], box[3]);
+    if (compat) {
+        box[2] -= 1.0f;
+        box[3] -= 1.0f;
+    }
+}
+
+bool Finite(const CInstance* i) {
+    return std::isfinite(i->bbox_left) && std::isfinite(i->bbox_top) &&
+           std::isfinite(i->bbox_right) && std::isfinite(i->bbox_bottom);
+}
+
+void ReportInvalidBounds(const CInstance* i) {
+    double top = i->bbox_top, bottom = i->bbox_bottom, left = i->bbox_left, right = i->bbox_right;
+    if (i->object)
+        Error_Report(
+            "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
+            "bottom %f left %f right %f\n",
+            i->id, i->object_index, Object_GetName(i->object_index), top, bottom, left, right);
+    else
+        Error_Report("Attempting to set Instance id %d with Object Index %d with invalid bound top "
+                     "%f bottom %f "
+                     "left %f right %f\n",
+                     i->id, i->object_index, top, bottom, left, right);
+}
+
+} // namespace
+
+void CInstance::ComputeBoundingBox(bool updateTree) {
+    const float old[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
+    CSprite* s = GetMaskSprite();
+    CSkeletonInstance* k = GetCollisionSkeleton();
+    bool compat = g_GameOptions.collisionCompatibility;
+    bool enterTree = true;
+    if (k) {
+        bool maskSkeletonUsed = k == maskSkeleton;
+        CInstance* previous = Skeleton_CurrentInstance;
+        Skeleton_CurrentInstance = maskSkeletonUsed ? nullptr : this;
+        float frame = CollisionSkeletonFrame(true);
+        float box[4];
+        if (k->GetBoundingBox(box, frame, x, y, image_xscale, image_yscale, image_angle)) {
+            bbox_left = box[0];
+            bbox_top = box[1];
+            bbox_right = box[2];
+            bbox_bottom = box[3];
+            SetFlag(INSTANCE_FLAG_PRECISE, true);
+        } else {
+            SetPointBox(this);
+            enterTree = false;
+        }
+        Skeleton_CurrentInstance = previous;
+    } else if (!s) {
+        SetPointBox(this);
+        enterTree = false;
+    } else {
+        float box[4];
+        if (image_angle != 0.0f)
+            RotatedBox(this, s, compat, box);
+        else
+            UnrotatedBox(this, s, compat, box);
+        bbox_left = box[0];
+        bbox_top = box[1];
+        bbox_right = box[2];
+        bbox_bottom = box[3];
+        SetFlag(INSTANCE_FLAG_PRECISE, s->collisionKind == SPRITE_COLLISION_PRECISE);
+    }
+    SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
+    if (!Finite(this)) {
+        ReportInvalidBounds(this);
+        return;
+    }
+    if (updateTree && enterTree) CollisionTree_UpdateInstance(this, old);
+}
+
+void CInstance::PrepareCollision(bool updateTree) {
+    GetMaskSkeleton();
+    if (IsBBoxDirty()) {
+        ComputeBoundingBox(updateTree);
+        return;
+    }
+    CSkeletonInstance* k = CollidesBySkeleton() ? GetCollisionSkeleton() : nullptr;
+    if (!k) return;
+    float frame = CollisionSkeletonFrame(true);
+    CInstance* poser = k == maskSkeleton ? nullptr : this;
+    if (k->Pose(frame, x, y, image_xscale, image_yscale, image_angle, poser, GetMaskSprite()))
+        ComputeBoundingBox(updateTree);
+}

@@ -1,0 +1,45 @@
+// The instance built-in variables: the rows each group file provides, the helpers they share,
+// and the registration in slot order.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/variables/variable_builtin.h"
+
+class CInstance;
+
+struct InstanceBuiltinRow {
+    const char* name;
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter; // null: read-only
+};
+
+struct InstanceBuiltinGroup {
+    const InstanceBuiltinRow* rows;
+    int32_t count;
+};
+
+// The groups: motion and read-only state; flags, drawing and alarms; path, timeline, event
+// data, system values and sequences; physics.
+extern const InstanceBuiltinGroup g_InstanceMotionRows;
+extern const InstanceBuiltinGroup g_InstanceDrawingRows;
+extern const InstanceBuiltinGroup g_InstanceRecordRows;
+extern const InstanceBuiltinGroup g_InstancePhysicsRows;
+
+// Ref tags the rows hand out.
+constexpr uint32_t INSTANCE_REF_OBJECT = 0x01000000;
+constexpr uint32_t INSTANCE_REF_SPRITE = 0x01000001;
+constexpr uint32_t INSTANCE_REF_PATH = 0x01000004;
+constexpr uint32_t INSTANCE_REF_INSTANCE = 0x04000001;
+constexpr uint32_t INSTANCE_REF_DS_MAP = 0x02000002;
+constexpr uint32_t INSTANCE_REF_LAYER = 0x08000006;
+
+// The object as an instance, or null for any other object.
+CInstance* InstanceBuiltin_Self(VVObjectBase* self);
+// The out value becomes a real, the old content released.
+void InstanceBuiltin_Real(RValue* out, double value);
+// The out value becomes a ref of the tag with the index in its low 32 bits.
+void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index);
+
+// Registers the instance rows in slot order (x is slot 0).
+void InstanceBuiltin_AddRows();

@@ -1,0 +1,77 @@
+// The physics body of an instance, made from its object's physics properties.
+#include <cmath>
+
+#include "runner/code/errors/error.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/system/console.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/motion/physics_world.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/rooms/room.h"
+
+namespace {
+
+enum ObjectPhysicsShape : int32_t {
+    OBJECT_SHAPE_CIRCLE = 0,
+    OBJECT_SHAPE_BOX = 1,
+    OBJECT_SHAPE_POLYGON = 2,
+};
+
+} // namespace
+
+void CInstance::CreatePhysicsBody(CRoom* room) {
+    if (!object || !object->usesPhysics || !Sprite_Exists(sprite_index) || !room ||
+        !room->physicsWorld)
+        return;
+    CPhysicsWorld* world = room->physicsWorld;
+    float w = world->pixelToMetreScale;
+    const CObject& o = *object;
+    if (o.physicsVertexCount <= 0) {
+        RunnerConsole->Output("Physics data with no vertices found, ignoring\n");
+        return;
+    }
+    const char* name = Object_GetName(object_index);
+    float xOffset = 0.0f;
+    float yOffset = 0.0f;
+    if (o.physicsShape == OBJECT_SHAPE_CIRCLE) {
+        if (o.physicsVertexCount < 2) {
+            Error_Report("Corrupt shape data for %s\n", name);
+            return;
+        }
+        if (std::fabs(image_xscale - image_yscale) >= 0.0001f) {
+            Error_Report("Image scale for physics object using circle collision should not vary "
+                         "across axes: %s\n",
+                         name);
+            return;
+        }
+    }
+    CPhysicsFixture* fixture = CPhysicsFixture_Create();
+    if (o.physicsShape == OBJECT_SHAPE_CIRCLE) {
+        fixture->SetCircle(w * o.physicsVertices[1].x * image_xscale);
+        xOffset = -o.physicsVertices[0].x * image_xscale;
+        yOffset = -o.physicsVertices[0].y * image_xscale;
+    } else if (o.physicsShape == OBJECT_SHAPE_BOX || o.physicsShape == OBJECT_SHAPE_POLYGON) {
+        // Mirrored by one negative scale, the points go in reverse to keep their winding.
+        bool reverse = image_xscale * image_yscale < 0.0f;
+        fixture->BeginPolygon();
+        for (int32_t i = 0; i < o.physicsVertexCount; ++i) {
+            const PhysicsVertex& v = o.physicsVertices[reverse ? o.physicsVertexCount - 1 - i : i];
+            fixture->AddPoint(w * v.x * image_xscale, w * v.y * image_yscale);
+        }
+    }
+    fixture->linearDamping = o.physicsLinearDamping;
+    fixture->angularDamping = o.physicsAngularDamping;
+    fixture->shape.sensor = o.physicsSensor;
+    fixture->shape.collisionGroup = static_cast<int16_t>(o.physicsGroup);
+    fixture->shape.density = o.physicsDensity;
+    fixture->shape.restitution = o.physicsRestitution;
+    fixture->shape.friction = o.physicsFriction;
+    fixture->awake = o.physicsAwake ? 1 : 0;
+    if (o.physicsKinematic) fixture->kinematic = true;
+    // The fixture is freed also when binding raises a script error.
+    struct FixtureRelease {
+        int32_t id;
+        ~FixtureRelease() { CPhysicsFixture_Delete(id); }
+    } release{fixture->id};
+    world->BindFixture(fixture, this, xOffset, yOffset, 1);
+}

@@ -1,0 +1,36 @@
+// Making, copying and releasing values.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/core/values/rvalue.h"
+
+// Kind unset, payload zero.
+void RValue_InitUnset(RValue* value);
+// Kind number holding the integer; the flags are not touched.
+void RValue_InitReal(RValue* value, int32_t number);
+// Kind bool holding the byte.
+void RValue_InitBool(RValue* value, uint8_t b);
+// Release the old value, then kind number.
+void RValue_SetReal(RValue* value, int32_t number);
+void RValue_SetFloat(RValue* value, float number);
+// Kind object.
+void RValue_SetObject(RValue* value, VVObjectBase* object);
+// A ref to an asset: type in the top byte of the id, index in the low 24 bits; type 14 is an
+// instance.
+void RValue_MakeAssetRef(RValue* value, int32_t assetId);
+// The object of an object value, else null.
+VVObjectBase* RValue_AsObject(const RValue* value);
+
+// Kind word, flags and payload; counted kinds take their reference.
+void RValue_Copy(RValue* destination, const RValue* source);
+RValue* RValue_CopyTo(RValue* destination, const RValue* source);
+// The payload of a string, array or object with its reference, copy-on-write count and owner
+// stamp, and the write barrier from the top of the owner stack.
+void RValue_CopyRefcounted(RValue* destination, const RValue* source);
+// For destinations that hold nothing yet: zeroed, then RValue_Copy.
+void RValue_CopyInto(RValue* destination, const RValue* source);
+// Drops what the value holds: a string reference, an array's copy-on-write count, an owned
+// native object.
+void RValue_Free(RValue* value);
+void RValue_FreeIfRefcounted(RValue* value);

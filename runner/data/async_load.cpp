@@ -1,4 +1,0 @@
-// async_load's map index.
-#include "runner/data/async_load.h"
-
-int32_t g_AsyncLoad = -1;

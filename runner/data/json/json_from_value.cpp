@@ -1,0 +1,270 @@
+// Script values and ds maps to json-c objects: the replacer, the special texts, the cycle guard
+// and the nesting bound.
+#include "runner/data/json/json_convert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <json-c/json_object.h>
+
+#include "runner/code/errors/error.h"
+#include "runner/code/compiled/method_call.h"
+#include "runner/code/objects/rvalue_callable.h"
+#include "runner/core/values/array_index.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/util/open_hash_map.h"
+#include "runner/core/values/ref_type.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_to_string.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/core/values/visited_set.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/ds/ds_kind.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/data/json/json_special_text.h"
+#include "runner/data/json/json_state.h"
+#include "runner/lib/variables/held_value.h"
+
+void JsonObjectPut::operator()(json_object* json) const {
+    json_object_put(json);
+}
+
+namespace {
+
+// The slot id of the marker of a script's initialised statics.
+constexpr int32_t kStaticsMarkerSlot = 99999;
+
+int32_t g_depth = 0;
+
+// One level of nesting.
+class DepthScope {
+  public:
+    DepthScope() { ++g_depth; }
+    ~DepthScope() { --g_depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+};
+
+// Marks a container as being converted for the life of the scope.
+class VisitScope {
+  public:
+    explicit VisitScope(const void* address) : m_address(address) { VisitedSet_Add(address); }
+    ~VisitScope() { VisitedSet_Remove(m_address); }
+    VisitScope(const VisitScope&) = delete;
+    VisitScope& operator=(const VisitScope&) = delete;
+
+  private:
+    const void* m_address;
+};
+
+// Counted copies of a container's values, so a replacer that changes the container cannot
+// pull the values from under the conversion.
+struct ValueSnapshot {
+    explicit ValueSnapshot(int32_t n) : count(n), values(new CHeldValue[size_t(n > 0 ? n : 0)]) {}
+    int32_t count;
+    std::unique_ptr<CHeldValue[]> values;
+};
+
+json_object* IndexedArray(int32_t count, const RValue* (*at)(void*, int32_t), void* context) {
+    JsonObjectPtr array(json_object_new_array());
+    char key[16];
+    for (int32_t i = 0; i < count; ++i) {
+        const RValue* value = at(context, i);
+        if (!value) break;
+        std::snprintf(key, sizeof key, "%d", i);
+        json_object_array_add(array.get(), Json_FromRValue(key, value));
+    }
+    return array.release();
+}
+
+json_object* FromList(CDS_List* list) {
+    VisitScope visit(list);
+    ValueSnapshot snapshot(list->count);
+    for (int32_t i = 0; i < snapshot.count; ++i)
+        RValue_Copy(snapshot.values[size_t(i)].Get(), &list->values[i]);
+    return IndexedArray(
+        snapshot.count,
+        [](void* s, int32_t i) -> const RValue* {
+            return static_cast<ValueSnapshot*>(s)->values[size_t(i)].Get();
+        },
+        &snapshot);
+}
+
+json_object* FromArray(RValueArray* array) {
+    if (!array) return json_object_new_array();
+    VisitScope visit(array);
+    // The length is read again for every element: a replacer may shorten the array.
+    return IndexedArray(
+        array->length,
+        [](void* a, int32_t i) -> const RValue* {
+            auto* held = static_cast<RValueArray*>(a);
+            return i < held->length ? held->Item(i) : nullptr;
+        },
+        array);
+}
+
+// The index a marked value names (its kind without the marks).
+int32_t MarkedIndex(const RValue* value) {
+    RValue plain;
+    plain.v64 = value->v64;
+    plain.flags = 0;
+    plain.kind = value->kind & KIND_MASK;
+    return RValue_ToInt32(&plain);
+}
+
+json_object* FromInt64(int64_t v) {
+    if (v >= -2147483647 && v <= 2147483646) return json_object_new_int(static_cast<int32_t>(v));
+    auto d = static_cast<double>(v);
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<int64_t>(d) == v)
+        return json_object_new_double(d);
+    return json_object_new_string(JsonSpecial_Int64Text(v).c_str());
+}
+
+json_object* FromRef(const RValue* value) {
+    auto tag = static_cast<uint32_t>(static_cast<uint64_t>(value->v64) >> 32);
+    return json_object_new_string(JsonSpecial_RefText(tag, value->v32).c_str());
+}
+
+json_object* Convert(const RValue* value) {
+    if (value->kind & DS_MARK_MAP) {
+        CDS_Map* map = g_DsMapPool.Get(MarkedIndex(value));
+        return map && !VisitedSet_Contains(map) ? Json_FromDsMap(map) : nullptr;
+    }
+    if (value->kind & DS_MARK_LIST) {
+        CDS_List* list = g_DsListPool.Get(MarkedIndex(value));
+        return list && !VisitedSet_Contains(list) ? FromList(list) : nullptr;
+    }
+    switch (value->Kind()) {
+    case VALUE_REAL:
+        if (std::isnan(value->val) || std::isinf(value->val))
+            return json_object_new_string(JsonSpecial_RealText(value->val));
+        return json_object_new_double(value->val);
+    case VALUE_STRING: {
+        const char* text = RValue_GetText(value);
+        return json_object_new_string(text ? text : "");
+    }
+    case VALUE_ARRAY:
+        return VisitedSet_Contains(value->pRefArray) ? nullptr : FromArray(value->pRefArray);
+    case VALUE_PTR: {
+        if (!value->ptr) return nullptr;
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", value->ptr);
+        return json_object_new_string(text);
+    }
+    case VALUE_OBJECT:
+        if (!value->pObj || VisitedSet_Contains(value->pObj)) return nullptr;
+        return Struct_GetVariableNames(value->pObj);
+    case VALUE_INT32:
+        return json_object_new_int(value->v32);
+    case VALUE_INT64:
+        return FromInt64(value->v64);
+    case VALUE_BOOL:
+        return json_object_new_boolean(value->val != 0);
+    case VALUE_REF:
+        return FromRef(value);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+json_object* Json_FromRValue(const char* key, const RValue* value) {
+    // Past the bound the conversion stops; where errors do not throw the value is cut as null.
+    if (g_depth >= JSON_MAX_DEPTH) {
+        Error_Report("JSON nesting deeper than %d levels", JSON_MAX_DEPTH);
+        return nullptr;
+    }
+    DepthScope depth;
+    CHeldValue replaced;
+    if (JsonReplacer && RValue_IsCallable(JsonReplacer)) {
+        CHeldValue arguments[2];
+        RValue_InitString(arguments[0].Get(), key ? key : "");
+        RValue_Copy(arguments[1].Get(), value);
+        RValue* pointers[2] = {arguments[0].Get(), arguments[1].Get()};
+        Method_Call(g_GlobalObject, g_GlobalObject, replaced.Get(), 2, JsonReplacer, pointers);
+        value = replaced.Get();
+    }
+    DsLock lock;
+    return Convert(value);
+}
+
+json_object* Json_FromDsMap(CDS_Map* map) {
+    DsLock lock;
+    VisitScope visit(map);
+    ValueSnapshot keys(map->Size());
+    ValueSnapshot values(map->Size());
+    int32_t n = 0;
+    map->ForEach([&](const CDS_MapEntry* entry) {
+        if (n >= keys.count) return;
+        RValue_Copy(keys.values[size_t(n)].Get(), &entry->key);
+        RValue_Copy(values.values[size_t(n)].Get(), &entry->value);
+        ++n;
+    });
+    JsonObjectPtr object(json_object_new_object());
+    for (int32_t i = 0; i < n; ++i) {
+        const RValue* key = keys.values[size_t(i)].Get();
+        std::string name;
+        if (key->Kind() == VALUE_STRING) {
+            const char* text = RValue_GetText(key);
+            name = text ? text : "";
+        } else {
+            char* start = nullptr;
+            char* position = nullptr;
+            int32_t capacity = 0;
+            RValue_ToString(&start, &position, &capacity, key);
+            if (start) name.assign(start, size_t(position - start));
+            MM_FREE(start);
+        }
+        json_object_object_add(object.get(), name.c_str(),
+                               Json_FromRValue(name.c_str(), values.values[size_t(i)].Get()));
+    }
+    return object.release();
+}
+
+json_object* Struct_GetVariableNames(VVObjectBase* object) {
+    VisitScope visit(object);
+    JsonObjectPtr json(json_object_new_object());
+    std::vector<int32_t> ids;
+    for (VVObjectBase* holder = object; holder; holder = holder->prototype) {
+        if (!holder->variables) continue;
+        // The ids first: a getter or replacer may add variables while the members convert.
+        ids.clear();
+        for (const auto& entry : *holder->variables)
+            if (entry.key != kStaticsMarkerSlot) ids.push_back(entry.key);
+        for (int32_t id : ids) {
+            RValue* cell = holder->FindOwnVar(id);
+            if (!cell || cell->Kind() == VALUE_UNSET) continue;
+            if (cell->Kind() == VALUE_OBJECT && cell->pObj &&
+                cell->pObj->kind == OBJECT_KIND_SCRIPTREF)
+                continue;
+            const char* name = Variable_GetName(0, id);
+            if (!name || json_object_object_get_ex(json.get(), name, nullptr)) continue;
+            std::string key = name;
+            CHeldValue value;
+            RValue_GetIndexed(value.Get(), cell, object, ARRAY_INDEX_NONE, false, false);
+            json_object_object_add(json.get(), key.c_str(), Json_FromRValue(key.c_str(), value.Get()));
+        }
+    }
+    return json.release();
+}
+
+void DsMap_ToJsonText(int32_t mapIndex, char** text) {
+    DsLock lock;
+    CDS_Map* map = g_DsMapPool.Get(mapIndex);
+    if (!map) return;
+    JsonObjectPtr json(Json_FromDsMap(map));
+    const char* written = json_object_to_json_string_ext(json.get(), JSON_C_TO_STRING_PLAIN);
+    MM_FREE(*text);
+    *text = String_Duplicate(written);
+}

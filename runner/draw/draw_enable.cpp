@@ -1,7 +1,0 @@
-// The drawing switches that other drawers consult.
-#include "runner/draw/draw_enable.h"
-
-bool g_DrawEnableDrawEvent = true;
-bool g_DrawVectorAntialias = false;
-float g_DrawVectorAntialiasLevel = 1.0f;
-bool g_DrawSkeletonBlendModes = false;

@@ -1,0 +1,15 @@
+// Arrays of reals as built-in results.
+#include "runner/draw/gpu/array_from_reals.h"
+
+#include "runner/core/values/rvalue_array.h"
+#include "runner/lib/arrays/array_result.h"
+
+void CreateArrayFromReals(RValue* result, const double* values, int32_t n) {
+    RValueArray* array = ArrayResult_Make(result, n);
+    for (int32_t i = 0; i < n && i < array->length; ++i) {
+        RValue* cell = array->Item(i);
+        cell->val = values[i];
+        cell->kind = VALUE_REAL;
+        cell->flags = 0;
+    }
+}

@@ -1,4 +1,0 @@
-// The sprite-culling switch.
-#include "runner/draw/sprite_cull.h"
-
-uint8_t g_SpriteCullingOff = 0;

@@ -1,0 +1,4 @@
+// The sprite-culling switch.
+#include "runner/draw/sprites/sprite_cull.h"
+
+uint8_t g_SpriteCullingOff = 0;

@@ -1,9 +1,0 @@
-// The window and display built-ins' registrar.
-#include "runner/draw/window_functions.h"
-
-#include "runner/draw/window_rows.h"
-
-void InitWindowFunctions() {
-    DisplayBuiltins_AddRows();
-    WindowBuiltins_AddRows();
-}

@@ -1,4 +1,0 @@
-// The display's supported anti-aliasing levels.
-#include "runner/gfx/display_aa.h"
-
-int32_t g_DisplayAALevels = 0;

@@ -1,8 +1,0 @@
-// The views-dirty flag.
-#include "runner/gfx/views_dirty.h"
-
-bool g_ViewsDirty = false;
-
-void GR_MarkViewsDirty() {
-    g_ViewsDirty = true;
-}

@@ -1,0 +1,74 @@
+// Client size requests and keeping the window on a monitor.
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/window/window_display.h"
+#include "runner/gfx/window/window_resize.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/window/main_window.h"
+#include "runner/run/window/window_proc.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t ClientSize(bool width) {
+    if (!g_MainWindow) return 0;
+    int32_t w = 0, h = 0;
+    OsWindow_GetClientSize(g_MainWindow, w, h);
+    return width ? w : h;
+}
+
+bool Overlaps(const OsRect& a, const OsRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+int32_t Window_GetClientWidth() {
+    return ClientSize(true);
+}
+
+int32_t Window_GetClientHeight() {
+    return ClientSize(false);
+}
+
+void Window_SetSize(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    g_DisplayChange.width = std::min(width, TEXTURE_MAX_DIMENSION);
+    g_DisplayChange.height = std::min(height, TEXTURE_MAX_DIMENSION);
+    if (Window_GetClientWidth() == g_DisplayChange.width &&
+        Window_GetClientHeight() == g_DisplayChange.height)
+        return;
+    if (SharedRunnerBlock_Get().fullscreenWanted) return;
+    if (g_DisplayChange.countdown != 1 && g_DisplayChange.countdown <= DISPLAY_CHANGE_FRAMES)
+        g_DisplayChange.countdown = DISPLAY_CHANGE_FRAMES;
+    g_DisplayDevice.skipCentring = true;
+    GR_D3D_ResizeStep();
+}
+
+void Window_FitToMonitor() {
+    if (!g_MainWindow) return;
+    const SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    int32_t x = 0, y = 0;
+    OsWindow_ClientToScreen(g_MainWindow, x, y);
+    const OsRect window = {x, y, x + block.clientWidth, y + block.clientHeight};
+    const int32_t count = OsDisplay_Count();
+    if (count == 0) return;
+    OsDisplay display;
+    for (int32_t i = 0; i < count; ++i)
+        if (OsDisplay_Get(i, display) && Overlaps(display.bounds, window)) return;
+    if (!OsDisplay_Get(OsWindow_GetDisplayIndex(g_MainWindow), display)) return;
+    const OsRect& m = display.bounds;
+    if (window.right <= m.left)
+        x = m.left;
+    else if (window.left >= m.right)
+        x = m.right - block.clientWidth;
+    if (window.bottom <= m.top)
+        y = m.top;
+    else if (window.top >= m.bottom)
+        y = m.bottom - block.clientHeight;
+    OsRect outer = {x, y, x + block.clientWidth, y + block.clientHeight};
+    OsWindow_AdjustRect(outer, block.windowedStyle);
+    OsWindow_SetRect(g_MainWindow, outer);
+    g_DisplayDevice.skipCentring = true;
+}

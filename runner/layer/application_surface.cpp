@@ -1,8 +1,0 @@
-// The application surface's bookkeeping.
-#include "runner/layer/application_surface.h"
-
-ApplicationSurfaceState g_ApplicationSurface;
-
-void ApplicationSurface_Reset() {
-    g_ApplicationSurface = ApplicationSurfaceState{};
-}

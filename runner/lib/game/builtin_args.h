@@ -1,0 +1,50 @@
+// Helpers of the built-in handlers of this library: a guard that gives a fixed-count handler
+// all its arguments, and the result setters.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "runner/code/objects/script_function.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+
+// Runs the handler with at least N arguments: when the caller passed fewer, the missing ones
+// read as undefined, so the readers report them instead of reading past the caller's values.
+template <int32_t N, BuiltinHandler Handler>
+void Builtin_Fixed(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,
+                   RValue* args) {
+    if (argc >= N) {
+        Handler(result, self, other, argc, args);
+        return;
+    }
+    RValue padded[N];
+    for (int32_t i = 0; i < N; ++i) {
+        padded[i].v64 = 0;
+        padded[i].flags = 0;
+        padded[i].kind = VALUE_UNDEFINED;
+    }
+    if (argc > 0) std::memcpy(static_cast<void*>(padded), args, sizeof(RValue) * size_t(argc));
+    Handler(result, self, other, argc, padded);
+}
+
+inline void Result_SetReal(RValue* result, double d) {
+    RValue_Free(result);
+    result->val = d;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+inline void Result_SetBool(RValue* result, bool b) {
+    RValue_Free(result);
+    result->val = b ? 1.0 : 0.0;
+    result->flags = 0;
+    result->kind = VALUE_BOOL;
+}
+
+inline void Result_SetUndefined(RValue* result) {
+    RValue_Free(result);
+    result->v64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNDEFINED;
+}

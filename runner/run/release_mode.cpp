@@ -1,8 +1,0 @@
-// Switching the built-ins that have release variants.
-#include "runner/run/release_mode.h"
-
-#include "runner/gfx/vertex_builtins.h"
-
-void Runner_SetReleaseMode(bool checks) {
-    VertexWrite_RegisterFunctions(checks);
-}

@@ -1,5 +1,0 @@
-// Run state globals.
-#include "runner/run/run_state.h"
-
-int32_t PendingRoom = PENDING_ROOM_NONE;
-RunState g_RunState;

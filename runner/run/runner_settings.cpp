@@ -1,4 +1,0 @@
-// The runner settings object.
-#include "runner/run/runner_settings.h"
-
-RunnerSettings g_RunnerSettings;

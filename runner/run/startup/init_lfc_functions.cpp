@@ -1,0 +1,71 @@
+// The groups of built-in functions in the order they are registered. A group whose module is
+// not built yet has no registrar.
+#include "runner/run/startup/init_lfc_functions.h"
+
+#include "runner/audio/front/sound_functions.h"
+#include "runner/core/system/console.h"
+#include "runner/core/system/high_score.h"
+#include "runner/data/buffers/buffer_builtins.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/files/file_builtins.h"
+#include "runner/draw/gpu/gpu_state_builtins.h"
+#include "runner/draw/state/graphic_functions.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/layer/layers/layer_builtins.h"
+#include "runner/draw/window/window_functions.h"
+#include "runner/input/gamepad_functions.h"
+#include "runner/input/interaction_functions.h"
+#include "runner/lib/system/init_functions.h"
+#include "runner/run/window/wallpaper.h"
+
+namespace {
+
+struct BuiltinGroup {
+    const char* progress;
+    void (*registrar)();
+};
+
+// The drawing, layer and window built-ins share the graphics group.
+void InitGraphicGroup() {
+    InitGraphicFunctions();
+    Layer_RegisterBuiltins();
+    InitWindowFunctions();
+}
+
+void InitVumoGroup() {
+    InitVumoFunctions();
+    InitWin8Functions();
+}
+
+const BuiltinGroup kGroups[] = {
+    {"HighScore..", HighScore_Load},
+    {"Game..", InitGameFunctions},
+    {"Math..", InitMathFunctions},
+    {"Graphic..", InitGraphicGroup},
+    {"File..", InitFileFunctions},
+    {"Resource..", InitResourceFunctions},
+    {"Interaction..", InitInteractionFunctions},
+    {"3D..", Init3DFunctions},
+    {"Particle..", nullptr},
+    {"Misc..", InitMiscFunctions},
+    {"Time..", InitTimeFunctions},
+    {"DS..", InitDSFunctions},
+    {"Sound..", InitSoundFunctions},
+    {"Physics..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
+    {"Buffers..", InitBufferFunctions},
+    {"Networking..", nullptr},
+    {"Shaders..", InitShaderFunctions},
+    {"Vumo..", InitVumoGroup},
+    {"Multiplayer..", Wallpaper_AddRows},
+};
+
+} // namespace
+
+void InitLFCFunctions() {
+    for (const BuiltinGroup& group : kGroups) {
+        DebugConsole->Output("%s", group.progress);
+        if (group.registrar) group.registrar();
+    }
+    DebugConsole->Output("Fini\n");
+}

@@ -1,0 +1,71 @@
+// Runner_InitSubsystems: what each pass of the restart loop sets up before the game loads.
+#include "runner/run/startup/runner_entry.h"
+
+#include <clocale>
+
+#include "platform/window/window.h"
+#include "runner/code/errors/exception_unhandled.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/core/gc/gc_thread.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/core/system/high_score.h"
+#include "runner/core/system/temp_directory.h"
+#include "runner/core/threads/timing.h"
+#include "runner/core/util/crc32.h"
+#include "runner/core/util/pointer_list.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/input/io_state.h"
+#include "runner/lib/system/os_variables.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/deferred_changes.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/rooms/run_commands.h"
+#include "runner/run/window/message_pump.h"
+
+namespace {
+
+double FrameClockRate() {
+    return g_FrameClock.GetFPS();
+}
+
+bool InitSubsystems() {
+    Timing_Init();
+    CRC32_InitTable();
+
+    // The window system stands where the Win32 services are started.
+    if (!OsWindow_Startup()) {
+        RunnerConsole->Output("Unable to start the window system: %s\n", OsWindow_LastError());
+        return false;
+    }
+    OsWindow_SetClock(&Timing_Time);
+    IO_Init();
+    HighScore_Init();
+    MemoryManager::Enable();
+    SharedRunnerBlock_Init();
+    Directory_InitTemp();
+    GC_SetFrameRateSource(&FrameClockRate);
+
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "");
+
+    Run_InitState();
+    Variable_BuiltIn_Init();
+    InitOSVariables();
+    Run_ObjectChangeList().count = 0;
+    Run_DepthChangeList().count = 0;
+
+    Runner_PumpMessages();
+    return true;
+}
+
+} // namespace
+
+bool Runner_InitSubsystems() {
+    try {
+        return InitSubsystems();
+    } catch (VVLFCException& e) {
+        Exception_HandleUnhandled(&e.value);
+    }
+}
