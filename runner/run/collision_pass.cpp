@@ -12,6 +12,7 @@
 #include "runner/run/game_options.h"
 #include "runner/run/object.h"
 #include "runner/run/object_lists.h"
+#include "runner/run/profiler.h"
 #include "runner/run/rtree.h"
 
 namespace {
@@ -123,6 +124,7 @@ void CollideManagedPair(int32_t low, int32_t high, void*) {
 } // namespace
 
 void Collision_ProcessEvents() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_COLLISION);
     g_pairs.clear();
     if (CollisionRTree* tree = CollisionTree_Get()) {
         CollisionTree_SettleDirtyBounds();

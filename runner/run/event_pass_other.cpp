@@ -6,6 +6,7 @@
 #include "runner/run/event_pass_views.h"
 #include "runner/run/event_pass_walk.h"
 #include "runner/run/event_passes.h"
+#include "runner/run/profiler.h"
 #include "runner/run/room.h"
 
 namespace {
@@ -41,6 +42,7 @@ bool CrossesBoundary(CInstance* i, float width, float height) {
 } // namespace
 
 void Event_DispatchOther() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_OTHER);
     CRoom* room = Run_CurrentRoom;
     if (!room) return;
     const auto width = static_cast<float>(room->width);
