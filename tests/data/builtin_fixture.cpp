@@ -6,6 +6,8 @@
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/file_builtins.h"
+#include "runner/core/variable_names.h"
+#include "runner/run/init_lfc_functions.h"
 
 #include "tests/support/script_error.h"
 
@@ -24,13 +26,15 @@ void BuiltinTest::SetUp() {
     m_savedConsole = RunnerConsole;
     RunnerConsole = &console;
     TakeError();
+    // Every group, as the loader registers them.
     Function_FreeAll();
-    InitBufferFunctions();
-    InitFileFunctions();
+    InitLFCFunctions();
     Buffer_FreeAll();
 }
 
 void BuiltinTest::TearDown() {
+    // Names the calls made (struct members) go with the test.
+    Variable_FreeNameTables();
     Buffer_FreeAll();
     FileBin_Shutdown();
     Function_FreeAll();

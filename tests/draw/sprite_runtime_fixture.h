@@ -39,7 +39,6 @@ class SpriteRuntimeTest : public GlBuiltinTest {
 
     void SetUp() override {
         GlBuiltinTest::SetUp();
-        InitResourceFunctions();
         areas.Up();
         g_SpriteCullingOff = 1;
         MakeImages();

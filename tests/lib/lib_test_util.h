@@ -1,4 +1,4 @@
-// Helpers of the library tests: the maths and game groups registered afresh for each test,
+// Helpers of the library tests: every built-in group registered afresh for each test,
 // built-ins called by name with owned arguments, arrays built from mixed values, and a short
 // text form of values for comparisons.
 #pragma once
@@ -11,6 +11,7 @@
 #include "runner/core/script_array.h"
 #include "runner/core/variable_names.h"
 #include "runner/lib/init_functions.h"
+#include "runner/run/init_lfc_functions.h"
 #include "runner/lib/method.h"
 #include "runner/net/rollback_flags.h"
 #include "tests/core/value_test_util.h"
@@ -83,9 +84,9 @@ class LibTest : public ValueTest {
   protected:
     void SetUp() override {
         ValueTest::SetUp();
+        // Every group, as the loader registers them.
         Function_FreeAll();
-        InitMathFunctions();
-        InitGameFunctions();
+        InitLFCFunctions();
         RandomSeedReadOnly = false;
     }
     void TearDown() override {

@@ -36,9 +36,6 @@ class SystemBuiltinTest : public BuiltinTest {
         BuiltinTest::SetUp();
         m_startup = StartupConsole;
         StartupConsole = &console;
-        InitDSFunctions();
-        InitMiscFunctions();
-        InitVumoFunctions();
         g_spawned.clear();
         g_spawnWorks = true;
         OS_SetSpawner(RecordSpawn);

@@ -2,7 +2,6 @@
 // instance of all, of an object, of an instance id, and self, other and the global object.
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
-#include "runner/code/script_object_functions.h"
 #include "runner/core/global_object.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -22,12 +21,6 @@ class GetInstanceTest : public RoomGameTest {
         RoomGameTest::SetUp();
         Load({0});
         Run_InitGame();
-        Function_FreeAll();
-        InitScriptObjectFunctions();
-    }
-    void TearDown() override {
-        Function_FreeAll();
-        RoomGameTest::TearDown();
     }
 
     // The built-in's answer for the target, called by its registered name.

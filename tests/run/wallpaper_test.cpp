@@ -14,6 +14,7 @@
 #include "runner/run/current_event.h"
 #include "runner/run/frame_tick.h"
 #include "runner/run/frame_timer.h"
+#include "runner/run/init_lfc_functions.h"
 #include "runner/run/main_window.h"
 #include "runner/run/object_lists.h"
 #include "runner/run/room.h"
@@ -59,7 +60,7 @@ class Wallpaper : public testing::Test {
         RunnerConsole = &console;
         g_RunnerSettings.wallpaper = true;
         Function_FreeAll();
-        Wallpaper_AddRows();
+        InitLFCFunctions();
         Variable_BuiltIn_Init();
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
