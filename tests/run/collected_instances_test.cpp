@@ -1,9 +1,10 @@
 // Instances and the collector across room changes: what the object container keeps alive after
-// game_restart, and the instances a room copies from a definition made by room_assign; and
-// room_assign's refusal of a room the game lacks.
+// game_restart, the instances a room copies from a definition made by room_assign, the carried
+// keeper dropped for such a copy; and room_assign's refusal of a room the game lacks.
 #include "runner/core/gc.h"
 #include "runner/core/gc_thread.h"
 #include "runner/core/instance.h"
+#include "runner/core/instance_id_map.h"
 #include "runner/core/object_container.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_table.h"
@@ -71,6 +72,26 @@ TEST_F(CollectedInstancesTest, InstancesCopiedFromAnAssignedRoomOutliveACollecti
     EXPECT_EQ(ActiveIds(), ids);
     for (CInstance* i : live)
         EXPECT_EQ(i->kind, OBJECT_KIND_INSTANCE);
+}
+
+TEST_F(CollectedInstancesTest, AKeeperDroppedForTheRoomsOwnCopyLetsGoOfItsObject) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    // rm_plain becomes a copy of rm_first, its own obj_keep 100002 included: the carried
+    // keeper is dropped for it.
+    Call("room_assign", {2, 0});
+    CInstance* carried = Instance_FindById(100002);
+    ASSERT_NE(carried, nullptr);
+    Call("room_goto", {2});
+    EXPECT_FALSE(Run_HandleRoomChange());
+    ASSERT_NE(Instance_FindById(100002), carried);
+    EXPECT_EQ(carried->object, nullptr);
+    EXPECT_FALSE(IsHeld(carried));
+    // Shut-down frees the objects before the collections that free the dropped keeper.
+    Object_Free();
+    Room_FreeAll();
+    GC_CollectAll();
+    GC_CollectAll();
 }
 
 TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirObjects) {
