@@ -6,6 +6,7 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/core/code_locals.h"
 #include "runner/core/memory_manager.h"
+#include "runner/core/variable_builtin.h"
 #include "runner/core/variable_names.h"
 #include "runner/run/code_link_fill.h"
 #include "runner/run/error_display.h"
@@ -88,6 +89,7 @@ void TestLoader_Reset() {
     CodeLink_SetFill(nullptr);
     Header_Reset();
     Variable_FreeNameTables();
+    Variable_BuiltIn_Clear();
     CodeLocals_Clear();
     Function_FreeAll();
     g_RunnerSettings.inAWindow = false;

@@ -11,6 +11,7 @@
 #include "runner/core/instance_id_map.h"
 #include "runner/core/rvalue_copy.h"
 #include "runner/core/variable_access.h"
+#include "runner/layer/fx_manager.h"
 #include "runner/lib/init_functions.h"
 #include "runner/run/carried_instances.h"
 #include "runner/run/current_event.h"
@@ -132,11 +133,14 @@ void RoomGameTest::SetUp() {
     g_GotoTarget = -1;
     PendingRoom = PENDING_ROOM_NONE;
     Run_GameRunning = true;
+    // Empty: the load registers every group, as the runner's does.
     Function_FreeAll();
-    InitGameFunctions();
 }
 
 void RoomGameTest::TearDown() {
+    // The layer effects Run_InitGame made go as at the game's end: their objects must not
+    // outlive the collector's roots.
+    EffectsManager::Shutdown();
     Room_FreeAll();
     Carried_FreeAll();
     Instance_FreeAll();
