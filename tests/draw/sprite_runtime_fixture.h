@@ -39,6 +39,7 @@ class SpriteRuntimeTest : public GlBuiltinTest {
 
     void SetUp() override {
         GlBuiltinTest::SetUp();
+        InitResourceFunctions();
         areas.Up();
         g_SpriteCullingOff = 1;
         MakeImages();

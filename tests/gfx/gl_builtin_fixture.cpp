@@ -22,7 +22,6 @@
 #include "runner/gfx/vertex_builtins.h"
 #include "runner/gfx/vertex_format.h"
 #include "runner/lib/init_functions.h"
-#include "runner/run/init_lfc_functions.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 
@@ -35,9 +34,13 @@ std::string g_thrownError;
 void GlBuiltinTest::SetUp() {
     GlDeviceTest::SetUp();
     TakeError();
-    // Every group, as the loader registers them.
     Function_FreeAll();
-    InitLFCFunctions();
+    InitMiscFunctions();
+    Init3DFunctions();
+    InitDSFunctions();
+    InitBufferFunctions();
+    InitShaderFunctions();
+    InitGraphicFunctions();
 }
 
 void GlBuiltinTest::TearDown() {

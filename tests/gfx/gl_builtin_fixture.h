@@ -1,4 +1,4 @@
-// The real-GL device with every built-in group registered: calls by registered name, the
+// The real-GL device with the graphics built-ins registered: calls by registered name, the
 // error they raised, and a game loaded from a data file built with the writer.
 #pragma once
 
