@@ -85,13 +85,10 @@ TEST_F(CollectedInstancesTest, AKeeperDroppedForTheRoomsOwnCopyLetsGoOfItsObject
     Call("room_goto", {2});
     EXPECT_FALSE(Run_HandleRoomChange());
     ASSERT_NE(Instance_FindById(100002), carried);
+    // Out of its object's lists and of the container: the collector frees it, and nothing
+    // reaches back into the object when the object table went first, as at shut-down.
     EXPECT_EQ(carried->object, nullptr);
     EXPECT_FALSE(IsHeld(carried));
-    // Shut-down frees the objects before the collections that free the dropped keeper.
-    Object_Free();
-    Room_FreeAll();
-    GC_CollectAll();
-    GC_CollectAll();
 }
 
 TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirObjects) {
