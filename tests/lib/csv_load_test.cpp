@@ -2,6 +2,7 @@
 // every kind of line end and blank lines read into a grid, called through the registry.
 #include "runner/data/ds_functions.h"
 #include "tests/data/builtin_fixture.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/python_run.h"
 
 #include <sstream>
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string FromHex(const std::string& hex) {
-    std::string bytes;
-    if (hex == "-") return bytes;
-    for (size_t k = 0; k + 1 < hex.size(); k += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
-    return bytes;
-}
 
 struct CsvCase {
     std::string text;
