@@ -1,4 +1,5 @@
-// Texts that the Python reference scripts print as hex ("-" for an empty text), turned back into bytes.
+// Texts that the Python reference scripts print as hex ("-" for an empty text), turned back into
+// bytes.
 #pragma once
 
 #include <string>
