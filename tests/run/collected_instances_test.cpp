@@ -6,6 +6,7 @@
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
 #include "runner/core/object_container.h"
+#include "runner/layer/fx_manager.h"
 #include "runner/run/game_flow.h"
 #include "runner/run/object_table.h"
 #include "runner/run/room.h"
@@ -21,6 +22,8 @@ class CollectedInstancesTest : public RoomGameTest {
   protected:
     void SetUp() override {
         RoomGameTest::SetUp();
+        // A global object an earlier test left goes first, as at the runner's shut-down.
+        GC_Shutdown();
         GC_SetEnabled(true);
         // The global object and its object container, made as the loader makes them.
         gc_test::World();
@@ -98,7 +101,9 @@ TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirO
     for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
         live.push_back(i);
     ASSERT_FALSE(live.empty());
-    // Shut-down frees the objects before the last collection releases the instances.
+    // The game's end took its layer effects; shut-down frees the objects before the last
+    // collection releases the instances.
+    EffectsManager::Shutdown();
     Object_Free();
     for (CInstance* i : live) {
         EXPECT_EQ(i->object, nullptr) << i->id;
