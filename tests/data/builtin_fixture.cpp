@@ -3,10 +3,10 @@
 
 #include "runner/code/builtin_call.h"
 #include "runner/code/builtin_registry.h"
+#include "runner/core/variable_names.h"
 #include "runner/data/buffer_builtins.h"
 #include "runner/data/buffer_table.h"
 #include "runner/data/file_builtins.h"
-#include "runner/core/variable_names.h"
 #include "runner/run/init_lfc_functions.h"
 
 #include "tests/support/script_error.h"

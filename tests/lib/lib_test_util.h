@@ -11,9 +11,9 @@
 #include "runner/core/script_array.h"
 #include "runner/core/variable_names.h"
 #include "runner/lib/init_functions.h"
-#include "runner/run/init_lfc_functions.h"
 #include "runner/lib/method.h"
 #include "runner/net/rollback_flags.h"
+#include "runner/run/init_lfc_functions.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
 
