@@ -1,52 +1,36 @@
-// CSV lines and cells: line ends, quotes across lines, doubled quotes and the grid width.
+// CSV lines and cells: line ends, quotes across lines, doubled quotes, a quote inside a cell and
+// the cells a line hands over.
 #include "runner/core/util/csv_text.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Cells by (row, column), as a grid reader would store them.
-using Cells = std::map<std::pair<int, int>, std::string>;
+// Each non-empty line's cells, the line split at its own commas.
+using Lines = std::vector<std::vector<std::string>>;
 
-struct Parsed {
-    int32_t rows = 0;
-    int32_t columns = 0;
-    Cells cells;
-};
-
-Parsed Parse(std::string text) {
-    Parsed p;
-    p.rows = CSV_CountRows(text.c_str());
-    std::vector<char*> lines(p.rows);
-    CSV_CutLines(text.data(), lines.data(), p.rows);
-    if (p.rows == 0) return p;
-    p.columns = CSV_CountColumns(lines[0]);
-    struct Sink {
-        Cells* cells;
-        int row;
-    };
-    for (int r = 0; r < p.rows; ++r) {
-        Sink sink{&p.cells, r};
+Lines Split(std::string text) {
+    const int32_t rows = CSV_CountRows(text.c_str());
+    std::vector<char*> cut(static_cast<size_t>(rows));
+    CSV_CutLines(text.data(), cut.data(), rows);
+    Lines lines;
+    for (char* line : cut) {
+        std::vector<std::string>& cells = lines.emplace_back(CSV_CountColumns(line));
         CSV_SplitCells(
-            lines[r], p.columns,
+            line, static_cast<int32_t>(cells.size()),
             [](void* user, int32_t column, const char* cell) {
-                auto* s = static_cast<Sink*>(user);
-                (*s->cells)[{s->row, column}] = cell;
+                (*static_cast<std::vector<std::string>*>(user))[size_t(column)] = cell;
             },
-            &sink);
+            &cells);
     }
-    return p;
+    return lines;
 }
 
-TEST(CSVText, EmptyLineIsSkippedAndAShortRowKeepsItsGap) {
-    Parsed p = Parse("a,\"b,c\"\n\nd");
-    EXPECT_EQ(p.rows, 2);
-    EXPECT_EQ(p.columns, 2);
-    EXPECT_EQ(p.cells, (Cells{{{0, 0}, "a"}, {{0, 1}, "b,c"}, {{1, 0}, "d"}}));
+TEST(CSVText, EmptyLineIsSkipped) {
+    EXPECT_EQ(Split("a,\"b,c\"\n\nd"), (Lines{{"a", "b,c"}, {"d"}}));
 }
 
 TEST(CSVText, LineEnds) {
@@ -70,8 +54,7 @@ TEST(CSVText, LineEnds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSV_CountRows(c.text), c.rows) << c.text;
-    Parsed p = Parse("a\r\nb\n\rc\rd\n");
-    EXPECT_EQ(p.cells, (Cells{{{0, 0}, "a"}, {{1, 0}, "b"}, {{2, 0}, "c"}, {{3, 0}, "d"}}));
+    EXPECT_EQ(Split("a\r\nb\n\rc\rd\n"), (Lines{{"a"}, {"b"}, {"c"}, {"d"}}));
 }
 
 TEST(CSVText, Cells) {
@@ -88,27 +71,28 @@ TEST(CSVText, Cells) {
         {"\"open, never closed", {"open, never closed"}},
         {"1,two,\"3,4\",5", {"1", "two", "3,4", "5"}},
     };
-    for (const Case& c : cases) {
-        Parsed p = Parse(c.line);
-        ASSERT_EQ(p.columns, static_cast<int32_t>(c.cells.size())) << c.line;
-        for (size_t i = 0; i < c.cells.size(); ++i) {
-            EXPECT_EQ((p.cells[{0, static_cast<int>(i)}]), c.cells[i]) << c.line;
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Split(c.line), Lines{c.cells}) << c.line;
 }
 
 TEST(CSVText, QuotedLineEndsStayInTheCell) {
-    Parsed p = Parse("\"two\r\nlines\",x\ny,z");
-    EXPECT_EQ(p.rows, 2);
-    EXPECT_EQ(p.cells,
-              (Cells{{{0, 0}, "two\r\nlines"}, {{0, 1}, "x"}, {{1, 0}, "y"}, {{1, 1}, "z"}}));
+    EXPECT_EQ(Split("\"two\r\nlines\",x\ny,z"), (Lines{{"two\r\nlines", "x"}, {"y", "z"}}));
 }
 
-TEST(CSVText, TheFirstLineSetsTheWidth) {
-    Parsed p = Parse("a,b\nc,d,e\nf");
-    EXPECT_EQ(p.columns, 2);
-    EXPECT_EQ(p.cells,
-              (Cells{{{0, 0}, "a"}, {{0, 1}, "b"}, {{1, 0}, "c"}, {{1, 1}, "d"}, {{2, 0}, "f"}}));
+TEST(CSVText, EachLineCountsItsOwnCells) {
+    EXPECT_EQ(Split("a,b\nc,d,e\nf"), (Lines{{"a", "b"}, {"c", "d", "e"}, {"f"}}));
+}
+
+TEST(CSVText, OnlyTheFirstCellsAreHandedOver) {
+    std::string line = "a,b,c";
+    std::vector<std::string> cells;
+    CSV_SplitCells(
+        line.data(), 2,
+        [](void* user, int32_t, const char* cell) {
+            static_cast<std::vector<std::string>*>(user)->push_back(cell);
+        },
+        &cells);
+    EXPECT_EQ(cells, (std::vector<std::string>{"a", "b"}));
 }
 
 } // namespace

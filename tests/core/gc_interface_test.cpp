@@ -5,10 +5,11 @@
 
 #include "object_test_util.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/core/gc/gc_array_thing.h"
 
 namespace {
 
@@ -80,12 +81,21 @@ TEST(GCObjectTable, NewObjectsAvoidTheRangeUnderCollection) {
 }
 
 struct BarrierTest : ::testing::Test {
+    // An empty collector: a world an earlier test left goes as at shut-down, and the mark list
+    // holds no processed entries.
+    void SetUp() override {
+        GC_Shutdown();
+        GC_CollectAll();
+        g_GC.markCount = 0;
+        g_GC.markCursor = 0;
+    }
     void TearDown() override {
         for (GCGeneration& g : g_GCGenerations) g.Reset();
         g_GC.gcState = 0;
         g_GC.collectRangeStart = g_GC.collectRangeEnd = 0;
         for (int32_t i = 0; i < g_GC.markCount; ++i) g_GC.markList[i].object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
         g_GC.markCount = 0;
+        g_GC.markCursor = 0;
         g_GC.markedGeneration = 5;
     }
     VVObjectBase* Make(int32_t generation) {

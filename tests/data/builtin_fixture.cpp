@@ -3,9 +3,11 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/files/file_builtins.h"
+#include "runner/run/startup/init_lfc_functions.h"
 
 #include "tests/support/script_error.h"
 
@@ -24,13 +26,15 @@ void BuiltinTest::SetUp() {
     m_savedConsole = RunnerConsole;
     RunnerConsole = &console;
     TakeError();
+    // Every group, as the loader registers them.
     Function_FreeAll();
-    InitBufferFunctions();
-    InitFileFunctions();
+    InitLFCFunctions();
     Buffer_FreeAll();
 }
 
 void BuiltinTest::TearDown() {
+    // Names the calls made (struct members) go with the test.
+    Variable_FreeNameTables();
     Buffer_FreeAll();
     FileBin_Shutdown();
     Function_FreeAll();

@@ -1,5 +1,5 @@
-// Fixture of the built-in tests of this subsystem: temporary file areas, the buffer and file
-// groups registered afresh, the runner console captured, and calls by registered name.
+// Fixture of the built-in tests of this subsystem: temporary file areas, every built-in group
+// registered afresh, the runner console captured, and calls by registered name.
 #pragma once
 
 #include "tests/core/value_test_util.h"

@@ -366,6 +366,9 @@ TEST_F(DsHandles, RegistrarTable) {
         {"ds_grid_read", 2},
         {"ds_grid_sort", 3},
     };
+    // The group alone.
+    Function_FreeAll();
+    InitDSFunctions();
     ASSERT_EQ(Builtin_Count(), static_cast<int32_t>(std::size(rows)));
     for (int32_t i = 0; i < Builtin_Count(); ++i) {
         const char* name = nullptr;

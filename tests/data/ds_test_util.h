@@ -12,6 +12,7 @@
 #include "runner/data/ds/ds_kind.h"
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/ds/ds_value.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/core/value_test_util.h"
 
 #include <cstring>
@@ -85,8 +86,9 @@ class DsTest : public ValueTest {
         ValueTest::SetUp();
         savedStartup = StartupConsole;
         StartupConsole = &startup;
+        // Every group, as the loader registers them.
         Function_FreeAll();
-        InitDSFunctions();
+        InitLFCFunctions();
         ResetPools();
         g_DsPrecision = 1e-08;
         g_DsGridDebug = true;

@@ -74,8 +74,6 @@ class JsonTest : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        InitDSFunctions();
-        InitFileFunctions();
         g_keys.clear();
         g_scale = 1;
     }

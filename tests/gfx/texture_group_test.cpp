@@ -18,6 +18,7 @@
 #include "runner/gfx/textures/texture_draw.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/texture_game.h"
 #include "tests/support/script_error.h"
@@ -113,8 +114,9 @@ class TextureGroupBuiltinsTest : public TextureGroupTest {
   protected:
     void SetUp() override {
         TextureGroupTest::SetUp();
+        // Every group, as the loader registers them.
         Function_FreeAll();
-        TextureGroupBuiltins_AddRows();
+        InitLFCFunctions();
     }
     void TearDown() override {
         Function_FreeAll();

@@ -8,10 +8,6 @@ namespace {
 
 class AlarmSpeedTest : public LibTest {
   protected:
-    void SetUp() override {
-        LibTest::SetUp();
-        InitMiscFunctions();
-    }
     void TearDown() override {
         g_FrameClock.SetFPS(0);
         LibTest::TearDown();

@@ -38,7 +38,6 @@ class DateTest : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        InitMiscFunctions();
         g_DateUseUTC = true;
     }
     void TearDown() override {

@@ -14,10 +14,6 @@ namespace {
 
 class FileSystemTest : public BuiltinTest {
   protected:
-    void SetUp() override {
-        BuiltinTest::SetUp();
-        InitDSFunctions();
-    }
     void TearDown() override {
         Call("file_find_close", {});
         DS_FreeAll();

@@ -1,4 +1,4 @@
-// Helpers of the library tests: the maths and game groups registered afresh for each test,
+// Helpers of the library tests: every built-in group registered afresh for each test,
 // built-ins called by name with owned arguments, arrays built from mixed values, and a short
 // text form of values for comparisons.
 #pragma once
@@ -13,6 +13,7 @@
 #include "runner/lib/system/init_functions.h"
 #include "runner/lib/variables/method.h"
 #include "runner/net/rollback_flags.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
 
@@ -83,9 +84,9 @@ class LibTest : public ValueTest {
   protected:
     void SetUp() override {
         ValueTest::SetUp();
+        // Every group, as the loader registers them.
         Function_FreeAll();
-        InitMathFunctions();
-        InitGameFunctions();
+        InitLFCFunctions();
         RandomSeedReadOnly = false;
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // The string built-ins: text of values and placeholder formatting, access by character and by
 // byte, searches, editing, case, trimming, splitting (against Python), joining and iteration.
 #include "tests/lib/lib_test_util.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/python_run.h"
 
 #include <sstream>
@@ -17,14 +18,6 @@ void Recorder(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args)
     for (int32_t i = 0; i < argc; ++i)
         text += (i ? ", " : "") + Show(&args[i]);
     g_calls.push_back(text + ")");
-}
-
-std::string FromHex(const std::string& hex) {
-    std::string out;
-    if (hex == "-") return out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
 }
 
 class StringsTest : public LibTest {

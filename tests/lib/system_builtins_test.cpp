@@ -3,6 +3,7 @@
 // to a recording spawner, and the debug messages read from the console.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/system/console.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/lib/system/debug_builtins.h"
@@ -36,9 +37,6 @@ class SystemBuiltinTest : public BuiltinTest {
         BuiltinTest::SetUp();
         m_startup = StartupConsole;
         StartupConsole = &console;
-        InitDSFunctions();
-        InitMiscFunctions();
-        InitVumoFunctions();
         g_spawned.clear();
         g_spawnWorks = true;
         OS_SetSpawner(RecordSpawn);
@@ -191,6 +189,10 @@ TEST_F(SystemBuiltinTest, SecuredMapsGoThroughBuffers) {
     EXPECT_EQ(Text(Call("ds_map_find_value", {&loaded->v, &Str("name")})), "ann");
 
     EXPECT_EQ(Number(Call("ds_map_secure_save_buffer", {&map->v, &Real(99)})), -1);
+    EXPECT_EQ(TakeError(), "Illegal Buffer Index 99");
+    // With the game's variable names in place the error is thrown, as in a game.
+    Variable_GetIdOrAdd("points");
+    Call("ds_map_secure_save_buffer", {&map->v, &Real(99)});
     EXPECT_EQ(TakeError(), "Illegal Buffer Index 99");
     auto empty = Call("buffer_create", {&Real(16), &Real(1), &Real(1)});
     EXPECT_EQ(Number(Call("ds_map_secure_load_buffer", {&empty->v})), -1);

@@ -44,7 +44,6 @@ class TimeSources : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        InitTimeFunctions();
         g_calls.clear();
         recorder = AddFunction("test_recorder", Recorder);
         actor = AddFunction("test_actor", Actor);

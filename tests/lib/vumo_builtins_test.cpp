@@ -19,11 +19,6 @@ namespace {
 
 class VumoBuiltinTest : public BuiltinTest {
   protected:
-    void SetUp() override {
-        BuiltinTest::SetUp();
-        InitVumoFunctions();
-        InitWin8Functions();
-    }
     void TearDown() override {
         g_IOState = InputState{};
         g_GuiWindowToGui = Matrix_Identity();

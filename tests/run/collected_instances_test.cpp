@@ -1,10 +1,12 @@
 // Instances and the collector across room changes: what the object container keeps alive after
-// game_restart, and the instances a room copies from a definition made by room_assign; and
-// room_assign's refusal of a room the game lacks.
+// game_restart, the instances a room copies from a definition made by room_assign, the carried
+// keeper dropped for such a copy; and room_assign's refusal of a room the game lacks.
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/layer/fx/fx_manager.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/game_flow.h"
@@ -20,6 +22,8 @@ class CollectedInstancesTest : public RoomGameTest {
   protected:
     void SetUp() override {
         RoomGameTest::SetUp();
+        // A global object an earlier test left goes first, as at the runner's shut-down.
+        GC_Shutdown();
         GC_SetEnabled(true);
         // The global object and its object container, made as the loader makes them.
         gc_test::World();
@@ -73,6 +77,23 @@ TEST_F(CollectedInstancesTest, InstancesCopiedFromAnAssignedRoomOutliveACollecti
         EXPECT_EQ(i->kind, OBJECT_KIND_INSTANCE);
 }
 
+TEST_F(CollectedInstancesTest, AKeeperDroppedForTheRoomsOwnCopyLetsGoOfItsObject) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    // rm_plain becomes a copy of rm_first, its own obj_keep 100002 included: the carried
+    // keeper is dropped for it.
+    Call("room_assign", {2, 0});
+    CInstance* carried = Instance_FindById(100002);
+    ASSERT_NE(carried, nullptr);
+    Call("room_goto", {2});
+    EXPECT_FALSE(Run_HandleRoomChange());
+    ASSERT_NE(Instance_FindById(100002), carried);
+    // Out of its object's lists and of the container: the collector frees it, and nothing
+    // reaches back into the object when the object table went first, as at shut-down.
+    EXPECT_EQ(carried->object, nullptr);
+    EXPECT_FALSE(IsHeld(carried));
+}
+
 TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirObjects) {
     Load({0, 1, 2});
     Run_InitGame();
@@ -80,7 +101,9 @@ TEST_F(CollectedInstancesTest, InstancesFreedAfterTheObjectTableNeverReachTheirO
     for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
         live.push_back(i);
     ASSERT_FALSE(live.empty());
-    // Shut-down frees the objects before the last collection releases the instances.
+    // The game's end took its layer effects; shut-down frees the objects before the last
+    // collection releases the instances.
+    EffectsManager::Shutdown();
     Object_Free();
     for (CInstance* i : live) {
         EXPECT_EQ(i->object, nullptr) << i->id;

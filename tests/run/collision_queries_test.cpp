@@ -6,61 +6,61 @@
 
 #include "runner/code/errors/error.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/instances/instance.h"
+#include "runner/draw/sprites/sprite.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/run/collision/collision_queries.h"
+#include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rtree.h"
+#include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame.h"
+#include "runner/run/frame/run_state.h"
 #include "runner/run/objects/instance_commands.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
 #include "tests/core/instance_test_util.h"
+#include "tests/run/collision_queries_game.h"
+#include "tests/run/room_test_fixture.h"
+#include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 
 namespace {
 
-constexpr int32_t OBJ_PARENT = 1, OBJ_CHILD = 2, OBJ_SOLID = 3, OBJ_OTHER = 4, OBJ_EMPTY = 5;
+constexpr int32_t OBJ_PARENT = 0, OBJ_CHILD = 1, OBJ_SOLID = 2, OBJ_OTHER = 3, OBJ_EMPTY = 4;
+constexpr int32_t SPR_FLOOR = 1;
 
-class CollisionQueryTest : public InstanceFixture {
+// The game loaded through the runner's loader and its room entered as the game starts it.
+class CollisionQueryTest : public RoomGameTest {
   protected:
-    CRoom room;
-    int32_t sprite = -1;
-
     void SetUp() override {
-        InstanceFixture::SetUp();
-        // No global object container here: the room frees its instances itself.
-        GC_SetEnabled(false);
-        sprite = AddSprite(8, 8);
-        CObject* parent = AddObject(OBJ_PARENT, OBJECT_NEW_FLAGS, sprite);
-        CObject* child = AddObject(OBJ_CHILD, OBJECT_NEW_FLAGS, sprite);
-        child->parent = parent;
-        child->parentIndex = OBJ_PARENT;
-        parent->children.InsertInt(OBJ_CHILD, child);
-        AddObject(OBJ_SOLID, OBJECT_NEW_FLAGS | OBJECT_SOLID, sprite);
-        AddObject(OBJ_OTHER, OBJECT_NEW_FLAGS, sprite);
-        AddObject(OBJ_EMPTY, OBJECT_NEW_FLAGS, sprite);
-        Run_SetCurrentRoom(&room);
-        CollisionTree_Reset();
-        // As a game's header leaves it: instance ids above every object index.
-        InstanceIdCounter = 100000;
+        RoomGameTest::SetUp();
+        ASSERT_TRUE(TestGame_Load(CollisionQueriesGame_Build(), TestGame_FillWithoutCode));
+        Run_InitGame();
+        ASSERT_NE(Run_CurrentRoom, nullptr);
     }
 
     void TearDown() override {
-        room.FreeActive();
-        room.FreeDeactivated();
         Rollback_GameRunning = false;
-        g_ErrorSwallow = false;
-        GC_SetEnabled(true);
-        InstanceFixture::TearDown();
+        RoomGameTest::TearDown();
+        Sprite_FreeAll();
+        CollisionTree_Reset();
+        g_CollisionTree = CollisionTreeState{};
     }
 
-    CInstance* Place(int32_t object, float x, float y) { return room.CreateInstance(x, y, object); }
+    static CInstance* Place(int32_t object, float x, float y) {
+        return Command_CreateInstanceDepth(object, x, y, 0, nullptr, nullptr);
+    }
 
     static std::set<CInstance*> Set(const CollisionHits& hits) {
         return std::set<CInstance*>(hits.begin(), hits.end());
     }
 
     // The live instances of the room the target names that pass the test.
-    template <class Test> std::set<CInstance*> Expected(int32_t target, Test test) {
+    template <class Test> static std::set<CInstance*> Expected(int32_t target, Test test) {
         std::set<CInstance*> hits;
-        for (CInstance* c = room.active.first; c; c = c->nextInRoom) {
+        for (CInstance* c = Run_CurrentRoom->active.first; c; c = c->nextInRoom) {
             bool named = target == -3 || c->id == target || c->object_index == target ||
                          (target == OBJ_PARENT && c->object_index == OBJ_CHILD);
             if (named && c->IsLive() && test(c)) hits.insert(c);
@@ -357,10 +357,9 @@ TEST_F(CollisionQueryTest, PlainBounceNegatesTheBlockedSpeeds) {
 
 TEST_F(CollisionQueryTest, AdvancedBounceTurnsByTheFirstFreeAnglesOfBothScans) {
     // A solid floor just below: every angle under the horizon is blocked.
-    int32_t floorSprite = AddSprite(300, 10);
     CInstance* self = Place(OBJ_PARENT, 100, 100);
     CInstance* floor = Place(OBJ_SOLID, 0, 108.5f);
-    floor->SetSpriteIndex(floorSprite);
+    floor->SetSpriteIndex(SPR_FLOOR);
     self->SetSpeed(10);
     self->SetDirection(300);
     Command_Bounce(self, true, false);

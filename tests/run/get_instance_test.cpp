@@ -22,12 +22,6 @@ class GetInstanceTest : public RoomGameTest {
         RoomGameTest::SetUp();
         Load({0});
         Run_InitGame();
-        Function_FreeAll();
-        InitScriptObjectFunctions();
-    }
-    void TearDown() override {
-        Function_FreeAll();
-        RoomGameTest::TearDown();
     }
 
     // The built-in's answer for the target, called by its registered name.

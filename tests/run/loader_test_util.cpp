@@ -6,6 +6,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
+#include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
@@ -88,6 +89,7 @@ void TestLoader_Reset() {
     CodeLink_SetFill(nullptr);
     Header_Reset();
     Variable_FreeNameTables();
+    Variable_BuiltIn_Clear();
     CodeLocals_Clear();
     Function_FreeAll();
     g_RunnerSettings.inAWindow = false;

@@ -1,5 +1,6 @@
-// The profiler: markers nest into a call tree, the report merges equal markers and is parsed
-// back here; a runner started with -profiledump writes it at shut-down.
+// The profiler on a loaded game's frames: the passes and event code nest into a call tree, the
+// report merges equal markers and is parsed back here; a runner started with -profiledump
+// writes it at shut-down.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/threads/timing.h"
+#include "runner/run/events/current_event.h"
+#include "runner/run/events/event.h"
+#include "runner/run/frame/frame_tick.h"
 #include "runner/run/profiler/profiler.h"
+#include "runner/run/profiler/profiler_state.h"
+#include "runner/run/rooms/game_flow.h"
+#include "tests/core/manual_clock.h"
 #include "tests/run/e2e_process.h"
+#include "tests/run/room_test_fixture.h"
+#include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
-
-using namespace datafile;
 
 namespace fs = std::filesystem;
 
@@ -88,22 +99,86 @@ class Profiler : public testing::Test {
     E2EFolder m_folder;
 };
 
-TEST_F(Profiler, ASectionUnderTwoParentsIsOneMergedLineAndTheLinesGoByTime) {
-    Profiler_StartDump(File().c_str(), 0);
-    for (int frame = 0; frame < 4; ++frame) {
-        ProfilerFrame tick;
-        ProfilerStepScope step;
-        {
-            ProfilerScope handleStep(PROFILER_RUNNER, PROFILE_HANDLE_STEP);
-            ProfilerScope other(PROFILER_RUNNER, PROFILE_HANDLE_OTHER);
-        }
-        {
-            ProfilerScope alarm(PROFILER_RUNNER, PROFILE_HANDLE_ALARM);
-            ProfilerScope other(PROFILER_RUNNER, PROFILE_HANDLE_OTHER);
-            ProfilerScope unknownCode(PROFILER_CODE, 999999);
-        }
-        ProfilerScope unknownSection(PROFILER_RUNNER, 99);
+// Set by a test: the next Alarm event pauses the profiler, as the debugger does mid-frame.
+bool g_pauseInAlarm = false;
+
+// The code of obj_ticker's Create, Step and Alarm 0: sets alarm 0 to ring again next frame.
+void lfc_Object_Tick(VVObjectBase* self, VVObjectBase*) {
+    static_cast<CInstance*>(self)->alarm[0] = 1;
+    if (g_EventType == EVENT_ALARM && g_pauseInAlarm) {
+        g_pauseInAlarm = false;
+        Profiler_SetPaused(true);
     }
+}
+
+CodeEntry g_entries[] = {{"lfc_Object_Tick", {.event = lfc_Object_Tick}, nullptr}};
+
+int32_t FillLink(CodeLinkRecord* record) {
+    record->codeEntries = g_entries;
+    record->codeEntryCount = 1;
+    return 0;
+}
+
+// A room with one obj_ticker, whose Step and Alarm 0 run every frame.
+std::vector<uint8_t> TickerGame() {
+    datafile::DataFileWriter w;
+    w.Header().roomOrder = {0};
+    datafile::ObjectRecord ticker;
+    ticker.name = "obj_ticker";
+    ticker.events = {{0, 0, 0}, {3, 0, 0}, {2, 0, 0}};
+    w.AddObject(ticker);
+    datafile::RoomRecord room;
+    room.name = "rm_ticker";
+    datafile::RoomInstance placed;
+    placed.object = 0;
+    placed.x = 10;
+    placed.y = 10;
+    placed.id = 100001;
+    room.instances = {placed};
+    w.AddRoom(room);
+    return w.Build();
+}
+
+// The ticker game started as the runner starts it; frames run through the frame tick on a
+// clock that moves only by hand.
+class ProfiledGame : public RoomGameTest {
+  protected:
+    void SetUp() override {
+        RoomGameTest::SetUp();
+        ASSERT_TRUE(TestGame_Load(TickerGame(), FillLink));
+        Run_InitGame();
+        g_TimingMethod = TIMING_METHOD_SLEEP;
+        Run_ResetFrameTiming();
+    }
+    void TearDown() override {
+        Profiler_Shutdown();
+        Profiler_SetEnabled(false);
+        Profiler_SetPaused(false);
+        g_pauseInAlarm = false;
+        g_TimingMethod = TIMING_METHOD_VBLANK;
+        g_FrameClock.SetFPS(0);
+        RoomGameTest::TearDown();
+        fs::remove_all(m_folder.Path());
+    }
+    std::string File() const { return m_folder.Path() + "/profile.txt"; }
+
+    static int32_t NodesWithId(uint32_t category, uint32_t section) {
+        const uint32_t id = Profiler_MakeId(category, section);
+        return int32_t(std::count_if(g_Profiler.nodes.begin(), g_Profiler.nodes.end(),
+                                     [id](const ProfilerNode& n) { return n.id == id; }));
+    }
+
+    ManualClock m_clock{5000000, 1};
+    ScopedClock m_scope{&m_clock};
+    E2EFolder m_folder;
+};
+
+TEST_F(ProfiledGame, EachPassIsALineAndCodeRunUnderTwoPassesIsOneMergedLine) {
+    Profiler_StartDump(File().c_str(), 0);
+    for (int frame = 0; frame < 4; ++frame)
+        Run_FrameTick();
+    // The event code ran under the Step pass and under the alarm pass: two nodes.
+    EXPECT_EQ(NodesWithId(PROFILER_CODE, 0), 2);
     // Interval 0: nothing is written before shut-down.
     EXPECT_FALSE(fs::exists(File()));
     Profiler_Shutdown();
@@ -112,77 +187,93 @@ TEST_F(Profiler, ASectionUnderTwoParentsIsOneMergedLineAndTheLinesGoByTime) {
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.frames, 4);
     const std::map<std::string, double> callsPerFrame = {
-        {"[DoAStep]", 1.0},     {"[HandleStep]", 1.0}, {"[HandleAlarm]", 1.0},
-        {"[HandleOther]", 2.0}, {"<?>", 1.0},
+        {"[DoAStep]", 1.0},       {"[RoomSpeedSync]", 1.0},
+        {"[HandleStep]", 3.0}, // Begin Step, Step and End Step
+        {"[HandleAlarm]", 1.0},   {"[HandleInstanceMovement]", 1.0},
+        {"[HandleOther]", 1.0},   {"[HandleCollision]", 1.0},
+        {"lfc_Object_Tick", 2.0},
     };
-    ASSERT_EQ(r.lines.size(), callsPerFrame.size());
-    // An unknown code unit and an unknown section: two lines of their own.
-    EXPECT_EQ(std::count(r.order.begin(), r.order.end(), "<?>"), 2);
     for (const auto& [name, calls] : callsPerFrame) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(r.lines.count(name), 1u);
+        ASSERT_EQ(std::count(r.order.begin(), r.order.end(), name), 1);
         EXPECT_DOUBLE_EQ(r.lines.at(name).callsPerFrame, calls);
     }
-    EXPECT_EQ(r.order.front(), "[DoAStep]"); // it holds every other marker
-    EXPECT_EQ(r.order.size(), 6u);
+    ASSERT_EQ(r.lines.count("[UpdateActiveLists]"), 1u);
+    EXPECT_GE(r.lines.at("[UpdateActiveLists]").callsPerFrame, 8.0);
     EXPECT_TRUE(std::is_sorted(r.msPerFrame.rbegin(), r.msPerFrame.rend()));
 }
 
-TEST_F(Profiler, MarkersLeftOpenWhenProfilingStopsAreDroppedAtTheNextFrame) {
+TEST_F(ProfiledGame, MarkersLeftOpenWhenProfilingStopsAreDroppedAtTheNextFrame) {
     Profiler_StartDump(File().c_str(), 0);
-    {
-        ProfilerFrame tick;
-        ProfilerScope handleStep(PROFILER_RUNNER, PROFILE_HANDLE_STEP);
-        Profiler_SetPaused(true);
-    }
+    Run_FrameTick();
+    // The alarm's code pauses the profiler: the frame, the alarm pass and the code stay open.
+    g_pauseInAlarm = true;
+    Run_FrameTick();
+    EXPECT_FALSE(g_ProfilerActive);
+    EXPECT_EQ(g_Profiler.stack.size(), 3u);
     Profiler_SetPaused(false);
-    {
-        ProfilerFrame tick;
-        ProfilerScope alarm(PROFILER_RUNNER, PROFILE_HANDLE_ALARM);
-        EXPECT_EQ(Profiler_End(), 0u); // the root: the open HandleStep marker is gone
-        Profiler_Begin(PROFILER_RUNNER, PROFILE_HANDLE_ALARM);
-    }
+    Run_FrameTick();
+    // The next frame began from the root: its markers found the first frame's nodes again.
+    EXPECT_EQ(NodesWithId(PROFILER_RUNNER, PROFILE_DO_A_STEP), 1);
+    EXPECT_EQ(NodesWithId(PROFILER_CODE, 0), 2);
     Profiler_Shutdown();
+
     const Report r = ParseReport(File());
     ASSERT_TRUE(r.valid);
-    EXPECT_EQ(r.frames, 1); // the paused frame is not counted
-    ASSERT_EQ(r.lines.count("[HandleStep]"), 1u);
-    EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").callsPerFrame, 0.0);
-    EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").msPerCall, 0.0); // never closed: no division by 0
-    EXPECT_DOUBLE_EQ(r.lines.at("[HandleAlarm]").callsPerFrame, 2.0);
+    EXPECT_EQ(r.frames, 2); // the paused frame is not counted
+    // Frame bodies, alarm passes and code closed in the two counted frames only; of the paused
+    // frame just the Begin Step pass before the alarms counts.
+    EXPECT_DOUBLE_EQ(r.lines.at("[DoAStep]").callsPerFrame, 1.0);
+    EXPECT_DOUBLE_EQ(r.lines.at("[HandleAlarm]").callsPerFrame, 1.0);
+    EXPECT_DOUBLE_EQ(r.lines.at("lfc_Object_Tick").callsPerFrame, 2.0);
+    EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").callsPerFrame, 3.5);
 }
 
-TEST_F(Profiler, WithoutADumpFileNothingIsProfiled) {
+TEST_F(ProfiledGame, WithoutADumpFileNothingIsProfiledUntilEnabled) {
     Profiler_StartDump(nullptr, 0);
-    {
-        ProfilerFrame tick;
-        EXPECT_FALSE(g_ProfilerActive);
-    }
+    Run_FrameTick();
+    EXPECT_FALSE(g_ProfilerActive);
+    EXPECT_EQ(g_Profiler.nodes.size(), 1u); // the root alone
     EXPECT_FALSE(Profiler_SetEnabled(true));
-    {
-        ProfilerFrame tick;
-        EXPECT_TRUE(g_ProfilerActive);
-    }
+    Run_FrameTick();
+    EXPECT_TRUE(g_ProfilerActive);
+    EXPECT_EQ(NodesWithId(PROFILER_RUNNER, PROFILE_DO_A_STEP), 1);
     EXPECT_TRUE(Profiler_SetEnabled(false));
     EXPECT_FALSE(g_ProfilerActive);
 }
 
+// Ids no table names: a code unit beyond the code table and a section beyond the runner's.
+TEST_F(Profiler, IdsWithoutANameAreReportedAsUnknown) {
+    Profiler_StartDump(File().c_str(), 0);
+    {
+        ProfilerFrame tick;
+        Profiler_Begin(PROFILER_CODE, 999999);
+        Profiler_End();
+        Profiler_Begin(PROFILER_RUNNER, 99);
+        Profiler_End();
+    }
+    Profiler_Shutdown();
+    const Report r = ParseReport(File());
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.order, (std::vector<std::string>{"<?>", "<?>"}));
+}
+
 TEST_F(Profiler, ARunnerWithProfileDumpWritesTheReportOfItsFrames) {
-    DataFileWriter w;
+    datafile::DataFileWriter w;
     w.Header().gameName = "ProfiledGame";
     w.Header().gameSpeed = 30.0f;
     w.Header().roomOrder = {0};
     w.SetVariableCounts({1, 2, 0});
     w.AddVariable({"points", -5, 0, {}});
     w.AddFunction({"@@Global@@", {}});
-    ObjectRecord ender;
+    datafile::ObjectRecord ender;
     ender.name = "obj_end";
     ender.events = {{3, 0, 0}};
     w.AddObject(ender);
-    RoomRecord room;
+    datafile::RoomRecord room;
     room.name = "rm_only";
     room.format = 1;
-    RoomInstance placed;
+    datafile::RoomInstance placed;
     placed.object = 0;
     placed.id = 100001;
     room.instances = {placed};

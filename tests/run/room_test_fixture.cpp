@@ -11,6 +11,7 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_access.h"
+#include "runner/layer/fx/fx_manager.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame_tick.h"
@@ -132,11 +133,14 @@ void RoomGameTest::SetUp() {
     g_GotoTarget = -1;
     PendingRoom = PENDING_ROOM_NONE;
     Run_GameRunning = true;
+    // Empty: the load registers every group, as the runner's does.
     Function_FreeAll();
-    InitGameFunctions();
 }
 
 void RoomGameTest::TearDown() {
+    // The layer effects Run_InitGame made go as at the game's end: their objects must not
+    // outlive the collector's roots.
+    EffectsManager::Shutdown();
     Room_FreeAll();
     Carried_FreeAll();
     Instance_FreeAll();

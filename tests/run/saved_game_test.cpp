@@ -199,6 +199,21 @@ TEST_F(SavedGameTest, ViewCoordinatesBeyondTheIntegersComeBackAtTheirEnds) {
     EXPECT_EQ(Run_CurrentRoom->views[1].viewY, -12.0f);
 }
 
+// The camera manager's script instance outlives the load: it stays listed by the internal object,
+// which forgets it when the object table goes, so no later collection reaches back there.
+TEST_F(SavedGameTest, TheCameraScriptInstanceStaysListedByItsObject) {
+    Start();
+    CInstance* script = CameraManager::GetScriptInstance();
+    ASSERT_NE(script, nullptr);
+    ASSERT_TRUE(Apply(Save()));
+    ASSERT_EQ(CameraManager::GetScriptInstance(), script);
+    ASSERT_NE(script->object, nullptr);
+    bool listed = false;
+    for (auto* n = script->object->allInstances.head; n; n = n->next)
+        listed = listed || n->instance == script;
+    EXPECT_TRUE(listed);
+}
+
 TEST_F(SavedGameTest, TwoSavesInOneStepAreIdentical) {
     Start();
     SetVariable(Instance_FindById(100003), 4);

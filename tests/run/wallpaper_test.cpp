@@ -6,19 +6,20 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
-#include "runner/core/system/console.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/frame_timer.h"
-#include "runner/run/window/main_window.h"
+#include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/frame/run_state.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/run/window/wallpaper_link.h"
 #include "runner/run/window/wallpaper_occlusion.h"
@@ -59,7 +60,7 @@ class Wallpaper : public testing::Test {
         RunnerConsole = &console;
         g_RunnerSettings.wallpaper = true;
         Function_FreeAll();
-        Wallpaper_AddRows();
+        InitLFCFunctions();
         Variable_BuiltIn_Init();
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};

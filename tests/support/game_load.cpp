@@ -47,4 +47,5 @@ void TestGame_Unload() {
     Header_Reset();
     CodeLocals_Clear();
     Variable_FreeNameTables();
+    Variable_BuiltIn_Clear();
 }

@@ -15,6 +15,6 @@ bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill);
 // runs as bytecode.
 int32_t TestGame_FillWithoutCode(CodeLinkRecord* record);
 // Frees the tables the load made: scripts, timelines, objects, rooms, the image, the link record,
-// the header and the name tables. The global object stays: the collector's roots are the
-// fixture's to drop (GC_Shutdown, as the runner's shut-down does).
+// the header, the name tables and the built-in variable table. The global object stays: the
+// collector's roots are the fixture's to drop (GC_Shutdown, as the runner's shut-down does).
 void TestGame_Unload();

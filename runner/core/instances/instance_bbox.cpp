@@ -10,6 +10,7 @@
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -98,6 +99,7 @@ void ReportInvalidBounds(const CInstance* i) {
 } // namespace
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_COMPUTE_BOUNDING_BOX);
     const float old[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
     CSprite* s = GetMaskSprite();
     CSkeletonInstance* k = GetCollisionSkeleton();

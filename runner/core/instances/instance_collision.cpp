@@ -8,6 +8,7 @@
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/loader/game_options.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -247,6 +248,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 }
 
 bool CInstance::CollisionInstance(CInstance* o, bool prepare) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_COLLISION_INSTANCE);
     if (o == this || HasFlag(kGone) || o->HasFlag(kGone)) return false;
     if (CollidesBySkeleton()) return SkeletonCollision(o, true);
     if (o->CollidesBySkeleton()) return o->SkeletonCollision(this, true);

@@ -84,7 +84,13 @@ void F_ds_map_secure_save_buffer(RValue* r, VVObjectBase*, VVObjectBase*, int32_
     if (map < 0) return;
     RValue text;
     RValue_InitString(&text, SecuredText(map).c_str());
-    Result_SetReal(r, Buffer_WriteValueAt(buffer, kTextType, &text));
+    // A bad buffer index throws in a game: the text goes either way.
+    try {
+        Result_SetReal(r, Buffer_WriteValueAt(buffer, kTextType, &text));
+    } catch (...) {
+        RValue_Free(&text);
+        throw;
+    }
     RValue_Free(&text);
 }
 

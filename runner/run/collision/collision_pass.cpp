@@ -13,6 +13,7 @@
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/objects/object_lists.h"
+#include "runner/run/profiler/profiler.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ void CollideManagedPair(int32_t low, int32_t high, void*) {
 } // namespace
 
 void Collision_ProcessEvents() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_COLLISION);
     g_pairs.clear();
     if (CollisionRTree* tree = CollisionTree_Get()) {
         CollisionTree_SettleDirtyBounds();

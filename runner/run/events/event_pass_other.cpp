@@ -6,6 +6,7 @@
 #include "runner/run/events/event_pass_walk.h"
 #include "runner/run/events/event_passes.h"
 #include "runner/run/frame/deferred_changes.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 
 namespace {
@@ -41,6 +42,7 @@ bool CrossesBoundary(CInstance* i, float width, float height) {
 } // namespace
 
 void Event_DispatchOther() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_OTHER);
     CRoom* room = Run_CurrentRoom;
     if (!room) return;
     const auto width = static_cast<float>(room->width);

@@ -4,14 +4,17 @@
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/events/event_pass_walk.h"
 #include "runner/run/frame/deferred_changes.h"
+#include "runner/run/profiler/profiler.h"
 
 void Event_DispatchStep(int32_t subtype) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_STEP);
     int64_t stamp = Run_EventStamp++;
     EventPass_ForEach(ObjectList_Get(EVENT_STEP, subtype), stamp,
                       [subtype](CInstance* i) { PerformEventInstance(i, i, EVENT_STEP, subtype); });
 }
 
 void Event_DispatchAlarms() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_ALARM);
     int64_t stamp = Run_EventStamp++;
     for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
         EventPass_ForEach(ObjectList_Get(EVENT_ALARM, a), stamp, [a](CInstance* i) {

@@ -10,6 +10,7 @@
 #include "runner/motion/particles.h"
 #include "runner/layer/layers/layer_depth.h"
 #include "runner/run/frame/frame.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 
 int64_t Run_EventStamp = 0;
@@ -49,6 +50,7 @@ std::vector<int32_t>& Run_ParticleDepthList() {
 }
 
 void Run_ApplyDeferredChanges() {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_UPDATE_ACTIVE_LISTS);
     PointerList& activation = Run_ActivationList();
     if (activation.count > 0) {
         if (Run_CurrentRoom) Run_CurrentRoom->ActivatePending();

@@ -8,6 +8,7 @@
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int32_t kOtherEndOfPath = 8;
 } // namespace
 
 void Run_MotionStep(bool anyPath) {
+    const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_INSTANCE_MOVEMENT);
     CRoom* room = Run_CurrentRoom;
     if (!room) return;
     if (room->physicsWorld) {

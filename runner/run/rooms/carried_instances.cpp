@@ -30,16 +30,19 @@ void Carried_Reset() {
     g_CarriedInstances.reserve(kCarriedCapacity);
 }
 
-void Carried_Release() {
-    for (const CarriedInstance& c : g_CarriedInstances) {
-        if (GC_IsEnabled()) {
-            // Out of the lists, as every released instance is; the collector frees it.
-            c.instance->RemoveFromLists();
-            ObjectContainer_Remove(c.instance);
-        } else {
-            delete c.instance;
-        }
+void Carried_Drop(CInstance* instance) {
+    if (GC_IsEnabled()) {
+        // Out of the lists, as every released instance is; the collector frees it.
+        instance->RemoveFromLists();
+        ObjectContainer_Remove(instance);
+    } else {
+        delete instance;
     }
+}
+
+void Carried_Release() {
+    for (const CarriedInstance& c : g_CarriedInstances)
+        Carried_Drop(c.instance);
     Carried_Reset();
 }
 

@@ -20,6 +20,9 @@ extern std::vector<CarriedInstance> g_CarriedInstances;
 bool Carried_HasId(int32_t id);
 // Empty, with room for ten.
 void Carried_Reset();
+// Lets a carried instance go: out of every list, to the collector (deleted at once when the
+// collector is off). Its object may be freed before the collector frees it.
+void Carried_Drop(CInstance* instance);
 // Restart: drops every carried instance, letting it go to the collector (deleted at once when
 // the collector is off), and empties the list.
 void Carried_Release();

@@ -143,6 +143,7 @@ void CarryIn(CRoom* room, const CarriedInstance& carried) {
         existing->layer = layerId;
         Layer_AddInstance(room, existing);
         existing->SetInTree(false);
+        Carried_Drop(instance);
         return;
     }
 

@@ -44,16 +44,13 @@ void ApplyHeader(const SavedGameHeader& h) {
     g_DrawEnableDrawEvent = h.drawEventEnabled;
 }
 
-// Every instance of the running game goes: the current room's, the objects' lists and
-// whatever the id map still names; then every live room.
+// Every instance of the running game goes: the current room's and whatever the id map still
+// names, each leaving its object's lists; then every live room. The runner's own script
+// instances stay listed by the internal object.
 void FreeRunningRooms() {
     if (Run_CurrentRoom) {
         Run_CurrentRoom->FreeActive();
         Run_CurrentRoom->FreeDeactivated();
-    }
-    for (auto& node : Object_Table()) {
-        node.value->instances.Clear();
-        node.value->allInstances.Clear();
     }
     Instance_FreeAll();
     Run_SetCurrentRoom(nullptr);
