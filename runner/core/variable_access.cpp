@@ -2,10 +2,10 @@
 #include "runner/core/variable_access.h"
 
 #include "runner/code/error.h"
+#include "runner/code/owner_scope.h"
 #include "runner/core/array_index.h"
 #include "runner/core/gc.h"
 #include "runner/core/gc_array_thing.h"
-#include "runner/core/gc_owner_stack.h"
 #include "runner/core/global_object.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -113,7 +113,7 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
         Error_Report("unable to set built in variable %s\n", Variable_BuiltIn_GetName(slotId));
         return false;
     }
-    GCOwner_Push(object);
+    COwnerScope owner(object);
     RValue* cell = OwnCell(object, slotId);
     if (!cell && object->prototype) {
         RValue* inherited = OwnCell(object->prototype, slotId);
@@ -123,14 +123,13 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
     }
     if (!cell) cell = object->GetSlot(slotId);
     RValue_SetIndexed(cell, value, object, arrayIndex);
-    GCOwner_Pop(1);
     return true;
 }
 
 void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value) {
     VVObjectBase* global = g_GlobalObject;
     if (!global) return;
-    GCOwner_Push(global);
+    COwnerScope owner(global);
     if (global->variables || global->slots) {
         RValue* cell = global->GetSlot(slotId);
         bool wasUnset = cell->kind == VALUE_UNSET;
@@ -138,7 +137,6 @@ void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value
         RValue_SetIndexed(cell, value, global, arrayIndex);
         cell->flags = wasUnset ? kNewGlobalAttributes : flags;
     }
-    GCOwner_Pop(1);
 }
 
 bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare, bool grow) {

@@ -1,8 +1,8 @@
 // Variable reads and writes through a target number: all instances of the room, an object's
 // instances, an instance id, noone and the global object.
 #include "runner/code/error.h"
+#include "runner/code/owner_scope.h"
 #include "runner/core/array_index.h"
-#include "runner/core/gc_owner_stack.h"
 #include "runner/core/global_object.h"
 #include "runner/core/instance.h"
 #include "runner/core/instance_id_map.h"
@@ -108,9 +108,8 @@ VVObjectBase* DesignatedObject(VVObjectBase* self, VVObjectBase* other, int32_t 
 
 // The instance's own variable, created when absent, written without the built-in dispatch.
 void SetOwn(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
-    GCOwner_Push(object);
+    COwnerScope owner(object);
     RValue_SetIndexed(object->GetSlot(slotId), value, object, arrayIndex);
-    GCOwner_Pop(1);
 }
 
 // Calls write on every live instance the target names; the number of instances written.
