@@ -148,6 +148,8 @@ TEST(AudioOutputList, ListingDevicesWorksWithoutHardware) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const std::string& name : AudioOutput_ListDevices())
         EXPECT_FALSE(name.empty());
+    // Listing started SDL's audio on this driver; the next test chooses its driver afresh.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "runner/audio/audio_host_hooks.h"
 #include "runner/audio/vval_hooks.h"
 #include "runner/audio/vval_mix.h"
+#include "runner/audio/vval_output.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -74,6 +75,8 @@ void SoundGameTest::Start(void (*startUp)()) {
     started = true;
     context = vvalcGetCurrentContext();
     device = vvalcGetContextsDevice(context);
+    // A system device would pull frames in real time beside the test's own mixing.
+    ASSERT_NE(dynamic_cast<ALCdevice_null*>(device), nullptr) << "SDL's audio is still running";
     device->format = AL_FORMAT_STEREO_FLOAT32;
     VVAL_SetupChannelLayout(device);
     threadsRun = threadsAtStart = g_pending.size();
