@@ -1,6 +1,7 @@
 // The sound-manager fixture on a writer-built game.
 #include "tests/audio/sound_game_fixture.h"
 
+#include "runner/audio/audio_buffer_sound.h"
 #include "runner/audio/audio_chunks.h"
 #include "runner/audio/audio_group_files.h"
 #include "runner/audio/audio_host_hooks.h"
@@ -51,6 +52,12 @@ void SoundGameTest::TearDown() {
     if (started) Audio_Shutdown();
     Audio_GroupFrameStep();
     Audio_FreeSoundChunks();
+    // Start-up through the host hooks installs the runner's hooks; the next test starts without.
+    std::vector<QueueEventRecord> unread;
+    VVAL_QueueTakeEvents(&unread);
+    VVAL_SetAllocatorHooks(nullptr);
+    VVAL_SetFileHooks(nullptr);
+    VVAL_SetMutexHooks(nullptr);
     VVAL_SetThreadHooks(nullptr);
     Audio_SetHostThreadHooks(nullptr);
     TestGame_Unload();
