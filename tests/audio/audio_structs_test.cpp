@@ -102,9 +102,6 @@ class AudioStructs : public SoundGameTest {
         DebugOverlay_State().flags = 0;
         Audio_Quit();
         started = false;
-        // As a game change does: no struct of this test outlives the variable names it was
-        // made with.
-        gc_test::CollectEverything();
         GC_SetEnabled(collecting);
         SoundGameTest::TearDown();
     }

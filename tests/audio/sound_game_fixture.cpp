@@ -8,6 +8,7 @@
 #include "runner/audio/vval_hooks.h"
 #include "runner/audio/vval_mix.h"
 #include "runner/audio/vval_output.h"
+#include "tests/core/gc_test_world.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -52,9 +53,11 @@ void SoundGameTest::TearDown() {
     if (started) Audio_Shutdown();
     Audio_GroupFrameStep();
     Audio_FreeSoundChunks();
-    // Start-up through the host hooks installs the runner's hooks; the next test starts without.
+    // As a game change does: no struct outlives the variable names it was made with.
+    if (g_GlobalObject) gc_test::EndWorld();
     std::vector<QueueEventRecord> unread;
     VVAL_QueueTakeEvents(&unread);
+    // Start-up through the host hooks installs the runner's hooks; the next test starts without.
     VVAL_SetAllocatorHooks(nullptr);
     VVAL_SetFileHooks(nullptr);
     VVAL_SetMutexHooks(nullptr);

@@ -99,4 +99,12 @@ inline void CollectEverything() {
     GC_ProcessDecrementList();
 }
 
+// Ends the world as a game change does: the global object and the shared prototypes, which hold
+// their members under this game's variable names, are let go and everything is collected. The
+// next World() starts afresh.
+inline void EndWorld() {
+    GC_Shutdown();
+    CollectEverything();
+}
+
 } // namespace gc_test
