@@ -91,6 +91,7 @@ class AudioStructs : public SoundGameTest {
         file.AddAudioData(tone.wav);
         Load(file);
         gc_test::World();
+        collecting = GC_IsEnabled();
     }
 
     void TearDown() override {
@@ -101,6 +102,7 @@ class AudioStructs : public SoundGameTest {
         DebugOverlay_State().flags = 0;
         Audio_Quit();
         started = false;
+        GC_SetEnabled(collecting);
         SoundGameTest::TearDown();
     }
 
@@ -158,6 +160,7 @@ class AudioStructs : public SoundGameTest {
     }
 
     StoredSound tone;
+    bool collecting = true;
 };
 
 TEST_F(AudioStructs, TheSoundRowsTakeTheirIndicesInTheirListedOrder) {
@@ -561,7 +564,6 @@ TEST_F(AudioStructs, ACollectedBusStructTakesItsEngineBusAndSlotsKeepTheirEffect
     EXPECT_EQ(delay->engineIds, std::vector<int32_t>{engineEffect});
     EXPECT_EQ(buses->FindBus(kept->busId)->GetSlotEffect(1), buses->FindEffect(engineEffect));
     gc_test::SetGlobal("kept_bus", nullptr);
-    GC_SetEnabled(false);
 }
 
 TEST_F(AudioStructs, AChannelCountChangeRebuildsThePoolAndEndsEveryVoice) {

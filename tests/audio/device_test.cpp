@@ -92,10 +92,21 @@ TEST_F(OutputDevice, TheDummyDriverPullsFramesInRealTime) {
     EXPECT_EQ(device->format, AL_FORMAT_STEREO_FLOAT32);
     EXPECT_EQ(device->outputChannels, 2);
     EXPECT_GT(device->frequency, 0);
-    EXPECT_EQ(device->catchUp, 0);
     std::vector<int16_t> tenth(4800, 1000);
     uint32_t source = Play(tenth);
     EXPECT_TRUE(WaitForStop(source, std::chrono::seconds(20)));
+}
+
+TEST(OutputDeviceFirst, TheFirstDeviceOfTheProcessDoesNotCatchUp) {
+    // Any device change of the process makes every later device catch up: a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ALCdevice_struct* device = Audio_OpenDevice(nullptr);
+            std::_Exit(dynamic_cast<ALCdevice_system*>(device) ? device->catchUp : 2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OutputDevice, ABurstOfDefaultDeviceChangesCausesOneSwitch) {
@@ -148,6 +159,8 @@ TEST(AudioOutputList, ListingDevicesWorksWithoutHardware) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const std::string& name : AudioOutput_ListDevices())
         EXPECT_FALSE(name.empty());
+    // Listing started SDL's audio on this driver; the next test chooses its driver afresh.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 } // namespace

@@ -182,6 +182,9 @@ class SoundChunks : public ::testing::Test {
     // Starts the sound manager on the null device mixing floats; start-up prepares the data of
     // the data file's own sounds.
     void Start() {
+        // No start delay carried over from an earlier test's frames.
+        g_VVAL_MixerClock.store(0);
+        g_VVAL_UpdateTime.store(0);
         testing::internal::CaptureStdout();
         Audio_Init();
         testing::internal::GetCapturedStdout();

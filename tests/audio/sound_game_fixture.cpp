@@ -4,8 +4,11 @@
 #include "runner/audio/front/audio_host_hooks.h"
 #include "runner/audio/mixer/vval_hooks.h"
 #include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/mixer/vval_output.h"
 #include "runner/audio/sounds/audio_chunks.h"
 #include "runner/audio/sounds/audio_group_files.h"
+#include "runner/audio/streams/audio_buffer_sound.h"
+#include "tests/core/gc_test_world.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -50,6 +53,14 @@ void SoundGameTest::TearDown() {
     if (started) Audio_Shutdown();
     Audio_GroupFrameStep();
     Audio_FreeSoundChunks();
+    // As a game change does: no struct outlives the variable names it was made with.
+    if (g_GlobalObject) gc_test::EndWorld();
+    std::vector<QueueEventRecord> unread;
+    VVAL_QueueTakeEvents(&unread);
+    // Start-up through the host hooks installs the runner's hooks; the next test starts without.
+    VVAL_SetAllocatorHooks(nullptr);
+    VVAL_SetFileHooks(nullptr);
+    VVAL_SetMutexHooks(nullptr);
     VVAL_SetThreadHooks(nullptr);
     Audio_SetHostThreadHooks(nullptr);
     TestGame_Unload();
@@ -74,6 +85,8 @@ void SoundGameTest::Start(void (*startUp)()) {
     started = true;
     context = vvalcGetCurrentContext();
     device = vvalcGetContextsDevice(context);
+    // A system device would pull frames in real time beside the test's own mixing.
+    ASSERT_NE(dynamic_cast<ALCdevice_null*>(device), nullptr) << "SDL's audio is still running";
     device->format = AL_FORMAT_STEREO_FLOAT32;
     VVAL_SetupChannelLayout(device);
     threadsRun = threadsAtStart = g_pending.size();

@@ -71,6 +71,9 @@ class SoundVoices : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
         VVAL_ThreadHooks inert{InertCreate, InertJoin, InertSleep, InertShouldStop};
         ASSERT_EQ(VVAL_SetThreadHooks(&inert), 0);
+        // No start delay carried over from an earlier test's frames.
+        g_VVAL_MixerClock.store(0);
+        g_VVAL_UpdateTime.store(0);
         testing::internal::CaptureStdout();
         Audio_Init();
         testing::internal::GetCapturedStdout();

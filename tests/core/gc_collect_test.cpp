@@ -168,6 +168,35 @@ TEST_F(GCTest, AnObjectMarkedAgainAfterDisposeIsOfferedAgain) {
     EXPECT_FALSE(TableHolds(o));
 }
 
+TEST_F(GCTest, ADisposeMemberThatIsNoMethodIsReleasedOnceWithItsStruct) {
+    RValue text{};
+    RValue_InitString(&text, "not a method");
+    RValueArray* array = Array_Create();
+    RValue list{};
+    list.pRefArray = array;
+    list.kind = VALUE_ARRAY;
+    VVObjectBase* keep = NewStruct();
+    GC_StoreMember(keep, Slot("list"), &list);
+    RValue_Free(&list);
+    SetGlobal("keep", keep);
+
+    struct Case {
+        const char* what;
+        const RValue* value;
+        int32_t* count;
+    };
+    for (const Case& c :
+         {Case{"string", &text, &text.pRefString->count}, Case{"array", &list, &array->refCount}}) {
+        VVObjectBase* o = NewStruct();
+        GC_StoreMember(o, Slot("dispose"), c.value);
+        ASSERT_EQ(*c.count, 2) << c.what;
+        CollectEverything();
+        EXPECT_FALSE(TableHolds(o)) << c.what;
+        EXPECT_EQ(*c.count, 1) << c.what;
+    }
+    RValue_Free(&text);
+}
+
 TEST_F(GCTest, FreeingMostOfWhatIsMadeKeepsCollectingGenerationZero) {
     ManualClock clock(0, 0);
     ScopedClock scoped(&clock);

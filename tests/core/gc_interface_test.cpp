@@ -90,10 +90,13 @@ struct BarrierTest : ::testing::Test {
         g_GC.markCursor = 0;
     }
     void TearDown() override {
-        for (GCGeneration& g : g_GCGenerations) g.Reset();
+        // Only this test's objects leave the sets: what earlier tests remembered stays.
+        for (VVObjectBase* o : objects) GC_RemoveFromRememberedSets(o);
         g_GC.gcState = 0;
         g_GC.collectRangeStart = g_GC.collectRangeEnd = 0;
-        for (int32_t i = 0; i < g_GC.markCount; ++i) g_GC.markList[i].object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
+        // The release above leaves empty entries in the mark list.
+        for (int32_t i = 0; i < g_GC.markCount; ++i)
+            if (VVObjectBase* o = g_GC.markList[i].object) o->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
         g_GC.markCount = 0;
         g_GC.markCursor = 0;
         g_GC.markedGeneration = 5;
@@ -111,13 +114,14 @@ struct BarrierTest : ::testing::Test {
 };
 
 TEST_F(BarrierTest, OldToYoungStoresAreRemembered) {
+    const int32_t oldestRemembered = g_GCGenerations[4].rememberedSet.count;
     VVObjectBase* old = Make(4);
     VVObjectBase* young = Make(0);
     GC_WriteBarrier(old, young);
     EXPECT_TRUE(young->flags & OBJECT_FLAG_REMEMBERED);
     ASSERT_NE(g_GCGenerations[0].rememberedSet.FindPtr(young), nullptr);
     for (int g = 1; g <= 3; ++g) EXPECT_NE(g_GCGenerations[g].rememberedSet.FindPtr(old), nullptr) << g;
-    EXPECT_EQ(g_GCGenerations[4].rememberedSet.count, 0);
+    EXPECT_EQ(g_GCGenerations[4].rememberedSet.count, oldestRemembered);
 
     VVObjectBase* other = Make(1);
     GC_WriteBarrier(young, other);  // young to old: nothing

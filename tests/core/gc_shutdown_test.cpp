@@ -3,6 +3,8 @@
 // the runner has no global object.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gc_test_world.h"
 #include "runner/core/gc/gc_verify.h"
 #include "runner/core/objects/script_ref.h"
@@ -12,7 +14,7 @@ namespace {
 
 using namespace gc_test;
 
-TEST(GCShutdown, ShutdownCollectAllAndResetLeaveNothing) {
+void ShutdownCollectAllAndReset() {
     GC_SetVerifyMode(GC_VERIFY_REPORT);
     GC_StartThread();
     VVObjectBase* kept = NewStruct();
@@ -53,6 +55,18 @@ TEST(GCShutdown, ShutdownCollectAllAndResetLeaveNothing) {
     }
     GC_StopThread();
     EXPECT_EQ(GC_VerifyFailures(), 0);
+}
+
+TEST(GCShutdown, ShutdownCollectAllAndResetLeaveNothing) {
+    // Earlier tests of this process leave objects and roots behind: a fresh process, which exits
+    // with 1 after any failure.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ShutdownCollectAllAndReset();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -20,10 +20,12 @@
 
 namespace gc_test {
 
-// Makes the global object (generation 4, remembered there) and the object container once per
-// process, as the loader does; the root prototypes live in the container.
+// Makes the global object (generation 4, remembered there) and the object container when there
+// are none, as the loader does; the root prototypes live in the container.
 inline VVObjectBase* World() {
     if (g_GlobalObject) return g_GlobalObject;
+    // Shared prototypes made before, without a container to keep them, are forgotten.
+    GC_Shutdown();
     GC_SetAllocationGeneration(4);
     VVObjectBase* global = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     g_GlobalObject = global;
@@ -97,6 +99,14 @@ inline bool TableConsistent() {
 inline void CollectEverything() {
     GC_CollectAll();
     GC_ProcessDecrementList();
+}
+
+// Ends the world as a game change does: the global object and the shared prototypes, which hold
+// their members under this game's variable names, are let go and everything is collected. The
+// next World() starts afresh.
+inline void EndWorld() {
+    GC_Shutdown();
+    CollectEverything();
 }
 
 } // namespace gc_test

@@ -367,6 +367,8 @@ TEST_F(MemoryManagerTest, BucketUsageCountsFreeElements) {
 }
 
 TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {
+    // Without a game's names the error is shown, not thrown.
+    Variable_FreeNameTables();
     MemoryManager::Free(MemoryManager::Alloc(8, __FILE__, __LINE__, false));
     CaptureConsole startup;
     CaptureConsole runner;

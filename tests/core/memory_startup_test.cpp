@@ -7,29 +7,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // Made by a static constructor, before main and before Enable.
 void* g_early = ::operator new(24);
 
-TEST(MemoryStartup, LargeBlocksUntilEnableThenPools) {
-    EXPECT_TRUE(MemoryManager::IsAllocated(g_early));
-    EXPECT_EQ(PageTable_Find(g_early), nullptr);
+// The checks in the order of the start-up; 0 when all hold, else the number of the first that
+// fails.
+int StartUpChecks() {
+    if (!MemoryManager::IsAllocated(g_early)) return 1;
+    if (PageTable_Find(g_early) != nullptr) return 2;
     void* before = MemoryManager::Alloc(16, __FILE__, __LINE__, true);
-    EXPECT_TRUE(MemoryManager::IsAllocated(before));
+    if (!MemoryManager::IsAllocated(before)) return 3;
 
     MemoryManager::Enable();
     void* after = MemoryManager::Alloc(16, __FILE__, __LINE__, true);
-    EXPECT_FALSE(MemoryManager::IsAllocated(after));
-    ASSERT_NE(PageTable_Find(after), nullptr);
-    EXPECT_EQ(PageTable_Find(after)->ElementSize(), 16u);
+    if (MemoryManager::IsAllocated(after)) return 4;
+    if (!PageTable_Find(after) || PageTable_Find(after)->ElementSize() != 16u) return 5;
 
     CaptureConsole runner;
     ConsoleSwap swap(RunnerConsole, &runner);
     MemoryManager::Free(before);
     MemoryManager::Free(after);
     ::operator delete(g_early);
-    EXPECT_EQ(runner.text, "");
+    return runner.text.empty() ? 0 : 6;
+}
+
+TEST(MemoryStartup, LargeBlocksUntilEnableThenPools) {
+    // The pools stay on once switched on by any test: the start-up runs in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(StartUpChecks()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -23,7 +23,12 @@ namespace {
 
 VVObjectBase* NewStruct() { return VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false); }
 
-TEST(ObjectBase, ConstructionDefaults) {
+// Objects parked by earlier tests would come back with their kept maps: each test allocates anew.
+struct ObjectBase : ::testing::Test {
+    void SetUp() override { VVObjectBase::FreeReuseLists(); }
+};
+
+TEST_F(ObjectBase, ConstructionDefaults) {
     VVObjectBase o(4, VALUE_UNSET);
     EXPECT_EQ(o.slots, nullptr);
     EXPECT_EQ(o.slotCount, 4);
@@ -35,7 +40,7 @@ TEST(ObjectBase, ConstructionDefaults) {
     EXPECT_EQ(o.defaultVariableKind, static_cast<int32_t>(VALUE_UNSET));
 }
 
-TEST(ObjectBase, MapVariablesAreCreatedOnceWithTheDefaultKind) {
+TEST_F(ObjectBase, MapVariablesAreCreatedOnceWithTheDefaultKind) {
     VVObjectBase* o = VVObjectBase::Alloc(0, VALUE_REAL, OBJECT_KIND_STRUCT, false);
     EXPECT_EQ(o->variables, nullptr);
     EXPECT_EQ(o->FindOwnVar(100003), nullptr);
@@ -51,7 +56,7 @@ TEST(ObjectBase, MapVariablesAreCreatedOnceWithTheDefaultKind) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, FixedSlotsAreIndexedBySlotId) {
+TEST_F(ObjectBase, FixedSlotsAreIndexedBySlotId) {
     VVObjectBase* o = VVObjectBase::Alloc(3, VALUE_PTR, OBJECT_KIND_PROPERTY, true);
     ASSERT_NE(o->slots, nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(o->slots[i].Kind(), static_cast<uint32_t>(VALUE_PTR));
@@ -62,7 +67,7 @@ TEST(ObjectBase, FixedSlotsAreIndexedBySlotId) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, LookUpReturnsThePrototypesCellAndCreatesNothing) {
+TEST_F(ObjectBase, LookUpReturnsThePrototypesCellAndCreatesNothing) {
     VVObjectBase* root = NewStruct();
     VVObjectBase* middle = NewStruct();
     VVObjectBase* o = NewStruct();
@@ -91,7 +96,7 @@ RValue* ReadFortyTwo(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RVal
     return result;
 }
 
-TEST(ObjectBase, APropertyMemberReadsThroughItsGetterIntoATemporaryCell) {
+TEST_F(ObjectBase, APropertyMemberReadsThroughItsGetterIntoATemporaryCell) {
     VVObjectBase* o = NewStruct();
     VVObjectBase* property = Property_Create(o, ReadFortyTwo, nullptr);
     RValue* cell = o->GetMapVar(100011);
@@ -107,7 +112,7 @@ TEST(ObjectBase, APropertyMemberReadsThroughItsGetterIntoATemporaryCell) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, HasVariableIsFalseForAVariableOnlyRead) {
+TEST_F(ObjectBase, HasVariableIsFalseForAVariableOnlyRead) {
     Variable_ResetNameTables(0, 0);
     VVObjectBase* o = NewStruct();
     EXPECT_FALSE(o->HasVariable("speed"));
@@ -123,7 +128,7 @@ TEST(ObjectBase, HasVariableIsFalseForAVariableOnlyRead) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, MemberAddersStoreKindPayloadAndAttributes) {
+TEST_F(ObjectBase, MemberAddersStoreKindPayloadAndAttributes) {
     Variable_ResetNameTables(0, 0);
     VVObjectBase* o = NewStruct();
     VVObjectBase* target = NewStruct();
@@ -160,7 +165,7 @@ TEST(ObjectBase, MemberAddersStoreKindPayloadAndAttributes) {
     DestroyObject(target);
 }
 
-TEST(ObjectBase, MemberAddersReleaseTheOldValueAndNeedTheExtensibleBit) {
+TEST_F(ObjectBase, MemberAddersReleaseTheOldValueAndNeedTheExtensibleBit) {
     Variable_ResetNameTables(0, 0);
     VVObjectBase* o = NewStruct();
     RValue text{};
@@ -180,7 +185,7 @@ TEST(ObjectBase, MemberAddersReleaseTheOldValueAndNeedTheExtensibleBit) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, PreFreeClearsEveryWeakReferenceToTheTarget) {
+TEST_F(ObjectBase, PreFreeClearsEveryWeakReferenceToTheTarget) {
     VVObjectBase* target = NewStruct();
     CWeakRef* a = new CWeakRef();
     CWeakRef* b = new CWeakRef();
@@ -221,7 +226,7 @@ struct MarkScope {
     }
 };
 
-TEST(ObjectBase, MarkSetsItsBitAndQueuesWhatItRefersTo) {
+TEST_F(ObjectBase, MarkSetsItsBitAndQueuesWhatItRefersTo) {
     VVObjectBase* proto = NewStruct();
     VVObjectBase* child = NewStruct();
     VVObjectBase* slotChild = NewStruct();
@@ -257,7 +262,7 @@ TEST(ObjectBase, MarkSetsItsBitAndQueuesWhatItRefersTo) {
     for (VVObjectBase* x : {o, proto, child, slotChild, static_cast<VVObjectBase*>(weak), old}) DestroyObject(x);
 }
 
-TEST(ObjectBase, MarkOnlyChildrenMarksDirectObjectsWithoutQueueing) {
+TEST_F(ObjectBase, MarkOnlyChildrenMarksDirectObjectsWithoutQueueing) {
     VVObjectBase* proto = NewStruct();
     VVObjectBase* child = NewStruct();
     VVObjectBase* o = NewStruct();
@@ -275,7 +280,7 @@ TEST(ObjectBase, MarkOnlyChildrenMarksDirectObjectsWithoutQueueing) {
     for (VVObjectBase* x : {o, proto, child}) DestroyObject(x);
 }
 
-TEST(ObjectBase, ReclaimedStructKeepsASmallMapForReuse) {
+TEST_F(ObjectBase, ReclaimedStructKeepsASmallMapForReuse) {
     VVObjectBase* o = NewStruct();
     o->GetMapVar(100001)->val = 1;
     VariableMap* small = o->variables;
@@ -304,7 +309,7 @@ TEST(ObjectBase, ReclaimedStructKeepsASmallMapForReuse) {
     DestroyObject(third);
 }
 
-TEST(ObjectBase, ReuseWidensTheFixedSlots) {
+TEST_F(ObjectBase, ReuseWidensTheFixedSlots) {
     VVObjectBase* o = VVObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_SCRIPT_ACCESSOR, true);
     o->Reclaim(false);
     EXPECT_EQ(o->slots, nullptr);
@@ -318,7 +323,7 @@ TEST(ObjectBase, ReuseWidensTheFixedSlots) {
     DestroyObject(again);
 }
 
-TEST(ObjectBase, ThreadFreeDefersStringsAndReturnsOtherCellsToTheListsChain) {
+TEST_F(ObjectBase, ThreadFreeDefersStringsAndReturnsOtherCellsToTheListsChain) {
     Variable_ResetNameTables(0, 0);
     VVObjectBase* o = NewStruct();
     o->AddString("s", "deferred", 7);
@@ -347,7 +352,7 @@ TEST(ObjectBase, ThreadFreeDefersStringsAndReturnsOtherCellsToTheListsChain) {
     DestroyObject(o);
 }
 
-TEST(ObjectBase, CellPoolReusesFreedCellsFirst) {
+TEST_F(ObjectBase, CellPoolReusesFreedCellsFirst) {
     RValue* a = RValueCellPool_Alloc();
     int64_t before = RValueCellPool_GetSize();
     RValueCellPool_Free(a, nullptr);
@@ -357,7 +362,7 @@ TEST(ObjectBase, CellPoolReusesFreedCellsFirst) {
     RValueCellPool_Free(a, nullptr);
 }
 
-TEST(ObjectBase, APoolPageHoldsCellsFor65535Variables) {
+TEST_F(ObjectBase, APoolPageHoldsCellsFor65535Variables) {
     // Drain the pool's current page, then count the cells of the next one.
     std::vector<RValue*> taken;
     auto take = [&] {
@@ -383,7 +388,7 @@ void CountDispose(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t argc
     EXPECT_EQ(argc, 0);
 }
 
-TEST(ObjectBase, ReclaimCallsAStructsDisposeMethodThroughThePrototypeChain) {
+TEST_F(ObjectBase, ReclaimCallsAStructsDisposeMethodThroughThePrototypeChain) {
     Variable_ResetNameTables(0, 0);
     RValue value{};
     Struct_CreateValue(&value);
@@ -404,8 +409,10 @@ TEST(ObjectBase, ReclaimCallsAStructsDisposeMethodThroughThePrototypeChain) {
     DestroyObject(base);
 }
 
-TEST(ObjectBase, GetDisposeMethodNeedsTheRegisteredSlotAndAnObjectValue) {
+TEST_F(ObjectBase, GetDisposeMethodNeedsTheRegisteredSlotAndAnObjectValue) {
+    // New names, as for a new game: the collector forgets the slot id it found before.
     Variable_ResetNameTables(0, 0);
+    g_GC.disposeSlotId = -1;
     VVObjectBase* o = NewStruct();
     EXPECT_EQ(o->GetDisposeMethod(), nullptr);
     int32_t id = Variable_GetIdOrAdd("@@Dispose@@");
@@ -422,7 +429,7 @@ TEST(ObjectBase, GetDisposeMethodNeedsTheRegisteredSlotAndAnObjectValue) {
 
 RValue* ReadX(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) { return result; }
 
-TEST(ObjectBase, InitNativeClassBuildsTheClassPrototypeOnce) {
+TEST_F(ObjectBase, InitNativeClassBuildsTheClassPrototypeOnce) {
     Variable_ResetNameTables(0, 0);
     const NativeClassMember rows[] = {{"width", ReadX, nullptr}, {"height", ReadX, ReadX}};
     VVObjectBase* holder = nullptr;
@@ -455,7 +462,7 @@ TEST(ObjectBase, InitNativeClassBuildsTheClassPrototypeOnce) {
     for (VVObjectBase* x : {a, b, c}) DestroyObject(x);
 }
 
-TEST(ObjectBase, FreeReuseListsDeletesEveryParkedObject) {
+TEST_F(ObjectBase, FreeReuseListsDeletesEveryParkedObject) {
     VVObjectBase* a = NewStruct();
     VVObjectBase* b = VVObjectBase::Alloc(3, VALUE_PTR, OBJECT_KIND_PROPERTY, true);
     a->Reclaim(true);
@@ -466,7 +473,7 @@ TEST(ObjectBase, FreeReuseListsDeletesEveryParkedObject) {
     EXPECT_EQ(ObjectReuseList_Head(OBJECT_KIND_PROPERTY), nullptr);
 }
 
-TEST(ObjectBase, ReclaimDeletesPlainObjectsOfOtherKinds) {
+TEST_F(ObjectBase, ReclaimDeletesPlainObjectsOfOtherKinds) {
     VVObjectBase* p = VVObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_PROTOTYPE, false);
     int32_t slot = p->gcSlot;
     p->Reclaim(true);  // deleted: the sanitizer build would report a leak or a bad access

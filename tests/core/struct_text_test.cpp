@@ -38,7 +38,11 @@ RValue* ReadSeven(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue*
     return result;
 }
 
-TEST(StructText, ListsMembersSkippingHiddenAndUnset) {
+struct StructText : ::testing::Test {
+    void SetUp() override { NamesAfresh(); }
+};
+
+TEST_F(StructText, ListsMembersSkippingHiddenAndUnset) {
     RValue value{};
     VVObjectBase* s = Struct_CreateValue(&value);
     Struct_InitObject(&value);
@@ -51,7 +55,7 @@ TEST(StructText, ListsMembersSkippingHiddenAndUnset) {
     DestroyObject(s);
 }
 
-TEST(StructText, ARecursiveStructIsCutShort) {
+TEST_F(StructText, ARecursiveStructIsCutShort) {
     RValue value{};
     VVObjectBase* s = Struct_CreateValue(&value);
     Struct_InitObject(&value);
@@ -60,7 +64,7 @@ TEST(StructText, ARecursiveStructIsCutShort) {
     DestroyObject(s);
 }
 
-TEST(StructText, PrototypePropertiesAreReadThroughTheirGetters) {
+TEST_F(StructText, PrototypePropertiesAreReadThroughTheirGetters) {
     RValue value{};
     VVObjectBase* s = Struct_CreateValue(&value);
     Struct_InitObject(&value);

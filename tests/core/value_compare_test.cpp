@@ -7,7 +7,7 @@
 
 namespace {
 
-using CompareTest = ValueTest;
+using CompareTest = NamelessValueTest;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -8,7 +8,7 @@
 
 namespace {
 
-using ConvertTest = ValueTest;
+using ConvertTest = NamelessValueTest;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -5,7 +5,7 @@
 
 namespace {
 
-using HashTest = ValueTest;
+using HashTest = NamelessValueTest;
 
 TEST_F(HashTest, ValueHash) {
     EXPECT_EQ(RValue_Hash(&Str("abc")), int64_t{0xCADBBE3D});

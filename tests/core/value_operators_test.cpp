@@ -9,7 +9,7 @@
 
 namespace {
 
-using OperatorTest = ValueTest;
+using OperatorTest = NamelessValueTest;
 
 void ExpectReal(const TV& v, double d) {
     EXPECT_EQ(v.v.Kind(), VALUE_REAL);

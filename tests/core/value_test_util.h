@@ -12,6 +12,7 @@
 #include "runner/core/values/script_array.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/window/error_display.h"
+#include "tests/core/object_test_util.h"
 #include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
@@ -131,5 +132,15 @@ class ValueTest : public testing::Test {
         std::string text = Error_GetOccurred() ? ErrorText_Message(Error_GetLast()) : "";
         ResetErrors();
         return text;
+    }
+};
+
+// Values without the names of a game, whatever earlier tests of the process loaded: errors are
+// shown rather than thrown.
+class NamelessValueTest : public ValueTest {
+  protected:
+    void SetUp() override {
+        ValueTest::SetUp();
+        NamesAfresh();
     }
 };

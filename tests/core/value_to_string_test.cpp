@@ -14,7 +14,7 @@
 
 namespace {
 
-using ToStringTest = ValueTest;
+using ToStringTest = NamelessValueTest;
 
 // The block is freed also when an error ends the writing.
 struct TextBlock {

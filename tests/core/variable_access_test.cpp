@@ -1,14 +1,16 @@
 // Variable reads and writes of objects and of the global object.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "object_test_util.h"
 #include "runner/code/objects/property.h"
 #include "runner/core/gc/gc_array_thing.h"
-#include "runner/core/variables/global_object.h"
+#include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
@@ -153,6 +155,42 @@ TEST_F(VariableAccess, AnInheritedPropertyTakesTheWrite) {
     EXPECT_TRUE(Variable_SetOnObject(s, id, ARRAY_INDEX_NONE, &nine));
     EXPECT_EQ(g_stored, 9);
     EXPECT_EQ(s->FindOwnVar(id), nullptr);
+}
+
+TEST_F(VariableAccess, AWriteEndedByAnErrorLeavesTheOwnerStackAsItWas) {
+    // A property without a setter refuses every write into its cell.
+    VVObjectBase* property = Property_Create(nullptr, nullptr, nullptr);
+    objects.push_back(property);
+    VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
+    VVObjectBase* global = Make(OBJECT_KIND_STRUCT);
+    VVObjectBase* savedGlobal = g_GlobalObject;
+    g_GlobalObject = global;
+    int32_t member = Variable_GetIdOrAdd("member");
+    RValue_SetObject(s->GetMapVar(member), property);
+    RValue_SetObject(global->GetMapVar(member), property);
+    int32_t list = Variable_GetIdOrAdd("list");
+    RValue element{};
+    ASSERT_TRUE(Variable_GetFromObject(s, list, 0, &element, true, true));
+    RValueArray* array = s->FindOwnVar(list)->pRefArray;
+    objects.push_back(array->owner);
+    RValue_SetObject(array->Item(0), property);
+
+    RValue five{};
+    RValue_SetReal(&five, 5);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"member", [&] { Variable_SetOnObject(s, member, ARRAY_INDEX_NONE, &five); }},
+        {"element", [&] { Variable_SetOnObject(s, list, 0, &five); }},
+        {"global", [&] { Variable_Global_Set(member, ARRAY_INDEX_NONE, &five); }},
+    };
+    for (const Case& c : cases) {
+        int32_t depth = GCOwner_Count();
+        EXPECT_EQ(ScriptError_Of(c.write), "Unable to set property") << c.what;
+        EXPECT_EQ(GCOwner_Count(), depth) << c.what;
+    }
+    g_GlobalObject = savedGlobal;
 }
 
 TEST_F(VariableAccess, GlobalsKeepTheirAttributes) {

@@ -429,12 +429,12 @@ void VVObjectBase::FreeVariables(bool compact, GCDecrementList* list) {
 
 void VVObjectBase::CallDisposeProperty() {
     if (kind != OBJECT_KIND_STRUCT || slots) return;
+    // The look-up lends the member's own value: the struct's release lets it go.
     RValue method{};
     JS_GetProperty(this, &method, "dispose");
     RValue result{};
     result.kind = VALUE_UNDEFINED;
     if (Method_CallIfCallable(this, &result, &method, 0, nullptr) == 0) RValue_FreeIfRefcounted(&result);
-    RValue_FreeIfRefcounted(&method);
 }
 
 void VVObjectBase::Reclaim(bool compact) {

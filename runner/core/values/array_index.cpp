@@ -2,6 +2,7 @@
 // property objects read through their getter and written through their setter.
 #include "runner/core/values/array_index.h"
 
+#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_function.h"
 #include "runner/core/gc/gc.h"
@@ -190,9 +191,8 @@ void Array_SetElement(RValue* arrayValue, const RValue* source, VVObjectBase* se
         if (index == INT_MAX || !Array_SetLength(array, index + 1)) return;
         if (inside) source = array->items + (at - from) / sizeof(RValue);
     }
-    GCOwner_Push(array->owner);
+    COwnerScope owner(array->owner);
     ElementStore(array->Item(index), source, self, index);
-    GCOwner_Pop(1);
 }
 
 void RValue_SetIndexed(RValue* cell, const RValue* source, VVObjectBase* self, int32_t index) {

@@ -1,6 +1,7 @@
 // Variable reads and writes of one object and of the global object, under the owner stack.
 #include "runner/core/variables/variable_access.h"
 
+#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
@@ -113,7 +114,7 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
         Error_Report("unable to set built in variable %s\n", Variable_BuiltIn_GetName(slotId));
         return false;
     }
-    GCOwner_Push(object);
+    COwnerScope owner(object);
     RValue* cell = OwnCell(object, slotId);
     if (!cell && object->prototype) {
         RValue* inherited = OwnCell(object->prototype, slotId);
@@ -123,14 +124,13 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
     }
     if (!cell) cell = object->GetSlot(slotId);
     RValue_SetIndexed(cell, value, object, arrayIndex);
-    GCOwner_Pop(1);
     return true;
 }
 
 void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value) {
     VVObjectBase* global = g_GlobalObject;
     if (!global) return;
-    GCOwner_Push(global);
+    COwnerScope owner(global);
     if (global->variables || global->slots) {
         RValue* cell = global->GetSlot(slotId);
         bool wasUnset = cell->kind == VALUE_UNSET;
@@ -138,7 +138,6 @@ void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value
         RValue_SetIndexed(cell, value, global, arrayIndex);
         cell->flags = wasUnset ? kNewGlobalAttributes : flags;
     }
-    GCOwner_Pop(1);
 }
 
 bool Variable_Global_Get(int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare, bool grow) {

@@ -1,5 +1,6 @@
 // Variable reads and writes through a target number: all instances of the room, an object's
 // instances, an instance id, noone and the global object.
+#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
@@ -108,9 +109,8 @@ VVObjectBase* DesignatedObject(VVObjectBase* self, VVObjectBase* other, int32_t 
 
 // The instance's own variable, created when absent, written without the built-in dispatch.
 void SetOwn(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
-    GCOwner_Push(object);
+    COwnerScope owner(object);
     RValue_SetIndexed(object->GetSlot(slotId), value, object, arrayIndex);
-    GCOwner_Pop(1);
 }
 
 // Calls write on every live instance the target names; the number of instances written.
