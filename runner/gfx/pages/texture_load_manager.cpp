@@ -171,48 +171,38 @@ bool TextureLoadManager::UnloadGroup(int32_t index) {
 
 TextureLoadRequest* TextureLoadManager::FindTextureRequest(int32_t id) {
     Lock();
-    TextureLoadRequest* request = textures.head;
-    while (request && request->id != id)
-        request = request->next;
+    TextureLoadRequest* request = textures.Find([id](const auto& r) { return r.id == id; });
     Unlock();
     return request;
 }
 
 TextureLoadRequest* TextureLoadManager::FindTextureRequestFor(int32_t textureId, bool upload) {
     Lock();
-    TextureLoadRequest* request = textures.head;
-    while (request && (request->textureId != textureId || (upload && !request->upload)))
-        request = request->next;
+    TextureLoadRequest* request = textures.Find(
+        [&](const auto& r) { return r.textureId == textureId && (!upload || r.upload); });
     Unlock();
     return request;
 }
 
 int32_t TextureLoadManager::FindGroupRequest(int32_t group, int32_t upload) {
     Lock();
-    int32_t id = -1;
-    for (GroupLoadRequest* request = groups.head; request; request = request->next) {
-        if (request->group != group || (upload && !request->upload)) continue;
-        id = request->id;
-        break;
-    }
+    const GroupLoadRequest* request =
+        groups.Find([&](const auto& r) { return r.group == group && (!upload || r.upload); });
+    const int32_t id = request ? request->id : -1;
     Unlock();
     return id;
 }
 
 bool TextureLoadManager::GroupRequestQueued(int32_t id) {
     Lock();
-    GroupLoadRequest* request = groups.head;
-    while (request && request->id != id)
-        request = request->next;
+    const GroupLoadRequest* request = groups.Find([id](const auto& r) { return r.id == id; });
     Unlock();
     return request != nullptr;
 }
 
 ImageLoadRequest* TextureLoadManager::FindImageRequest(int32_t id) {
     Lock();
-    ImageLoadRequest* request = images.head;
-    while (request && request->id != id)
-        request = request->next;
+    ImageLoadRequest* request = images.Find([id](const auto& r) { return r.id == id; });
     Unlock();
     return request;
 }

@@ -97,6 +97,13 @@ template <typename Request> struct RequestQueue {
         (request->next ? request->next->previous : tail) = request->previous;
         --count;
     }
+    // The first queued request that matches, or null.
+    template <typename Match> Request* Find(Match match) const {
+        Request* request = head;
+        while (request && !match(*request))
+            request = request->next;
+        return request;
+    }
 };
 
 // Steps a request run synchronously until it ends; false once it stops moving (it waits for a
