@@ -12,7 +12,7 @@
 #include "runner/data/ds/ds_mutex.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite_add_url.h"
-#include "runner/draw/sprites/sprite_image_request.h"
+#include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "tests/data/map_snapshot.h"
@@ -51,13 +51,13 @@ class SpriteBuiltinsTest : public SpriteRuntimeTest {
         SpriteRuntimeTest::SetUp();
         jobs.Init(2);
         g_JobManager = &jobs;
+        TextureLoadManager_Create();
         g_events.clear();
         savedConsole = RunnerConsole;
         RunnerConsole = &console;
     }
     void TearDown() override {
         Pump(0);
-        ImageRequest_FreeAll();
         while (RequestList)
             RequestList_Remove(RequestList);
         RunnerConsole = savedConsole;
@@ -71,7 +71,7 @@ class SpriteBuiltinsTest : public SpriteRuntimeTest {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int32_t extra = 5;
         while (std::chrono::steady_clock::now() < until && extra > 0) {
-            ImageRequest_Update();
+            g_TextureLoadManager->Update();
             Http_ReapThreads();
             {
                 LockGuard http(HttpMutex_Get());

@@ -14,6 +14,8 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/sprites/sprite_builtins.h"
 #include "runner/draw/sprites/sprite_image_request.h"
+#include "runner/gfx/pages/image_load_request.h"
+#include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/lib/game/builtin_args.h"
@@ -27,6 +29,17 @@ bool HasExtension(const char* name, const char* extension) {
 
 void BundleRead(uint8_t* data, int32_t size, void* argument) {
     Sprite_AddExtFileLoaded(data, size, int32_t(reinterpret_cast<intptr_t>(argument)));
+}
+
+// A new image request for the sprite (0 frames count as 1), handed to the load manager; its id.
+int32_t QueueRequest(const char* name, int32_t index, int32_t frames, int32_t xorigin,
+                     int32_t yorigin, bool prefetch) {
+    TextureLoadManager_Create();
+    auto* request = new ImageLoadRequest();
+    request->Init(name, index, frames == 0 ? 1 : frames, xorigin, yorigin, prefetch);
+    const int32_t id = request->id;
+    g_TextureLoadManager->ProcessImageRequest(request, true);
+    return id;
 }
 
 // The slot given back after an address or file that could not be started; the event at once.
@@ -43,7 +56,7 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t
     if (!name) return -1;
     const int32_t index = Sprite_CreateNew();
     if (Sprite_IsAddress(name)) {
-        const int32_t id = ImageRequest_Create(name, index, frames, xorigin, yorigin, prefetch);
+        const int32_t id = QueueRequest(name, index, frames, xorigin, yorigin, prefetch);
         Http_Get(name, Sprite_AddExtUrlLoaded, nullptr, reinterpret_cast<void*>(intptr_t(id)));
         return index;
     }
@@ -53,7 +66,7 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t
     // Vector-shape files and skeletons have no loader here.
     if (HasExtension(name, ".vvs") || HasExtension(name, ".json"))
         return Refuse(index, name, IMAGE_STATUS_LOAD_FAILED);
-    const int32_t id = ImageRequest_Create(name, index, frames, xorigin, yorigin, prefetch);
+    const int32_t id = QueueRequest(name, index, frames, xorigin, yorigin, prefetch);
     if (saved) {
         int32_t size = 0;
         uint8_t* bytes = LoadSave_ReadSaveFile(name, &size);

@@ -1,5 +1,5 @@
-// Image requests of sprite_add_ext: listed under the texture-load manager's lock, decoded and
-// trimmed on workers, finished on the main thread.
+// The sprite side of sprite_add_ext's image requests: their bytes decoded and trimmed into frames
+// on workers, under the texture-load manager's lock wherever a request is looked up.
 #include "runner/draw/sprites/sprite_image_request.h"
 
 #include <algorithm>
@@ -7,48 +7,21 @@
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
-#include "runner/data/async/async_request.h"
 #include "runner/data/async/http_request.h"
-#include "runner/data/ds/ds_map_api.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/images/image_async.h"
+#include "runner/gfx/pages/image_load_request.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 
 namespace {
 
-std::vector<ImageLoadRequest*>& Requests() {
-    static std::vector<ImageLoadRequest*> requests;
-    return requests;
-}
-
-int32_t g_nextRequestId = 0;
-
-TextureLoadManager& Manager() {
-    TextureLoadManager_Create();
-    return *g_TextureLoadManager;
-}
-
 // Holds the texture-load lock for a scope.
 struct ManagerLock {
-    ManagerLock() { Manager().Lock(); }
+    ManagerLock() { g_TextureLoadManager->Lock(); }
     ~ManagerLock() { g_TextureLoadManager->Unlock(); }
     ManagerLock(const ManagerLock&) = delete;
     ManagerLock& operator=(const ManagerLock&) = delete;
 };
-
-// The listed request of the id; the lock is held.
-ImageLoadRequest* Find(int32_t id) {
-    for (ImageLoadRequest* r : Requests())
-        if (r->id == id) return r;
-    return nullptr;
-}
-
-void Delete(ImageLoadRequest* r) {
-    MM_FREE(r->name);
-    MM_FREE(r->fileBytes);
-    MM_FREE(r->pixels);
-    delete r;
-}
 
 // Worker: cuts the image into equal frames and trims each to its pixels with alpha.
 void Sprite_AddExtImageDecoded(uint8_t* pixels, int32_t width, int32_t height, uint64_t user) {
@@ -56,7 +29,7 @@ void Sprite_AddExtImageDecoded(uint8_t* pixels, int32_t width, int32_t height, u
     int32_t frames = 1;
     {
         ManagerLock lock;
-        ImageLoadRequest* r = Find(id);
+        ImageLoadRequest* r = g_TextureLoadManager->FindImageRequest(id);
         if (!r) {
             MM_FREE(pixels);
             return;
@@ -100,7 +73,7 @@ void Sprite_AddExtImageDecoded(uint8_t* pixels, int32_t width, int32_t height, u
                               int16_t(top), w, h, int16_t(frameWidth), int16_t(height), -1});
     }
     ManagerLock lock;
-    ImageLoadRequest* r = Find(id);
+    ImageLoadRequest* r = g_TextureLoadManager->FindImageRequest(id);
     if (!r) {
         MM_FREE(pixels);
         return;
@@ -132,57 +105,17 @@ void Decode(ImageLoadRequest* r) {
         r->state.exchange(IMAGE_REQUEST_DECODE_FAILED);
         return;
     }
-    r->state.exchange(IMAGE_REQUEST_DECODING);
     if (!start(b, n, Sprite_AddExtImageDecoded, uint64_t(uint32_t(r->id)), -1, false)) {
         RunnerConsole->Output("%s", failure);
         r->state.exchange(IMAGE_REQUEST_DECODE_FAILED);
     }
 }
 
-bool Ended(int32_t state) {
-    return state == IMAGE_REQUEST_DECODED || state == IMAGE_REQUEST_LOAD_FAILED ||
-           state == IMAGE_REQUEST_DECODE_FAILED;
-}
-
-// The event status of an ended request; fills the sprite of a decoded one.
-int32_t Finish(ImageLoadRequest* r) {
-    switch (r->state.load()) {
-    case IMAGE_REQUEST_LOAD_FAILED:
-        return IMAGE_STATUS_LOAD_FAILED;
-    case IMAGE_REQUEST_DECODE_FAILED:
-        return IMAGE_STATUS_DECODE_FAILED;
-    default:
-        break;
-    }
-    if (r->cancelled) return IMAGE_STATUS_DELETED;
-    CSprite* s = Sprite_Get(r->spriteIndex);
-    if (!s) return IMAGE_STATUS_NOT_FOUND;
-    return s->FinishImageRequest(*r) ? IMAGE_STATUS_OK : IMAGE_STATUS_NOT_FILLED;
-}
-
 } // namespace
-
-int32_t ImageRequest_Create(const char* name, int32_t spriteIndex, int32_t frames, int32_t xorigin,
-                            int32_t yorigin, bool prefetch) {
-    auto* r = new ImageLoadRequest();
-    const size_t length = std::strlen(name);
-    r->name = static_cast<char*>(MM_ALLOC(length + 1, false));
-    std::memcpy(r->name, name, length + 1);
-    r->spriteIndex = spriteIndex;
-    r->frameCount = frames == 0 ? 1 : frames;
-    r->xOrigin = xorigin;
-    r->yOrigin = yorigin;
-    r->prefetch = prefetch;
-    ManagerLock lock;
-    r->id = g_nextRequestId;
-    g_nextRequestId = g_nextRequestId == INT32_MAX ? 0 : g_nextRequestId + 1;
-    Requests().push_back(r);
-    return r->id;
-}
 
 void Sprite_AddExtFileLoaded(uint8_t* bytes, int32_t length, int32_t requestId) {
     ManagerLock lock;
-    ImageLoadRequest* r = Find(requestId);
+    ImageLoadRequest* r = g_TextureLoadManager->FindImageRequest(requestId);
     if (!r) {
         MM_FREE(bytes);
         return;
@@ -199,7 +132,8 @@ void Sprite_AddExtFileLoaded(uint8_t* bytes, int32_t length, int32_t requestId) 
 
 int32_t Sprite_AddExtUrlLoaded(HTTP_REQ_CONTEXT* answer, void* userData, int32_t*) {
     ManagerLock lock;
-    ImageLoadRequest* r = Find(int32_t(reinterpret_cast<intptr_t>(userData)));
+    const auto id = int32_t(reinterpret_cast<intptr_t>(userData));
+    ImageLoadRequest* r = g_TextureLoadManager->FindImageRequest(id);
     if (!r) return -1;
     if (answer->httpStatus != 200 || answer->dataLength <= 0 || !Sprite_Exists(r->spriteIndex)) {
         r->httpStatus.exchange(answer->httpStatus);
@@ -211,50 +145,4 @@ int32_t Sprite_AddExtUrlLoaded(HTTP_REQ_CONTEXT* answer, void* userData, int32_t
     r->fileLength = answer->dataLength;
     Decode(r);
     return -1;
-}
-
-void ImageRequest_CancelSprite(int32_t spriteIndex) {
-    ManagerLock lock;
-    for (ImageLoadRequest* r : Requests())
-        if (r->spriteIndex == spriteIndex) r->cancelled = true;
-}
-
-void ImageRequest_PostEvent(const char* name, int32_t id, int32_t httpStatus, int32_t status) {
-    Async_PostEvent(DsMap_Create(4, "filename", 0.0, name, "id", double(id), nullptr, "http_status",
-                                 double(httpStatus), nullptr, "status", double(status), nullptr),
-                    ASYNC_EVENT_FIRST);
-}
-
-void ImageRequest_Update() {
-    std::vector<ImageLoadRequest*> ended;
-    {
-        ManagerLock lock;
-        auto& list = Requests();
-        for (auto it = list.begin(); it != list.end();) {
-            if (Ended((*it)->state.load())) {
-                ended.push_back(*it);
-                it = list.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (ImageLoadRequest* r : ended) {
-        const int32_t status = Finish(r);
-        ImageRequest_PostEvent(r->name, r->spriteIndex, r->httpStatus.load(), status);
-        Delete(r);
-    }
-}
-
-void ImageRequest_FreeAll() {
-    ManagerLock lock;
-    auto& list = Requests();
-    for (auto it = list.begin(); it != list.end();) {
-        if ((*it)->state.load() == IMAGE_REQUEST_DECODING) {
-            ++it;
-            continue;
-        }
-        Delete(*it);
-        it = list.erase(it);
-    }
 }

@@ -8,7 +8,7 @@
 #include "runner/core/util/open_hash_map.h"
 #include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/draw/sprites/sprite_image_request.h"
+#include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/rooms/room.h"
 
@@ -111,10 +111,6 @@ int32_t Sprite_CreateNew() {
     return Sprite_Add(new CSprite());
 }
 
-namespace {
-
-} // namespace
-
 void Sprite_Rebind(int32_t index) {
     SpriteTable& t = Table();
     CSprite* s = Sprite_Get(index);
@@ -195,7 +191,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, int32_t col
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
-    ImageRequest_CancelSprite(index);
+    if (g_TextureLoadManager) g_TextureLoadManager->CancelImageRequest(index);
     Sprite_SetSlot(index, nullptr, nullptr);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
+#include "runner/gfx/pages/image_load_request.h"
 #include "runner/gfx/pages/texture_groups.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
@@ -37,6 +38,20 @@ void ReportTexture(const char* what, int32_t textureId, int32_t width, int32_t h
                               textureId, width, height);
 }
 
+// Gives every queued request one step; one that reached its end state leaves the queue.
+template <typename Request, typename Step, typename Free>
+void StepQueue(RequestQueue<Request>& queue, int32_t ended, Step step, Free free) {
+    for (Request* request = queue.head; request;) {
+        Request* next = request->next;
+        step(request);
+        if (request->state == ended) {
+            queue.Unlink(request);
+            free(request);
+        }
+        request = next;
+    }
+}
+
 } // namespace
 
 void TextureLoadManager_Create() {
@@ -50,6 +65,10 @@ TextureLoadManager::~TextureLoadManager() {
         delete[] request->fileName;
         MM_FREE(request->fileData);
         MM_FREE(request->pixels);
+        delete request;
+    }
+    while (ImageLoadRequest* request = images.head) {
+        images.Unlink(request);
         delete request;
     }
     while (GroupLoadRequest* request = groups.head) {
@@ -81,27 +100,23 @@ int32_t TextureLoadManager::NextGroupRequestId() {
 
 void TextureLoadManager::Update() {
     Lock();
-    for (TextureLoadRequest* request = textures.head; request;) {
-        TextureLoadRequest* next = request->next;
-        ProcessTextureRequest(request, true);
-        if (request->state == TEXTURE_REQUEST_ENDED) {
-            textures.Unlink(request);
-            delete[] request->fileName;
-            delete request;
-        }
-        request = next;
-    }
+    StepQueue(
+        textures, TEXTURE_REQUEST_ENDED,
+        [this](TextureLoadRequest* r) { ProcessTextureRequest(r, true); },
+        [](TextureLoadRequest* r) {
+            delete[] r->fileName;
+            delete r;
+        });
     Unlock();
     Lock();
-    for (GroupLoadRequest* request = groups.head; request;) {
-        GroupLoadRequest* next = request->next;
-        ProcessGroupRequest(request, true);
-        if (request->state == GROUP_REQUEST_ENDED) {
-            groups.Unlink(request);
-            delete request;
-        }
-        request = next;
-    }
+    StepQueue(
+        images, IMAGE_REQUEST_ENDED, [this](ImageLoadRequest* r) { ProcessImageRequest(r, true); },
+        [](ImageLoadRequest* r) { delete r; });
+    Unlock();
+    Lock();
+    StepQueue(
+        groups, GROUP_REQUEST_ENDED, [this](GroupLoadRequest* r) { ProcessGroupRequest(r, true); },
+        [](GroupLoadRequest* r) { delete r; });
     Unlock();
 }
 
@@ -156,41 +171,40 @@ bool TextureLoadManager::UnloadGroup(int32_t index) {
 
 TextureLoadRequest* TextureLoadManager::FindTextureRequest(int32_t id) {
     Lock();
-    TextureLoadRequest* request = textures.head;
-    while (request && request->id != id)
-        request = request->next;
+    TextureLoadRequest* request = textures.Find([id](const auto& r) { return r.id == id; });
     Unlock();
     return request;
 }
 
 TextureLoadRequest* TextureLoadManager::FindTextureRequestFor(int32_t textureId, bool upload) {
     Lock();
-    TextureLoadRequest* request = textures.head;
-    while (request && (request->textureId != textureId || (upload && !request->upload)))
-        request = request->next;
+    TextureLoadRequest* request = textures.Find(
+        [&](const auto& r) { return r.textureId == textureId && (!upload || r.upload); });
     Unlock();
     return request;
 }
 
 int32_t TextureLoadManager::FindGroupRequest(int32_t group, int32_t upload) {
     Lock();
-    int32_t id = -1;
-    for (GroupLoadRequest* request = groups.head; request; request = request->next) {
-        if (request->group != group || (upload && !request->upload)) continue;
-        id = request->id;
-        break;
-    }
+    const GroupLoadRequest* request =
+        groups.Find([&](const auto& r) { return r.group == group && (!upload || r.upload); });
+    const int32_t id = request ? request->id : -1;
     Unlock();
     return id;
 }
 
 bool TextureLoadManager::GroupRequestQueued(int32_t id) {
     Lock();
-    GroupLoadRequest* request = groups.head;
-    while (request && request->id != id)
-        request = request->next;
+    const GroupLoadRequest* request = groups.Find([id](const auto& r) { return r.id == id; });
     Unlock();
     return request != nullptr;
+}
+
+ImageLoadRequest* TextureLoadManager::FindImageRequest(int32_t id) {
+    Lock();
+    ImageLoadRequest* request = images.Find([id](const auto& r) { return r.id == id; });
+    Unlock();
+    return request;
 }
 
 void TextureLoadManager::CancelTexture(int32_t textureId, bool withGroup) {
@@ -219,6 +233,13 @@ void TextureLoadManager::CancelGroupRequest(GroupLoadRequest* request, bool with
     Lock();
     for (TextureLoadRequest* page = textures.head; page; page = page->next)
         if (PageOfGroup(*group, page->textureId)) page->cancelled = 1;
+    Unlock();
+}
+
+void TextureLoadManager::CancelImageRequest(int32_t spriteIndex) {
+    Lock();
+    for (ImageLoadRequest* request = images.head; request; request = request->next)
+        if (request->spriteIndex == spriteIndex) request->cancelled = 1;
     Unlock();
 }
 

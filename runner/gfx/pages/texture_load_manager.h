@@ -1,6 +1,7 @@
 // The texture load manager: moves texture pages from texture-group files into the texture
-// table. Page and group requests are queued, their files read and images decoded on the job
-// manager's workers, and each request is finished on the main thread by the per-frame pump.
+// table and fetches the images of sprites added at run time. Page, image and group requests are
+// queued, their files read and images decoded on the job manager's workers, and each request is
+// finished on the main thread by the per-frame pump.
 #pragma once
 
 #include "runner/core/threads/mutex.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+struct ImageLoadRequest;
 struct TextureRecord;
 
 // Page request states.
@@ -95,7 +97,27 @@ template <typename Request> struct RequestQueue {
         (request->next ? request->next->previous : tail) = request->previous;
         --count;
     }
+    // The first queued request that matches, or null.
+    template <typename Match> Request* Find(Match match) const {
+        Request* request = head;
+        while (request && !match(*request))
+            request = request->next;
+        return request;
+    }
 };
+
+// Steps a request run synchronously until it ends; false once it stops moving (it waits for a
+// job), else the answer of its last step.
+template <typename Request, typename Step>
+bool Request_RunToEnd(Request* request, int32_t ended, Step step) {
+    bool answer = false;
+    while (request->state != ended) {
+        const int32_t before = request->state;
+        answer = step(request);
+        if (request->state == before) return false;
+    }
+    return answer;
+}
 
 class TextureLoadManager {
   public:
@@ -118,6 +140,8 @@ class TextureLoadManager {
     // request handed over with async true joins its queue and belongs to the manager.
     bool ProcessTextureRequest(TextureLoadRequest* request, bool async);
     bool ProcessGroupRequest(GroupLoadRequest* request, bool async);
+    // A decoded image fills its sprite; every ending posts the Image Loaded event.
+    bool ProcessImageRequest(ImageLoadRequest* request, bool async);
 
     TextureLoadRequest* FindTextureRequest(int32_t id);
     // The queued page request for a texture id (with upload set when asked), or null.
@@ -126,10 +150,13 @@ class TextureLoadManager {
     int32_t FindGroupRequest(int32_t group, int32_t upload);
     // Whether the group request of that id is still queued.
     bool GroupRequestQueued(int32_t id);
+    ImageLoadRequest* FindImageRequest(int32_t id);
 
     void CancelTexture(int32_t textureId, bool withGroup);
     void CancelGroup(int32_t group, bool withPages);
     void CancelGroupRequest(GroupLoadRequest* request, bool withPages);
+    // Marks the image requests of the sprite (it was deleted); their events report it.
+    void CancelImageRequest(int32_t spriteIndex);
 
     // Completion callbacks of the jobs, on worker threads.
     static void OnFileRead(uint8_t* data, int32_t size, int64_t requestId);
@@ -143,6 +170,7 @@ class TextureLoadManager {
     void Unlock();
 
     RequestQueue<TextureLoadRequest> textures;
+    RequestQueue<ImageLoadRequest> images;
     RequestQueue<GroupLoadRequest> groups;
     uint8_t autoLoad = 1;
     uint8_t debug = 0;
@@ -153,6 +181,7 @@ class TextureLoadManager {
     // One step of a page request; true while it should go on at once (synchronous runs).
     bool StepTexture(TextureLoadRequest* request, bool async);
     bool StepGroup(GroupLoadRequest* request);
+    bool StepImage(ImageLoadRequest* request);
     void FindFile(TextureLoadRequest* request, bool async);
     void StartDecode(TextureLoadRequest* request);
     void MakeTexture(TextureLoadRequest* request, bool fromPixels);

@@ -128,7 +128,8 @@ void TextureLoadManager::StartDecode(TextureLoadRequest* request) {
     request->imageKind = RequestKind(kind);
     if (request->imageKind != TEXTURE_FILE_UNKNOWN) {
         request->state = TEXTURE_REQUEST_DECODING;
-        if (!TextureImage_DecodeAsync(kind, request->fileData, size, DecodeDone, uint64_t(request->id)))
+        if (!TextureImage_DecodeAsync(kind, request->fileData, size, DecodeDone,
+                                      uint64_t(request->id)))
             request->state = TEXTURE_REQUEST_FROM_FILE;
         return;
     }
@@ -303,11 +304,6 @@ bool TextureLoadManager::ProcessGroupRequest(GroupLoadRequest* request, bool asy
     }
     if (asyncRun) return StepGroup(request);
     // Synchronous: every page has run to its end; a group still waiting then cannot finish.
-    bool answer = false;
-    while (request->state != GROUP_REQUEST_ENDED) {
-        const int32_t before = request->state;
-        answer = StepGroup(request);
-        if (request->state == before) return false;
-    }
-    return answer;
+    return Request_RunToEnd(request, GROUP_REQUEST_ENDED,
+                            [this](GroupLoadRequest* r) { return StepGroup(r); });
 }

@@ -8,7 +8,6 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/threads/timing.h"
 #include "runner/debug/debug_timing.h"
-#include "runner/draw/sprites/sprite_image_request.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/gfx/device/frame_services.h"
 #include "runner/input/io_frame.h"
@@ -72,7 +71,6 @@ void Run_DrawPart() {
     {
         TimingMarker draw(kDrawColour, "Draw");
         if (g_TextureLoadManager) g_TextureLoadManager->Update();
-        ImageRequest_Update();
         if (Run_CurrentRoom) Run_CurrentRoom->CleanupDeadInstances(false);
         if (g_DrawEnableDrawEvent) {
             Run_DrawAll();
