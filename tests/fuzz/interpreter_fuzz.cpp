@@ -2,8 +2,8 @@
 // 0 of a game written with the data-file writer, with entry 1 nested in the same block at an
 // offset the input's first byte gives; the file goes through the loader and both entries run.
 // Every input must end in a result, a load error or a script error, never a crash or a read
-// outside the code. Each input runs first in the debug loop, which stops it after a fixed
-// number of instructions, and then, when it ended by itself, again in the fast loop.
+// outside the code. Each input runs first in the debug loop, which counts its instructions and
+// stops it at a cap, and then, when it ended by itself, again in the fast loop.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "runner/code/builtin_registry.h"
 #include "runner/code/code_link.h"
 #include "runner/code/code_unit.h"
-#include "runner/code/error.h"
 #include "runner/code/script_exception.h"
 #include "runner/code/stack_trace.h"
 #include "runner/code/vm_debug.h"
@@ -37,8 +36,9 @@
 
 namespace {
 
-// The debug loop's service runs every 20,000 instructions; after this many the run stops.
-constexpr int32_t kServiceCap = 5;
+// Instructions an input may run: enough for the loops of real code, few enough that a loop
+// raising a script error in every turn still ends soon.
+constexpr int32_t kStepCap = 10000;
 
 // The game built once, and where an input's words and the entries' fields go in it.
 struct Template {
@@ -50,7 +50,7 @@ struct Template {
 };
 
 Template g_template;
-int32_t g_services = 0;
+int32_t g_steps = 0;
 bool g_capped = false;
 
 uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -86,16 +86,19 @@ Template MakeTemplate() {
     return t;
 }
 
-void CountService() {
-    if (++g_services >= kServiceCap) g_VMDebug.breakRequest = true;
+// What ends a run at the cap: not a script error, so no handler of the code can catch it; the
+// interpreter releases its contexts on the way out as for any exception.
+struct StepCap {};
+
+// The debug loop stops before each instruction while a break is asked for; the stop counts the
+// instruction and asks again. The periodic service asks again too, in case a stop was skipped.
+void CountStep(VMContext*) {
+    if (++g_steps > kStepCap) throw StepCap{};
+    g_VMDebug.breakRequest = true;
 }
 
-// Past the cap every instruction stops with a script error, so that no handler of the code
-// can go on for ever.
-void StopRun(VMContext*) {
-    g_capped = true;
+void AskForBreak() {
     g_VMDebug.breakRequest = true;
-    Error_Report("the fuzz target's instruction cap");
 }
 
 bool Setup() {
@@ -104,8 +107,8 @@ bool Setup() {
     InitLFCFunctions();
     Variable_BuiltIn_Init();
     g_template = MakeTemplate();
-    g_VMDebug.service = CountService;
-    g_VMDebug.pause = StopRun;
+    g_VMDebug.service = AskForBreak;
+    g_VMDebug.pause = CountStep;
     g_VMDebug.lastUpdate = -(int64_t(1) << 62);
     return true;
 }
@@ -126,6 +129,8 @@ void RunEntry(int32_t row, int32_t argc) {
     try {
         unit.Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, argc, args);
     } catch (VVLFCException&) {
+    } catch (const StepCap&) {
+        g_capped = true;
     }
     RValue_Free(&result);
 }
@@ -140,6 +145,7 @@ void LoadAndRun(const uint8_t* file, size_t size, bool debug) {
     CodeLink_Allocate();
     g_VMDebug.connected = debug;
     g_VMDebug.periodicService = debug;
+    g_VMDebug.breakRequest = debug;
     try {
         Wad_ReadHeaderChunks(image, uint32_t(size));
         if (Wad_ReadChunks(image, uint32_t(size)) && Script_Prepare()) {
@@ -175,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PutU32(file.data(), g_template.mainLength, 4 * words);
     PutU32(file.data(), g_template.nestedLength, 4 * words);
     PutU32(file.data(), g_template.nestedOffset, 4 * uint32_t(data[0]));
-    g_services = 0;
+    g_steps = 0;
     g_capped = false;
     LoadAndRun(file.data(), file.size(), true);
     if (!g_capped) LoadAndRun(file.data(), file.size(), false);
