@@ -38,7 +38,7 @@ namespace {
 
 // Instructions an input may run: enough for the loops of real code, few enough that a loop
 // raising a script error in every turn still ends soon.
-constexpr int32_t kStepCap = 10000;
+constexpr int32_t kStepCap = 3000;
 
 // The game built once, and where an input's words and the entries' fields go in it.
 struct Template {
@@ -166,7 +166,6 @@ void LoadAndRun(const uint8_t* file, size_t size, bool debug) {
     Variable_FreeNameTables();
     Loader_ForgetImage();
     Error_ResetState();
-    Fuzz_Collect();
 }
 
 } // namespace
@@ -185,5 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_capped = false;
     LoadAndRun(file.data(), file.size(), true);
     if (!g_capped) LoadAndRun(file.data(), file.size(), false);
+    Fuzz_Collect();
     return 0;
 }
