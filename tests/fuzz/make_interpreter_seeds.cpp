@@ -167,20 +167,20 @@ caught:
 )",
      kTwice},
     {"stack_moves", R"(
-  pushi.e 1
-  conv.i.v
-  pushi.e 2
+  push.d 4
+  conv.d.v
+  pushi.e 9
   conv.i.v
   dup.v 0x8801
-  sub.v.v
-  push.d 10
-  pushi.e 3
+  div.v.v
+  push.d 6
+  pushi.e 5
   word 0x052F0002
   popz.d
   conv.i.v
-  add.v.v
+  mul.v.v
   dup.v 0
-  add.v.v
+  sub.v.v
   ret.v
 )",
      kTwice},
