@@ -71,16 +71,17 @@ Template MakeTemplate() {
     Template t;
     t.file = InterpreterGame_Build(marker, 1);
     const uint32_t length = uint32_t(4 * marker.size());
-    for (size_t at = 0; at + 16 <= t.file.size(); ++at) {
+    for (size_t at = 0; at + 8 <= t.file.size() && !t.block; ++at)
         if (U32(t.file, at) == marker[0] && U32(t.file, at + 4) == marker[1]) t.block = at;
-    }
     for (size_t at = 0; at + 16 <= t.file.size(); ++at) {
         if (U32(t.file, at) != length) continue;
         if (int64_t(at + 8) + int32_t(U32(t.file, at + 8)) != int64_t(t.block)) continue;
-        if (U32(t.file, at + 12) == 0)
+        if (U32(t.file, at + 12) == 0) {
             t.mainLength = at;
-        else
-            t.nestedLength = at, t.nestedOffset = at + 12;
+        } else {
+            t.nestedLength = at;
+            t.nestedOffset = at + 12;
+        }
     }
     if (!t.block || !t.mainLength || !t.nestedLength) std::abort();
     return t;
