@@ -36,6 +36,9 @@ bool Setup() {
     Fuzz_Start();
     const fs::path root = fs::temp_directory_path() / ("buffer-fuzz-" + std::to_string(getpid()));
     fs::create_directories(root / "game");
+    // The process's own folder goes with it.
+    static const fs::path made = root;
+    std::atexit([] { fs::remove_all(made); });
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     const std::string game = (root / "game" / "data.win").string();
     Runner_SetGameFile(game.c_str());

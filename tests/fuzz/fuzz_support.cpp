@@ -1,8 +1,10 @@
 // Shared helpers of the fuzz targets.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_thread.h"
+#include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
@@ -23,6 +26,29 @@
 namespace {
 
 DummyConsole g_quiet;
+
+constexpr char kAllocationFailed[] = "Memory allocation failed";
+
+[[noreturn]] void StopOnAllocation(const char* text) {
+    std::fprintf(stderr, "fuzz target: %s\n", text);
+    std::abort();
+}
+
+// Quiet, except for the memory manager's failure report.
+class CAllocationWatch : public tagIConsole {
+  public:
+    void Output(const char* format, ...) override {
+        char text[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        if (std::strncmp(text, kAllocationFailed, sizeof kAllocationFailed - 1) == 0)
+            StopOnAllocation(text);
+    }
+};
+
+CAllocationWatch g_watch;
 
 int32_t RowOf(const char* name) {
     static std::unordered_map<std::string, int32_t> rows;
@@ -92,4 +118,18 @@ bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     if (!file) return false;
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
+}
+
+void Fuzz_StopOnAllocationFailures() {
+    RunnerConsole = &g_watch;
+}
+
+void Fuzz_CheckAllocation(const VVLFCException& error) {
+    const int32_t slot = Variable_FindSlot("message");
+    const RValue* member = slot >= 0 && error.value.Kind() == VALUE_OBJECT && error.value.pObj
+                               ? error.value.pObj->FindOwnVar(slot)
+                               : nullptr;
+    const char* text = member && member->Kind() == VALUE_STRING ? RValue_GetText(member) : nullptr;
+    if (text && std::strncmp(text, kAllocationFailed, sizeof kAllocationFailed - 1) == 0)
+        StopOnAllocation(text);
 }

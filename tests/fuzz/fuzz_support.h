@@ -8,6 +8,8 @@
 
 #include "runner/core/values/rvalue.h"
 
+class VVLFCException;
+
 // A value released when it goes out of scope: undefined, a number or a text.
 struct FuzzValue {
     RValue v{};
@@ -35,3 +37,9 @@ bool Fuzz_Call(const char* name, FuzzValue* result, std::initializer_list<const 
 void Fuzz_Collect();
 // Writes the bytes as a file; false when it cannot.
 bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size);
+
+// A request of the memory manager that the sanitizer refused as too large (see the target's
+// allocation cap) ends the run as a finding: printed plainly through a console, or raised as a
+// script error, which the target hands to Fuzz_CheckAllocation.
+void Fuzz_StopOnAllocationFailures();
+void Fuzz_CheckAllocation(const VVLFCException& error);

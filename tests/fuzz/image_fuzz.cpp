@@ -1,7 +1,8 @@
 // Fuzzes the image entry: the kind told from the first bytes, that kind's size query and its
 // decoder. A decoded image must have the size its query gave, and every byte of its block is
 // read. A libjpeg error is a script error on the main thread, raised once the decoder has
-// released everything.
+// released everything. An input whose size query gives more than 4096 x 4096 pixels is not
+// decoded.
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,6 +16,10 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+// The largest image an input may decode: a small file may declare a screen of 16384 x 16384
+// (a GIF's logical screen is not bounded by its frames), whose block alone would take seconds.
+constexpr int64_t kMaxPixels = 4096 * 4096;
 
 bool Setup() {
     Fuzz_Start();
@@ -43,6 +48,7 @@ void Decode(const uint8_t* data, size_t size) {
     const uint32_t length = uint32_t(size);
     int32_t sizedWidth = -1, sizedHeight = -1, width = -1, height = -1;
     const bool sized = Image_GetSize(data, length, &sizedWidth, &sizedHeight);
+    if (sized && int64_t(sizedWidth) * sizedHeight > kMaxPixels) return;
     switch (Image_GetKind(data, length)) {
     case IMAGE_KIND_PNG: {
         const uint8_t* pixels = ReadPNGFromMemory(data, length, &width, &height, false);

@@ -33,6 +33,7 @@ namespace {
 // Every built-in, registered once: the header pass finds them there and adds none.
 bool Setup() {
     Fuzz_Start(false);
+    Fuzz_StopOnAllocationFailures();
     g_RunnerSettings.headless = true;
     InitLFCFunctions();
     return true;
@@ -69,8 +70,9 @@ void Load(const uint8_t* data, size_t size, bool fixFormSize) {
         Wad_ReadHeaderChunks(image, uint32_t(size));
         if (Wad_ReadChunks(image, uint32_t(size))) ObjectLists_Build(g_GameHeader.featureMask);
     } catch (const CLoadError&) {
-    } catch (VVLFCException&) {
+    } catch (VVLFCException& error) {
         // A reader's script error, which start-up reports as an unhandled exception.
+        Fuzz_CheckAllocation(error);
     }
     Reset();
 }
@@ -78,10 +80,11 @@ void Load(const uint8_t* data, size_t size, bool fixFormSize) {
 } // namespace
 
 // The memory manager calls malloc under its lock; a report made inside that call (libFuzzer's
-// malloc limit, ASan's size check) would allocate again and wait on the lock for ever. So an
-// oversized request fails instead, and the failure is reported once the lock is free.
+// malloc limit, ASan's size check) would allocate again and wait on the lock for ever. So a
+// request above the cap fails instead, the memory manager reports it once the lock is free,
+// and the report ends the run. No file of a fuzzed size needs a block near the cap.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

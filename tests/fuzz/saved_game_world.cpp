@@ -193,12 +193,12 @@ void SavedGameWorld_End() {
     Instance_FreeAll();
     Carried_FreeAll();
     ObjectLists_Free();
-    Object_Free();
     CameraManager::Clear();
     Code_FreeLinkRecord();
     Buffer_FreeAll();
     GC_Shutdown();
     GC_CollectAll();
+    Object_Free();
 }
 
 std::vector<uint8_t> SavedGameWorld_Save() {

@@ -318,6 +318,9 @@ std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault) {
     case FAULT_PROPERTY_COUNT:
         PutU32(bytes, entry + 44, 1u << 28);
         break;
+    case FAULT_EFFECT_TYPE:
+        PutU32(bytes, entry + 40, uint32_t(bytes.size()) + 16);
+        break;
     default:
         break;
     }

@@ -42,6 +42,7 @@ enum LayerGameFault {
     FAULT_RLE_PAST_IMAGE, // a tilemap's runs end past the image
     FAULT_PROPERTY_COUNT, // the effect property count runs past the image
     FAULT_DUPLICATE_ID,   // two layers of one room share an id
+    FAULT_EFFECT_TYPE,    // the effect type name lies outside the file
 };
 std::vector<uint8_t> LayerGame_BuildFaulty(LayerGameFault fault);
 

@@ -145,6 +145,7 @@ TEST_F(LayerLoadTest, MalformedLayerDataEndsTheLoad) {
         {FAULT_RLE_PAST_IMAGE, "runs past the image"},
         {FAULT_PROPERTY_COUNT, "effect properties"},
         {FAULT_DUPLICATE_ID, "two layers have the id"},
+        {FAULT_EFFECT_TYPE, "an effect type name at"},
     };
     for (const auto& [fault, text] : faults) {
         std::string message;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
 #include "runner/core/system/console.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
@@ -133,6 +135,12 @@ TEST_F(SavedGameChecksTest, ASnapshotNamingARoomTheGameCannotRunIsRefusedWithNot
     ASSERT_EQ(Bytes(saved.begin() + long(keys), saved.begin() + long(keys) + 8),
               Words({852, g_VirtualKeys.count}));
     Insert32(extraSlot, keys, {0});
+    // Instance 100001 of rm_first: its id, its flags (as written, the box brought up to date)
+    // and its object index.
+    const CInstance* first = Instance_FindById(100001);
+    ASSERT_NE(first, nullptr);
+    const size_t objectAt =
+        Find(saved, Words({100001, int32_t(first->instanceFlags), first->object_index})) + 8;
 
     struct Case {
         const char* what;
@@ -146,6 +154,10 @@ TEST_F(SavedGameChecksTest, ASnapshotNamingARoomTheGameCannotRunIsRefusedWithNot
         {"a current room the game lacks", kRoomIndexAt, 4, 4},
         {"a current room the snapshot holds no record of", kRoomIndexAt, 2, 2},
         {"no current room", kRoomIndexAt, -1, -1},
+        // Found by the saved-game fuzz target: the index is kept as 0, the instance has no
+        // object, and the next save and load make it one of object 0.
+        {"an instance of no object", objectAt, -1, 0},
+        {"an instance of an object the game lacks", objectAt, 99, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

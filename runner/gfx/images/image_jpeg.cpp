@@ -8,6 +8,7 @@
 #include "runner/core/threads/main_thread.h"
 #include "runner/gfx/images/image_limits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,18 @@ void DecodeRows(JpegDecode* decode, int32_t width) {
     }
 }
 
+// Huffman-coded data spends at least one bit on each 8 x 8 block of a component it scans, and a
+// whole image scans at least one component: a declared size whose least sampled component has
+// more blocks than the data has bits is not the data's, and claims no memory.
+bool SizeFitsData(const jpeg_decompress_struct& info, uint32_t size) {
+    uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& c = info.comp_info[i];
+        fewest = std::min(fewest, uint64_t(c.width_in_blocks) * c.height_in_blocks);
+    }
+    return fewest <= uint64_t(size) * 8;
+}
+
 // The decode lives on the heap: what changes after setjmp must still be there after longjmp.
 JpegDecode* NewDecode() {
     auto* decode = new JpegDecode{};
@@ -151,6 +164,7 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
         return nullptr;
     }
     uint8_t* pixels = nullptr;
+    char refusal[128] = "";
     if (ReadHeader(decode, data, size)) {
         // Colour files decode straight into the RGBA block.
         if (decode->info.out_color_space == JCS_RGB) decode->info.out_color_space = JCS_EXT_RGBA;
@@ -158,7 +172,11 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
         jpeg_calc_output_dimensions(&decode->info);
         const int32_t w = int32_t(decode->info.output_width);
         const int32_t h = int32_t(decode->info.output_height);
-        if (Image_SizeAllowed(w, h)) {
+        if (!SizeFitsData(decode->info, size)) {
+            std::snprintf(refusal, sizeof refusal,
+                          "JPEG image of %d x %d pixels is more than its %u bytes can hold", w, h,
+                          size);
+        } else if (Image_SizeAllowed(w, h)) {
             jpeg_start_decompress(&decode->info);
             decode->pixels = static_cast<uint8_t*>(MM_ALLOC(uint64_t(w) * uint64_t(h) * 4, true));
         }
@@ -172,6 +190,10 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
     }
     Release(decode);
     delete decode;
+    if (refusal[0]) {
+        std::fprintf(stderr, "%s\n", refusal);
+        ReportError(refusal);
+    }
     return pixels;
 }
 

@@ -95,8 +95,10 @@ LayerEffectParams* LayerEffectParams_Read(const CImageView& r, uint32_t typeOffs
         AppendValues(param, p);
     }
 
+    // Every text is checked before the block is made: a failed check leaves nothing behind.
+    const char* effectType = r.Text(typeOffset, "an effect type name");
     auto* block = new LayerEffectParams;
-    block->effectType = String_Duplicate(r.Text(typeOffset, "an effect type name"));
+    block->effectType = String_Duplicate(effectType);
     block->count = int32_t(params.size());
     block->params = new LayerEffectParam[params.size()];
     for (size_t i = 0; i < params.size(); ++i) {

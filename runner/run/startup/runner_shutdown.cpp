@@ -58,7 +58,6 @@ void Shutdown() {
     Carried_FreeAll();
     LayerPools_Free();
     ObjectLists_Free();
-    Object_Free();
     Sprite_FreeAll();
     Background_Shutdown();
     Directory_RemoveTemp();
@@ -78,6 +77,8 @@ void Shutdown() {
     GC_Shutdown();
     DS_FreeAll();
     GC_CollectAll();
+    // The instances that collection releases leave their objects' lists: the objects go after.
+    Object_Free();
     GC_Reset();
 }
 
