@@ -101,32 +101,14 @@ void F_BufferAsyncGroupOption(RValue* result, VVObjectBase*, VVObjectBase*, int3
     RealResult(result, BufferAsyncGroup_Option(Arg_GetString(args, 0), args, 1));
 }
 
-void F_BufferMd5(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+// buffer_md5, buffer_sha1, buffer_crc32 and buffer_base64_encode: the buffer's reader over an
+// offset and a byte count.
+template <void (IBuffer::*Read)(RValue*, int32_t, int32_t)>
+void F_BufferRangeRead(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     IBuffer* buffer = BufferArgument(args, 0);
     if (!buffer) return;
     int32_t offset = Arg_GetInt32(args, 1);
-    buffer->MD5(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferSha1(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->SHA1(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferCrc32(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->CRC32(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferBase64Encode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->Base64Encode(result, offset, Arg_GetInt32(args, 2));
+    (buffer->*Read)(result, offset, Arg_GetInt32(args, 2));
 }
 
 void F_BufferBase64Decode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -180,10 +162,10 @@ const BuiltinFunction kBufferFileFunctions[] = {
     {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
     {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
     {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
-    {"buffer_md5", F_BufferMd5, 3},
-    {"buffer_sha1", F_BufferSha1, 3},
-    {"buffer_crc32", F_BufferCrc32, 3},
-    {"buffer_base64_encode", F_BufferBase64Encode, 3},
+    {"buffer_md5", F_BufferRangeRead<&IBuffer::MD5>, 3},
+    {"buffer_sha1", F_BufferRangeRead<&IBuffer::SHA1>, 3},
+    {"buffer_crc32", F_BufferRangeRead<&IBuffer::CRC32>, 3},
+    {"buffer_base64_encode", F_BufferRangeRead<&IBuffer::Base64Encode>, 3},
     {"buffer_base64_decode", F_BufferBase64Decode, 1},
     {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
     {"buffer_compress", F_BufferCompress, 3},
