@@ -53,10 +53,7 @@ void InstanceBuiltin_Real(RValue* out, double value) {
 }
 
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index) {
-    RValue_Free(out);
-    out->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, tag, index);
 }
 
 void InstanceBuiltin_AddRows() {

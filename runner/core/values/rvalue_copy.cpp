@@ -51,6 +51,13 @@ void RValue_SetObject(RValue* value, VVObjectBase* object) {
     value->kind = VALUE_OBJECT;
 }
 
+void RValue_SetRef(RValue* value, uint32_t tag, int32_t index) {
+    RValue_Free(value);
+    value->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
+    value->flags = 0;
+    value->kind = VALUE_REF;
+}
+
 void RValue_MakeAssetRef(RValue* value, int32_t assetId) {
     uint32_t type = static_cast<uint32_t>(assetId) >> 24;
     uint32_t tag = type == kAssetTypeInstance ? kRefTagInstance : (kRefTagAsset | type);

@@ -16,6 +16,8 @@ void RValue_SetReal(RValue* value, int32_t number);
 void RValue_SetFloat(RValue* value, float number);
 // Kind object.
 void RValue_SetObject(RValue* value, VVObjectBase* object);
+// Release the old value, then kind ref: the tag in the high word, the index in the low one.
+void RValue_SetRef(RValue* value, uint32_t tag, int32_t index);
 // A ref to an asset: type in the top byte of the id, index in the low 24 bits; type 14 is an
 // instance.
 void RValue_MakeAssetRef(RValue* value, int32_t assetId);

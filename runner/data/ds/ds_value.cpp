@@ -60,8 +60,5 @@ void DsResult_Bool(RValue* result, bool b) {
 }
 
 void DsResult_Handle(RValue* result, uint32_t tag, int32_t index) {
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, tag, index);
 }
