@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -46,10 +47,7 @@ CInstance* InstanceBuiltin_Self(VVObjectBase* self) {
 }
 
 void InstanceBuiltin_Real(RValue* out, double value) {
-    RValue_Free(out);
-    out->val = value;
-    out->flags = 0;
-    out->kind = VALUE_REAL;
+    RealResult(out, value);
 }
 
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index) {
