@@ -32,9 +32,9 @@ constexpr const char* kOrder[] = {
     "drawn_by_sequence",
 };
 
-const InstanceBuiltinRow* FindRow(const char* name) {
-    for (const InstanceBuiltinGroup* group : {&g_InstanceMotionRows, &g_InstanceDrawingRows,
-                                              &g_InstanceRecordRows, &g_InstancePhysicsRows})
+const InstanceBuiltinRow* FindRow(const char* name,
+                                  std::initializer_list<const InstanceBuiltinGroup*> groups) {
+    for (const InstanceBuiltinGroup* group : groups)
         for (int32_t i = 0; i < group->count; ++i)
             if (std::strcmp(group->rows[i].name, name) == 0) return &group->rows[i];
     return nullptr;
@@ -54,9 +54,15 @@ void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index) {
     RValue_SetRef(out, tag, index);
 }
 
-void InstanceBuiltin_AddRows() {
-    for (const char* name : kOrder) {
-        const InstanceBuiltinRow* row = FindRow(name);
+void InstanceBuiltin_AddInOrder(std::span<const char* const> names,
+                                std::initializer_list<const InstanceBuiltinGroup*> groups) {
+    for (const char* name : names) {
+        const InstanceBuiltinRow* row = FindRow(name, groups);
         Variable_BuiltIn_Add(row->name, row->getter, row->setter);
     }
+}
+
+void InstanceBuiltin_AddRows() {
+    InstanceBuiltin_AddInOrder(kOrder, {&g_InstanceMotionRows, &g_InstanceDrawingRows,
+                                        &g_InstanceRecordRows, &g_InstancePhysicsRows});
 }
