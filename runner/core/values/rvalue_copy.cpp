@@ -24,6 +24,17 @@ void RValue_InitUnset(RValue* value) {
     value->kind = VALUE_UNSET;
 }
 
+void RValue_InitUndefined(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
+void RValue_SetUndefined(RValue* value) {
+    RValue_Free(value);
+    RValue_InitUndefined(value);
+}
+
 void RValue_InitReal(RValue* value, int32_t number) {
     value->val = number;
     value->kind = VALUE_REAL;

@@ -7,6 +7,9 @@
 
 // Kind unset, payload zero.
 void RValue_InitUnset(RValue* value);
+// Kind undefined, payload and flags zero; RValue_SetUndefined releases the old value first.
+void RValue_InitUndefined(RValue* value);
+void RValue_SetUndefined(RValue* value);
 // Kind number holding the integer; the flags are not touched.
 void RValue_InitReal(RValue* value, int32_t number);
 // Kind bool holding the byte.

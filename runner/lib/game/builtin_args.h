@@ -41,8 +41,5 @@ inline void Result_SetBool(RValue* result, bool b) {
 }
 
 inline void Result_SetUndefined(RValue* result) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    result->kind = VALUE_UNDEFINED;
+    RValue_SetUndefined(result);
 }
