@@ -27,6 +27,20 @@ void WarnIfMissing() {
     if (!XInput_IsLoaded()) XInput_WarnMissing();
 }
 
+// Sets a pad's setting that lies between 0 and 1 from the second argument; a value outside
+// reports the error and leaves the setting.
+void SetUnitSetting(RValue* result, RValue* args, float Gamepad::*setting, const char* outside) {
+    Gamepad* pad = PadOf(args);
+    const float value = Arg_GetFloat(args, 1);
+    Result_SetReal(result, 0);
+    if (!pad) return;
+    if (value < 0 || value > 1) {
+        Error_ReportText(outside);
+        return;
+    }
+    pad->*setting = value;
+}
+
 void gamepad_is_supported(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     Result_SetReal(result, XInput_IsLoaded());
 }
@@ -53,15 +67,8 @@ void gamepad_get_button_threshold(RValue* result, VVObjectBase*, VVObjectBase*, 
 
 void gamepad_set_button_threshold(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
                                   RValue* args) {
-    Gamepad* pad = PadOf(args);
-    const float value = Arg_GetFloat(args, 1);
-    Result_SetReal(result, 0);
-    if (!pad) return;
-    if (value < 0 || value > 1) {
-        Error_Report("Button threshold is outside the accepted range");
-        return;
-    }
-    pad->buttonThreshold = value;
+    SetUnitSetting(result, args, &Gamepad::buttonThreshold,
+                   "Button threshold is outside the accepted range");
 }
 
 void gamepad_get_axis_deadzone(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
@@ -72,15 +79,8 @@ void gamepad_get_axis_deadzone(RValue* result, VVObjectBase*, VVObjectBase*, int
 
 void gamepad_set_axis_deadzone(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
                                RValue* args) {
-    Gamepad* pad = PadOf(args);
-    const float value = Arg_GetFloat(args, 1);
-    Result_SetReal(result, 0);
-    if (!pad) return;
-    if (value < 0 || value > 1) {
-        Error_Report("Axis dead zone is outside the accepted range");
-        return;
-    }
-    pad->axisDeadzone = value;
+    SetUnitSetting(result, args, &Gamepad::axisDeadzone,
+                   "Axis dead zone is outside the accepted range");
 }
 
 void gamepad_button_count(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -17,13 +17,6 @@ constexpr int32_t kHitMaskSlots = 32;
 // Two s16 and ten s32 values.
 constexpr int64_t kSlotBytes = 2 * 2 + 10 * 4;
 
-void WriteS16(IBuffer* buffer, int16_t value) {
-    RValue v{};
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(BUFFER_S16, &v);
-}
-
 } // namespace
 
 VirtualKeyTable g_VirtualKeys;
@@ -40,8 +33,8 @@ void IO_SaveVirtualKeys(IBuffer* buffer) {
     out.S32(g_VirtualKeys.count);
     for (int32_t i = 0; i < g_VirtualKeys.count; ++i) {
         const VirtualKey& k = g_VirtualKeys.slots[i];
-        WriteS16(buffer, k.flags);
-        WriteS16(buffer, k.index);
+        Buffer_WriteNumber(buffer, BUFFER_S16, k.flags);
+        Buffer_WriteNumber(buffer, BUFFER_S16, k.index);
         for (int32_t v : {k.left, k.top, k.right, k.bottom, k.width, k.height, k.reserved[0],
                           k.reserved[1], k.key, k.button})
             out.S32(v);

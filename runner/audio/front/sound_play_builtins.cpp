@@ -53,10 +53,7 @@ void ReadMemberFloat(VVObjectBase* object, const char* name, float* out) {
 } // namespace
 
 void SoundRefResult(RValue* result, int32_t handle) {
-    RValue_Free(result);
-    result->v64 = int64_t((uint64_t(REF_TAG_SOUND) << 32) | uint32_t(handle));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, REF_TAG_SOUND, handle);
 }
 
 int32_t SoundArg_Validated(RValue* args, int32_t position) {

@@ -2,6 +2,7 @@
 #include "runner/audio/mixer/vval.h"
 
 #include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/mixer/vval_list.h"
 
 #include <new>
 
@@ -38,14 +39,8 @@ void DetachBuffer(VVAL_Context* c, VVAL_Buffer* b) {
         for (VVAL_Buffer* q = s->queueHead; q && !queued; q = q->queueNext)
             queued = q == b;
         if (!queued) continue;
-        if (b->queuePrev)
-            b->queuePrev->queueNext = b->queueNext;
-        else
-            s->queueHead = b->queueNext;
-        if (b->queueNext)
-            b->queueNext->queuePrev = b->queuePrev;
-        else
-            s->queueTail = b->queuePrev;
+        VVAL_ListUnlink<VVAL_Buffer, &VVAL_Buffer::queuePrev, &VVAL_Buffer::queueNext>(
+            s->queueHead, s->queueTail, b);
         --s->buffersQueued;
         if (s->buffersProcessed > s->buffersQueued) s->buffersProcessed = s->buffersQueued;
     }
@@ -61,12 +56,8 @@ void vvalGenBuffers(int32_t count, uint32_t* ids) {
         auto* b = new (std::nothrow) VVAL_Buffer;
         if (!b) return;
         b->id = c->nextBufferId++;
-        b->prev = c->bufferTail;
-        if (c->bufferTail)
-            c->bufferTail->next = b;
-        else
-            c->bufferHead = b;
-        c->bufferTail = b;
+        VVAL_ListAppend<VVAL_Buffer, &VVAL_Buffer::prev, &VVAL_Buffer::next>(c->bufferHead,
+                                                                             c->bufferTail, b);
         ids[i] = b->id;
     }
 }
@@ -77,21 +68,12 @@ void vvalDeleteBuffers(int32_t count, const uint32_t* ids) {
     VVAL_ContextLock lock(c);
     VVAL_Buffer* b = c->bufferHead;
     while (b) {
-        bool listed = false;
-        for (int32_t i = 0; i < count && !listed; ++i)
-            listed = ids[i] == b->id;
-        if (!listed) {
+        if (!VVAL_IdListed(ids, count, b->id)) {
             b = b->next;
             continue;
         }
-        if (b->prev)
-            b->prev->next = b->next;
-        else
-            c->bufferHead = b->next;
-        if (b->next)
-            b->next->prev = b->prev;
-        else
-            c->bufferTail = b->prev;
+        VVAL_ListUnlink<VVAL_Buffer, &VVAL_Buffer::prev, &VVAL_Buffer::next>(c->bufferHead,
+                                                                             c->bufferTail, b);
         DetachBuffer(c, b);
         if (b->flags & VVAL_BUFFER_OWNS_DATA) VVAL_Free(const_cast<void*>(b->data));
         delete b;

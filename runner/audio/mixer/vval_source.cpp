@@ -1,6 +1,8 @@
 // The audio layer's sources: creation, recycling, state changes, parameters and buffer queues.
 #include "runner/audio/mixer/vval.h"
 
+#include "runner/audio/mixer/vval_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -14,24 +16,13 @@ VVAL_Source* VVAL_FindSource(VVAL_Context* context, uint32_t id) {
 namespace {
 
 void AppendSource(VVAL_Context* c, VVAL_Source* s) {
-    s->next = nullptr;
-    s->prev = c->sourceTail;
-    if (c->sourceTail)
-        c->sourceTail->next = s;
-    else
-        c->sourceHead = s;
-    c->sourceTail = s;
+    VVAL_ListAppend<VVAL_Source, &VVAL_Source::prev, &VVAL_Source::next>(c->sourceHead,
+                                                                         c->sourceTail, s);
 }
 
 void UnlinkSource(VVAL_Context* c, VVAL_Source* s) {
-    if (s->prev)
-        s->prev->next = s->next;
-    else
-        c->sourceHead = s->next;
-    if (s->next)
-        s->next->prev = s->prev;
-    else
-        c->sourceTail = s->prev;
+    VVAL_ListUnlink<VVAL_Source, &VVAL_Source::prev, &VVAL_Source::next>(c->sourceHead,
+                                                                         c->sourceTail, s);
     s->prev = nullptr;
 }
 
@@ -41,6 +32,44 @@ template <typename Body> void WithSource(uint32_t id, Body body) {
     if (!c) return;
     VVAL_ContextLock lock(c);
     if (VVAL_Source* s = VVAL_FindSource(c, id)) body(c, s);
+}
+
+// Runs the body on the source of that id under the context lock, for a getter: an invalid
+// value without an out pointer, an invalid name without the source.
+template <typename Out, typename Body> void ReadSource(uint32_t id, Out* out, Body body) {
+    VVAL_Context* c = vvalcGetCurrentContext();
+    if (!c) return;
+    VVAL_ContextLock lock(c);
+    if (!out) {
+        VVAL_SetError(AL_INVALID_VALUE);
+        return;
+    }
+    VVAL_Source* s = VVAL_FindSource(c, id);
+    if (!s) {
+        VVAL_SetError(AL_INVALID_NAME);
+        return;
+    }
+    body(s);
+}
+
+// The float field of the distance and cone parameters both getters read; null for another.
+const float* DistanceField(const VVAL_Source* s, int32_t param) {
+    switch (param) {
+    case AL_CONE_INNER_ANGLE:
+        return &s->coneInnerAngle;
+    case AL_CONE_OUTER_ANGLE:
+        return &s->coneOuterAngle;
+    case AL_REFERENCE_DISTANCE:
+        return &s->referenceDistance;
+    case AL_ROLLOFF_FACTOR:
+        return &s->rolloffFactor;
+    case AL_MAX_DISTANCE:
+        return &s->maxDistance;
+    case AL_DOPPLER_FACTOR:
+        return &s->dopplerFactor;
+    default:
+        return nullptr;
+    }
 }
 
 bool InRange(float v, float lo, float hi) {
@@ -81,10 +110,7 @@ void vvalDeleteSources(int32_t count, const uint32_t* ids) {
     VVAL_ContextLock lock(c);
     VVAL_Source* s = c->sourceHead;
     while (s) {
-        bool listed = false;
-        for (int32_t i = 0; i < count && !listed; ++i)
-            listed = ids[i] == s->id;
-        if (!listed) {
+        if (!VVAL_IdListed(ids, count, s->id)) {
             s = s->next;
             continue;
         }
@@ -268,147 +294,99 @@ void vvalSourced(uint32_t id, int32_t param, double seconds) {
 }
 
 void vvalGetSourcei(uint32_t id, int32_t param, int32_t* out) {
-    VVAL_Context* c = vvalcGetCurrentContext();
-    if (!c) return;
-    VVAL_ContextLock lock(c);
-    if (!out) {
-        VVAL_SetError(AL_INVALID_VALUE);
-        return;
-    }
-    VVAL_Source* s = VVAL_FindSource(c, id);
-    if (!s) {
-        VVAL_SetError(AL_INVALID_NAME);
-        return;
-    }
-    // Float fields read as integers truncate; values beyond 32 bits saturate.
-    auto asInt = [](float v) -> int32_t {
-        if (std::isnan(v)) return 0;
-        if (v >= 2147483647.0f) return INT32_MAX;
-        if (v <= -2147483648.0f) return INT32_MIN;
-        return int32_t(v);
-    };
-    switch (param) {
-    case AL_SOURCE_RELATIVE:
-        *out = s->relative;
-        break;
-    case AL_LOOPING:
-        *out = s->looping;
-        break;
-    case AL_BUFFER:
-        *out = s->currentBuffer ? 1 : 0;
-        break;
-    case AL_SOURCE_STATE:
-        *out = int32_t(s->state);
-        break;
-    case AL_BUFFERS_QUEUED:
-        *out = int32_t(s->buffersQueued);
-        break;
-    case AL_BUFFERS_PROCESSED:
-        *out = int32_t(s->buffersProcessed);
-        break;
-    case AL_CONE_INNER_ANGLE:
-        *out = asInt(s->coneInnerAngle);
-        break;
-    case AL_CONE_OUTER_ANGLE:
-        *out = asInt(s->coneOuterAngle);
-        break;
-    case AL_REFERENCE_DISTANCE:
-        *out = asInt(s->referenceDistance);
-        break;
-    case AL_ROLLOFF_FACTOR:
-        *out = asInt(s->rolloffFactor);
-        break;
-    case AL_MAX_DISTANCE:
-        *out = asInt(s->maxDistance);
-        break;
-    case AL_DOPPLER_FACTOR:
-        *out = asInt(s->dopplerFactor);
-        break;
-    case AL_SEC_OFFSET:
-        *out = IsPlayingOrPaused(s) && s->currentBuffer && s->currentBuffer->frequency > 0
-                   ? int32_t(s->sampleOffset / uint32_t(s->currentBuffer->frequency))
-                   : 0;
-        break;
-    case AL_SAMPLE_OFFSET:
-        *out = IsPlayingOrPaused(s) ? int32_t(s->sampleOffset) : 0;
-        break;
-    case AL_BYTE_OFFSET:
-        *out = 0;
-        break;
-    case AL_SOURCE_TYPE:
-        *out = s->sourceType;
-        break;
-    case AL_DISTANCE_MODEL:
-        *out = s->distanceModel;
-        break;
-    default:
-        VVAL_SetError(AL_INVALID_ENUM);
-        break;
-    }
+    ReadSource(id, out, [&](VVAL_Source* s) {
+        // Float fields read as integers truncate; values beyond 32 bits saturate.
+        auto asInt = [](float v) -> int32_t {
+            if (std::isnan(v)) return 0;
+            if (v >= 2147483647.0f) return INT32_MAX;
+            if (v <= -2147483648.0f) return INT32_MIN;
+            return int32_t(v);
+        };
+        if (const float* field = DistanceField(s, param)) {
+            *out = asInt(*field);
+            return;
+        }
+        switch (param) {
+        case AL_SOURCE_RELATIVE:
+            *out = s->relative;
+            break;
+        case AL_LOOPING:
+            *out = s->looping;
+            break;
+        case AL_BUFFER:
+            *out = s->currentBuffer ? 1 : 0;
+            break;
+        case AL_SOURCE_STATE:
+            *out = int32_t(s->state);
+            break;
+        case AL_BUFFERS_QUEUED:
+            *out = int32_t(s->buffersQueued);
+            break;
+        case AL_BUFFERS_PROCESSED:
+            *out = int32_t(s->buffersProcessed);
+            break;
+        case AL_SEC_OFFSET:
+            *out = IsPlayingOrPaused(s) && s->currentBuffer && s->currentBuffer->frequency > 0
+                       ? int32_t(s->sampleOffset / uint32_t(s->currentBuffer->frequency))
+                       : 0;
+            break;
+        case AL_SAMPLE_OFFSET:
+            *out = IsPlayingOrPaused(s) ? int32_t(s->sampleOffset) : 0;
+            break;
+        case AL_BYTE_OFFSET:
+            *out = 0;
+            break;
+        case AL_SOURCE_TYPE:
+            *out = s->sourceType;
+            break;
+        case AL_DISTANCE_MODEL:
+            *out = s->distanceModel;
+            break;
+        default:
+            VVAL_SetError(AL_INVALID_ENUM);
+            break;
+        }
+    });
 }
 
 void vvalGetSourcef(uint32_t id, int32_t param, float* out) {
-    VVAL_Context* c = vvalcGetCurrentContext();
-    if (!c) return;
-    VVAL_ContextLock lock(c);
-    if (!out) {
-        VVAL_SetError(AL_INVALID_VALUE);
-        return;
-    }
-    VVAL_Source* s = VVAL_FindSource(c, id);
-    if (!s) {
-        VVAL_SetError(AL_INVALID_NAME);
-        return;
-    }
-    switch (param) {
-    case AL_CONE_INNER_ANGLE:
-        *out = s->coneInnerAngle;
-        break;
-    case AL_CONE_OUTER_ANGLE:
-        *out = s->coneOuterAngle;
-        break;
-    case AL_REFERENCE_DISTANCE:
-        *out = s->referenceDistance;
-        break;
-    case AL_ROLLOFF_FACTOR:
-        *out = s->rolloffFactor;
-        break;
-    case AL_MAX_DISTANCE:
-        *out = s->maxDistance;
-        break;
-    case AL_DOPPLER_FACTOR:
-        *out = s->dopplerFactor;
-        break;
-    case AL_PITCH:
-        *out = s->pitch;
-        break;
-    case AL_MIN_GAIN:
-        *out = s->minGain;
-        break;
-    case AL_MAX_GAIN:
-        *out = s->maxGain;
-        break;
-    case AL_CONE_OUTER_GAIN:
-        *out = s->coneOuterGain;
-        break;
-    case AL_GAIN:
-        *out = s->appliedGain;
-        break;
-    case AL_SEC_OFFSET:
-        *out = IsPlayingOrPaused(s) && s->currentBuffer && s->currentBuffer->frequency > 0
-                   ? float(s->sampleOffset) / float(s->currentBuffer->frequency)
-                   : 0.0f;
-        break;
-    case AL_SAMPLE_OFFSET:
-        *out = IsPlayingOrPaused(s) ? float(s->sampleOffset) : 0.0f;
-        break;
-    case AL_BYTE_OFFSET:
-        *out = 0.0f;
-        break;
-    default:
-        VVAL_SetError(AL_INVALID_ENUM);
-        break;
-    }
+    ReadSource(id, out, [&](VVAL_Source* s) {
+        if (const float* field = DistanceField(s, param)) {
+            *out = *field;
+            return;
+        }
+        switch (param) {
+        case AL_PITCH:
+            *out = s->pitch;
+            break;
+        case AL_MIN_GAIN:
+            *out = s->minGain;
+            break;
+        case AL_MAX_GAIN:
+            *out = s->maxGain;
+            break;
+        case AL_CONE_OUTER_GAIN:
+            *out = s->coneOuterGain;
+            break;
+        case AL_GAIN:
+            *out = s->appliedGain;
+            break;
+        case AL_SEC_OFFSET:
+            *out = IsPlayingOrPaused(s) && s->currentBuffer && s->currentBuffer->frequency > 0
+                       ? float(s->sampleOffset) / float(s->currentBuffer->frequency)
+                       : 0.0f;
+            break;
+        case AL_SAMPLE_OFFSET:
+            *out = IsPlayingOrPaused(s) ? float(s->sampleOffset) : 0.0f;
+            break;
+        case AL_BYTE_OFFSET:
+            *out = 0.0f;
+            break;
+        default:
+            VVAL_SetError(AL_INVALID_ENUM);
+            break;
+        }
+    });
 }
 
 void vvalSourceQueueBuffers(uint32_t id, int32_t count, const uint32_t* buffers) {
@@ -417,13 +395,8 @@ void vvalSourceQueueBuffers(uint32_t id, int32_t count, const uint32_t* buffers)
             if (buffers[i] == 0) continue;
             VVAL_Buffer* b = VVAL_FindBuffer(c, buffers[i]);
             if (!b) continue;
-            b->queueNext = nullptr;
-            b->queuePrev = s->queueTail;
-            if (s->queueTail)
-                s->queueTail->queueNext = b;
-            else
-                s->queueHead = b;
-            s->queueTail = b;
+            VVAL_ListAppend<VVAL_Buffer, &VVAL_Buffer::queuePrev, &VVAL_Buffer::queueNext>(
+                s->queueHead, s->queueTail, b);
             ++s->buffersQueued;
         }
         if (!s->currentBuffer) s->currentBuffer = s->queueHead;

@@ -46,6 +46,28 @@ void RouteToMain(AudioEmitter* e) {
     if (AudioBusManager* buses = Audio_BusManager()) buses->AttachEmitterToMain(e);
 }
 
+// Sets one of the emitter's vectors; 1 for an index without an emitter.
+int32_t SetVector(int32_t index, float (AudioEmitter::*vector)[3], double x, double y, double z) {
+    AudioEmitter* e = Audio_GetEmitter(index);
+    if (!e) return 1;
+    float* v = e->*vector;
+    v[0] = float(x);
+    v[1] = float(y);
+    v[2] = float(z);
+    return 0;
+}
+
+// Reads one of the emitter's vectors; 1 for an index without an emitter.
+int32_t GetVector(int32_t index, float (AudioEmitter::*vector)[3], float* x, float* y, float* z) {
+    const AudioEmitter* e = Audio_GetEmitter(index);
+    if (!e) return 1;
+    const float* v = e->*vector;
+    *x = v[0];
+    *y = v[1];
+    *z = v[2];
+    return 0;
+}
+
 } // namespace
 
 void AudioEmitter::AddVoice(SoundVoice* voice) {
@@ -149,39 +171,19 @@ int32_t VVAL_EmitterFree(int32_t index) {
 }
 
 int32_t VVAL_EmitterSetPosition(int32_t index, double x, double y, double z) {
-    AudioEmitter* e = Audio_GetEmitter(index);
-    if (!e) return 1;
-    e->position[0] = float(x);
-    e->position[1] = float(y);
-    e->position[2] = float(z);
-    return 0;
+    return SetVector(index, &AudioEmitter::position, x, y, z);
 }
 
 int32_t VVAL_EmitterGetPosition(int32_t index, float* x, float* y, float* z) {
-    AudioEmitter* e = Audio_GetEmitter(index);
-    if (!e) return 1;
-    *x = e->position[0];
-    *y = e->position[1];
-    *z = e->position[2];
-    return 0;
+    return GetVector(index, &AudioEmitter::position, x, y, z);
 }
 
 int32_t VVAL_EmitterSetVelocity(int32_t index, double x, double y, double z) {
-    AudioEmitter* e = Audio_GetEmitter(index);
-    if (!e) return 1;
-    e->velocity[0] = float(x);
-    e->velocity[1] = float(y);
-    e->velocity[2] = float(z);
-    return 0;
+    return SetVector(index, &AudioEmitter::velocity, x, y, z);
 }
 
 int32_t VVAL_EmitterGetVelocity(int32_t index, float* x, float* y, float* z) {
-    AudioEmitter* e = Audio_GetEmitter(index);
-    if (!e) return 1;
-    *x = e->velocity[0];
-    *y = e->velocity[1];
-    *z = e->velocity[2];
-    return 0;
+    return GetVector(index, &AudioEmitter::velocity, x, y, z);
 }
 
 int32_t VVAL_EmitterSetFalloff(int32_t index, double reference, double maximum, double factor) {

@@ -3,6 +3,7 @@
 #include "runner/code/extensions/extension_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
@@ -11,13 +12,6 @@
 #include "runner/run/startup/runner_settings.h"
 
 namespace {
-
-void SetReal(RValue* result, double value) {
-    RValue_Free(result);
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
 
 // The package named by argument 0, or -1 after the count error when the count is wrong.
 bool PackageArgument(int32_t argc, RValue* args, int32_t wanted, const char* countError,
@@ -35,7 +29,7 @@ void extension_exists(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RVa
     if (!PackageArgument(argc, args, 1,
                          "extension_exists() - requires one argument to be passed in", &package))
         return;
-    SetReal(r, package >= 0 ? 1 : 0);
+    RealResult(r, package >= 0 ? 1 : 0);
 }
 
 void extension_get_version(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
@@ -88,7 +82,7 @@ bool RefusedInWallpaper(const char* name) {
 }
 
 void external_define(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
-    SetReal(r, -1);
+    RealResult(r, -1);
     if (RefusedInWallpaper("external_define")) return;
     if (argc <= 4) {
         Error_Report("Wrong number of arguments to external_define()");
@@ -121,14 +115,14 @@ void external_define(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RVal
         Error_Report("Error defining an external function.");
         return;
     }
-    SetReal(r, id);
+    RealResult(r, id);
 }
 
 void external_call(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
     if (RefusedInWallpaper("external_call")) return;
     const int32_t id = argc > 0 ? Arg_GetInt32(args, 0) : -1;
     if (id < 0) {
-        SetReal(r, -1);
+        RealResult(r, -1);
         return;
     }
     Extension_CallDLL(self, other, id, argc - 1, args + 1, r);

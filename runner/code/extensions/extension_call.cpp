@@ -3,6 +3,7 @@
 // registers and texts in the integer registers, each in their own order, so an export is called
 // with its reals first and its texts after them, whatever order it declares them in.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/script_function.h"
@@ -65,18 +66,11 @@ const char* PointerOf(const RValue& arg) {
     return nullptr;
 }
 
-void SetReal(RValue* result, double value) {
-    RValue_Free(result);
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 } // namespace
 
 void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundIndex, int32_t argc,
                        RValue* args, RValue* result) {
-    SetReal(result, 0);
+    RealResult(result, 0);
     const auto& bound = g_Extensions.bound;
     if (boundIndex < 0 || size_t(boundIndex) >= bound.size()) return;
     const DLL_RFunction* record = bound[size_t(boundIndex)].get();
@@ -105,7 +99,7 @@ void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundInd
         RValue_SetString(result, text); // a null text gives a string without text
         return;
     }
-    SetReal(result, Callers<double>::Call(record->code, realCount, textCount, reals, texts));
+    RealResult(result, Callers<double>::Call(record->code, realCount, textCount, reals, texts));
 }
 
 bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t argc, RValue* args,

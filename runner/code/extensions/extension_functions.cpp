@@ -23,13 +23,6 @@ const CExtensionPackage* Package(int32_t index) {
     return packages[size_t(index)].get();
 }
 
-void SetUndefined(RValue* result) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    result->kind = VALUE_UNDEFINED;
-}
-
 // The option's value typed by its kind: bool, real or string; undefined for another kind.
 void DecodeOption(const CExtensionOption& option, RValue* result) {
     std::vector<uint8_t> bytes(option.value.size() * 3 / 4 + 4, 0);
@@ -52,7 +45,7 @@ void DecodeOption(const CExtensionOption& option, RValue* result) {
         RValue_SetString(result, text.c_str());
         break;
     default:
-        SetUndefined(result);
+        RValue_SetUndefined(result);
     }
 }
 
@@ -83,13 +76,13 @@ int32_t Extension_FindFunctionIndex(const char* name) {
 
 void Extension_GetVersion(int32_t index, RValue* result) {
     const CExtensionPackage* package = Package(index);
-    if (!package) return SetUndefined(result);
+    if (!package) return RValue_SetUndefined(result);
     RValue_SetString(result, package->version.c_str());
 }
 
 void Extension_GetOptionCount(int32_t index, RValue* result) {
     const CExtensionPackage* package = Package(index);
-    if (!package) return SetUndefined(result);
+    if (!package) return RValue_SetUndefined(result);
     RValue_Free(result);
     result->val = double(package->options.size());
     result->flags = 0;
@@ -98,7 +91,7 @@ void Extension_GetOptionCount(int32_t index, RValue* result) {
 
 void Extension_GetOptionNames(int32_t index, RValue* result) {
     const CExtensionPackage* package = Package(index);
-    if (!package) return SetUndefined(result);
+    if (!package) return RValue_SetUndefined(result);
     RValueArray* array = ArrayResult_Make(result, int32_t(package->options.size()));
     for (size_t i = 0; i < package->options.size(); ++i) {
         RValue name{};
@@ -111,13 +104,13 @@ void Extension_GetOptionNames(int32_t index, RValue* result) {
 void Extension_GetOptionValue(int32_t index, const char* name, RValue* result) {
     const CExtensionPackage* package = Package(index);
     const CExtensionOption* option = package ? FindOption(*package, name) : nullptr;
-    if (!option) return SetUndefined(result);
+    if (!option) return RValue_SetUndefined(result);
     DecodeOption(*option, result);
 }
 
 void Extension_GetOptions(int32_t index, RValue* result) {
     const CExtensionPackage* package = Package(index);
-    if (!package) return SetUndefined(result);
+    if (!package) return RValue_SetUndefined(result);
     VVObjectBase* out = Struct_CreateValue(result);
     for (const auto& option : package->options) {
         RValue value{};

@@ -18,12 +18,6 @@ namespace {
 constexpr uint32_t kElementAttributes = 6;
 constexpr uint32_t kArgumentsMemberAttributes = 6;
 
-void SetUndefined(RValue* cell) {
-    cell->v64 = 0;
-    cell->flags = 0;
-    cell->kind = VALUE_UNDEFINED;
-}
-
 // Releases the cell and stores a counted copy of the value, the holder as the barrier's owner.
 void StoreElement(VVObjectBase* holder, RValue* cell, const RValue* value, uint32_t attributes) {
     COwnerScope owner(holder);
@@ -36,7 +30,7 @@ void StoreElement(VVObjectBase* holder, RValue* cell, const RValue* value, uint3
 VVObjectBase* NewHolder(int32_t n) {
     VVObjectBase* holder = VVObjectBase::Alloc(n, VALUE_UNDEFINED, OBJECT_KIND_STRUCT, true);
     for (int32_t i = 0; i < n; ++i)
-        SetUndefined(&holder->slots[i]);
+        RValue_InitUndefined(&holder->slots[i]);
     return holder;
 }
 
@@ -113,7 +107,7 @@ bool JS_ArraySetElement(VVObjectBase* holder, int32_t index, const RValue* value
     }
     if (index >= holder->slotCount) {
         for (int32_t i = holder->slotCount; i < index; ++i)
-            if (holder->slots[i].Kind() == VALUE_UNSET) SetUndefined(&holder->slots[i]);
+            if (holder->slots[i].Kind() == VALUE_UNSET) RValue_InitUndefined(&holder->slots[i]);
         holder->slotCount = index + 1;
     }
     StoreElement(holder, &holder->slots[index], value, kElementAttributes);
@@ -141,7 +135,7 @@ void JS_CreateArgumentsObject(RValue* result, VVObjectBase* function, int32_t ar
     arguments->slots = static_cast<RValue*>(MM_ALLOC(sizeof(RValue) * 2, true));
     arguments->slotCount = 2;
     arguments->slotCapacity = 2;
-    SetUndefined(&arguments->slots[0]);
+    RValue_InitUndefined(&arguments->slots[0]);
     RValue_SetObject(&arguments->slots[1], holder);
     GC_WriteBarrier(arguments, holder);
 }

@@ -37,12 +37,6 @@ constexpr int32_t kScriptIdBase = 100000;
 constexpr size_t kCompiledScriptPrefix = 11;
 constexpr uint32_t kMemberAttributes = 7;
 
-void SetUndefined(RValue* value) {
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 void SetBool(RValue* result, bool b) {
     result->val = b ? 1 : 0;
     result->flags = 0;
@@ -64,7 +58,7 @@ const RValue* ScriptConstructor(int32_t id, VVObjectBase* self, VVObjectBase* ot
     RValue* member = g_GlobalObject->GetVarByName(name);
     if (member->Kind() != VALUE_UNSET) return member;
     RValue made{};
-    SetUndefined(&made);
+    RValue_InitUndefined(&made);
     RValue args[2]{};
     RValue_SetObject(&args[0], nullptr);
     args[1].val = id;
@@ -112,7 +106,7 @@ void F_NewLFCObject(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t a
     for (int32_t i = 0; i < n; ++i)
         pointers[i] = &args[i + 1];
     RValue scratch{};
-    SetUndefined(&scratch);
+    RValue_InitUndefined(&scratch);
     Method_Call(made, self, &scratch, n, constructor, pointers);
     RValue_Free(&scratch);
 }
@@ -221,10 +215,10 @@ void F_New(RValue* result, VVObjectBase*, VVObjectBase* other, int32_t argc, RVa
 void F_Delete(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     if (argc > 0) {
         RValue_Free(&args[0]);
-        SetUndefined(&args[0]);
+        RValue_InitUndefined(&args[0]);
     }
     RValue_Free(result);
-    SetUndefined(result);
+    RValue_InitUndefined(result);
 }
 
 void F_InstanceOf(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {

@@ -25,6 +25,16 @@ void LeaveObjectLists(CInstance* instance) {
     if (instance->object) instance->object->RemoveInstance(instance);
 }
 
+// Takes the instance out of the run: pending lists, physics, the collision tree, the with list
+// and its object's lists.
+void LeaveRun(CInstance* instance) {
+    Run_RemoveFromPendingLists(instance);
+    instance->ReleasePhysicsBody();
+    CollisionTree_RemoveInstance(instance);
+    InstanceList_Unlink(instance, &CInstance::withLink);
+    LeaveObjectLists(instance);
+}
+
 } // namespace
 
 VVObjectBase* Instance_Prototype() {
@@ -64,13 +74,7 @@ CInstance::CInstance(float px, float py, int32_t newId, int32_t objectIndex, boo
 CInstance::~CInstance() {
     // After PreFree the lists were left on the main thread; the collector's thread only
     // deletes what remains.
-    if (!m_released) {
-        Run_RemoveFromPendingLists(this);
-        ReleasePhysicsBody();
-        CollisionTree_RemoveInstance(this);
-        InstanceList_Unlink(this, &CInstance::withLink);
-        LeaveObjectLists(this);
-    }
+    if (!m_released) LeaveRun(this);
     delete physicsObject;
     physicsObject = nullptr;
     delete pathState;
@@ -102,11 +106,7 @@ void CInstance::ThreadFree(bool compact, GCDecrementList* list) {
 }
 
 void CInstance::PreFree() {
-    Run_RemoveFromPendingLists(this);
-    ReleasePhysicsBody();
-    CollisionTree_RemoveInstance(this);
-    InstanceList_Unlink(this, &CInstance::withLink);
-    LeaveObjectLists(this);
+    LeaveRun(this);
     delete maskSkeleton;
     maskSkeleton = nullptr;
     delete skeleton;

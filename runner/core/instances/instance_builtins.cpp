@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -31,9 +32,9 @@ constexpr const char* kOrder[] = {
     "drawn_by_sequence",
 };
 
-const InstanceBuiltinRow* FindRow(const char* name) {
-    for (const InstanceBuiltinGroup* group : {&g_InstanceMotionRows, &g_InstanceDrawingRows,
-                                              &g_InstanceRecordRows, &g_InstancePhysicsRows})
+const InstanceBuiltinRow* FindRow(const char* name,
+                                  std::initializer_list<const InstanceBuiltinGroup*> groups) {
+    for (const InstanceBuiltinGroup* group : groups)
         for (int32_t i = 0; i < group->count; ++i)
             if (std::strcmp(group->rows[i].name, name) == 0) return &group->rows[i];
     return nullptr;
@@ -46,22 +47,22 @@ CInstance* InstanceBuiltin_Self(VVObjectBase* self) {
 }
 
 void InstanceBuiltin_Real(RValue* out, double value) {
-    RValue_Free(out);
-    out->val = value;
-    out->flags = 0;
-    out->kind = VALUE_REAL;
+    RealResult(out, value);
 }
 
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index) {
-    RValue_Free(out);
-    out->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, tag, index);
+}
+
+void InstanceBuiltin_AddInOrder(std::span<const char* const> names,
+                                std::initializer_list<const InstanceBuiltinGroup*> groups) {
+    for (const char* name : names) {
+        const InstanceBuiltinRow* row = FindRow(name, groups);
+        Variable_BuiltIn_Add(row->name, row->getter, row->setter);
+    }
 }
 
 void InstanceBuiltin_AddRows() {
-    for (const char* name : kOrder) {
-        const InstanceBuiltinRow* row = FindRow(name);
-        Variable_BuiltIn_Add(row->name, row->getter, row->setter);
-    }
+    InstanceBuiltin_AddInOrder(kOrder, {&g_InstanceMotionRows, &g_InstanceDrawingRows,
+                                        &g_InstanceRecordRows, &g_InstancePhysicsRows});
 }

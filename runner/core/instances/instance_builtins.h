@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "runner/core/variables/variable_builtin.h"
 
@@ -43,3 +45,6 @@ void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index);
 
 // Registers the instance rows in slot order (x is slot 0).
 void InstanceBuiltin_AddRows();
+// Registers the named rows in the order of the names, each found in the groups.
+void InstanceBuiltin_AddInOrder(std::span<const char* const> names,
+                                std::initializer_list<const InstanceBuiltinGroup*> groups);

@@ -32,13 +32,6 @@ Physics Physics_Of(CInstance* i) {
                    static_cast<float>(g_FrameClock.GetFPS())};
 }
 
-void SetUndefined(RValue* out) {
-    RValue_Free(out);
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNDEFINED;
-}
-
 // A getter of a body quantity; undefined without a body, and for the rows that need the
 // world's scale also without a world.
 template <float (*Read)(const Physics&), bool NeedsWorld>
@@ -47,7 +40,7 @@ bool GetBody(VVObjectBase* self, int32_t, RValue* out) {
     if (!i) return false;
     Physics p = Physics_Of(i);
     if (!p.body || (NeedsWorld && !p.world)) {
-        SetUndefined(out);
+        RValue_SetUndefined(out);
         return true;
     }
     InstanceBuiltin_Real(out, Read(p));
@@ -159,7 +152,7 @@ bool GetContact(VVObjectBase* self, int32_t arrayIndex, RValue* out) {
     if (!i) return false;
     Physics p = Physics_Of(i);
     if (!p.body || !p.world) {
-        SetUndefined(out);
+        RValue_SetUndefined(out);
         return true;
     }
     if (arrayIndex < 0) {

@@ -8,17 +8,11 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_serialise.h"
 #include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_record.h"
 
 #include <memory>
 
 namespace {
-
-void Put(IBuffer* buffer, int32_t type, double number) {
-    RValue v{};
-    v.val = number;
-    v.kind = VALUE_REAL;
-    buffer->Write(type, &v);
-}
 
 // Numbers read in turn; after the first read past the end every read gives 0.
 struct RecordReader {
@@ -116,42 +110,42 @@ bool ReadRecord(IBuffer* buffer, InstanceRecord* r) {
 
 void CInstance::WriteState(IBuffer* buffer) {
     if (IsBBoxDirty()) ComputeBoundingBox(true);
-    Put(buffer, BUFFER_S32, id);
-    Put(buffer, BUFFER_U32, instanceFlags);
-    Put(buffer, BUFFER_S32, object_index);
-    Put(buffer, BUFFER_S32, sprite_index);
+    Buffer_WriteNumber(buffer, BUFFER_S32, id);
+    Buffer_WriteNumber(buffer, BUFFER_U32, instanceFlags);
+    Buffer_WriteNumber(buffer, BUFFER_S32, object_index);
+    Buffer_WriteNumber(buffer, BUFFER_S32, sprite_index);
     for (float f : {image_index, image_speed, image_xscale, image_yscale, image_angle, image_alpha})
-        Put(buffer, BUFFER_F32, f);
-    Put(buffer, BUFFER_U32, image_blend);
-    Put(buffer, BUFFER_S32, mask_index);
+        Buffer_WriteNumber(buffer, BUFFER_F32, f);
+    Buffer_WriteNumber(buffer, BUFFER_U32, image_blend);
+    Buffer_WriteNumber(buffer, BUFFER_S32, mask_index);
     for (float f :
          {depth, x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction,
           gravity_direction, gravity, hspeed, vspeed, bbox_left, bbox_right, bbox_top, bbox_bottom})
-        Put(buffer, BUFFER_F32, f);
-    Put(buffer, BUFFER_S32, IsPersistent() ? 1 : 0);
+        Buffer_WriteNumber(buffer, BUFFER_F32, f);
+    Buffer_WriteNumber(buffer, BUFFER_S32, IsPersistent() ? 1 : 0);
     for (int32_t a : alarm)
-        Put(buffer, BUFFER_S32, a);
-    Put(buffer, BUFFER_S32, pathState ? 1 : 0);
+        Buffer_WriteNumber(buffer, BUFFER_S32, a);
+    Buffer_WriteNumber(buffer, BUFFER_S32, pathState ? 1 : 0);
     if (pathState) {
         const CInstancePathState& p = *pathState;
-        Put(buffer, BUFFER_S32, p.pathIndex);
+        Buffer_WriteNumber(buffer, BUFFER_S32, p.pathIndex);
         for (float f :
              {p.pathPosition, p.pathPositionPrevious, p.pathSpeed, p.pathScale, p.pathOrientation})
-            Put(buffer, BUFFER_F32, f);
-        Put(buffer, BUFFER_S32, p.pathEndAction);
-        Put(buffer, BUFFER_F32, p.pathXStart);
-        Put(buffer, BUFFER_F32, p.pathYStart);
-        Put(buffer, BUFFER_S32, p.timelineIndex);
+            Buffer_WriteNumber(buffer, BUFFER_F32, f);
+        Buffer_WriteNumber(buffer, BUFFER_S32, p.pathEndAction);
+        Buffer_WriteNumber(buffer, BUFFER_F32, p.pathXStart);
+        Buffer_WriteNumber(buffer, BUFFER_F32, p.pathYStart);
+        Buffer_WriteNumber(buffer, BUFFER_S32, p.timelineIndex);
         for (float f : {p.timelinePositionPrevious, p.timelinePosition, p.timelineSpeed})
-            Put(buffer, BUFFER_F32, f);
+            Buffer_WriteNumber(buffer, BUFFER_F32, f);
     }
-    Put(buffer, BUFFER_S32, layer);
-    Put(buffer, BUFFER_S32, variables ? variables->count : 0);
+    Buffer_WriteNumber(buffer, BUFFER_S32, layer);
+    Buffer_WriteNumber(buffer, BUFFER_S32, variables ? variables->count : 0);
     if (!variables) return;
     for (int32_t i = 0; i < variables->capacity; ++i) {
         const auto& entry = variables->entries[i];
         if (entry.hash <= 0) continue;
-        Put(buffer, BUFFER_S32, entry.key);
+        Buffer_WriteNumber(buffer, BUFFER_S32, entry.key);
         RValue_Serialise(GetSlot(entry.key), buffer);
     }
 }

@@ -24,6 +24,17 @@ void RValue_InitUnset(RValue* value) {
     value->kind = VALUE_UNSET;
 }
 
+void RValue_InitUndefined(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
+void RValue_SetUndefined(RValue* value) {
+    RValue_Free(value);
+    RValue_InitUndefined(value);
+}
+
 void RValue_InitReal(RValue* value, int32_t number) {
     value->val = number;
     value->kind = VALUE_REAL;
@@ -49,6 +60,13 @@ void RValue_SetFloat(RValue* value, float number) {
 void RValue_SetObject(RValue* value, VVObjectBase* object) {
     value->pObj = object;
     value->kind = VALUE_OBJECT;
+}
+
+void RValue_SetRef(RValue* value, uint32_t tag, int32_t index) {
+    RValue_Free(value);
+    value->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
+    value->flags = 0;
+    value->kind = VALUE_REF;
 }
 
 void RValue_MakeAssetRef(RValue* value, int32_t assetId) {

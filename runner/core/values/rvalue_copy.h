@@ -7,6 +7,9 @@
 
 // Kind unset, payload zero.
 void RValue_InitUnset(RValue* value);
+// Kind undefined, payload and flags zero; RValue_SetUndefined releases the old value first.
+void RValue_InitUndefined(RValue* value);
+void RValue_SetUndefined(RValue* value);
 // Kind number holding the integer; the flags are not touched.
 void RValue_InitReal(RValue* value, int32_t number);
 // Kind bool holding the byte.
@@ -16,6 +19,8 @@ void RValue_SetReal(RValue* value, int32_t number);
 void RValue_SetFloat(RValue* value, float number);
 // Kind object.
 void RValue_SetObject(RValue* value, VVObjectBase* object);
+// Release the old value, then kind ref: the tag in the high word, the index in the low one.
+void RValue_SetRef(RValue* value, uint32_t tag, int32_t index);
 // A ref to an asset: type in the top byte of the id, index in the low 24 bits; type 14 is an
 // instance.
 void RValue_MakeAssetRef(RValue* value, int32_t assetId);

@@ -7,18 +7,12 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_record.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-void WriteNumber(IBuffer* buffer, int32_t type, double number) {
-    RValue v{};
-    v.val = number;
-    v.kind = VALUE_REAL;
-    buffer->Write(type, &v);
-}
 
 void Write64(IBuffer* buffer, int64_t bits) {
     RValue v{};
@@ -31,11 +25,11 @@ void Write64(IBuffer* buffer, int64_t bits) {
 using ArrayPath = std::vector<const RValueArray*>;
 
 void Write(const RValue* value, IBuffer* buffer, ArrayPath& path) {
-    WriteNumber(buffer, BUFFER_U32, value->kind);
+    Buffer_WriteNumber(buffer, BUFFER_U32, value->kind);
     switch (value->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        WriteNumber(buffer, BUFFER_F64, value->val);
+        Buffer_WriteNumber(buffer, BUFFER_F64, value->val);
         break;
     case VALUE_STRING:
         buffer->WriteString(value->pRefString && value->pRefString->text ? value->pRefString->text
@@ -47,7 +41,7 @@ void Write(const RValue* value, IBuffer* buffer, ArrayPath& path) {
         bool whole = array && path.size() < static_cast<size_t>(RVALUE_SERIALISE_MAX_DEPTH) &&
                      std::find(path.begin(), path.end(), array) == path.end();
         int32_t count = whole ? array->length : 0;
-        WriteNumber(buffer, BUFFER_S32, count);
+        Buffer_WriteNumber(buffer, BUFFER_S32, count);
         path.push_back(array);
         for (int32_t i = 0; i < count; ++i)
             Write(value->pRefArray->Item(i), buffer, path);
@@ -60,7 +54,7 @@ void Write(const RValue* value, IBuffer* buffer, ArrayPath& path) {
         Write64(buffer, value->v64);
         break;
     case VALUE_INT32:
-        WriteNumber(buffer, BUFFER_S32, value->v32);
+        Buffer_WriteNumber(buffer, BUFFER_S32, value->v32);
         break;
     default:
         break;

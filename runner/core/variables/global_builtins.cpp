@@ -1,7 +1,6 @@
 // The global built-in variables in registration order, and the string helpers of their rows.
 #include "runner/core/variables/global_builtins.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "runner/core/values/counted_string.h"
@@ -118,15 +117,6 @@ constexpr const char* kOrder[] = {
     "wallpaper_subscription_data",
 };
 
-const InstanceBuiltinRow* FindRow(const char* name) {
-    for (const InstanceBuiltinGroup* group :
-         {&g_GlobalArgumentRows, &g_GlobalRoomRows, &g_GlobalViewRows, &g_GlobalStateRows,
-          &g_GlobalSystemRows, &g_WallpaperVariableRows})
-        for (int32_t i = 0; i < group->count; ++i)
-            if (std::strcmp(group->rows[i].name, name) == 0) return &group->rows[i];
-    return nullptr;
-}
-
 } // namespace
 
 void GlobalBuiltin_String(RValue* out, const char* text) {
@@ -154,8 +144,7 @@ void GlobalBuiltin_ShareString(CountedString** holder, const RValue* value) {
 }
 
 void GlobalBuiltin_AddRows() {
-    for (const char* name : kOrder) {
-        const InstanceBuiltinRow* row = FindRow(name);
-        Variable_BuiltIn_Add(row->name, row->getter, row->setter);
-    }
+    InstanceBuiltin_AddInOrder(kOrder,
+                               {&g_GlobalArgumentRows, &g_GlobalRoomRows, &g_GlobalViewRows,
+                                &g_GlobalStateRows, &g_GlobalSystemRows, &g_WallpaperVariableRows});
 }

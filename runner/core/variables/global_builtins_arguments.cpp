@@ -22,17 +22,10 @@ RValue* ArgumentCell(int32_t n) {
     return &g_CurrentArguments[n];
 }
 
-void SetUndefined(RValue* out) {
-    RValue_Free(out);
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNDEFINED;
-}
-
 template <int32_t N> bool GV_ArgumentN(VVObjectBase* self, int32_t index, RValue* out) {
     RValue* cell = ArgumentCell(N);
     if (!cell) {
-        SetUndefined(out);
+        RValue_SetUndefined(out);
         return true;
     }
     RValue_Free(out);
@@ -91,7 +84,7 @@ template <int64_t Payload> bool GV_Pointer(VVObjectBase*, int32_t, RValue* out) 
 }
 
 bool GV_Undefined(VVObjectBase*, int32_t, RValue* out) {
-    SetUndefined(out);
+    RValue_SetUndefined(out);
     return true;
 }
 

@@ -21,9 +21,5 @@ void BufferResult(RValue* result, int32_t index) {
         RealResult(result, -1);
         return;
     }
-    RValue_Free(result);
-    result->v64 =
-        static_cast<int64_t>((uint64_t{REF_TAG_BUFFER} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, REF_TAG_BUFFER, index);
 }

@@ -64,7 +64,10 @@ void F_BufferLoadPartial(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*
     buffer->Load(name, sourceOffset, size, Arg_GetInt32(args, 4));
 }
 
-void F_BufferSaveAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+// buffer_save_async and buffer_load_async: a groupable request over the buffer's bytes.
+template <int32_t (*Request)(int32_t, const char*, int32_t, int32_t, RequestProcess, void*, void*,
+                             bool, const char*)>
+void F_BufferAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     RealResult(result, -1);
     int32_t limit = Buffer_TableLength();
     int32_t index = Arg_GetHandle(args, 0, REF_TAG_BUFFER, limit, nullptr, false, false);
@@ -72,20 +75,8 @@ void F_BufferSaveAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RV
     const char* name = Arg_GetString(args, 1);
     int32_t offset = Arg_GetInt32(args, 2);
     int32_t size = Arg_GetInt32(args, 3);
-    RealResult(result, BufferAsync_Save(index, name, offset, size, nullptr, nullptr, nullptr, true,
-                                        "default"));
-}
-
-void F_BufferLoadAsync(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    RealResult(result, -1);
-    int32_t limit = Buffer_TableLength();
-    int32_t index = Arg_GetHandle(args, 0, REF_TAG_BUFFER, limit, nullptr, false, false);
-    if (index < 0 || index >= limit) return;
-    const char* name = Arg_GetString(args, 1);
-    int32_t offset = Arg_GetInt32(args, 2);
-    int32_t size = Arg_GetInt32(args, 3);
-    RealResult(result, BufferAsync_Load(index, name, offset, size, nullptr, nullptr, nullptr, true,
-                                        "default"));
+    RealResult(result,
+               Request(index, name, offset, size, nullptr, nullptr, nullptr, true, "default"));
 }
 
 void F_BufferAsyncGroupBegin(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -101,32 +92,14 @@ void F_BufferAsyncGroupOption(RValue* result, VVObjectBase*, VVObjectBase*, int3
     RealResult(result, BufferAsyncGroup_Option(Arg_GetString(args, 0), args, 1));
 }
 
-void F_BufferMd5(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
+// buffer_md5, buffer_sha1, buffer_crc32 and buffer_base64_encode: the buffer's reader over an
+// offset and a byte count.
+template <void (IBuffer::*Read)(RValue*, int32_t, int32_t)>
+void F_BufferRangeRead(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     IBuffer* buffer = BufferArgument(args, 0);
     if (!buffer) return;
     int32_t offset = Arg_GetInt32(args, 1);
-    buffer->MD5(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferSha1(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->SHA1(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferCrc32(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->CRC32(result, offset, Arg_GetInt32(args, 2));
-}
-
-void F_BufferBase64Encode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    IBuffer* buffer = BufferArgument(args, 0);
-    if (!buffer) return;
-    int32_t offset = Arg_GetInt32(args, 1);
-    buffer->Base64Encode(result, offset, Arg_GetInt32(args, 2));
+    (buffer->*Read)(result, offset, Arg_GetInt32(args, 2));
 }
 
 void F_BufferBase64Decode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -175,15 +148,15 @@ const BuiltinFunction kBufferFileFunctions[] = {
     {"buffer_load", F_BufferLoad, 1},
     {"buffer_load_ext", F_BufferLoadExt, 3},
     {"buffer_load_partial", F_BufferLoadPartial, 5},
-    {"buffer_save_async", F_BufferSaveAsync, 4},
-    {"buffer_load_async", F_BufferLoadAsync, 4},
+    {"buffer_save_async", F_BufferAsync<BufferAsync_Save>, 4},
+    {"buffer_load_async", F_BufferAsync<BufferAsync_Load>, 4},
     {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
     {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
     {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
-    {"buffer_md5", F_BufferMd5, 3},
-    {"buffer_sha1", F_BufferSha1, 3},
-    {"buffer_crc32", F_BufferCrc32, 3},
-    {"buffer_base64_encode", F_BufferBase64Encode, 3},
+    {"buffer_md5", F_BufferRangeRead<&IBuffer::MD5>, 3},
+    {"buffer_sha1", F_BufferRangeRead<&IBuffer::SHA1>, 3},
+    {"buffer_crc32", F_BufferRangeRead<&IBuffer::CRC32>, 3},
+    {"buffer_base64_encode", F_BufferRangeRead<&IBuffer::Base64Encode>, 3},
     {"buffer_base64_decode", F_BufferBase64Decode, 1},
     {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
     {"buffer_compress", F_BufferCompress, 3},

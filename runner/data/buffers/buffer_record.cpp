@@ -6,31 +6,27 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/buffers/buffer.h"
 
-namespace {
-
-void WriteNumber(IBuffer* buffer, int32_t dataType, double number) {
+void Buffer_WriteNumber(IBuffer* buffer, int32_t dataType, double number) {
     RValue v{};
     v.val = number;
     v.kind = VALUE_REAL;
     buffer->Write(dataType, &v);
 }
 
-} // namespace
-
 void BufferRecordWriter::S32(int32_t value) {
-    WriteNumber(m_buffer, BUFFER_S32, value);
+    Buffer_WriteNumber(m_buffer, BUFFER_S32, value);
 }
 
 void BufferRecordWriter::U32(uint32_t value) {
-    WriteNumber(m_buffer, BUFFER_U32, value);
+    Buffer_WriteNumber(m_buffer, BUFFER_U32, value);
 }
 
 void BufferRecordWriter::F32(float value) {
-    WriteNumber(m_buffer, BUFFER_F32, value);
+    Buffer_WriteNumber(m_buffer, BUFFER_F32, value);
 }
 
 void BufferRecordWriter::F64(double value) {
-    WriteNumber(m_buffer, BUFFER_F64, value);
+    Buffer_WriteNumber(m_buffer, BUFFER_F64, value);
 }
 
 void BufferRecordWriter::String(const char* text) {

@@ -7,6 +7,9 @@
 
 class IBuffer;
 
+// Writes the number as the data type at the buffer's position.
+void Buffer_WriteNumber(IBuffer* buffer, int32_t dataType, double number);
+
 class BufferRecordWriter {
   public:
     explicit BufferRecordWriter(IBuffer* buffer) : m_buffer(buffer) {}

@@ -28,17 +28,21 @@ template <typename T> void Store(ValueBytes* out, T value) {
     out->length = sizeof value;
 }
 
+// A fill's integer as the bytes of an integer type up to 32 bits: cut to the type's width.
+void StoreFillInteger(int32_t dataType, int32_t n, ValueBytes* out) {
+    if (dataType <= BUFFER_S8)
+        Store(out, static_cast<uint8_t>(n));
+    else if (dataType <= BUFFER_S16)
+        Store(out, static_cast<uint16_t>(n));
+    else
+        Store(out, n);
+}
+
 // A real as the bytes of a numeric data type, converted as the argument readers convert a real;
 // false for an unknown type.
 bool RealToBytes(int32_t dataType, double d, bool fill, ValueBytes* out) {
     if (fill && dataType <= BUFFER_S32) {
-        int32_t n = Double_TruncInt32(d);
-        if (dataType <= BUFFER_S8)
-            Store(out, static_cast<uint8_t>(n));
-        else if (dataType <= BUFFER_S16)
-            Store(out, static_cast<uint16_t>(n));
-        else
-            Store(out, n);
+        StoreFillInteger(dataType, Double_TruncInt32(d), out);
         return true;
     }
     switch (dataType) {
@@ -84,13 +88,7 @@ bool ToBytes(int32_t dataType, const RValue* value, bool fill, ValueBytes* out) 
     // The argument readers take the value as a one-element argument array.
     RValue* arg = const_cast<RValue*>(value);
     if (fill && dataType != BUFFER_U64 && dataType <= BUFFER_S32) {
-        int32_t n = Arg_GetInt32(arg, 0);
-        if (dataType <= BUFFER_S8)
-            Store(out, static_cast<uint8_t>(n));
-        else if (dataType <= BUFFER_S16)
-            Store(out, static_cast<uint16_t>(n));
-        else
-            Store(out, n);
+        StoreFillInteger(dataType, Arg_GetInt32(arg, 0), out);
         return true;
     }
     switch (dataType) {

@@ -1,6 +1,7 @@
 // Value stores, releases and copies of the data-structure containers.
 #include "runner/data/ds/ds_value.h"
 
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -46,10 +47,7 @@ void DsValue_MoveOut(RValue* result, RValue* slot) {
 }
 
 void DsResult_Real(RValue* result, double number) {
-    RValue_Free(result);
-    result->val = number;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
+    RealResult(result, number);
 }
 
 void DsResult_Bool(RValue* result, bool b) {
@@ -60,8 +58,5 @@ void DsResult_Bool(RValue* result, bool b) {
 }
 
 void DsResult_Handle(RValue* result, uint32_t tag, int32_t index) {
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, tag, index);
 }

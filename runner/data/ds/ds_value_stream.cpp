@@ -23,12 +23,6 @@ namespace {
 constexpr int32_t kMaxDepth = 256;
 constexpr int64_t kMinValueBytes = 4;
 
-void SetUndefined(RValue* value) {
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 int32_t CappedCount(int32_t count, const CStream* stream) {
     if (count <= 0) return 0;
     int64_t most = stream->Remaining() / kMinValueBytes;
@@ -131,7 +125,7 @@ void ReadFirst(RValue* value, CStream* stream, uint32_t kind, int32_t depth) {
 
 void ReadAt(RValue* value, CStream* stream, int32_t mode, int32_t depth) {
     RValue_Free(value);
-    SetUndefined(value);
+    RValue_InitUndefined(value);
     auto kind = static_cast<uint32_t>(stream->ReadInt32());
     switch (mode) {
     case DS_READ_LEGACY: {

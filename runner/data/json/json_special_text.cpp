@@ -10,6 +10,7 @@
 
 #include "runner/core/values/ref_type.h"
 #include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
 
@@ -35,15 +36,9 @@ void SetReal(RValue* out, double d) {
     out->kind = VALUE_REAL;
 }
 
-void SetUndefined(RValue* out) {
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNDEFINED;
-}
-
 // The reference of "type(detail)", or undefined.
 void ParseRef(const char* text, RValue* out) {
-    SetUndefined(out);
+    RValue_InitUndefined(out);
     const char* open = std::strchr(text, '(');
     if (!open) return;
     std::string name(text, size_t(open - text));

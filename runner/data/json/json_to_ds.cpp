@@ -18,12 +18,6 @@
 
 namespace {
 
-void SetUndefined(RValue* out) {
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNDEFINED;
-}
-
 void SetMarked(RValue* out, int32_t index, uint32_t mark) {
     out->val = index;
     out->flags = 0;
@@ -34,7 +28,7 @@ void SetMarked(RValue* out, int32_t index, uint32_t mark) {
 void ToStored(json_object* json, RValue* out) {
     switch (json_object_get_type(json)) {
     case json_type_null:
-        SetUndefined(out);
+        RValue_InitUndefined(out);
         break;
     case json_type_object:
         SetMarked(out, Json_ToDsMap(json), DS_MARK_MAP);
@@ -51,7 +45,7 @@ void ToStored(json_object* json, RValue* out) {
 } // namespace
 
 void Json_ToDsValue(json_object* json, RValue* out) {
-    SetUndefined(out);
+    RValue_InitUndefined(out);
     switch (json_object_get_type(json)) {
     case json_type_boolean:
         out->val = json_object_get_boolean(json) ? 1.0 : 0.0;

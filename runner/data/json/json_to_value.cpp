@@ -25,12 +25,6 @@ namespace {
 // Attributes of the members of a parsed struct: enumerable, writable, configurable.
 constexpr uint32_t kMemberAttributes = 7;
 
-void SetUndefined(RValue* out) {
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNDEFINED;
-}
-
 void ToStruct(RValue* out, json_object* json) {
     VVObjectBase* object = Struct_CreateValue(out);
     Struct_InitObject(out);
@@ -75,7 +69,7 @@ void Revive(RValue* out, const char* key) {
 
 void Json_ToRValue(RValue* out, const char* key, json_object* json) {
     RValue_Free(out);
-    SetUndefined(out);
+    RValue_InitUndefined(out);
     switch (json_object_get_type(json)) {
     case json_type_boolean:
         out->val = json_object_get_boolean(json) ? 1.0 : 0.0;
@@ -131,7 +125,7 @@ json_object* Json_Tokenize(const char* text, int32_t* errorCode) {
 
 bool Json_Parse(RValue* out, const char* text) {
     RValue_Free(out);
-    SetUndefined(out);
+    RValue_InitUndefined(out);
     if (!text || !*text) return true;
     int32_t error = 0;
     JsonObjectPtr json(Json_Tokenize(text, &error));

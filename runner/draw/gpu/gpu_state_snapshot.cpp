@@ -11,55 +11,13 @@
 #include "runner/data/ds/ds_mutex.h"
 #include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/render_state_tables.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-struct StateName {
-    const char* key;
-    int32_t id;
-    bool isFloat;
-};
-
-const StateName kRenderStates[] = {
-    {"blendenable", RS_BLENDENABLE, false},
-    {"ztestenable", RS_ZTESTENABLE, false},
-    {"zfunc", RS_ZFUNC, false},
-    {"zwriteenable", RS_ZWRITEENABLE, false},
-    {"fogenable", RS_FOGENABLE, false},
-    {"fogcolor", RS_FOGCOLOR, false},
-    {"fogstart", RS_FOGSTART, true},
-    {"fogend", RS_FOGEND, true},
-    {"cullmode", RS_CULLMODE, false},
-    {"srcblend", RS_SRCBLEND, false},
-    {"destblend", RS_DESTBLEND, false},
-    {"srcblendalpha", RS_SRCBLENDALPHA, false},
-    {"destblendalpha", RS_DESTBLENDALPHA, false},
-    {"sepalphaenable", RS_SEPARATEALPHA, false},
-    {"colorwriteenable", RS_COLORWRITEENABLE, false},
-    {"alphatestenable", RS_ALPHATESTENABLE, false},
-    {"alphatestref", RS_ALPHAREF, false},
-    {"alphatestfunc", RS_ALPHAFUNC, false},
-    {"stencilenable", RS_STENCILENABLE, false},
-    {"stencilfunc", RS_STENCILFUNC, false},
-    {"stencilref", RS_STENCILREF, false},
-    {"stencilreadmask", RS_STENCILREADMASK, false},
-    {"stencilwritemask", RS_STENCILWRITEMASK, false},
-    {"stencilfail", RS_STENCILFAIL, false},
-    {"stencilzfail", RS_STENCILZFAIL, false},
-    {"stencilpass", RS_STENCILPASS, false},
-};
-
-const StateName kSamplerStates[] = {
-    {"magfilter", SS_MAGFILTER, false}, {"minfilter", SS_MINFILTER, false},
-    {"mipfilter", SS_MIPFILTER, false}, {"addressu", SS_ADDRESSU, false},
-    {"addressv", SS_ADDRESSV, false},   {"mipmip", SS_MINMIP, true},
-    {"maxmip", SS_MAXMIP, true},        {"mipbias", SS_MIPBIAS, true},
-    {"maxaniso", SS_MAXANISO, false},   {"mipenable", SS_MIPENABLE, false},
-};
 
 double ValueOf(uint32_t bits, bool isFloat) {
     if (!isFloat) return bits;
@@ -90,26 +48,26 @@ void F_GetState(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) 
     DsLock lock;
     const int32_t index = DsMap_Create(0);
     CDS_Map* map = DsMap_Get(index);
-    for (const StateName& s : kRenderStates)
-        Add(map, s.key, ValueOf(RenderStateManager::GetRenderState(s.id), s.isFloat));
+    for (const StateName& s : g_RenderStateNames)
+        Add(map, s.name, ValueOf(RenderStateManager::GetRenderState(s.id), s.isFloat));
     char key[32];
-    for (const StateName& s : kSamplerStates)
+    for (const StateName& s : g_SamplerStateNames)
         for (int32_t stage = 0; stage < SAMPLER_STAGE_COUNT; ++stage) {
-            std::snprintf(key, sizeof key, "%s%d", s.key, stage);
+            std::snprintf(key, sizeof key, "%s%d", s.name, stage);
             Add(map, key, ValueOf(RenderStateManager::GetSamplerState(stage, s.id), s.isFloat));
         }
     RealResult(result, index);
 }
 
 void Apply(const char* key, RValue* value) {
-    for (const StateName& s : kRenderStates)
-        if (!std::strcmp(key, s.key)) {
+    for (const StateName& s : g_RenderStateNames)
+        if (!std::strcmp(key, s.name)) {
             RenderStateManager::SetRenderState(s.id, BitsOf(value, s.isFloat));
             return;
         }
-    for (const StateName& s : kSamplerStates) {
-        const size_t length = std::strlen(s.key);
-        if (std::strncmp(key, s.key, length) != 0) continue;
+    for (const StateName& s : g_SamplerStateNames) {
+        const size_t length = std::strlen(s.name);
+        if (std::strncmp(key, s.name, length) != 0) continue;
         const auto stage = int32_t(std::strtol(key + length, nullptr, 10));
         RenderStateManager::SetSamplerState(stage, s.id, BitsOf(value, s.isFloat));
         return;

@@ -127,22 +127,24 @@ void F_ShaderSetUniformI(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RV
     SetUniformValues(argc, args, true);
 }
 
-RValueArray* ArrayArgument(RValue* args, int32_t position) {
+// The array argument with at least one item and its length; null after the error otherwise.
+RValueArray* ArrayArgument(RValue* args, int32_t position, int32_t* length) {
     if (args[position].Kind() != VALUE_ARRAY || !args[position].pRefArray) {
         Error_Report("Illegal argument type");
+        return nullptr;
+    }
+    *length = args[position].pRefArray->Length();
+    if (*length < 1) {
+        Error_Report("Illegal array count");
         return nullptr;
     }
     return args[position].pRefArray;
 }
 
 void F_ShaderSetUniformFArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    RValueArray* array = ArrayArgument(args, 1);
+    int32_t n = 0;
+    RValueArray* array = ArrayArgument(args, 1, &n);
     if (!array) return;
-    const int32_t n = array->Length();
-    if (n < 1) {
-        Error_Report("Illegal array count");
-        return;
-    }
     std::vector<float> values(size_t(n) + 4, 0.0f);
     for (int32_t i = 0; i < n; ++i)
         values[size_t(i)] = Arg_GetFloat(array->items, i);
@@ -152,13 +154,9 @@ void F_ShaderSetUniformFArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RV
 }
 
 void F_ShaderSetUniformIArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    RValueArray* array = ArrayArgument(args, 1);
+    int32_t n = 0;
+    RValueArray* array = ArrayArgument(args, 1, &n);
     if (!array) return;
-    const int32_t n = array->Length();
-    if (n < 1) {
-        Error_Report("Illegal array count");
-        return;
-    }
     std::vector<int32_t> values(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
         values[size_t(i)] = Arg_GetInt32(array->items, i);
@@ -209,9 +207,10 @@ void F_ShaderSetUniformMatrix(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RV
 }
 
 void F_ShaderSetUniformMatrixArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    RValueArray* array = ArrayArgument(args, 1);
+    int32_t n = 0;
+    RValueArray* array = ArrayArgument(args, 1, &n);
     if (!array) return;
-    const int32_t m = array->Length() / 16;
+    const int32_t m = n / 16;
     if (m == 0) {
         Error_Report("Illegal array count");
         return;

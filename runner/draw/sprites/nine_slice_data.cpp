@@ -1,6 +1,7 @@
 // The nine-slice struct: construction, release and its six script properties.
 #include "runner/draw/sprites/nine_slice_data.h"
 
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_array.h"
@@ -18,13 +19,6 @@ CNineSliceData* Data(VVObjectBase* self) {
     return static_cast<CNineSliceData*>(self);
 }
 
-void SetNumber(RValue* result, double value) {
-    RValue_Free(result);
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 // The array index the property was used with; ARRAY_INDEX_NONE for none.
 int32_t IndexOf(int32_t argc, RValue** args, int32_t at) {
     return argc > 0 && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
@@ -39,7 +33,7 @@ bool RefusedIndex(int32_t index) {
 
 template <int32_t CNineSliceData::*Border>
 RValue* GetBorder(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) SetNumber(result, Data(self)->*Border);
+    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Data(self)->*Border);
     return result;
 }
 
@@ -50,7 +44,7 @@ RValue* SetBorder(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
 }
 
 RValue* GetEnabled(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) SetNumber(result, Data(self)->enabled ? 1 : 0);
+    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Data(self)->enabled ? 1 : 0);
     return result;
 }
 
@@ -70,7 +64,7 @@ RValue* GetTileMode(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t a
                     RValue** args) {
     const int32_t index = IndexOf(argc, args, 0);
     if (index != ARRAY_INDEX_NONE) {
-        if (!RefusedEntry(index)) SetNumber(result, Data(self)->tileMode[index]);
+        if (!RefusedEntry(index)) RealResult(result, Data(self)->tileMode[index]);
         return result;
     }
     RValueArray* array = ArrayResult_Make(result, kModes);

@@ -118,10 +118,7 @@ namespace {
 using A = RValue*;
 
 void SpriteResult(RValue* result, int32_t index) {
-    RValue_Free(result);
-    result->v64 = int64_t((uint64_t(INSTANCE_REF_SPRITE) << 32) | uint32_t(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, INSTANCE_REF_SPRITE, index);
 }
 
 int32_t SurfaceArg(A a, int32_t position) {

@@ -43,10 +43,7 @@ bool ExistingSurface(RValue* args, int32_t position, int32_t* id) {
 }
 
 void SurfaceResult(RValue* result, int32_t id) {
-    RValue_Free(result);
-    result->v64 = int64_t((uint64_t(REF_TAG_SURFACE) << 32) | uint32_t(id));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, REF_TAG_SURFACE, id);
 }
 
 void Int64Result(RValue* result, int64_t value) {

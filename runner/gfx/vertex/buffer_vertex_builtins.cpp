@@ -35,6 +35,32 @@ VertexBuffer* Source(RValue* args, const std::string& prefix, const char* missin
     return vb;
 }
 
+// Checks a vertex range of the buffer, reporting what is wrong; the count is cut to the vertices
+// the buffer has from the first.
+bool FitRange(const VertexBuffer* vb, const std::string& prefix, int32_t first, int32_t* count) {
+    if (*count < 1) {
+        Error_Report("%sSpecified number of verts invalid.", prefix.c_str());
+        return false;
+    }
+    if (first < 0 || first >= vb->vertexCount) {
+        Error_Report("%sSpecified start vertex out of range.", prefix.c_str());
+        return false;
+    }
+    *count = std::min(*count, vb->vertexCount - first);
+    return true;
+}
+
+// The byte size of a vertex range, never past the bytes the vertex buffer holds; -1 when nothing
+// is to be read.
+int32_t RangeBytes(const VertexBuffer* vb, const VertexFormat* format, int32_t first,
+                   int32_t count) {
+    if (format->stride)
+        count = int32_t(std::min<int64_t>(count, vb->capacity / format->stride - first));
+    const int64_t bytes = int64_t(count) * format->stride;
+    if (count <= 0 || bytes > INT32_MAX) return -1;
+    return int32_t(bytes);
+}
+
 void CreateFrom(RValue* result, RValue* args, bool ext) {
     RealResult(result, -1);
     const std::string prefix =
@@ -52,39 +78,27 @@ void CreateFrom(RValue* result, RValue* args, bool ext) {
     int32_t first = 0, count = vb->vertexCount;
     if (ext) {
         first = Arg_GetInt32(args, 3), count = Arg_GetInt32(args, 4);
-        if (count < 1) {
-            Error_Report("%sSpecified number of verts invalid.", prefix.c_str());
-            return;
-        }
-        if (first < 0 || first >= vb->vertexCount) {
-            Error_Report("%sSpecified start vertex out of range.", prefix.c_str());
-            return;
-        }
-        count = std::min(count, vb->vertexCount - first);
+        if (!FitRange(vb, prefix, first, &count)) return;
     }
     // A format that no longer exists: nothing is read.
     if (!format) {
         Error_Report("%svertex format is invalid.", prefix.c_str());
         return;
     }
-    // Never past the bytes the vertex buffer holds.
-    if (format->stride)
-        count = int32_t(std::min<int64_t>(count, vb->capacity / format->stride - first));
-    const int64_t bytes = int64_t(count) * format->stride;
-    if (count <= 0 || bytes > INT32_MAX) return;
-    const int32_t index = Buffer_Create(int32_t(bytes), type, alignment);
+    const int32_t bytes = RangeBytes(vb, format, first, count);
+    if (bytes < 0) return;
+    const int32_t index = Buffer_Create(bytes, type, alignment);
     IBuffer* buffer = Buffer_Get(index);
     if (!buffer) {
         Error_Report("buffer_create_from_vertex_buffer: Error occurred created buffer");
         return;
     }
-    Buffer_CopyMemory(buffer, vb->data + int64_t(first) * format->stride, int32_t(bytes), 0,
-                      int32_t(bytes), 0, false, false, false);
+    Buffer_CopyMemory(buffer, vb->data + int64_t(first) * format->stride, bytes, 0, bytes, 0, false,
+                      false, false);
     BufferResult(result, index);
 }
 
-void F_CreateFromVertexBuffer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,
-                              RValue* args) {
+void F_CreateFromVertexBuffer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     CreateFrom(result, args, false);
 }
 
@@ -102,28 +116,19 @@ void F_CopyFromVertexBuffer(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RVal
     const int32_t first = Arg_GetInt32(args, 1);
     int32_t count = Arg_GetInt32(args, 2);
     const VertexFormat* format = VertexFormat_Find(uint32_t(vb->contentsFormat));
-    if (count < 1) {
-        Error_Report("%sSpecified number of verts invalid.", prefix.c_str());
-        return;
-    }
-    if (first < 0 || first >= vb->vertexCount) {
-        Error_Report("%sSpecified start vertex out of range.", prefix.c_str());
-        return;
-    }
-    count = std::min(count, vb->vertexCount - first);
+    if (!FitRange(vb, prefix, first, &count)) return;
     if (!format) {
         Error_Report("%svertex format is invalid.", prefix.c_str());
         return;
     }
-    IBuffer* destination = BufferArgument(args, 3, "buffer_copy_from_vertex_buffer: Illegal "
-                                                   "Destination Buffer Index");
+    IBuffer* destination = BufferArgument(args, 3,
+                                          "buffer_copy_from_vertex_buffer: Illegal "
+                                          "Destination Buffer Index");
     if (!destination) return;
-    if (format->stride)
-        count = int32_t(std::min<int64_t>(count, vb->capacity / format->stride - first));
-    const int64_t bytes = int64_t(count) * format->stride;
-    if (count <= 0 || bytes > INT32_MAX) return;
-    Buffer_CopyMemory(destination, vb->data + int64_t(first) * format->stride, int32_t(bytes), 0,
-                      int32_t(bytes), Arg_GetInt32(args, 4), destination->type == BUFFER_GROW,
+    const int32_t bytes = RangeBytes(vb, format, first, count);
+    if (bytes < 0) return;
+    Buffer_CopyMemory(destination, vb->data + int64_t(first) * format->stride, bytes, 0, bytes,
+                      Arg_GetInt32(args, 4), destination->type == BUFFER_GROW,
                       destination->type == BUFFER_WRAP, false);
 }
 

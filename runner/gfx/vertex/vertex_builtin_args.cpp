@@ -24,8 +24,5 @@ VertexBuffer* VertexArg_Buffer(int32_t slot, bool writable) {
 }
 
 void VertexResult_Ref(RValue* result, uint32_t tag, int32_t index) {
-    RValue_Free(result);
-    result->v64 = int64_t((uint64_t(tag) << 32) | uint32_t(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, tag, index);
 }

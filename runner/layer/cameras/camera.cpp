@@ -104,6 +104,19 @@ bool Is2DSetup(const Matrix& p, const Matrix& v) {
            p.m[0][2] == 0 && p.m[1][2] == 0 && v.m[0][2] == 0 && v.m[1][2] == 0;
 }
 
+// Stores the matrix and its inverse, then the view-projection and its inverse; the 2D flag of the
+// camera's new setup.
+bool StoreMatrix(Matrix* matrices, int32_t slot, int32_t inverseSlot, const Matrix& m) {
+    matrices[slot] = m;
+    matrices[inverseSlot] = m;
+    Matrix_Inverse(matrices[inverseSlot]);
+    Matrix_Multiply(matrices[CAMERA_VIEW_PROJECTION], matrices[CAMERA_VIEW],
+                    matrices[CAMERA_PROJECTION]);
+    matrices[CAMERA_INVERSE_VIEW_PROJECTION] = matrices[CAMERA_VIEW_PROJECTION];
+    Matrix_Inverse(matrices[CAMERA_INVERSE_VIEW_PROJECTION]);
+    return Is2DSetup(matrices[CAMERA_PROJECTION], matrices[CAMERA_VIEW]);
+}
+
 } // namespace
 
 CCamera::CCamera() {
@@ -122,25 +135,11 @@ CCamera::~CCamera() {
 }
 
 void CCamera::SetViewMatrix(const Matrix& m) {
-    matrices[CAMERA_VIEW] = m;
-    matrices[CAMERA_INVERSE_VIEW] = m;
-    Matrix_Inverse(matrices[CAMERA_INVERSE_VIEW]);
-    Matrix_Multiply(matrices[CAMERA_VIEW_PROJECTION], matrices[CAMERA_VIEW],
-                    matrices[CAMERA_PROJECTION]);
-    matrices[CAMERA_INVERSE_VIEW_PROJECTION] = matrices[CAMERA_VIEW_PROJECTION];
-    Matrix_Inverse(matrices[CAMERA_INVERSE_VIEW_PROJECTION]);
-    is2D = Is2DSetup(matrices[CAMERA_PROJECTION], matrices[CAMERA_VIEW]);
+    is2D = StoreMatrix(matrices, CAMERA_VIEW, CAMERA_INVERSE_VIEW, m);
 }
 
 void CCamera::SetProjectionMatrix(const Matrix& m) {
-    matrices[CAMERA_PROJECTION] = m;
-    matrices[CAMERA_INVERSE_PROJECTION] = m;
-    Matrix_Inverse(matrices[CAMERA_INVERSE_PROJECTION]);
-    Matrix_Multiply(matrices[CAMERA_VIEW_PROJECTION], matrices[CAMERA_VIEW],
-                    matrices[CAMERA_PROJECTION]);
-    matrices[CAMERA_INVERSE_VIEW_PROJECTION] = matrices[CAMERA_VIEW_PROJECTION];
-    Matrix_Inverse(matrices[CAMERA_INVERSE_VIEW_PROJECTION]);
-    is2D = Is2DSetup(matrices[CAMERA_PROJECTION], matrices[CAMERA_VIEW]);
+    is2D = StoreMatrix(matrices, CAMERA_PROJECTION, CAMERA_INVERSE_PROJECTION, m);
 }
 
 void CCamera::LookAt(float cx, float cy) {

@@ -15,6 +15,9 @@ extern uint32_t g_TileGlobalMask;
 
 // Replaces cells that still lie encoded in the data file by an owned, decoded array.
 void Tilemap_DecodeCells(CLayerTilemapElement* tilemap);
+// Copies count cells into the destination, decoded when they still lie encoded in the data file;
+// nothing for a tilemap without cells.
+void Tilemap_CopyCells(const CLayerTilemapElement* tilemap, uint32_t* destination, int64_t count);
 // New dimensions (each at least 1); the top-left overlap keeps its cells, new cells are empty.
 void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height);
 // The tileset frame a tilemap shows: the whole part of its animation time, wrapped into the

@@ -19,6 +19,15 @@ void Tilemap_DecodeCells(CLayerTilemapElement* tilemap) {
     tilemap->cells = cells;
 }
 
+void Tilemap_CopyCells(const CLayerTilemapElement* tilemap, uint32_t* destination, int64_t count) {
+    if (!tilemap->cells || count <= 0) return;
+    if (Wad_Contains(tilemap->cells))
+        TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(tilemap->cells), destination,
+                              int32_t(count));
+    else
+        std::memcpy(destination, tilemap->cells, size_t(count) * 4);
+}
+
 void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height) {
     if (width == tilemap->width && height == tilemap->height) return;
     width = std::max(width, 1);

@@ -431,10 +431,7 @@ void Layer_WrongCount(const char* name) {
 }
 
 void Layer_SetRef(RValue* result, uint32_t tag, int32_t index) {
-    RValue_Free(result);
-    result->v64 = int64_t(uint64_t(tag) << 32 | uint32_t(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, tag, index);
 }
 
 void Layer_RegisterBuiltins() {

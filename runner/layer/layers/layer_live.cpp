@@ -1,12 +1,12 @@
 // Live room layers: copying a template's layers into the room being entered, the elements'
 // run-time parts at room start and end, and the room the layer built-ins work on.
-#include <cstring>
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/layer/elements/tilemap.h"
 #include "runner/layer/fx/fx_objects.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_script_instance.h"
@@ -67,11 +67,7 @@ CLayerElement* CopyElement(const CLayerElement* from) {
         const int64_t count = int64_t{f->width} * f->height;
         if (f->cells && count > 0) {
             e->cells = static_cast<uint32_t*>(MM_ALLOC(size_t(count) * 4, true));
-            if (Wad_Contains(f->cells))
-                TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(f->cells), e->cells,
-                                      int32_t(count));
-            else
-                std::memcpy(e->cells, f->cells, size_t(count) * 4);
+            Tilemap_CopyCells(f, e->cells, count);
         }
         to = e;
         break;

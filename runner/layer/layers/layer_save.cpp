@@ -12,11 +12,11 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_record.h"
+#include "runner/layer/elements/tilemap.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_saved.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/layer/layers/layer_values.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/rooms/room.h"
 
 namespace {
@@ -104,13 +104,7 @@ void WriteTilemap(BufferRecordWriter& out, const CLayerTilemapElement& t) {
     const int64_t count = int64_t{SavedSide(t.width)} * SavedSide(t.height);
     // Cells still in the data file are encoded: decode a copy, leaving the element as it is.
     std::vector<uint32_t> cells(size_t(count), 0);
-    if (t.cells && count > 0) {
-        if (Wad_Contains(t.cells))
-            TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(t.cells), cells.data(),
-                                  int32_t(count));
-        else
-            std::memcpy(cells.data(), t.cells, size_t(count) * 4);
-    }
+    Tilemap_CopyCells(&t, cells.data(), count);
     for (uint32_t cell : cells)
         out.U32(cell);
     out.U32(t.mask);

@@ -157,12 +157,18 @@ void F_asset_add_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
     Result_SetBool(result, entry->count > before);
 }
 
+// The tag entry of the call's asset when it has one; null after a wrong count or an unknown
+// asset, and for an asset never tagged.
+TagEntry* KnownEntry(const TagCall& call, int32_t argc, RValue* args) {
+    int32_t key;
+    if (WrongCount(call, argc) || !ResolveAsset(call, argc, args, &key)) return nullptr;
+    return key < 0 ? nullptr : Tags_Entry(key, false);
+}
+
 void F_asset_remove_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     const TagCall call{"asset_remove_tags", 2, 3, 2};
     Result_SetBool(result, false);
-    int32_t key;
-    if (WrongCount(call, argc) || !ResolveAsset(call, argc, args, &key)) return;
-    TagEntry* entry = key < 0 ? nullptr : Tags_Entry(key, false);
+    TagEntry* entry = KnownEntry(call, argc, args);
     std::vector<const char*> texts, tags;
     if (!entry || !ReadTags(call.name, args, 1, &texts)) return;
     ResolveTags(texts, false, &tags);
@@ -182,9 +188,7 @@ template <bool Every>
 void F_AssetHas(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     const TagCall call{Every ? "asset_has_tag" : "asset_has_any_tag", 2, 3, 2};
     Result_SetBool(result, false);
-    int32_t key;
-    if (WrongCount(call, argc) || !ResolveAsset(call, argc, args, &key)) return;
-    TagEntry* entry = key < 0 ? nullptr : Tags_Entry(key, false);
+    TagEntry* entry = KnownEntry(call, argc, args);
     std::vector<const char*> texts, tags;
     if (!entry || !ReadTags("asset_has_tag", args, 1, &texts)) return;
     bool allKnown = ResolveTags(texts, false, &tags);
@@ -204,9 +208,7 @@ void F_AssetHas(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RVal
 void F_asset_clear_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     const TagCall call{"asset_clear_tags", 1, 2, 1};
     Result_SetBool(result, false);
-    int32_t key;
-    if (WrongCount(call, argc) || !ResolveAsset(call, argc, args, &key)) return;
-    TagEntry* entry = key < 0 ? nullptr : Tags_Entry(key, false);
+    TagEntry* entry = KnownEntry(call, argc, args);
     if (!entry) return;
     entry->count = 0;
     Result_SetBool(result, true);
@@ -215,9 +217,7 @@ void F_asset_clear_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t ar
 void F_asset_get_tags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     const TagCall call{"asset_get_tags", 1, 2, 1};
     RValueArray* array = Array_MakeNew(result);
-    int32_t key;
-    if (WrongCount(call, argc) || !ResolveAsset(call, argc, args, &key)) return;
-    TagEntry* entry = key < 0 ? nullptr : Tags_Entry(key, false);
+    TagEntry* entry = KnownEntry(call, argc, args);
     if (!entry) return;
     Array_SetLength(array, entry->count);
     for (int32_t i = 0; i < entry->count; ++i)

@@ -143,11 +143,7 @@ const char* Asset_GetName(int32_t index, int32_t type) {
 }
 
 void Asset_SetRef(RValue* out, int32_t type, int32_t index) {
-    RValue_Free(out);
-    uint64_t tag = REF_TAG_ASSET | static_cast<uint32_t>(type);
-    out->v64 = static_cast<int64_t>((tag << 32) | static_cast<uint32_t>(index));
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, REF_TAG_ASSET | static_cast<uint32_t>(type), index);
 }
 
 void Asset_GetRefByName(const char* name, RValue* out) {

@@ -51,10 +51,7 @@ std::string SecuredText(int32_t map) {
 }
 
 void SetMapRef(RValue* result, int32_t index) {
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{DS_TAG_MAP} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, DS_TAG_MAP, index);
 }
 
 // The map built from the body after a checked header; the result stays -1 when the header is

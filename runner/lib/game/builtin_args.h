@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/objects/script_function.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -29,10 +30,7 @@ void Builtin_Fixed(RValue* result, VVObjectBase* self, VVObjectBase* other, int3
 }
 
 inline void Result_SetReal(RValue* result, double d) {
-    RValue_Free(result);
-    result->val = d;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
+    RealResult(result, d);
 }
 
 inline void Result_SetBool(RValue* result, bool b) {
@@ -43,8 +41,5 @@ inline void Result_SetBool(RValue* result, bool b) {
 }
 
 inline void Result_SetUndefined(RValue* result) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    result->kind = VALUE_UNDEFINED;
+    RValue_SetUndefined(result);
 }

@@ -54,11 +54,7 @@ int32_t InstanceTarget_Read(RValue* args, int32_t position) {
 }
 
 void InstanceTarget_SetRef(RValue* result, int32_t id) {
-    RValue_Free(result);
-    result->v64 =
-        static_cast<int64_t>((uint64_t{kRefTagInstance} << 32) | static_cast<uint32_t>(id));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, kRefTagInstance, id);
 }
 
 bool InstanceTarget_Exists(VVObjectBase* self, VVObjectBase* other, const RValue* value) {

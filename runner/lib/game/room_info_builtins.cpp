@@ -13,12 +13,12 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/variables/global_builtins.h"
+#include "runner/layer/elements/tilemap.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -149,13 +149,7 @@ void EffectInfo(const LayerEffectParams& e, RValue* out) {
 void TileData(const CLayerTilemapElement& t, RValue* out) {
     const int64_t count = t.width > 0 && t.height > 0 ? int64_t{t.width} * t.height : 0;
     std::vector<uint32_t> cells(size_t(count), 0);
-    if (t.cells && count > 0) {
-        if (Wad_Contains(t.cells))
-            TilemapData_DecodeRLE(reinterpret_cast<const uint8_t*>(t.cells), cells.data(),
-                                  int32_t(count));
-        else
-            std::memcpy(cells.data(), t.cells, size_t(count) * 4);
-    }
+    Tilemap_CopyCells(&t, cells.data(), count);
     RValueArray* array = ArrayResult_Make(out, int32_t(count));
     for (int64_t i = 0; i < count; ++i) {
         RValue* cell = array->Item(int32_t(i));

@@ -27,10 +27,7 @@ constexpr uint32_t kMapRefTag = 0x02000002;
 constexpr size_t kPathSize = 1024;
 
 void SetMapRef(RValue* result, int32_t index) {
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{kMapRefTag} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, kMapRefTag, index);
 }
 
 void AddPointer(int32_t map, const char* key) {

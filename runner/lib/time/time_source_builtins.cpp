@@ -18,11 +18,7 @@ namespace {
 constexpr uint32_t kTimeSourceTag = 0x08000005;
 
 void SetSourceRef(RValue* result, int32_t id) {
-    RValue_Free(result);
-    result->v64 =
-        static_cast<int64_t>((uint64_t{kTimeSourceTag} << 32) | static_cast<uint32_t>(id));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, kTimeSourceTag, id);
 }
 
 int32_t SourceArg(RValue* args, int32_t position) {

@@ -20,18 +20,12 @@ constexpr double kMinSeconds = 0.000001;
 constexpr double kLargestPeriod = 9.223372036854775e18;
 constexpr int64_t kClippedPeriod = 0x7FFFFFFFFFFFFC00;
 
-void SetUndefined(RValue* value) {
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 // Moves the payload without touching its count; the source becomes undefined.
 void MoveValue(RValue* destination, RValue* source) {
     destination->v64 = source->v64;
     destination->flags = source->flags;
     destination->kind = source->kind;
-    SetUndefined(source);
+    RValue_InitUndefined(source);
 }
 
 int64_t PeriodCount(double period, bool frames) {
@@ -60,11 +54,11 @@ void CConfigurableTimeSource::ReleaseCallback(TSCallback_GCProxy* proxy, RValue*
                                               RValue* arguments) {
     if (proxy) ObjectContainer_Remove(proxy);
     RValue_Free(callbackValue);
-    SetUndefined(callbackValue);
+    RValue_InitUndefined(callbackValue);
     if (arguments->Kind() == VALUE_ARRAY && arguments->pRefArray)
         ObjectContainer_Remove(arguments->pRefArray->owner);
     RValue_Free(arguments);
-    SetUndefined(arguments);
+    RValue_InitUndefined(arguments);
 }
 
 bool CConfigurableTimeSource::Reconfigure(double newPeriod, int32_t newUnits,

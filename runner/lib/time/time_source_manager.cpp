@@ -48,6 +48,18 @@ void UnregisterTree(CTimeSource* source) {
 }
 
 // The registered source whose state may change, or null with the refusal written.
+// The source of a time source the script made; null when there is none, and after the error for
+// a built-in one.
+CConfigurableTimeSource* ConfigurableSource(int32_t id, const char* builtinError) {
+    CTimeSource* source = TimeSource_Lookup(id);
+    if (!source) return nullptr;
+    if (IsRoot(source)) {
+        RunnerConsole->Output("%s", builtinError);
+        return nullptr;
+    }
+    return static_cast<CConfigurableTimeSource*>(source);
+}
+
 CStatefulTimeSource* StatefulSource(int32_t id) {
     CTimeSource* source = TimeSource_Lookup(id);
     if (!source) return nullptr;
@@ -114,20 +126,15 @@ int32_t TimeSource_Create(int32_t parentId, double period, int32_t units, const 
 }
 
 void TimeSource_Destroy(int32_t id) {
-    CTimeSource* source = TimeSource_Lookup(id);
-    if (!source) return;
-    if (IsRoot(source)) {
-        RunnerConsole->Output(kBuiltinDestroy);
-        return;
-    }
-    if (!source->children.empty()) {
+    CConfigurableTimeSource* c = ConfigurableSource(id, kBuiltinDestroy);
+    if (!c) return;
+    if (!c->children.empty()) {
         RunnerConsole->Output("Error: Cannot destroy the time source (index %d) until its children "
                               "have been destroyed\n",
                               id);
         return;
     }
-    TimeSource_Forget(source);
-    auto* c = static_cast<CConfigurableTimeSource*>(source);
+    TimeSource_Forget(c);
     if (c->inCallback)
         c->MarkForDestroy(false);
     else
@@ -157,35 +164,19 @@ void TimeSource_Resume(int32_t id) {
 }
 
 void TimeSource_Stop(int32_t id) {
-    CTimeSource* source = TimeSource_Lookup(id);
-    if (!source) return;
-    if (IsRoot(source)) {
-        RunnerConsole->Output("Error: Cannot stop a built-in time source\n");
-        return;
-    }
-    static_cast<CConfigurableTimeSource*>(source)->StopTree();
+    if (CConfigurableTimeSource* c =
+            ConfigurableSource(id, "Error: Cannot stop a built-in time source\n"))
+        c->StopTree();
 }
 
 void TimeSource_Reset(int32_t id) {
-    CTimeSource* source = TimeSource_Lookup(id);
-    if (!source) return;
-    if (IsRoot(source)) {
-        RunnerConsole->Output(kBuiltinReset);
-        return;
-    }
-    static_cast<CConfigurableTimeSource*>(source)->Reset();
+    if (CConfigurableTimeSource* c = ConfigurableSource(id, kBuiltinReset)) c->Reset();
 }
 
 void TimeSource_Reconfigure(int32_t id, double period, int32_t units, const RValue* callback,
                             const RValue* arguments, int64_t repetitions, int32_t expiry) {
-    CTimeSource* source = TimeSource_Lookup(id);
-    if (!source) return;
-    if (IsRoot(source)) {
-        RunnerConsole->Output(kBuiltinReset);
-        return;
-    }
-    static_cast<CConfigurableTimeSource*>(source)->Reconfigure(period, units, callback, arguments,
-                                                               repetitions, expiry);
+    if (CConfigurableTimeSource* c = ConfigurableSource(id, kBuiltinReset))
+        c->Reconfigure(period, units, callback, arguments, repetitions, expiry);
 }
 
 const std::vector<CTimeSource*>* TimeSource_GetChildren(int32_t id) {

@@ -50,11 +50,7 @@ void F_method_call(RValue* result, VVObjectBase* self, VVObjectBase* other, int3
 void F_method_get_index(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const CScriptRef* m = MethodOf(&args[0]);
     if (!m) return;
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{REF_TAG_SCRIPT} << 32) |
-                                       static_cast<uint32_t>(Method_GetFunctionIndex(m)));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, REF_TAG_SCRIPT, Method_GetFunctionIndex(m));
 }
 
 void F_method_get_self(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -45,10 +45,7 @@ void F_handle_parse(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValu
     uint32_t tag = RefType_FromName(std::string(name, space).c_str());
     auto index = static_cast<int32_t>(std::strtol(space + 1, nullptr, 10));
     if (!Ref_Exists(tag, index)) return;
-    RValue_Free(result);
-    result->v64 = static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(index));
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_SetRef(result, tag, index);
 }
 
 const BuiltinFunction kRows[] = {
