@@ -389,4 +389,20 @@ TEST_F(InterpreterTest, ACallOfABoundFunctionTakesItsBoundArgumentsAndLength) {
     }
 }
 
+TEST_F(ReferenceErrorTest, ACallbackCalledAgainAfterItsThrowWasCaughtRunsNothing) {
+    // struct_foreach calls the callback for the second member after the first call threw to
+    // the try around it: that run must not start, or the string it pushes first is lost.
+    const std::string foreach = " push.i 100000\n conv.i.v\n pushi.e 2\n conv.i.v\n push.s \"b\"\n"
+                                " conv.s.v\n pushi.e 1\n conv.i.v\n push.s \"a\"\n conv.s.v\n"
+                                " call.i @@NewObject@@ 4\n call.i struct_foreach 2\n popz.v\n";
+    const std::string thrower = ".code thrower args=2\n.script thrower\n push.s \"lost\"\n" +
+                                std::string(kUnset) + " neg.v mode=1\n popz.v\n popz.s\n exit.i\n";
+    for (const bool debugLoop : {false, true}) {
+        SCOPED_TRACE(debugLoop ? "debug loop" : "fast loop");
+        g_VMDebug.connected = debugLoop;
+        EXPECT_EQ(Caught(foreach, thrower), "could not find lhs variable in unary-");
+        g_VMDebug.connected = false;
+    }
+}
+
 } // namespace

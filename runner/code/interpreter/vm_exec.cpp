@@ -308,7 +308,9 @@ bool VM_Grow(VMContext* ctx, uint8_t** sp, uint32_t bytes) {
 void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVObjectBase* locals,
                     int32_t argc, RValue* args) {
     if (g_RunnerSettings.codeTrace) RunnerConsole->Output("script = %s\n", name ? name : "<unknown>");
-    if (!buffer) return;
+    // While a throw is on its way to a catch in another run, native code between the two may
+    // call bytecode again: that run would stop after its first step and lose what it pushed.
+    if (!buffer || g_VMException.inFlight) return;
     if (argc < 0) argc = 0;
     if (!buffer->Prepare(entryOffset)) {
         Error_Report("%s cannot run: %s", name ? name : "<unknown>", buffer->Fault());
