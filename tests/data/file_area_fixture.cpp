@@ -21,11 +21,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_root;
+pid_t g_rootOwner = 0;
 
+// Only the process that made the root removes it: a death test's forked child exits through
+// here as well.
 void RemoveRoot() {
     std::error_code ignored;
-    if (!g_root.empty()) fs::remove_all(g_root, ignored);
+    if (!g_root.empty() && getpid() == g_rootOwner) fs::remove_all(g_root, ignored);
 }
+
+constexpr const char* kPointedVariables[] = {"XDG_DATA_HOME", "HOME", "TMPDIR"};
 
 void FreeList(FileAccessList** list) {
     while (FileAccessList* entry = *list) {
@@ -46,6 +51,7 @@ std::string FileAreaTest::Root() {
         if (!mkdtemp(buffer.data())) std::abort();
         // The canonical form, so that comparisons with resolved paths hold.
         g_root = fs::canonical(buffer.data()).string();
+        g_rootOwner = getpid();
         std::atexit(RemoveRoot);
     }
     return g_root;
@@ -56,6 +62,11 @@ void FileAreaTest::SetUp() {
     for (const char* folder : {"game", "xdg", "run", "outside", "home", "tmp"}) {
         fs::remove_all(root + "/" + folder);
         fs::create_directories(root + "/" + folder);
+    }
+    for (const char* name : kPointedVariables) {
+        const char* value = std::getenv(name);
+        m_savedEnvironment.emplace_back(name,
+                                        value ? std::optional<std::string>(value) : std::nullopt);
     }
     setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
@@ -73,6 +84,9 @@ void FileAreaTest::SetUp() {
 
 void FileAreaTest::TearDown() {
     fs::current_path(m_savedCurrent);
+    for (const auto& [name, value] : m_savedEnvironment)
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    m_savedEnvironment.clear();
     FreeList(&ReadAccessList);
     FreeList(&WriteAccessList);
 }

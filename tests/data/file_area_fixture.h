@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class FileAreaTest : public testing::Test {
   protected:
@@ -29,4 +32,6 @@ class FileAreaTest : public testing::Test {
 
   private:
     std::string m_savedCurrent;
+    // The variables SetUp points into the root, as they were before.
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_savedEnvironment;
 };

@@ -5,6 +5,7 @@
 #include "platform/window/window_codes.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
+#include "runner/draw/surfaces/surface_camera.h"
 #include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/device/render_target.h"
@@ -92,6 +93,7 @@ void GlDeviceTest::TearDown() {
     g_DisplayDevice = DisplayDevice();
     g_StateCache = GR_StateCache();
     GR_RenderTarget_Reset();
+    GR_Surface_SetCameraHooks(nullptr); // registering the layer built-ins installs them
     if (window) OsWindow_Destroy(window);
     OsWindow_Shutdown();
     RunnerConsole = g_savedConsole;

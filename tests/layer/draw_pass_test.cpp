@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/draw/surfaces/surface_table.h"
@@ -124,6 +126,28 @@ TEST_F(DrawPassTest, ACameraScriptThatDestroysItsCameraIsNotUsedAfterwards) {
         EXPECT_EQ(CameraManager::Find(camera), nullptr);
         EXPECT_EQ(g_LayerLog.back(), "8/75 100011"); // the pass ran to its end
     }
+}
+
+// The instances that run layer and camera scripts are held by the runner alone: a collection
+// between frames leaves them to the next frame's scripts.
+TEST_F(DrawPassTest, LayerAndCameraScriptsKeepTheirInstancesOverACollection) {
+    Init(640, 480);
+    GC_SetEnabled(true); // as a game loads and runs
+    Enter(1);
+    ASSERT_EQ(Call("view_get_camera", {Num(0)}), "");
+    const double camera = Number();
+    ASSERT_EQ(Call("camera_set_begin_script", {Num(camera), Num(0)}), ""); // scr_hook
+    ASSERT_EQ(Call("layer_script_begin", {Num(21), Num(0)}), "");
+    std::vector<VVObjectBase*> selves;
+    g_LayerScriptHook = [&](VVObjectBase* self) { selves.push_back(self); };
+    Run_DrawAll();
+    const std::vector<VVObjectBase*> first = selves;
+    ASSERT_FALSE(first.empty());
+    selves.clear();
+    GC_CollectAll();
+    GC_CollectAll();
+    Run_DrawAll();
+    EXPECT_EQ(selves, first);
 }
 
 // Visible ports that span nothing leave the port scale as it was; the frame is drawn to its end.

@@ -14,6 +14,7 @@
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
+#include "runner/layer/layers/layer_script_instance.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
@@ -98,6 +99,7 @@ void LayerGameTest::TearDown() {
     Instance_FreeAll();
     ObjectLists_Free();
     CameraManager::Clear();
+    LayerScriptInstance_Drop();
     TestGame_Unload();
     GC_Shutdown(); // the global object and the prototypes, as at shut-down
     Function_FreeAll();

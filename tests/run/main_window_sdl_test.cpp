@@ -2,6 +2,7 @@
 // centred, made for OpenGL, with the game's caption; the wallpaper covers the display.
 #include "platform/window/window.h"
 #include "runner/core/system/console.h"
+#include "runner/input/gamepad_slots.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
@@ -30,6 +31,7 @@ class MainWindowSdl : public testing::Test {
     }
     void TearDown() override {
         Window_Destroy();
+        Gamepad_Shutdown(); // the window made the pads: no slot keeps pointing at them
         OsWindow_Shutdown();
         g_RunnerSettings = RunnerSettings();
     }

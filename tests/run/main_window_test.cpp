@@ -6,6 +6,7 @@
 #include "platform/window/window_codes.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/window/window_display.h"
+#include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_pause_event.h"
 #include "runner/lib/system/shared_runner_block.h"
@@ -67,6 +68,7 @@ class MainWindow : public WindowLayerTest {
     }
     void TearDown() override {
         Window_Destroy();
+        Gamepad_Shutdown(); // the window made the pads: no slot keeps pointing at them
         m_swapStartup.reset();
         m_swapRunner.reset();
         WindowLayerTest::TearDown();

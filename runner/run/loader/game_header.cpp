@@ -90,4 +90,5 @@ void GEN8_Load(const CWadChunk& chunk) {
 
 void Header_Reset() {
     g_GameHeader = GameHeaderState{};
+    Variable_SetLegacyNaming(false);
 }

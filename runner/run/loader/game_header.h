@@ -57,5 +57,5 @@ extern GameHeaderState g_GameHeader;
 void Header_Read(const CWadChunk& chunk);
 // The chunk pass's reading.
 void GEN8_Load(const CWadChunk& chunk);
-// Back to the defaults (no header read).
+// Back to the defaults (no header read), the variable naming the header chose included.
 void Header_Reset();
