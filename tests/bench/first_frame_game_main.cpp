@@ -3,7 +3,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/run/startup/runner_entry.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 
 namespace {
 

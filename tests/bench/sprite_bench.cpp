@@ -20,7 +20,7 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/frame/run_state.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -16,7 +16,7 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 
 namespace {
 

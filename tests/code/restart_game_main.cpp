@@ -9,7 +9,7 @@
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/startup/runner_entry.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "tests/code/twin_game.h"
-#include "tests/run/e2e_process.h"
+#include "tests/run/e2e/e2e_process.h"
 #include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -10,7 +10,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/code/twin_game.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 
 namespace {
 

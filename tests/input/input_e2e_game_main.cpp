@@ -22,7 +22,7 @@
 #include "runner/run/events/current_event.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/input/input_e2e_game.h"
-#include "tests/run/e2e_game_code.h"
+#include "tests/run/e2e/e2e_game_code.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tests/input/input_e2e_game.h"
-#include "tests/run/e2e_process.h"
+#include "tests/run/e2e/e2e_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 

@@ -10,7 +10,7 @@
 
 #include "tests/layer/layer_game.h"
 #include "tests/layer/picture_expected.h"
-#include "tests/run/e2e_process.h"
+#include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // padding, early stops, lengths and buffer limits.
 #include "runner/core/util/base64.h"
 #include "tests/core/value_test_util.h"
-#include "tests/run/e2e_process.h"
+#include "tests/run/e2e/e2e_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 #include "tests/support/script_error.h"
