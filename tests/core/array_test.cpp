@@ -13,7 +13,7 @@
 
 namespace {
 
-using ArrayTest = ValueTest;
+using ArrayTest = NamelessValueTest;
 
 double At(const TV& array, int32_t i) {
     return array.v.pRefArray->Item(i)->val;

@@ -192,11 +192,18 @@ TEST(GCArrayThing, MarkQueuesObjectElements) {
     DestroyObject(element);
 }
 
+// A container of its own stands in for the game's, which comes back afterwards.
 struct ContainerTest : ::testing::Test {
-    void SetUp() override { g_ObjectContainer = new GCObjectContainer(); }
+    GCObjectContainer* gameContainer = nullptr;
+
+    void SetUp() override {
+        gameContainer = g_ObjectContainer;
+        g_ObjectContainer = new GCObjectContainer();
+    }
     void TearDown() override {
         for (VVObjectBase* o : objects) DestroyObject(o);
         DestroyObject(g_ObjectContainer);
+        g_ObjectContainer = gameContainer;
     }
     std::vector<VVObjectBase*> Add(int32_t n) {
         std::vector<VVObjectBase*> added;
@@ -254,10 +261,14 @@ TEST_F(ContainerTest, AYoungMemberIsRememberedInItsGeneration) {
     EXPECT_TRUE(added[0]->flags & OBJECT_FLAG_REMEMBERED);
     EXPECT_EQ(*g_GCGenerations[0].rememberedSet.FindPtr(added[0]), added[0]);
     for (int g = 1; g < 4; ++g) EXPECT_EQ(*g_GCGenerations[g].rememberedSet.FindPtr(g_ObjectContainer), g_ObjectContainer);
-    for (int g = 0; g < 5; ++g) g_GCGenerations[g].Reset();
 }
 
-TEST(ScriptRef, SharesTheMethodPrototype) {
+// The method prototype is made afresh, its toString under the names of this test.
+struct ScriptRef : ::testing::Test {
+    void SetUp() override { NamesAfresh(); }
+};
+
+TEST_F(ScriptRef, SharesTheMethodPrototype) {
     auto* m = new CScriptRef(0, VALUE_UNSET);
     auto* n = new CScriptRef(0, VALUE_UNSET);
     EXPECT_EQ(m->kind, OBJECT_KIND_SCRIPTREF);
@@ -281,7 +292,7 @@ TEST(ScriptRef, SharesTheMethodPrototype) {
     EXPECT_EQ(g_GCObjectTable.slots[slot], nullptr);
 }
 
-TEST(ScriptRef, MarkQueuesScopeSelfAndConstructionPrototype) {
+TEST_F(ScriptRef, MarkQueuesScopeSelfAndConstructionPrototype) {
     auto* m = new CScriptRef(0, VALUE_UNSET);
     VVObjectBase* scope = NewStruct();
     VVObjectBase* self = NewStruct();

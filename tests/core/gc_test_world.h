@@ -20,10 +20,17 @@
 
 namespace gc_test {
 
+inline VVObjectBase* Get(VVObjectBase* container, const std::string& name);
+inline void EndWorld();
+
 // Makes the global object (generation 4, remembered there) and the object container when there
-// are none, as the loader does; the root prototypes live in the container.
+// are none, as the loader does; the root prototypes live in the container. A world whose names
+// were freed since, which a new name could take the container's place in, ends first.
 inline VVObjectBase* World() {
-    if (g_GlobalObject) return g_GlobalObject;
+    if (g_GlobalObject) {
+        if (Get(g_GlobalObject, "@@ObjectContainer@@") == g_ObjectContainer) return g_GlobalObject;
+        EndWorld();
+    }
     // Shared prototypes made before, without a container to keep them, are forgotten.
     GC_Shutdown();
     GC_SetAllocationGeneration(4);

@@ -64,6 +64,7 @@ class GlobalBuiltins : public testing::Test {
         savedConsole = RunnerConsole;
         RunnerConsole = &console;
         Error_ResetState();
+        PendingRoom = PENDING_ROOM_NONE;
         Variable_BuiltIn_Init();
         g_RunState = RunState{};
         IO_Init();

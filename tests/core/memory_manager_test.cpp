@@ -3,6 +3,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/run/frame/run_state.h"
 #include "runner/run/window/error_display.h"
 #include "runner/core/memory/page_table.h"
 #include "runner/core/variables/variable_names.h"
@@ -53,6 +54,12 @@ void* volatile g_sink;
 class MemoryManagerTest : public testing::Test {
   protected:
     void SetUp() override { MemoryManager::Enable(); }
+    // A shown out-of-memory error ends the game: the next test starts without that.
+    void TearDown() override {
+        Error_ResetState();
+        PendingRoom = PENDING_ROOM_NONE;
+        g_ExitCode = 0;
+    }
 };
 
 void Fill(void* p, size_t size, unsigned seed) {
