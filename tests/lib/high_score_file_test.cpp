@@ -1,8 +1,9 @@
 // The high-score file in the save area: what a save writes (read back by Python's struct),
 // files that are foreign, truncated or carry an oversized name left out whole, and long names
 // from scripts cut so that the next start reads the table back.
+#include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/system/high_score.h"
-#include "runner/input/interaction_rows.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/support/python_run.h"
@@ -99,7 +100,6 @@ TEST_F(HighScoreFile, AFileThatDoesNotReadWholeChangesNothing) {
 using HighScoreNames = BuiltinTest;
 
 TEST_F(HighScoreNames, LongNamesAreCutAtAWholeCharacterAndSurviveTheNextStart) {
-    HighScoreBuiltins_AddRows();
     const std::string euro = "\xE2\x82\xAC";
     const struct {
         const char* what;
@@ -120,9 +120,10 @@ TEST_F(HighScoreNames, LongNamesAreCutAtAWholeCharacterAndSurviveTheNextStart) {
         Call("highscore_add", {&Str("first"), &Real(900)});
         Call("highscore_add", {&Str(c.name.c_str()), &Real(500)});
         HighScore_Save();
-        // The next start.
+        // The next start: its registration pass reads the table first.
         HighScore_Init();
-        HighScore_Load();
+        Function_FreeAll();
+        InitLFCFunctions();
         EXPECT_EQ(TextOf(&Call("highscore_name", {&Real(1)})->v), "first") << c.what;
         EXPECT_EQ(TextOf(&Call("highscore_name", {&Real(2)})->v), c.kept) << c.what;
         EXPECT_EQ(Number(Call("highscore_value", {&Real(2)})), 500) << c.what;
