@@ -1,10 +1,10 @@
 // Capture devices and audio recording: the ring, packet conversion, the alc queries, recorders
 // on SDL's disk driver fed from a file of known samples, the recording built-ins and the Audio
 // Recording event.
+#include "runner/audio/front/sound_functions.h"
 #include "runner/audio/recording/audio_recorder.h"
 #include "runner/audio/recording/capture_device.h"
 #include "runner/audio/recording/capture_ring.h"
-#include "runner/audio/front/sound_functions.h"
 #include "runner/audio/recording/recording_front.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/data/async/async_request.h"

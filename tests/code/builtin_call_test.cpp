@@ -4,8 +4,8 @@
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/objects/script_ref.h"
-#include "tests/support/script_error.h"
 #include "tests/core/value_test_util.h"
+#include "tests/support/script_error.h"
 
 #include <vector>
 

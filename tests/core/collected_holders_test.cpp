@@ -3,23 +3,23 @@
 
 #include "object_test_util.h"
 #include "runner/code/objects/script_object.h"
-#include "runner/core/values/array_index.h"
-#include "runner/core/values/counted_string.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_decrement_list.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"
+#include "runner/core/values/array_index.h"
+#include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/core/objects/script_ref.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/core/objects/weak_ref.h"
 #include "runner/run/window/error_display.h"
-#include "tests/support/script_error.h"
 #include "tests/support/error_text.h"
+#include "tests/support/script_error.h"
 
 namespace {
 

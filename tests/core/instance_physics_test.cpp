@@ -1,9 +1,9 @@
 // Physics bodies of instances: shapes from the object's vertices and scales, and the refusals.
 #include "instance_test_util.h"
 #include "runner/code/errors/error.h"
-#include "tests/support/script_error.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/motion/physics_world.h"
+#include "tests/support/script_error.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 #include <limits>
 
 #include "instance_test_util.h"
-#include "runner/code/errors/error.h"
-#include "tests/support/script_error.h"
 #include "object_test_util.h"
 #include "runner/code/compiled/code_link.h"
-#include "runner/core/values/counted_string.h"
+#include "runner/code/errors/error.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/instances/instance_path_state.h"
-#include "runner/core/util/open_hash_map.h"
-#include "runner/core/values/rvalue_copy.h"
 #include "runner/core/objects/weak_ref.h"
+#include "runner/core/util/open_hash_map.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "runner/sequence/sequence_track.h"
+#include "tests/support/script_error.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include "runner/code/errors/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/run/frame/run_state.h"
-#include "runner/run/window/error_display.h"
 #include "runner/core/memory/page_table.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/memory_usage.h"
+#include "runner/run/frame/run_state.h"
+#include "runner/run/window/error_display.h"
+#include "tests/core/capture_console.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
-#include "tests/core/capture_console.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -15,8 +15,8 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/run/window/error_display.h"
-#include "tests/support/script_error.h"
 #include "tests/support/error_text.h"
+#include "tests/support/script_error.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "runner/code/extensions/extension_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/core/values/rvalue.h"

@@ -2,21 +2,21 @@
 // handlers, stack growth, exception resumption and the fatal error routine.
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/errors/error.h"
-#include "runner/code/objects/script_arguments.h"
 #include "runner/code/errors/script_exception.h"
-#include "runner/code/objects/script_statics.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
-#include "runner/core/memory/bucket.h"
+#include "runner/code/objects/script_arguments.h"
+#include "runner/code/objects/script_statics.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/run/window/error_display.h"
 #include "runner/run/startup/runner_settings.h"
+#include "runner/run/window/error_display.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,8 +1,8 @@
 // lfc_release_mode: a true argument switches the argument checks of the release-mode built-ins
 // off, a false one on again.
-#include "runner/lib/system/release_mode_builtins.h"
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/lib/system/release_mode_builtins.h"
 #include "runner/run/startup/release_mode.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "runner/code/compiled/code_unit.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/timeline.h"
+#include "runner/run/loader/loader_state.h"
 #include "runner/run/loader/wad_chunk.h"
 
 namespace {

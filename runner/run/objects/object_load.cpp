@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runner/code/compiled/code_unit.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/core/system/console.h"
+#include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/objects/object_table.h"
 

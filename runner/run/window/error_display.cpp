@@ -3,25 +3,25 @@
 // console line and the abort request.
 #include "runner/run/window/error_display.h"
 
+#include "platform/window/window.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
-#include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"
-#include "platform/window/window.h"
 #include "runner/gfx/shaders/shader_compile_error.h"
 #include "runner/input/io_state.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event_name.h"
+#include "runner/run/events/timeline_table.h"
+#include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/frame/run_state.h"
 #include "runner/run/startup/runner_settings.h"
-#include "runner/run/events/timeline_table.h"
 
 #include <algorithm>
 #include <cstdio>
