@@ -1,0 +1,3 @@
+"""Sprites of this group: name -> function returning the sheet (PIL RGBA)."""
+
+SPRITES = {}
