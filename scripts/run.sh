@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${BUILD_DIR:-"$root/build"}
-exec "$build/runner/run/runner" "$@"
+exec "$build/game/runner" "$@"

@@ -3,10 +3,15 @@
 // u32 shared-block offset. Old entries: name, i32 length, the bytecode.
 #include "runner/run/loader/code_chunk.h"
 
+#include <cstring>
+
+#include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 
 #include "runner/code/interpreter/vm_operand_size.h"
 #include "runner/run/loader/game_header.h"
+#include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/loader/wad_chunk.h"
 
@@ -61,6 +66,20 @@ void FixOldBytecode(const CWadChunk& chunk, const WadCodeEntry& entry) {
     }
 }
 
+// With a compiled game linked in, each entry binds to the compiled row of its number: that row
+// must carry the entry's name, and an entry past the table must bring its own bytecode.
+void CheckCompiledNames() {
+    if (!g_CodeLink.codeEntries) return;
+    for (size_t row = 0; row < g_Loader.codeEntries.size(); ++row) {
+        const WadCodeEntry& entry = g_Loader.codeEntries[row];
+        const char* name = entry.name ? entry.name : "";
+        const bool inTable = row < size_t(g_CodeLink.codeEntryCount);
+        const char* compiled = inTable ? g_CodeLink.codeEntries[row].name : nullptr;
+        if (inTable ? !compiled || std::strcmp(compiled, name) != 0 : entry.length <= 0)
+            Load_Fail("Error on load\nUnable to find function %s\n", name);
+    }
+}
+
 } // namespace
 
 uint32_t Code_FixOldOpcode(uint32_t word) {
@@ -83,6 +102,7 @@ void Code_LoadChunk(const CWadChunk& chunk) {
         for (const WadCodeEntry& entry : g_Loader.codeEntries)
             if (entry.length > 0) FixOldBytecode(chunk, entry);
     }
+    CheckCompiledNames();
     // Objects, timelines and rooms are read before this chunk: their units take it now.
     Code_BindBytecodeOfUnits();
 }

@@ -1,0 +1,90 @@
+// The settings file settings.ini, mirrored in upper-case globals, and the volume gains.
+#include "game/link/game_script.h"
+
+GAME_VAR(FULLSCREEN)
+GAME_VAR(RES_WIDTH)
+GAME_VAR(RES_HEIGHT)
+GAME_VAR(BRIGHTNESS)
+GAME_VAR(POST_PROCESSING)
+GAME_VAR(SAVE_SLOT)
+GAME_VAR(DEBUG)
+GAME_VAR(VOLUME)
+GAME_VAR(MUSIC_VOLUME)
+GAME_VAR(SFX_VOLUME)
+GAME_FUNCTION(ini_open)
+GAME_FUNCTION(ini_close)
+GAME_FUNCTION(ini_read_real)
+GAME_FUNCTION(ini_read_string)
+GAME_FUNCTION(ini_write_real)
+GAME_FUNCTION(ini_write_string)
+GAME_FUNCTION(ini_section_delete)
+
+namespace {
+
+constexpr const char* kFile = "settings.ini";
+
+// A number key of the file: section, key, its global and the default read for it.
+struct RealSetting {
+    const char* section;
+    const char* key;
+    const NameRef* global;
+    double fallback;
+};
+
+// In file order; the save slot, a string, sits between post_processing and debug.
+const RealSetting kVideo[] = {
+    {"video", "fullscreen", &v_FULLSCREEN, 1},
+    {"video", "resolution_width", &v_RES_WIDTH, 1920},
+    {"video", "resolution_height", &v_RES_HEIGHT, 1080},
+    {"video", "brightness", &v_BRIGHTNESS, 1},
+    {"video", "post_processing", &v_POST_PROCESSING, 1},
+};
+const RealSetting kGeneral[] = {
+    {"general", "debug", &v_DEBUG, 0},
+    {"general", "volume", &v_VOLUME, 1},
+    {"general", "music_volume", &v_MUSIC_VOLUME, 0.5},
+    {"general", "sfx_volume", &v_SFX_VOLUME, 0.75},
+};
+
+void ReadReal(VVObjectBase* self, const RealSetting& s) {
+    Game_SetGlobal(*s.global, Game_Call(self, f_ini_read_real, s.section, s.key, s.fallback));
+}
+
+} // namespace
+
+GAME_SCRIPT(scr_load_settings) {
+    Game_Call(call.self, f_ini_open, kFile);
+    for (const RealSetting& s : kVideo)
+        ReadReal(call.self, s);
+    Game_SetGlobal(v_SAVE_SLOT, Game_Call(call.self, f_ini_read_string, "general", "default_save", "0"));
+    for (const RealSetting& s : kGeneral)
+        ReadReal(call.self, s);
+    Game_Call(call.self, f_ini_close);
+    return CValue();
+}
+
+GAME_SCRIPT(scr_save_settings) {
+    VVObjectBase* self = call.self;
+    Game_Call(self, f_ini_open, kFile);
+    // The whole section goes, so keys added to it by hand are dropped.
+    Game_Call(self, f_ini_section_delete, "video");
+    Game_Call(self, f_ini_write_real, "video", "fullscreen", Game_GetGlobal(v_FULLSCREEN));
+    // The resolution is written as the default, whatever was loaded.
+    Game_Call(self, f_ini_write_real, "video", "resolution_width", 1920);
+    Game_Call(self, f_ini_write_real, "video", "resolution_height", 1080);
+    Game_Call(self, f_ini_write_real, "video", "brightness", Game_GetGlobal(v_BRIGHTNESS));
+    Game_Call(self, f_ini_write_real, "video", "post_processing", Game_GetGlobal(v_POST_PROCESSING));
+    Game_Call(self, f_ini_write_string, "general", "default_save", Game_GetGlobal(v_SAVE_SLOT));
+    for (const RealSetting& s : kGeneral)
+        Game_Call(self, f_ini_write_real, s.section, s.key, Game_GetGlobal(*s.global));
+    Game_Call(self, f_ini_close);
+    return CValue();
+}
+
+GAME_SCRIPT(scr_get_music_volume) {
+    return Game_GetGlobal(v_MUSIC_VOLUME).Real() * Game_GetGlobal(v_VOLUME).Real();
+}
+
+GAME_SCRIPT(scr_get_sfx_volume) {
+    return Game_GetGlobal(v_SFX_VOLUME).Real() * Game_GetGlobal(v_VOLUME).Real();
+}

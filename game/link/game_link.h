@@ -1,0 +1,23 @@
+// The compiled game's link record: the references its code uses and its code table, handed to
+// the runner at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/code/compiled/code_link.h"
+
+struct CodeEntry;
+
+// Registers a reference of the record (at static initialisation; see GAME_VAR and friends). A
+// user variable gets its slot id when the record is filled; a built-in variable and a function
+// are bound by the runner.
+bool GameLink_AddVariable(NameRef* ref);
+bool GameLink_AddBuiltinVariable(NameRef* ref);
+bool GameLink_AddFunction(NameRef* ref);
+
+// Fills the record with the game's references and code table; returns 0.
+int32_t GameLink_Fill(CodeLinkRecord* record);
+
+// The code table, one row per line of game/link/entries.txt (generated).
+extern CodeEntry g_GameCodeEntries[];
+extern const int32_t g_GameCodeEntryCount;

@@ -1,0 +1,103 @@
+// Calls, variables and methods for the game's compiled functions.
+#include "game/link/game_script.h"
+
+#include <vector>
+
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/compiled/method_call.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_access.h"
+#include "runner/core/objects/object_base.h"
+
+namespace {
+
+std::vector<RValue*> Pointers(int32_t argc, CValue* args) {
+    std::vector<RValue*> pointers(size_t(argc) + 1, nullptr);
+    for (int32_t i = 0; i < argc; ++i)
+        pointers[size_t(i)] = args[i].Raw();
+    return pointers;
+}
+
+} // namespace
+
+RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVObjectBase* self,
+                       VVObjectBase* other, RValue* result, int32_t argc, RValue** argv) {
+    CStackTraceScope scope(name, 1);
+    CValue value = body(CScriptCall{self, other, argc, argv});
+    RValue_Free(result);
+    RValue_CopyInto(result, value.Raw());
+    return result;
+}
+
+CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc, CValue* args) {
+    CValue result;
+    std::vector<RValue*> pointers = Pointers(argc, args);
+    Builtin_Call(self, self, result.Raw(), argc, function.index, pointers.data());
+    return result;
+}
+
+CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc, CValue* args) {
+    CValue result;
+    std::vector<RValue*> pointers = Pointers(argc, args);
+    script(self, self, result.Raw(), argc, pointers.data());
+    return result;
+}
+
+CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc, CValue* args) {
+    CValue result;
+    std::vector<RValue*> pointers = Pointers(argc, args);
+    Method_Call(self, self, result.Raw(), argc, method.Raw(), pointers.data());
+    return result;
+}
+
+CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
+    return Game_GetOf(CValue::Object(object), variable);
+}
+
+void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value) {
+    Game_SetOf(CValue::Object(object), variable, value);
+}
+
+CValue Game_GetGlobal(const NameRef& variable) {
+    return Game_Get(g_GlobalObject, variable);
+}
+
+void Game_SetGlobal(const NameRef& variable, const CValue& value) {
+    Game_Set(g_GlobalObject, variable, value);
+}
+
+bool Game_GlobalExists(const NameRef& variable) {
+    CValue value;
+    return Variable_GetFromObject(g_GlobalObject, variable.index, ARRAY_INDEX_NONE, value.Raw(),
+                                  false, false);
+}
+
+void Game_SetElement(VVObjectBase* object, const NameRef& variable, int32_t i, const CValue& value) {
+    CValue target = CValue::Object(object);
+    Variable_Set(target.Raw(), variable.index, i, value.Raw());
+}
+
+void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& value) {
+    Game_SetElement(g_GlobalObject, variable, i, value);
+}
+
+CValue Game_GetOf(const CValue& target, const NameRef& variable) {
+    CValue value;
+    Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
+    return value;
+}
+
+void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
+    Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
+}
+
+CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf) {
+    CValue method;
+    Method_Create(method.Raw(), entry, boundSelf);
+    return method;
+}
+
+void Game_BindMethod(VVObjectBase* self, const NameRef& variable, ScriptFunction entry) {
+    Game_Set(self, variable, Game_MakeMethod(entry, self));
+}

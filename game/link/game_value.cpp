@@ -1,0 +1,121 @@
+// CValue: owned script values for game code.
+#include "game/link/game_value.h"
+
+#include <cstring>
+
+#include "runner/code/errors/error.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_compare.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/rvalue_to_string.h"
+
+CValue::CValue() {
+    m_v.kind = VALUE_UNDEFINED;
+}
+
+CValue::CValue(double number) {
+    m_v.val = number;
+    m_v.kind = VALUE_REAL;
+}
+
+CValue::CValue(bool b) {
+    RValue_InitBool(&m_v, b ? 1 : 0);
+}
+
+CValue::CValue(const char* text) {
+    RValue_InitString(&m_v, text);
+}
+
+CValue::CValue(const RValue* value) {
+    m_v.kind = VALUE_UNDEFINED;
+    if (value) RValue_CopyInto(&m_v, value);
+}
+
+CValue::CValue(const CValue& other) : CValue(&other.m_v) {}
+
+CValue::CValue(CValue&& other) noexcept {
+    std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
+    other.m_v.kind = VALUE_UNDEFINED;
+}
+
+CValue& CValue::operator=(const CValue& other) {
+    if (this != &other) {
+        RValue_Free(&m_v);
+        RValue_CopyInto(&m_v, &other.m_v);
+    }
+    return *this;
+}
+
+CValue& CValue::operator=(CValue&& other) noexcept {
+    if (this != &other) {
+        RValue_Free(&m_v);
+        std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
+        other.m_v.kind = VALUE_UNDEFINED;
+    }
+    return *this;
+}
+
+CValue::~CValue() {
+    RValue_Free(&m_v);
+}
+
+CValue CValue::Object(VVObjectBase* object) {
+    CValue value;
+    RValue_SetObject(&value.m_v, object);
+    return value;
+}
+
+double CValue::Real() const {
+    return RValue_ToReal(&m_v);
+}
+
+int32_t CValue::Int() const {
+    return RValue_ToInt32(&m_v);
+}
+
+bool CValue::Bool() const {
+    return RValue_ToBool(&m_v);
+}
+
+std::string CValue::Text() const {
+    if (Kind() == VALUE_STRING) return m_v.pRefString && m_v.pRefString->text ? m_v.pRefString->text : "";
+    char* start = nullptr;
+    char* position = nullptr;
+    int32_t capacity = 0;
+    RValue_ToString(&start, &position, &capacity, &m_v);
+    std::string text = start ? start : "";
+    MemoryManager::Free(start);
+    return text;
+}
+
+CValue CValue::operator[](int32_t i) const {
+    if (Kind() != VALUE_ARRAY || !m_v.pRefArray) {
+        Error_Report("trying to index variable that is not an array");
+        return CValue();
+    }
+    const int32_t length = m_v.pRefArray->Length();
+    if (i < 0 || i >= length) {
+        Error_Report("index out of bounds request %d maximum size is %d", i, length);
+        return CValue();
+    }
+    return CValue(m_v.pRefArray->Item(i));
+}
+
+int32_t CValue::Length() const {
+    return Kind() == VALUE_ARRAY && m_v.pRefArray ? m_v.pRefArray->Length() : 0;
+}
+
+bool CValue::operator==(const CValue& other) const {
+    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) == 0;
+}
+
+bool CValue::operator<(const CValue& other) const {
+    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) == -1;
+}
+
+bool CValue::operator>(const CValue& other) const {
+    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) > 0;
+}

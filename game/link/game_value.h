@@ -1,0 +1,54 @@
+// CValue: a script value held by game code, released when it leaves scope and copied with the
+// runner's counted copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runner/core/values/rvalue.h"
+
+class CValue {
+  public:
+    CValue();
+    CValue(double number);
+    CValue(int number) : CValue(double(number)) {}
+    CValue(bool b);
+    CValue(const char* text);
+    CValue(const std::string& text) : CValue(text.c_str()) {}
+    // A counted copy of a runner value.
+    explicit CValue(const RValue* value);
+    CValue(const CValue& other);
+    CValue(CValue&& other) noexcept;
+    CValue& operator=(const CValue& other);
+    CValue& operator=(CValue&& other) noexcept;
+    ~CValue();
+
+    // An object value (a struct or an instance).
+    static CValue Object(VVObjectBase* object);
+
+    RValue* Raw() { return &m_v; }
+    const RValue* Raw() const { return &m_v; }
+    uint32_t Kind() const { return m_v.Kind(); }
+    bool IsUndefined() const { return Kind() == VALUE_UNDEFINED || Kind() == VALUE_UNSET; }
+
+    // The script conversions (an error is reported for a value that has none).
+    double Real() const;
+    int32_t Int() const;
+    bool Bool() const;
+    std::string Text() const;
+
+    // Element i of an array value; reports the script error for a value that is not an array
+    // or an index outside it.
+    CValue operator[](int32_t i) const;
+    // The number of elements of an array value (0 for anything else).
+    int32_t Length() const;
+
+    // Script comparison: numbers within 0.00001 are equal.
+    bool operator==(const CValue& other) const;
+    bool operator!=(const CValue& other) const { return !(*this == other); }
+    bool operator<(const CValue& other) const;
+    bool operator>(const CValue& other) const;
+
+  private:
+    RValue m_v{};
+};
