@@ -182,7 +182,9 @@ CHECKS = [check_sizes, check_distinct_frames, check_feet, check_structures, chec
 def main():
     make_art = sys.argv[1]
     with tempfile.TemporaryDirectory() as out:
-        subprocess.run([sys.executable, make_art, out], check=True)
+        # no byte-code caches left in the source tree
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1')
+        subprocess.run([sys.executable, make_art, out], check=True, env=env)
         sheets = {}
         for name in SHEETS:
             path = os.path.join(out, name + '.png')
