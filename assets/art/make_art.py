@@ -4,6 +4,8 @@ import importlib
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 MODULES = ['ground', 'creatures', 'effects', 'world_objects', 'interface']
 
 
