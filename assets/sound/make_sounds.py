@@ -9,6 +9,8 @@ import wave
 
 import numpy as np
 
+# The build runs this from the source tree: keep it free of bytecode caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import effects  # noqa: E402
