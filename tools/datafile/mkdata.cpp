@@ -40,7 +40,8 @@
 //   room NAME WIDTH HEIGHT SPEED PERSISTENT CODE   a room without layers (CODE -1: no creation
 //                                      code)
 //   room NAME WIDTH HEIGHT [speed N] [persistent] [colour 0xBBGGRR] [caption TEXT] [code ENTRY]
-//                                      a room with layers
+//                                      a room with layers (speed 30, colour 0xC0C0C0 when
+//                                      not given)
 //   room -                             an empty room slot
 //   view WIDTH HEIGHT PORT_X PORT_Y PORT_WIDTH PORT_HEIGHT [hidden]   the next view of the last
 //                                      room (camera size, port); views become enabled
