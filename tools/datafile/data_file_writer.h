@@ -47,6 +47,8 @@ class DataFileWriter {
     // Objects, by index; an empty slot is written as offset 0.
     uint32_t AddObject(ObjectRecord object);
     uint32_t AddEmptyObject();
+    // An object added before (not an empty slot), to finish once the names it uses are known.
+    ObjectRecord& ObjectAt(uint32_t index) { return *m_objects[index]; }
 
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
@@ -59,6 +61,8 @@ class DataFileWriter {
     uint32_t AddEmptyRoom();
     // The last room added (it must not be an empty slot).
     RoomRecord& LastRoom() { return *m_rooms.back(); }
+    // A room added before (not an empty slot).
+    RoomRecord& RoomAt(uint32_t index) { return *m_rooms[index]; }
 
     // Code ids of the global-init and game-end lists; setting a list writes its chunk.
     void SetGlobalInit(std::vector<uint32_t> codeIds) { m_globalInit = std::move(codeIds); }
