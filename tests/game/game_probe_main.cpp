@@ -55,7 +55,7 @@ void Print(const std::string& name, const CValue& value) {
 }
 
 void PrintState(VVObjectBase* self) {
-    Print("room", Game_Get(self, v_room));
+    Print("room", Game_GetBuiltin(self, v_room));
     Print("post_processing", Game_Call(self, f_instance_number, 104));
     Print("room_scripts", Game_Call(self, f_instance_number, 106));
     Print("window_width", Game_Call(self, f_window_get_width));
@@ -151,7 +151,7 @@ void ProbeInput(VVObjectBase* self) {
 
 void RoomStart(VVObjectBase* self, VVObjectBase* other) {
     g_roomStart(self, other);
-    if (Game_Get(self, v_room).Int() != kRoomMainMenu) return;
+    if (Game_GetBuiltin(self, v_room).Int() != kRoomMainMenu) return;
     PrintState(self);
     const char* probe = std::getenv("GAME_PROBE");
     if (probe && std::strcmp(probe, "scripts") == 0) {

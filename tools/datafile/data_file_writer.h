@@ -49,6 +49,7 @@ class DataFileWriter {
     uint32_t AddEmptyObject();
     // An object added before (not an empty slot), to finish once the names it uses are known.
     ObjectRecord& ObjectAt(uint32_t index) { return *m_objects[index]; }
+    ScriptRecord& ScriptAt(uint32_t index) { return *m_scripts[index]; }
 
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);

@@ -212,6 +212,23 @@ void ReferCode(DescriptionState& st, const std::string& word, std::function<void
     });
 }
 
+// Code ids of a list (global init, game end), each a code row or an entry's name.
+void ReadIds(Statement& s, DescriptionState& st, DataFileWriter& w, bool gameEnd) {
+    std::vector<uint32_t> ids = (gameEnd ? w.GameEnd() : w.GlobalInit()).value_or(std::vector<uint32_t>{});
+    std::vector<std::string> words;
+    while (s.Left())
+        words.push_back(s.Word());
+    const size_t first = ids.size();
+    ids.resize(first + words.size());
+    for (size_t i = first; i < ids.size(); ++i)
+        ReferCode(st, words[i - first], [&w, gameEnd, i](int32_t row) {
+            std::vector<uint32_t> list = *(gameEnd ? w.GameEnd() : w.GlobalInit());
+            list[i] = uint32_t(row);
+            gameEnd ? w.SetGameEnd(std::move(list)) : w.SetGlobalInit(std::move(list));
+        });
+    gameEnd ? w.SetGameEnd(std::move(ids)) : w.SetGlobalInit(std::move(ids));
+}
+
 std::array<uint8_t, 16> HexBytes(const std::string& text) {
     std::array<uint8_t, 16> bytes{};
     if (text.size() != 32) throw DescriptionError("identifier needs 32 hex digits");
@@ -295,12 +312,6 @@ CodeEntry ReadCode(Statement& s, bool nested) {
     return entry;
 }
 
-std::vector<uint32_t> ReadIds(Statement& s, const std::optional<std::vector<uint32_t>>& list) {
-    std::vector<uint32_t> ids = list.value_or(std::vector<uint32_t>{});
-    while (s.Left())
-        ids.push_back(s.U32());
-    return ids;
-}
 
 // entries FILE
 void ReadEntries(Statement& s, DescriptionState& st, std::vector<CodeEntry>& code) {
@@ -758,7 +769,8 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
             w.AddEmptyScript();
         } else {
             st.Name(name);
-            w.AddScript({name, s.I32()});
+            const uint32_t index = w.AddScript({name, 0});
+            ReferCode(st, s.Word(), [&w, index](int32_t row) { w.ScriptAt(index).codeIndex = row; });
         }
     } else if (keyword == "object") {
         ReadObject(s, w, st);
@@ -803,9 +815,9 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
     } else if (keyword == "font") {
         ReadFont(s, w, st);
     } else if (keyword == "glob") {
-        w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
+        ReadIds(s, st, w, false);
     } else if (keyword == "gmen") {
-        w.SetGameEnd(ReadIds(s, w.GameEnd()));
+        ReadIds(s, st, w, true);
     } else if (keyword == "option") {
         ReadOption(s, w.Options());
     } else if (keyword == "features") {

@@ -24,7 +24,7 @@
 //   locals CODE_NAME LOCAL...          a row of the code-locals block
 //   assemble FILE                      bytecode text (tools/datafile/assembler.h); its entries
 //                                      follow the code rows, with their variables and functions
-//   script NAME CODE  |  script -      a script, or an empty script slot
+//   script NAME CODE  |  script -      a script (CODE: a row or an entry name), or an empty slot
 //   object NAME SPRITE PARENT [TYPE SUBTYPE CODE]...   an object with its events by code row
 //                                      (CODE -1: none)
 //   object NAME SPRITE PARENT [visible 0|1] [persistent] [depth N] [mask SPRITE] [events EVENT...]
@@ -64,7 +64,8 @@
 //                                      SIZE_PX pixels per em, antialiased, onto a texture page
 //   font -                             an empty font slot
 //   shader NAME KIND FILE.vsh FILE.fsh a shader from GLSL 330 sources
-//   glob ID...  |  gmen ID...          global-init and game-end code ids (chunk written once named)
+//   glob ID...  |  gmen ID...          global-init and game-end code ids, rows or entry names
+//                                      (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
 //   features NAME...                   the feature list (chunk written once named)
 //   lang_keys KEY...                   the language chunk's keys
