@@ -215,6 +215,56 @@ std::vector<uint32_t> ReadIds(Statement& s, const std::optional<std::vector<uint
     return ids;
 }
 
+// A curve channel's TYPE[:ITERATIONS] (type linear, smooth, bezier or a number), then its points:
+// X Y each, or X Y IN_X IN_Y OUT_X OUT_Y for a bezier channel.
+CurveChannelRecord ReadCurveChannel(Statement& s, std::string name) {
+    CurveChannelRecord channel;
+    channel.name = std::move(name);
+    const std::string text = s.Word();
+    const size_t colon = text.find(':');
+    const std::string type = text.substr(0, colon);
+    static const char* const kTypes[] = {"linear", "smooth", "bezier"};
+    channel.type = -1;
+    for (int32_t t = 0; t < 3; ++t)
+        if (type == kTypes[t]) channel.type = t;
+    if (channel.type < 0) channel.type = Statement({"type", type}).I32();
+    if (colon != std::string::npos)
+        channel.iterations = Statement({"iterations", text.substr(colon + 1)}).I32();
+    while (s.Left()) {
+        CurvePointRecord p;
+        p.x = s.F32();
+        p.value = s.F32();
+        if (channel.type == 2) {
+            p.inHandleX = s.F32();
+            p.inHandleY = s.F32();
+            p.outHandleX = s.F32();
+            p.outHandleY = s.F32();
+        }
+        channel.points.push_back(p);
+    }
+    return channel;
+}
+
+// curve NAME [TYPE[:ITERATIONS] POINTS...]  |  curve -
+void ReadAnimCurve(Statement& s, DataFileWriter& w) {
+    AnimCurveRecord curve;
+    curve.name = s.Word();
+    if (curve.name == "-") {
+        w.AddEmptyAnimCurve();
+        return;
+    }
+    if (s.Left()) curve.channels.push_back(ReadCurveChannel(s, ""));
+    w.AddAnimCurve(std::move(curve));
+}
+
+// channel NAME TYPE[:ITERATIONS] POINTS...: a further channel of the last curve.
+void ReadAnimCurveChannel(Statement& s, DataFileWriter& w) {
+    if (w.AnimCurves().empty() || !w.AnimCurves().back())
+        throw DescriptionError("channel without a curve");
+    std::string name = s.Word();
+    w.LastAnimCurve().channels.push_back(ReadCurveChannel(s, std::move(name)));
+}
+
 // The bytecode files of `assemble` lines, assembled once the code rows are written.
 std::vector<std::string> g_assembleFiles;
 
@@ -331,6 +381,10 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
         shader.vertexSource = TextFile(s.Word());
         shader.pixelSource = TextFile(s.Word());
         w.AddShader(std::move(shader));
+    } else if (keyword == "curve") {
+        ReadAnimCurve(s, w);
+    } else if (keyword == "channel") {
+        ReadAnimCurveChannel(s, w);
     } else if (keyword == "glob") {
         w.SetGlobalInit(ReadIds(s, w.GlobalInit()));
     } else if (keyword == "gmen") {

@@ -29,6 +29,12 @@
 //   room NAME WIDTH HEIGHT SPEED PERSISTENT CODE  |  room -   a room (CODE -1: no creation
 //                                      code; format 1: no layers), or an empty room slot
 //   instance X Y OBJECT ID [CODE [PRECODE]]   a placed instance of the last room
+//   curve NAME [TYPE[:ITERATIONS] POINT...]  |  curve -   an animation curve (with a TYPE, its
+//                                      first channel, unnamed), or an empty curve slot. TYPE is
+//                                      linear, smooth, bezier or a number; ITERATIONS default 16.
+//                                      A POINT is X Y, or X Y IN_X IN_Y OUT_X OUT_Y (bezier: the
+//                                      handles as offsets from the point)
+//   channel NAME TYPE[:ITERATIONS] POINT...   a further channel of the last curve ("" no name)
 //   glob ID...  |  gmen ID...          global-init and game-end code ids (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
 //   features NAME...                   the feature list (chunk written once named)
