@@ -75,6 +75,16 @@ uint32_t DataFileWriter::AddEmptyTimeline() {
     return uint32_t(m_timelines.size() - 1);
 }
 
+uint32_t DataFileWriter::AddAnimCurve(AnimCurveRecord curve) {
+    m_animCurves.emplace_back(std::move(curve));
+    return uint32_t(m_animCurves.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyAnimCurve() {
+    m_animCurves.emplace_back();
+    return uint32_t(m_animCurves.size() - 1);
+}
+
 uint32_t DataFileWriter::AddShader(ShaderAsset shader) {
     m_shaders.emplace_back(std::move(shader));
     return uint32_t(m_shaders.size() - 1);

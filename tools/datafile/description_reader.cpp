@@ -721,6 +721,56 @@ void ReadFont(Statement& s, DataFileWriter& w, DescriptionState& st) {
     font.glyphs = std::move(rendered.glyphs);
     w.AddFont(std::move(font));
 }
+// A curve channel's TYPE[:ITERATIONS] (type linear, smooth, bezier or a number), then its points:
+// X Y each, or X Y IN_X IN_Y OUT_X OUT_Y for a bezier channel.
+CurveChannelRecord ReadCurveChannel(Statement& s, std::string name) {
+    CurveChannelRecord channel;
+    channel.name = std::move(name);
+    const std::string text = s.Word();
+    const size_t colon = text.find(':');
+    const std::string type = text.substr(0, colon);
+    static const char* const kTypes[] = {"linear", "smooth", "bezier"};
+    channel.type = -1;
+    for (int32_t t = 0; t < 3; ++t)
+        if (type == kTypes[t]) channel.type = t;
+    if (channel.type < 0) channel.type = Statement({"type", type}).I32();
+    if (colon != std::string::npos)
+        channel.iterations = Statement({"iterations", text.substr(colon + 1)}).I32();
+    while (s.Left()) {
+        CurvePointRecord p;
+        p.x = s.F32();
+        p.value = s.F32();
+        if (channel.type == 2) {
+            p.inHandleX = s.F32();
+            p.inHandleY = s.F32();
+            p.outHandleX = s.F32();
+            p.outHandleY = s.F32();
+        }
+        channel.points.push_back(p);
+    }
+    return channel;
+}
+
+// curve NAME [TYPE[:ITERATIONS] POINTS...]  |  curve -
+void ReadAnimCurve(Statement& s, DataFileWriter& w, DescriptionState& st) {
+    AnimCurveRecord curve;
+    curve.name = s.Word();
+    if (curve.name == "-") {
+        w.AddEmptyAnimCurve();
+        return;
+    }
+    st.Name(curve.name);
+    if (s.Left()) curve.channels.push_back(ReadCurveChannel(s, ""));
+    w.AddAnimCurve(std::move(curve));
+}
+
+// channel NAME TYPE[:ITERATIONS] POINTS...: a further channel of the last curve.
+void ReadAnimCurveChannel(Statement& s, DataFileWriter& w) {
+    if (w.AnimCurves().empty() || !w.AnimCurves().back())
+        throw DescriptionError("channel without a curve");
+    std::string name = s.Word();
+    w.LastAnimCurve().channels.push_back(ReadCurveChannel(s, std::move(name)));
+}
 
 void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
                    std::vector<CodeEntry>& code, DescriptionState& st) {
@@ -814,6 +864,10 @@ void ReadStatement(Statement& s, const std::string& keyword, DataFileWriter& w,
         ReadSound(s, w, st);
     } else if (keyword == "font") {
         ReadFont(s, w, st);
+    } else if (keyword == "curve") {
+        ReadAnimCurve(s, w, st);
+    } else if (keyword == "channel") {
+        ReadAnimCurveChannel(s, w);
     } else if (keyword == "glob") {
         ReadIds(s, st, w, false);
     } else if (keyword == "gmen") {

@@ -64,6 +64,12 @@
 //                                      SIZE_PX pixels per em, antialiased, onto a texture page
 //   font -                             an empty font slot
 //   shader NAME KIND FILE.vsh FILE.fsh a shader from GLSL 330 sources
+//   curve NAME [TYPE[:ITERATIONS] POINT...]  |  curve -   an animation curve (with a TYPE, its
+//                                      first channel, unnamed), or an empty curve slot. TYPE is
+//                                      linear, smooth, bezier or a number; ITERATIONS default 16.
+//                                      A POINT is X Y, or X Y IN_X IN_Y OUT_X OUT_Y (bezier: the
+//                                      handles as offsets from the point)
+//   channel NAME TYPE[:ITERATIONS] POINT...   a further channel of the last curve ("" no name)
 //   glob ID...  |  gmen ID...          global-init and game-end code ids, rows or entry names
 //                                      (chunk written once named)
 //   option form old|new  |  option bits N  |  option colour N  |  option constant NAME VALUE
