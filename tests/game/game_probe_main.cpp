@@ -1,7 +1,8 @@
 // The runner with the game linked in and a probe on the Room Start of obj_room_scripts: when the
 // game reaches MainMenu, the probe prints facts of the game's state ("game: NAME VALUE" lines)
-// and, with GAME_PROBE=scripts, runs the game's shared scripts on tables of cases; then it ends
-// the game. The game itself is unchanged: the probe runs after the event it wraps.
+// and, with GAME_PROBE=scripts, runs the game's shared scripts on tables of cases (the input
+// actions over the next steps, on the Step of obj_post_processing); then it ends the game. The
+// game itself is unchanged: the probe runs after the events it wraps.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ GAME_FUNCTION(game_end)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(is_method)
+GAME_FUNCTION(variable_global_get)
 GAME_FUNCTION(keyboard_key_press)
 GAME_FUNCTION(keyboard_key_release)
 
@@ -45,6 +47,8 @@ namespace {
 
 constexpr int32_t kRoomMainMenu = 1;
 void (*g_roomStart)(VVObjectBase*, VVObjectBase*) = nullptr;
+void (*g_postStep)(VVObjectBase*, VVObjectBase*) = nullptr;
+bool g_probeInput = false;
 
 void Print(const std::string& name, const CValue& value) {
     if (value.Kind() == VALUE_STRING)
@@ -72,6 +76,9 @@ void PrintState(VVObjectBase* self) {
     Print("chain_shader_0", Game_Call(self, f_ds_list_find_value, shaders, 0));
     Print("chain_setter_0_is_method",
           Game_Call(self, f_is_method, Game_Call(self, f_ds_list_find_value, setters, 0)).Bool());
+    // Each script file's initialiser left a method of its script in the global of its name.
+    Print("global_scr_save_game_is_method",
+          Game_Call(self, f_is_method, Game_Call(self, f_variable_global_get, "scr_save_game")).Bool());
     const CValue keybinds = Game_GetGlobal(v_keybinds);
     Print("keybinds_length", keybinds.Length());
     for (int32_t action = 0; action < keybinds.Length(); ++action) {
@@ -127,26 +134,43 @@ void ProbeUtilities(VVObjectBase* self) {
         Print("daylight", Game_Script(lfc_Script_scr_animcurve_get_at, self, 3, at));
 }
 
-// Keys pressed through the keyboard built-ins, then the actions and the movement vector.
-void ProbeInput(VVObjectBase* self) {
-    const auto movement = [self](const char* name) {
-        const CValue v = Game_Script(lfc_Script_scr_input_get_movement, self, 10);
-        Print(std::string(name) + "_x", v[0]);
-        Print(std::string(name) + "_y", v[1]);
-    };
-    movement("rest");
-    Game_Call(self, f_keyboard_key_press, 87);
-    Game_Call(self, f_keyboard_key_press, 68);
-    movement("w_d");
-    Game_Call(self, f_keyboard_key_press, 65);
-    movement("w_a_d");
-    Game_Call(self, f_keyboard_key_press, 38);
-    Print("up_held", Game_Script(lfc_Script_scr_check_action, self, 0));
-    Print("sprint_held", Game_Script(lfc_Script_scr_check_action, self, 4));
-    Game_Call(self, f_keyboard_key_press, 13);
-    Print("use_pressed", Game_Script(lfc_Script_scr_check_action_pressed, self, 8));
-    for (int32_t key : {87, 68, 65, 38, 13})
-        Game_Call(self, f_keyboard_key_release, key);
+// Keys pressed through the keyboard built-ins take effect in the next step: each step of the
+// post-processing object checks what the last one pressed, then presses more.
+int g_inputStep = 0;
+
+void PrintMovement(VVObjectBase* self, const char* name) {
+    const CValue v = Game_Script(lfc_Script_scr_input_get_movement, self, 10);
+    Print(std::string(name) + "_x", v[0]);
+    Print(std::string(name) + "_y", v[1]);
+}
+
+void ProbeInputStep(VVObjectBase* self) {
+    switch (g_inputStep++) {
+    case 0:
+        PrintMovement(self, "rest");
+        Game_Call(self, f_keyboard_key_press, 87);
+        Game_Call(self, f_keyboard_key_press, 68);
+        break;
+    case 1:
+        PrintMovement(self, "w_d");
+        Game_Call(self, f_keyboard_key_press, 65);
+        Game_Call(self, f_keyboard_key_press, 38);
+        Game_Call(self, f_keyboard_key_press, 32);
+        break;
+    case 2:
+        PrintMovement(self, "w_a_d");
+        Print("up_held", Game_Script(lfc_Script_scr_check_action, self, 0));
+        Print("sprint_held", Game_Script(lfc_Script_scr_check_action, self, 4));
+        // Space has been held since the last step; Enter goes down now.
+        Game_Call(self, f_keyboard_key_press, 13);
+        break;
+    case 3:
+        Print("use_pressed", Game_Script(lfc_Script_scr_check_action_pressed, self, 8));
+        Game_Call(self, f_game_end, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void RoomStart(VVObjectBase* self, VVObjectBase* other) {
@@ -157,9 +181,15 @@ void RoomStart(VVObjectBase* self, VVObjectBase* other) {
     if (probe && std::strcmp(probe, "scripts") == 0) {
         ProbeRandom(self);
         ProbeUtilities(self);
-        ProbeInput(self);
+        g_probeInput = true;
+        return;
     }
     Game_Call(self, f_game_end, 0);
+}
+
+void PostProcessingStep(VVObjectBase* self, VVObjectBase* other) {
+    g_postStep(self, other);
+    if (g_probeInput) ProbeInputStep(self);
 }
 
 // The game's table with the wrapped row; names and rows stay as they are.
@@ -172,6 +202,9 @@ int32_t Fill(CodeLinkRecord* record) {
         if (std::strcmp(entry.name, "lfc_Object_obj_room_scripts_Other_4") == 0) {
             g_roomStart = entry.function.event;
             entry.function.event = RoomStart;
+        } else if (std::strcmp(entry.name, "lfc_Object_obj_post_processing_Step_0") == 0) {
+            g_postStep = entry.function.event;
+            entry.function.event = PostProcessingStep;
         }
     }
     record->codeEntries = g_entries.data();

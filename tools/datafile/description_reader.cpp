@@ -220,13 +220,13 @@ void ReadIds(Statement& s, DescriptionState& st, DataFileWriter& w, bool gameEnd
         words.push_back(s.Word());
     const size_t first = ids.size();
     ids.resize(first + words.size());
-    for (size_t i = first; i < ids.size(); ++i)
-        ReferCode(st, words[i - first], [&w, gameEnd, i](int32_t row) {
+    gameEnd ? w.SetGameEnd(std::move(ids)) : w.SetGlobalInit(std::move(ids));
+    for (size_t i = 0; i < words.size(); ++i)
+        ReferCode(st, words[i], [&w, gameEnd, at = first + i](int32_t row) {
             std::vector<uint32_t> list = *(gameEnd ? w.GameEnd() : w.GlobalInit());
-            list[i] = uint32_t(row);
+            list[at] = uint32_t(row);
             gameEnd ? w.SetGameEnd(std::move(list)) : w.SetGlobalInit(std::move(list));
         });
-    gameEnd ? w.SetGameEnd(std::move(ids)) : w.SetGlobalInit(std::move(ids));
 }
 
 std::array<uint8_t, 16> HexBytes(const std::string& text) {
