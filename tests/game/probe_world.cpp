@@ -211,6 +211,8 @@ void PrintWorld(VVObjectBase* self) {
     PrintNoise(self);
     for (const auto& [fx, fy] : Pairs("WORLD_CHUNKS")) {
         const int32_t cx = int32_t(fx), cy = int32_t(fy);
+        // A chunk the window has made already is not made again.
+        if (!Game_GetOf(Loader(), v_chunks)[cx][cy].IsUndefined()) continue;
         const std::set<double> known = EntityIds(self);
         PrintLine("far_seed_offset_before", {fx, fy, Game_GetGlobal(v_seed_offset).Real()});
         Game_CallMethodOf(self, Loader(), v_create_chunk, cx, cy);

@@ -242,6 +242,16 @@ class WorldGenerationTest : public ::testing::Test {
     }
 };
 
+// The model keeps the examples its rules come with (draws, seeds, biome bands, object and
+// creature slices, water frames, the window), so that a disagreement with the game is the game's.
+TEST(WorldModelTest, TheModelKeepsTheExamplesOfItsRules) {
+    std::string output, error;
+    ASSERT_TRUE(Python_Run(kModel, {"selftest"}, &output, &error)) << error;
+    const Facts result = ReadFacts(Lines(output));
+    EXPECT_EQ(All(result, "fail"), std::vector<std::string>{});
+    EXPECT_GE(std::stod(One(result, "checked")), 40);
+}
+
 TEST_F(WorldGenerationTest, TheOverworldIsTheModelsForEverySeed) {
     // A fractional seed counts by its integer part.
     for (const char* seed : {"123456", "777", "98765.75"})

@@ -11,6 +11,8 @@ Usage:
      "far": [{"cx": CX, "cy": CY, "seed_offset": N}, ...]}
   The window's chunks are made first, in the loader's creation order, the far chunks after
   them in the order given; each starts from the draw counter given for it.
+  world_model.py selftest            the model against the examples its rules come with: prints
+    "fail ..." for each that does not hold, then "checked COUNT"
   world_model.py view REQUEST_JSON    colour classes of a saved view of the window's chunks:
     the request above (without far chunks) and "view": [x, y, width, height],
     "creatures": [[x, y], ...], "image": the saved PNG, "art": the folder of sprite sheets.
@@ -279,15 +281,11 @@ class World:
         spawn = OBJECT_SPAWN[tile['biome']]
         if not spawn:
             return
-        total = 0
-        r = random.draw(x, y)
-        for chance, kind in spawn:
-            if ge(r, total) and le(r, total + chance):
-                tile['object'] = kind
-                if self.room == ROOM_OVERWORLD and kind == CHEST:
-                    self.fill_chest(tile, random)
-                return
-            total = total + chance
+        kind = choose_object(spawn, random.draw(x, y))
+        if kind is not None:
+            tile['object'] = kind
+            if self.room == ROOM_OVERWORLD and kind == CHEST:
+                self.fill_chest(tile, random)
 
     def fill_chest(self, tile, random):
         """The overworld's chest rows: a draw each at the loader, two more at the chest for a
@@ -300,18 +298,32 @@ class World:
 
     def creatures(self, tiles, x, y, random):
         entry = ENTITY_SPAWN.get(tiles[1][1]['biome'])
-        if entry is None:
+        if entry is None or le(random.draw_range(x, y, 0, 1), entry[0]):
             return []
-        chance, kinds = entry
-        if le(random.draw_range(x, y, 0, 1), chance):
-            return []
-        r = random.draw_range(x, y, 0, 1)
         spot = (x + TILE_WIDTH / 2, y + CHUNK_WIDTH / 2)
-        if len(kinds) == 1:
-            return [(kinds[0],) + spot] if le(r, chance) else []
-        n = len(kinds)
-        return [(kind,) + spot for k, kind in enumerate(kinds)
-                if ge(r, chance / n * k) and le(r, chance / n * (k + 1))]
+        return [(kind,) + spot for kind in choose_creatures(entry, random.draw_range(x, y, 0, 1))]
+
+
+def choose_object(spawn, r):
+    """The object of the [chance, object] slice that r falls in (a boundary to the earlier
+    slice), or None past them all."""
+    total = 0
+    for chance, kind in spawn:
+        if ge(r, total) and le(r, total + chance):
+            return kind
+        total = total + chance
+    return None
+
+
+def choose_creatures(entry, r):
+    """The creatures a chunk gets for its second draw r, once its first draw passed the chance:
+    one alone when r is within the chance, else each whose share of the chance holds r."""
+    chance, kinds = entry
+    n = len(kinds)
+    if n == 1:
+        return kinds if le(r, chance) else []
+    return [kind for k, kind in enumerate(kinds)
+            if ge(r, chance / n * k) and le(r, chance / n * (k + 1))]
 
 
 def window_chunks(camera_x, camera_y):
@@ -507,11 +519,57 @@ def pick(seed, room):
     return ['%d,%d %d,%d' % (cx, cy, cx + 1, cy) for cx, cy in unique]
 
 
+def selftest():
+    """The examples that come with the rules, each as (name, got, expected)."""
+    first = SeededRandom(0)
+    cases = [('draw 1 at (0, 0)', round(first.draw(0, 0), 6), 0.498497),
+             ('draw 2 at (0, 0)', round(first.draw(0, 0), 6), 0.307702),
+             ('draw 1 at (512, 512)', round(SeededRandom(0).draw(512, 512), 6), 0.607238)]
+    for v, seed in [(5.9, 5), (2 ** 32 + 7.5, 7), (-1.5, 0xFFFFFFFF), (-2 ** 31, 0x80000000),
+                    (-2 ** 31 - 1, 0x80000000), (-3e9, 0x80000000)]:
+        cases.append(('seed of %r' % v, seed_from_real(v), seed))
+    overworld = World(0, ROOM_OVERWORLD)
+    for t, e, r, biome in [(0.3, 0.1, 0, 9), (0.2, 0.1, 0, 8), (0.3, 0.21, 0, 8), (0, 0.34, 0, 7),
+                           (0, 0.33, 0, 6), (0, 0.25, 0, 6), (0.25, 0.4, 0, 12), (0.3, 0.4, 0, 11),
+                           (0.5, 0.4, 0, 0), (0.5, 0.6, 0, 2), (0.5, 0.8, 0.1, 4),
+                           (0.5, 0.8, 0.5, 3), (0.5, 0.8, 0.9, 5), (0.8, 0.5, 0.8, 13),
+                           (0.8, 0.5, 0.72, 1), (0.5, 0.349995, 0, 0), (0.8, 0.5, 0.720005, 1)]:
+        cases.append(('biome of (%r, %r, %r)' % (t, e, r), overworld.determine_biome(t, e, r), biome))
+    cases.append(('caves biome', World(0, ROOM_CAVES).determine_biome(0.5, 0.5, 0.5), 10))
+    world = World(1234, ROOM_OVERWORLD)
+
+    def corner(i, j, offset=0):
+        return lattice_value(seed_from_real((1234 + offset + i * 73856093) + j * 19349663))
+    cases.append(('noise at a lattice point', world.simple_noise(2, 3, 1, 7), corner(2, 3, 7)))
+    cases.append(('noise floors downward', world.simple_noise(-0.5, 0, 1, 0),
+                  0.5 * (corner(0, 0) - corner(-1, 0)) + corner(-1, 0)))
+    slices = [(0.15, 'A'), (0.1, 'B')]
+    for r, kind in [(0.2, 'B'), (0.15, 'A'), (0.3, None)]:
+        cases.append(('object for %r' % r, choose_object(slices, r), kind))
+    cases.append(('no object from an empty list', choose_object([], 0), None))
+    for entry, r, kinds in [((0.05, ['C']), 0.03, ['C']), ((0.05, ['C']), 0.06, []),
+                            ((0.2, ['C', 'D']), 0.05, ['C']), ((0.2, ['C', 'D']), 0.15, ['D']),
+                            ((0.2, ['C', 'D']), 0.1, ['C', 'D']), ((0.2, ['C', 'D']), 0.3, [])]:
+        cases.append(('creatures of %r for %r' % (entry, r), choose_creatures(entry, r), kinds))
+    for flags, frame in [((True,) * 8, 0), ((False,) * 8, 46),
+                         ((True, False, True, False, False, False, False, False), 41),
+                         ((True, False, True, False, False, True, False, False), 40),
+                         ((False, False, False, False, True, True, True, True), 46)]:
+        cases.append(('water frame of %r' % (flags,), BITMASK_TO_47[blob_mask(*flags)], frame))
+    cases.append(('window at (1000, 1000)', window_chunks(1000, 1000),
+                  [(i, j) for i in range(0, 5) for j in range(0, 4)]))
+    cases.append(('grid size', GRID_SIZE, 84))
+    lines = ['fail %s: got %r, expected %r' % c for c in cases if c[1] != c[2]]
+    return lines + ['checked %d' % len(cases)]
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == 'pick':
         print(' '.join(pick(float(sys.argv[2]), int(sys.argv[3]))))
     elif len(sys.argv) == 3 and sys.argv[1] == 'expect':
         print('\n'.join(expect(json.loads(sys.argv[2]))))
+    elif len(sys.argv) == 2 and sys.argv[1] == 'selftest':
+        print('\n'.join(selftest()))
     elif len(sys.argv) == 3 and sys.argv[1] == 'view':
         print('\n'.join(check_view(json.loads(sys.argv[2]))))
     else:
