@@ -104,7 +104,9 @@ GAME_EVENT(obj_post_processing, Create_0) {
 
 GAME_METHOD(obj_post_processing, verify_surfaces) {
     VVObjectBase* self = call.self;
-    const CValue application = Game_Get(self, v_application_surface);
+    const CValue application = Game_GetBuiltin(self, v_application_surface);
+    // Before the first draw there is no application surface to match; the next call makes them.
+    if (!Game_Call(self, f_surface_exists, application).Bool()) return CValue();
     const CValue w = Game_Call(self, f_surface_get_width, application);
     const CValue h = Game_Call(self, f_surface_get_height, application);
     for (int32_t i = 0; i < 2; ++i) {

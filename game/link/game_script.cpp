@@ -8,6 +8,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
+#include "runner/core/variables/variable_builtin.h"
 #include "runner/core/objects/object_base.h"
 
 namespace {
@@ -57,6 +58,16 @@ CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
 
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value) {
     Game_SetOf(CValue::Object(object), variable, value);
+}
+
+CValue Game_GetBuiltin(VVObjectBase* self, const NameRef& variable) {
+    CValue value;
+    Variable_BuiltIn_Get(self, variable.index, ARRAY_INDEX_NONE, value.Raw());
+    return value;
+}
+
+void Game_SetBuiltin(VVObjectBase* self, const NameRef& variable, const CValue& value) {
+    Variable_BuiltIn_Set(self, variable.index, ARRAY_INDEX_NONE, value.Raw());
 }
 
 CValue Game_GetGlobal(const NameRef& variable) {

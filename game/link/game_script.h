@@ -106,6 +106,10 @@ CValue Game_CallMethod(VVObjectBase* self, const CValue& method, const A&... arg
 // value (an object index, an instance id or an object); failed reads are reported.
 CValue Game_Get(VVObjectBase* object, const NameRef& variable);
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value);
+// A built-in variable as self sees it (the global ones, such as room or application_surface,
+// are read and written only so).
+CValue Game_GetBuiltin(VVObjectBase* self, const NameRef& variable);
+void Game_SetBuiltin(VVObjectBase* self, const NameRef& variable, const CValue& value);
 CValue Game_GetGlobal(const NameRef& variable);
 void Game_SetGlobal(const NameRef& variable, const CValue& value);
 // True when the global exists.

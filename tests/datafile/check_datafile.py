@@ -175,6 +175,37 @@ def read_feat(img, s, size):
     return [img.string(s + 4 + 4 * i) for i in range(n)]
 
 
+def read_acrv(img, s, size):
+    """Curves as [name, [[channel name, type, iterations, [[six numbers], ...]], ...]] or None;
+    the entries follow the offset table back to back and fill the chunk."""
+    need(img.u32(s) == 1, "ACRV does not start with 1")
+    n = img.u32(s + 4)
+    at = s + 8 + 4 * n
+    curves = []
+    for i in range(n):
+        off = img.u32(s + 8 + 4 * i)
+        if off == 0:
+            curves.append(None)
+            continue
+        need(off == at, f"curve {i} does not follow the one before it")
+        name = img.string(at)
+        need(img.u32(at + 4) == 0, f"curve {i}: the word after the name is not 0")
+        channels = []
+        count = img.i32(at + 8)
+        at += 12
+        for _ in range(count):
+            channel = [img.string(at), img.i32(at + 4), img.i32(at + 8), []]
+            points = img.i32(at + 12)
+            at += 16
+            for _ in range(points):
+                channel[3].append([round(img.f32(at + 4 * k), 6) for k in range(6)])
+                at += 24
+            channels.append(channel)
+        curves.append([name, channels])
+    need(at == s + size, "ACRV has bytes after its curves")
+    return curves
+
+
 def offset_list(img, at, lo, hi, what):
     """A list field: the offset of (u32 count, count offsets), each inside [lo, hi)."""
     start = img.u32(at)
@@ -321,7 +352,7 @@ def read_file(data):
     out["GEN8"] = read_gen8(img, *by_tag["GEN8"])
     new_layout = out["GEN8"]["bytecode"] >= 15
     readers = {"OPTN": read_optn, "LANG": read_lang, "SCPT": read_scpt, "GLOB": read_list,
-               "GMEN": read_list, "ROOM": read_room, "FEAT": read_feat}
+               "GMEN": read_list, "ROOM": read_room, "FEAT": read_feat, "ACRV": read_acrv}
     for tag, reader in readers.items():
         if tag in by_tag:
             out[tag] = reader(img, *by_tag[tag])

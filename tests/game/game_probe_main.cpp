@@ -1,168 +1,41 @@
-// The runner with the game linked in and a probe on the Room Start of obj_room_scripts: when the
-// game reaches MainMenu, the probe prints facts of the game's state ("game: NAME VALUE" lines)
-// and, with GAME_PROBE=scripts, runs the game's shared scripts on tables of cases; then it ends
-// the game. The game itself is unchanged: the probe runs after the event it wraps.
-#include <cinttypes>
+// The game probe's runner: the game's code table with two rows wrapped so that the chosen
+// scenario runs after them; the game itself is unchanged.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "game/link/game_script.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/run/startup/runner_entry.h"
+#include "tests/game/game_probe.h"
 
 GAME_BUILTIN_VAR(room)
-GAME_BUILTIN_VAR(x)
-GAME_BUILTIN_VAR(y)
-GAME_VAR(SAVE_SLOT)
-GAME_VAR(DEBUG)
-GAME_VAR(FULLSCREEN)
-GAME_VAR(RES_WIDTH)
-GAME_VAR(RES_HEIGHT)
-GAME_VAR(VOLUME)
-GAME_VAR(MUSIC_VOLUME)
-GAME_VAR(seed_offset)
-GAME_VAR(shaders)
-GAME_VAR(shader_uniforms)
-GAME_VAR(keybinds)
-GAME_VAR(FLAGS)
-GAME_VAR(DESTROYED_INSTANCES)
-GAME_FUNCTION(instance_number)
-GAME_FUNCTION(instance_create_layer)
-GAME_FUNCTION(window_get_width)
-GAME_FUNCTION(window_get_height)
-GAME_FUNCTION(window_get_fullscreen)
 GAME_FUNCTION(game_end)
-GAME_FUNCTION(ds_list_size)
-GAME_FUNCTION(ds_list_find_value)
-GAME_FUNCTION(is_method)
-GAME_FUNCTION(keyboard_key_press)
-GAME_FUNCTION(keyboard_key_release)
 
 namespace {
 
-constexpr int32_t kRoomMainMenu = 1;
+std::vector<ProbeScenario>& Scenarios() {
+    static std::vector<ProbeScenario> scenarios;
+    return scenarios;
+}
+
+const ProbeScenario* g_scenario = nullptr;
 void (*g_roomStart)(VVObjectBase*, VVObjectBase*) = nullptr;
-
-void Print(const std::string& name, const CValue& value) {
-    if (value.Kind() == VALUE_STRING)
-        std::printf("game: %s '%s'\n", name.c_str(), value.Text().c_str());
-    else
-        std::printf("game: %s %.17g\n", name.c_str(), value.Real());
-    std::fflush(stdout);
-}
-
-void PrintState(VVObjectBase* self) {
-    Print("room", Game_Get(self, v_room));
-    Print("post_processing", Game_Call(self, f_instance_number, 104));
-    Print("room_scripts", Game_Call(self, f_instance_number, 106));
-    Print("window_width", Game_Call(self, f_window_get_width));
-    Print("window_height", Game_Call(self, f_window_get_height));
-    Print("window_fullscreen", Game_Call(self, f_window_get_fullscreen).Bool());
-    Print("FULLSCREEN", Game_GetGlobal(v_FULLSCREEN));
-    Print("RES_WIDTH", Game_GetGlobal(v_RES_WIDTH));
-    Print("SAVE_SLOT", Game_GetGlobal(v_SAVE_SLOT));
-    Print("DEBUG", Game_GetGlobal(v_DEBUG));
-    const CValue post = 104;
-    const CValue shaders = Game_GetOf(post, v_shaders);
-    const CValue setters = Game_GetOf(post, v_shader_uniforms);
-    Print("chain_length", Game_Call(self, f_ds_list_size, shaders));
-    Print("chain_shader_0", Game_Call(self, f_ds_list_find_value, shaders, 0));
-    Print("chain_setter_0_is_method",
-          Game_Call(self, f_is_method, Game_Call(self, f_ds_list_find_value, setters, 0)).Bool());
-    const CValue keybinds = Game_GetGlobal(v_keybinds);
-    Print("keybinds_length", keybinds.Length());
-    for (int32_t action = 0; action < keybinds.Length(); ++action) {
-        std::string keys;
-        for (int32_t k = 0; k < keybinds[action].Length(); ++k)
-            keys += (k ? "," : "") + std::to_string(keybinds[action][k].Int());
-        Print("keybinds_" + std::to_string(action), keys);
-    }
-}
-
-// Draws of the seeded random scripts at chosen positions, printed to full precision.
-void ProbeRandom(VVObjectBase* self) {
-    Game_SetGlobal(v_seed_offset, 0);
-    Print("random_0_0_first", Game_Script(lfc_Script_scr_random, self));
-    Print("random_0_0_second", Game_Script(lfc_Script_scr_random, self));
-    Game_SetGlobal(v_seed_offset, 0);
-    Game_Set(self, v_x, 512);
-    Game_Set(self, v_y, 512);
-    Print("random_512_512_first", Game_Script(lfc_Script_scr_random, self));
-    Game_Set(self, v_x, 37.3);
-    Game_Set(self, v_y, -1200.6);
-    for (int32_t i = 0; i < 4; ++i)
-        Print("random_37_3_m1200_6_" + std::to_string(i), Game_Script(lfc_Script_scr_random, self));
-    Game_Set(self, v_x, 0);
-    Game_Set(self, v_y, 0);
-    const CValue before = Game_GetGlobal(v_seed_offset);
-    Print("random_range_5_5", Game_Script(lfc_Script_scr_random_range, self, 5, 5));
-    Print("random_range_advance", Game_GetGlobal(v_seed_offset).Real() - before.Real());
-    Print("random_range_10_0", Game_Script(lfc_Script_scr_random_range, self, 10, 0));
-}
-
-void ProbeUtilities(VVObjectBase* self) {
-    const double approach[][3] = {{0, 10, 3}, {9, 10, 3}, {10, 0, 3}, {1, 0, 3}, {5, 5, 3}, {5, 5.000001, 3}};
-    for (const auto& c : approach)
-        Print("approach", Game_Script(lfc_Script_scr_approach, self, c[0], c[1], c[2]));
-    for (double v : {190.0, -190.0, 600.0, 45.0, 180.0})
-        Print("direction_clamp", Game_Script(lfc_Script_scr_direction_clamp, self, v, 180, -180));
-    // obj_chest (9) under obj_container (19) under obj_world_object (124).
-    const CValue chest = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", 9);
-    for (int32_t type : {9, 19, 124, 5})
-        Print("is_type_chest_" + std::to_string(type), Game_Script(lfc_Script_scr_is_type, self, chest, type));
-    Print("flag_unset", Game_Script(lfc_Script_scr_flag_get, self, "probe"));
-    Game_Script(lfc_Script_scr_flag_set, self, "probe", 0);
-    Print("flag_zero", Game_Script(lfc_Script_scr_flag_get, self, "probe"));
-    Game_Script(lfc_Script_scr_instance_add_destroyed, self, 77);
-    Game_Script(lfc_Script_scr_instance_add_destroyed, self, 77);
-    Print("destroyed_size", Game_Call(self, f_ds_list_size, Game_GetGlobal(v_DESTROYED_INSTANCES)));
-    Print("destroyed_77", Game_Script(lfc_Script_scr_instance_is_destroyed, self, 77));
-    Print("destroyed_78", Game_Script(lfc_Script_scr_instance_is_destroyed, self, 78));
-    Print("music_volume", Game_Script(lfc_Script_scr_get_music_volume, self));
-    Print("sfx_volume", Game_Script(lfc_Script_scr_get_sfx_volume, self));
-    for (double at : {0.0, 0.35, 0.5, 0.7, 1.0})
-        Print("daylight", Game_Script(lfc_Script_scr_animcurve_get_at, self, 3, at));
-}
-
-// Keys pressed through the keyboard built-ins, then the actions and the movement vector.
-void ProbeInput(VVObjectBase* self) {
-    const auto movement = [self](const char* name) {
-        const CValue v = Game_Script(lfc_Script_scr_input_get_movement, self, 10);
-        Print(std::string(name) + "_x", v[0]);
-        Print(std::string(name) + "_y", v[1]);
-    };
-    movement("rest");
-    Game_Call(self, f_keyboard_key_press, 87);
-    Game_Call(self, f_keyboard_key_press, 68);
-    movement("w_d");
-    Game_Call(self, f_keyboard_key_press, 65);
-    movement("w_a_d");
-    Game_Call(self, f_keyboard_key_press, 38);
-    Print("up_held", Game_Script(lfc_Script_scr_check_action, self, 0));
-    Print("sprint_held", Game_Script(lfc_Script_scr_check_action, self, 4));
-    Game_Call(self, f_keyboard_key_press, 13);
-    Print("use_pressed", Game_Script(lfc_Script_scr_check_action_pressed, self, 8));
-    for (int32_t key : {87, 68, 65, 38, 13})
-        Game_Call(self, f_keyboard_key_release, key);
-}
+void (*g_postStep)(VVObjectBase*, VVObjectBase*) = nullptr;
 
 void RoomStart(VVObjectBase* self, VVObjectBase* other) {
     g_roomStart(self, other);
-    if (Game_Get(self, v_room).Int() != kRoomMainMenu) return;
-    PrintState(self);
-    const char* probe = std::getenv("GAME_PROBE");
-    if (probe && std::strcmp(probe, "scripts") == 0) {
-        ProbeRandom(self);
-        ProbeUtilities(self);
-        ProbeInput(self);
-    }
-    Game_Call(self, f_game_end, 0);
+    if (g_scenario && g_scenario->roomStart)
+        g_scenario->roomStart(self, Game_GetBuiltin(self, v_room).Int());
 }
 
-// The game's table with the wrapped row; names and rows stay as they are.
+void PostProcessingStep(VVObjectBase* self, VVObjectBase* other) {
+    g_postStep(self, other);
+    if (g_scenario && g_scenario->step) g_scenario->step(self);
+}
+
+// The game's table with the wrapped rows; names and rows stay as they are.
 std::vector<CodeEntry> g_entries;
 
 int32_t Fill(CodeLinkRecord* record) {
@@ -172,6 +45,9 @@ int32_t Fill(CodeLinkRecord* record) {
         if (std::strcmp(entry.name, "lfc_Object_obj_room_scripts_Other_4") == 0) {
             g_roomStart = entry.function.event;
             entry.function.event = RoomStart;
+        } else if (std::strcmp(entry.name, "lfc_Object_obj_post_processing_Step_0") == 0) {
+            g_postStep = entry.function.event;
+            entry.function.event = PostProcessingStep;
         }
     }
     record->codeEntries = g_entries.data();
@@ -180,6 +56,30 @@ int32_t Fill(CodeLinkRecord* record) {
 
 } // namespace
 
+bool Probe_Register(const ProbeScenario& scenario) {
+    Scenarios().push_back(scenario);
+    return true;
+}
+
+void Probe_Print(const std::string& name, const CValue& value) {
+    if (value.Kind() == VALUE_STRING)
+        std::printf("game: %s '%s'\n", name.c_str(), value.Text().c_str());
+    else
+        std::printf("game: %s %.17g\n", name.c_str(), value.Real());
+    std::fflush(stdout);
+}
+
+void Probe_End(VVObjectBase* self) {
+    Game_Call(self, f_game_end, 0);
+}
+
 int main(int argc, char** argv) {
+    const char* wanted = std::getenv("GAME_PROBE");
+    for (const ProbeScenario& s : Scenarios())
+        if (std::strcmp(s.name, wanted ? wanted : "start") == 0) g_scenario = &s;
+    if (!g_scenario) {
+        std::fprintf(stderr, "game_probe: no scenario %s\n", wanted);
+        return 2;
+    }
     return WinMain(argc, argv, Fill);
 }

@@ -79,6 +79,7 @@ TEST_F(GameStartTest, AFirstRunReachesTheMainMenuWithTheDefaults) {
     EXPECT_EQ(Number(facts, "chain_length"), 1);
     EXPECT_EQ(Number(facts, "chain_shader_0"), 4);
     EXPECT_EQ(Number(facts, "chain_setter_0_is_method"), 1);
+    EXPECT_EQ(Number(facts, "global_scr_save_game_is_method"), 1);
     EXPECT_EQ(Number(facts, "keybinds_length"), 10);
     const char* keys[] = {"87,38", "83,40", "65,37", "68,39", "16", "17", "69", "18", "32,13", "27,8"};
     for (int action = 0; action < 10; ++action)
@@ -86,8 +87,13 @@ TEST_F(GameStartTest, AFirstRunReachesTheMainMenuWithTheDefaults) {
 }
 
 TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
-    WriteSettings("[video]\nfullscreen=0\nresolution_width=1280\nresolution_height=720\n"
-                  "[general]\ndefault_save=\"slot7\"\nvolume=not a number\n");
+    // A bad number, a key outside any section and a few megabytes of junk after the keys.
+    std::string text = "stray=1\n[video]\nfullscreen=0\nresolution_width=1280\n"
+                       "resolution_height=720\n[general]\ndefault_save=\"slot7\"\n"
+                       "volume=not a number\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "junk line " + std::to_string(i) + " ===== [[[ ]]] ;;;\n";
+    WriteSettings(text);
     const Facts facts = Run("start");
     EXPECT_EQ(Number(facts, "room"), 1);
     EXPECT_EQ(Number(facts, "window_width"), 1280);

@@ -20,7 +20,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("EMBI"), Chunk_WriteEMBI},         {ChunkTag("TGIN"), Chunk_WriteTGIN},
     {ChunkTag("SEQN"), nullptr},         {ChunkTag("TAGS"), Chunk_WriteTAGS},
     {ChunkTag("FEAT"), Chunk_WriteFEAT}, {ChunkTag("FEDS"), Chunk_WriteFEDS},
-    {ChunkTag("ACRV"), nullptr},         {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("ACRV"), Chunk_WriteACRV}, {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("NINE"), nullptr},
     {ChunkTag("DAFL"), nullptr},         {ChunkTag("HELP"), nullptr},
     {ChunkTag("RASP"), nullptr},         {ChunkTag("PSPS"), nullptr},

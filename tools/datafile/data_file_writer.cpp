@@ -2,6 +2,7 @@
 #include "tools/datafile/data_file_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -72,6 +73,16 @@ uint32_t DataFileWriter::AddTimeline(TimelineRecord timeline) {
 uint32_t DataFileWriter::AddEmptyTimeline() {
     m_timelines.emplace_back();
     return uint32_t(m_timelines.size() - 1);
+}
+
+uint32_t DataFileWriter::AddAnimCurve(AnimCurveRecord curve) {
+    m_animCurves.emplace_back(std::move(curve));
+    return uint32_t(m_animCurves.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyAnimCurve() {
+    m_animCurves.emplace_back();
+    return uint32_t(m_animCurves.size() - 1);
 }
 
 uint32_t DataFileWriter::AddShader(ShaderAsset shader) {
@@ -258,9 +269,20 @@ std::vector<uint8_t> DataFileWriter::BuildAudioGroup() const {
 
 bool DataFileWriter::Save(const std::string& path) const {
     const std::vector<uint8_t> bytes = Build();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file.flush());
+    // Written under another name and renamed, so that no reader ever sees half a file.
+    const std::string part = path + ".part";
+    {
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!file.flush()) {
+            file.close();
+            std::remove(part.c_str());
+            return false;
+        }
+    }
+    if (std::rename(part.c_str(), path.c_str()) == 0) return true;
+    std::remove(part.c_str());
+    return false;
 }
 
 } // namespace datafile

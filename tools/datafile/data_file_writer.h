@@ -47,10 +47,18 @@ class DataFileWriter {
     // Objects, by index; an empty slot is written as offset 0.
     uint32_t AddObject(ObjectRecord object);
     uint32_t AddEmptyObject();
+    // An object added before (not an empty slot), to finish once the names it uses are known.
+    ObjectRecord& ObjectAt(uint32_t index) { return *m_objects[index]; }
+    ScriptRecord& ScriptAt(uint32_t index) { return *m_scripts[index]; }
 
     // Timelines, by index; an empty slot is written as offset 0.
     uint32_t AddTimeline(TimelineRecord timeline);
     uint32_t AddEmptyTimeline();
+    // Animation curves (ACRV), by index; an empty slot is written as offset 0.
+    uint32_t AddAnimCurve(AnimCurveRecord curve);
+    uint32_t AddEmptyAnimCurve();
+    // The last curve added (it must not be an empty slot).
+    AnimCurveRecord& LastAnimCurve() { return *m_animCurves.back(); }
     // Sprites, by index; an empty slot is written as offset 0.
     uint32_t AddSprite(SpriteRecord sprite);
     uint32_t AddEmptySprite();
@@ -59,6 +67,8 @@ class DataFileWriter {
     uint32_t AddEmptyRoom();
     // The last room added (it must not be an empty slot).
     RoomRecord& LastRoom() { return *m_rooms.back(); }
+    // A room added before (not an empty slot).
+    RoomRecord& RoomAt(uint32_t index) { return *m_rooms[index]; }
 
     // Code ids of the global-init and game-end lists; setting a list writes its chunk.
     void SetGlobalInit(std::vector<uint32_t> codeIds) { m_globalInit = std::move(codeIds); }
@@ -128,6 +138,9 @@ class DataFileWriter {
     const std::vector<std::optional<FontRecord>>& Fonts() const { return m_fonts; }
     const std::vector<std::optional<ObjectRecord>>& Objects() const { return m_objects; }
     const std::vector<std::optional<TimelineRecord>>& Timelines() const { return m_timelines; }
+    const std::vector<std::optional<AnimCurveRecord>>& AnimCurves() const {
+        return m_animCurves;
+    }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
     const std::vector<std::optional<SpriteRecord>>& Sprites() const { return m_sprites; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
@@ -172,6 +185,7 @@ class DataFileWriter {
     std::vector<std::optional<FontRecord>> m_fonts;
     std::vector<std::optional<ObjectRecord>> m_objects;
     std::vector<std::optional<TimelineRecord>> m_timelines;
+    std::vector<std::optional<AnimCurveRecord>> m_animCurves;
     std::vector<std::optional<RoomRecord>> m_rooms;
     std::vector<std::optional<SpriteRecord>> m_sprites;
     std::optional<std::vector<uint32_t>> m_globalInit;

@@ -224,6 +224,30 @@ struct TimelineRecord {
     std::vector<TimelineMoment> moments;
 };
 
+// A point of a curve channel. The handles are offsets from (x, value); only bezier channels
+// read them.
+struct CurvePointRecord {
+    float x = 0;
+    float value = 0;
+    float inHandleX = 0, inHandleY = 0;
+    float outHandleX = 0, outHandleY = 0;
+};
+
+// A channel of an animation curve. Types: 0 linear, 1 smooth, 2 bezier (others read as linear).
+// Iterations: samples per segment of a smooth channel, half of them for a bezier one.
+struct CurveChannelRecord {
+    std::string name;
+    int32_t type = 0;
+    int32_t iterations = 16;
+    std::vector<CurvePointRecord> points;
+};
+
+// An animation curve entry; channels are written in the order given.
+struct AnimCurveRecord {
+    std::string name;
+    std::vector<CurveChannelRecord> channels;
+};
+
 // A view of a room entry (56-byte record).
 struct RoomView {
     bool visible = false;

@@ -14,6 +14,13 @@ namespace datafile {
 // next word, or the extended header (-1 at 0x38) of a given version.
 enum class SpriteLayout { Legacy, LegacyCountAfter, Extended };
 
+// Bounding-box modes and collision kinds of an entry.
+constexpr int32_t kSpriteBoxAutomatic = 0;
+constexpr int32_t kSpriteBoxFullImage = 1;
+constexpr int32_t kSpriteBoxManual = 2;
+constexpr int32_t kSpriteCollisionRectangle = 0;
+constexpr int32_t kSpriteCollisionPrecise = 1;
+
 struct SpriteNineSlice {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool enabled = true;
@@ -32,8 +39,8 @@ struct SpriteRecord {
     int32_t width = 1, height = 1;
     int32_t bboxLeft = 0, bboxRight = 0, bboxBottom = 0, bboxTop = 0;
     bool transparent = true, smooth = false, preload = true;
-    int32_t bboxMode = 0;
-    int32_t collisionKind = 1;
+    int32_t bboxMode = kSpriteBoxAutomatic;
+    int32_t collisionKind = kSpriteCollisionPrecise;
     int32_t xOrigin = 0, yOrigin = 0;
     SpriteLayout layout = SpriteLayout::Extended;
     int32_t version = 3;

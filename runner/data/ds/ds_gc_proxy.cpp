@@ -46,18 +46,31 @@ bool DS_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount) {
     return true;
 }
 
+namespace {
+
+void LetGoOfHolder(DS_GCProxy* proxy) {
+    if (proxy->holder && *proxy->holder == proxy) *proxy->holder = nullptr;
+    proxy->holder = nullptr;
+}
+
+} // namespace
+
 void DS_GCProxy::Free(bool compact) {
+    LetGoOfHolder(this);
     FreeVariables(compact, nullptr);
     delete this;
 }
 
 void DS_GCProxy::ThreadFree(bool compact, GCDecrementList* list) {
+    LetGoOfHolder(this);
     FreeVariables(compact, list);
     delete this;
 }
 
 void DsProxy_Attach(DS_GCProxy** proxy, int32_t kind, void* container) {
-    if (!*proxy) *proxy = new DS_GCProxy(kind, container);
+    if (*proxy) return;
+    *proxy = new DS_GCProxy(kind, container);
+    (*proxy)->holder = proxy;
 }
 
 void DsProxy_AttachFor(DS_GCProxy** proxy, int32_t kind, void* container, const RValue* value) {
@@ -68,6 +81,7 @@ void DsProxy_Detach(DS_GCProxy** proxy) {
     if (!*proxy) return;
     (*proxy)->dsKind = -1;
     (*proxy)->container = nullptr;
+    (*proxy)->holder = nullptr;
     ObjectContainer_Remove(*proxy);
     *proxy = nullptr;
 }

@@ -9,6 +9,9 @@ class DS_GCProxy : public VVObjectBase {
     // DsKind of the container, -1 once detached.
     int32_t dsKind;
     void* container;
+    // Where the container holds this proxy; cleared when the collector frees the proxy first
+    // (the object container went with the game), so the container never reaches freed memory.
+    DS_GCProxy** holder = nullptr;
 
     // Registers with the collector and keeps itself alive in the global object container.
     DS_GCProxy(int32_t kind, void* owner);

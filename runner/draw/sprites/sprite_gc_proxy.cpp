@@ -18,12 +18,27 @@ bool Sprite_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount) {
     return true;
 }
 
+namespace {
+
+// A proxy the collector frees (the container went with the game) leaves its sprite without the
+// nine-slice struct it no longer keeps alive.
+void LetGoOfSprite(Sprite_GCProxy* proxy) {
+    if (!proxy->sprite) return;
+    proxy->sprite->gcProxy = nullptr;
+    proxy->sprite->nineSlice = nullptr;
+    proxy->sprite = nullptr;
+}
+
+} // namespace
+
 void Sprite_GCProxy::Free(bool compact) {
+    LetGoOfSprite(this);
     FreeVariables(compact, nullptr);
     delete this;
 }
 
 void Sprite_GCProxy::ThreadFree(bool compact, GCDecrementList* list) {
+    LetGoOfSprite(this);
     FreeVariables(compact, list);
     delete this;
 }

@@ -13,6 +13,7 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
+#include "runner/sequence/anim_curve_manager.h"
 
 namespace {
 
@@ -100,6 +101,16 @@ void FontIds(std::vector<int32_t>* out) {
     Font_GetIds(out);
 }
 
+// A curve without a name still exists.
+const char* CurveName(int32_t index) {
+    if (!AnimCurve_Exists(index)) return nullptr;
+    const char* name = AnimCurve_GetName(index);
+    return name ? name : "";
+}
+void CurveIds(std::vector<int32_t>* out) {
+    AnimCurve_GetAllIds(out);
+}
+
 // In the order Asset_FindByName tries them.
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
@@ -113,7 +124,7 @@ const AssetKind kKinds[] = {
     {ASSET_ROOM, FindRoom, RoomName, RoomIds},
     {ASSET_SHADER, nullptr, nullptr, nullptr},
     {ASSET_SEQUENCE, nullptr, nullptr, nullptr},
-    {ASSET_ANIMCURVE, nullptr, nullptr, nullptr},
+    {ASSET_ANIMCURVE, AnimCurve_Find, CurveName, CurveIds},
     {ASSET_PARTICLE_SYSTEM, nullptr, nullptr, nullptr},
 };
 

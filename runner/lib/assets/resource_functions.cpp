@@ -8,6 +8,7 @@
 #include "runner/lib/game/script_builtins.h"
 #include "runner/lib/game/timeline_builtins.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/sequence/anim_curve_builtins.h"
 
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
@@ -24,4 +25,5 @@ void InitResourceFunctions() {
     FontAssetBuiltins_AddRows();
     TextureGroupBuiltins_AddRows();
     FxBuiltins_AddRows();
+    AnimCurveBuiltins_AddRows();
 }

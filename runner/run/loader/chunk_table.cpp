@@ -22,6 +22,7 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/runner_settings.h"
+#include "runner/sequence/anim_curve_chunk.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("TAGS"), ReadTags, nullptr},
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},
     {Wad_Tag("FEDS"), FEDS_Load, nullptr},
-    {Wad_Tag("ACRV"), nullptr, "animation curves"},
+    {Wad_Tag("ACRV"), AnimCurve_LoadChunk, nullptr},
     {Wad_Tag("PSYS"), nullptr, "particle systems"},
     {Wad_Tag("PSEM"), nullptr, "particle emitters"},
     {Wad_Tag("NINE"), ReportNineSlice, nullptr},

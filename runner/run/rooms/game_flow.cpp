@@ -398,6 +398,9 @@ void Room_Start(int32_t index, bool first) {
 void Run_EndGame() {
     try {
         Room_End(true);
+        // A game that ends for good lets its persistent instances go now, before the collection
+        // below can free them under the carried list; a restart releases them as it starts.
+        if (PendingRoom != PENDING_ROOM_RESTART) Carried_Release();
         Audio_StopAll(true);
         Run_FreeLiveRooms();
         EffectsManager::Shutdown();

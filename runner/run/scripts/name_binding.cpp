@@ -25,6 +25,10 @@ void Code_BindGlobalNames() {
         refs[i]->index = Variable_FindNameIndex(refs[i]->name);
         Variable_AddGlobalName(refs[i]->name);
     }
+    // The game's fixed user slots are taken before the chunks, so names the chunks' objects add
+    // (struct properties and the like) come after them instead of colliding.
+    for (int32_t i = 0; refs && refs[i]; ++i)
+        if (refs[i]->index >= USER_VARIABLE_BASE) Variable_BindName(refs[i]->name, refs[i]->index);
 }
 
 void Code_BindLinkRecord() {

@@ -18,6 +18,7 @@
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
+#include "runner/draw/fonts/font_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/background_table.h"
@@ -59,6 +60,7 @@ void Shutdown() {
     LayerPools_Free();
     ObjectLists_Free();
     Sprite_FreeAll();
+    Font_Shutdown();
     Background_Shutdown();
     Directory_RemoveTemp();
     GR_Texture_FreeAll();

@@ -9,6 +9,7 @@
 #include "runner/layer/fx/fx_manager.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -51,6 +52,19 @@ TEST_F(CollectedInstancesTest, GameRestartLetsTheCarriedPersistentInstanceGo) {
     }
     ASSERT_EQ(InstancesOf(1).size(), 1u);
     EXPECT_TRUE(IsHeld(InstancesOf(1)[0]));
+}
+
+TEST_F(CollectedInstancesTest, GameEndLeavesNoCarriedInstanceBehindForShutDown) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    Call("room_goto", {1});
+    EXPECT_FALSE(Run_HandleRoomChange());
+    Call("game_end");
+    EXPECT_TRUE(Run_HandleRoomChange());
+    Run_EndGame();
+    GC_CollectAll();
+    EXPECT_TRUE(g_CarriedInstances.empty());
+    Carried_FreeAll();
 }
 
 TEST_F(CollectedInstancesTest, InstancesCopiedFromAnAssignedRoomOutliveACollection) {

@@ -6,6 +6,7 @@
 #include "runner/core/objects/object_base.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/scripts/code_link_fill.h"
 #include "tests/core/capture_console.h"
@@ -88,3 +89,57 @@ TEST_F(LinkBinding, WithoutACompiledGameNothingIsBound) {
 }
 
 } // namespace
+
+// The game's fixed user slots are entered before the global object is made: the names its
+// prototypes add ("length", "toString") take the next free slots instead of the game's.
+TEST_F(LinkBinding, FixedUserSlotsAreTakenBeforeTheGlobalObjectAddsNames) {
+    g_GlobalObject = nullptr;
+    TestLinkSpec spec;
+    spec.variables = {{"hp", 100000}, {"score", 100001}};
+    spec.userVariableTableSize = 2;
+    TestLink_Install(spec);
+    CodeLink_Allocate();
+    DataFileWriter w;
+    ASSERT_TRUE(TestLoad(w.Build()));
+    ASSERT_NE(g_GlobalObject, nullptr);
+    EXPECT_EQ(Variable_FindSlot("hp"), 100000);
+    EXPECT_EQ(Variable_FindSlot("score"), 100001);
+    EXPECT_STREQ(Variable_GetName(0, 100000), "hp");
+}
+
+// With a compiled game linked in, each code entry binds to the compiled row of its number: a
+// data file whose entries name other functions does not load.
+TEST_F(LinkBinding, ACodeEntryTheCompiledRowDoesNotNameStopsTheLoad) {
+    struct Case {
+        std::vector<std::string> compiled;
+        std::vector<std::string> file;
+        const char* missing; // null: loads
+    };
+    const Case cases[] = {
+        {{"lfc_Script_a", "lfc_Script_b"}, {"lfc_Script_a", "lfc_Script_b"}, nullptr},
+        {{"lfc_Script_a", "lfc_Script_b"}, {"lfc_Script_b", "lfc_Script_a"}, "lfc_Script_b"},
+        {{"lfc_Script_a"}, {"lfc_Script_a", "lfc_Script_extra"}, "lfc_Script_extra"},
+    };
+    for (const Case& c : cases) {
+        TestLoader_Reset();
+        TestLinkSpec spec;
+        spec.code = c.compiled;
+        TestLink_Install(spec);
+        CodeLink_Allocate();
+        DataFileWriter w;
+        for (const std::string& name : c.file)
+            w.AddCode({name, {}, 0, 0});
+        if (!c.missing) {
+            EXPECT_TRUE(TestLoad(w.Build()));
+            continue;
+        }
+        try {
+            TestLoad(w.Build());
+            ADD_FAILURE() << "loaded with " << c.missing;
+        } catch (const CLoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("Unable to find function ") + c.missing),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
