@@ -18,6 +18,7 @@
 #include "runner/audio/sounds/audio_chunks.h"
 #include "runner/audio/sounds/sound_asset.h"
 #include "runner/audio/sounds/sound_manager.h"
+#include "runner/audio/sounds/sound_tables.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
@@ -141,6 +142,15 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
                                 std::istreambuf_iterator<char>());
 }
 
+// The first bytes of a file, fewer when it is shorter.
+std::vector<uint8_t> ReadHead(const std::string& path, size_t count) {
+    std::vector<uint8_t> head(count);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(count));
+    head.resize(size_t(in.gcount()));
+    return head;
+}
+
 // A reflected variable of either stage by the runner's look-up rule (a leading `_` is accepted).
 const ShaderReflection::Variable* FindUniform(const ShaderReflection* stages[2], const char* name) {
     for (int i = 0; i < 2; ++i)
@@ -168,7 +178,7 @@ std::string UnitName(int32_t position) {
     return !code ? "<none>" : code->name ? code->name : "<unnamed>";
 }
 
-// The data file is loaded once for every test: it is large, and nothing here changes it.
+// The data file is loaded once for all the tests: none of them changes it.
 class GameSheetTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -189,6 +199,7 @@ class GameSheetTest : public ::testing::Test {
     static void TearDownTestSuite() {
         AnimCurveManager_Clear();
         Audio_FreeSoundChunks();
+        Shader_FreeAll();
         GR_Text_Shutdown();
         Font_Shutdown();
         GR_Texture_FreeAll();
@@ -278,7 +289,7 @@ TEST_F(GameSheetTest, SpritesHaveTheirSizesFramesOriginsBoxesSpeedsAndSlices) {
 
 TEST_F(GameSheetTest, SoundsAreStreamedOggMusicAndMonoWavEffectsOfTheirLengths) {
     const auto count = int32_t(std::size(sheet::kSounds));
-    EXPECT_EQ(Audio_GetSound(count), nullptr);
+    EXPECT_EQ(Audio_Tables().assets.size(), size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const sheet::Sound& want = sheet::kSounds[i];
         SCOPED_TRACE(std::to_string(i) + " " + want.name);
@@ -296,7 +307,7 @@ TEST_F(GameSheetTest, SoundsAreStreamedOggMusicAndMonoWavEffectsOfTheirLengths) 
             EXPECT_EQ(a->filePath.substr(a->filePath.size() - file.size()), file);
             std::string folder = GAME_DATA_FILE;
             folder.erase(folder.find_last_of('/') + 1);
-            const std::vector<uint8_t> ogg = ReadFile(folder + file);
+            const std::vector<uint8_t> ogg = ReadHead(folder + file, 35);
             ASSERT_GE(ogg.size(), 35u) << folder + file;
             EXPECT_EQ(std::memcmp(ogg.data(), "OggS", 4), 0);
             EXPECT_EQ(std::memcmp(ogg.data() + 28, "\x01vorbis", 7), 0);
@@ -331,7 +342,8 @@ TEST_F(GameSheetTest, FontsCoverAsciiAndShadersDeclareEveryUniformTheGameSets) {
 
     const auto shaders = int32_t(std::size(sheet::kShaders));
     ASSERT_EQ(Shader_Count(), shaders);
-    std::vector<ShaderReflection> vertex(size_t(shaders)), pixel(size_t(shaders));
+    // Sized once: a reflection owns its names and is not copied.
+    std::vector<ShaderReflection> vertex(std::size(sheet::kShaders)), pixel(vertex.size());
     for (int32_t i = 0; i < shaders; ++i) {
         SCOPED_TRACE(sheet::kShaders[i]);
         EXPECT_STREQ(Shader_GetName(i), sheet::kShaders[i]);
@@ -355,7 +367,7 @@ TEST_F(GameSheetTest, FontsCoverAsciiAndShadersDeclareEveryUniformTheGameSets) {
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->columns * v->rows, want.components);
         EXPECT_GE(v->elements, want.elements);
-        EXPECT_EQ(v->type == SHADER_TYPE_INT, want.integer);
+        EXPECT_EQ(v->type == datafile::SHADER_TYPE_INT, want.integer);
     }
 }
 
