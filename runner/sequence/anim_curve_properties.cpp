@@ -8,6 +8,7 @@
 
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/property.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
@@ -23,18 +24,7 @@ VVObjectBase* g_curvePrototype = nullptr;
 VVObjectBase* g_channelPrototype = nullptr;
 VVObjectBase* g_pointPrototype = nullptr;
 
-// The array index the property was used with (a setter's follows its value); ARRAY_INDEX_NONE
-// for the whole property.
-int32_t IndexOf(int32_t argc, RValue** args, int32_t at) {
-    return argc > 0 && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
-}
 
-// Refuses an index on a property that is not an array; true when refused.
-bool RefusedIndex(int32_t index) {
-    if (index == ARRAY_INDEX_NONE) return false;
-    Error_Report("trying to index a property which is not an array");
-    return true;
-}
 
 void ObjectResult(RValue* result, VVObjectBase* object) {
     RValue_Free(result);
@@ -117,13 +107,13 @@ CCurvePoint* Point(VVObjectBase* self) {
 
 RValue* GetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) NameResult(result, Curve(self)->name);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) NameResult(result, Curve(self)->name);
     return result;
 }
 
 RValue* SetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    if (RefusedIndex(IndexOf(argc, args, 1))) return result;
+    if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
     CAnimCurve* curve = Curve(self);
     curve->name = TextOf(args[0]);
     curve->IsChangedSince(curve->changeStamp);
@@ -133,13 +123,13 @@ RValue* SetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
 
 RValue* GetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    ReadList(result, Curve(self)->channels, IndexOf(argc, args, 0));
+    ReadList(result, Curve(self)->channels, Property_ArrayIndex(argc, args, 0));
     return result;
 }
 
 RValue* SetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    auto channels = WrittenList<CAnimCurveChannel>(args[0], IndexOf(argc, args, 1),
+    auto channels = WrittenList<CAnimCurveChannel>(args[0], Property_ArrayIndex(argc, args, 1),
                                                    OBJECT_KIND_ANIMCURVE_CHANNEL, "channels",
                                                    "an animation curve channel");
     if (channels) Curve(self)->SetChannels(std::move(*channels));
@@ -148,13 +138,13 @@ RValue* SetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t a
 
 RValue* GetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) NameResult(result, Channel(self)->name);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) NameResult(result, Channel(self)->name);
     return result;
 }
 
 RValue* SetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    if (RefusedIndex(IndexOf(argc, args, 1))) return result;
+    if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
     Channel(self)->name = TextOf(args[0]);
     Channel(self)->MarkChanged();
     return result;
@@ -162,25 +152,25 @@ RValue* SetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
 
 template <int32_t CAnimCurveChannel::*Setting>
 RValue* GetSetting(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Channel(self)->*Setting);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Channel(self)->*Setting);
     return result;
 }
 
 template <int32_t CAnimCurveChannel::*Setting>
 RValue* SetSetting(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (RefusedIndex(IndexOf(argc, args, 1))) return result;
+    if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
     Channel(self)->*Setting = RValue_ToInt32(args[0]);
     Channel(self)->SettingsChanged();
     return result;
 }
 
 RValue* GetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    ReadList(result, Channel(self)->points, IndexOf(argc, args, 0));
+    ReadList(result, Channel(self)->points, Property_ArrayIndex(argc, args, 0));
     return result;
 }
 
 RValue* SetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    auto points = WrittenList<CCurvePoint>(args[0], IndexOf(argc, args, 1), OBJECT_KIND_CURVE_POINT,
+    auto points = WrittenList<CCurvePoint>(args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_CURVE_POINT,
                                            "points", "a point");
     if (points) Channel(self)->SetPoints(std::move(*points));
     return result;
@@ -189,14 +179,14 @@ RValue* SetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
 template <float CCurvePoint::*Field>
 RValue* GetPointField(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                       RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Point(self)->*Field);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Point(self)->*Field);
     return result;
 }
 
 template <float CCurvePoint::*Field>
 RValue* SetPointField(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                       RValue** args) {
-    if (RefusedIndex(IndexOf(argc, args, 1))) return result;
+    if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
     Point(self)->*Field = float(RValue_ToReal(args[0]));
     Point(self)->MarkChanged();
     return result;

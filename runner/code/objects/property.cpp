@@ -1,6 +1,7 @@
 // Property objects: three ptr slots (bound self, getter, setter) on a plain script object.
 #include "runner/code/objects/property.h"
 
+#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
@@ -16,4 +17,14 @@ VVObjectBase* Property_Create(VVObjectBase* boundSelf, ScriptFunction getter, Sc
     p->prototype = JS_CreateObjectPrototype();
     GC_WriteBarrier(p, p->prototype);
     return p;
+}
+
+int32_t Property_ArrayIndex(int32_t argc, RValue** args, int32_t at) {
+    return argc > 0 && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
+}
+
+bool Property_RefuseIndex(int32_t index) {
+    if (index == ARRAY_INDEX_NONE) return false;
+    Error_Report("trying to index a property which is not an array");
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/property.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
@@ -19,37 +20,27 @@ CNineSliceData* Data(VVObjectBase* self) {
     return static_cast<CNineSliceData*>(self);
 }
 
-// The array index the property was used with; ARRAY_INDEX_NONE for none.
-int32_t IndexOf(int32_t argc, RValue** args, int32_t at) {
-    return argc > 0 && args[at] ? int32_t(args[at]->v64) : ARRAY_INDEX_NONE;
-}
 
-// Refuses an index on a property that is not an array; true when refused.
-bool RefusedIndex(int32_t index) {
-    if (index == ARRAY_INDEX_NONE) return false;
-    Error_Report("trying to index a property which is not an array");
-    return true;
-}
 
 template <int32_t CNineSliceData::*Border>
 RValue* GetBorder(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Data(self)->*Border);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Data(self)->*Border);
     return result;
 }
 
 template <int32_t CNineSliceData::*Border>
 RValue* SetBorder(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 1))) Data(self)->*Border = RValue_ToInt32(args[0]);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) Data(self)->*Border = RValue_ToInt32(args[0]);
     return result;
 }
 
 RValue* GetEnabled(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 0))) RealResult(result, Data(self)->enabled ? 1 : 0);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Data(self)->enabled ? 1 : 0);
     return result;
 }
 
 RValue* SetEnabled(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!RefusedIndex(IndexOf(argc, args, 1))) Data(self)->enabled = RValue_ToBool(args[0]);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) Data(self)->enabled = RValue_ToBool(args[0]);
     return result;
 }
 
@@ -62,7 +53,7 @@ bool RefusedEntry(int32_t index) {
 
 RValue* GetTileMode(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    const int32_t index = IndexOf(argc, args, 0);
+    const int32_t index = Property_ArrayIndex(argc, args, 0);
     if (index != ARRAY_INDEX_NONE) {
         if (!RefusedEntry(index)) RealResult(result, Data(self)->tileMode[index]);
         return result;
@@ -80,7 +71,7 @@ RValue* GetTileMode(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t a
 RValue* SetTileMode(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
     CNineSliceData* n = Data(self);
-    const int32_t index = IndexOf(argc, args, 1);
+    const int32_t index = Property_ArrayIndex(argc, args, 1);
     if (index != ARRAY_INDEX_NONE) {
         if (!RefusedEntry(index)) n->tileMode[index] = RValue_ToInt32(args[0]);
         return result;
