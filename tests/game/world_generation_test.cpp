@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kModel = TEST_SOURCE_DIR "/world_model.py";
+const char* const kModel = WORLD_MODEL;
 constexpr int kOverworld = 2;
 constexpr int kCaves = 3;
 // Noise samples in chunk units: lattice points, negative and fractional positions, the far
@@ -277,7 +277,7 @@ TEST_F(WorldGenerationTest, TheFirstDrawnViewShowsTheModelsGround) {
     const std::string request = WorldJson(game, seed, kOverworld) + ", \"view\": [" + Num(view[0]) + ", " +
                                 Num(view[1]) + ", " + Num(view[2]) + ", " + Num(view[3]) +
                                 "], \"creatures\": [" + creatures + "], \"image\": \"" + m_folder.Path() +
-                                "/xdg/" GAME_NAME "/world_view.png\", \"art\": \"" ART_DIR "\"}";
+                                "/xdg/" GAME_NAME "/world_view.png\", \"art\": \"" GAME_ART_DIR "\"}";
     std::string output, error;
     ASSERT_TRUE(Python_Run(kModel, {"view", request}, &output, &error)) << error;
     const Facts result = ReadFacts(Lines(output));
