@@ -7,7 +7,9 @@
 // counter before and after each chunk. Then it ends the game. "world_view" enters the world
 // the same way, lets a few frames be drawn after the chunks around the camera were made, saves
 // the application surface to world_view.png in the save area and prints the view it shows.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -55,6 +57,8 @@ GAME_VAR(rarity)
 GAME_VAR(create_chunk)
 GAME_VAR(get_biome_data_at)
 GAME_VAR(all_chunks_update_tiles)
+GAME_VAR(save_data)
+GAME_VAR(max_age)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(random)
 GAME_FUNCTION(random_set_seed)
@@ -62,6 +66,10 @@ GAME_FUNCTION(random_get_seed)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(is_method)
+GAME_FUNCTION(variable_instance_exists)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(view_get_camera)
@@ -80,6 +88,10 @@ constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kTileCount = 8;
 constexpr int32_t kNoone = -4;
+constexpr int32_t kRoomOverworld = 2;
+// The world objects and creatures that population places, and the trees among them.
+constexpr int32_t kSpawnedKinds[] = {1, 7, 9, 10, 26, 29, 32, 33, 38, 39, 41, 42, 55, 101, 105};
+constexpr int32_t kTrees[] = {26, 42};
 // Frames drawn after the chunks around the camera were made, before the view is saved.
 constexpr int32_t kViewFrames = 3;
 
@@ -205,10 +217,34 @@ std::vector<std::pair<int32_t, int32_t>> PrintWindow(VVObjectBase* self) {
     return made;
 }
 
+// Calls the instance's method when it has one.
+void CallIfBound(VVObjectBase* self, const CValue& instance, const NameRef& method) {
+    if (Game_Call(self, f_variable_instance_exists, instance, method.name).Bool() &&
+        Game_Call(self, f_is_method, Game_GetOf(instance, method)).Bool())
+        Game_CallMethodOf(self, instance, method);
+}
+
+// The draws that making each spawned kind costs in its own code, as population makes it
+// (creation, a tree's growth in the overworld, its saved state), and that destroying it costs.
+void PrintKindDraws(VVObjectBase* self) {
+    for (int32_t kind : kSpawnedKinds) {
+        const double before = Game_GetGlobal(v_seed_offset).Real();
+        const CValue instance = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kind);
+        if (WorldRoom() == kRoomOverworld && std::count(std::begin(kTrees), std::end(kTrees), kind))
+            CallIfBound(self, instance, v_max_age);
+        CallIfBound(self, instance, v_save_data);
+        const double made = Game_GetGlobal(v_seed_offset).Real();
+        Game_Call(self, f_instance_destroy, instance);
+        const double gone = Game_GetGlobal(v_seed_offset).Real();
+        PrintLine("kind_draws", {double(kind), (made - before) / 999, (gone - made) / 999});
+    }
+}
+
 // The chunks around the camera are made: print them, make the far ones, print every tile.
 void PrintWorld(VVObjectBase* self) {
     std::vector<std::pair<int32_t, int32_t>> made = PrintWindow(self);
     PrintNoise(self);
+    PrintKindDraws(self);
     for (const auto& [fx, fy] : Pairs("WORLD_CHUNKS")) {
         const int32_t cx = int32_t(fx), cy = int32_t(fy);
         // A chunk the window has made already is not made again.
@@ -273,6 +309,7 @@ void ViewStep(VVObjectBase* self) {
                        Game_Call(self, f_camera_get_view_height, camera).Real()});
     PrintNewEntities(self, "view_creature", {}, {});
     Game_Call(self, f_surface_save, Game_GetBuiltin(self, v_application_surface), "world_view.png");
+    PrintKindDraws(self);
     Probe_End(self);
 }
 

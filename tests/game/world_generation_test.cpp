@@ -120,11 +120,18 @@ class WorldGenerationTest : public ::testing::Test {
         Compare(game, ReadFacts(Lines(output)), seed);
     }
 
-    // The opening of a model request: the world and the chunks around the camera.
+    // The opening of a model request: the world, the chunks around the camera and what the
+    // spawned kinds' own code draws.
     static std::string WorldJson(const Facts& game, const std::string& seed, int room) {
+        std::string kinds;
+        for (const std::string& line : All(game, "kind_draws")) {
+            const std::vector<double> n = Numbers(line);
+            kinds += (kinds.empty() ? "[" : ", [") + Num(n[0]) + ", " + Num(n[1]) + ", " + Num(n[2]) + "]";
+        }
         return "{\"seed\": " + seed + ", \"room\": " + std::to_string(room) +
                ", \"window\": {\"camera_x\": " + One(game, "camera_x") + ", \"camera_y\": " +
-               One(game, "camera_y") + ", \"seed_offset\": " + One(game, "window_seed_offset_before") + "}";
+               One(game, "camera_y") + ", \"seed_offset\": " + One(game, "window_seed_offset_before") +
+               "}, \"kind_draws\": [" + kinds + "]";
     }
 
     Facts RunProbe(const char* scenario, const std::string& seed, int room, const std::string& far) {
@@ -136,9 +143,13 @@ class WorldGenerationTest : public ::testing::Test {
         const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
         for (const char* name : {"GAME_PROBE", "WORLD_SEED", "WORLD_ROOM", "WORLD_CHUNKS", "WORLD_POINTS"})
             unsetenv(name);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        // The run's output without its tile lines, which a failure need not repeat.
+        std::string output;
+        for (const std::string& line : Lines(run.output))
+            if (line.rfind("game: tile ", 0) != 0) output += line + "\n";
+        EXPECT_EQ(run.exitCode, 0) << output;
         for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << output;
         return ReadFacts(E2E_GameLines(run.output));
     }
 
@@ -265,7 +276,7 @@ TEST_F(WorldGenerationTest, TheCavesAreTheModelsForEverySeed) {
 
 // The overworld of a seed whose chunks around the camera hold water, sand, grass and walls.
 TEST_F(WorldGenerationTest, TheFirstDrawnViewShowsTheModelsGround) {
-    const std::string seed = "24757";
+    const std::string seed = "108676";
     const Facts game = RunProbe("world_view", seed, kOverworld, "");
     const std::vector<double> view = Numbers(One(game, "view"));
     ASSERT_EQ(view.size(), 4u);

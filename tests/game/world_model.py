@@ -8,7 +8,8 @@ Usage:
   world_model.py expect REQUEST_JSON  the facts the game should print for a request:
     {"seed": S, "room": 2 or 3, "points": [[nx, ny], ...],
      "window": {"camera_x": X, "camera_y": Y, "seed_offset": N},
-     "far": [{"cx": CX, "cy": CY, "seed_offset": N}, ...]}
+     "far": [{"cx": CX, "cy": CY, "seed_offset": N}, ...],
+     "kind_draws": [[kind, draws made creating it, draws made destroying it], ...]}
   The window's chunks are made first, in the loader's creation order, the far chunks after
   them in the order given; each starts from the draw counter given for it.
   world_model.py selftest            the model against the examples its rules come with: prints
@@ -180,14 +181,23 @@ class SeededRandom:
         r = self.draw(x, y)
         return low + r * (high - low)
 
+    def skip(self, draws):
+        """Draws made elsewhere: only the counter they advance matters."""
+        self.seed_offset += 999 * draws
+
 
 class World:
-    """The noise fields and biomes of one world room for one world seed."""
+    """The noise fields and biomes of one world room for one world seed. kind_draws gives, by
+    object kind, the draws that the world objects' and creatures' own code makes when population
+    creates (and sets up and saves) one, and when it destroys one: none while that code draws
+    nothing."""
 
-    def __init__(self, seed, room):
+    def __init__(self, seed, room, kind_draws=()):
         self.base = seed_from_real(seed)
         self.room = room
         self.scales = SCALES[room]
+        self.create_draws = {k: made for k, made, _ in kind_draws}
+        self.destroy_draws = {k: gone for k, _, gone in kind_draws}
 
     def simple_noise(self, nx, ny, scale, offset):
         s = self.base + offset
@@ -272,6 +282,7 @@ class World:
                 if self.room == ROOM_OVERWORLD and biome == OASIS and gt(data['rarity'], 0.74):
                     tile['water'] = True
                     tile['sprite'] = WATER_SPRITE
+                    random.skip(self.destroy_draws.get(tile['object'], 0))
                     tile['object'] = NOONE
         return tiles, self.creatures(tiles, x, y, random)
 
@@ -284,6 +295,7 @@ class World:
         kind = choose_object(spawn, random.draw(x, y))
         if kind is not None:
             tile['object'] = kind
+            random.skip(self.create_draws.get(kind, 0))
             if self.room == ROOM_OVERWORLD and kind == CHEST:
                 self.fill_chest(tile, random)
 
@@ -301,7 +313,10 @@ class World:
         if entry is None or le(random.draw_range(x, y, 0, 1), entry[0]):
             return []
         spot = (x + TILE_WIDTH / 2, y + CHUNK_WIDTH / 2)
-        return [(kind,) + spot for kind in choose_creatures(entry, random.draw_range(x, y, 0, 1))]
+        made = choose_creatures(entry, random.draw_range(x, y, 0, 1))
+        for kind in made:
+            random.skip(self.create_draws.get(kind, 0))
+        return [(kind,) + spot for kind in made]
 
 
 def choose_object(spawn, r):
@@ -367,7 +382,7 @@ def blob_mask(up, down, right, left, up_left, up_right, down_left, down_right):
 
 def expect(request):
     """The lines the game should print for the request (see the module's usage)."""
-    world = World(request['seed'], request['room'])
+    world = World(request['seed'], request['room'], request.get('kind_draws', ()))
     lines = ['first_seed %d' % world.base, 'first_draw %r' % Generator(world.base).real()]
     for nx, ny in request.get('points', []):
         d = world.biome_data(nx, ny)
@@ -448,7 +463,7 @@ def tile_colours(tile, u, v, sheets):
 def check_view(request):
     """Lines comparing the colour class of the saved view with the model's tiles at points
     that nothing else can cover."""
-    world = World(request['seed'], request['room'])
+    world = World(request['seed'], request['room'], request.get('kind_draws', ()))
     window = request['window']
     random = SeededRandom(window['seed_offset'])
     chunks = {}
