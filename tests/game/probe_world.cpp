@@ -9,8 +9,8 @@
 // the application surface to world_view.png in the save area and prints the view it shows.
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,7 +138,8 @@ CValue ChunkAt(int32_t cx, int32_t cy) {
 // The object kind standing on a tile, noone when there is none or it no longer exists.
 double ObjectKind(VVObjectBase* self, const CValue& tile) {
     const CValue object = Game_GetOf(tile, v_object);
-    if (object.Real() == kNoone || !Game_Call(self, f_instance_exists, object).Bool()) return kNoone;
+    if (object.Real() == kNoone || !Game_Call(self, f_instance_exists, object).Bool())
+        return kNoone;
     return Game_GetOf(object, v_object_index).Real();
 }
 
@@ -148,12 +149,13 @@ void PrintTiles(VVObjectBase* self, int32_t cx, int32_t cy) {
         for (int32_t j = 0; j < kTileCount; ++j) {
             const CValue tile = tiles[i][j];
             std::vector<double> values = {double(cx), double(cy), double(i), double(j)};
-            for (const NameRef* field : {&v_tile_x, &v_tile_y, &v_pixel_x, &v_pixel_y, &v_biome,
-                                         &v_sprite, &v_water, &v_wall_tile, &v_wall_life,
-                                         &v_wall_life_regen_ticks})
+            for (const NameRef* field :
+                 {&v_tile_x, &v_tile_y, &v_pixel_x, &v_pixel_y, &v_biome, &v_sprite, &v_water,
+                  &v_wall_tile, &v_wall_life, &v_wall_life_regen_ticks})
                 values.push_back(Game_GetOf(tile, *field).Real());
             values.push_back(ObjectKind(self, tile));
-            for (const NameRef* field : {&v_water_tile_mask, &v_wall_tile_mask, &v_floor_tile, &v_tilled})
+            for (const NameRef* field :
+                 {&v_water_tile_mask, &v_wall_tile_mask, &v_floor_tile, &v_tilled})
                 values.push_back(Game_GetOf(tile, *field).Real());
             PrintLine("tile", values);
         }
@@ -169,8 +171,8 @@ std::set<double> EntityIds(VVObjectBase* self) {
 }
 
 // Every creature not among the ids: kind and position.
-void PrintNewEntities(VVObjectBase* self, const std::string& name, const std::vector<double>& prefix,
-                      const std::set<double>& known) {
+void PrintNewEntities(VVObjectBase* self, const std::string& name,
+                      const std::vector<double>& prefix, const std::set<double>& known) {
     const int32_t n = Game_Call(self, f_instance_number, kObjEntity).Int();
     for (int32_t k = 0; k < n; ++k) {
         const CValue entity = Game_Call(self, f_instance_find, kObjEntity, k);
@@ -189,9 +191,10 @@ int32_t g_stepsSinceWindow = -1;
 void PrintNoise(VVObjectBase* self) {
     for (const auto& [nx, ny] : Pairs("WORLD_POINTS")) {
         const CValue data = Game_CallMethodOf(self, Loader(), v_get_biome_data_at, nx, ny);
-        PrintLine("noise", {nx, ny, Game_GetOf(data, v_biome).Real(), Game_GetOf(data, v_temperature).Real(),
-                            Game_GetOf(data, v_elevation).Real(), Game_GetOf(data, v_walls).Real(),
-                            Game_GetOf(data, v_rarity).Real()});
+        PrintLine("noise",
+                  {nx, ny, Game_GetOf(data, v_biome).Real(), Game_GetOf(data, v_temperature).Real(),
+                   Game_GetOf(data, v_elevation).Real(), Game_GetOf(data, v_walls).Real(),
+                   Game_GetOf(data, v_rarity).Real()});
     }
     Probe_Print("seed_after_noise", Game_Call(self, f_random_get_seed));
     Probe_Print("first_draw", Game_Call(self, f_random, 1));

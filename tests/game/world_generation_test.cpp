@@ -25,10 +25,10 @@ constexpr int kCaves = 3;
 // corner of the grid.
 const char* const kPoints = "0,0 2,1 -0.5,3.25 10.0625,20.5 41.03125,0.4375 7.7,63.3 83.5,83.5";
 // The tile fields after "cx cy i j" on a tile line, in the probe's order.
-const char* const kTileFields[] = {"tile_x", "tile_y", "pixel_x", "pixel_y", "biome", "sprite",
-                                   "water", "wall_tile", "wall_life", "wall_life_regen_ticks",
-                                   "object", "water_tile_mask", "wall_tile_mask", "floor_tile",
-                                   "tilled"};
+const char* const kTileFields[] = {
+    "tile_x", "tile_y",          "pixel_x",        "pixel_y",    "biome",
+    "sprite", "water",           "wall_tile",      "wall_life",  "wall_life_regen_ticks",
+    "object", "water_tile_mask", "wall_tile_mask", "floor_tile", "tilled"};
 constexpr int kMaxReported = 30;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -87,12 +87,14 @@ std::vector<std::vector<double>> NumberLines(const std::vector<std::string>& lin
 }
 
 // The first `key` numbers of each line as its key, the rest as its values.
-std::map<std::vector<double>, std::vector<double>> Keyed(const std::vector<std::string>& lines, size_t key) {
+std::map<std::vector<double>, std::vector<double>> Keyed(const std::vector<std::string>& lines,
+                                                         size_t key) {
     std::map<std::vector<double>, std::vector<double>> keyed;
     for (const std::string& line : lines) {
         std::vector<double> n = Numbers(line);
         if (n.size() < key) continue;
-        keyed[std::vector<double>(n.begin(), n.begin() + key)] = std::vector<double>(n.begin() + key, n.end());
+        keyed[std::vector<double>(n.begin(), n.begin() + key)] =
+            std::vector<double>(n.begin() + key, n.end());
     }
     return keyed;
 }
@@ -103,12 +105,14 @@ class WorldGenerationTest : public ::testing::Test {
     void Check(const std::string& seed, int room) {
         SCOPED_TRACE("seed " + seed + ", room " + std::to_string(room));
         std::string far, error;
-        ASSERT_TRUE(Python_Run(kModel, {"pick", seed, std::to_string(room)}, &far, &error)) << error;
+        ASSERT_TRUE(Python_Run(kModel, {"pick", seed, std::to_string(room)}, &far, &error))
+            << error;
         const Facts game = RunProbe("world", seed, room, far);
         ASSERT_EQ(All(game, "tile").size() % 64, 0u);
         ASSERT_FALSE(All(game, "tile").empty()) << "the probe printed no tiles";
 
-        std::string request = WorldJson(game, seed, room) + ", \"points\": " + PointsJson() + ", \"far\": [";
+        std::string request =
+            WorldJson(game, seed, room) + ", \"points\": " + PointsJson() + ", \"far\": [";
         for (const std::string& line : All(game, "far_seed_offset_before")) {
             const std::vector<double> n = Numbers(line);
             request += std::string(request.back() == '[' ? "" : ", ") + "{\"cx\": " + Num(n[0]) +
@@ -126,22 +130,27 @@ class WorldGenerationTest : public ::testing::Test {
         std::string kinds;
         for (const std::string& line : All(game, "kind_draws")) {
             const std::vector<double> n = Numbers(line);
-            kinds += (kinds.empty() ? "[" : ", [") + Num(n[0]) + ", " + Num(n[1]) + ", " + Num(n[2]) + "]";
+            kinds += (kinds.empty() ? "[" : ", [") + Num(n[0]) + ", " + Num(n[1]) + ", " +
+                     Num(n[2]) + "]";
         }
         return "{\"seed\": " + seed + ", \"room\": " + std::to_string(room) +
-               ", \"window\": {\"camera_x\": " + One(game, "camera_x") + ", \"camera_y\": " +
-               One(game, "camera_y") + ", \"seed_offset\": " + One(game, "window_seed_offset_before") +
+               ", \"window\": {\"camera_x\": " + One(game, "camera_x") +
+               ", \"camera_y\": " + One(game, "camera_y") +
+               ", \"seed_offset\": " + One(game, "window_seed_offset_before") +
                "}, \"kind_draws\": [" + kinds + "]";
     }
 
-    Facts RunProbe(const char* scenario, const std::string& seed, int room, const std::string& far) {
+    Facts RunProbe(const char* scenario, const std::string& seed, int room,
+                   const std::string& far) {
         setenv("GAME_PROBE", scenario, 1);
         setenv("WORLD_SEED", seed.c_str(), 1);
         setenv("WORLD_ROOM", std::to_string(room).c_str(), 1);
         setenv("WORLD_CHUNKS", far.c_str(), 1);
         setenv("WORLD_POINTS", kPoints, 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
-        for (const char* name : {"GAME_PROBE", "WORLD_SEED", "WORLD_ROOM", "WORLD_CHUNKS", "WORLD_POINTS"})
+        const E2ERun run =
+            E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
+        for (const char* name :
+             {"GAME_PROBE", "WORLD_SEED", "WORLD_ROOM", "WORLD_CHUNKS", "WORLD_POINTS"})
             unsetenv(name);
         // The run's output without its tile lines, which a failure need not repeat.
         std::string output;
@@ -194,7 +203,8 @@ class WorldGenerationTest : public ::testing::Test {
 
         EXPECT_EQ(NumberLines(All(game, "window")), NumberLines(All(model, "window")))
             << "the chunks around the camera (column, row, x, y), in the order they were made";
-        EXPECT_EQ(std::stod(One(game, "window_seed_offset_after")), std::stod(One(model, "window_seed_offset")))
+        EXPECT_EQ(std::stod(One(game, "window_seed_offset_after")),
+                  std::stod(One(model, "window_seed_offset")))
             << "draws made while the chunks around the camera were populated";
         std::vector<double> gameKinds, modelKinds;
         for (const std::string& line : All(game, "window_creature"))
@@ -211,9 +221,10 @@ class WorldGenerationTest : public ::testing::Test {
         const auto gameDraws = Keyed(All(game, "far_seed_offset"), 2);
         for (const auto& [chunk, expected] : Keyed(All(model, "far_seed_offset"), 2)) {
             auto it = gameDraws.find(chunk);
-            ASSERT_NE(it, gameDraws.end()) << "chunk (" << chunk[0] << ", " << chunk[1] << ") not made";
-            EXPECT_EQ(it->second, expected) << "draw counter after populating chunk (" << chunk[0]
-                                            << ", " << chunk[1] << ")";
+            ASSERT_NE(it, gameDraws.end())
+                << "chunk (" << chunk[0] << ", " << chunk[1] << ") not made";
+            EXPECT_EQ(it->second, expected)
+                << "draw counter after populating chunk (" << chunk[0] << ", " << chunk[1] << ")";
         }
         std::vector<std::vector<double>> gameCreatures, modelCreatures;
         gameCreatures = NumberLines(All(game, "creature"));
@@ -223,7 +234,8 @@ class WorldGenerationTest : public ::testing::Test {
         }
         std::sort(gameCreatures.begin(), gameCreatures.end());
         std::sort(modelCreatures.begin(), modelCreatures.end());
-        EXPECT_EQ(gameCreatures, modelCreatures) << "creatures of the far chunks: chunk, kind, x, y";
+        EXPECT_EQ(gameCreatures, modelCreatures)
+            << "creatures of the far chunks: chunk, kind, x, y";
 
         CompareTiles(Keyed(All(game, "tile"), 4), Keyed(All(model, "tile"), 4));
     }
@@ -283,12 +295,14 @@ TEST_F(WorldGenerationTest, TheFirstDrawnViewShowsTheModelsGround) {
     std::string creatures;
     for (const std::string& line : All(game, "view_creature")) {
         const std::vector<double> n = Numbers(line);
-        creatures += (creatures.empty() ? "" : ", ") + std::string("[") + Num(n[1]) + ", " + Num(n[2]) + "]";
+        creatures +=
+            (creatures.empty() ? "" : ", ") + std::string("[") + Num(n[1]) + ", " + Num(n[2]) + "]";
     }
-    const std::string request = WorldJson(game, seed, kOverworld) + ", \"view\": [" + Num(view[0]) + ", " +
-                                Num(view[1]) + ", " + Num(view[2]) + ", " + Num(view[3]) +
-                                "], \"creatures\": [" + creatures + "], \"image\": \"" + m_folder.Path() +
-                                "/xdg/" GAME_NAME "/world_view.png\", \"art\": \"" GAME_ART_DIR "\"}";
+    const std::string request =
+        WorldJson(game, seed, kOverworld) + ", \"view\": [" + Num(view[0]) + ", " + Num(view[1]) +
+        ", " + Num(view[2]) + ", " + Num(view[3]) + "], \"creatures\": [" + creatures +
+        "], \"image\": \"" + m_folder.Path() +
+        "/xdg/" GAME_NAME "/world_view.png\", \"art\": \"" GAME_ART_DIR "\"}";
     std::string output, error;
     ASSERT_TRUE(Python_Run(kModel, {"view", request}, &output, &error)) << error;
     const Facts result = ReadFacts(Lines(output));
