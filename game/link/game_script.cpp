@@ -9,6 +9,7 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/core/objects/object_base.h"
 
 namespace {
@@ -100,6 +101,13 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
 }
 
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
+    // A write through an id or object index reaches only own variables; built-ins such as x
+    // go through their setters.
+    if (target.Kind() != VALUE_OBJECT && variable.index >= 0 &&
+        variable.index < BUILTIN_VARIABLE_LIMIT) {
+        Variable_SetOnTarget(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
+        return;
+    }
     Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
 }
 
