@@ -61,6 +61,10 @@ TEST_F(CollisionTest, BlockingTheMoveTestAndTheLineOfSightFollowTheirRules) {
     ASSERT_EQ(All("collideable").size(), collideable.size());
     for (size_t i = 0; i < collideable.size(); ++i)
         EXPECT_EQ(Number("collideable", i), collideable[i]) << i;
+    // Rows: no tile, land, water, a wall on land, a wall on water; columns: no instance, another
+    // instance, the player on foot, the player in the boat.
+    const std::vector<std::string> tiles = {"'0000'", "'0001'", "'0110'", "'0111'", "'0111'"};
+    EXPECT_EQ(All("tile_collideable"), tiles);
     // No move (also within the comparison tolerance) and a destroyed instance: never blocked,
     // without asking the tiles (MainMenu has no world).
     for (const char* name : {"xy_zero", "xy_tiny", "xy_gone"})

@@ -12,6 +12,7 @@ GAME_VAR(COLLIDEABLE)
 GAME_VAR(COLLISION_OBJECT)
 GAME_VAR(DEBUG)
 GAME_VAR(collide)
+GAME_VAR(in_boat)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(visible)
@@ -27,6 +28,7 @@ GAME_FUNCTION(ds_list_destroy)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(collision_rectangle_list)
 GAME_FUNCTION(is_undefined)
+GAME_FUNCTION(json_parse)
 
 namespace {
 
@@ -78,6 +80,35 @@ void ProbeCollideable(VVObjectBase* self) {
     for (const auto& c : cases)
         Print("collideable", Game_Script(lfc_Script_scr_object_collideable, self, c[0], c[1]));
     for (const CValue& i : {mover, wall, open, player, rock, item})
+        Game_Call(self, f_instance_destroy, i);
+}
+
+// Tile records of each kind against each kind of instance, in rows of tiles.
+void ProbeTileCollideable(VVObjectBase* self) {
+    const CValue other = Collider(self, 0, 1000);
+    // Another instance's own in_boat does not count.
+    Game_SetOf(other, v_in_boat, true);
+    const CValue walker = Create(self, kObjPlayer, 200, 1000);
+    Game_SetOf(walker, v_in_boat, false);
+    const CValue sailor = Create(self, kObjPlayer, 400, 1000);
+    Game_SetOf(sailor, v_in_boat, true);
+    const char* records[] = {
+        R"({"wall_tile": -4, "water": false})",
+        R"({"wall_tile": -4, "water": true})",
+        R"({"wall_tile": 7, "water": false})",
+        R"({"wall_tile": 7, "water": true})",
+    };
+    std::vector<CValue> tiles = {kNoone};
+    for (const char* record : records)
+        tiles.push_back(Game_Call(self, f_json_parse, record));
+    for (const CValue& tile : tiles) {
+        std::string row;
+        for (const CValue& instance : {CValue(kNoone), other, walker, sailor})
+            row += Game_Script(lfc_Script_scr_tile_collideable, self, instance, tile).Bool() ? '1'
+                                                                                             : '0';
+        Print("tile_collideable", row);
+    }
+    for (const CValue& i : {other, walker, sailor})
         Game_Call(self, f_instance_destroy, i);
 }
 
@@ -260,6 +291,7 @@ void TriggerStep(VVObjectBase* self) {
 void CollisionRoom(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu) return;
     ProbeCollideable(self);
+    ProbeTileCollideable(self);
     ProbeNoMove(self);
     ProbeOverlap(self);
     ProbeRaycast(self);
