@@ -1,5 +1,5 @@
 // The collision scripts and the collider and trigger objects, run in the game through the probe
-// on instances its scenarios create.
+// on instances its scenarios create, in MainMenu and on the tiles of a world room.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +110,40 @@ TEST_F(CollisionTest, TheTriggerCallsItsHookOncePerEntryAndBothFollowDebug) {
                                             "'trigger:second'"};
     EXPECT_EQ(All("collide_call"), calls);
     EXPECT_EQ(Number("collide_calls"), 3);
+}
+
+TEST_F(CollisionTest, TilesBlockByKindAtTheFourProbesAndStuckInstancesLeapFree) {
+    Run("collision_tiles");
+    ASSERT_TRUE(All("no_world").empty()) << "the world never loaded";
+    // The player on foot, the player in the boat and another instance (whose own in_boat is
+    // true), standing on one tile: land, water, a wall on water, a wall.
+    const std::map<std::string, double> standing = {
+        {"land_walker", 0},  {"land_sailor", 1},  {"land_other", 0},        {"water_walker", 1},
+        {"water_sailor", 0}, {"water_other", 1},  {"wall_water_sailor", 1}, {"wall_walker", 1},
+        {"wall_other", 1},   {"wall_xy_zero", 0},
+    };
+    for (const auto& [name, expected] : standing)
+        EXPECT_EQ(Number(name), expected) << name;
+    // A wall beside: met when the move reaches it, to the hundredth of a pixel; a wall on the
+    // diagonal, under the box's corner only, and points beyond the world's edge never block.
+    const std::map<std::string, double> moving = {
+        {"right_short", 0}, {"right_reach", 1}, {"right_xy_short", 0}, {"right_xy_reach", 1},
+        {"corner", 0},      {"corner_xy", 0},   {"off_world", 0},      {"object_xy_1", 0},
+        {"object_xy_5", 1}, {"push_skip", 0},
+    };
+    for (const auto& [name, expected] : moving)
+        EXPECT_EQ(Number(name), expected) << name;
+    // Stuck by its left probe: the first spot of the first ring, 10 pixels up and to the left,
+    // wins over the free spot to the right; the camera follows once the screen is 0.9 dark.
+    const double diagonal = 10 * std::sqrt(0.5);
+    for (const char* fade : {"5", "9", "10"}) {
+        const std::string name = std::string("push_") + fade;
+        EXPECT_EQ(Number(name), 0) << name;
+        EXPECT_NEAR(Number(name + "_x"), 8 - diagonal, 1e-3) << name;
+        EXPECT_NEAR(Number(name + "_y"), 3 - diagonal, 1e-3) << name;
+        EXPECT_EQ(Number(name + "_center"), std::string(fade) == "5" ? 0 : 1) << name;
+    }
+    EXPECT_EQ(Number("push_skip_x"), 8);
 }
 
 } // namespace

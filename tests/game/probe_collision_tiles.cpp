@@ -1,6 +1,6 @@
-// The tile half of the collision scripts in the overworld: "collision_tiles" goes from MainMenu
-// to the overworld, waits for a loaded block of 3 by 3 tiles, clears it to bare land and then
-// sets single tiles to walls or water under the player and other instances it creates.
+// The tile half of the collision scripts in a world room: "collision_tiles" goes from MainMenu to
+// the caves, waits for a loaded block of 3 by 3 tiles, clears it to bare land and then sets
+// single tiles to walls or water under the player and other instances it creates.
 #include <string>
 
 #include "game/link/game_script.h"
@@ -20,7 +20,7 @@ GAME_VAR(fade_alpha)
 GAME_VAR(center)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
-GAME_BUILTIN_VAR(room)
+GAME_BUILTIN_VAR(bbox_right)
 GAME_BUILTIN_VAR(image_xscale)
 GAME_BUILTIN_VAR(image_yscale)
 GAME_FUNCTION(room_goto)
@@ -35,7 +35,7 @@ GAME_FUNCTION(collision_rectangle_list)
 namespace {
 
 constexpr int32_t kRoomMainMenu = 1;
-constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kNoone = -4;
 constexpr int32_t kTile = 64;
 constexpr int32_t kWallStone = 7;
@@ -134,8 +134,8 @@ RValue* CountCenter(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValu
     return result;
 }
 
-// The player's box is 20 by 16 around its origin: the probes lie 10 left, 9 right, 8 above and
-// 7 below it. The collider, scaled to a quarter, is 16 pixels square from its origin.
+// The player's box lies around its origin, its probes about 10 pixels left and right of it and
+// 8 above and below; the collider, scaled to a quarter, is 16 pixels square from its origin.
 void ProbeTiles(VVObjectBase* self, Block& block) {
     const double cx = block.left + 32;
     const double cy = block.top + 32;
@@ -170,13 +170,16 @@ void ProbeTiles(VVObjectBase* self, Block& block) {
     // Standing in a wall, no move is still no collision.
     Print("wall_xy_zero", CollisionXY(walker, 0, 0));
 
-    // A wall to the right: the right probe reaches it from a move of 23 pixels.
+    // A wall to the right: the right probe, on the box's right edge, reaches it exactly when
+    // the move closes the gap to the tile's edge.
     block.Clear();
     Game_SetOf(block.At(1, 0), v_wall_tile, kWallStone);
-    Print("right_22", TileCollision(walker, 22, 0));
-    Print("right_23", TileCollision(walker, 23, 0));
-    Print("right_xy_22", CollisionXY(walker, 22, 0));
-    Print("right_xy_23", CollisionXY(walker, 23, 0));
+    const double gap = block.left + kTile - Game_GetOf(walker, v_bbox_right).Real();
+    Print("right_gap", gap);
+    Print("right_short", TileCollision(walker, gap - 0.01, 0));
+    Print("right_reach", TileCollision(walker, gap, 0));
+    Print("right_xy_short", CollisionXY(walker, gap - 0.01, 0));
+    Print("right_xy_reach", CollisionXY(walker, gap, 0));
     // The box's corner reaches the diagonal tile, no probe does.
     block.Clear();
     Game_SetOf(block.At(1, 1), v_wall_tile, kWallStone);
@@ -216,8 +219,8 @@ bool g_waiting = false;
 int32_t g_steps = 0;
 
 void TilesRoom(VVObjectBase* self, int32_t room) {
-    if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomOverworld);
-    g_waiting = room == kRoomOverworld;
+    if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomCaves);
+    g_waiting = room == kRoomCaves;
 }
 
 void TilesStep(VVObjectBase* self) {
