@@ -48,8 +48,8 @@ GAME_SCRIPT(scr_collision_xy) {
     const CValue dy = call.Arg(2);
     if (dx == CValue(0) && dy == CValue(0)) return false;
     // Tiles are tested for the caller, which every mover passes as instance.
-    const CValue self = Game_Get(call.self, v_id);
-    if (Game_Script(lfc_Script_scr_tile_collision, call.self, self, dx, dy).Bool()) return true;
+    const CValue caller = Game_Get(call.self, v_id);
+    if (Game_Script(lfc_Script_scr_tile_collision, call.self, caller, dx, dy).Bool()) return true;
     const CValue list = Game_Call(call.self, f_ds_list_create);
     const double x = dx.Real();
     const double y = dy.Real();
