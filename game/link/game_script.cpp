@@ -9,6 +9,7 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/core/objects/object_base.h"
 
 namespace {
@@ -100,7 +101,11 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
 }
 
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
-    Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
+    // A built-in (x, y, ...) through an object index or instance id goes through its setter.
+    if (target.Kind() != VALUE_OBJECT && variable.index < BUILTIN_VARIABLE_LIMIT)
+        Variable_SetOnTarget(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
+    else
+        Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
 }
 
 CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf) {
