@@ -191,6 +191,22 @@ TEST_F(ArgumentsTest, NumberReaders) {
                                (int64_t{1} << 32) + 5, INT64_MIN, 0, "error");
 }
 
+// Unsigned 32-bit reads of numbers: the integer part modulo 2^32 from 0 up, the two's
+// complement of the integer part below 0, saturating at -2^31 (the seed of random_set_seed).
+TEST_F(ArgumentsTest, UnsignedReadsOfNumbersOutsideTheIntegerRange) {
+    const std::pair<double, uint32_t> cases[] = {
+        {-3e9, 0x80000000u},         {-2147483648.0, 0x80000000u}, {-2147483647.9, 0x80000001u},
+        {-0.5, 0},                   {4294967296.0 + 9, 9},        {3.0 * 1099511627776.0 + 9, 9},
+        {1e300, 0},                  {4294967295.9, 4294967295u},
+    };
+    for (const auto& [number, expected] : cases) {
+        RValue arg{};
+        arg.val = number;
+        arg.kind = VALUE_REAL;
+        EXPECT_EQ(Arg_GetUInt32(&arg, 0), expected) << number;
+    }
+}
+
 TEST_F(ArgumentsTest, StringReader) {
     std::string n = TypeError("null", "String (VVGS)"), u = TypeError("unknown", "String (VVGS)"),
                 v = TypeError("vec3", "String (VVGS)"), it = TypeError("iterator", "String (VVGS)");

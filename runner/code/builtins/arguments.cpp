@@ -2,6 +2,8 @@
 // arrays and methods.
 #include "runner/code/builtins/arguments.h"
 
+#include <cmath>
+
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
@@ -21,6 +23,16 @@
 #include <cstring>
 
 namespace {
+
+// The integer part modulo 2^32 for a number from 0 up; below 0 the 32-bit two's complement of
+// the integer part, which saturates at -2^31 (0x80000000). NaN and infinities give 0.
+uint32_t RealToUInt32(double d) {
+    if (!std::isfinite(d)) return 0;
+    d = std::trunc(d);
+    if (d >= 0) return static_cast<uint32_t>(std::fmod(d, 4294967296.0));
+    if (d < -2147483648.0) return 0x80000000u;
+    return static_cast<uint32_t>(static_cast<int32_t>(d));
+}
 
 const char* Name() {
     return Builtin_GetName(g_CurrentBuiltin);
@@ -167,8 +179,7 @@ uint32_t Arg_GetUInt32(RValue* args, int32_t position) {
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        // Through 64 bits, so a negative value keeps its two's complement.
-        return static_cast<uint32_t>(Double_TruncInt64(v->val));
+        return RealToUInt32(v->val);
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_REF:

@@ -1,6 +1,7 @@
 // The font table and the fonts made, replaced and deleted at run time.
 #include "runner/draw/fonts/font_table.h"
 
+#include "runner/core/memory/memory_manager.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_freetype.h"
 #include "runner/draw/fonts/font_sprite.h"
@@ -26,7 +27,7 @@ std::vector<FontSlot> g_fonts;
 
 void FreeSlot(FontSlot& slot) {
     delete slot.font;
-    std::free(slot.name);
+    MemoryManager::Free(slot.name);
     slot = FontSlot();
 }
 
@@ -40,7 +41,7 @@ int32_t Append(CFontLF* font) {
     const auto index = int32_t(g_fonts.size());
     char name[32];
     std::snprintf(name, sizeof name, "__newfont%d", index);
-    g_fonts.push_back({font, strdup(name)});
+    g_fonts.push_back({font, MemoryManager::StrDup(name)});
     return index;
 }
 
@@ -74,7 +75,7 @@ bool Font_Load(const CWadChunk& chunk) {
         if (at == 0) continue;
         const char* name = view.Text(view.U32(at), "a font's name");
         FontSlot& slot = g_fonts[i];
-        slot.name = strdup(name ? name : "");
+        slot.name = MemoryManager::StrDup(name ? name : "");
         slot.font = new CFontLF();
         if (legacy)
             slot.font->LoadFromWadLegacy(view, at);

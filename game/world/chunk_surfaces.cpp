@@ -1,0 +1,174 @@
+// obj_chunk's two cached surfaces, tiles and walls: made when missing, freed to ask for a repaint,
+// and painted by the chunk's Draw event, which otherwise draws nothing but the debug outline.
+#include <cmath>
+
+#include "game/link/game_script.h"
+
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_VAR(loading)
+GAME_VAR(generating)
+GAME_VAR(DEBUG)
+GAME_VAR(chunk_tile_count)
+GAME_VAR(chunk_tile_width)
+GAME_VAR(chunk_pixel_width)
+GAME_VAR(chunk_pixel_offset)
+GAME_VAR(tile_surface)
+GAME_VAR(wall_surface)
+GAME_VAR(redraw)
+GAME_VAR(tile_data)
+GAME_VAR(water_sprite_index)
+GAME_VAR(tilled)
+GAME_VAR(water)
+GAME_VAR(water_tile_mask)
+GAME_VAR(floor_tile)
+GAME_VAR(sprite)
+GAME_VAR(wall_tile)
+GAME_VAR(wall_tile_mask)
+GAME_VAR(wall_life)
+GAME_VAR(verify_surfaces)
+GAME_VAR(get_neighbor_tile)
+GAME_VAR(get_10_tile_index)
+GAME_FUNCTION(surface_exists)
+GAME_FUNCTION(surface_create)
+GAME_FUNCTION(surface_free)
+GAME_FUNCTION(surface_set_target)
+GAME_FUNCTION(surface_reset_target)
+GAME_FUNCTION(draw_clear_alpha)
+GAME_FUNCTION(draw_sprite)
+GAME_FUNCTION(draw_text)
+GAME_FUNCTION(draw_set_colour)
+GAME_FUNCTION(draw_rectangle)
+
+namespace {
+
+constexpr int32_t kNoone = -4;
+constexpr int32_t kChunkLoader = 14;
+constexpr int32_t kSpriteTilled = 90;
+constexpr int32_t kSpriteUnderWater = 39;
+constexpr int32_t kSpriteWater[2] = {93, 95};
+constexpr int32_t kSpriteCracks = 86;
+// Walls below this life show cracks: frame 0 at life 2, frame 1 at life 1.
+constexpr int32_t kCrackLife = 3;
+constexpr int32_t kWhite = 0xFFFFFF;
+
+const NameRef* const kSurfaces[2] = {&v_tile_surface, &v_wall_surface};
+
+bool IsNoone(const CValue& value) {
+    return value == CValue(kNoone);
+}
+
+// Where tile (column, row) is drawn in a surface: its sprite's origin.
+struct TilePosition {
+    double x, y;
+};
+
+TilePosition PositionOf(int32_t column, int32_t row) {
+    const double width = Game_GetGlobal(v_chunk_tile_width).Real();
+    const double offset = Game_GetGlobal(v_chunk_pixel_offset).Real();
+    return {column * width + offset, row * width + offset};
+}
+
+// The debug label of a tile's frame, right of its draw position.
+void DrawDebugFrame(VVObjectBase* self, const TilePosition& at, const CValue& frame) {
+    if (Game_GetGlobal(v_DEBUG).Bool()) Game_Call(self, f_draw_text, at.x + 8, at.y, frame);
+}
+
+// A placed floor joins the neighbours up, down, right and left that hold the same floor.
+CValue FloorFrame(VVObjectBase* self, const CValue& tile) {
+    const CValue floor = Game_GetOf(tile, v_floor_tile);
+    const CValue neighbourOf = Game_Get(self, v_get_neighbor_tile);
+    const int32_t offsets[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+    CValue same[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        const CValue neighbour =
+            Game_CallMethod(self, neighbourOf, tile, offsets[i][0], offsets[i][1]);
+        same[i] = !IsNoone(neighbour) && Game_GetOf(neighbour, v_floor_tile) == floor;
+    }
+    return Game_CallMethod(self, Game_Get(self, v_get_10_tile_index), same[0], same[1], same[2],
+                           same[3]);
+}
+
+void PaintTile(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
+    if (Game_GetOf(tile, v_tilled).Bool()) {
+        Game_Call(self, f_draw_sprite, kSpriteTilled, 0, at.x, at.y);
+    } else if (Game_GetOf(tile, v_water).Bool()) {
+        Game_Call(self, f_draw_sprite, kSpriteUnderWater, 0, at.x, at.y);
+        const double phase =
+            std::floor(Game_GetOf(CValue(kChunkLoader), v_water_sprite_index).Real());
+        const CValue mask = Game_GetOf(tile, v_water_tile_mask);
+        Game_Call(self, f_draw_sprite, kSpriteWater[CValue(phase) == CValue(0) ? 0 : 1], mask, at.x,
+                  at.y);
+        DrawDebugFrame(self, at, mask);
+    } else if (!IsNoone(Game_GetOf(tile, v_floor_tile))) {
+        Game_Call(self, f_draw_sprite, Game_GetOf(tile, v_sprite), 0, at.x, at.y);
+        Game_Call(self, f_draw_sprite, Game_GetOf(tile, v_floor_tile), FloorFrame(self, tile), at.x,
+                  at.y);
+    } else {
+        Game_Call(self, f_draw_sprite, Game_GetOf(tile, v_sprite), 0, at.x, at.y);
+    }
+}
+
+void PaintWall(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
+    const CValue wall = Game_GetOf(tile, v_wall_tile);
+    if (IsNoone(wall)) return;
+    const CValue mask = Game_GetOf(tile, v_wall_tile_mask);
+    Game_Call(self, f_draw_sprite, wall, mask, at.x, at.y);
+    const CValue life = Game_GetOf(tile, v_wall_life);
+    if (life > CValue(0) && life < CValue(kCrackLife))
+        Game_Call(self, f_draw_sprite, kSpriteCracks, 2 - life.Real(), at.x, at.y);
+    DrawDebugFrame(self, at, mask);
+}
+
+// Clears the surface and paints every tile into it, row by row.
+void Paint(VVObjectBase* self, const NameRef& surface, const CValue& tiles,
+           void (*paint)(VVObjectBase*, const CValue&, const TilePosition&)) {
+    Game_Call(self, f_surface_set_target, Game_Get(self, surface));
+    Game_Call(self, f_draw_clear_alpha, 0, 0);
+    const int32_t count = Game_GetGlobal(v_chunk_tile_count).Int();
+    for (int32_t row = 0; row < count; ++row)
+        for (int32_t column = 0; column < count; ++column)
+            paint(self, tiles[column][row], PositionOf(column, row));
+    Game_Call(self, f_surface_reset_target);
+}
+
+} // namespace
+
+GAME_METHOD(obj_chunk, verify_surfaces) {
+    VVObjectBase* self = call.self;
+    const double size = Game_GetGlobal(v_chunk_pixel_width).Real() +
+                        2 * Game_GetGlobal(v_chunk_pixel_offset).Real();
+    bool made = false;
+    for (const NameRef* surface : kSurfaces) {
+        if (Game_Call(self, f_surface_exists, Game_Get(self, *surface)).Bool()) continue;
+        Game_Set(self, *surface, Game_Call(self, f_surface_create, size, size));
+        made = true;
+    }
+    return made;
+}
+
+GAME_METHOD(obj_chunk, redraw_surface) {
+    VVObjectBase* self = call.self;
+    for (const NameRef* surface : kSurfaces)
+        Game_Call(self, f_surface_free, Game_Get(self, *surface));
+    for (const NameRef* surface : kSurfaces)
+        Game_Set(self, *surface, kNoone);
+    return CValue();
+}
+
+GAME_EVENT(obj_chunk, Draw_0) {
+    if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
+    const CValue redraw = Game_CallMethodOf(self, CValue::Object(self), v_verify_surfaces);
+    Game_Set(self, v_redraw, redraw);
+    const CValue tiles = Game_Get(self, v_tile_data);
+    if (redraw.Bool() && !IsNoone(tiles)) {
+        Paint(self, v_tile_surface, tiles, PaintTile);
+        Paint(self, v_wall_surface, tiles, PaintWall);
+    }
+    if (Game_GetGlobal(v_DEBUG).Bool()) {
+        Game_Call(self, f_draw_set_colour, kWhite);
+        const double x = Game_Get(self, v_x).Real(), y = Game_Get(self, v_y).Real();
+        const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+        Game_Call(self, f_draw_rectangle, x, y, x + side, y + side, true);
+    }
+}
