@@ -101,11 +101,14 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
 }
 
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
-    // A built-in (x, y, ...) through an object index or instance id goes through its setter.
-    if (target.Kind() != VALUE_OBJECT && variable.index < BUILTIN_VARIABLE_LIMIT)
+    // A write through an id or object index reaches only own variables; built-ins such as x
+    // go through their setters.
+    if (target.Kind() != VALUE_OBJECT && variable.index >= 0 &&
+        variable.index < BUILTIN_VARIABLE_LIMIT) {
         Variable_SetOnTarget(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
-    else
-        Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
+        return;
+    }
+    Variable_Set(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw());
 }
 
 CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf) {

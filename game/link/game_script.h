@@ -103,7 +103,8 @@ CValue Game_CallMethod(VVObjectBase* self, const CValue& method, const A&... arg
 }
 
 // Variables of self (or any instance or struct), of the global struct, and through a target
-// value (an object index, an instance id or an object); failed reads are reported.
+// value (an object index, an instance id or an object); failed reads are reported. A built-in
+// such as x written through an id or object index goes through its setter.
 CValue Game_Get(VVObjectBase* object, const NameRef& variable);
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value);
 // A built-in variable as self sees it (the global ones, such as room or application_surface,
