@@ -119,10 +119,3 @@ GAME_METHOD(obj_chunk_loader, get_biome_data_at) {
     return Game_Call(self, f_new_object, "biome", biome, "temperature", temperature, "elevation",
                      elevation, "walls", walls, "rarity", rarity);
 }
-
-// The chunk asks the room's loader, whichever variant it is, in chunk units.
-GAME_METHOD(obj_chunk, get_biome_data_at) {
-    const double width = Game_GetGlobal(v_chunk_pixel_width).Real();
-    return Game_CallMethodOf(call.self, kObjChunkLoader, v_get_biome_data_at,
-                             call.Arg(0).Real() / width, call.Arg(1).Real() / width);
-}

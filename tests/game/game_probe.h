@@ -23,6 +23,10 @@ struct ProbeScenario {
 // Registers a scenario (at static initialisation): `const bool r = Probe_Register({...});`.
 bool Probe_Register(const ProbeScenario& scenario);
 
+// Runs after the game's event row of that entry name in every scenario (registered at static
+// initialisation); at most four rows are wrapped so.
+bool Probe_AfterEvent(const char* entry, void (*after)(VVObjectBase* self));
+
 // Prints "game: NAME VALUE": a string in quotes, anything else as a number to full precision.
 void Probe_Print(const std::string& name, const CValue& value);
 // Ends the game with exit code 0.

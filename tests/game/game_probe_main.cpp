@@ -1,8 +1,11 @@
 // The game probe's runner: the game's code table with two rows wrapped so that the chosen
-// scenario runs after them; the game itself is unchanged.
+// scenario runs after them, and the rows the scenario files wrap for themselves
+// (Probe_AfterEvent); the game itself is unchanged.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/link/game_script.h"
@@ -35,6 +38,27 @@ void PostProcessingStep(VVObjectBase* self, VVObjectBase* other) {
     if (g_scenario && g_scenario->step) g_scenario->step(self);
 }
 
+// Rows wrapped for Probe_AfterEvent: the game's event, then the probe's.
+struct AfterEvent {
+    const char* entry;
+    void (*after)(VVObjectBase*);
+    void (*event)(VVObjectBase*, VVObjectBase*);
+};
+constexpr size_t kMaxAfterEvents = 4;
+std::vector<AfterEvent>& AfterEvents() {
+    static std::vector<AfterEvent> events;
+    return events;
+}
+
+template <size_t I> void WrappedEvent(VVObjectBase* self, VVObjectBase* other) {
+    AfterEvents()[I].event(self, other);
+    AfterEvents()[I].after(self);
+}
+template <size_t... I> constexpr auto MakeWrappers(std::index_sequence<I...>) {
+    return std::array<void (*)(VVObjectBase*, VVObjectBase*), sizeof...(I)>{WrappedEvent<I>...};
+}
+constexpr auto kWrappers = MakeWrappers(std::make_index_sequence<kMaxAfterEvents>());
+
 // The game's table with the wrapped rows; names and rows stay as they are.
 std::vector<CodeEntry> g_entries;
 
@@ -49,6 +73,11 @@ int32_t Fill(CodeLinkRecord* record) {
             g_postStep = entry.function.event;
             entry.function.event = PostProcessingStep;
         }
+        for (size_t i = 0; i < AfterEvents().size(); ++i)
+            if (std::strcmp(entry.name, AfterEvents()[i].entry) == 0) {
+                AfterEvents()[i].event = entry.function.event;
+                entry.function.event = kWrappers[i];
+            }
     }
     record->codeEntries = g_entries.data();
     return 0;
@@ -58,6 +87,12 @@ int32_t Fill(CodeLinkRecord* record) {
 
 bool Probe_Register(const ProbeScenario& scenario) {
     Scenarios().push_back(scenario);
+    return true;
+}
+
+bool Probe_AfterEvent(const char* entry, void (*after)(VVObjectBase* self)) {
+    if (AfterEvents().size() == kMaxAfterEvents) std::abort();
+    AfterEvents().push_back({entry, after, nullptr});
     return true;
 }
 
