@@ -41,7 +41,8 @@ GAME_SCRIPT(scr_load_game) {
     // saved has no file and is made anew.
     for (int32_t world = 0; world < kWorldCount; ++world) {
         const std::string name = "world" + std::to_string(world) + "_" + slot + ".json";
-        if (Game_Call(self, f_file_exists, name).Bool() && SaveFile_ReadWorld(self, name).IsUndefined())
+        if (Game_Call(self, f_file_exists, name).Bool() &&
+            SaveFile_ReadWorld(self, name).IsUndefined())
             return CValue();
     }
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);

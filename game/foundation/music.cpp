@@ -81,14 +81,16 @@ GAME_METHOD(obj_music, start_music) {
     VVObjectBase* self = call.self;
     if (!Game_Call(self, f_instance_exists, kObjDayNightCycle).Bool()) return CValue();
     const CValue clock = kObjDayNightCycle;
-    const double offset = Game_GetOf(clock, v_day_length).Real() * Game_GetOf(clock, v_sun_position).Real();
+    const double offset =
+        Game_GetOf(clock, v_day_length).Real() * Game_GetOf(clock, v_sun_position).Real();
     Game_Set(self, v_music, Game_Call(self, f_audio_play_sound, kSoundMusic, 1, 1, 0, offset));
     return CValue();
 }
 
 GAME_EVENT(obj_music, Other_4) {
     Game_Set(self, v_volume, 0);
-    if (Game_GetBuiltin(self, v_room).Int() == kRoomOverworld) Game_CallMethod(self, Game_Get(self, v_start_music));
+    if (Game_GetBuiltin(self, v_room).Int() == kRoomOverworld)
+        Game_CallMethod(self, Game_Get(self, v_start_music));
 }
 
 GAME_EVENT(obj_music, Other_5) {
@@ -105,6 +107,7 @@ GAME_EVENT(obj_music, Step_0) {
     else
         Game_Call(self, f_audio_resume_sound, music);
     if (Game_Get(self, v_enable_random_fade).Bool()) StepQuietSpells(self);
-    const double gain = Game_Get(self, v_volume).Real() * Game_Script(lfc_Script_scr_get_music_volume, self).Real();
+    const double gain =
+        Game_Get(self, v_volume).Real() * Game_Script(lfc_Script_scr_get_music_volume, self).Real();
     Game_Call(self, f_audio_sound_gain, Game_Get(self, v_music), gain, 0);
 }

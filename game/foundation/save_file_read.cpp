@@ -9,8 +9,9 @@
 #include "game/link/game_script.h"
 #include "runner/code/errors/script_exception.h"
 
-GAME_VAR(chunk_count_x)
-GAME_VAR(chunk_count_y)
+GAME_VAR(MAX_X)
+GAME_VAR(MAX_Y)
+GAME_VAR(chunk_pixel_width)
 GAME_VAR(chunk_tile_count)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_text_open_read)
@@ -35,15 +36,15 @@ constexpr int32_t kInventoryRows = 5;
 
 // Reference kinds that name an asset; the others (instances, data structures) name run-time
 // handles that a later run need not have.
-const char* const kAssetKinds[] = {"object", "sprite",   "sound",    "room",
-                                   "path",   "script",   "font",     "timeline",
-                                   "shader", "sequence", "animcurve", "particle_system_resource",
+const char* const kAssetKinds[] = {"object",  "sprite",   "sound",     "room",
+                                   "path",    "script",   "font",      "timeline",
+                                   "shader",  "sequence", "animcurve", "particle_system_resource",
                                    "tilemap", "tileset"};
 
 // The numeric keys of a saved tile; "chunk" is rewritten on restore and "object_data" is checked
 // on its own.
-const char* const kTileNumbers[] = {"tile_x", "tile_y",   "pixel_x",   "pixel_y",
-                                    "biome",  "sprite",   "floor_tile", "water",
+const char* const kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",        "pixel_y",
+                                    "biome",           "sprite",    "floor_tile",     "water",
                                     "water_tile_mask", "wall_tile", "wall_tile_mask", "tilled"};
 
 // One file being checked: the first problem found is kept for the debug line.
@@ -85,7 +86,8 @@ class CSaveCheck {
     }
     bool NumberMembers(const CValue& s, const char* const* names, size_t count) {
         for (size_t i = 0; i < count; ++i)
-            if (!IsNumber(Member(s, names[i]))) return Fail(std::string("\"") + names[i] + "\" is no number");
+            if (!IsNumber(Member(s, names[i])))
+                return Fail(std::string("\"") + names[i] + "\" is no number");
         return true;
     }
 
@@ -134,8 +136,13 @@ CValue ReadJson(CSaveCheck& check, const std::string& name) {
     }
     const std::string text = Game_Call(self, f_file_text_read_string, file).Text();
     Game_Call(self, f_file_text_close, file);
-    if (!ReferencesResolve(check, text)) return CValue();
+    if (text.empty()) {
+        check.Fail("it is empty");
+        return CValue();
+    }
+    // The JSON reader's error is thrown as a script exception.
     try {
+        if (!ReferencesResolve(check, text)) return CValue();
         CValue data = Game_Call(self, f_json_parse, text);
         if (!check.IsStruct(data)) check.Fail("it holds no JSON object");
         return data;
@@ -207,10 +214,12 @@ bool ChunkValid(CSaveCheck& check, const CValue& record, int32_t tiles) {
     for (int32_t i = 0; i < entities.Length(); ++i)
         if (!EntityValid(check, entities[i])) return false;
     const CValue tileData = check.Member(record, "tile_data");
-    if (!CSaveCheck::IsArray(tileData, tiles)) return check.Fail("\"tile_data\" has the wrong size");
+    if (!CSaveCheck::IsArray(tileData, tiles))
+        return check.Fail("\"tile_data\" has the wrong size");
     for (int32_t a = 0; a < tiles; ++a) {
         const CValue column = tileData[a];
-        if (!CSaveCheck::IsArray(column, tiles)) return check.Fail("\"tile_data\" has the wrong size");
+        if (!CSaveCheck::IsArray(column, tiles))
+            return check.Fail("\"tile_data\" has the wrong size");
         for (int32_t b = 0; b < tiles; ++b)
             if (!TileValid(check, column[b])) return false;
     }
@@ -220,14 +229,17 @@ bool ChunkValid(CSaveCheck& check, const CValue& record, int32_t tiles) {
 bool WorldValid(CSaveCheck& check, const CValue& data) {
     const char* const numbers[] = {"seed", "time"};
     if (!check.NumberMembers(data, numbers, 2)) return false;
-    const int32_t countX = Game_GetGlobal(v_chunk_count_x).Int();
-    const int32_t countY = Game_GetGlobal(v_chunk_count_y).Int();
+    // The chunk loader's grid, which exists only in a world room.
+    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+    const int32_t countX = int32_t(std::ceil(Game_GetGlobal(v_MAX_X).Real() / side)) + 1;
+    const int32_t countY = int32_t(std::ceil(Game_GetGlobal(v_MAX_Y).Real() / side)) + 1;
     const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
     const CValue chunks = check.Member(data, "chunks");
     if (!CSaveCheck::IsArray(chunks, countX)) return check.Fail("\"chunks\" has the wrong size");
     for (int32_t i = 0; i < countX; ++i) {
         const CValue column = chunks[i];
-        if (!CSaveCheck::IsArray(column, countY)) return check.Fail("\"chunks\" has the wrong size");
+        if (!CSaveCheck::IsArray(column, countY))
+            return check.Fail("\"chunks\" has the wrong size");
         for (int32_t j = 0; j < countY; ++j)
             if (!ChunkValid(check, column[j], tiles)) return false;
     }

@@ -27,7 +27,8 @@ GAME_SCRIPT(scr_save_game) {
     // Without a player there is no game to save, and an empty file would replace a good one.
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return CValue();
     const CValue player = kObjPlayer;
-    const std::string name = "player" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
+    const std::string name =
+        "player" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
     const CValue data = Game_Call(self, f_new_struct, "rm", Game_GetBuiltin(self, v_room), "x",
                                   Game_GetOf(player, v_x), "y", Game_GetOf(player, v_y), "life",
                                   Game_GetOf(player, v_life), "food", Game_GetOf(player, v_food),

@@ -38,7 +38,8 @@ CValue Array(VVObjectBase* self, std::vector<CValue>& items) {
 }
 
 // Copies of the chunk's tiles without the keys a restore sets from its defaults.
-CValue SavedTiles(VVObjectBase* self, const CValue& tileData, int32_t count, const CValue& exclusions) {
+CValue SavedTiles(VVObjectBase* self, const CValue& tileData, int32_t count,
+                  const CValue& exclusions) {
     std::vector<CValue> columns;
     for (int32_t a = 0; a < count; ++a) {
         std::vector<CValue> column;
@@ -62,8 +63,8 @@ CValue ChunkRecord(VVObjectBase* self, const CValue& slot, int32_t i, int32_t j,
         Game_CallMethodOf(self, chunk, v_save_tile_object_data);
         Game_CallMethodOf(self, chunk, v_save_entites, false);
     }
-    return Game_Call(self, f_new_struct, "defined", true, "chunk_x", i, "chunk_y", j, "culled_entities",
-                     Game_GetOf(chunk, v_culled_entities), "tile_data",
+    return Game_Call(self, f_new_struct, "defined", true, "chunk_x", i, "chunk_y", j,
+                     "culled_entities", Game_GetOf(chunk, v_culled_entities), "tile_data",
                      SavedTiles(self, Game_GetOf(chunk, v_tile_data), tiles, exclusions));
 }
 
@@ -73,11 +74,13 @@ GAME_SCRIPT(scr_save_world) {
     VVObjectBase* self = call.self;
     // Only a world room has a grid. While a stored world is still being restored the grid holds
     // part of it, and the file holds all of it.
-    if (!Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() || Game_GetGlobal(v_loading).Bool())
+    if (!Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
+        Game_GetGlobal(v_loading).Bool())
         return CValue();
     const CValue loader = kObjChunkLoader;
-    const std::string name = "world" + Game_Call(self, f_string, Game_GetOf(loader, v_WORLD_NUM)).Text() +
-                             "_" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
+    const std::string name =
+        "world" + Game_Call(self, f_string, Game_GetOf(loader, v_WORLD_NUM)).Text() + "_" +
+        Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
     const int32_t countX = Game_GetGlobal(v_chunk_count_x).Int();
     const int32_t countY = Game_GetGlobal(v_chunk_count_y).Int();
     const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
@@ -90,8 +93,9 @@ GAME_SCRIPT(scr_save_world) {
             column.push_back(ChunkRecord(self, grid[i][j], i, j, tiles, exclusions));
         columns.push_back(Array(self, column));
     }
-    const CValue world = Game_Call(self, f_new_struct, "chunks", Array(self, columns), "seed",
-                                   Game_Call(self, f_random_get_seed), "time", Game_GetGlobal(v_time));
+    const CValue world =
+        Game_Call(self, f_new_struct, "chunks", Array(self, columns), "seed",
+                  Game_Call(self, f_random_get_seed), "time", Game_GetGlobal(v_time));
     SaveFile_Write(self, name, Game_Call(self, f_json_stringify, world));
     return CValue();
 }

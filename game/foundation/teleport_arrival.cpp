@@ -33,7 +33,8 @@ GAME_EVENT(obj_scr_teleport, Create_0) {
 }
 
 GAME_EVENT(obj_scr_teleport, Alarm_0) {
-    for (Game_Set(self, v_i, 0); Game_Get(self, v_i) < Game_Call(self, f_instance_number, kObjSpawnpoint);
+    for (Game_Set(self, v_i, 0);
+         Game_Get(self, v_i) < Game_Call(self, f_instance_number, kObjSpawnpoint);
          Game_Set(self, v_i, Game_Get(self, v_i).Real() + 1)) {
         const CValue sp = Game_Call(self, f_instance_find, kObjSpawnpoint, Game_Get(self, v_i));
         Game_Set(self, v_sp, sp);

@@ -26,6 +26,13 @@ GAME_VAR(life)
 GAME_VAR(food)
 GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
+GAME_VAR(sprinting)
+GAME_VAR(in_boat)
+GAME_VAR(selected_tile)
+GAME_VAR(selected_hotbar_slot)
+GAME_VAR(inv_rows)
+GAME_VAR(chunk_object_spawn)
+GAME_VAR(chunk_entity_spawn)
 GAME_VAR(music)
 GAME_VAR(volume)
 GAME_VAR(SPAWN_ID)
@@ -40,6 +47,7 @@ GAME_FUNCTION(asset_get_index)
 GAME_FUNCTION(is_array)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(audio_sound_get_track_position)
+GAME_FUNCTION(audio_is_playing)
 GAME_FUNCTION_NAMED(f_new_struct, "@@NewObject@@")
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
@@ -58,6 +66,7 @@ constexpr int32_t kObjScrTeleport = 107;
 constexpr int32_t kObjSpawnpoint = 111;
 // Steps of play in the new world before it is saved, so that chunks and their contents exist.
 constexpr int32_t kPlaySteps = 30;
+constexpr int32_t kBiomes = 14;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
@@ -77,7 +86,8 @@ CValue Struct(VVObjectBase* self) {
 }
 
 CValue Stack(VVObjectBase* self, const CValue& item, int32_t amount) {
-    return Game_Call(self, f_new_struct, "item_asset", item, "amount", amount, "data", Struct(self));
+    return Game_Call(self, f_new_struct, "item_asset", item, "amount", amount, "data",
+                     Struct(self));
 }
 
 // What the player's Create gives a new player, with a stack of rocks in the hotbar.
@@ -99,6 +109,28 @@ void FillNewPlayer(VVObjectBase* self) {
     Game_SetOf(player, v_visited_worlds, Game_Call(self, f_new_array, 0));
 }
 
+// The fields of a player that the world reads and no save file holds.
+void FillPlayerState() {
+    const CValue player = kObjPlayer;
+    Game_SetOf(player, v_sprinting, false);
+    Game_SetOf(player, v_in_boat, false);
+    Game_SetOf(player, v_selected_tile, -4);
+    Game_SetOf(player, v_selected_hotbar_slot, 0);
+    Game_SetOf(player, v_inv_rows, 5);
+}
+
+// World objects and creatures have no code yet: with empty spawn tables the world holds tiles,
+// walls and water only.
+void EmptySpawnTables(VVObjectBase* self) {
+    CValue objects[kBiomes], creatures[kBiomes];
+    for (int32_t b = 0; b < kBiomes; ++b) {
+        objects[b] = Game_Call(self, f_new_array);
+        creatures[b] = Game_Call(self, f_new_array, 0);
+    }
+    Game_SetGlobal(v_chunk_object_spawn, Game_CallArgs(self, f_new_array, kBiomes, objects));
+    Game_SetGlobal(v_chunk_entity_spawn, Game_CallArgs(self, f_new_array, kBiomes, creatures));
+}
+
 void PrintSlotFiles(VVObjectBase* self, const std::string& prefix) {
     const std::string slot = Game_GetGlobal(v_SAVE_SLOT).Text();
     for (const char* file : {"player", "world0_", "world1_"})
@@ -117,6 +149,7 @@ int32_t g_playSteps = 0;
 
 void NewRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
+        EmptySpawnTables(self);
         PrintSlotFiles(self, "before_");
         Game_Script(lfc_Script_scr_new_game, self);
         PrintSlotFiles(self, "after_");
@@ -125,6 +158,7 @@ void NewRoom(VVObjectBase* self, int32_t room) {
         Print("arrived", room);
         PrintArrival(self);
         FillNewPlayer(self);
+        FillPlayerState();
     }
 }
 
@@ -138,10 +172,12 @@ void NewStep(VVObjectBase* self) {
 // "saves_load": the slot loaded from the main menu, then saved as soon as its world is back.
 void LoadRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
+        EmptySpawnTables(self);
         Game_Script(lfc_Script_scr_load_game, self);
         PrintArrival(self);
         return;
     }
+    FillPlayerState();
     const CValue player = kObjPlayer;
     Print("arrived", room);
     Print("player_x", Game_GetOf(player, v_x));
@@ -200,6 +236,7 @@ void KilledRoom(VVObjectBase* self, int32_t room) {
 // "controls": the lighting and day clock of every room, made again only when missing; the
 // music's start in the overworld; then the caves.
 int32_t g_musicSteps = 0;
+CValue g_music;
 
 void PrintRoomObjects(VVObjectBase* self, const std::string& suffix) {
     Print("lighting_" + suffix, Game_Call(self, f_instance_number, kObjLighting));
@@ -212,20 +249,24 @@ void ControlsRoom(VVObjectBase* self, int32_t room) {
         Game_Call(self, f_instance_destroy, CValue(kObjDayNightCycle));
         lfc_Object_obj_room_scripts_Other_4(self, self);
         PrintRoomObjects(self, "again");
+        EmptySpawnTables(self);
         Game_Script(lfc_Script_scr_new_game, self);
         Game_SetGlobal(v_time, 0.5);
     } else if (room == kRoomOverworld) {
         FillNewPlayer(self);
+        FillPlayerState();
         Print("music_objects", Game_Call(self, f_instance_number, kObjMusic));
     } else if (room == kRoomCaves) {
+        Print("music_playing_in_caves", Game_Call(self, f_audio_is_playing, g_music));
         Probe_End(self);
     }
 }
 
+// The streamed track reports its position from the second step on.
 void ControlsStep(VVObjectBase* self) {
-    if (Game_GetBuiltin(self, v_room).Int() != kRoomOverworld || g_musicSteps++ > 0) return;
-    const CValue music = Game_GetOf(kObjMusic, v_music);
-    Print("music_position", Game_Call(self, f_audio_sound_get_track_position, music));
+    if (Game_GetBuiltin(self, v_room).Int() != kRoomOverworld || ++g_musicSteps != 3) return;
+    g_music = Game_GetOf(kObjMusic, v_music);
+    Print("music_position", Game_Call(self, f_audio_sound_get_track_position, g_music));
     Print("music_volume", Game_GetOf(kObjMusic, v_volume));
     Game_Call(self, f_room_goto, kRoomCaves);
 }
