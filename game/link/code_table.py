@@ -4,8 +4,9 @@ Usage: code_table.py ENTRIES OUTPUT.cpp OUTPUT.h
 
 The header declares every entry, so game code can call or bind any of them.
 
-Every entry gets a row. An entry whose code is not written yet has a weak definition that does
-nothing; the game's own definition replaces it at link time. Script-file initialisers
+Every entry gets a row. An entry whose code is not written yet has a weak definition: a script
+does nothing, an event runs its parent's version (event_inherited), so an object behaves as if
+it did not define the event; the game's own definition replaces it at link time. Script-file initialisers
 (lfc_GlobalScript_<s>) store a method of the script in the global of its name."""
 import os
 import sys
@@ -39,6 +40,7 @@ def main():
            '']
     for s in scripts:
         out.append('GAME_VAR(%s)' % s)
+    out.append('GAME_FUNCTION(event_inherited)')
     out.append('')
     for name in names:
         sym = symbol(name)
@@ -52,7 +54,12 @@ def main():
             out.append('__attribute__((weak)) RValue* %s(VVObjectBase*, VVObjectBase*, RValue* result, '
                        'int32_t, RValue**) { return result; }' % sym)
         else:
-            out.append('__attribute__((weak)) void %s(VVObjectBase*, VVObjectBase*) {}' % sym)
+            out.append('__attribute__((weak)) void %s(VVObjectBase* self, VVObjectBase*) {' % sym)
+            if not name.startswith('lfc_RoomCC_'):
+                out.append('    Game_Call(self, f_event_inherited);')
+            else:
+                out.append('    (void)self;')
+            out.append('}')
     out.append('')
     out.append('CodeEntry g_GameCodeEntries[] = {')
     for name in names:

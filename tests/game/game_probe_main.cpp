@@ -109,9 +109,12 @@ void Probe_End(VVObjectBase* self) {
 }
 
 int main(int argc, char** argv) {
+    // GAME_PROBE names the scenario; without it a runner of one scenario runs that one, and
+    // the game probe "start".
     const char* wanted = std::getenv("GAME_PROBE");
+    if (!wanted) wanted = Scenarios().size() == 1 ? Scenarios()[0].name : "start";
     for (const ProbeScenario& s : Scenarios())
-        if (std::strcmp(s.name, wanted ? wanted : "start") == 0) g_scenario = &s;
+        if (std::strcmp(s.name, wanted) == 0) g_scenario = &s;
     if (!g_scenario) {
         std::fprintf(stderr, "game_probe: no scenario %s\n", wanted);
         return 2;

@@ -64,7 +64,6 @@ namespace {
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kObjCamera = 5;
-constexpr int32_t kObjLoaderOverworld = 13;
 constexpr int32_t kObjLoader = 14;
 constexpr int32_t kObjChunk = 16;
 constexpr int32_t kNoone = -4;
@@ -107,11 +106,6 @@ double Now(VVObjectBase* self) {
 }
 
 // The room's own loader gives way to a plain obj_chunk_loader, whose Create starts the world.
-void ReplaceLoader(VVObjectBase* self) {
-    Game_Call(self, f_instance_destroy, Game_Call(self, f_instance_find, kObjLoaderOverworld, 0));
-    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjLoader);
-}
-
 void MoveCamera(VVObjectBase* self, double x, double y) {
     Game_Call(self, f_variable_instance_set, kObjCamera, "x", x);
     Game_Call(self, f_variable_instance_set, kObjCamera, "y", y);
@@ -188,7 +182,6 @@ void WindowRoom(VVObjectBase* self, int32_t room) {
         return;
     }
     if (room != kRoomOverworld) return;
-    ReplaceLoader(self);
     MoveCamera(self, kCameraPositions[0][0], kCameraPositions[0][1]);
     Print("camera_x", Game_GetOf(kObjCamera, v_x));
     Print("generating", Game_GetGlobal(v_generating));
@@ -302,7 +295,6 @@ void RestoreRoom(VVObjectBase* self, int32_t room) {
         return;
     }
     if (room != kRoomOverworld) return;
-    ReplaceLoader(self);
     MoveCamera(self, 1000, 1000);
     Print("loading", Game_GetGlobal(v_loading));
     Print("generating", Game_GetGlobal(v_generating));

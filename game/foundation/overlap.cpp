@@ -1,0 +1,91 @@
+// The push-out of a stuck instance: out of blocking tiles at once to the nearest free spot of a
+// ring search, and away from a blocking instance by a few pixels per call.
+#include "game/link/game_script.h"
+
+GAME_VAR(fade_alpha)
+GAME_VAR(center)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(bbox_left)
+GAME_BUILTIN_VAR(bbox_top)
+GAME_BUILTIN_VAR(bbox_right)
+GAME_BUILTIN_VAR(bbox_bottom)
+GAME_FUNCTION(point_direction)
+GAME_FUNCTION(lengthdir_x)
+GAME_FUNCTION(lengthdir_y)
+GAME_FUNCTION(ds_list_create)
+GAME_FUNCTION(ds_list_destroy)
+GAME_FUNCTION(ds_list_find_value)
+GAME_FUNCTION(collision_rectangle_list)
+
+namespace {
+
+constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjCollisionFamily = 98;
+constexpr int32_t kObjPostProcessing = 104;
+constexpr int32_t kRingStep = 10;
+constexpr int32_t kRingLimit = 99999;
+// Spots and the stuck test are probed a thousandth of a pixel beyond the move itself.
+constexpr double kNudge = 0.001;
+constexpr double kPushDistance = 3;
+constexpr double kFadedScreen = 0.9;
+
+void MoveBy(const CValue& instance, double dx, double dy) {
+    Game_SetOf(instance, v_x, Game_GetOf(instance, v_x).Real() + dx);
+    Game_SetOf(instance, v_y, Game_GetOf(instance, v_y).Real() + dy);
+}
+
+// Rings of nine directions each, every candidate at the ring's full distance; the first free
+// spot wins. The camera jumps along while the screen is faded out.
+void LeaveTiles(VVObjectBase* self, const CValue& instance) {
+    for (int32_t dist = kRingStep; dist < kRingLimit; dist += kRingStep) {
+        for (int32_t i = -1; i <= 1; ++i) {
+            for (int32_t j = -1; j <= 1; ++j) {
+                const CValue dir = Game_Call(self, f_point_direction, 0, 0, i, j);
+                const double ox = Game_Call(self, f_lengthdir_x, dist, dir).Real();
+                const double oy = Game_Call(self, f_lengthdir_y, dist, dir).Real();
+                if (Game_Script(lfc_Script_scr_collision_xy, self, instance, ox + kNudge,
+                                oy + kNudge, kObjCollisionFamily)
+                        .Bool())
+                    continue;
+                MoveBy(instance, ox, oy);
+                const CValue fade = Game_GetOf(kObjPostProcessing, v_fade_alpha);
+                if (fade > CValue(kFadedScreen) || fade == CValue(kFadedScreen))
+                    Game_CallMethodOf(self, kObjCamera, v_center);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Only the object phase decides the result.
+GAME_SCRIPT(scr_overlap) {
+    const CValue instance = call.Arg(0);
+    const CValue skipTiles = call.Arg(2);
+    if (skipTiles.IsUndefined() || !skipTiles.Bool()) {
+        if (Game_Script(lfc_Script_scr_tile_collision, call.self, instance, kNudge, kNudge).Bool())
+            LeaveTiles(call.self, instance);
+    }
+    const CValue list = Game_Call(call.self, f_ds_list_create);
+    const int32_t n =
+        Game_Call(call.self, f_collision_rectangle_list, Game_GetOf(instance, v_bbox_left),
+                  Game_GetOf(instance, v_bbox_top), Game_GetOf(instance, v_bbox_right),
+                  Game_GetOf(instance, v_bbox_bottom), call.Arg(1), true, true, list, false)
+            .Int();
+    bool pushed = false;
+    for (int32_t i = 0; i < n && !pushed; ++i) {
+        const CValue c = Game_Call(call.self, f_ds_list_find_value, list, i);
+        if (!Game_Script(lfc_Script_scr_object_collideable, call.self, instance, c).Bool())
+            continue;
+        const CValue dir =
+            Game_Call(call.self, f_point_direction, Game_GetOf(c, v_x), Game_GetOf(c, v_y),
+                      Game_GetOf(instance, v_x), Game_GetOf(instance, v_y));
+        MoveBy(instance, Game_Call(call.self, f_lengthdir_x, kPushDistance, dir).Real(),
+               Game_Call(call.self, f_lengthdir_y, kPushDistance, dir).Real());
+        pushed = true;
+    }
+    Game_Call(call.self, f_ds_list_destroy, list);
+    return pushed;
+}

@@ -1,0 +1,107 @@
+// The world's cost in the real game: steps per second while a new overworld generates, then CPU
+// time per frame with the full window of active chunks and the camera moving one tile per frame;
+// each printed with its share of the 16.7 ms frame, beside the peer engine's 1,000-sprite frame
+// measured in the same run. A scenario of the game probe's runner.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+
+GAME_VAR(generating)
+GAME_FUNCTION(room_goto)
+GAME_FUNCTION(variable_instance_get)
+GAME_FUNCTION(variable_instance_set)
+
+namespace {
+
+constexpr int32_t kRoomMainMenu = 1;
+constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kObjCamera = 5;
+constexpr int32_t kMovingFrames = 300;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kTile = 64;
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double WallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double PeerMsPerFrame() {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command =
+        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
+    pclose(pipe);
+    return ms;
+}
+
+struct State {
+    bool inWorld = false;
+    bool generated = false;
+    int32_t generatingSteps = 0;
+    double generatingStart = 0;
+    double generatingEnd = 0;
+    int32_t moved = 0;
+    double cpuStart = 0;
+} g;
+
+void Room(VVObjectBase* self, int32_t room) {
+    if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomOverworld);
+    if (room != kRoomOverworld) return;
+    g.inWorld = true;
+    g.generatingStart = WallMs();
+}
+
+void Report(VVObjectBase* self) {
+    const double generatingMs = g.generatingEnd - g.generatingStart;
+    const double perFrame = (CpuMs() - g.cpuStart) / kMovingFrames;
+    const double peer = PeerMsPerFrame();
+    std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps,
+                generatingMs, generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
+    std::printf("moving world frame: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
+                "(goal: under 4 ms)\n",
+                perFrame, 100 * perFrame / kFrameMs, kFrameMs);
+    if (peer > 0)
+        std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
+                    perFrame / peer);
+    std::fflush(stdout);
+    Probe_End(self);
+}
+
+void Step(VVObjectBase* self) {
+    if (!g.inWorld) return;
+    if (!g.generated) {
+        if (Game_GetGlobal(v_generating).Bool()) {
+            ++g.generatingSteps;
+            return;
+        }
+        g.generated = true;
+        g.generatingEnd = WallMs();
+        g.cpuStart = CpuMs();
+        return;
+    }
+    const CValue x = Game_Call(self, f_variable_instance_get, kObjCamera, "x");
+    Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
+    if (++g.moved == kMovingFrames) Report(self);
+}
+
+const bool g_registered = Probe_Register({"world_bench", Room, Step});
+
+} // namespace
