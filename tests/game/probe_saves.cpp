@@ -90,7 +90,8 @@ CValue Stack(VVObjectBase* self, const CValue& item, int32_t amount) {
                      Struct(self));
 }
 
-// What the player's Create gives a new player, with a stack of rocks in the hotbar.
+// The saved fields of a player in play: the world's centre, some life and food lost, a stack of
+// rocks in the hotbar and the overworld visited.
 void FillNewPlayer(VVObjectBase* self) {
     const CValue player = kObjPlayer;
     Game_SetOf(player, v_x, Game_GetGlobal(v_MAX_X).Real() / 2);
