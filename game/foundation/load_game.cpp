@@ -1,0 +1,63 @@
+// scr_load_game: the slot's player file starts the saved game in the room it was saved in, whose
+// chunk loader then reads the world file. A slot whose files cannot be read is not loaded.
+#include "game/foundation/save_files.h"
+#include "game/link/game_script.h"
+
+GAME_VAR(SAVE_SLOT)
+GAME_VAR(loading)
+GAME_VAR(fade_alpha)
+GAME_VAR(life)
+GAME_VAR(food)
+GAME_VAR(inventory)
+GAME_VAR(visited_worlds)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_FUNCTION(file_exists)
+GAME_FUNCTION(string)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(variable_struct_exists)
+GAME_FUNCTION(struct_get)
+GAME_FUNCTION(room_goto)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+
+namespace {
+
+constexpr int32_t kObjPlayer = 103;
+constexpr int32_t kObjPostProcessing = 104;
+constexpr int32_t kWorldCount = 2;
+
+CValue Member(VVObjectBase* self, const CValue& data, const char* name) {
+    return Game_Call(self, f_struct_get, data, name);
+}
+
+} // namespace
+
+GAME_SCRIPT(scr_load_game) {
+    VVObjectBase* self = call.self;
+    const std::string slot = Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
+    const CValue data = SaveFile_ReadPlayer(self, "player" + slot + ".json");
+    if (data.IsUndefined()) return CValue();
+    // Either world may be entered from here on, so both must read back whole; a world never
+    // saved has no file and is made anew.
+    for (int32_t world = 0; world < kWorldCount; ++world) {
+        const std::string name = "world" + std::to_string(world) + "_" + slot + ".json";
+        if (Game_Call(self, f_file_exists, name).Bool() &&
+            SaveFile_ReadWorld(self, name).IsUndefined())
+            return CValue();
+    }
+    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
+    const CValue player = kObjPlayer;
+    Game_SetOf(player, v_life, Member(self, data, "life"));
+    Game_SetOf(player, v_food, Member(self, data, "food"));
+    Game_SetOf(player, v_inventory, Member(self, data, "inventory"));
+    Game_SetOf(player, v_x, Member(self, data, "x"));
+    Game_SetOf(player, v_y, Member(self, data, "y"));
+    if (Game_Call(self, f_variable_struct_exists, data, "visited_worlds").Bool())
+        Game_SetOf(player, v_visited_worlds, Member(self, data, "visited_worlds"));
+    else
+        Game_SetOf(player, v_visited_worlds, Game_Call(self, f_new_array));
+    Game_Call(self, f_room_goto, Member(self, data, "rm"));
+    Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
+    Game_SetGlobal(v_loading, true);
+    return CValue();
+}

@@ -1,0 +1,269 @@
+// Reading the save files: one line of JSON, its asset references resolved, parsed with the
+// JSON reader's error caught, then the shape of a player or world file checked as a whole.
+#include "game/foundation/save_files.h"
+
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "game/link/game_script.h"
+#include "runner/code/errors/script_exception.h"
+
+GAME_VAR(MAX_X)
+GAME_VAR(MAX_Y)
+GAME_VAR(chunk_pixel_width)
+GAME_VAR(chunk_tile_count)
+GAME_FUNCTION(file_exists)
+GAME_FUNCTION(file_text_open_read)
+GAME_FUNCTION(file_text_read_string)
+GAME_FUNCTION(file_text_close)
+GAME_FUNCTION(json_parse)
+GAME_FUNCTION(is_struct)
+GAME_FUNCTION(struct_get)
+GAME_FUNCTION(object_exists)
+GAME_FUNCTION(asset_get_type)
+GAME_FUNCTION(show_debug_message)
+
+namespace {
+
+constexpr double kNoone = -4;
+constexpr double kAssetObject = 0;
+constexpr double kAssetRoom = 3;
+constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kRoomCaves = 3;
+constexpr int32_t kInventoryColumns = 7;
+constexpr int32_t kInventoryRows = 5;
+
+// Reference kinds that name an asset; the others (instances, data structures) name run-time
+// handles that a later run need not have.
+const char* const kAssetKinds[] = {"object",  "sprite",   "sound",     "room",
+                                   "path",    "script",   "font",      "timeline",
+                                   "shader",  "sequence", "animcurve", "particle_system_resource",
+                                   "tilemap", "tileset"};
+
+// The numeric keys of a saved tile; "chunk" is rewritten on restore and "object_data" is checked
+// on its own.
+const char* const kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",        "pixel_y",
+                                    "biome",           "sprite",    "floor_tile",     "water",
+                                    "water_tile_mask", "wall_tile", "wall_tile_mask", "tilled"};
+
+// One file being checked: the first problem found is kept for the debug line.
+class CSaveCheck {
+  public:
+    explicit CSaveCheck(VVObjectBase* self) : m_self(self) {}
+
+    bool Fail(const std::string& problem) {
+        if (m_problem.empty()) m_problem = problem;
+        return false;
+    }
+    const std::string& Problem() const { return m_problem; }
+
+    CValue Member(const CValue& s, const char* name) const {
+        return Game_Call(m_self, f_struct_get, s, name);
+    }
+    bool IsStruct(const CValue& v) const { return Game_Call(m_self, f_is_struct, v).Bool(); }
+    static bool IsArray(const CValue& v, int32_t length) {
+        return v.Kind() == VALUE_ARRAY && v.Length() == length;
+    }
+    static bool IsNumber(const CValue& v) {
+        const uint32_t k = v.Kind();
+        const bool numeric = k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 ||
+                             k == VALUE_BOOL || k == VALUE_REF;
+        return numeric && std::isfinite(v.Real());
+    }
+    // An object asset (a reference of the object kind or an index), or noone where allowed.
+    bool IsObject(const CValue& v, bool orNoone) const {
+        if (v.Kind() == VALUE_REF)
+            return Game_Call(m_self, f_asset_get_type, v).Real() == kAssetObject;
+        if (!IsNumber(v)) return false;
+        if (orNoone && v.Real() == kNoone) return true;
+        return Game_Call(m_self, f_object_exists, v).Bool();
+    }
+    bool IsWorldRoom(const CValue& v) const {
+        if (v.Kind() == VALUE_REF && Game_Call(m_self, f_asset_get_type, v).Real() != kAssetRoom)
+            return false;
+        return IsNumber(v) && (v.Int() == kRoomOverworld || v.Int() == kRoomCaves);
+    }
+    bool NumberMembers(const CValue& s, const char* const* names, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (!IsNumber(Member(s, names[i])))
+                return Fail(std::string("\"") + names[i] + "\" is no number");
+        return true;
+    }
+
+    VVObjectBase* Self() const { return m_self; }
+
+  private:
+    VVObjectBase* m_self;
+    std::string m_problem;
+};
+
+bool IsAssetKind(const std::string& kind) {
+    for (const char* k : kAssetKinds)
+        if (kind == k) return true;
+    return false;
+}
+
+// Every asset reference of the text names an asset of its kind: the reader would give undefined
+// for any other. Each distinct reference is tried once.
+bool ReferencesResolve(CSaveCheck& check, const std::string& text) {
+    const std::string start = "\"@ref ";
+    std::set<std::string> seen;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t end = text.find('"', at + 1);
+        if (end == std::string::npos) break;
+        const std::string quoted = text.substr(at, end - at + 1);
+        if (!seen.insert(quoted).second) continue;
+        const std::string ref = quoted.substr(start.size(), quoted.size() - start.size() - 1);
+        if (!IsAssetKind(ref.substr(0, ref.find('(')))) continue;
+        if (Game_Call(check.Self(), f_json_parse, quoted).IsUndefined())
+            return check.Fail("unknown asset " + ref);
+    }
+    return true;
+}
+
+// The file's one line parsed, or undefined.
+CValue ReadJson(CSaveCheck& check, const std::string& name) {
+    VVObjectBase* self = check.Self();
+    if (!Game_Call(self, f_file_exists, name).Bool()) {
+        check.Fail("no such file");
+        return CValue();
+    }
+    const CValue file = Game_Call(self, f_file_text_open_read, name);
+    if (file.Real() < 0) {
+        check.Fail("it cannot be opened");
+        return CValue();
+    }
+    const std::string text = Game_Call(self, f_file_text_read_string, file).Text();
+    Game_Call(self, f_file_text_close, file);
+    if (text.empty()) {
+        check.Fail("it is empty");
+        return CValue();
+    }
+    // The JSON reader's error is thrown as a script exception.
+    try {
+        if (!ReferencesResolve(check, text)) return CValue();
+        CValue data = Game_Call(self, f_json_parse, text);
+        if (!check.IsStruct(data)) check.Fail("it holds no JSON object");
+        return data;
+    } catch (const VVLFCException&) {
+        check.Fail("it is not JSON");
+        return CValue();
+    }
+}
+
+bool StackValid(CSaveCheck& check, const CValue& stack) {
+    if (!check.IsStruct(stack)) return check.Fail("an inventory slot is no object");
+    if (!check.IsObject(check.Member(stack, "item_asset"), true))
+        return check.Fail("an inventory slot holds no item");
+    if (!CSaveCheck::IsNumber(check.Member(stack, "amount")))
+        return check.Fail("an inventory amount is no number");
+    if (!check.IsStruct(check.Member(stack, "data")))
+        return check.Fail("an inventory slot has no data object");
+    return true;
+}
+
+bool PlayerValid(CSaveCheck& check, const CValue& data) {
+    if (!check.IsWorldRoom(check.Member(data, "rm"))) return check.Fail("\"rm\" is no world room");
+    const char* const numbers[] = {"x", "y", "life", "food"};
+    if (!check.NumberMembers(data, numbers, 4)) return false;
+    const CValue inventory = check.Member(data, "inventory");
+    if (!CSaveCheck::IsArray(inventory, kInventoryColumns))
+        return check.Fail("\"inventory\" is not 7 columns");
+    for (int32_t c = 0; c < kInventoryColumns; ++c) {
+        const CValue column = inventory[c];
+        if (!CSaveCheck::IsArray(column, kInventoryRows))
+            return check.Fail("\"inventory\" is not 5 rows");
+        for (int32_t r = 0; r < kInventoryRows; ++r)
+            if (!StackValid(check, column[r])) return false;
+    }
+    // A missing list of visited worlds loads as an empty one.
+    const CValue visited = check.Member(data, "visited_worlds");
+    if (visited.IsUndefined()) return true;
+    if (visited.Kind() != VALUE_ARRAY) return check.Fail("\"visited_worlds\" is no array");
+    for (int32_t i = 0; i < visited.Length(); ++i)
+        if (!CSaveCheck::IsNumber(visited[i])) return check.Fail("a visited world is no number");
+    return true;
+}
+
+bool EntityValid(CSaveCheck& check, const CValue& record) {
+    if (!check.IsStruct(record)) return check.Fail("a creature record is no object");
+    if (!check.IsObject(check.Member(record, "entity_object"), false))
+        return check.Fail("a creature record names no object");
+    const char* const numbers[] = {"save_life", "save_x", "save_y"};
+    return check.NumberMembers(record, numbers, 3);
+}
+
+bool TileValid(CSaveCheck& check, const CValue& tile) {
+    if (!check.IsStruct(tile)) return check.Fail("a tile is no object");
+    if (!check.NumberMembers(tile, kTileNumbers, std::size(kTileNumbers))) return false;
+    const CValue state = check.Member(tile, "object_data");
+    if (CSaveCheck::IsNumber(state) && state.Real() == kNoone) return true;
+    if (!check.IsStruct(state) || !check.IsObject(check.Member(state, "object"), true))
+        return check.Fail("a tile's object state names no object");
+    return true;
+}
+
+bool ChunkValid(CSaveCheck& check, const CValue& record, int32_t tiles) {
+    if (!check.IsStruct(record)) return check.Fail("a chunk record is no object");
+    const CValue defined = check.Member(record, "defined");
+    if (!CSaveCheck::IsNumber(defined)) return check.Fail("\"defined\" is no bool");
+    if (!defined.Bool()) return true;
+    const CValue entities = check.Member(record, "culled_entities");
+    if (entities.Kind() != VALUE_ARRAY) return check.Fail("\"culled_entities\" is no array");
+    for (int32_t i = 0; i < entities.Length(); ++i)
+        if (!EntityValid(check, entities[i])) return false;
+    const CValue tileData = check.Member(record, "tile_data");
+    if (!CSaveCheck::IsArray(tileData, tiles))
+        return check.Fail("\"tile_data\" has the wrong size");
+    for (int32_t a = 0; a < tiles; ++a) {
+        const CValue column = tileData[a];
+        if (!CSaveCheck::IsArray(column, tiles))
+            return check.Fail("\"tile_data\" has the wrong size");
+        for (int32_t b = 0; b < tiles; ++b)
+            if (!TileValid(check, column[b])) return false;
+    }
+    return true;
+}
+
+bool WorldValid(CSaveCheck& check, const CValue& data) {
+    const char* const numbers[] = {"seed", "time"};
+    if (!check.NumberMembers(data, numbers, 2)) return false;
+    // The chunk loader's grid, which exists only in a world room.
+    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+    const int32_t countX = int32_t(std::ceil(Game_GetGlobal(v_MAX_X).Real() / side)) + 1;
+    const int32_t countY = int32_t(std::ceil(Game_GetGlobal(v_MAX_Y).Real() / side)) + 1;
+    const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
+    const CValue chunks = check.Member(data, "chunks");
+    if (!CSaveCheck::IsArray(chunks, countX)) return check.Fail("\"chunks\" has the wrong size");
+    for (int32_t i = 0; i < countX; ++i) {
+        const CValue column = chunks[i];
+        if (!CSaveCheck::IsArray(column, countY))
+            return check.Fail("\"chunks\" has the wrong size");
+        for (int32_t j = 0; j < countY; ++j)
+            if (!ChunkValid(check, column[j], tiles)) return false;
+    }
+    return true;
+}
+
+CValue Refused(CSaveCheck& check, const std::string& name) {
+    Game_Call(check.Self(), f_show_debug_message,
+              "Save file " + name + " not loaded: " + check.Problem());
+    return CValue();
+}
+
+} // namespace
+
+CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name) {
+    CSaveCheck check(self);
+    CValue data = ReadJson(check, name);
+    if (!check.Problem().empty() || !PlayerValid(check, data)) return Refused(check, name);
+    return data;
+}
+
+CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
+    CSaveCheck check(self);
+    CValue data = ReadJson(check, name);
+    if (!check.Problem().empty() || !WorldValid(check, data)) return Refused(check, name);
+    return data;
+}

@@ -1,0 +1,366 @@
+// The save slots of the game run from its data file: a new game saved in a fresh overworld
+// writes the player and world files in the shape Python's json reads back, a fresh run loads
+// them and saves the same files again, damaged slots are refused whole and left as they were,
+// a run killed while a save file is open leaves the previous file; and the control objects.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "tests/run/e2e/e2e_process.h"
+#include "tests/support/python_run.h"
+
+namespace {
+
+using Facts = std::map<std::string, std::vector<std::string>>;
+using Files = std::map<std::string, std::string>;
+
+Facts ReadFacts(const std::vector<std::string>& lines) {
+    Facts facts;
+    for (const std::string& line : lines) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos)
+            facts[line.substr(0, space)].push_back(line.substr(space + 1));
+    }
+    return facts;
+}
+
+double Number(const Facts& facts, const std::string& name) {
+    auto it = facts.find(name);
+    if (it == facts.end() || it->second.empty()) {
+        ADD_FAILURE() << "the game printed no " << name;
+        return NAN;
+    }
+    return std::stod(it->second[0]);
+}
+
+std::string SaveFolder(const E2EFolder& folder) {
+    return folder.Path() + "/xdg/" GAME_NAME;
+}
+
+// Every file of the save folder, by name.
+Files ReadFolder(const std::string& path) {
+    Files files;
+    DIR* dir = opendir(path.c_str());
+    for (dirent* e = dir ? readdir(dir) : nullptr; e; e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    if (dir) closedir(dir);
+    return files;
+}
+
+void WriteFiles(const E2EFolder& folder, const Files& files) {
+    mkdir((folder.Path() + "/xdg").c_str(), 0755);
+    mkdir(SaveFolder(folder).c_str(), 0755);
+    for (const auto& [name, text] : files)
+        std::ofstream(SaveFolder(folder) + "/" + name, std::ios::binary) << text;
+}
+
+// Runs the probe scenario; the run must end cleanly unless it is killed.
+E2ERun RunProbe(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
+    setenv("GAME_PROBE", probe, 1);
+    setenv("GAME_PROBE_SLOTS", slots.c_str(), 1);
+    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
+    unsetenv("GAME_PROBE");
+    unsetenv("GAME_PROBE_SLOTS");
+    return run;
+}
+
+Facts RunGame(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
+    const E2ERun run = RunProbe(folder, probe, slots);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+    Facts facts = ReadFacts(E2E_GameLines(run.output));
+    facts["output"].push_back(run.output);
+    return facts;
+}
+
+// Python over the files of a folder; its printed lines.
+std::vector<std::string> Python(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {script};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string output, error;
+    EXPECT_TRUE(Python_Run("-c", all, &output, &error)) << error;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class SavesTest : public ::testing::Test {
+  protected:
+    // One new game, saved: the slot the other tests load and damage.
+    static void SetUpTestSuite() {
+        s_newGame = std::make_unique<E2EFolder>();
+        WriteFiles(*s_newGame,
+                   {{"player0.json", "old"}, {"world0_0.json", "old"}, {"world1_0.json", "old"}});
+        s_newFacts = RunGame(*s_newGame, "saves_new");
+        s_slot = ReadFolder(SaveFolder(*s_newGame));
+        s_slot.erase("settings.ini");
+    }
+    static void TearDownTestSuite() { s_newGame.reset(); }
+
+    static std::unique_ptr<E2EFolder> s_newGame;
+    static Facts s_newFacts;
+    static Files s_slot;
+};
+
+std::unique_ptr<E2EFolder> SavesTest::s_newGame;
+Facts SavesTest::s_newFacts;
+Files SavesTest::s_slot;
+
+TEST_F(SavesTest, ANewGameSavedInTheFreshOverworldWritesBothFilesInTheirShape) {
+    const Facts& f = s_newFacts;
+    for (const char* file : {"player", "world0_", "world1_"}) {
+        EXPECT_EQ(Number(f, std::string("before_") + file), 1) << file;
+        EXPECT_EQ(Number(f, std::string("after_") + file), 0) << file;
+    }
+    EXPECT_EQ(Number(f, "arrived"), 2);
+    EXPECT_EQ(Number(f, "players"), 1);
+    EXPECT_EQ(Number(f, "loading"), 0);
+    EXPECT_EQ(Number(f, "time"), 0);
+    EXPECT_EQ(Number(f, "fade_alpha"), 1);
+    EXPECT_EQ(Number(f, "saved_player"), 1);
+    EXPECT_EQ(Number(f, "saved_world0_"), 1);
+    EXPECT_EQ(Number(f, "saved_world1_"), 0);
+    ASSERT_EQ(s_slot.size(), 2u);
+    const char* check = R"(
+import json, sys
+folder = sys.argv[1]
+for name in ('player0.json', 'world0_0.json'):
+    text = open(folder + '/' + name).read()
+    print(name, 'one_line', '\n' not in text and '\r' not in text)
+p = json.load(open(folder + '/player0.json'))
+print('player_keys', sorted(p) == sorted(['rm', 'x', 'y', 'life', 'food', 'inventory', 'visited_worlds']))
+print('player_values', p['rm'], p['x'], p['y'], p['life'], p['food'], p['visited_worlds'])
+inv = p['inventory']
+print('inventory_grid', len(inv) == 7 and all(len(c) == 5 for c in inv))
+print('inventory_rock', inv[2][4] == {'item_asset': '@ref object(obj_item_rock)', 'amount': 3, 'data': {}})
+print('inventory_empty', all(inv[c][r] == {'item_asset': -4, 'amount': 0, 'data': {}}
+                             for c in range(7) for r in range(5) if (c, r) != (2, 4)))
+w = json.load(open(folder + '/world0_0.json'))
+print('world_keys', sorted(w) == ['chunks', 'seed', 'time'])
+print('seed', w['seed'] == int(w['seed']) and 0 <= w['seed'] < 2**32, 'time', w['time'])
+grid = w['chunks']
+print('grid', len(grid) == 84 and all(len(c) == 84 for c in grid))
+defined = [(i, j) for i in range(84) for j in range(84) if grid[i][j]['defined']]
+print('undefined_records', all(grid[i][j] == {'defined': False}
+                               for i in range(84) for j in range(84) if (i, j) not in defined))
+saved = {'chunk', 'tile_x', 'tile_y', 'pixel_x', 'pixel_y', 'biome', 'sprite', 'floor_tile', 'water',
+         'water_tile_mask', 'wall_tile', 'wall_tile_mask', 'tilled', 'object_data'}
+ok = len(defined) > 0
+for i, j in defined:
+    r = grid[i][j]
+    ok &= set(r) == {'defined', 'chunk_x', 'chunk_y', 'culled_entities', 'tile_data'}
+    ok &= (r['chunk_x'], r['chunk_y']) == (i, j) and r['culled_entities'] == []
+    tiles = r['tile_data']
+    ok &= len(tiles) == 8 and all(len(c) == 8 for c in tiles)
+    ok &= all(set(t) == saved and (t['tile_x'], t['tile_y']) == (a, b)
+              and (t['pixel_x'], t['pixel_y']) == (512 * i - 256 + 64 * a, 512 * j - 256 + 64 * b)
+              for a, c in enumerate(tiles) for b, t in enumerate(c))
+print('records', ok, len(defined))
+)";
+    std::map<std::string, std::string> facts;
+    for (const std::string& line : Python(check, {SaveFolder(*s_newGame)})) {
+        const size_t space = line.find(' ');
+        facts[line.substr(0, space)] = line.substr(space + 1);
+    }
+    EXPECT_EQ(facts["player0.json"], "one_line True");
+    EXPECT_EQ(facts["world0_0.json"], "one_line True");
+    EXPECT_EQ(facts["player_keys"], "True");
+    EXPECT_EQ(facts["player_values"], "@ref room(rm_overworld) 21000.0 21000.0 17.0 12.5 [0.0]");
+    EXPECT_EQ(facts["inventory_grid"], "True");
+    EXPECT_EQ(facts["inventory_rock"], "True");
+    EXPECT_EQ(facts["inventory_empty"], "True");
+    EXPECT_EQ(facts["world_keys"], "True");
+    EXPECT_EQ(facts["seed"], "True time 0.0");
+    EXPECT_EQ(facts["grid"], "True");
+    EXPECT_EQ(facts["undefined_records"], "True");
+    EXPECT_EQ(facts["records"].substr(0, 5), "True ") << facts["records"];
+}
+
+// The tile's "chunk" is the id of a chunk instance of the run that saved it, which a restore
+// rewrites (null while nothing does); the day clock may run on while the world is restored.
+TEST_F(SavesTest, ASavedGameLoadsIntoAFreshRunAndSavesTheSameFiles) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const Facts f = RunGame(folder, "saves_load");
+    EXPECT_EQ(Number(f, "players"), 1);
+    EXPECT_EQ(Number(f, "loading"), 1);
+    EXPECT_EQ(Number(f, "fade_alpha"), 1);
+    EXPECT_EQ(Number(f, "arrived"), 2);
+    EXPECT_EQ(Number(f, "player_x"), 21000);
+    EXPECT_EQ(Number(f, "player_life"), 17);
+    EXPECT_EQ(Number(f, "visited_length"), 1);
+    EXPECT_EQ(Number(f, "saved"), 1);
+    const char* compare = R"(
+import json, sys
+first, second = sys.argv[1], sys.argv[2]
+def load(folder, name):
+    return json.load(open(folder + '/' + name))
+print('player', load(first, 'player0.json') == load(second, 'player0.json'))
+a, b = load(first, 'world0_0.json'), load(second, 'world0_0.json')
+ids = []
+for w in (a, b):
+    for column in w['chunks']:
+        for r in column:
+            for tiles in r.get('tile_data', []):
+                for t in tiles:
+                    ids.append(t.pop('chunk'))
+print('chunk_ids', all(i is None or i.startswith('@ref instance(') for i in ids))
+print('clock', 0 <= b.pop('time') - a.pop('time') < 0.01)
+print('world', a == b)
+)";
+    const std::vector<std::string> lines =
+        Python(compare, {SaveFolder(*s_newGame), SaveFolder(folder)});
+    EXPECT_EQ(lines, (std::vector<std::string>{"player True", "chunk_ids True", "clock True",
+                                               "world True"}));
+}
+
+// Each damaged slot holds the good files of the new game but one; the refused file is named.
+TEST_F(SavesTest, DamagedSlotsAreRefusedWholeAndLeftAsTheyWere) {
+    E2EFolder folder;
+    const char* make = R"(
+import json, sys
+player_path, world_path, out = sys.argv[1:4]
+P, W = open(player_path).read(), open(world_path).read()
+def dump(v): return json.dumps(v, separators=(',', ':'))
+def edit(text, change):
+    d = json.loads(text)
+    change(d)
+    return dump(d)
+def record(w):
+    return next(r for c in w['chunks'] for r in c if r['defined'])
+cases = {}
+def case(slot, bad, player=P, world0=W, world1=None):
+    cases[slot] = (bad, player, world0, world1)
+case('p_missing', 'player', player=None)
+case('p_empty', 'player', player='')
+case('p_blank_first_line', 'player', player='\n' + P)
+case('p_truncated', 'player', player=P[:len(P) // 2])
+case('p_not_json', 'player', player='player save')
+case('p_array', 'player', player='[1,2]')
+case('p_x_text', 'player', player=edit(P, lambda d: d.update(x='far')))
+case('p_no_inventory', 'player', player=edit(P, lambda d: d.pop('inventory')))
+case('p_six_columns', 'player', player=edit(P, lambda d: d['inventory'].pop()))
+case('p_slot_without_data', 'player', player=edit(P, lambda d: d['inventory'][1][1].pop('data')))
+case('p_unknown_item', 'player',
+     player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_nothing)')))
+case('p_quote_in_reference', 'player',
+     player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_"x)')))
+case('p_room_of_other_kind', 'player', player=edit(P, lambda d: d.update(rm='@ref object(obj_player)')))
+case('p_menu_room', 'player', player=edit(P, lambda d: d.update(rm='@ref room(MainMenu)')))
+case('p_unknown_room', 'player', player=edit(P, lambda d: d.update(rm='@ref room(rm_nowhere)')))
+case('p_visited_text', 'player', player=edit(P, lambda d: d.update(visited_worlds='all')))
+case('w_empty', 'world0_', world0='')
+case('w_truncated', 'world0_', world0=W[:len(W) // 2])
+case('w_not_json', 'world0_', world0='world')
+case('w_83_columns', 'world0_', world0=edit(W, lambda d: d['chunks'].pop()))
+case('w_seed_text', 'world0_', world0=edit(W, lambda d: d.update(seed='abc')))
+case('w_record_without_tiles', 'world0_', world0=edit(W, lambda d: record(d).pop('tile_data')))
+case('w_short_tile_column', 'world0_', world0=edit(W, lambda d: record(d)['tile_data'][3].pop()))
+case('w_tile_without_sprite', 'world0_', world0=edit(W, lambda d: record(d)['tile_data'][0][0].pop('sprite')))
+case('w_unknown_sprite', 'world0_',
+     world0=edit(W, lambda d: record(d)['tile_data'][0][0].update(sprite='@ref sprite(spr_nothing)')))
+case('w_unknown_creature', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+     {'entity_object': '@ref object(obj_nobody)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
+case('w_object_state_without_object', 'world0_',
+     world0=edit(W, lambda d: record(d)['tile_data'][1][1].update(object_data={'life': 3})))
+case('w_damaged_caves', 'world1_', world1='{"seed":')
+for slot, (bad, *texts) in cases.items():
+    for prefix, text in zip(('player', 'world0_', 'world1_'), texts):
+        if text is not None:
+            open(out + '/' + prefix + slot + '.json', 'w').write(text)
+    print(slot, bad)
+)";
+    WriteFiles(folder, {});
+    std::map<std::string, std::string> refusedFile;
+    std::string slots;
+    for (const std::string& line :
+         Python(make, {SaveFolder(*s_newGame) + "/player0.json",
+                       SaveFolder(*s_newGame) + "/world0_0.json", SaveFolder(folder)})) {
+        const std::string slot = line.substr(0, line.find(' '));
+        refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
+        slots += (slots.empty() ? "" : ",") + slot;
+    }
+    ASSERT_EQ(refusedFile.size(), 28u);
+    const Files before = ReadFolder(SaveFolder(folder));
+    const Facts f = RunGame(folder, "saves_refused", slots);
+    for (const auto& [slot, file] : refusedFile) {
+        EXPECT_EQ(Number(f, "refused_" + slot), 1) << slot;
+        EXPECT_NE(f.at("output")[0].find("Save file " + file + " not loaded: "), std::string::npos)
+            << slot;
+    }
+    EXPECT_EQ(Number(f, "room"), 1);
+    EXPECT_EQ(f.count("left_menu_for"), 0u);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == before) << "a refused slot's files changed";
+}
+
+// A player file without its visited worlds, and no world files: the game loads with an empty
+// list and the overworld made anew.
+TEST_F(SavesTest, MissingPartsOfASlotAreReadWithTheirDefaults) {
+    E2EFolder folder;
+    WriteFiles(folder, {});
+    Python("import json, sys\n"
+           "p = json.load(open(sys.argv[1]))\n"
+           "del p['visited_worlds']\n"
+           "open(sys.argv[2], 'w').write(json.dumps(p, separators=(',', ':')))\n",
+           {SaveFolder(*s_newGame) + "/player0.json", SaveFolder(folder) + "/player0.json"});
+    const Facts f = RunGame(folder, "saves_load");
+    EXPECT_EQ(Number(f, "arrived"), 2);
+    EXPECT_EQ(Number(f, "players"), 1);
+    EXPECT_EQ(Number(f, "visited_is_array"), 1);
+    EXPECT_EQ(Number(f, "visited_length"), 0);
+    EXPECT_EQ(Number(f, "saved"), 1);
+}
+
+TEST_F(SavesTest, ARunKilledWhileASaveFileIsOpenLeavesThePreviousFile) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const E2ERun run = RunProbe(folder, "saves_killed");
+    EXPECT_EQ(run.exitCode, 128 + 9) << run.output;
+    Files after = ReadFolder(SaveFolder(folder));
+    EXPECT_TRUE(after == s_slot) << "the save folder changed";
+}
+
+TEST(ControlObjectsTest, EveryRoomGetsOneLightingAndOneDayClockAndTheOverworldItsMusic) {
+    E2EFolder folder;
+    const Facts f = RunGame(folder, "controls");
+    for (const char* room : {"1", "again", "2", "3"}) {
+        EXPECT_EQ(Number(f, std::string("lighting_") + room), 1) << room;
+        EXPECT_EQ(Number(f, std::string("clock_") + room), 1) << room;
+    }
+    EXPECT_EQ(Number(f, "music_objects"), 1);
+    // At time 0.5 the track starts 613 * 0.5 seconds in, silent, and fades in over 1200 steps.
+    EXPECT_GE(Number(f, "music_position"), 306.5);
+    EXPECT_LT(Number(f, "music_position"), 307.5);
+    EXPECT_DOUBLE_EQ(Number(f, "music_volume"), 3.0 / 1200);
+    EXPECT_EQ(Number(f, "music_playing_in_caves"), 0);
+}
+
+TEST(ControlObjectsTest, TeleportersMoveTheTravellerToTheFirstMatchingSpawnPoint) {
+    E2EFolder folder;
+    const Facts f = RunGame(folder, "teleport");
+    EXPECT_EQ(Number(f, "teleporters"), 3);
+    EXPECT_EQ(Number(f, "teleporters_after"), 0);
+    EXPECT_EQ(Number(f, "traveller_x"), 100);
+    EXPECT_EQ(Number(f, "traveller_y"), 200);
+    EXPECT_EQ(Number(f, "stayer_x"), 3);
+    EXPECT_EQ(Number(f, "marker_visible"), 0);
+    EXPECT_EQ(Number(f, "marker_visible_debug"), 1);
+}
+
+} // namespace
