@@ -1,0 +1,51 @@
+// Item stacks and inventory grids: scr_create_itemstack makes one stack, scr_init_inventory a
+// grid of empty stacks on the calling instance.
+#include "game/link/game_script.h"
+
+GAME_VAR(item_data)
+GAME_VAR(default_data)
+GAME_VAR(inv_columns)
+GAME_VAR(inv_rows)
+GAME_VAR(inventory)
+GAME_FUNCTION(variable_clone)
+GAME_FUNCTION(array_set)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
+
+namespace {
+
+constexpr int32_t kNoone = -4;
+
+} // namespace
+
+// A positive amount copies the item's default data; otherwise the data is a new empty struct
+// and the item table is not read, so noone makes the empty stack.
+GAME_SCRIPT(scr_create_itemstack) {
+    VVObjectBase* self = call.self;
+    const CValue item = call.Arg(0);
+    const CValue amount = call.Arg(1);
+    CValue data;
+    if (amount > CValue(0)) {
+        const CValue record = Game_GetGlobal(v_item_data)[item.Int()];
+        data = Game_Call(self, f_variable_clone, Game_GetOf(record, v_default_data));
+    } else {
+        data = Game_Call(self, f_new_object);
+    }
+    return Game_Call(self, f_new_object, "item_asset", item, "amount", amount, "data", data);
+}
+
+GAME_SCRIPT(scr_init_inventory) {
+    VVObjectBase* self = call.self;
+    Game_Set(self, v_inv_columns, call.Arg(0));
+    Game_Set(self, v_inv_rows, call.Arg(1));
+    Game_Set(self, v_inventory, Game_Call(self, f_new_array));
+    const int32_t columns = Game_Get(self, v_inv_columns).Int();
+    const int32_t rows = Game_Get(self, v_inv_rows).Int();
+    for (int32_t c = 0; c < columns; ++c) {
+        Game_SetElement(self, v_inventory, c, Game_Call(self, f_new_array));
+        for (int32_t r = 0; r < rows; ++r)
+            Game_Call(self, f_array_set, Game_Get(self, v_inventory)[c], r,
+                      Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
+    }
+    return CValue();
+}
