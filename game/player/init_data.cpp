@@ -1,7 +1,6 @@
-// scr_init_data: the world constants, the biome, wall and autotile tables and the game-wide
-// flags, set once at start-up.
-#include <vector>
-
+// scr_init_data: the game-wide flags, the world constants, and the world and item tables, set
+// once at start-up by the init object.
+#include "game/player/init_data.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(paused)
@@ -27,145 +26,46 @@ GAME_VAR(chunk_pixel_width)
 GAME_VAR(chunk_pixel_offset)
 GAME_VAR(chunk_draw_x_range)
 GAME_VAR(chunk_draw_y_range)
-GAME_VAR(tile_data_save_exclusions)
-GAME_VAR(default_tile_load_data)
-GAME_VAR(biome_name)
-GAME_VAR(biome_tiles)
-GAME_VAR(biome_wall_data)
-GAME_VAR(chunk_object_spawn)
-GAME_VAR(chunk_entity_spawn)
-GAME_VAR(wall_tile_data)
-GAME_VAR(bitmask_to_16_tile)
-GAME_VAR(bitmask_to_47_tile)
 GAME_FUNCTION(ds_map_create)
-GAME_FUNCTION(ds_map_add)
 GAME_FUNCTION(ds_list_create)
 GAME_FUNCTION(variable_global_exists)
-GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
-constexpr int32_t kNoone = -4;
-
-CValue Array(VVObjectBase* self, std::vector<CValue> items) {
-    return Game_CallArgs(self, f_new_array, int32_t(items.size()), items.data());
-}
-
-// [chance, object] pairs of one biome's world objects.
-CValue SpawnPairs(VVObjectBase* self, std::vector<std::pair<double, int32_t>> pairs) {
-    std::vector<CValue> items;
-    for (auto [chance, object] : pairs)
-        items.push_back(Array(self, {chance, object}));
-    return Array(self, std::move(items));
-}
-
-void SetWorldConstants(VVObjectBase* self) {
+void SetWorldConstants() {
     const double worldScale = 3;
     Game_SetGlobal(v_world_scale, worldScale);
-    Game_SetGlobal(v_MAX_X, 14000 * worldScale);
-    Game_SetGlobal(v_MAX_Y, 14000 * worldScale);
     Game_SetGlobal(v_MIN_X, 200);
+    Game_SetGlobal(v_MAX_X, 14000 * worldScale);
     Game_SetGlobal(v_MIN_Y, 200);
-    Game_SetGlobal(v_chunk_tile_count, 8);
-    Game_SetGlobal(v_chunk_tile_width, 64);
-    Game_SetGlobal(v_chunk_pixel_width, 8 * 64);
-    Game_SetGlobal(v_chunk_pixel_offset, 8);
-    Game_SetGlobal(v_chunk_draw_x_range, 3);
+    Game_SetGlobal(v_MAX_Y, 14000 * worldScale);
+    const double tileCount = 8, tileWidth = 64;
+    Game_SetGlobal(v_chunk_tile_count, tileCount);
     Game_SetGlobal(v_chunk_draw_y_range, 2);
-    Game_SetGlobal(v_tile_data_save_exclusions,
-                   Array(self, {"wall_life_regen_ticks", "wall_life", "object"}));
-    const CValue defaults = Game_Call(self, f_ds_map_create);
-    Game_Call(self, f_ds_map_add, defaults, "wall_life_regen_ticks", 1);
-    Game_Call(self, f_ds_map_add, defaults, "wall_life", 1);
-    Game_Call(self, f_ds_map_add, defaults, "object", kNoone);
-    Game_SetGlobal(v_default_tile_load_data, defaults);
-}
-
-void SetBiomeTables(VVObjectBase* self) {
-    Game_SetGlobal(v_biome_name,
-                   Array(self, {"Plains", "Desert", "Forest", "Deep Forest", "Disco Forest",
-                                "Dark Forest", "River", "Beach", "Island", "Island Forest", "Caves",
-                                "Tundra", "Snowy Plains", "Oasis"}));
-    Game_SetGlobal(v_biome_tiles,
-                   Array(self, {39, 75, 38, 38, 38, 22, 93, 75, 75, 38, 5, 38, 82, 39}));
-    std::vector<CValue> walls;
-    for (int32_t biome = 0; biome < 14; ++biome) {
-        const bool land = biome <= 5 || biome == 11 || biome == 12;
-        if (land)
-            walls.push_back(Array(self, {7, 0.7}));
-        else if (biome == 10)
-            walls.push_back(Array(self, {7, 0.5}));
-        else
-            walls.push_back(Array(self, {}));
-    }
-    Game_SetGlobal(v_biome_wall_data, Array(self, std::move(walls)));
-    Game_SetGlobal(v_chunk_object_spawn,
-                   Array(self, {
-                                   SpawnPairs(self, {{0.25, 101}, {0.01, 39}, {0.002, 42}}),
-                                   SpawnPairs(self, {{0.02, 29}, {0.03, 105}}),
-                                   SpawnPairs(self, {{0.15, 42}, {0.1, 41}, {0.01, 105}, {0.01, 38}}),
-                                   SpawnPairs(self, {{0.25, 42}, {0.03, 105}, {0.1, 41}, {0.00125, 9}}),
-                                   SpawnPairs(self, {{0.1, 33}, {0.1, 41}}),
-                                   SpawnPairs(self, {{0.1, 26}, {0.01, 55}}),
-                                   SpawnPairs(self, {}),
-                                   SpawnPairs(self, {}),
-                                   SpawnPairs(self, {{0.02, 105}, {0.01, 9}}),
-                                   SpawnPairs(self, {{0.15, 42}, {0.1, 41}, {0.01, 105}, {0.01, 9}}),
-                                   SpawnPairs(self, {{0.05, 105}}),
-                                   SpawnPairs(self, {{0.1, 101}, {0.1, 41}}),
-                                   SpawnPairs(self, {{0.1, 101}}),
-                                   SpawnPairs(self, {{0.02, 39}, {0.1, 101}}),
-                               }));
-    // Biomes with creatures: [chance, [objects]]; the others [0].
-    std::vector<CValue> entities;
-    const std::pair<double, int32_t> kCreatures[14] = {
-        {0.05, 10}, {0, 0}, {0.05, 7}, {0.05, 7}, {0.2, 32}, {0.1, 1}, {0, 0},
-        {0, 0},     {0, 0}, {0, 0},    {0, 0},    {0, 0},    {0, 0},   {0, 0}};
-    for (auto [chance, object] : kCreatures) {
-        if (object)
-            entities.push_back(Array(self, {chance, Array(self, {object})}));
-        else
-            entities.push_back(Array(self, {0}));
-    }
-    Game_SetGlobal(v_chunk_entity_spawn, Array(self, std::move(entities)));
-}
-
-void SetTileTables(VVObjectBase* self) {
-    Game_SetGlobal(v_wall_tile_data, CValue());
-    Game_SetGlobalElement(v_wall_tile_data, 0, Array(self, {1, 0}));
-    Game_SetGlobalElement(v_wall_tile_data, 7, Array(self, {3, 1}));
-    Game_SetGlobal(v_bitmask_to_16_tile,
-                   Array(self, {0, 1, 2, 5, 3, 9, 10, 11, 4, 7, 8, 13, 6, 14, 12, 15}));
-    // The blob mask: every entry 0, then the listed entries in order (later ones win).
-    const std::pair<int32_t, int32_t> kBlob[] = {
-        {0, 46},   {85, 15},  {255, 0},  {1, 44},   {4, 43},   {16, 42},  {64, 45},  {5, 41},
-        {17, 33},  {20, 35},  {65, 39},  {68, 26},  {80, 37},  {21, 19},  {69, 32},  {81, 27},
-        {84, 23},  {7, 40},   {28, 34},  {112, 36}, {193, 38}, {29, 16},  {116, 20}, {209, 24},
-        {199, 28}, {31, 16},  {71, 28},  {92, 20},  {241, 24}, {87, 13},  {119, 5},  {127, 1},
-        {213, 3},  {215, 12}, {223, 8},  {245, 2},  {247, 4},  {253, 2},  {95, 0},   {125, 0},
-        {113, 26}, {124, 20}, {197, 12}, {221, 6},  {159, 18}, {231, 12}, {239, 31}};
-    std::vector<CValue> blob(256, CValue(0));
-    for (auto [mask, frame] : kBlob)
-        blob[size_t(mask)] = frame;
-    Game_SetGlobal(v_bitmask_to_47_tile, Array(self, std::move(blob)));
+    Game_SetGlobal(v_chunk_draw_x_range, 3);
+    Game_SetGlobal(v_chunk_tile_width, tileWidth);
+    Game_SetGlobal(v_chunk_pixel_width, tileCount * tileWidth);
+    Game_SetGlobal(v_chunk_pixel_offset, 8);
+    for (const NameRef* scale : {&v_temp_scale, &v_elevation_scale, &v_rarity_scale, &v_wall_scale})
+        Game_SetGlobal(*scale, 0);
 }
 
 } // namespace
 
 GAME_SCRIPT(scr_init_data) {
     VVObjectBase* self = call.self;
-    SetWorldConstants(self);
-    SetBiomeTables(self);
-    SetTileTables(self);
-    for (const NameRef* flag : {&v_paused, &v_loading, &v_generating, &v_spawn_boss, &v_spawn_ladder})
+    for (const NameRef* flag :
+         {&v_paused, &v_loading, &v_generating, &v_spawn_boss, &v_spawn_ladder})
         Game_SetGlobal(*flag, false);
-    Game_SetGlobal(v_time, 0);
-    for (const NameRef* scale : {&v_temp_scale, &v_elevation_scale, &v_wall_scale, &v_rarity_scale})
-        Game_SetGlobal(*scale, 0);
     if (!Game_Call(self, f_variable_global_exists, "FLAGS").Bool())
         Game_SetGlobal(v_FLAGS, Game_Call(self, f_ds_map_create));
     // Nothing else makes the destroyed-instance list; it lives beside the flags.
     if (!Game_GlobalExists(v_DESTROYED_INSTANCES))
         Game_SetGlobal(v_DESTROYED_INSTANCES, Game_Call(self, f_ds_list_create));
+    Game_SetGlobal(v_time, 0);
+    SetWorldConstants();
+    InitData_BiomeTables(self);
+    InitData_Items(self);
+    InitData_TileTables(self);
     return CValue();
 }
