@@ -272,7 +272,8 @@ TEST_F(WorldObjectsTest, ThePineTreeShowsItsStageOnItsSheet) {
 }
 
 // While scr_spawn_item spawns nothing, a drop's draws are its own counts and rolls; a felled
-// tree's last draw lets out a logette at 0.8 or above, at the tree's position.
+// tree's last draw lets out a logette at 0.8 or above, at the tree's position, and the logette's
+// Create draws its facing once more.
 TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALogette) {
     const int xs[] = {0, 192, 256, 320, 768, 960};
     std::vector<std::string> query;
@@ -288,7 +289,7 @@ TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALoge
              {std::tuple{"grown", 3, rolls[2 * i]}, std::tuple{"young", 1, rolls[2 * i + 1]}}) {
             const std::string name = std::string("fell_") + kind + "_" + x;
             EXPECT_EQ(Number(name + "_gone"), 1) << name;
-            EXPECT_EQ(Number(name + "_draws"), draws) << name;
+            EXPECT_EQ(Number(name + "_draws"), draws + (roll == "1" ? 1 : 0)) << name;
             EXPECT_EQ(Text(name + "_logettes"), roll) << name;
             if (roll == "1") {
                 EXPECT_EQ(Bare(name + "_logette_at"), x + ",128") << name;
