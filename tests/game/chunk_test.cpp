@@ -7,22 +7,14 @@
 #include <map>
 #include <sstream>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
 namespace {
 
-using Facts = std::map<std::string, std::vector<std::string>>;
+using Facts = ProbeFacts;
 
-Facts ReadFacts(const std::vector<std::string>& lines) {
-    Facts facts;
-    for (const std::string& line : lines) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        facts[line.substr(0, space)].push_back(line.substr(space + 1));
-    }
-    return facts;
-}
 
 // The numbers of a printed line: a quoted list or one number.
 std::vector<double> Numbers(const Facts& facts, const std::string& name) {
@@ -76,7 +68,7 @@ class ChunkTest : public ::testing::Test {
         const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
         unsetenv("GAME_PROBE");
         s_run = run;
-        s_facts = ReadFacts(E2E_GameLines(run.output));
+        s_facts = Probe_ReadFacts(E2E_GameLines(run.output));
     }
 
     const Facts& facts() const { return s_facts; }

@@ -9,23 +9,15 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
 namespace {
 
 // The game's facts: name -> values printed under it, in order.
-using Facts = std::map<std::string, std::vector<std::string>>;
+using Facts = ProbeFacts;
 
-Facts ReadFacts(const std::vector<std::string>& lines) {
-    Facts facts;
-    for (const std::string& line : lines) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        facts[line.substr(0, space)].push_back(line.substr(space + 1));
-    }
-    return facts;
-}
 
 double Number(const Facts& facts, const std::string& name, size_t i = 0) {
     auto it = facts.find(name);
@@ -51,7 +43,7 @@ class GameStartTest : public ::testing::Test {
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
-        return ReadFacts(E2E_GameLines(run.output));
+        return Probe_ReadFacts(E2E_GameLines(run.output));
     }
 
     // settings.ini in the game's save folder.

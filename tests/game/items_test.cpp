@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
 namespace {
 
-using Facts = std::map<std::string, std::vector<std::string>>;
+using Facts = ProbeFacts;
 
-Facts ReadFacts(const std::vector<std::string>& lines) {
-    Facts facts;
-    for (const std::string& line : lines) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        facts[line.substr(0, space)].push_back(line.substr(space + 1));
-    }
-    return facts;
-}
 
 // Fact i under the name ("<none>" when missing); texts come in single quotes.
 std::string Fact(const Facts& facts, const std::string& name, size_t i = 0) {
@@ -111,7 +103,7 @@ class ItemsTest : public ::testing::Test {
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
             EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
-        s_facts = new Facts(ReadFacts(E2E_GameLines(run.output)));
+        s_facts = new Facts(Probe_ReadFacts(E2E_GameLines(run.output)));
     }
     static void TearDownTestSuite() { delete s_facts; }
     static const Facts& F() { return *s_facts; }

@@ -13,23 +13,14 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
 namespace {
 
-using Facts = std::map<std::string, std::vector<std::string>>;
+using Facts = ProbeFacts;
 using Files = std::map<std::string, std::string>;
-
-Facts ReadFacts(const std::vector<std::string>& lines) {
-    Facts facts;
-    for (const std::string& line : lines) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos)
-            facts[line.substr(0, space)].push_back(line.substr(space + 1));
-    }
-    return facts;
-}
 
 double Number(const Facts& facts, const std::string& name) {
     auto it = facts.find(name);
@@ -80,7 +71,7 @@ Facts RunGame(const E2EFolder& folder, const char* probe, const std::string& slo
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
-    Facts facts = ReadFacts(E2E_GameLines(run.output));
+    Facts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     facts["output"].push_back(run.output);
     return facts;
 }
