@@ -1,5 +1,5 @@
 // obj_chunk_loader_overworld: the overworld's biomes from temperature, elevation and rarity,
-// its oasis ponds, grown trees and filled chests.
+// its oasis ponds, grown trees and filled chests, and the creatures it brings at night.
 #include "game/link/game_script.h"
 
 GAME_VAR(entity_spawn_delay)
@@ -14,8 +14,14 @@ GAME_VAR(object)
 GAME_VAR(rarity)
 GAME_VAR(max_age)
 GAME_VAR(add_random)
+GAME_VAR(sun_position)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
 GAME_FUNCTION(event_inherited)
 GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(lengthdir_x)
+GAME_FUNCTION(lengthdir_y)
 
 namespace {
 
@@ -35,10 +41,17 @@ enum Biome {
     OASIS = 13,
 };
 
+constexpr int32_t kObjCapybearaNight = 6;
 constexpr int32_t kObjChest = 9;
+constexpr int32_t kObjDayNightCycle = 27;
+constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjTree = 119;
 constexpr int32_t kSprWater = 93;
 constexpr double kOasisRarity = 0.74;
+// Night begins at this sun position; by day the spawn delay is held at its start value.
+constexpr double kNightFrom = 0.7;
+constexpr double kDayDelay = 600;
+constexpr double kSpawnDistance = 899;
 
 // A row of the chest table: item object and the stack size range.
 struct ChestItem {
@@ -115,8 +128,33 @@ GAME_EVENT(obj_chunk_loader_overworld, Create_0) {
                     GAME_METHOD_SYMBOL(obj_chunk_loader_overworld, modify_random_object));
 }
 
+// At night the spawn delay counts down, also while the world loads; each time it runs out a
+// night creature comes.
 GAME_EVENT(obj_chunk_loader_overworld, Step_0) {
     Game_Call(self, f_event_inherited);
+    if (Game_GetOf(kObjDayNightCycle, v_sun_position) < CValue(kNightFrom)) {
+        Game_Set(self, v_entity_spawn_delay, kDayDelay);
+        return;
+    }
+    const CValue delay =
+        Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_entity_spawn_delay), 0, 1);
+    Game_Set(self, v_entity_spawn_delay, delay);
+    if (delay == CValue(0))
+        Game_CallMethodOf(self, CValue::Object(self), v_spawn_random_hostile_entity);
+}
+
+// The spot, at a fixed distance from the player, is not checked for walls, water or bounds.
+GAME_METHOD(obj_chunk_loader_overworld, spawn_random_hostile_entity) {
+    VVObjectBase* self = call.self;
+    Game_Set(self, v_entity_spawn_delay,
+             Game_Script(lfc_Script_scr_random_range, self, 900, 1800));
+    const CValue dir = Game_Script(lfc_Script_scr_random_range, self, 0, 360);
+    const double x = Game_GetOf(kObjPlayer, v_x).Real() +
+                     Game_Call(self, f_lengthdir_x, kSpawnDistance, dir).Real();
+    const double y = Game_GetOf(kObjPlayer, v_y).Real() +
+                     Game_Call(self, f_lengthdir_y, kSpawnDistance, dir).Real();
+    Game_Call(self, f_instance_create_layer, x, y, "Instances", kObjCapybearaNight);
+    return CValue();
 }
 
 GAME_METHOD(obj_chunk_loader_overworld, determine_biome) {
