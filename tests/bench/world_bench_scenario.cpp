@@ -1,7 +1,8 @@
 // The world's cost in the real game: steps per second while a new overworld generates, then CPU
-// time per frame with the full window of active chunks and the camera moving one tile per frame;
-// each printed with its share of the 16.7 ms frame, beside the peer engine's 1,000-sprite frame
-// measured in the same run. A scenario of the game probe's runner.
+// time per frame with the full window of active chunks, the camera first moving one tile per
+// frame and then standing still; each printed with its share of the 16.7 ms frame, beside the
+// peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
+// runner. CPU time is the process's, so it includes the software renderer's threads.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kMovingFrames = 300;
+constexpr int32_t kStillFrames = 120;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kTile = 64;
 constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
@@ -59,7 +61,9 @@ struct State {
     double generatingStart = 0;
     double generatingEnd = 0;
     int32_t moved = 0;
+    int32_t still = 0;
     double cpuStart = 0;
+    double movingMs = 0;
 } g;
 
 void Room(VVObjectBase* self, int32_t room) {
@@ -71,13 +75,16 @@ void Room(VVObjectBase* self, int32_t room) {
 
 void Report(VVObjectBase* self) {
     const double generatingMs = g.generatingEnd - g.generatingStart;
-    const double perFrame = (CpuMs() - g.cpuStart) / kMovingFrames;
+    const double perFrame = g.movingMs;
+    const double stillFrame = (CpuMs() - g.cpuStart) / kStillFrames;
     const double peer = PeerMsPerFrame();
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps,
                 generatingMs, generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
     std::printf("moving world frame: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
                 "(goal: under 4 ms)\n",
                 perFrame, 100 * perFrame / kFrameMs, kFrameMs);
+    std::printf("still world frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
+                100 * stillFrame / kFrameMs);
     if (peer > 0)
         std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
                     perFrame / peer);
@@ -97,9 +104,16 @@ void Step(VVObjectBase* self) {
         g.cpuStart = CpuMs();
         return;
     }
-    const CValue x = Game_Call(self, f_variable_instance_get, kObjCamera, "x");
-    Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
-    if (++g.moved == kMovingFrames) Report(self);
+    if (g.moved < kMovingFrames) {
+        const CValue x = Game_Call(self, f_variable_instance_get, kObjCamera, "x");
+        Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
+        if (++g.moved == kMovingFrames) {
+            g.movingMs = (CpuMs() - g.cpuStart) / kMovingFrames;
+            g.cpuStart = CpuMs();
+        }
+        return;
+    }
+    if (++g.still == kStillFrames) Report(self);
 }
 
 const bool g_registered = Probe_Register({"world_bench", Room, Step});
