@@ -1,0 +1,223 @@
+// The player's inventory methods: adding and removing with stacking, counting, the selected
+// hotbar slot and its input, and throwing the selected item. Slots are visited from the
+// bottom row (the hotbar) up, each row left to right.
+#include "game/link/game_script.h"
+
+GAME_VAR(item_data)
+GAME_VAR(stackable)
+GAME_VAR(inventory)
+GAME_VAR(inv_columns)
+GAME_VAR(inv_rows)
+GAME_VAR(item_asset)
+GAME_VAR(amount)
+GAME_VAR(selected_hotbar_slot)
+GAME_VAR(get_available_slot)
+GAME_VAR(get_hotbar_item)
+GAME_VAR(set_hotbar_item)
+GAME_VAR(get_mouse_direction)
+GAME_VAR(last_move_x)
+GAME_VAR(last_move_y)
+GAME_VAR(using_controller)
+GAME_VAR(pickup_delay)
+GAME_VAR(SFX_VOLUME)
+GAME_VAR(VOLUME)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_FUNCTION(array_set)
+GAME_FUNCTION(keyboard_check_pressed)
+GAME_FUNCTION(ord)
+GAME_FUNCTION(string)
+GAME_FUNCTION(mouse_wheel_down)
+GAME_FUNCTION(mouse_wheel_up)
+GAME_FUNCTION(audio_play_sound)
+GAME_FUNCTION(point_direction)
+GAME_FUNCTION(lengthdir_x)
+GAME_FUNCTION(lengthdir_y)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
+
+namespace {
+
+constexpr int32_t kNoone = -4;
+constexpr int32_t kThrowSound = 9;
+constexpr double kThrowSpeed = 4;
+constexpr double kThrowLift = 6;
+constexpr int32_t kPickupDelay = 60;
+
+CValue Slot(VVObjectBase* self, int32_t column, int32_t row) {
+    return Game_Get(self, v_inventory)[column][row];
+}
+
+void SetSlot(VVObjectBase* self, int32_t column, int32_t row, const CValue& stack) {
+    Game_Call(self, f_array_set, Game_Get(self, v_inventory)[column], row, stack);
+}
+
+CValue EmptyStack(VVObjectBase* self) {
+    return Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0);
+}
+
+// Calls f(column, row) on every slot in inventory order until it returns true.
+template <class F> void VisitSlots(VVObjectBase* self, F f) {
+    const int32_t columns = Game_Get(self, v_inv_columns).Int();
+    const int32_t rows = Game_Get(self, v_inv_rows).Int();
+    for (int32_t r = rows - 1; r >= 0; --r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (f(c, r)) return;
+}
+
+int32_t HotbarRow(VVObjectBase* self) {
+    return Game_Get(self, v_inv_rows).Int() - 1;
+}
+
+int32_t Selected(VVObjectBase* self) {
+    return Game_Get(self, v_selected_hotbar_slot).Int();
+}
+
+// Takes -remaining units from the slots holding the item, emptying those it uses up.
+void Remove(VVObjectBase* self, const CValue& item, double remaining) {
+    VisitSlots(self, [&](int32_t c, int32_t r) {
+        const CValue slot = Slot(self, c, r);
+        if (Game_GetOf(slot, v_item_asset) != item) return false;
+        const double held = Game_GetOf(slot, v_amount).Real();
+        if (!(CValue(held + remaining) < CValue(0))) {
+            Game_SetOf(slot, v_amount, held + remaining);
+            if (!(Game_GetOf(slot, v_amount) > CValue(0))) SetSlot(self, c, r, EmptyStack(self));
+            return true;
+        }
+        remaining += held;
+        SetSlot(self, c, r, EmptyStack(self));
+        return false;
+    });
+}
+
+} // namespace
+
+GAME_METHOD(obj_player, add_item) {
+    VVObjectBase* self = call.self;
+    const CValue stack = call.Arg(0);
+    const CValue amount = Game_GetOf(stack, v_amount);
+    if (amount < CValue(0)) {
+        Remove(self, Game_GetOf(stack, v_item_asset), amount.Real());
+    } else if (amount > CValue(0)) {
+        const CValue slot = Game_CallMethod(self, Game_Get(self, v_get_available_slot),
+                                            Game_GetOf(stack, v_item_asset));
+        if (slot == CValue(kNoone)) return CValue();
+        const int32_t c = slot[0].Int();
+        const int32_t r = slot[1].Int();
+        const CValue held = Slot(self, c, r);
+        if (Game_GetOf(held, v_item_asset) != CValue(kNoone))
+            Game_SetOf(held, v_amount, Game_GetOf(held, v_amount).Real() + amount.Real());
+        else
+            SetSlot(self, c, r, stack);
+    }
+    return CValue();
+}
+
+// A stack of the same stackable item anywhere wins over the first empty slot.
+GAME_METHOD(obj_player, get_available_slot) {
+    VVObjectBase* self = call.self;
+    const CValue item = call.Arg(0);
+    CValue found(kNoone);
+    VisitSlots(self, [&](int32_t c, int32_t r) {
+        const CValue asset = Game_GetOf(Slot(self, c, r), v_item_asset);
+        if (asset == item &&
+            Game_GetOf(Game_GetGlobal(v_item_data)[item.Int()], v_stackable).Bool()) {
+            found = Game_Call(self, f_new_array, c, r);
+            return true;
+        }
+        if (asset == CValue(kNoone) && found == CValue(kNoone))
+            found = Game_Call(self, f_new_array, c, r);
+        return false;
+    });
+    return found;
+}
+
+GAME_METHOD(obj_player, get_total_item) {
+    VVObjectBase* self = call.self;
+    const CValue item = call.Arg(0);
+    double total = 0;
+    VisitSlots(self, [&](int32_t c, int32_t r) {
+        const CValue slot = Slot(self, c, r);
+        if (Game_GetOf(slot, v_item_asset) == item) total += Game_GetOf(slot, v_amount).Real();
+        return false;
+    });
+    return total;
+}
+
+GAME_METHOD(obj_player, get_hotbar_item) {
+    return Slot(call.self, Selected(call.self), HotbarRow(call.self));
+}
+
+GAME_METHOD(obj_player, set_hotbar_item) {
+    SetSlot(call.self, Selected(call.self), HotbarRow(call.self), call.Arg(0));
+    return CValue();
+}
+
+// The item's own record, or a plain material's record for an empty slot.
+GAME_METHOD(obj_player, get_hotbar_item_data) {
+    VVObjectBase* self = call.self;
+    const CValue item = Game_CallMethod(self, Game_Get(self, v_get_hotbar_item));
+    CValue data = Game_Call(self, f_new_object, "item_action", 10, "mining_level", 0);
+    const CValue asset = Game_GetOf(item, v_item_asset);
+    if (asset != CValue(kNoone)) data = Game_GetGlobal(v_item_data)[asset.Int()];
+    return data;
+}
+
+GAME_METHOD(obj_player, remove_hotbar_item) {
+    VVObjectBase* self = call.self;
+    const CValue item = Slot(self, Selected(self), HotbarRow(self));
+    Game_SetOf(item, v_amount, Game_GetOf(item, v_amount).Real() - call.Arg(0).Real());
+    if (!(Game_GetOf(item, v_amount) > CValue(0)))
+        SetSlot(self, Selected(self), HotbarRow(self), EmptyStack(self));
+    return CValue();
+}
+
+// Digit keys 1.. select a slot (the highest pressed wins); the wheel steps and wraps.
+GAME_METHOD(obj_player, step_hotbar_input) {
+    VVObjectBase* self = call.self;
+    for (int32_t i = 0; i < Game_Get(self, v_inv_columns).Int(); ++i) {
+        const CValue key = Game_Call(self, f_ord, Game_Call(self, f_string, i + 1));
+        if (Game_Call(self, f_keyboard_check_pressed, key).Bool())
+            Game_Set(self, v_selected_hotbar_slot, i);
+    }
+    const int32_t last = Game_Get(self, v_inv_columns).Int() - 1;
+    if (Game_Call(self, f_mouse_wheel_down).Bool()) {
+        Game_Set(self, v_selected_hotbar_slot, Selected(self) + 1);
+        if (Selected(self) > last) Game_Set(self, v_selected_hotbar_slot, 0);
+    }
+    if (Game_Call(self, f_mouse_wheel_up).Bool()) {
+        Game_Set(self, v_selected_hotbar_slot, Selected(self) - 1);
+        if (Selected(self) < 0) Game_Set(self, v_selected_hotbar_slot, last);
+    }
+    return CValue();
+}
+
+// One unit leaves as a new stack; the last unit leaves as the slot's own stack.
+GAME_METHOD(obj_player, throw_item) {
+    VVObjectBase* self = call.self;
+    const CValue item = Game_CallMethod(self, Game_Get(self, v_get_hotbar_item));
+    const CValue asset = Game_GetOf(item, v_item_asset);
+    if (asset == CValue(kNoone)) return CValue();
+    Game_Call(self, f_audio_play_sound, kThrowSound, 0, false,
+              Game_GetGlobal(v_SFX_VOLUME).Real() * Game_GetGlobal(v_VOLUME).Real());
+    CValue direction = Game_Call(self, f_point_direction, 0, 0, Game_Get(self, v_last_move_x),
+                                 Game_Get(self, v_last_move_y));
+    if (!Game_Get(self, v_using_controller).Bool())
+        direction = Game_CallMethod(self, Game_Get(self, v_get_mouse_direction));
+    const CValue xMomentum = Game_Call(self, f_lengthdir_x, kThrowSpeed, direction);
+    const CValue yMomentum = Game_Call(self, f_lengthdir_y, kThrowSpeed, direction);
+    CValue dropped;
+    if (Game_GetOf(item, v_amount) > CValue(1)) {
+        Game_SetOf(item, v_amount, Game_GetOf(item, v_amount).Real() - 1);
+        dropped =
+            Game_Script(lfc_Script_scr_spawn_item, self,
+                        Game_Script(lfc_Script_scr_create_itemstack, self, asset, 1),
+                        Game_Get(self, v_x), Game_Get(self, v_y), xMomentum, yMomentum, kThrowLift);
+    } else {
+        dropped = Game_Script(lfc_Script_scr_spawn_item, self, item, Game_Get(self, v_x),
+                              Game_Get(self, v_y), xMomentum, yMomentum, kThrowLift);
+        Game_CallMethod(self, Game_Get(self, v_set_hotbar_item), EmptyStack(self));
+    }
+    Game_SetOf(dropped, v_pickup_delay, kPickupDelay);
+    return CValue();
+}
