@@ -81,6 +81,7 @@ constexpr int32_t kObjCropGarlic = 23;
 constexpr int32_t kObjCropWheat = 24;
 constexpr int32_t kObjForestTree = 42;
 constexpr int32_t kObjLogette = 97;
+constexpr int32_t kObjItem = 89;
 constexpr int32_t kObjPineTree = 100;
 constexpr int32_t kObjRock = 105;
 
@@ -411,9 +412,11 @@ void Drop(VVObjectBase* self, const std::string& name, int32_t object, double x,
         Steps(o, 1);
     }
     const int32_t logettes = Game_Call(self, f_instance_number, kObjLogette).Int();
+    const int32_t items = Game_Call(self, f_instance_number, kObjItem).Int();
     Game_SetGlobal(v_seed_offset, 0);
     Game_CallMethodOf(self, o, v_destroy);
     Print(name + "_draws", Game_GetGlobal(v_seed_offset).Real() / 999);
+    Print(name + "_items", Game_Call(self, f_instance_number, kObjItem).Int() - items);
     Print(name + "_gone", !Game_Call(self, f_instance_exists, o).Bool());
     const int32_t now = Game_Call(self, f_instance_number, kObjLogette).Int();
     Print(name + "_logettes", now - logettes);
@@ -425,7 +428,7 @@ void Drop(VVObjectBase* self, const std::string& name, int32_t object, double x,
 }
 
 void Drops(VVObjectBase* self) {
-    for (int32_t x : {0, 192, 256, 320, 768, 960}) {
+    for (int32_t x : {0, 192, 256, 320, 512, 768, 960}) {
         Drop(self, "fell_grown_" + std::to_string(x), kObjForestTree, x, 128, true);
         Drop(self, "fell_young_" + std::to_string(x), kObjForestTree, x, 128, false);
     }

@@ -271,16 +271,19 @@ TEST_F(WorldObjectsTest, ThePineTreeShowsItsStageOnItsSheet) {
     }
 }
 
-// While scr_spawn_item spawns nothing, a drop's draws are its own counts and rolls; a felled
-// tree's last draw lets out a logette at 0.8 or above, at the tree's position, and the logette's
-// Create draws its facing once more.
+// A drop's draws are its own counts and rolls plus three for the hop of each item it drops, all
+// hashed at the object's position (the items start there); a felled tree's last draw lets out a
+// logette at 0.8 or above, at the tree's position, and the logette's Create draws its facing
+// once more.
 TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALogette) {
-    const int xs[] = {0, 192, 256, 320, 768, 960};
+    const int xs[] = {0, 192, 256, 320, 512, 768, 960};
     std::vector<std::string> query;
-    for (int x : xs) {
-        query.push_back("roll:" + std::to_string(x) + ":128:3");
-        query.push_back("roll:" + std::to_string(x) + ":128:1");
-    }
+    for (int x : xs)
+        for (const char* kind : {"grown", "young"}) {
+            const std::string name = std::string("fell_") + kind + "_" + std::to_string(x);
+            const int lastDraw = int(Number(name + "_draws") - Number(name + "_logettes"));
+            query.push_back("roll:" + std::to_string(x) + ":128:" + std::to_string(lastDraw));
+        }
     const std::vector<std::string> rolls = Model(query);
     std::set<std::string> outcomes;
     for (size_t i = 0; i < std::size(xs); ++i) {
@@ -289,25 +292,32 @@ TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALoge
              {std::tuple{"grown", 3, rolls[2 * i]}, std::tuple{"young", 1, rolls[2 * i + 1]}}) {
             const std::string name = std::string("fell_") + kind + "_" + x;
             EXPECT_EQ(Number(name + "_gone"), 1) << name;
-            EXPECT_EQ(Number(name + "_draws"), draws + (roll == "1" ? 1 : 0)) << name;
+            EXPECT_EQ(Number(name + "_draws"),
+                      draws + 3 * Number(name + "_items") + (roll == "1" ? 1 : 0))
+                << name;
             EXPECT_EQ(Text(name + "_logettes"), roll) << name;
             if (roll == "1") {
                 EXPECT_EQ(Bare(name + "_logette_at"), x + ",128") << name;
             }
             outcomes.insert(std::string(kind) + roll);
         }
+        EXPECT_GE(Number("fell_grown_" + x + "_items"), 4) << x;
+        EXPECT_EQ(Number("fell_young_" + x + "_items"), 1) << x;
     }
     EXPECT_EQ(outcomes.size(), 4u) << "every kind of felling both with and without a logette";
     const std::pair<const char*, int> draws[] = {
         {"garlic_grown", 0},      {"garlic_young", 0},      {"wheat_grown", 2},
         {"wheat_young", 0},       {"drop_rock", 1},         {"drop_headstone", 1},
         {"drop_forest_grass", 1}, {"drop_plains_grass", 1}, {"drop_flower_blue", 0},
-        {"drop_disco_plant", 0},  {"drop_cactus", 0},       {"drop_desert_grass", 0},
-        {"drop_chest", 0}};
+        {"drop_disco_plant", 0},  {"drop_cactus", 0},       {"drop_desert_grass", 0}};
     for (const auto& [name, count] : draws) {
-        EXPECT_EQ(Number(std::string(name) + "_draws"), count) << name;
+        EXPECT_EQ(Number(std::string(name) + "_draws"),
+                  count + 3 * Number(std::string(name) + "_items"))
+            << name;
         EXPECT_EQ(Number(std::string(name) + "_gone"), 1) << name;
     }
+    EXPECT_EQ(Number("drop_chest_draws"), 9) << "the two spilled stacks and the chest item hop";
+    EXPECT_EQ(Number("drop_chest_gone"), 1);
     EXPECT_EQ(Bare("drop_chest_grid_after"), "0,1=71:2;2,2=88:1;");
 }
 
