@@ -35,6 +35,7 @@ GAME_VAR(remove_hotbar_item)
 GAME_VAR(set_hotbar_item)
 GAME_VAR(step_hotbar_input)
 GAME_VAR(throw_item)
+GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_create_depth)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(keyboard_key_press)
@@ -55,6 +56,7 @@ constexpr int32_t kBoat = 58;
 constexpr int32_t kRock = 75;
 constexpr int32_t kPickaxe = 84;
 constexpr int32_t kWood = 88;
+constexpr int32_t kObjItem = 89;
 
 VVObjectBase* g_player = nullptr;
 
@@ -312,6 +314,8 @@ void RunThrowCases() {
     Call(v_throw_item);
     Probe_Print("throw_last_left", Grid());
     Probe_Print("throw_tool_stack_kept", Game_GetOf(tool, v_amount));
+    // MainMenu has no world for the thrown items to fall in.
+    Game_Call(g_player, f_instance_destroy, kObjItem);
 }
 
 // The text state a draw of each stack leaves, from font -1 and both alignments 2.
