@@ -148,23 +148,31 @@ void PrintArrival(VVObjectBase* self) {
 // "saves_new": a new game in a slot that held files, played for a moment and saved.
 int32_t g_playSteps = 0;
 
+// The menu starts games from its steps, as its buttons do.
+bool g_menuStart = false;
+
 void NewRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
         EmptySpawnTables(self);
-        PrintSlotFiles(self, "before_");
-        Game_Script(lfc_Script_scr_new_game, self);
-        PrintSlotFiles(self, "after_");
-        PrintArrival(self);
+        g_menuStart = true;
     } else if (room == kRoomOverworld) {
         Print("arrived", room);
         PrintArrival(self);
-        FillNewPlayer(self);
         FillPlayerState();
     }
 }
 
 void NewStep(VVObjectBase* self) {
+    if (g_menuStart) {
+        g_menuStart = false;
+        PrintSlotFiles(self, "before_");
+        Game_Script(lfc_Script_scr_new_game, self);
+        PrintSlotFiles(self, "after_");
+        PrintArrival(self);
+    }
     if (!InWorld(self) || WorldBusy() || ++g_playSteps < kPlaySteps) return;
+    // Filled right before saving: the player loses food and may be pushed while it plays.
+    FillNewPlayer(self);
     Game_Script(lfc_Script_scr_save_game, self);
     PrintSlotFiles(self, "saved_");
     Probe_End(self);
@@ -174,8 +182,7 @@ void NewStep(VVObjectBase* self) {
 void LoadRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
         EmptySpawnTables(self);
-        Game_Script(lfc_Script_scr_load_game, self);
-        PrintArrival(self);
+        g_menuStart = true;
         return;
     }
     FillPlayerState();
@@ -190,6 +197,11 @@ void LoadRoom(VVObjectBase* self, int32_t room) {
 }
 
 void LoadStep(VVObjectBase* self) {
+    if (g_menuStart) {
+        g_menuStart = false;
+        Game_Script(lfc_Script_scr_load_game, self);
+        PrintArrival(self);
+    }
     if (!InWorld(self) || WorldBusy()) return;
     Game_Script(lfc_Script_scr_save_game, self);
     Print("saved", 1);

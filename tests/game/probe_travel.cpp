@@ -36,6 +36,7 @@ GAME_VAR(life)
 GAME_VAR(food)
 GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
+GAME_VAR(state)
 GAME_VAR(sprinting)
 GAME_VAR(in_boat)
 GAME_VAR(selected_tile)
@@ -330,8 +331,9 @@ void HoleStep(VVObjectBase* self) {
         Print("hole_text", Game_GetOf(g_hole, v_ACTIVATE_TEXT));
         Print("hole_activatable", Game_GetOf(g_hole, v_ACTIVATABLE));
         Print("hole_collideable", Game_GetOf(g_hole, v_COLLIDEABLE));
-        // A first visit of the caves.
+        // A first visit of the caves: the player has only seen the overworld.
         ClearFlags();
+        Game_SetOf(kObjPlayer, v_visited_worlds, Array(self, {0}));
         PlacePlayer(500, 600);
         Game_CallMethodOf(self, g_hole, v_activate);
         PrintFlags("first_");
@@ -369,7 +371,9 @@ int32_t g_teleportPhase = 0;
 
 void TeleportRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
+        // In a menu state the traveller makes no collision tests, which need a world.
         g_traveller = Create(self, kObjPlayer, 10, 20);
+        Game_SetOf(g_traveller, v_state, "IN_MENU");
     } else if (room == kRoomAreYouSure) {
         Print("teleported_room", room);
         Print("teleporters_at_start", Game_Call(self, f_instance_number, kObjScrTeleport));
