@@ -330,7 +330,8 @@ GAME_EVENT(obj_player, Create_0) {
     Game_Set(self, v_light, kNoone);
     Game_Set(self, v_inv_columns, 7);
     Game_Set(self, v_inv_rows, 5);
-    Game_Set(self, v_inventory, Game_Script(lfc_Script_scr_init_inventory, self, 7, 5));
+    // The script makes the grid on the player itself (inv_columns, inv_rows, inventory).
+    Game_Script(lfc_Script_scr_init_inventory, self, 7, 5);
     Game_Set(self, v_in_hand, Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
     Game_Set(self, v_fish_bar_percent, 0);
     Game_Set(self, v_fish_bar_target, 1);

@@ -35,6 +35,7 @@ GAME_VAR(remove_hotbar_item)
 GAME_VAR(set_hotbar_item)
 GAME_VAR(step_hotbar_input)
 GAME_VAR(throw_item)
+GAME_VAR(state)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_create_depth)
 GAME_FUNCTION(array_set)
@@ -386,6 +387,8 @@ void InventoryRoom(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu || g_player) return;
     g_player =
         Instance_FindById(Game_Call(self, f_instance_create_depth, 0, 0, 0, kObjPlayer).Int());
+    // MainMenu has no world: a player in its menu state makes no collision tests.
+    Game_Set(g_player, v_state, "IN_MENU");
     const struct {
         const NameRef* variable;
         ScriptFunction entry;
