@@ -9,16 +9,13 @@
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_block.h"
 
 GAME_VAR(generating)
 GAME_VAR(loading)
 GAME_VAR(paused)
 GAME_VAR(seed_offset)
-GAME_VAR(get_tile_at)
-GAME_VAR(pixel_x)
-GAME_VAR(pixel_y)
 GAME_VAR(wall_tile)
-GAME_VAR(water)
 GAME_VAR(COLLIDEABLE)
 GAME_VAR(MIN_X)
 GAME_VAR(MAX_X)
@@ -46,13 +43,10 @@ GAME_FUNCTION(room_goto)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
-GAME_FUNCTION(ds_list_create)
-GAME_FUNCTION(ds_list_destroy)
-GAME_FUNCTION(ds_list_size)
-GAME_FUNCTION(ds_list_find_value)
-GAME_FUNCTION(collision_rectangle_list)
 
 namespace {
+
+using Block = ProbeBlock;
 
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomCaves = 3;
@@ -76,56 +70,6 @@ void Print(const std::string& name, const CValue& value) {
 
 VVObjectBase* Self(const CValue& instance) {
     return reinterpret_cast<VVObjectBase*>(Instance_FindById(instance.Int()));
-}
-
-CValue TileAt(VVObjectBase* self, double x, double y) {
-    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, x, y);
-}
-
-struct Block {
-    double left = 0;
-    double top = 0;
-    CValue tiles[3][3];
-
-    CValue& At(int32_t column, int32_t row) { return tiles[column + 1][row + 1]; }
-
-    void Clear() {
-        for (auto& column : tiles)
-            for (CValue& tile : column) {
-                Game_SetOf(tile, v_wall_tile, kNoone);
-                Game_SetOf(tile, v_water, false);
-            }
-    }
-};
-
-bool FindBlock(VVObjectBase* self, Block* block) {
-    for (int32_t row = 5; row < 24; ++row) {
-        for (int32_t column = 5; column < 40; ++column) {
-            const CValue centre = TileAt(self, column * kTile + 32, row * kTile + 32);
-            if (centre == CValue(kNoone)) continue;
-            block->left = Game_GetOf(centre, v_pixel_x).Real();
-            block->top = Game_GetOf(centre, v_pixel_y).Real();
-            bool loaded = true;
-            for (int32_t i = -1; i <= 1 && loaded; ++i)
-                for (int32_t j = -1; j <= 1 && loaded; ++j) {
-                    block->At(i, j) =
-                        TileAt(self, block->left + i * kTile + 32, block->top + j * kTile + 32);
-                    loaded = block->At(i, j) != CValue(kNoone);
-                }
-            if (loaded) return true;
-        }
-    }
-    return false;
-}
-
-void ClearInstances(VVObjectBase* self, const Block& block) {
-    const CValue list = Game_Call(self, f_ds_list_create);
-    Game_Call(self, f_collision_rectangle_list, block.left - 3 * kTile, block.top - 3 * kTile,
-              block.left + 4 * kTile, block.top + 4 * kTile, kObjFamily, false, true, list, false);
-    const int32_t n = Game_Call(self, f_ds_list_size, list).Int();
-    for (int32_t i = 0; i < n; ++i)
-        Game_Call(self, f_instance_destroy, Game_Call(self, f_ds_list_find_value, list, i));
-    Game_Call(self, f_ds_list_destroy, list);
 }
 
 void Place(const CValue& instance, double x, double y) {
@@ -439,9 +383,9 @@ void DroppedStep(VVObjectBase* self) {
     }
     if (Game_GetGlobal(v_generating).Bool() || Game_GetGlobal(v_loading).Bool()) return;
     Block block;
-    if (!FindBlock(self, &block)) return;
+    if (!ProbeBlock_Find(self, &block, 5)) return;
     g_waiting = false;
-    ClearInstances(self, block);
+    ProbeBlock_ClearInstances(self, block, 3);
     block.Clear();
     Scene s{self, block.left + 32, block.top + 32, CValue(), CValue()};
     s.camera = Only(self, kObjCamera, s.cx, s.cy);
