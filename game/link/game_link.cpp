@@ -44,7 +44,7 @@ bool GameLink_AddFunction(NameRef* ref) {
     return true;
 }
 
-int32_t GameLink_Fill(CodeLinkRecord* record) {
+int32_t CodeLink_Fill(CodeLinkRecord* record) {
     static std::vector<NameRef*> variables;
     static std::vector<NameRef*> functions;
     variables.clear();

@@ -15,8 +15,8 @@ bool GameLink_AddVariable(NameRef* ref);
 bool GameLink_AddBuiltinVariable(NameRef* ref);
 bool GameLink_AddFunction(NameRef* ref);
 
-// Fills the record with the game's references and code table; returns 0.
-int32_t GameLink_Fill(CodeLinkRecord* record);
+// CodeLink_Fill (runner/code/compiled/code_link.h) is the game's: it fills the record with the
+// game's references and code table.
 
 // The code table, one row per line of game/link/entries.txt (generated).
 extern CodeEntry g_GameCodeEntries[];

@@ -1,8 +1,8 @@
 // obj_cave_hole: the way down into the caves. Entering it saves the game, puts the player one
 // tile below the hole and goes to the caves, leaving the arrival flags for the next world room.
 #include "game/link/game_script.h"
+#include "game/world_objects/passage.h"
 
-GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(depth)
 GAME_VAR(DRAW_LIGHT_SHADOW)
@@ -11,17 +11,13 @@ GAME_VAR(COLLIDEABLE)
 GAME_VAR(ACTIVATE_TEXT)
 GAME_VAR(ACTIVATABLE)
 GAME_VAR(activate)
-GAME_VAR(visited_worlds)
 GAME_VAR(loading)
 GAME_VAR(spawn_boss)
 GAME_VAR(spawn_ladder)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(room_goto)
-GAME_FUNCTION(array_contains)
 
 namespace {
 
-constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kWorldCaves = 1;
 constexpr double kTile = 64;
@@ -48,13 +44,7 @@ GAME_EVENT(obj_cave_hole, Step_0) {
 }
 
 GAME_METHOD(obj_cave_hole, activate) {
-    VVObjectBase* self = call.self;
-    Game_Script(lfc_Script_scr_save_game, self);
-    const CValue player = kObjPlayer;
-    Game_SetOf(player, v_x, Game_Get(self, v_x));
-    Game_SetOf(player, v_y, Game_Get(self, v_y).Real() + kTile);
-    Game_Call(self, f_room_goto, kRoomCaves);
-    if (Game_Call(self, f_array_contains, Game_GetOf(player, v_visited_worlds), kWorldCaves).Bool())
+    if (Passage_Take(call.self, kRoomCaves, kWorldCaves))
         Game_SetGlobal(v_loading, true);
     else
         Game_SetGlobal(v_spawn_boss, true);

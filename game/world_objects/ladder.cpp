@@ -1,27 +1,22 @@
 // obj_ladder: the way back up from the caves. Climbing it saves the game, puts the player one
 // tile below the ladder and goes to the overworld, loading it when it was visited before.
 #include "game/link/game_script.h"
+#include "game/world_objects/passage.h"
 
-GAME_BUILTIN_VAR(x)
-GAME_BUILTIN_VAR(y)
 GAME_VAR(DAMAGEABLE)
 GAME_VAR(COLLIDEABLE)
 GAME_VAR(ACTIVATE_TEXT)
 GAME_VAR(ACTIVATABLE)
 GAME_VAR(activate)
-GAME_VAR(visited_worlds)
 GAME_VAR(loading)
 GAME_VAR(spawn_ladder)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(room_goto)
-GAME_FUNCTION(array_contains)
 
 namespace {
 
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kWorldOverworld = 0;
-constexpr double kTile = 64;
 
 } // namespace
 
@@ -41,15 +36,7 @@ GAME_EVENT(obj_ladder, Create_0) {
 // The player's step, which offers the climb, is held while a world loads, so nothing is tested
 // here; the player's own spawn_ladder is cleared, the global is the cave hole's.
 GAME_METHOD(obj_ladder, activate) {
-    VVObjectBase* self = call.self;
-    Game_Script(lfc_Script_scr_save_game, self);
-    const CValue player = kObjPlayer;
-    Game_SetOf(player, v_x, Game_Get(self, v_x));
-    Game_SetOf(player, v_y, Game_Get(self, v_y).Real() + kTile);
-    Game_Call(self, f_room_goto, kRoomOverworld);
-    if (Game_Call(self, f_array_contains, Game_GetOf(player, v_visited_worlds), kWorldOverworld)
-            .Bool())
-        Game_SetGlobal(v_loading, true);
-    Game_SetOf(player, v_spawn_ladder, false);
+    if (Passage_Take(call.self, kRoomOverworld, kWorldOverworld)) Game_SetGlobal(v_loading, true);
+    Game_SetOf(kObjPlayer, v_spawn_ladder, false);
     return CValue();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
 namespace {
@@ -17,13 +18,8 @@ class CollisionTest : public ::testing::Test {
   protected:
     // Runs the scenario; the run must end cleanly without script errors.
     void Run(const char* probe) {
-        setenv("GAME_PROBE", probe, 1);
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+        const E2ERun run = Probe_Run(probe, m_folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
         for (const std::string& line : E2E_GameLines(run.output)) {
             const size_t space = line.find(' ');
             if (space != std::string::npos)

@@ -63,7 +63,7 @@ constexpr auto kWrappers = MakeWrappers(std::make_index_sequence<kMaxAfterEvents
 std::vector<CodeEntry> g_entries;
 
 int32_t Fill(CodeLinkRecord* record) {
-    GameLink_Fill(record);
+    CodeLink_Fill(record);
     g_entries.assign(record->codeEntries, record->codeEntries + record->codeEntryCount);
     for (CodeEntry& entry : g_entries) {
         if (std::strcmp(entry.name, "lfc_Object_obj_room_scripts_Other_4") == 0) {

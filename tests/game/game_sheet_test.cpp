@@ -190,7 +190,7 @@ class GameSheetTest : public ::testing::Test {
         ConsoleSwap runner(RunnerConsole, &s_console);
         ConsoleSwap startup(StartupConsole, &s_console);
         try {
-            s_loaded = TestGame_Load(file, GameLink_Fill);
+            s_loaded = TestGame_Load(file, CodeLink_Fill);
         } catch (const CLoadError& e) {
             s_console.text += e.what();
         }

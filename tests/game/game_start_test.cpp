@@ -37,12 +37,8 @@ class GameStartTest : public ::testing::Test {
   protected:
     // Runs the probe on the game's data file; the run must end cleanly without errors.
     Facts Run(const char* probe) {
-        setenv("GAME_PROBE", probe, 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+        const E2ERun run = Probe_Run(probe, m_folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to find"});
         return Probe_ReadFacts(E2E_GameLines(run.output));
     }
 

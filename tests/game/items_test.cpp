@@ -97,12 +97,8 @@ class ItemsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "items", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+        const E2ERun run = Probe_Run("items", folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to find"});
         s_facts = new Facts(Probe_ReadFacts(E2E_GameLines(run.output)));
     }
     static void TearDownTestSuite() { delete s_facts; }

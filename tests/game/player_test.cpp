@@ -15,13 +15,8 @@ class PlayerTest : public ::testing::Test {
   protected:
     // Runs the scenario; the run must end cleanly without script errors.
     void Run(const char* probe) {
-        setenv("GAME_PROBE", probe, 1);
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to"})
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+        const E2ERun run = Probe_Run(probe, m_folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
         m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
         ASSERT_TRUE(m_facts["no_world"].empty()) << "the world never loaded";
     }

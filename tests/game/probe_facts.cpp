@@ -1,5 +1,9 @@
-// Reading a game probe's printed facts.
+// Running a game probe scenario and reading its printed facts.
 #include "tests/game/probe_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 
 ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines) {
     ProbeFacts facts;
@@ -9,4 +13,17 @@ ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines) {
         facts[line.substr(0, space)].push_back(line.substr(space + 1));
     }
     return facts;
+}
+
+E2ERun Probe_Run(const std::string& scenario, const std::string& folder) {
+    setenv("GAME_PROBE", scenario.c_str(), 1);
+    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder, {"-game", GAME_DATA_FILE});
+    unsetenv("GAME_PROBE");
+    return run;
+}
+
+void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad) {
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* text : bad)
+        EXPECT_EQ(run.output.find(text), std::string::npos) << text << " in:\n" << run.output;
 }

@@ -1,11 +1,21 @@
-// The facts a game probe scenario printed ("game: NAME VALUE" lines), by name, in order.
+// Running a game probe scenario and reading the facts it printed ("game: NAME VALUE" lines), by
+// name, in order.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/run/e2e/e2e_process.h"
 
 using ProbeFacts = std::map<std::string, std::vector<std::string>>;
 
 // The lines of E2E_GameLines split at their first space; lines without a value are skipped.
 ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines);
+
+// Runs the game probe on the game's data file in the folder, with GAME_PROBE naming the
+// scenario for the child only.
+E2ERun Probe_Run(const std::string& scenario, const std::string& folder);
+// The run ended with exit code 0 and its output holds none of the texts.
+void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad);

@@ -222,7 +222,7 @@ void OverworldStep(VVObjectBase* self) {
 int32_t g_cavePhase = 0;
 int32_t g_caveSteps = 0;
 
-void CavesRoom(VVObjectBase* self, int32_t room) {
+void CavesRoom(VVObjectBase*, int32_t room) {
     if (room == kRoomCaves && g_cavePhase == 1) {
         Print("arrival_x", Game_GetOf(kObjPlayer, v_ladder_spawn_x));
         Print("arrival_y", Game_GetOf(kObjPlayer, v_ladder_spawn_y));
