@@ -75,7 +75,8 @@ std::string Xdotool(const std::vector<std::string>& args) {
 // A window of the game (found by its class) that the test wants, waited for up to 10 s.
 std::string FindGameWindow(bool (*wanted)(const std::string& id)) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string all = Xdotool({"search", "--class", "input_e2e_game"});
+        const std::string all =
+            Xdotool({"search", "--onlyvisible", "--class", "input_e2e_game"});
         for (size_t at = 0; all.rfind("failed", 0) != 0 && at < all.size();) {
             const size_t end = all.find('\n', at);
             const std::string id = all.substr(at, end - at);
@@ -98,16 +99,25 @@ bool IsNameDialog(const std::string& id) {
 }
 
 // Waits up to 30 s for the game to leave the mark file, then finds the window and gives it the
-// focus: its id, or none with the reason in driven.
+// focus, asking again until the server says it has it (a busy machine can map the window late):
+// its id, or none with the reason in driven.
 std::string FocusOnceMarked(const std::string& mark, bool (*wanted)(const std::string& id),
                             std::string& driven) {
     for (int wait = 0; wait < 300 && !Exists(mark); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string id = FindGameWindow(wanted);
-    if (id.empty())
+    if (id.empty()) {
         driven = "no such window";
-    else
+        return id;
+    }
+    std::string focused;
+    for (int attempt = 0; attempt < 50 && focused != id; ++attempt) {
         driven += Xdotool({"windowfocus", "--sync", id});
+        focused = Xdotool({"getwindowfocus"});
+        focused.erase(focused.find_last_not_of('\n') + 1);
+        if (focused != id) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (focused != id) driven += "window " + id + " never had the focus (" + focused + ")";
     return id;
 }
 
@@ -156,7 +166,7 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     unsetenv("DISPLAY");
     unsetenv("INPUT_E2E_FRAMES");
     unsetenv("LSAN_OPTIONS");
-    ASSERT_EQ(live.exitCode, 0) << live.output << driven;
+    ASSERT_EQ(live.exitCode, 0) << live.output << "\ndriver: " << driven;
     const std::vector<std::string> lines = E2E_GameLines(live.output);
     auto has = [&lines](const std::string& part) {
         for (const std::string& line : lines)
