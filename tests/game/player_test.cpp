@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/game_recording.h"
 #include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
@@ -14,8 +15,9 @@ namespace {
 class PlayerTest : public ::testing::Test {
   protected:
     // Runs the scenario; the run must end cleanly without script errors.
-    void Run(const char* probe) {
-        const E2ERun run = Probe_Run(probe, m_folder.Path());
+    void Run(const char* probe, const std::string& recording = "") {
+        const E2ERun run = recording.empty() ? Probe_Run(probe, m_folder.Path())
+                                             : Probe_RunRecorded(probe, m_folder.Path(), recording);
         Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
         m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
         ASSERT_TRUE(m_facts["no_world"].empty()) << "the world never loaded";
@@ -98,6 +100,21 @@ TEST_F(PlayerTest, ANewGamesPlayerWalksIntoAWallAndTakesHits) {
     EXPECT_EQ(Number("again_life"), -4);
     EXPECT_EQ(Text("again_previous_state"), "'DYING'");
     EXPECT_EQ(Number("heal_life"), -2);
+}
+
+TEST_F(PlayerTest, ARecordedKeyWalksThePlayerToTheWall) {
+    CGameRecording recording(800);
+    recording.Hold('D', 600, 120);
+    const std::string path = m_folder.Path() + "/walk.rec";
+    ASSERT_TRUE(recording.Write(path));
+    Run("player_recorded", path);
+
+    ASSERT_LT(Number("ready_frame"), 600) << "the world loaded after the key went down";
+    EXPECT_EQ(Number("before_dx"), 0);
+    // Two seconds of D: the player walks right until the wall three tiles on stops it.
+    EXPECT_GT(Number("walk_dx"), 64);
+    EXPECT_LT(Number("walk_dx"), 2.5 * 64);
+    EXPECT_EQ(Number("walk_dy"), 0);
 }
 
 TEST_F(PlayerTest, ArrivingInTheCavesBuildsTheArenaAndTheLadderWhereThePlayerStands) {

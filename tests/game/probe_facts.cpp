@@ -15,11 +15,25 @@ ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines) {
     return facts;
 }
 
-E2ERun Probe_Run(const std::string& scenario, const std::string& folder) {
+namespace {
+
+E2ERun RunWith(const std::string& scenario, const std::string& folder,
+               const std::vector<std::string>& arguments) {
     setenv("GAME_PROBE", scenario.c_str(), 1);
-    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder, {"-game", GAME_DATA_FILE});
+    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder, arguments);
     unsetenv("GAME_PROBE");
     return run;
+}
+
+} // namespace
+
+E2ERun Probe_Run(const std::string& scenario, const std::string& folder) {
+    return RunWith(scenario, folder, {"-game", GAME_DATA_FILE});
+}
+
+E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
+                         const std::string& recording) {
+    return RunWith(scenario, folder, {"-game", GAME_DATA_FILE, "-playback", recording});
 }
 
 void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad) {

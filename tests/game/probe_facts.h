@@ -17,5 +17,8 @@ ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines);
 // Runs the game probe on the game's data file in the folder, with GAME_PROBE naming the
 // scenario for the child only.
 E2ERun Probe_Run(const std::string& scenario, const std::string& folder);
+// The same, with the game's input played back from the recording (CGameRecording) at that path.
+E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
+                         const std::string& recording);
 // The run ended with exit code 0 and its output holds none of the texts.
 void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad);

@@ -217,6 +217,36 @@ void OverworldStep(VVObjectBase* self) {
     }
 }
 
+// "player_recorded": the new game's player walks right by the played-back recording alone (the
+// test holds D over frames kHeldFrom to kHeldTo); the probe only clears the ground and watches.
+
+constexpr int32_t kHeldFrom = 600;
+constexpr int32_t kRecordedEnd = 760;
+
+int32_t g_frame = 0;
+
+void RecordedStep(VVObjectBase* self) {
+    ++g_frame;
+    if (g_phase == 0) {
+        Game_Script(lfc_Script_scr_new_game, self);
+        g_phase = 1;
+    }
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
+    FollowPlayer(self);
+    if (g_phase == 1 && !WorldBusy() && Exists(self, kObjChunkLoader) &&
+        TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real()) !=
+            CValue(kNoone)) {
+        PrepareWalk(self);
+        Print("ready_frame", g_frame);
+        g_phase = 2;
+    }
+    if (g_frame == kHeldFrom - 1) Print("before_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
+    if (g_frame < kRecordedEnd) return;
+    Print("walk_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
+    Print("walk_dy", Game_GetOf(kObjPlayer, v_y).Real() - g_startY);
+    Probe_End(self);
+}
+
 // "player_caves"
 
 int32_t g_cavePhase = 0;
@@ -264,6 +294,7 @@ void CavesStep(VVObjectBase* self) {
 }
 
 const bool g_registered = Probe_Register({"player_overworld", [](VVObjectBase*, int32_t) {}, OverworldStep}) &&
-                          Probe_Register({"player_caves", CavesRoom, CavesStep});
+                          Probe_Register({"player_caves", CavesRoom, CavesStep}) &&
+                          Probe_Register({"player_recorded", [](VVObjectBase*, int32_t) {}, RecordedStep});
 
 } // namespace
