@@ -68,6 +68,12 @@ CValue CValue::Object(VVObjectBase* object) {
     return value;
 }
 
+CValue CValue::Ref(uint32_t tag, int32_t index) {
+    CValue value;
+    RValue_SetRef(&value.m_v, tag, index);
+    return value;
+}
+
 double CValue::Real() const {
     return RValue_ToReal(&m_v);
 }

@@ -25,6 +25,11 @@ class CValue {
 
     // An object value (a struct or an instance).
     static CValue Object(VVObjectBase* object);
+    // A reference to an asset, as a literal asset name in script is: saved files write it by
+    // name; it compares, indexes and converts as its index.
+    static CValue ObjectAsset(int32_t index) { return Ref(0x01000000u, index); }
+    static CValue SpriteAsset(int32_t index) { return Ref(0x01000001u, index); }
+    static CValue Ref(uint32_t tag, int32_t index);
 
     RValue* Raw() { return &m_v; }
     const RValue* Raw() const { return &m_v; }

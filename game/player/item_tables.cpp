@@ -189,9 +189,9 @@ void InitData_Items(VVObjectBase* self) {
         {68, "Sunflower", 39},         {72, "Hole Drill", 56},
     };
     for (const auto& item : kPlaced)
-        Register(self, v_object_data, item.item, item.name, item.placed, true);
-    Register(self, v_crop_data, 81, "Wild Garlic", 23);
-    Register(self, v_crop_data, 79, "Wheat Seed", 24);
+        Register(self, v_object_data, item.item, item.name, CValue::ObjectAsset(item.placed), true);
+    Register(self, v_crop_data, 81, "Wild Garlic", CValue::ObjectAsset(23));
+    Register(self, v_crop_data, 79, "Wheat Seed", CValue::ObjectAsset(24));
     Register(self, v_food_data, 71, "Garlic", 1);
     Register(self, v_food_data, 70, "Onion Soup", 5);
     Register(self, v_food_data, 59, "Bread", 5);
@@ -206,7 +206,7 @@ void InitData_Items(VVObjectBase* self) {
     Register(self, v_tool_data, 65, 5, 0, NewStruct(self, kTools[2]));
     Register(self, v_tool_data, 73, 9, 0, NewStruct(self, kTools[3]));
     Register(self, v_weapon_data, 85, NewStruct(self, kTools[4]));
-    Register(self, v_tile_data, 66, "Wood Floor", 89);
+    Register(self, v_tile_data, 66, "Wood Floor", CValue::SpriteAsset(89));
     for (auto [item, name] : {std::pair{88, "Wood"}, std::pair{82, "Wood Bowl"},
                               std::pair{75, "Rock"}, std::pair{80, "Wheat"}})
         Register(self, v_item_data, item, name, 10, kNoone, true);

@@ -32,9 +32,12 @@ CValue Array(VVObjectBase* self, std::vector<CValue> items) {
 CValue SpawnPairs(VVObjectBase* self, std::vector<std::pair<double, int32_t>> pairs) {
     std::vector<CValue> items;
     for (auto [chance, object] : pairs)
-        items.push_back(Array(self, {chance, object}));
+        items.push_back(Array(self, {chance, CValue::ObjectAsset(object)}));
     return Array(self, std::move(items));
 }
+
+// The wall sprite of the walled biomes.
+constexpr int32_t kSpriteWallStone = 7;
 
 } // namespace
 
@@ -43,16 +46,18 @@ void InitData_BiomeTables(VVObjectBase* self) {
                    Array(self, {"Plains", "Desert", "Forest", "Deep Forest", "Disco Forest",
                                 "Dark Forest", "River", "Beach", "Island", "Island Forest", "Caves",
                                 "Tundra", "Snowy Plains", "Oasis"}));
-    Game_SetGlobal(v_biome_tiles,
-                   Array(self, {39, 75, 38, 38, 38, 22, 93, 75, 75, 38, 5, 38, 82, 39}));
+    std::vector<CValue> floors;
+    for (int32_t sprite : {39, 75, 38, 38, 38, 22, 93, 75, 75, 38, 5, 38, 82, 39})
+        floors.push_back(CValue::SpriteAsset(sprite));
+    Game_SetGlobal(v_biome_tiles, Array(self, std::move(floors)));
     // [wall sprite, noise threshold]; an empty array for biomes without walls.
     std::vector<CValue> walls;
     for (int32_t biome = 0; biome < 14; ++biome) {
         const bool walled = biome <= 5 || biome == 11 || biome == 12;
         if (walled)
-            walls.push_back(Array(self, {7, 0.7}));
+            walls.push_back(Array(self, {CValue::SpriteAsset(kSpriteWallStone), 0.7}));
         else if (biome == 10)
-            walls.push_back(Array(self, {7, 0.5}));
+            walls.push_back(Array(self, {CValue::SpriteAsset(kSpriteWallStone), 0.5}));
         else
             walls.push_back(Array(self, {}));
     }
@@ -64,7 +69,7 @@ void InitData_BiomeTables(VVObjectBase* self) {
         {0, 0},     {0, 0}, {0, 0},    {0, 0},    {0, 0},    {0, 0},   {0, 0}};
     for (auto [chance, object] : kCreatures) {
         if (object)
-            entities.push_back(Array(self, {chance, Array(self, {object})}));
+            entities.push_back(Array(self, {chance, Array(self, {CValue::ObjectAsset(object)})}));
         else
             entities.push_back(Array(self, {0}));
     }

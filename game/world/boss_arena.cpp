@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t kNoone = -4;
 constexpr int32_t kReach = 10;
-constexpr int32_t kWallStone = 7;
+constexpr int32_t kWallStone = 7; // the stone wall's sprite
 constexpr int32_t kObjStoneGolem = 113;
 constexpr int32_t kObjChunkLoader = 14;
 constexpr double kBossAbove = 256;
@@ -40,7 +40,7 @@ GAME_SCRIPT(scr_spawn_boss_arena) {
             if (object != noone && object.Bool()) Game_Call(self, f_instance_destroy, object);
             const CValue owner = Game_GetOf(t, v_chunk);
             if (i == -kReach || i == kReach || j == -kReach || j == kReach) {
-                Game_CallMethodOf(self, owner, v_set_wall_tile, t, kWallStone);
+                Game_CallMethodOf(self, owner, v_set_wall_tile, t, CValue::SpriteAsset(kWallStone));
                 Game_CallMethodOf(self, owner, v_update_tiles);
             } else {
                 Game_SetOf(t, v_wall_tile, kNoone);

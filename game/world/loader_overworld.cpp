@@ -169,7 +169,7 @@ GAME_METHOD(obj_chunk_loader_overworld, extra_population) {
     if (Game_GetOf(tile, v_biome) != CValue(OASIS)) return CValue();
     if (!(Game_GetOf(data, v_rarity) > CValue(kOasisRarity))) return CValue();
     Game_SetOf(tile, v_water, true);
-    Game_SetOf(tile, v_sprite, kSprWater);
+    Game_SetOf(tile, v_sprite, CValue::SpriteAsset(kSprWater));
     Game_Call(call.self, f_instance_destroy, Game_GetOf(tile, v_object));
     return CValue();
 }

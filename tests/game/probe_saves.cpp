@@ -37,6 +37,15 @@ GAME_VAR(music)
 GAME_VAR(volume)
 GAME_VAR(SPAWN_ID)
 GAME_VAR(PLAYER)
+GAME_VAR(chunk)
+GAME_VAR(pixel_x)
+GAME_VAR(pixel_y)
+GAME_VAR(wall_tile)
+GAME_VAR(water)
+GAME_VAR(object)
+GAME_VAR(owning_tile)
+GAME_VAR(break_wall_tile)
+GAME_VAR(get_tile_at)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
@@ -45,6 +54,8 @@ GAME_FUNCTION(file_text_open_write)
 GAME_FUNCTION(file_text_write_string)
 GAME_FUNCTION(asset_get_index)
 GAME_FUNCTION(is_array)
+GAME_FUNCTION(array_set)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(audio_sound_get_track_position)
 GAME_FUNCTION(audio_is_playing)
@@ -56,6 +67,8 @@ namespace {
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
+constexpr int32_t kObjChest = 9;
+constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjDayNightCycle = 27;
 constexpr int32_t kObjLighting = 95;
 constexpr int32_t kObjLocation = 96;
@@ -67,6 +80,8 @@ constexpr int32_t kObjSpawnpoint = 111;
 // Steps of play in the new world before it is saved, so that chunks and their contents exist.
 constexpr int32_t kPlaySteps = 30;
 constexpr int32_t kBiomes = 14;
+constexpr int32_t kTile = 64;
+constexpr int32_t kNoone = -4;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
@@ -120,16 +135,50 @@ void FillPlayerState() {
     Game_SetOf(player, v_inv_rows, 5);
 }
 
-// World objects and creatures have no code yet: with empty spawn tables the world holds tiles,
-// walls and water only.
-void EmptySpawnTables(VVObjectBase* self) {
+// Creatures wander between a load and the next save; without them (and, unless kept, without
+// world objects) the world holds what stays where it was put.
+void EmptySpawnTables(VVObjectBase* self, bool keepObjects = false) {
     CValue objects[kBiomes], creatures[kBiomes];
     for (int32_t b = 0; b < kBiomes; ++b) {
         objects[b] = Game_Call(self, f_new_array);
         creatures[b] = Game_Call(self, f_new_array, 0);
     }
-    Game_SetGlobal(v_chunk_object_spawn, Game_CallArgs(self, f_new_array, kBiomes, objects));
+    if (!keepObjects)
+        Game_SetGlobal(v_chunk_object_spawn, Game_CallArgs(self, f_new_array, kBiomes, objects));
     Game_SetGlobal(v_chunk_entity_spawn, Game_CallArgs(self, f_new_array, kBiomes, creatures));
+}
+
+CValue TileAt(VVObjectBase* self, double x, double y) {
+    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, x, y);
+}
+
+// Breaks the first wall found in the rows around the player and puts a chest holding wood on
+// the tile two to its right; prints where.
+void ChangeTheWorld(VVObjectBase* self) {
+    const double px = Game_GetOf(kObjPlayer, v_x).Real();
+    const double py = Game_GetOf(kObjPlayer, v_y).Real();
+    bool broken = false;
+    for (int32_t j = -6; j <= 6 && !broken; ++j)
+        for (int32_t i = -6; i <= 6 && !broken; ++i) {
+            const CValue t = TileAt(self, px + i * kTile, py + j * kTile);
+            if (t == CValue(kNoone) || Game_GetOf(t, v_wall_tile) == CValue(kNoone)) continue;
+            Game_CallMethodOf(self, Game_GetOf(t, v_chunk), v_break_wall_tile, t);
+            Print("broken_wall", Game_GetOf(t, v_pixel_x).Text() + "," +
+                                     Game_GetOf(t, v_pixel_y).Text());
+            broken = true;
+        }
+    const CValue tile = TileAt(self, px + 2 * kTile, py);
+    const CValue old = Game_GetOf(tile, v_object);
+    if (Game_Call(self, f_instance_exists, old).Bool()) Game_Call(self, f_instance_destroy, old);
+    const CValue chest = Game_Call(self, f_instance_create_layer, Game_GetOf(tile, v_pixel_x),
+                                   Game_GetOf(tile, v_pixel_y), "Instances", kObjChest);
+    Game_SetOf(tile, v_object, chest);
+    Game_SetOf(tile, v_wall_tile, kNoone);
+    Game_SetOf(tile, v_water, false);
+    Game_SetOf(chest, v_owning_tile, tile);
+    Game_Call(self, f_array_set, Game_GetOf(chest, v_inventory)[1], 2,
+              Stack(self, Game_Call(self, f_asset_get_index, "obj_item_wood"), 5));
+    Print("chest_tile", Game_GetOf(tile, v_pixel_x).Text() + "," + Game_GetOf(tile, v_pixel_y).Text());
 }
 
 void PrintSlotFiles(VVObjectBase* self, const std::string& prefix) {
@@ -153,7 +202,7 @@ bool g_menuStart = false;
 
 void NewRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
-        EmptySpawnTables(self);
+        EmptySpawnTables(self, true);
         g_menuStart = true;
     } else if (room == kRoomOverworld) {
         Print("arrived", room);
@@ -173,6 +222,7 @@ void NewStep(VVObjectBase* self) {
     if (!InWorld(self) || WorldBusy() || ++g_playSteps < kPlaySteps) return;
     // Filled right before saving: the player loses food and may be pushed while it plays.
     FillNewPlayer(self);
+    ChangeTheWorld(self);
     Game_Script(lfc_Script_scr_save_game, self);
     PrintSlotFiles(self, "saved_");
     Probe_End(self);
@@ -181,7 +231,7 @@ void NewStep(VVObjectBase* self) {
 // "saves_load": the slot loaded from the main menu, then saved as soon as its world is back.
 void LoadRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
-        EmptySpawnTables(self);
+        EmptySpawnTables(self, true);
         g_menuStart = true;
         return;
     }

@@ -161,9 +161,30 @@ for i, j in defined:
               and (t['pixel_x'], t['pixel_y']) == (512 * i - 256 + 64 * a, 512 * j - 256 + 64 * b)
               for a, c in enumerate(tiles) for b, t in enumerate(c))
 print('records', ok, len(defined))
+def sprite(value):
+    return isinstance(value, str) and value.startswith('@ref sprite(spr_') and value.endswith(')')
+tiles = [t for i, j in defined for c in grid[i][j]['tile_data'] for t in c]
+print('sprites', all(sprite(t['sprite']) for t in tiles))
+print('walls', all(t['wall_tile'] == -4 or sprite(t['wall_tile']) for t in tiles),
+      any(t['wall_tile'] != -4 for t in tiles))
+print('floors', all(t['floor_tile'] == -4 or sprite(t['floor_tile']) for t in tiles))
+def at(place):
+    x, y = (float(v) for v in place.split(','))
+    return [t for t in tiles if (t['pixel_x'], t['pixel_y']) == (x, y)]
+chests = [t for t in tiles if isinstance(t['object_data'], dict)
+          and t['object_data'].get('object') == '@ref object(obj_chest)']
+stack = chests[0]['object_data']['inv'][1][2] if len(chests) == 1 else {}
+print('chest', len(chests), chests == at(sys.argv[2]), stack.get('item_asset'), stack.get('amount'))
+print('broken', [t['wall_tile'] for t in at(sys.argv[3])])
+print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
 )";
     std::map<std::string, std::string> facts;
-    for (const std::string& line : Python(check, {SaveFolder(*s_newGame)})) {
+    const auto fact = [&f](const char* name) {
+        return f.count(name) && !f.at(name).empty() ? f.at(name)[0] : std::string("none");
+    };
+    const std::vector<std::string> args = {SaveFolder(*s_newGame), fact("chest_tile"),
+                                           fact("broken_wall")};
+    for (const std::string& line : Python(check, args)) {
         const size_t space = line.find(' ');
         facts[line.substr(0, space)] = line.substr(space + 1);
     }
@@ -179,6 +200,15 @@ print('records', ok, len(defined))
     EXPECT_EQ(facts["grid"], "True");
     EXPECT_EQ(facts["undefined_records"], "True");
     EXPECT_EQ(facts["records"].substr(0, 5), "True ") << facts["records"];
+    // Asset references are saved by name.
+    EXPECT_EQ(facts["sprites"], "True");
+    EXPECT_EQ(facts["walls"], "True True");
+    EXPECT_EQ(facts["floors"], "True");
+    // The world as the player changed it: a chest placed with its contents, a wall broken, and
+    // the world objects that grew there.
+    EXPECT_EQ(facts["chest"], "1 True @ref object(obj_item_wood) 5");
+    EXPECT_EQ(facts["broken"], "[-4]");
+    EXPECT_EQ(facts["objects"], "True");
 }
 
 // The tile's "chunk" is the id of a chunk instance of the run that saved it, which a restore
@@ -267,6 +297,10 @@ case('w_short_tile_column', 'world0_', world0=edit(W, lambda d: record(d)['tile_
 case('w_tile_without_sprite', 'world0_', world0=edit(W, lambda d: record(d)['tile_data'][0][0].pop('sprite')))
 case('w_unknown_sprite', 'world0_',
      world0=edit(W, lambda d: record(d)['tile_data'][0][0].update(sprite='@ref sprite(spr_nothing)')))
+case('w_wall_of_other_kind', 'world0_',
+     world0=edit(W, lambda d: record(d)['tile_data'][0][1].update(wall_tile='@ref object(obj_player)')))
+case('w_unknown_object', 'world0_',
+     world0=edit(W, lambda d: record(d)['tile_data'][1][0].update(object_data={'object': '@ref object(obj_nothing)'})))
 case('w_unknown_creature', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
      {'entity_object': '@ref object(obj_nobody)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
 case('w_object_state_without_object', 'world0_',
@@ -288,7 +322,7 @@ for slot, (bad, *texts) in cases.items():
         refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 28u);
+    ASSERT_EQ(refusedFile.size(), 30u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
     for (const auto& [slot, file] : refusedFile) {

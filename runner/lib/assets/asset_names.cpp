@@ -9,6 +9,9 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/fonts/font_table.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/gfx/pages/background_table.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
@@ -57,6 +60,37 @@ const char* ScriptName(int32_t index) {
 void ScriptIds(std::vector<int32_t>* out) {
     for (int32_t i = 0; i < Script_Number(); ++i)
         out->push_back(kScriptBase + i);
+}
+
+int32_t FindSprite(const char* name) {
+    return Sprite_Find(name);
+}
+const char* SpriteName(int32_t index) {
+    return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
+}
+void SpriteIds(std::vector<int32_t>* out) {
+    Sprite_ListIndices(*out);
+}
+
+int32_t FindTileset(const char* name) {
+    return Background_Find(name);
+}
+const char* TilesetName(int32_t index) {
+    return Background_Exists(index) ? Background_GetName(index) : nullptr;
+}
+void TilesetIds(std::vector<int32_t>* out) {
+    Background_GetIds(out);
+}
+
+int32_t FindShader(const char* name) {
+    return Shader_FindByName(name);
+}
+const char* ShaderName(int32_t index) {
+    return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
+}
+void ShaderIds(std::vector<int32_t>* out) {
+    for (int32_t i = 0; i < Shader_Count(); ++i)
+        if (Shader_Exists(i)) out->push_back(i);
 }
 
 int32_t FindSound(const char* name) {
@@ -114,15 +148,15 @@ void CurveIds(std::vector<int32_t>* out) {
 // In the order Asset_FindByName tries them.
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
-    {ASSET_SPRITE, nullptr, nullptr, nullptr},
+    {ASSET_SPRITE, FindSprite, SpriteName, SpriteIds},
     {ASSET_SOUND, FindSound, SoundName, SoundIds},
-    {ASSET_TILESET, nullptr, nullptr, nullptr},
+    {ASSET_TILESET, FindTileset, TilesetName, TilesetIds},
     {ASSET_PATH, nullptr, nullptr, nullptr},
     {ASSET_FONT, FindFont, FontName, FontIds},
     {ASSET_TIMELINE, FindTimeLine, TimeLineName, TimeLineIds},
     {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},
     {ASSET_ROOM, FindRoom, RoomName, RoomIds},
-    {ASSET_SHADER, nullptr, nullptr, nullptr},
+    {ASSET_SHADER, FindShader, ShaderName, ShaderIds},
     {ASSET_SEQUENCE, nullptr, nullptr, nullptr},
     {ASSET_ANIMCURVE, AnimCurve_Find, CurveName, CurveIds},
     {ASSET_PARTICLE_SYSTEM, nullptr, nullptr, nullptr},
