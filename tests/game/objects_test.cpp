@@ -191,6 +191,34 @@ TEST_F(ObjectsRecipesTest, RecipesTradeMaterialsForResultsOnlyWhenAllAreHeldAndP
     EXPECT_EQ(Bare("crafting_pages"), "0123332");
 }
 
+// The timed stations between their states: the smelting fire and light follow the run and
+// paused steps hold it; a cooking dish waits through an early use; a cooking station removed
+// during a run gives its materials back, once, and takes its light with it. A swaying plant
+// hit once flicks left every second sway step, shrinking, while its idle sway runs on.
+TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksWhenHit) {
+    const std::pair<const char*, const char*> facts[] = {
+        // animation / light out / steps left: idle, crafted, first step, ten paused steps,
+        // one step before the end, the end.
+        {"smelting_run", "'IDLE/1/0;IDLE/1/300;FIRE/0/299;FIRE/0/299;FIRE/0/1;IDLE/1/0;'"},
+        {"smelting_light_dx", "0"},
+        {"smelting_light_dy", "0"},
+        {"cooking_used_during_run", "''"},
+        {"cooking_dish_waits", "69"},
+        {"cooking_dish_dropped", "''"},
+        {"cooking_light_dx", "0"},
+        {"cooking_light_dy", "0"},
+        {"cooking_taken", "'0,0=71:1;'"},
+        {"cooking_removed_returns", "'0,0=71:2;0,4=82:1;'"},
+        {"cooking_removed_dropped", "''"},
+        {"cooking_removed_light", "0"},
+        {"foliage_flick", "'0;-13.5;0;-12;0;-10.5;0;-9;0;-7.5;0;-6;0;-4.5;0;-3;0;-1.5;0;0;0;'"},
+        {"foliage_life", "2"},
+    };
+    for (const auto& [name, value] : facts)
+        EXPECT_EQ(Fact(name), value) << name;
+    EXPECT_NEAR(std::stod(Fact("foliage_phase_advance")), 21.0 / 300, 1e-12);
+}
+
 // The saved world files, read back with Python's json: the record of the object on each
 // named tile ("name x,y" arguments after the file), with a crop's clock shown as "ms".
 const char* kTileRecords = R"(

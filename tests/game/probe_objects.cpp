@@ -3,15 +3,15 @@
 // tiles beside the player and runs the recipe cases listed in OBJECTS_CASES (one per line:
 // station|recipe index|inventory) through the stations' own methods, as their windows do, and
 // the station's Step event on demand for the timed runs. It prints the inventory after each
-// case and what a timed run gave. Window manager methods the game does not bind yet are
-// stood in by ones that do nothing.
-// "objects_world" places a chest, crops, trees, structures, a torch and a hole driller on the
-// tiles around the player as the player's placing does, fills the chest, drills the hole and
-// saves the game (slot 1); then empties the chest, harvests the crops, fells the tree and breaks
-// a wall piece and saves again (slot 2); then enters the drilled hole and, once the caves have
-// built their ladder, climbs it. The player's use and break input is not in the game yet, so
-// the probe calls activate and damage itself; the arm's animation ends are called as the
-// animation player would call them.
+// case and what a timed run gave; then a smelting run with paused steps, a cooking run used
+// early and a cooking station removed mid-run, and a swaying plant's flick after a hit. Window
+// manager methods the game does not bind yet are stood in by ones that do nothing. "objects_world"
+// places a chest, crops, trees, structures, a torch and a hole driller on the tiles around the
+// player as the player's placing does, fills the chest, drills the hole and saves the game (slot
+// 1); then empties the chest, harvests the crops, fells the tree and breaks a wall piece and saves
+// again (slot 2); then enters the drilled hole and, once the caves have built their ladder, climbs
+// it. The player's use and break input is not in the game yet, so the probe calls activate and
+// damage itself; the arm's animation ends are called as the animation player would call them.
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -52,6 +52,12 @@ GAME_VAR(sprite_id)
 GAME_VAR(drilling)
 GAME_VAR(drill_ticks)
 GAME_VAR(stage)
+GAME_VAR(life)
+GAME_VAR(paused)
+GAME_VAR(EXTINGUISHED)
+GAME_VAR(cook_time)
+GAME_VAR(wobble_time)
+GAME_VAR(damage_wobble)
 GAME_VAR(light)
 GAME_VAR(place)
 GAME_VAR(activate)
@@ -89,6 +95,7 @@ constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjCookingStation = 21;
 constexpr int32_t kObjCraftingStation = 22;
 constexpr int32_t kObjCropGarlic = 23;
+constexpr int32_t kObjDiscoPlant = 33;
 constexpr int32_t kObjCropWheat = 24;
 constexpr int32_t kObjForestTree = 42;
 constexpr int32_t kObjGuiManager = 47;
@@ -403,6 +410,79 @@ void RunRecipeCases(VVObjectBase* self) {
     Print("cooking_y", Game_GetOf(stations.at("cooking"), v_y));
 }
 
+// The smelting station's fire and light through a run, with paused steps in between.
+void SmeltingRun(VVObjectBase* self) {
+    const CValue station = g_stations.at("smelting");
+    const CValue light = Game_GetOf(station, v_light);
+    std::string seen;
+    const auto look = [&] {
+        seen += Game_GetOf(station, v_sprite_id).Text() + "/" +
+                Number(Game_GetOf(light, v_EXTINGUISHED).Real()) + "/" +
+                Number(Game_GetOf(station, v_cook_time).Real()) + ";";
+    };
+    DestroyAll(self, kObjItem);
+    SetInventory(self, "0,0=75:1;");
+    look();
+    Call(self, station, v_craft, 0);
+    look();
+    Steps(station, 1);
+    look();
+    Game_SetGlobal(v_paused, true);
+    Steps(station, 10);
+    look();
+    Game_SetGlobal(v_paused, false);
+    Steps(station, 298);
+    look();
+    Steps(station, 1);
+    look();
+    Print("smelting_run", seen);
+    Print("smelting_light_dx", Game_GetOf(light, v_x).Real() - Game_GetOf(station, v_x).Real());
+    Print("smelting_light_dy", Game_GetOf(light, v_y).Real() - Game_GetOf(station, v_y).Real());
+}
+
+// The cooking station: a use during the run serves nothing, the dish waits for the next use;
+// a station removed during a run hands its materials back, and its light goes with it.
+void CookingRun(VVObjectBase* self) {
+    const CValue station = g_stations.at("cooking");
+    DestroyAll(self, kObjItem);
+    SetInventory(self, "0,0=71:1;1,0=59:1;");
+    Call(self, station, v_craft, 2);
+    Steps(station, 60);
+    Call(self, station, v_activate);
+    Print("cooking_used_during_run", DroppedCounts(self));
+    Steps(station, 60);
+    Print("cooking_dish_waits", Game_GetOf(Game_GetOf(station, v_cooked_item), v_item_asset));
+    Print("cooking_dish_dropped", DroppedCounts(self));
+    const CValue light = Game_GetOf(station, v_light);
+    Print("cooking_light_dx", Game_GetOf(light, v_x).Real() - Game_GetOf(station, v_x).Real());
+    Print("cooking_light_dy", Game_GetOf(light, v_y).Real() - Game_GetOf(station, v_y).Real());
+    Call(self, station, v_activate);
+    DestroyAll(self, kObjItem);
+    SetInventory(self, "0,0=71:2;1,0=82:1;");
+    Call(self, station, v_craft, 0);
+    Print("cooking_taken", InventoryText(kObjPlayer, kFiller));
+    Steps(station, 100);
+    Game_Call(self, f_instance_destroy, station);
+    Print("cooking_removed_returns", InventoryText(kObjPlayer, kFiller));
+    Print("cooking_removed_dropped", DroppedCounts(self));
+    Print("cooking_removed_light", Exists(self, light));
+}
+
+// A swaying plant hit once: its flick over the next sway steps, and the idle sway's advance.
+void FoliageFlick(VVObjectBase* self) {
+    const CValue plant = g_area.Place(self, -2, 2, kObjDiscoPlant);
+    const double phase = Game_GetOf(plant, v_wobble_time).Real();
+    Call(self, plant, v_damage);
+    std::string flick;
+    for (int32_t i = 0; i < 21; ++i) {
+        Steps(plant, 1);
+        flick += Number(Game_GetOf(plant, v_damage_wobble).Real()) + ";";
+    }
+    Print("foliage_flick", flick);
+    Print("foliage_phase_advance", Game_GetOf(plant, v_wobble_time).Real() - phase);
+    Print("foliage_life", Game_GetOf(plant, v_life));
+}
+
 void RecipesStep(VVObjectBase* self) {
     if (!Started(self)) return;
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld) || !AreaReady(self, &g_area))
@@ -420,6 +500,9 @@ void RecipesStep(VVObjectBase* self) {
     }
     if (++g_wait < 2) return;
     RunRecipeCases(self);
+    SmeltingRun(self);
+    CookingRun(self);
+    FoliageFlick(self);
     Probe_End(self);
 }
 
