@@ -103,6 +103,9 @@ TEST_F(WorldObjectsTest, EachObjectSetsItsDefinitionsOverItsParents) {
                              "HIT_SOUND=13 PLACE_SOUND=13 REQUIRED_MINING_LEVEL=0 ";
     const std::string stone = "MAX_LIFE=4 HIT_SOUND=10 PLACE_SOUND=10 COLLIDEABLE=1 "
                               "REQUIRED_MINING_LEVEL=1 DROP_ITEM=-4";
+    const std::string structure = "COLLIDEABLE=1 DRAW_LIGHT_SHADOW=0 DRAW_SUNLIGHT_SHADOW=0 "
+                                  "HIT_SOUND=13 PLACE_SOUND=15 MAX_LIFE=3 DAMAGEABLE=1 "
+                                  "REQUIRED_MINING_LEVEL=0 ACTIVATABLE=0 ";
     const std::string crop = "STAGES=3 TOTAL_GROWTH_SECONDS=120 MAX_LIFE=1 DROP_ITEM=-4 "
                              "HIT_SOUND=8 PLACE_SOUND=8 REQUIRED_MINING_LEVEL=0";
     const std::pair<const char*, std::string> expected[] = {
@@ -127,6 +130,24 @@ TEST_F(WorldObjectsTest, EachObjectSetsItsDefinitionsOverItsParents) {
         {"plains_grass", "MAX_LIFE=1 DROP_ITEM=-4 REQUIRED_MINING_LEVEL=0"},
         {"rock", stone},
         {"headstone", stone},
+        {"structure", structure + "DROP_ITEM=-4"},
+        {"wood_fence", structure + "DROP_ITEM=83"},
+        {"wood_walls", structure + "DROP_ITEM=87"},
+        {"station", "COLLIDEABLE=1 MAX_LIFE=1 DROP_ITEM=-4 ACTIVATABLE=0"},
+        {"crafting_station", "COLLIDEABLE=1 DROP_ITEM=62 MAX_LIFE=3 HIT_SOUND=13 PLACE_SOUND=15 "
+                             "ACTIVATABLE=0 USE_SPRITE_SHEETS=0"},
+        {"cooking_station", "COLLIDEABLE=1 DROP_ITEM=61 USE_SPRITE_SHEETS=1 MAX_LIFE=3 "
+                            "HIT_SOUND=13 PLACE_SOUND=13 ACTIVATABLE=0"},
+        {"smelting_station", "COLLIDEABLE=1 DROP_ITEM=77 USE_SPRITE_SHEETS=1 MAX_LIFE=5 "
+                             "HIT_SOUND=10 PLACE_SOUND=13 ACTIVATABLE=0"},
+        {"hole_driller", "COLLIDEABLE=1 USE_SPRITE_SHEETS=1 DROP_ITEM=72 HIT_SOUND=10 "
+                         "PLACE_SOUND=10 MAX_LIFE=3 ACTIVATABLE=1 ACTIVATE_TEXT=Activate"},
+        {"torch", "DRAW_LIGHT_SHADOW=0 DRAW_SUNLIGHT_SHADOW=0 DROP_ITEM=78 MAX_LIFE=1 "
+                  "REQUIRED_MINING_LEVEL=0 COLLIDEABLE=0"},
+        {"ladder", "DAMAGEABLE=0 COLLIDEABLE=1 ACTIVATE_TEXT=Climb ACTIVATABLE=1 DROP_ITEM=-4 "
+                   "MAX_LIFE=1"},
+        {"foliage", "SHADER=1 SHADOW_SHADER=0 DRAW_LIGHT_SHADOW=1 DRAW_SUNLIGHT_SHADOW=1 "
+                    "USE_SPRITE_SHEETS=0 MAX_LIFE=1"},
     };
     for (const auto& [object, definitions] : expected) {
         std::map<std::string, std::string> printed;
