@@ -136,13 +136,14 @@ class ObjectsRecipesTest : public ::testing::Test {
         std::string lines;
         for (const Case& c : *s_cases)
             lines += c.station + "|" + std::to_string(c.index) + "|" + c.before + "\n";
-        E2EFolder folder;
+        s_folder = new E2EFolder();
         setenv("OBJECTS_CASES", lines.c_str(), 1);
-        s_run = new E2ERun(Probe_Run("objects_recipes", folder.Path()));
+        s_run = new E2ERun(Probe_Run("objects_recipes", s_folder->Path()));
         unsetenv("OBJECTS_CASES");
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {
+        delete s_folder;
         delete s_cases;
         delete s_run;
         delete s_facts;
@@ -162,11 +163,13 @@ class ObjectsRecipesTest : public ::testing::Test {
         return text.size() >= 2 ? text.substr(1, text.size() - 2) : text;
     }
 
+    static E2EFolder* s_folder;
     static std::vector<Case>* s_cases;
     static E2ERun* s_run;
     static ProbeFacts* s_facts;
 };
 
+E2EFolder* ObjectsRecipesTest::s_folder = nullptr;
 std::vector<Case>* ObjectsRecipesTest::s_cases = nullptr;
 E2ERun* ObjectsRecipesTest::s_run = nullptr;
 ProbeFacts* ObjectsRecipesTest::s_facts = nullptr;
@@ -191,11 +194,48 @@ TEST_F(ObjectsRecipesTest, RecipesTradeMaterialsForResultsOnlyWhenAllAreHeldAndP
     EXPECT_EQ(Bare("crafting_pages"), "0123332");
 }
 
+// The plant's drawing, from the saved pixels: five 128-pixel panels with the plant's origin at
+// their centres (the sprite's 64 rows from y 32). Each panel's opaque span per row is held
+// against the plain drawing's, moved as its quadrilateral says: the top edge shifted by the
+// hit offset (20) or the shadow's lean (-64 / 1.5 at 180 degrees), the bottom edge fixed; at
+// 270 degrees the top lowered by 8 rows; at 90 degrees no change at all.
+const char* kFoliageCheck = R"(
+import sys
+import numpy as np
+a = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(128, 640, 4)
+opaque = a[:, :, 3] > 0
+def spans(k):
+    p = opaque[:, k * 128:(k + 1) * 128]
+    return {y: (np.nonzero(p[y])[0][0], np.nonzero(p[y])[0][-1]) for y in range(128) if p[y].any()}
+plain = spans(0)
+def near(span, y, shift):
+    return y in plain and all(abs(s - (q + shift)) <= 1 for s, q in zip(span, plain[y]))
+def leaning(k, lean):
+    got = spans(k)
+    bad = [y for y, span in got.items() if not near(span, y, lean * (1 - (y + 0.5 - 32) / 64))]
+    return len(got), bad
+def lowered(k):
+    got = spans(k)
+    bad = []
+    for y, span in got.items():
+        source = 32 + int((y + 0.5 - 40) * 64 / 56)
+        if not any(near(span, r, 0) for r in (source - 1, source, source + 1)):
+            bad.append(y)
+    return len(got), bad
+print('plain', len(plain) > 30, min(plain) >= 32, max(plain) <= 95)
+print('hit', *leaning(1, 20))
+print('sun_180', *leaning(2, -64 / 1.5))
+print('light_270', *lowered(3))
+print('light_270_top', min(spans(3)) - 40 == int((min(plain) - 32) * 56 / 64 + 0.5))
+print('light_90_same', spans(4) == plain, bool((a[:, 512:] == a[:, :128]).all()))
+)";
+
 // The timed stations between their states: the smelting fire and light follow the run and
 // paused steps hold it; a cooking dish waits through an early use; a cooking station removed
 // during a run gives its materials back, once, and takes its light with it. A swaying plant
-// hit once flicks left every second sway step, shrinking, while its idle sway runs on.
-TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksWhenHit) {
+// hit once flicks left every second sway step, shrinking, while its idle sway runs on; drawn, it
+// leans from its base.
+TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksAndLeans) {
     const std::pair<const char*, const char*> facts[] = {
         // animation / light out / steps left: idle, crafted, first step, ten paused steps,
         // one step before the end, the end.
@@ -217,6 +257,14 @@ TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksWhenHit) {
     for (const auto& [name, value] : facts)
         EXPECT_EQ(Fact(name), value) << name;
     EXPECT_NEAR(std::stod(Fact("foliage_phase_advance")), 21.0 / 300, 1e-12);
+
+    std::string output, error;
+    ASSERT_TRUE(Python_Run("-c",
+                           {kFoliageCheck, s_folder->Path() + "/xdg/Capybeara/foliage_draw.bin"},
+                           &output, &error))
+        << error;
+    EXPECT_EQ(output, "plain True True True\nhit 41 []\nsun_180 41 []\nlight_270 36 []\n"
+                      "light_270_top True\nlight_90_same True True\n");
 }
 
 // The saved world files, read back with Python's json: the record of the object on each

@@ -4,7 +4,8 @@
 // station|recipe index|inventory) through the stations' own methods, as their windows do, and
 // the station's Step event on demand for the timed runs. It prints the inventory after each
 // case and what a timed run gave; then a smelting run with paused steps, a cooking run used
-// early and a cooking station removed mid-run, and a swaying plant's flick after a hit. Window
+// early and a cooking station removed mid-run, a swaying plant's flick after a hit and the
+// plant and its shadows drawn into a surface. Window
 // manager methods the game does not bind yet are stood in by ones that do nothing. "objects_world"
 // places a chest, crops, trees, structures, a torch and a hole driller on the tiles around the
 // player as the player's placing does, fills the chest, drills the hole and saves the game (slot
@@ -58,6 +59,9 @@ GAME_VAR(EXTINGUISHED)
 GAME_VAR(cook_time)
 GAME_VAR(wobble_time)
 GAME_VAR(damage_wobble)
+GAME_VAR(wobble_strength)
+GAME_VAR(draw_current)
+GAME_VAR(draw_frame_shadow)
 GAME_VAR(light)
 GAME_VAR(place)
 GAME_VAR(activate)
@@ -81,6 +85,15 @@ GAME_FUNCTION(array_set)
 GAME_FUNCTION(variable_instance_set)
 GAME_FUNCTION(variable_instance_exists)
 GAME_FUNCTION(object_get_name)
+GAME_FUNCTION(surface_create)
+GAME_FUNCTION(surface_free)
+GAME_FUNCTION(surface_set_target)
+GAME_FUNCTION(surface_reset_target)
+GAME_FUNCTION(draw_clear_alpha)
+GAME_FUNCTION(buffer_create)
+GAME_FUNCTION(buffer_get_surface)
+GAME_FUNCTION(buffer_save)
+GAME_FUNCTION(buffer_delete)
 
 namespace {
 
@@ -96,6 +109,7 @@ constexpr int32_t kObjCookingStation = 21;
 constexpr int32_t kObjCraftingStation = 22;
 constexpr int32_t kObjCropGarlic = 23;
 constexpr int32_t kObjDiscoPlant = 33;
+constexpr int32_t kObjFlowerBlue = 38;
 constexpr int32_t kObjCropWheat = 24;
 constexpr int32_t kObjForestTree = 42;
 constexpr int32_t kObjGuiManager = 47;
@@ -483,6 +497,38 @@ void FoliageFlick(VVObjectBase* self) {
     Print("foliage_life", Game_GetOf(plant, v_life));
 }
 
+// A swaying plant drawn into a surface, five panels of 128 x 128 with the plant's origin at
+// (64, 64) of each: plain, with a hit offset of 20, and its shadow at 180, 270 and 90 degrees;
+// the pixels are saved (RGBA, rows top first) as "foliage_draw.bin".
+void FoliageDraw(VVObjectBase* self) {
+    constexpr int32_t kPanel = 128;
+    const CValue plant =
+        Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjFlowerBlue);
+    Game_SetOf(plant, v_wobble_strength, 0);
+    Game_SetOf(plant, v_y, kPanel / 2);
+    const CValue surface = Game_Call(self, f_surface_create, 5 * kPanel, kPanel);
+    Game_Call(self, f_surface_set_target, surface);
+    Game_Call(self, f_draw_clear_alpha, 0, 0);
+    const auto at = [&](int32_t panel) { Game_SetOf(plant, v_x, panel * kPanel + kPanel / 2); };
+    at(0);
+    Call(self, plant, v_draw_current);
+    at(1);
+    Game_SetOf(plant, v_damage_wobble, 20);
+    Call(self, plant, v_draw_current);
+    const double angles[] = {180, 270, 90};
+    for (int32_t k = 0; k < 3; ++k) {
+        at(2 + k);
+        Call(self, plant, v_draw_frame_shadow, 0, angles[k], 1);
+    }
+    Game_Call(self, f_surface_reset_target);
+    const CValue buffer = Game_Call(self, f_buffer_create, 5 * kPanel * kPanel * 4, 0, 1);
+    Game_Call(self, f_buffer_get_surface, buffer, surface, 0);
+    Game_Call(self, f_buffer_save, buffer, "foliage_draw.bin");
+    Game_Call(self, f_buffer_delete, buffer);
+    Game_Call(self, f_surface_free, surface);
+    Game_Call(self, f_instance_destroy, plant);
+}
+
 void RecipesStep(VVObjectBase* self) {
     if (!Started(self)) return;
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld) || !AreaReady(self, &g_area))
@@ -503,6 +549,7 @@ void RecipesStep(VVObjectBase* self) {
     SmeltingRun(self);
     CookingRun(self);
     FoliageFlick(self);
+    FoliageDraw(self);
     Probe_End(self);
 }
 
