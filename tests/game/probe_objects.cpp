@@ -563,12 +563,13 @@ struct CPlaced {
 };
 
 const CPlaced kPlaced[] = {
-    {"fence_w", -1, -3, kObjWoodFence},  {"fence_e", 0, -3, kObjWoodFence},
-    {"wall_n", 3, -3, kObjWoodWalls},    {"wall_m", 3, -2, kObjWoodWalls},
-    {"wall_s", 3, -1, kObjWoodWalls},    {"chest", -2, -1, kObjChest},
-    {"driller", 1, -1, kObjHoleDriller}, {"torch", -3, 0, kObjTorch},
-    {"garlic", -1, 1, kObjCropGarlic},   {"wheat", 0, 1, kObjCropWheat},
-    {"sapling", 1, 1, kObjForestTree},   {"tree", 2, 1, kObjForestTree},
+    {"fence_w", -1, -3, kObjWoodFence}, {"fence_e", 0, -3, kObjWoodFence},
+    {"wall_x", 1, -3, kObjWoodWalls},   {"wall_n", 3, -3, kObjWoodWalls},
+    {"wall_m", 3, -2, kObjWoodWalls},   {"wall_s", 3, -1, kObjWoodWalls},
+    {"chest", -2, -1, kObjChest},       {"driller", 1, -1, kObjHoleDriller},
+    {"torch", -3, 0, kObjTorch},        {"garlic", -1, 1, kObjCropGarlic},
+    {"wheat", 0, 1, kObjCropWheat},     {"sapling", 1, 1, kObjForestTree},
+    {"tree", 2, 1, kObjForestTree},
 };
 
 std::map<std::string, CValue> g_objects;
@@ -625,7 +626,7 @@ void BuildWorld(VVObjectBase* self) {
 }
 
 void PrintBuilt(VVObjectBase* self) {
-    for (const char* piece : {"fence_w", "fence_e", "wall_n", "wall_m", "wall_s"})
+    for (const char* piece : {"fence_w", "fence_e", "wall_x", "wall_n", "wall_m", "wall_s"})
         Print(std::string("frame_") + piece, Game_GetOf(g_objects[piece], v_image_index));
     const CValue torch = g_objects["torch"];
     const CValue light = Game_GetOf(torch, v_light);
