@@ -230,12 +230,12 @@ print('light_270_top', min(spans(3)) - 40 == int((min(plain) - 32) * 56 / 64 + 0
 print('light_90_same', spans(4) == plain, bool((a[:, 512:] == a[:, :128]).all()))
 )";
 
-// The timed stations between their states: the smelting fire and light follow the run and
+// The stations between their states: the smelting fire and light follow the run and
 // paused steps hold it; a cooking dish waits through an early use; a cooking station removed
 // during a run gives its materials back, once, and takes its light with it. A swaying plant
 // hit once flicks left every second sway step, shrinking, while its idle sway runs on; drawn, it
 // leans from its base.
-TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksAndLeans) {
+TEST_F(ObjectsRecipesTest, StationsFollowTheirRunsAndUsesAndAPlantFlicksAndLeans) {
     const std::pair<const char*, const char*> facts[] = {
         // animation / light out / steps left: idle, crafted, first step, ten paused steps,
         // one step before the end, the end.
@@ -253,6 +253,17 @@ TEST_F(ObjectsRecipesTest, TimedRunsHoldTheirStatesAndAPlantFlicksAndLeans) {
         {"cooking_removed_light", "0"},
         {"foliage_flick", "'0;-13.5;0;-12;0;-10.5;0;-9;0;-7.5;0;-6;0;-4.5;0;-3;0;-1.5;0;0;0;'"},
         {"foliage_life", "2"},
+        // Uses: each idle station opens its window on itself, a run closes the windows, a use
+        // during a run does nothing, a waiting dish is served before the window opens again.
+        {"use_chest", "'open_container_gui(obj_chest);'"},
+        {"use_crafting", "'open_crafting_gui(obj_crafting_station);'"},
+        {"use_cooking_idle", "'open_cooking_gui(obj_cooking_station);'"},
+        {"use_crafted", "'close_guis();close_guis();'"},
+        {"use_cooking_running", "''"},
+        {"use_smelting_running", "''"},
+        {"use_cooking_ready", "''"},
+        {"use_cooking_served", "'open_cooking_gui(obj_cooking_station);'"},
+        {"use_smelting_done", "'open_smelting_gui(obj_smelting_station);'"},
     };
     for (const auto& [name, value] : facts)
         EXPECT_EQ(Fact(name), value) << name;

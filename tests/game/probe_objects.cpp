@@ -5,7 +5,8 @@
 // the station's Step event on demand for the timed runs. It prints the inventory after each
 // case and what a timed run gave; then a smelting run with paused steps, a cooking run used
 // early and a cooking station removed mid-run, a swaying plant's flick after a hit and the
-// plant and its shadows drawn into a surface. Window
+// plant and its shadows drawn into a surface, and the uses of each station with the windows
+// they open. Window
 // manager methods the game does not bind yet are stood in by ones that do nothing. "objects_world"
 // places a chest, crops, trees, structures, a torch and a hole driller on the tiles around the
 // player as the player's placing does, fills the chest, drills the hole and saves the game (slot
@@ -83,7 +84,6 @@ GAME_FUNCTION(instance_find)
 GAME_FUNCTION(event_perform)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(variable_instance_set)
-GAME_FUNCTION(variable_instance_exists)
 GAME_FUNCTION(object_get_name)
 GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
@@ -331,20 +331,49 @@ std::string DroppedCounts(VVObjectBase* self) {
     return text;
 }
 
-// The window manager's methods that the stations and the chest call, where the game does not
-// bind them yet: they do nothing.
-GAME_ENTRY_SCRIPT(probe_objects_no_window, "probe_objects.window") {
-    return CValue();
+// The window manager's methods that the stations and the chest call are stood in by ones that
+// only record the call: "name(object of the argument);".
+std::string g_windowCalls;
+
+void RecordWindow(VVObjectBase* self, const char* name, const CScriptCall& call) {
+    const CValue target = call.Arg(0);
+    g_windowCalls +=
+        std::string(name) + "(" +
+        (target.IsUndefined()
+             ? ""
+             : Game_Call(self, f_object_get_name, Game_GetOf(target, v_object_index)).Text()) +
+        ");";
 }
+
+#define PROBE_WINDOW(name)                                                                         \
+    GAME_ENTRY_SCRIPT(probe_objects_##name, "probe_objects." #name) {                              \
+        RecordWindow(call.self, #name, call);                                                      \
+        return CValue();                                                                           \
+    }
+PROBE_WINDOW(open_container_gui)
+PROBE_WINDOW(open_crafting_gui)
+PROBE_WINDOW(open_cooking_gui)
+PROBE_WINDOW(open_smelting_gui)
+PROBE_WINDOW(close_guis)
+#undef PROBE_WINDOW
+
+CValue g_windowManager = kNoone;
 
 void StandInWindows(VVObjectBase* self) {
     if (!Exists(self, kObjGuiManager)) return;
     const CValue manager = Game_Call(self, f_instance_find, kObjGuiManager, 0);
-    for (const char* method : {"open_container_gui", "open_crafting_gui", "open_cooking_gui",
-                               "open_smelting_gui", "close_guis"})
-        if (!Game_Call(self, f_variable_instance_exists, manager, method).Bool())
-            Game_Call(self, f_variable_instance_set, manager, method,
-                      Game_MakeMethod(probe_objects_no_window, Instance_FindById(manager.Int())));
+    if (manager == g_windowManager) return;
+    g_windowManager = manager;
+    VVObjectBase* instance = Instance_FindById(manager.Int());
+    const std::pair<const char*, ScriptFunction> methods[] = {
+        {"open_container_gui", probe_objects_open_container_gui},
+        {"open_crafting_gui", probe_objects_open_crafting_gui},
+        {"open_cooking_gui", probe_objects_open_cooking_gui},
+        {"open_smelting_gui", probe_objects_open_smelting_gui},
+        {"close_guis", probe_objects_close_guis},
+    };
+    for (const auto& [name, entry] : methods)
+        Game_Call(self, f_variable_instance_set, manager, name, Game_MakeMethod(entry, instance));
 }
 
 int32_t g_phase = 0;
@@ -529,6 +558,34 @@ void FoliageDraw(VVObjectBase* self) {
     Game_Call(self, f_instance_destroy, plant);
 }
 
+// Using the stations and the chest as the player's use action does, idle and during runs, with
+// the window calls they make.
+void UseStations(VVObjectBase* self) {
+    const CValue cooking = g_area.Place(self, 0, 2, kObjCookingStation);
+    const CValue smelting = g_stations.at("smelting");
+    const auto use = [&](const CValue& station, const std::string& name) {
+        g_windowCalls.clear();
+        Call(self, station, v_activate);
+        Print("use_" + name, g_windowCalls);
+    };
+    const CValue chest = g_area.Place(self, 2, 2, kObjChest);
+    use(chest, "chest");
+    use(g_stations.at("crafting"), "crafting");
+    use(cooking, "cooking_idle");
+    SetInventory(self, "0,0=80:1;0,1=75:1;");
+    g_windowCalls.clear();
+    Call(self, cooking, v_craft, 1);
+    Call(self, smelting, v_craft, 0);
+    Print("use_crafted", g_windowCalls);
+    use(cooking, "cooking_running");
+    use(smelting, "smelting_running");
+    Steps(cooking, 300);
+    Steps(smelting, 300);
+    use(cooking, "cooking_ready");
+    use(cooking, "cooking_served");
+    use(smelting, "smelting_done");
+}
+
 void RecipesStep(VVObjectBase* self) {
     if (!Started(self)) return;
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld) || !AreaReady(self, &g_area))
@@ -550,6 +607,7 @@ void RecipesStep(VVObjectBase* self) {
     CookingRun(self);
     FoliageFlick(self);
     FoliageDraw(self);
+    UseStations(self);
     Probe_End(self);
 }
 
