@@ -418,6 +418,10 @@ TEST_F(ObjectsWorldTest, PlacedObjectsWorkAndHarvestsDropTheirProduce) {
     for (const auto& [name, frame] : frames)
         EXPECT_EQ(Number(name), frame) << name;
     EXPECT_EQ(Bare("drops_wall_m"), "87:1;");
+    // A broken torch drops itself and leaves its light to fade out.
+    EXPECT_EQ(Bare("drops_torch"), "78:1;");
+    EXPECT_EQ(Number("torch_light_alive"), 1);
+    EXPECT_EQ(Number("torch_light_fading"), 1);
     EXPECT_EQ(Number("torch_light_dx"), 0);
     EXPECT_EQ(Number("torch_light_dy"), 0);
 
@@ -437,7 +441,7 @@ TEST_F(ObjectsWorldTest, PlacedObjectsWorkAndHarvestsDropTheirProduce) {
     EXPECT_EQ(tree.size(), 2u);
     EXPECT_TRUE(tree[88] >= 3 && tree[88] <= 4) << Bare("drops_tree");
     EXPECT_TRUE(tree[76] >= 1 && tree[76] <= 2) << Bare("drops_tree");
-    for (const char* gone : {"gone_garlic", "gone_wheat", "gone_tree", "gone_wall_m"})
+    for (const char* gone : {"gone_garlic", "gone_wheat", "gone_tree", "gone_wall_m", "gone_torch"})
         EXPECT_EQ(Number(gone), 1) << gone;
     EXPECT_EQ(Bare("chest_emptied"), "");
     EXPECT_EQ(Bare("player_after_chest"), "0,4=88:5;1,4=71:1;2,4=75:3;");
@@ -485,7 +489,7 @@ TEST_F(ObjectsWorldTest, TheSavedWorldsHoldTheObjectsAsTheyStood) {
     const std::string emptied[3][3] = {
         {kEmpty, kEmpty, kEmpty}, {kEmpty, kEmpty, kEmpty}, {kEmpty, kEmpty, kEmpty}};
     EXPECT_EQ(records["chest"], Chest(emptied));
-    for (const char* gone : {"garlic", "wheat", "tree", "wall_m"})
+    for (const char* gone : {"garlic", "wheat", "tree", "wall_m", "torch"})
         EXPECT_EQ(records[gone], "-4.0") << gone;
     EXPECT_EQ(records["wall_n"], Plain("obj_wood_walls", 3));
     EXPECT_EQ(records["hole"], Plain("obj_cave_hole", 1));

@@ -64,6 +64,7 @@ GAME_VAR(wobble_strength)
 GAME_VAR(draw_current)
 GAME_VAR(draw_frame_shadow)
 GAME_VAR(light)
+GAME_VAR(fading)
 GAME_VAR(place)
 GAME_VAR(activate)
 GAME_VAR(damage)
@@ -713,7 +714,8 @@ void Harvest(VVObjectBase* self) {
     const struct {
         const char* name;
         int32_t hits;
-    } cuts[] = {{"garlic", 1}, {"wheat", 1}, {"tree", 3}, {"wall_m", 3}};
+    } cuts[] = {{"garlic", 1}, {"wheat", 1}, {"tree", 3}, {"wall_m", 3}, {"torch", 1}};
+    const CValue light = Game_GetOf(g_objects["torch"], v_light);
     for (const auto& cut : cuts) {
         DestroyAll(self, kObjItem);
         for (int32_t hit = 0; hit < cut.hits; ++hit)
@@ -721,6 +723,8 @@ void Harvest(VVObjectBase* self) {
         Print(std::string("drops_") + cut.name, DroppedCounts(self));
         Print(std::string("gone_") + cut.name, !Exists(self, g_objects[cut.name]));
     }
+    Print("torch_light_alive", Exists(self, light));
+    Print("torch_light_fading", Game_GetOf(light, v_fading));
     Print("frame_wall_n_after", Game_GetOf(g_objects["wall_n"], v_image_index));
     Print("frame_wall_s_after", Game_GetOf(g_objects["wall_s"], v_image_index));
     DestroyAll(self, kObjItem);
