@@ -230,11 +230,31 @@ print('light_270_top', min(spans(3)) - 40 == int((min(plain) - 32) * 56 / 64 + 0
 print('light_90_same', spans(4) == plain, bool((a[:, 512:] == a[:, :128]).all()))
 )";
 
+// A smelting station's progress bar, from the saved pixels of four 256-pixel panels: the bar
+// (160 x 16, centred 96 pixels above the station, at (128, 64)) halfway through the run shows the
+// full frame's left half and the empty frame's right half; at the start of the run it is the
+// empty frame; nothing else is drawn above the station.
+const char* kBarCheck = R"(
+import sys
+import numpy as np
+a = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(192, 1024, 4)
+panel = [a[:, k * 256:(k + 1) * 256] for k in range(4)]
+bar = (slice(56, 72), slice(48, 208))
+half, empty, full, start = (p[bar] for p in panel)
+print('frames_differ', bool((empty != full).any()))
+print('half', bool((half[:, :80] == full[:, :80]).all()), bool((half[:, 80:] == empty[:, 80:]).all()))
+print('start', bool((start == empty).all()))
+for name, p in (('half', panel[0]), ('start', panel[3])):
+    rest = p[:128].copy()
+    rest[bar] = 0
+    print(name + '_alone', not rest[:, :, 3].any())
+)";
+
 // The stations between their states: the smelting fire and light follow the run and
 // paused steps hold it; a cooking dish waits through an early use; a cooking station removed
 // during a run gives its materials back, once, and takes its light with it. A swaying plant
 // hit once flicks left every second sway step, shrinking, while its idle sway runs on; drawn, it
-// leans from its base.
+// leans from its base. A smelting run's bar fills from the left.
 TEST_F(ObjectsRecipesTest, StationsFollowTheirRunsAndUsesAndAPlantFlicksAndLeans) {
     const std::pair<const char*, const char*> facts[] = {
         // animation / light out / steps left: idle, crafted, first step, ten paused steps,
@@ -276,6 +296,11 @@ TEST_F(ObjectsRecipesTest, StationsFollowTheirRunsAndUsesAndAPlantFlicksAndLeans
         << error;
     EXPECT_EQ(output, "plain True True True\nhit 41 []\nsun_180 41 []\nlight_270 36 []\n"
                       "light_270_top True\nlight_90_same True True\n");
+    ASSERT_TRUE(Python_Run("-c", {kBarCheck, s_folder->Path() + "/xdg/Capybeara/station_bar.bin"},
+                           &output, &error))
+        << error;
+    EXPECT_EQ(output, "frames_differ True\nhalf True True\nstart True\nhalf_alone True\n"
+                      "start_alone True\n");
 }
 
 // The saved world files, read back with Python's json: the record of the object on each

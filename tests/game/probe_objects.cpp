@@ -5,8 +5,8 @@
 // the station's Step event on demand for the timed runs. It prints the inventory after each
 // case and what a timed run gave; then a smelting run with paused steps, a cooking run used
 // early and a cooking station removed mid-run, a swaying plant's flick after a hit and the
-// plant and its shadows drawn into a surface, and the uses of each station with the windows
-// they open. Window
+// plant and its shadows drawn into a surface, the uses of each station with the windows they
+// open, and a smelting station's progress bar drawn into a surface. Window
 // manager methods the game does not bind yet are stood in by ones that do nothing. "objects_world"
 // places a chest, crops, trees, structures, a torch and a hole driller on the tiles around the
 // player as the player's placing does, fills the chest, drills the hole and saves the game (slot
@@ -91,6 +91,7 @@ GAME_FUNCTION(surface_free)
 GAME_FUNCTION(surface_set_target)
 GAME_FUNCTION(surface_reset_target)
 GAME_FUNCTION(draw_clear_alpha)
+GAME_FUNCTION(draw_sprite)
 GAME_FUNCTION(buffer_create)
 GAME_FUNCTION(buffer_get_surface)
 GAME_FUNCTION(buffer_save)
@@ -559,6 +560,40 @@ void FoliageDraw(VVObjectBase* self) {
     Game_Call(self, f_instance_destroy, plant);
 }
 
+// A smelting station's Draw into a surface of four 256 x 192 panels, its position (128, 160) in
+// the first and last: halfway through a run (first), at the start of the run (last); the
+// progress bar's empty and full frames drawn alone at the bar's place (128, 64) in the second
+// and third. Saved (RGBA, rows top first) as "station_bar.bin".
+void StationBar(VVObjectBase* self) {
+    constexpr int32_t kPanel = 256;
+    constexpr int32_t kSprProgressBar = 15;
+    const CValue station =
+        Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjSmeltingStation);
+    VVObjectBase* instance = Instance_FindById(station.Int());
+    SetInventory(self, "0,0=75:1;");
+    Call(self, station, v_craft, 0);
+    const CValue surface = Game_Call(self, f_surface_create, 4 * kPanel, 192);
+    Game_Call(self, f_surface_set_target, surface);
+    Game_Call(self, f_draw_clear_alpha, 0, 0);
+    const auto draw = [&](int32_t panel) {
+        Game_SetOf(station, v_x, panel * kPanel + 128);
+        Game_SetOf(station, v_y, 160);
+        lfc_Object_obj_smelting_station_Draw_0(instance, instance);
+    };
+    draw(3);
+    Steps(station, 150);
+    draw(0);
+    for (int32_t frame = 0; frame < 2; ++frame)
+        Game_Call(self, f_draw_sprite, kSprProgressBar, frame, (1 + frame) * kPanel + 128, 64);
+    Game_Call(self, f_surface_reset_target);
+    const CValue buffer = Game_Call(self, f_buffer_create, 4 * kPanel * 192 * 4, 0, 1);
+    Game_Call(self, f_buffer_get_surface, buffer, surface, 0);
+    Game_Call(self, f_buffer_save, buffer, "station_bar.bin");
+    Game_Call(self, f_buffer_delete, buffer);
+    Game_Call(self, f_surface_free, surface);
+    Game_Call(self, f_instance_destroy, station);
+}
+
 // Using the stations and the chest as the player's use action does, idle and during runs, with
 // the window calls they make.
 void UseStations(VVObjectBase* self) {
@@ -609,6 +644,7 @@ void RecipesStep(VVObjectBase* self) {
     FoliageFlick(self);
     FoliageDraw(self);
     UseStations(self);
+    StationBar(self);
     Probe_End(self);
 }
 
