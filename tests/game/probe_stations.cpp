@@ -1,5 +1,5 @@
 // The "stations" scenario: a new game with a crafting, a cooking and a smelting station on the
-// tiles beside the player. The recipe cases listed in OBJECTS_CASES (one per line: station|recipe
+// tiles beside the player. The recipe cases listed in STATION_CASES (one per line: station|recipe
 // index|inventory) run through the stations' own methods, as their windows call them, with the
 // station's Step event run on demand for the timed runs; the inventory after each case and what
 // a timed run gave are printed. Then a smelting run with paused steps, a cooking run used early
@@ -83,7 +83,7 @@ std::map<std::string, CValue> g_stations;
 
 void RunRecipeCases(VVObjectBase* self) {
     const std::map<std::string, CValue>& stations = g_stations;
-    const char* cases = std::getenv("OBJECTS_CASES");
+    const char* cases = std::getenv("STATION_CASES");
     std::istringstream in(cases ? cases : "");
     int32_t k = 0;
     for (std::string line; std::getline(in, line); ++k) {

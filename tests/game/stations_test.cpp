@@ -133,9 +133,9 @@ class StationsTest : public ::testing::Test {
         for (const Case& c : *s_cases)
             lines += c.station + "|" + std::to_string(c.index) + "|" + c.before + "\n";
         s_folder = new E2EFolder();
-        setenv("OBJECTS_CASES", lines.c_str(), 1);
+        setenv("STATION_CASES", lines.c_str(), 1);
         s_run = new E2ERun(Probe_Run("stations", s_folder->Path()));
-        unsetenv("OBJECTS_CASES");
+        unsetenv("STATION_CASES");
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {
