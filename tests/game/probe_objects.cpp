@@ -228,13 +228,13 @@ void ProbeObjects_SetSlot(VVObjectBase* self, const CValue& owner, int32_t colum
     Game_Call(self, f_array_set, Game_GetOf(owner, v_inventory)[column], row, stack);
 }
 
-void ProbeObjects_SetInventory(VVObjectBase* self, const std::string& spec) {
+void ProbeObjects_SetInventory(VVObjectBase* self, const std::string& layout) {
     const CValue player = kObjPlayer;
     const int32_t columns = Game_GetOf(player, v_inv_columns).Int();
     const int32_t rows = Game_GetOf(player, v_inv_rows).Int();
     std::pair<int32_t, double> fill{kNoone, 0};
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, double>> named;
-    std::istringstream in(spec);
+    std::istringstream in(layout);
     for (std::string part; std::getline(in, part, ';');) {
         if (part.empty()) continue;
         const size_t eq = part.find('=');

@@ -46,7 +46,7 @@ void ProbeObjects_SetSlot(VVObjectBase* self, const CValue& owner, int32_t colum
                           const CValue& stack);
 // Fills the player's inventory from "c,r=item:amount;..." where "*=item:amount" fills every
 // slot not named; other slots are emptied.
-void ProbeObjects_SetInventory(VVObjectBase* self, const std::string& spec);
+void ProbeObjects_SetInventory(VVObjectBase* self, const std::string& layout);
 
 void ProbeObjects_DestroyAll(VVObjectBase* self, int32_t object);
 // The dropped items, "item:amount@dx,dy;" relative to the point, in the runner's order.
