@@ -187,9 +187,17 @@ TEST_F(PlacedWorldTest, PlacedObjectsWorkAndHarvestsDropTheirProduce) {
     // Pieces join their own kind; breaking the middle of three frees both ends at once.
     const std::pair<const char*, double> frames[] = {
         // A wall beside the fence joins neither the fence nor it.
-        {"frame_fence_w", 13},     {"frame_fence_e", 5},      {"frame_wall_x", 0},
-        {"frame_wall_n", 9},       {"frame_wall_m", 4},       {"frame_wall_s", 1},
-        {"frame_wall_n_after", 0}, {"frame_wall_s_after", 0},
+        {"frame_fence_w", 13},
+        {"frame_fence_e", 5},
+        {"frame_wall_x", 0},
+        {"frame_wall_n", 9},
+        {"frame_wall_m", 4},
+        {"frame_wall_s", 1},
+        {"frame_wall_n_after", 0},
+        {"frame_wall_s_after", 0},
+        // A piece more than 200 pixels from the broken one keeps its join.
+        {"frame_wall_far", 9},
+        {"frame_wall_far_after", 9},
     };
     for (const auto& [name, frame] : frames)
         EXPECT_EQ(Number(name), frame) << name;

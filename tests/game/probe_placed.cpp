@@ -136,6 +136,7 @@ const CPlaced kPlaced[] = {
     {"fence_w", -1, -3, kObjWoodFence}, {"fence_e", 0, -3, kObjWoodFence},
     {"wall_x", 1, -3, kObjWoodWalls},   {"wall_n", 3, -3, kObjWoodWalls},
     {"wall_m", 3, -2, kObjWoodWalls},   {"wall_s", 3, -1, kObjWoodWalls},
+    {"wall_far", -3, 2, kObjWoodWalls}, {"wall_far_s", -3, 3, kObjWoodWalls},
     {"chest", -2, -1, kObjChest},       {"driller", 1, -1, kObjHoleDriller},
     {"torch", -3, 0, kObjTorch},        {"garlic", -1, 1, kObjCropGarlic},
     {"wheat", 0, 1, kObjCropWheat},     {"sapling", 1, 1, kObjForestTree},
@@ -197,7 +198,8 @@ void BuildWorld(VVObjectBase* self) {
 }
 
 void PrintBuilt(VVObjectBase* self) {
-    for (const char* piece : {"fence_w", "fence_e", "wall_x", "wall_n", "wall_m", "wall_s"})
+    for (const char* piece :
+         {"fence_w", "fence_e", "wall_x", "wall_n", "wall_m", "wall_s", "wall_far"})
         Probe_Print(std::string("frame_") + piece, Game_GetOf(g_objects[piece], v_image_index));
     const CValue torch = g_objects["torch"];
     const CValue light = Game_GetOf(torch, v_light);
@@ -227,6 +229,9 @@ void Harvest(VVObjectBase* self) {
         const char* name;
         int32_t hits;
     } cuts[] = {{"garlic", 1}, {"wheat", 1}, {"tree", 3}, {"wall_m", 3}, {"torch", 1}};
+    // A piece gone without a refresh leaves its neighbour's join; only a change within 200
+    // pixels would refresh it.
+    Game_Call(self, f_instance_destroy, g_objects["wall_far_s"]);
     const CValue light = Game_GetOf(g_objects["torch"], v_light);
     for (const auto& cut : cuts) {
         ProbeObjects_DestroyAll(self, kObjItem);
@@ -240,6 +245,7 @@ void Harvest(VVObjectBase* self) {
     Probe_Print("torch_light_fading", Game_GetOf(light, v_fading));
     Probe_Print("frame_wall_n_after", Game_GetOf(g_objects["wall_n"], v_image_index));
     Probe_Print("frame_wall_s_after", Game_GetOf(g_objects["wall_s"], v_image_index));
+    Probe_Print("frame_wall_far_after", Game_GetOf(g_objects["wall_far"], v_image_index));
     ProbeObjects_DestroyAll(self, kObjItem);
 }
 
