@@ -193,9 +193,12 @@ GAME_METHOD(obj_cooking_station, activate) {
     return CValue();
 }
 
-// Starts a run of the recipe; one whose materials the player lacks starts nothing.
+// Starts a run of the recipe; one whose materials the player lacks starts nothing, and nothing
+// starts while a run or a waiting dish holds the station.
 GAME_METHOD(obj_cooking_station, craft) {
     VVObjectBase* self = call.self;
+    if (!IsNoone(Game_Get(self, v_cooking)) || !IsNoone(Game_Get(self, v_cooked_item)))
+        return CValue();
     if (!Station_CanCraft(self, call.Arg(0))) return CValue();
     const CValue recipe = Game_Get(self, v_recipes)[call.Arg(0).Int()];
     Game_Set(self, v_cook_time, Game_GetOf(recipe, v_cook_time));

@@ -152,10 +152,12 @@ GAME_METHOD(obj_smelting_station, activate) {
     return CValue();
 }
 
-// Starts a run of the recipe; one whose materials the player lacks starts nothing.
+// Starts a run of the recipe; one whose materials the player lacks starts nothing, and nothing
+// starts during a run.
 GAME_METHOD(obj_smelting_station, craft) {
     VVObjectBase* self = call.self;
-    if (!Station_CanCraft(self, call.Arg(0))) return CValue();
+    if (!IsNoone(Game_Get(self, v_cooking)) || !Station_CanCraft(self, call.Arg(0)))
+        return CValue();
     const CValue recipe = Game_Get(self, v_recipes)[call.Arg(0).Int()];
     Game_Set(self, v_cook_time, Game_GetOf(recipe, v_cook_time));
     Game_Set(self, v_cook_max_time, Game_Get(self, v_cook_time));

@@ -233,6 +233,10 @@ void UseStations(VVObjectBase* self) {
     Game_CallMethodOf(self, cooking, v_craft, 1);
     Game_CallMethodOf(self, smelting, v_craft, 0);
     Probe_Print("use_crafted", ProbeObjects_WindowCalls());
+    ProbeObjects_SetInventory(self, "0,0=80:1;0,1=75:1;");
+    Game_CallMethodOf(self, cooking, v_craft, 1);
+    Game_CallMethodOf(self, smelting, v_craft, 0);
+    Probe_Print("crafted_during_run", ProbeObjects_InventoryText(kObjPlayer, kFiller));
     use(cooking, "cooking_running");
     use(smelting, "smelting_running");
     ProbeObjects_Steps(cooking, 300);

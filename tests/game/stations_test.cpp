@@ -237,6 +237,8 @@ TEST_F(StationsTest, TimedRunsAndUsesFollowTheStationsStates) {
         {"use_crafting", "'open_crafting_gui(obj_crafting_station);'"},
         {"use_cooking_idle", "'open_cooking_gui(obj_cooking_station);'"},
         {"use_crafted", "'close_guis();close_guis();'"},
+        // A run in progress takes no second recipe's materials.
+        {"crafted_during_run", "'0,0=80:1;0,1=75:1;'"},
         {"use_cooking_running", "''"},
         {"use_smelting_running", "''"},
         {"use_cooking_ready", "''"},
