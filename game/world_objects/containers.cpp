@@ -32,6 +32,9 @@ GAME_FUNCTION(round)
 GAME_FUNCTION(random_range)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(variable_struct_exists)
+GAME_FUNCTION(is_array)
+GAME_FUNCTION(is_struct)
+GAME_FUNCTION(object_exists)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
 namespace {
@@ -41,6 +44,14 @@ constexpr int32_t kObjGuiManager = 47;
 constexpr int32_t kSoundWoodHit = 13;
 constexpr int32_t kSoundWoodPlace = 15;
 constexpr int32_t kItemChest = 60;
+
+// An empty slot, or a stack of an item object the game has.
+bool Known(VVObjectBase* self, const CValue& stack) {
+    if (!Game_Call(self, f_is_struct, stack).Bool()) return false;
+    const CValue item = Game_GetOf(stack, v_item_asset);
+    if (item.IsUndefined()) return false;
+    return item == CValue(kNoone) || Game_Call(self, f_object_exists, item).Bool();
+}
 
 } // namespace
 
@@ -121,9 +132,21 @@ GAME_METHOD(obj_container, save_data) {
                      Game_Get(self, v_inventory));
 }
 
+// The saved grid itself; a grid that is not an array of columns is not taken, and a slot whose
+// item the game does not have (an unknown name reads as undefined) is emptied.
 GAME_METHOD(obj_container, load_data) {
+    VVObjectBase* self = call.self;
     const CValue data = call.Arg(0);
-    if (Game_Call(call.self, f_variable_struct_exists, data, "inv").Bool())
-        Game_Set(call.self, v_inventory, Game_GetOf(data, v_inv));
+    if (!Game_Call(self, f_variable_struct_exists, data, "inv").Bool()) return CValue();
+    const CValue grid = Game_GetOf(data, v_inv);
+    if (!Game_Call(self, f_is_array, grid).Bool()) return CValue();
+    for (int32_t column = 0; column < grid.Length(); ++column)
+        if (!Game_Call(self, f_is_array, grid[column]).Bool()) return CValue();
+    for (int32_t column = 0; column < grid.Length(); ++column)
+        for (int32_t row = 0; row < grid[column].Length(); ++row)
+            if (!Known(self, grid[column][row]))
+                Game_Call(self, f_array_set, grid[column], row,
+                          Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
+    Game_Set(self, v_inventory, grid);
     return CValue();
 }

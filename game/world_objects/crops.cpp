@@ -6,6 +6,7 @@
 
 #include "game/link/game_script.h"
 #include "game/world_objects/world_object_drops.h"
+#include "game/world_objects/world_object_sound.h"
 
 GAME_BUILTIN_VAR(object_index)
 GAME_BUILTIN_VAR(image_index)
@@ -31,7 +32,6 @@ GAME_VAR(save_data)
 GAME_VAR(load_data)
 GAME_VAR(drops)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(audio_play_sound)
 GAME_FUNCTION(variable_struct_exists)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
@@ -97,9 +97,7 @@ GAME_METHOD(obj_crop, place) {
     VVObjectBase* self = call.self;
     const CValue sound = Game_Get(self, v_PLACE_SOUND);
     if (sound == CValue(kNoone)) return CValue();
-    Game_Call(self, f_audio_play_sound, sound, 0, false,
-              Game_Script(lfc_Script_scr_get_sfx_volume, self), 0,
-              Game_Script(lfc_Script_scr_random_range, self, 0.7, 0.9));
+    WorldObject_PlaySound(self, sound, 0.7, 0.9);
     return CValue();
 }
 

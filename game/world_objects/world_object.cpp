@@ -1,6 +1,7 @@
 // obj_world_object: the base of everything that stands on a chunk tile: hit points with a
 // delayed regain, the required mining level, drops, sounds, activation and its save struct.
 #include "game/link/game_script.h"
+#include "game/world_objects/world_object_sound.h"
 
 GAME_BUILTIN_VAR(object_index)
 GAME_BUILTIN_VAR(x)
@@ -29,7 +30,6 @@ GAME_VAR(load_data)
 GAME_VAR(damage)
 GAME_VAR(destroy)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(audio_play_sound)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(variable_struct_exists)
 GAME_FUNCTION(variable_struct_get)
@@ -44,13 +44,6 @@ constexpr int32_t kSoundRefused = 12;
 constexpr int32_t kFontMain = 3;
 constexpr double kRegainDelay = 120;
 constexpr double kWobble = 20;
-
-// Priority 0, no loop, the effect volume, offset 0, a pitch from the game's own draws.
-void PlaySound(VVObjectBase* self, const CValue& sound) {
-    Game_Call(self, f_audio_play_sound, sound, 0, false,
-              Game_Script(lfc_Script_scr_get_sfx_volume, self), 0,
-              Game_Script(lfc_Script_scr_random_range, self, 0.9, 1.1));
-}
 
 CValue Method(VVObjectBase* self, const NameRef& method) {
     return Game_CallMethodOf(self, CValue::Object(self), method);
@@ -89,8 +82,8 @@ GAME_EVENT(obj_world_object, Create_0) {
 GAME_EVENT(obj_world_object, Step_0) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
     Game_Call(self, f_event_inherited);
-    const CValue delay = Game_Script(lfc_Script_scr_approach, self,
-                                     Game_Get(self, v_life_regain_delay), 0, 1);
+    const CValue delay =
+        Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_life_regain_delay), 0, 1);
     Game_Set(self, v_life_regain_delay, delay);
     if (delay == CValue(0)) Game_Set(self, v_life, Game_Get(self, v_MAX_LIFE));
 }
@@ -108,7 +101,7 @@ GAME_METHOD(obj_world_object, drops) {
 }
 
 GAME_METHOD(obj_world_object, place) {
-    PlaySound(call.self, Game_Get(call.self, v_PLACE_SOUND));
+    WorldObject_PlaySound(call.self, Game_Get(call.self, v_PLACE_SOUND));
     return CValue();
 }
 
@@ -134,7 +127,7 @@ GAME_METHOD(obj_world_object, damage) {
     const CValue amount = call.Arg(1).IsUndefined() ? CValue(1) : call.Arg(1);
     if (!Game_Get(self, v_DAMAGEABLE).Bool()) return CValue();
     if (level < Game_Get(self, v_REQUIRED_MINING_LEVEL)) {
-        PlaySound(self, kSoundRefused);
+        WorldObject_PlaySound(self, kSoundRefused);
         Game_Script(lfc_Script_scr_float_text, self, "Need better tools...", Game_Get(self, v_x),
                     Game_Get(self, v_y).Real() + 1, kFontMain);
         return CValue();
@@ -142,7 +135,7 @@ GAME_METHOD(obj_world_object, damage) {
     Game_Set(self, v_life, Game_Get(self, v_life).Real() - amount.Real());
     Game_Set(self, v_life_regain_delay, kRegainDelay);
     if (!(Game_Get(self, v_life) > CValue(0))) Method(self, v_destroy);
-    PlaySound(self, Game_Get(self, v_HIT_SOUND));
+    WorldObject_PlaySound(self, Game_Get(self, v_HIT_SOUND));
     Game_Set(self, v_damage_wobble_time, kWobble);
     Game_Set(self, v_damage_wobble_time_max, kWobble);
     return CValue();

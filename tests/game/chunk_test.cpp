@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/game/probe_facts.h"
@@ -14,7 +15,6 @@
 namespace {
 
 using Facts = ProbeFacts;
-
 
 // The numbers of a printed line: a quoted list or one number.
 std::vector<double> Numbers(const Facts& facts, const std::string& name) {
@@ -158,7 +158,9 @@ TEST_F(ChunkTest, PopulationBuildsEveryRecordFromTheNoiseWithoutStrayDraws) {
             if (!draws) {
                 EXPECT_EQ(v[15], -4) << name;
             }
-            seed = v[18] + (draws ? 999 : 0);
+            // A swaying plant draws its sway phase in its Create.
+            const bool sways = std::set<double>{30, 33, 38, 39, 41, 101}.count(v[15]) > 0;
+            seed = v[18] + (draws ? 999 : 0) + (sways ? 999 : 0);
             placed += v[15] != -4;
         }
     }

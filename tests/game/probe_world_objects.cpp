@@ -196,12 +196,35 @@ std::string Keys(VVObjectBase* self, const CValue& record) {
 }
 
 void Definitions(VVObjectBase* self) {
-    const std::pair<const char*, int32_t> objects[] = {
-        {"chest", 9},        {"container", 19}, {"crop", 25},         {"crop_garlic", 23},
-        {"crop_wheat", 24},  {"tree", 119},     {"forest_tree", 42},  {"dark_tree", 26},
-        {"pine_tree", 100},  {"cactus", 29},    {"desert_grass", 30}, {"disco_plant", 33},
-        {"flower_blue", 38}, {"sunflower", 39}, {"forest_grass", 41}, {"plains_grass", 101},
-        {"rock", 105},       {"headstone", 55}};
+    const std::pair<const char*, int32_t> objects[] = {{"chest", 9},
+                                                       {"container", 19},
+                                                       {"crop", 25},
+                                                       {"crop_garlic", 23},
+                                                       {"crop_wheat", 24},
+                                                       {"tree", 119},
+                                                       {"forest_tree", 42},
+                                                       {"dark_tree", 26},
+                                                       {"pine_tree", 100},
+                                                       {"cactus", 29},
+                                                       {"desert_grass", 30},
+                                                       {"disco_plant", 33},
+                                                       {"flower_blue", 38},
+                                                       {"sunflower", 39},
+                                                       {"forest_grass", 41},
+                                                       {"plains_grass", 101},
+                                                       {"rock", 105},
+                                                       {"headstone", 55},
+                                                       {"structure", 114},
+                                                       {"wood_fence", 122},
+                                                       {"wood_walls", 123},
+                                                       {"station", 112},
+                                                       {"crafting_station", 22},
+                                                       {"cooking_station", 21},
+                                                       {"smelting_station", 110},
+                                                       {"hole_driller", 56},
+                                                       {"torch", 118},
+                                                       {"ladder", 90},
+                                                       {"foliage", 40}};
     const char* keys[] = {"MAX_LIFE",
                           "DROP_ITEM",
                           "HIT_SOUND",
@@ -216,7 +239,10 @@ void Definitions(VVObjectBase* self) {
                           "TOTAL_GROWTH_SECONDS",
                           "USE_SPRITE_SHEETS",
                           "DRAW_LIGHT_SHADOW",
-                          "DRAW_SUNLIGHT_SHADOW"};
+                          "DRAW_SUNLIGHT_SHADOW",
+                          "DAMAGEABLE",
+                          "SHADER",
+                          "SHADOW_SHADER"};
     for (const auto& [name, object] : objects) {
         const CValue o = Create(self, object);
         std::string text;

@@ -103,6 +103,9 @@ TEST_F(WorldObjectsTest, EachObjectSetsItsDefinitionsOverItsParents) {
                              "HIT_SOUND=13 PLACE_SOUND=13 REQUIRED_MINING_LEVEL=0 ";
     const std::string stone = "MAX_LIFE=4 HIT_SOUND=10 PLACE_SOUND=10 COLLIDEABLE=1 "
                               "REQUIRED_MINING_LEVEL=1 DROP_ITEM=-4";
+    const std::string structure = "COLLIDEABLE=1 DRAW_LIGHT_SHADOW=0 DRAW_SUNLIGHT_SHADOW=0 "
+                                  "HIT_SOUND=13 PLACE_SOUND=15 MAX_LIFE=3 DAMAGEABLE=1 "
+                                  "REQUIRED_MINING_LEVEL=0 ACTIVATABLE=0 ";
     const std::string crop = "STAGES=3 TOTAL_GROWTH_SECONDS=120 MAX_LIFE=1 DROP_ITEM=-4 "
                              "HIT_SOUND=8 PLACE_SOUND=8 REQUIRED_MINING_LEVEL=0";
     const std::pair<const char*, std::string> expected[] = {
@@ -127,6 +130,24 @@ TEST_F(WorldObjectsTest, EachObjectSetsItsDefinitionsOverItsParents) {
         {"plains_grass", "MAX_LIFE=1 DROP_ITEM=-4 REQUIRED_MINING_LEVEL=0"},
         {"rock", stone},
         {"headstone", stone},
+        {"structure", structure + "DROP_ITEM=-4"},
+        {"wood_fence", structure + "DROP_ITEM=83"},
+        {"wood_walls", structure + "DROP_ITEM=87"},
+        {"station", "COLLIDEABLE=1 MAX_LIFE=1 DROP_ITEM=-4 ACTIVATABLE=0"},
+        {"crafting_station", "COLLIDEABLE=1 DROP_ITEM=62 MAX_LIFE=3 HIT_SOUND=13 PLACE_SOUND=15 "
+                             "ACTIVATABLE=0 USE_SPRITE_SHEETS=0"},
+        {"cooking_station", "COLLIDEABLE=1 DROP_ITEM=61 USE_SPRITE_SHEETS=1 MAX_LIFE=3 "
+                            "HIT_SOUND=13 PLACE_SOUND=13 ACTIVATABLE=0"},
+        {"smelting_station", "COLLIDEABLE=1 DROP_ITEM=77 USE_SPRITE_SHEETS=1 MAX_LIFE=5 "
+                             "HIT_SOUND=10 PLACE_SOUND=13 ACTIVATABLE=0"},
+        {"hole_driller", "COLLIDEABLE=1 USE_SPRITE_SHEETS=1 DROP_ITEM=72 HIT_SOUND=10 "
+                         "PLACE_SOUND=10 MAX_LIFE=3 ACTIVATABLE=1 ACTIVATE_TEXT=Activate"},
+        {"torch", "DRAW_LIGHT_SHADOW=0 DRAW_SUNLIGHT_SHADOW=0 DROP_ITEM=78 MAX_LIFE=1 "
+                  "REQUIRED_MINING_LEVEL=0 COLLIDEABLE=0"},
+        {"ladder", "DAMAGEABLE=0 COLLIDEABLE=1 ACTIVATE_TEXT=Climb ACTIVATABLE=1 DROP_ITEM=-4 "
+                   "MAX_LIFE=1"},
+        {"foliage", "SHADER=1 SHADOW_SHADER=0 DRAW_LIGHT_SHADOW=1 DRAW_SUNLIGHT_SHADOW=1 "
+                    "USE_SPRITE_SHEETS=0 MAX_LIFE=1"},
     };
     for (const auto& [object, definitions] : expected) {
         std::map<std::string, std::string> printed;
@@ -185,12 +206,11 @@ TEST_F(WorldObjectsTest, AChestSavesItsGridItselfAndRestoresAtFullLife) {
     EXPECT_EQ(Bare("chest_save_inv"), "0,1=71:2;1,1=75:9;");
     EXPECT_EQ(Number("chest_restored_life"), 3);
     EXPECT_EQ(Bare("chest_restored_inv"), "0,1=71:2;1,1=75:9;");
-    // A world file's grid with an item name that no longer exists: that stack keeps its amount
-    // without an item, the rest loads as it was; loading twice, or a struct without "inv",
-    // adds nothing.
-    EXPECT_EQ(Bare("chest_loaded_inv"), "0,1=u:2;2,0=obj_item_wood:5;");
-    EXPECT_EQ(Bare("chest_loaded_without_inv"), "0,1=u:2;2,0=obj_item_wood:5;");
-    EXPECT_EQ(Bare("chest_loaded_saved_inv"), "0,1=u:2;2,0=obj_item_wood:5;");
+    // A world file's grid with an item name that no longer exists: that slot is emptied, the
+    // rest loads as it was; loading twice, or a struct without "inv", adds nothing.
+    EXPECT_EQ(Bare("chest_loaded_inv"), "2,0=obj_item_wood:5;");
+    EXPECT_EQ(Bare("chest_loaded_without_inv"), "2,0=obj_item_wood:5;");
+    EXPECT_EQ(Bare("chest_loaded_saved_inv"), "2,0=obj_item_wood:5;");
 }
 
 // A running sum of 1/60 stays just below each stage's bound, so each stage comes one step late.
