@@ -16,6 +16,13 @@ namespace {
 
 constexpr int32_t kNoone = -4;
 
+// An item is an object asset: a stack holds its reference, which save files write by name.
+CValue ItemAsset(const CValue& item) {
+    const uint32_t kind = item.Kind();
+    const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
+    return number && item.Int() >= 0 ? CValue::ObjectAsset(item.Int()) : item;
+}
+
 } // namespace
 
 // A positive amount copies the item's default data; otherwise the data is a new empty struct
@@ -31,7 +38,8 @@ GAME_SCRIPT(scr_create_itemstack) {
     } else {
         data = Game_Call(self, f_new_object);
     }
-    return Game_Call(self, f_new_object, "item_asset", item, "amount", amount, "data", data);
+    return Game_Call(self, f_new_object, "item_asset", ItemAsset(item), "amount", amount, "data",
+                     data);
 }
 
 GAME_SCRIPT(scr_init_inventory) {

@@ -139,9 +139,9 @@ std::string Crop(const char* object, const char* growth, int stage) {
 
 const std::string kEmpty = "{\"amount\":0.0,\"data\":{},\"item_asset\":-4.0}";
 
-std::string Held(int item, int amount, const char* name) {
+std::string Held(const char* item, int amount, const char* name) {
     return "{\"amount\":" + std::to_string(amount) + ".0,\"data\":{\"name\":\"" + name +
-           "\"},\"item_asset\":" + std::to_string(item) + ".0}";
+           "\"},\"item_asset\":\"@ref object(" + item + ")\"}";
 }
 
 std::string Chest(const std::string (&slots)[3][3]) {
@@ -237,8 +237,9 @@ TEST_F(PlacedWorldTest, PlacedObjectsWorkAndHarvestsDropTheirProduce) {
 // the ladder on its tile and puts the player one tile below it in the overworld.
 TEST_F(PlacedWorldTest, TheSavedWorldsHoldTheObjectsAsTheyStood) {
     std::map<std::string, std::string> records = Records("world0_1.json", kTiles);
-    const std::string wood = Held(88, 5, "Wood"), garlic = Held(71, 1, "Garlic"),
-                      rock = Held(75, 3, "Rock");
+    const std::string wood = Held("obj_item_wood", 5, "Wood"),
+                      garlic = Held("obj_item_garlic", 1, "Garlic"),
+                      rock = Held("obj_item_rock", 3, "Rock");
     const std::string filled[3][3] = {
         {wood, kEmpty, kEmpty}, {kEmpty, kEmpty, garlic}, {kEmpty, rock, kEmpty}};
     const std::map<std::string, std::string> expected = {

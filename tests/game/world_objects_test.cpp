@@ -184,7 +184,8 @@ TEST_F(WorldObjectsTest, RandomLootGoesToASlotOfTheGamesDrawsWithAnAmountOfTheRu
             printedSlots += (filled++ ? " " : "") + cell;
             // The stack, once stacks are made: the item and 1 to 3 units.
             if (amount != "u") {
-                EXPECT_EQ(slot.substr(slot.find('=') + 1, 2), "71") << name;
+                const size_t item = slot.find('=') + 1;
+                EXPECT_EQ(slot.substr(item, slot.find(':') - item), "obj_item_garlic") << name;
                 EXPECT_GE(std::stod(amount), 1) << name;
                 EXPECT_LE(std::stod(amount), 3) << name;
             }
