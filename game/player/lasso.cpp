@@ -70,8 +70,10 @@ void Pull(VVObjectBase* self, const CValue& entity) {
 
 void Fly(VVObjectBase* self) {
     const CValue dir = Game_Get(self, v_throw_dir);
-    Game_Set(self, v_x, Game_Get(self, v_x).Real() + Game_Call(self, f_lengthdir_x, kSpeed, dir).Real());
-    Game_Set(self, v_y, Game_Get(self, v_y).Real() + Game_Call(self, f_lengthdir_y, kSpeed, dir).Real());
+    Game_Set(self, v_x,
+             Game_Get(self, v_x).Real() + Game_Call(self, f_lengthdir_x, kSpeed, dir).Real());
+    Game_Set(self, v_y,
+             Game_Get(self, v_y).Real() + Game_Call(self, f_lengthdir_y, kSpeed, dir).Real());
     const CValue hit =
         Game_Call(self, f_instance_place, Game_Get(self, v_x), Game_Get(self, v_y), kObjEntity);
     if (hit != CValue(kNoone)) Game_Set(self, v_lasso_entity, hit);
@@ -110,7 +112,8 @@ GAME_EVENT(obj_lasso, Draw_0) {
     const CValue entity = Game_Get(self, v_lasso_entity);
     const bool flying = entity == CValue(kNoone);
     if (lit) Game_CallMethodOf(self, kObjLighting, v_lighting_begin);
-    if (flying) Game_Call(self, f_draw_sprite, kSpriteLasso, 0, Game_Get(self, v_x), Game_Get(self, v_y));
+    if (flying)
+        Game_Call(self, f_draw_sprite, kSpriteLasso, 0, Game_Get(self, v_x), Game_Get(self, v_y));
     if (lit) Game_CallMethodOf(self, kObjLighting, v_lighting_end);
     if (!Exists(self, kObjPlayer)) return;
     Game_Call(self, f_draw_set_colour, kBlack);

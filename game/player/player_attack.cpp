@@ -45,8 +45,7 @@ constexpr int32_t kActionMine = 4;
 constexpr int32_t kActionWeapon = 7;
 constexpr double kReach = 30;
 
-template <class... A>
-CValue Call(VVObjectBase* self, const NameRef& method, const A&... args) {
+template <class... A> CValue Call(VVObjectBase* self, const NameRef& method, const A&... args) {
     return Game_CallMethod(self, Game_Get(self, method), args...);
 }
 
@@ -73,11 +72,11 @@ GAME_METHOD(obj_player, attack) {
     const CValue stack = Call(self, v_get_hotbar_item);
     const CValue record = Call(self, v_get_hotbar_item_data);
     const CValue dir = Aim(self);
-    const CValue hitbox = Game_Call(
-        self, f_instance_create_layer,
-        Game_Get(self, v_x).Real() + Game_Call(self, f_lengthdir_x, kReach, dir).Real(),
-        Game_Get(self, v_y).Real() + Game_Call(self, f_lengthdir_y, kReach, dir).Real(),
-        "Instances", kObjAttack);
+    const CValue hitbox =
+        Game_Call(self, f_instance_create_layer,
+                  Game_Get(self, v_x).Real() + Game_Call(self, f_lengthdir_x, kReach, dir).Real(),
+                  Game_Get(self, v_y).Real() + Game_Call(self, f_lengthdir_y, kReach, dir).Real(),
+                  "Instances", kObjAttack);
     Game_SetOf(hitbox, v_image_angle, dir);
     Game_Set(self, v_image_xscale, Game_Call(self, f_lengthdir_x, 1, dir) > CValue(0) ? 1 : -1);
     const CValue me = Game_GetBuiltin(self, v_id);

@@ -48,8 +48,9 @@ void DrawHeld(VVObjectBase* self, const CValue& stack) {
         const double y = Game_Get(self, v_y).Real() - kHeldLift;
         Game_Call(self, f_draw_sprite_ext, Game_Call(self, f_object_get_sprite, item), 0, x, y,
                   kHeldScale, kHeldScale, 0, kWhite, 1);
-        const CValue slot = Game_Get(self, v_inventory)[Game_Get(self, v_selected_hotbar_slot).Int()]
-                                                       [Game_Get(self, v_inv_rows).Int() - 1];
+        const CValue slot =
+            Game_Get(self, v_inventory)[Game_Get(self, v_selected_hotbar_slot).Int()]
+                                       [Game_Get(self, v_inv_rows).Int() - 1];
         const CValue amount = Game_GetOf(slot, v_amount);
         if (amount > CValue(1)) {
             Game_Call(self, f_draw_set_font, kFont);

@@ -93,7 +93,8 @@ void DrawHints(VVObjectBase* self, const CLayout& l) {
         const bool bare = Game_GetOf(tile, v_object) == CValue(kNoone) &&
                           Game_GetOf(tile, v_wall_tile) == CValue(kNoone);
         Game_Call(self, f_draw_set_halign, kAlignLeft);
-        DrawHint(self, KEY_ATTACK, l.width * 0.4, l.width * 0.42, l.hintY, bare ? "Attack" : "Break");
+        DrawHint(self, KEY_ATTACK, l.width * 0.4, l.width * 0.42, l.hintY,
+                 bare ? "Attack" : "Break");
     }
     Game_Call(self, f_draw_set_halign, kAlignLeft);
     DrawHint(self, KEY_INVENTORY, l.width * 0.02, l.width * 0.04, l.height * 0.9, "Inventory");

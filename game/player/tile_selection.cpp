@@ -74,8 +74,8 @@ GAME_METHOD(obj_player, step_tile_selection) {
         Game_Set(self, v_use_mouse_delay, kMouseRest);
     }
     if (Game_Get(self, v_use_mouse_delay) == CValue(0)) Game_Set(self, v_using_controller, true);
-    const CValue own = Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at,
-                                         Game_Get(self, v_x), Game_Get(self, v_y));
+    const CValue own = Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, Game_Get(self, v_x),
+                                         Game_Get(self, v_y));
     if (own == CValue(kNoone)) {
         Game_Set(self, v_selected_tile, kNoone);
         return CValue();
@@ -91,8 +91,7 @@ GAME_METHOD(obj_player, step_tile_selection) {
     const CValue target =
         Game_CallMethodOf(self, Game_GetOf(own, v_chunk), v_get_neighbor_tile, own, dx, dy);
     const CValue object = Game_GetOf(own, v_object);
-    const bool claimed =
-        object != CValue(kNoone) && Game_GetOf(object, v_BLOCKS_SELECTION).Bool();
+    const bool claimed = object != CValue(kNoone) && Game_GetOf(object, v_BLOCKS_SELECTION).Bool();
     Game_Set(self, v_selected_tile, claimed ? own : target);
     return CValue();
 }
@@ -110,14 +109,22 @@ GAME_METHOD(obj_player, get_activate_action_text) {
     const CValue record = Game_CallMethod(self, Game_Get(self, v_get_hotbar_item_data));
     const int32_t action = Game_GetOf(record, v_item_action).Int();
     switch (action) {
-    case EAT: return "Eat";
-    case LASSO: return "Lasso";
-    case BOAT: return water ? "Place" : "";
+    case EAT:
+        return "Eat";
+    case LASSO:
+        return "Lasso";
+    case BOAT:
+        return water ? "Place" : "";
     case PLACE:
-    case FLOOR: return "Place";
-    case TILL: return Tillable(Game_GetOf(tile, v_sprite)) ? "Till" : "";
-    case FISH: return water ? "Fish" : "";
-    case PLANT: return Game_GetOf(tile, v_tilled).Bool() ? "Plant" : "";
-    default: return "";
+    case FLOOR:
+        return "Place";
+    case TILL:
+        return Tillable(Game_GetOf(tile, v_sprite)) ? "Till" : "";
+    case FISH:
+        return water ? "Fish" : "";
+    case PLANT:
+        return Game_GetOf(tile, v_tilled).Bool() ? "Plant" : "";
+    default:
+        return "";
     }
 }

@@ -60,8 +60,7 @@ enum ItemAction { PLACE, PLANT, FLOOR, TILL, MINE, FISH, EAT, WEAPON, BOAT, LASS
 // The floor sprites a hoe tills.
 constexpr int32_t kTillableFloors[] = {39, 38};
 
-template <class... A>
-CValue Call(VVObjectBase* self, const NameRef& method, const A&... args) {
+template <class... A> CValue Call(VVObjectBase* self, const NameRef& method, const A&... args) {
     return Game_CallMethod(self, Game_Get(self, method), args...);
 }
 
@@ -125,9 +124,9 @@ class CUse {
 
     void CreateObject() {
         Call(m_self, v_remove_hotbar_item, 1);
-        const CValue made =
-            Game_Call(m_self, f_instance_create_layer, Game_GetOf(m_tile, v_pixel_x),
-                      Game_GetOf(m_tile, v_pixel_y), "Instances", Game_GetOf(m_record, v_world_object));
+        const CValue made = Game_Call(m_self, f_instance_create_layer,
+                                      Game_GetOf(m_tile, v_pixel_x), Game_GetOf(m_tile, v_pixel_y),
+                                      "Instances", Game_GetOf(m_record, v_world_object));
         Game_SetOf(m_tile, v_object, made);
         m_made = made;
     }
@@ -145,9 +144,7 @@ class CUse {
         Game_CallMethodOf(m_self, m_made, v_place);
     }
 
-    void Redraw() {
-        Game_CallMethodOf(m_self, Game_GetOf(m_tile, v_chunk), v_redraw_surface);
-    }
+    void Redraw() { Game_CallMethodOf(m_self, Game_GetOf(m_tile, v_chunk), v_redraw_surface); }
 
     void LayFloor() {
         const CValue floor = Game_GetOf(m_record, v_floor_tile);
