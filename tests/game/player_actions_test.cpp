@@ -124,6 +124,8 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
     Press(r, '6', kBreadKey);
     r.Hold('S', kFaceDown, 1);
     Press(r, kSpace, kEat);
+    Press(r, '3', kEmptyKey);
+    r.Hold(kAlt, kEmptyBlow, 6);
     Play("player_work", r);
 
     // The blow: four steps of wind-up, twelve of the swing, then free again; the hitbox 30
@@ -142,8 +144,11 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
                    {"hitbox_angle", 0},
                    {"swing_xscale", 1},
                    {"sword_durability", 99}});
-    // The sword hits with its damage and knockback 4, from the player.
-    ExpectNumbers({{"blow_damage", 2}, {"blow_from_player", 1}, {"blow_knockback", 4}});
+    // The sword hits with its damage and knockback 4, the empty hand with 1 and 2; both from
+    // the player.
+    EXPECT_EQ(m_facts["blow_damage"], (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(m_facts["blow_knockback"], (std::vector<std::string>{"4", "2"}));
+    EXPECT_EQ(m_facts["blow_from_player"], (std::vector<std::string>{"1", "1"}));
 
     // Three blows fell the grown tree; its wood is picked up. Three pickaxe blows break the
     // stone wall.
