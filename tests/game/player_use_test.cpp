@@ -1,23 +1,41 @@
-// The player's use action as a table: for each held item and prepared tile, what the use did to
-// the item, the tile and the player; and the lasso's throw and recall.
+// The player's use action and breaking blow as tables: for each held item and prepared tile,
+// what the use did to the item, the tile and the player, and what the blow hit; and the lasso's
+// throw and recall.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
 namespace {
 
-TEST(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
-    E2EFolder folder;
-    const E2ERun run = Probe_Run("player_use", folder.Path());
-    Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
-    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
-    ASSERT_TRUE(facts["no_world"].empty()) << "the world never loaded";
-    const auto text = [&](const std::string& name) {
-        return facts[name].empty() ? std::string("(none)") : facts[name][0];
-    };
+class PlayerUseTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        E2EFolder folder;
+        const E2ERun run = Probe_Run("player_use", folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
+        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(run.output)));
+    }
+    static void TearDownTestSuite() { delete s_facts; }
+
+    void SetUp() override {
+        ASSERT_TRUE((*s_facts)["no_world"].empty()) << "the world never loaded";
+    }
+
+    static std::string text(const std::string& name) {
+        const std::vector<std::string>& values = (*s_facts)[name];
+        return values.empty() ? "(none)" : values[0];
+    }
+
+    static ProbeFacts* s_facts;
+};
+
+ProbeFacts* PlayerUseTest::s_facts = nullptr;
+
+TEST_F(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
 
     // held: units of the item left; object: the tile's object (-4 none, 9 chest, 24 crop,
     // 105 rock, whose activation does nothing);
@@ -75,6 +93,31 @@ TEST(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
     EXPECT_EQ(text("lasso_dir"), "0");
     EXPECT_EQ(text("lasso_held"), "1");
     EXPECT_EQ(text("lasso_recalled"), "0");
+}
+
+TEST_F(PlayerUseTest, TheBreakingBlowHitsTheObjectOrWithAPickaxeOfTheLevelTheWall) {
+    // rock and wall: life left (rock 4, stone wall 3 before the blow, -4 when absent); xscale:
+    // the player faces the tile, and faces right when the tile is its own.
+    const struct {
+        const char *name, *rock, *wall, *xscale;
+    } kBreaks[] = {
+        {"pickaxe_rock_over_wall", "3", "3", "1"}, // the object takes the blow, not the wall
+        {"sword_rock", "4", "-4", "1"},            // below the rock's level
+        {"pickaxe_wall", "-4", "2", "1"},
+        {"hand_wall", "-4", "3", "1"}, // only mining tools hit walls
+        {"sword_wall", "-4", "3", "1"},
+        {"weak_pickaxe_wall", "-4", "3", "1"}, // a pickaxe below the wall's level
+        {"pickaxe_wall_left", "-4", "2", "-1"},
+        {"pickaxe_own_tile", "-4", "2", "1"},
+    };
+    for (const auto& b : kBreaks) {
+        const std::string name = std::string("break_") + b.name;
+        EXPECT_EQ(text(name + "_rock"), b.rock) << name;
+        EXPECT_EQ(text(name + "_wall"), b.wall) << name;
+        EXPECT_EQ(text(name + "_xscale"), b.xscale) << name;
+        EXPECT_EQ(text(name + "_sprite"), "'BREAK'") << name;
+        EXPECT_EQ(text(name + "_state"), "'IN_MENU'") << name;
+    }
 }
 
 } // namespace

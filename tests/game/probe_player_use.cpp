@@ -1,6 +1,7 @@
-// "player_use": the player's use action on chosen tiles with chosen items, one case at a time
-// on the tile right of the player, which the probe prepares and selects; the player is held in
-// its menu state so that its own steps leave the fields alone. Prints what each use changed.
+// "player_use": the player's use action and its breaking blow on chosen tiles with chosen items,
+// one case at a time on a tile beside the player, which the probe prepares and selects; the
+// player is held in its menu state so that its own steps leave the fields alone. Prints what
+// each use or blow changed.
 #include <string>
 
 #include "game/link/game_script.h"
@@ -13,6 +14,7 @@ GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(id)
 GAME_BUILTIN_VAR(object_index)
+GAME_BUILTIN_VAR(image_xscale)
 GAME_VAR(state)
 GAME_VAR(selected_tile)
 GAME_VAR(selected_hotbar_slot)
@@ -31,6 +33,14 @@ GAME_VAR(sprite)
 GAME_VAR(pixel_x)
 GAME_VAR(pixel_y)
 GAME_VAR(throw_dir)
+GAME_VAR(life)
+GAME_VAR(wall_life)
+GAME_VAR(sprite_id)
+GAME_VAR(chunk)
+GAME_VAR(item_data)
+GAME_VAR(mining_level)
+GAME_VAR(set_wall_tile)
+GAME_VAR(break_tile)
 GAME_VAR(use_hotbar)
 GAME_VAR(get_total_item)
 GAME_FUNCTION(instance_create_layer)
@@ -179,6 +189,58 @@ void Lasso(VVObjectBase* self, const CValue& tile) {
     Print("lasso_recalled", Game_Call(self, f_instance_exists, kObjLasso));
 }
 
+// Breaking: the blow's target and what it hit.
+
+struct BreakCase {
+    const char* name;
+    int32_t item;
+    bool rock, wall;
+    int32_t column;   // the tile's column from the player's: 1 right, -1 left, 0 its own
+    bool weakPickaxe; // the pickaxe's mining level lowered to 0 for the blow
+};
+
+// Items: 84 pickaxe (mining level 1), 85 sword. The stone wall and the rock need level 1.
+const BreakCase kBreaks[] = {
+    {"pickaxe_rock_over_wall", 84, true, true, 1, false},
+    {"sword_rock", 85, true, false, 1, false},
+    {"pickaxe_wall", 84, false, true, 1, false},
+    {"hand_wall", kNoone, false, true, 1, false},
+    {"sword_wall", 85, false, true, 1, false},
+    {"weak_pickaxe_wall", 84, false, true, 1, true},
+    {"pickaxe_wall_left", 84, false, true, -1, false},
+    {"pickaxe_own_tile", 84, false, true, 0, false},
+};
+
+void RunBreak(VVObjectBase* self, const BreakCase& c) {
+    const CValue tile = PlayerScene_Tile(self, c.column, 0);
+    EmptyInventory(self);
+    PlayerScene_Give(self, 0, c.item, c.item == kNoone ? 0 : 1);
+    const CValue record = Game_GetGlobal(v_item_data)[84];
+    if (c.weakPickaxe) Game_SetOf(record, v_mining_level, 0);
+    if (c.wall)
+        Game_CallMethodOf(self, Game_GetOf(tile, v_chunk), v_set_wall_tile, tile, kWallStone);
+    const CValue rock = MakeObject(self, tile, c.rock ? ROCK : NO_OBJECT);
+    Game_SetOf(tile, v_object, rock);
+    Game_SetOf(kPlayer, v_x, PlayerScene_CentreX());
+    Game_SetOf(kPlayer, v_y, PlayerScene_CentreY());
+    // Facing away from the result, so that the blow has to turn the player.
+    Game_SetOf(kPlayer, v_image_xscale, c.column < 0 ? 1 : -1);
+    Game_SetOf(kPlayer, v_selected_tile, tile);
+
+    Game_CallMethodOf(self, kPlayer, v_break_tile);
+
+    const std::string name = std::string("break_") + c.name;
+    Print(name + "_rock", c.rock ? Game_GetOf(rock, v_life) : CValue(kNoone));
+    Print(name + "_wall", c.wall ? Game_GetOf(tile, v_wall_life) : CValue(kNoone));
+    Print(name + "_xscale", Game_GetOf(kPlayer, v_image_xscale));
+    Print(name + "_sprite", Game_GetOf(kPlayer, v_sprite_id));
+    Print(name + "_state", Game_GetOf(kPlayer, v_state));
+    Game_SetOf(record, v_mining_level, 1);
+    if (c.rock) Game_Call(self, f_instance_destroy, rock);
+    Game_SetOf(tile, v_object, kNoone);
+    Game_SetOf(tile, v_wall_tile, kNoone);
+}
+
 int32_t g_frame = 0;
 
 void UseStep(VVObjectBase* self) {
@@ -196,6 +258,8 @@ void UseStep(VVObjectBase* self) {
     for (const UseCase& c : kCases)
         RunCase(self, c, tile);
     Lasso(self, tile);
+    for (const BreakCase& c : kBreaks)
+        RunBreak(self, c);
     Probe_End(self);
 }
 
