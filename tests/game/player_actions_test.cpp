@@ -249,6 +249,8 @@ TEST_F(PlayerActionsTest, TheLassoCatchesACreaturePullsItAndIsRecalled) {
         EXPECT_NEAR(Number(name + "_y"), 0, 1e-9) << name;
         EXPECT_EQ(Number(name + "_lasso"), p.kept ? 1 : 0) << name;
     }
+    // A killed creature leaves the lasso flying on from where it was.
+    ExpectNumbers({{"gone_entity", -4}, {"gone_dx", 8}});
     // A second use while a lasso flies recalls it.
     ExpectNumbers({{"rethrown_lassos", 1}, {"recalled_lassos", 0}});
 }

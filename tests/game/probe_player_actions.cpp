@@ -286,23 +286,44 @@ void LassoSetUp(VVObjectBase* self) {
         Game_Call(self, f_instance_create_layer, px + kCreatureAhead, py, "Instances", kObjChicken);
 }
 
-// The creature d pixels right of the player, still; then one lasso Step.
-void PullAt(VVObjectBase* self, const CValue& lasso, double d) {
-    const std::string name = "pull_" + std::to_string(int32_t(d));
-    Game_SetOf(g_creature, v_x, Game_GetOf(kPlayer, v_x).Real() + d);
-    Game_SetOf(g_creature, v_y, Game_GetOf(kPlayer, v_y));
-    Game_SetOf(g_creature, v_x_momentum, 0);
-    Game_SetOf(g_creature, v_y_momentum, 0);
+void StepLasso(const CValue& lasso) {
     VVObjectBase* instance = Instance_FindById(lasso.Int());
     lfc_Object_obj_lasso_Step_0(instance, instance);
-    Print(name + "_x", Game_GetOf(g_creature, v_x_momentum));
-    Print(name + "_y", Game_GetOf(g_creature, v_y_momentum));
+}
+
+// The creature d pixels right of the player, still; then one lasso Step.
+void PullAt(VVObjectBase* self, const CValue& lasso, const CValue& creature, double d) {
+    const std::string name = "pull_" + std::to_string(int32_t(d));
+    Game_SetOf(creature, v_x, Game_GetOf(kPlayer, v_x).Real() + d);
+    Game_SetOf(creature, v_y, Game_GetOf(kPlayer, v_y));
+    Game_SetOf(creature, v_x_momentum, 0);
+    Game_SetOf(creature, v_y_momentum, 0);
+    StepLasso(lasso);
+    Print(name + "_x", Game_GetOf(creature, v_x_momentum));
+    Print(name + "_y", Game_GetOf(creature, v_y_momentum));
     Print(name + "_lasso", Game_Call(self, f_instance_exists, lasso));
+}
+
+// The pull at chosen distances; the caught creature killed, after which the lasso flies on from
+// where it was; another creature caught far away, which snaps the rope.
+void ProbePull(VVObjectBase* self, const CValue& lasso) {
+    for (double d : {50.0, 175.0, 300.0})
+        PullAt(self, lasso, g_creature, d);
+    const double lastX = Game_GetOf(g_creature, v_x).Real();
+    Game_Call(self, f_instance_destroy, g_creature);
+    StepLasso(lasso);
+    Print("gone_entity", Game_GetOf(lasso, v_lasso_entity));
+    Print("gone_dx", Game_GetOf(lasso, v_x).Real() - lastX);
+    const CValue far = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjChicken);
+    Game_SetOf(lasso, v_lasso_entity, far);
+    PullAt(self, lasso, far, 600);
+    Game_Call(self, f_instance_destroy, far);
 }
 
 void LassoStep(VVObjectBase* self) {
     if (!Advance(self, 6, LassoSetUp)) return;
-    if (g_frame < kThrow) {
+    // The creature stands still in the throw's line until the catch is read.
+    if (g_frame < kCaughtSeen) {
         Game_SetOf(g_creature, v_x, Game_GetOf(kPlayer, v_x).Real() + kCreatureAhead);
         Game_SetOf(g_creature, v_y, Game_GetOf(kPlayer, v_y));
     }
@@ -311,9 +332,7 @@ void LassoStep(VVObjectBase* self) {
         Print("lassos", Game_Call(self, f_instance_number, kObjLasso));
         Print("caught_creature", Game_GetOf(lasso, v_lasso_entity) == g_creature);
         Print("lasso_on_creature", Game_GetOf(lasso, v_x) == Game_GetOf(g_creature, v_x));
-        for (double d : {50.0, 175.0, 300.0, 600.0})
-            PullAt(self, lasso, d);
-        Game_Call(self, f_instance_destroy, g_creature);
+        ProbePull(self, lasso);
     } else if (g_frame == kRethrown) {
         Print("rethrown_lassos", Game_Call(self, f_instance_number, kObjLasso));
     } else if (g_frame == kLassoEnd) {
