@@ -7,36 +7,36 @@
 namespace PlayerFrames {
 
 // The first frame of recorded input; the world is ready long before.
-constexpr int32_t kStart = 200;
+constexpr int32_t kStart = 160;
 
 // "player_work": a swing, a tree felled and its drops picked up, a stone wall broken, a chest
 // placed, a tile tilled and planted, bread eaten, a blow with the empty hand.
 constexpr int32_t kSwing = kStart; // attack held 6 frames
-constexpr int32_t kSwingSeen = kStart + 40;
-constexpr int32_t kTree = kStart + 44;      // probe: a grown tree on the right tile
-constexpr int32_t kFaceRight = kStart + 46; // D one frame
-constexpr int32_t kBreakTree = kStart + 50; // attack held 45 frames: three blows
-constexpr int32_t kTreeSeen = kStart + 140;
-constexpr int32_t kWall = kStart + 142;      // the stone wall set at kTreeSeen, before its blows
-constexpr int32_t kPickaxe = kStart + 144;   // "2"
-constexpr int32_t kBreakWall = kStart + 148; // attack held 45 frames: three blows
-constexpr int32_t kWallSeen = kStart + 200;
-constexpr int32_t kChestKey = kStart + 204;  // "3"
-constexpr int32_t kPlace = kStart + 206;     // use
-constexpr int32_t kHoe = kStart + 212;       // the hoe's turn
-constexpr int32_t kHoeKey = kStart + 214;    // "4"
-constexpr int32_t kFaceUp = kStart + 216;    // W one frame
-constexpr int32_t kTill = kStart + 220;      // use
-constexpr int32_t kSeed = kStart + 224;      // the seeds' turn
-constexpr int32_t kSeedKey = kStart + 226;   // "5"
-constexpr int32_t kPlant = kStart + 228;     // use
-constexpr int32_t kBread = kStart + 232;     // probe: food at 10
-constexpr int32_t kBreadKey = kStart + 234;  // "6"
-constexpr int32_t kFaceDown = kStart + 236;  // S one frame
-constexpr int32_t kEat = kStart + 240;       // use
-constexpr int32_t kEmptyKey = kStart + 244;  // "3": the chest's column, empty now
-constexpr int32_t kEmptyBlow = kStart + 248; // attack held 6 frames
-constexpr int32_t kWorkEnd = kStart + 272;   // probe: facts, save, end
+constexpr int32_t kSwingSeen = kStart + 22;
+constexpr int32_t kTree = kStart + 24;      // probe: a grown tree on the right tile
+constexpr int32_t kFaceRight = kStart + 26; // D one frame
+constexpr int32_t kBreakTree = kStart + 30; // attack held 45 frames: three blows
+constexpr int32_t kTreeSeen = kStart + 120;
+constexpr int32_t kWall = kStart + 122;      // the stone wall set at kTreeSeen, before its blows
+constexpr int32_t kPickaxe = kStart + 124;   // "2"
+constexpr int32_t kBreakWall = kStart + 128; // attack held 45 frames: three blows
+constexpr int32_t kWallSeen = kStart + 180;
+constexpr int32_t kChestKey = kStart + 184;  // "3"
+constexpr int32_t kPlace = kStart + 186;     // use
+constexpr int32_t kHoe = kStart + 192;       // the hoe's turn
+constexpr int32_t kHoeKey = kStart + 194;    // "4"
+constexpr int32_t kFaceUp = kStart + 196;    // W one frame
+constexpr int32_t kTill = kStart + 200;      // use
+constexpr int32_t kSeed = kStart + 204;      // the seeds' turn
+constexpr int32_t kSeedKey = kStart + 206;   // "5"
+constexpr int32_t kPlant = kStart + 208;     // use
+constexpr int32_t kBread = kStart + 212;     // probe: food at 10
+constexpr int32_t kBreadKey = kStart + 214;  // "6"
+constexpr int32_t kFaceDown = kStart + 216;  // S one frame
+constexpr int32_t kEat = kStart + 220;       // use
+constexpr int32_t kEmptyKey = kStart + 224;  // "3": the chest's column, empty now
+constexpr int32_t kEmptyBlow = kStart + 228; // attack held 6 frames
+constexpr int32_t kWorkEnd = kStart + 252;   // probe: facts, save, end
 
 // "player_water": fishing (a catch and a miss), the boat boarded and left, a roll, a death.
 constexpr int32_t kFaceWater = kStart;  // S one frame: the water tile below is aimed at

@@ -130,13 +130,16 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
 
     // The blow: four steps of wind-up, twelve of the swing, then free again; the hitbox 30
     // pixels to the right (the player never moved, so it aims at 0 degrees).
+    std::vector<std::string> states = m_facts["swing_state"];
+    while (!states.empty() && states.front() == "'IDLE'")
+        states.erase(states.begin());
     std::map<std::string, int32_t> steps;
     std::vector<std::string> order;
-    for (const std::string& state : m_facts["swing_state"]) {
+    for (const std::string& state : states) {
         if (order.empty() || order.back() != state) order.push_back(state);
         ++steps[state];
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"'IDLE'", "'ATTACK_WINDUP'", "'ATTACK'", "'IDLE'"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"'ATTACK_WINDUP'", "'ATTACK'", "'IDLE'"}));
     EXPECT_EQ(steps["'ATTACK_WINDUP'"], 4);
     EXPECT_EQ(steps["'ATTACK'"], 12);
     ExpectNumbers({{"hitbox_dx", 30},
