@@ -16,6 +16,7 @@ constexpr int32_t kSwingSeen = kStart + 22;
 constexpr int32_t kTree = kStart + 24;      // probe: a grown tree on the right tile
 constexpr int32_t kFaceRight = kStart + 26; // D one frame
 constexpr int32_t kBreakTree = kStart + 30; // attack held 45 frames: three blows
+constexpr int32_t kGather = kStart + 84;    // probe: the felled tree's wood moved beside the player
 constexpr int32_t kTreeSeen = kStart + 120;
 constexpr int32_t kWall = kStart + 122;      // the stone wall set at kTreeSeen, before its blows
 constexpr int32_t kPickaxe = kStart + 124;   // "2"

@@ -153,11 +153,13 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
     EXPECT_EQ(m_facts["blow_knockback"], (std::vector<std::string>{"4", "2"}));
     EXPECT_EQ(m_facts["blow_from_player"], (std::vector<std::string>{"1", "1"}));
 
-    // Three blows fell the grown tree; its wood is picked up. Three pickaxe blows break the
-    // stone wall.
+    // Three blows fell the grown tree; its three or four wood, laid beside the player, are
+    // picked up. Three pickaxe blows break the stone wall.
     EXPECT_EQ(Number("tree_stands"), 0);
-    EXPECT_GE(Number("wood"), 1);
-    EXPECT_GE(Number("wood") + Number("wood_lying"), 3);
+    EXPECT_GE(Number("wood_dropped"), 3);
+    EXPECT_LE(Number("wood_dropped"), 4);
+    EXPECT_EQ(Number("wood"), Number("wood_dropped"));
+    EXPECT_EQ(Number("wood_lying"), 0);
     ExpectNumbers({{"wall_before", 7}, {"wall_after", -4}});
     ExpectTexts({{"break_end_state", "IDLE"}});
 

@@ -155,6 +155,19 @@ void WatchSwing(VVObjectBase* self) {
     Print("hitbox_angle", Game_GetOf(hitbox, v_image_angle));
 }
 
+// The felled tree's wood hops off at random; it is laid beside the player, who picks it up.
+void GatherWood(VVObjectBase* self) {
+    const int32_t n = Game_Call(self, f_instance_number, kItemWood).Int();
+    Print("wood_dropped", n + Total(self, kItemWood));
+    for (int32_t i = 0; i < n; ++i) {
+        const CValue wood = Game_Call(self, f_instance_find, kItemWood, i);
+        Game_SetOf(wood, v_x, Game_GetOf(kPlayer, v_x).Real() + 20);
+        Game_SetOf(wood, v_y, Game_GetOf(kPlayer, v_y));
+        Game_SetOf(wood, v_x_momentum, 0);
+        Game_SetOf(wood, v_y_momentum, 0);
+    }
+}
+
 // Every tool of the run is in the hotbar from the start; the drops go to the last column.
 void WorkSetUp(VVObjectBase* self) {
     PlayerScene_Give(self, 0, kItemSword, 1);
@@ -182,6 +195,8 @@ void WorkStep(VVObjectBase* self) {
                            Game_GetOf(right, v_pixel_y), "Instances", kObjForestTree);
         Game_CallMethodOf(self, g_tree, v_max_age);
         Game_SetOf(right, v_object, g_tree);
+    } else if (g_frame == kGather) {
+        GatherWood(self);
     } else if (g_frame == kTreeSeen) {
         Print("tree_stands", Game_Call(self, f_instance_exists, g_tree));
         Print("wood", Total(self, kItemWood));
@@ -224,14 +239,26 @@ void WaterSetUp(VVObjectBase* self) {
     PlayerScene_Give(self, 1, kItemBoat, 1);
 }
 
+bool g_died = false;
+bool g_respawned = false;
+
 double Rocks(VVObjectBase* self) {
     return Game_Call(self, f_instance_number, kItemRock).Real() + Total(self, kItemRock);
 }
 
 void WaterStep(VVObjectBase* self) {
     if (!Advance(self, 5, WaterSetUp)) return;
-    if (Game_GetOf(kPlayer, v_state) == CValue("DYING"))
-        Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
+    // The fade completes at once; the respawn point is read on the first step out of dying.
+    const bool dying = Game_GetOf(kPlayer, v_state) == CValue("DYING");
+    if (dying) Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
+    if (g_died && !dying && !g_respawned) {
+        g_respawned = true;
+        Print("respawn_state", Game_GetOf(kPlayer, v_state));
+        Print("respawn_life", Game_GetOf(kPlayer, v_life));
+        Print("respawn_food", Game_GetOf(kPlayer, v_food));
+        Print("respawn_dx", Game_GetOf(kPlayer, v_x).Real() - Game_GetGlobal(v_MAX_X).Real() / 2);
+        Print("respawn_dy", Game_GetOf(kPlayer, v_y).Real() - Game_GetGlobal(v_MAX_Y).Real() / 2);
+    }
     if (g_frame == kCast + 2) {
         Print("cast_state", Game_GetOf(kPlayer, v_state));
     } else if (g_frame == kCaught) {
@@ -257,14 +284,10 @@ void WaterStep(VVObjectBase* self) {
         PrintPlace("rolled");
     } else if (g_frame == kKill) {
         Game_CallMethodOf(self, kPlayer, v_damage, 25);
+        g_died = true;
         Print("killed_state", Game_GetOf(kPlayer, v_state));
         Game_SetOf(kPlayer, v_food, 3);
     } else if (g_frame == kWaterEnd) {
-        Print("respawn_state", Game_GetOf(kPlayer, v_state));
-        Print("respawn_life", Game_GetOf(kPlayer, v_life));
-        Print("respawn_food", Game_GetOf(kPlayer, v_food));
-        Print("respawn_dx", Game_GetOf(kPlayer, v_x).Real() - Game_GetGlobal(v_MAX_X).Real() / 2);
-        Print("respawn_dy", Game_GetOf(kPlayer, v_y).Real() - Game_GetGlobal(v_MAX_Y).Real() / 2);
         Game_Script(lfc_Script_scr_save_game, self);
         Probe_End(self);
     }
