@@ -58,9 +58,9 @@ TEST_F(PlayerTest, ANewGamesPlayerWalksIntoAWallAndTakesHits) {
     for (const auto& [name, value] :
          {std::pair{"life", 20.0}, {"roll_speed", 8.0}, {"roll_max_cd", 20.0},
           {"footstep_time", 30.0}, {"inv_columns", 7.0}, {"inv_rows", 5.0},
-          {"selected_tile", -4.0}, {"sheet_0", 72.0}, {"collideable", 1.0},
-          {"sprite_sheets", 1.0}, {"light_exists", 1.0}, {"visited_count", 1.0},
-          {"visited_0", 0.0}})
+          {"selected_dx", 0.0}, {"selected_dy", 0.0}, {"sheet_0", 72.0},
+          {"collideable", 1.0}, {"sprite_sheets", 1.0}, {"light_exists", 1.0},
+          {"visited_count", 1.0}, {"visited_0", 0.0}})
         EXPECT_EQ(Number(name), value) << name;
     EXPECT_NEAR(Number("food_tick_rate"), 1.0 / 12000, 1e-12);
     // A few steps of hunger at most.

@@ -131,7 +131,13 @@ void PrintFields(VVObjectBase* self) {
     Print("footstep_time", Game_GetOf(p, v_footstep_time));
     Print("inv_columns", Game_GetOf(p, v_inv_columns));
     Print("inv_rows", Game_GetOf(p, v_inv_rows));
-    Print("selected_tile", Game_GetOf(p, v_selected_tile));
+    // A player that never moved aims at its own tile.
+    const CValue own = TileAt(self, Game_GetOf(p, v_x).Real(), Game_GetOf(p, v_y).Real());
+    const CValue selected = Game_GetOf(p, v_selected_tile);
+    Print("selected_dx",
+          Game_GetOf(selected, v_pixel_x).Real() - Game_GetOf(own, v_pixel_x).Real());
+    Print("selected_dy",
+          Game_GetOf(selected, v_pixel_y).Real() - Game_GetOf(own, v_pixel_y).Real());
     Print("sheet_0", Game_GetOf(p, v_sheets)[0]);
     Print("collideable", Game_GetOf(p, v_COLLIDEABLE));
     Print("sprite_sheets", Game_GetOf(p, v_USE_SPRITE_SHEETS));
