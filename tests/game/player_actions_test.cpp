@@ -36,7 +36,7 @@ for column in p['inventory']:
     for s in column:
         if s['item_asset'] == -4:
             continue
-        name = '%d' % s['item_asset']
+        name = s['item_asset'][len('@ref object('):-1]
         units, _ = held.get(name, (0, '-'))
         durability = s['data'].get('durability')
         held[name] = (units + s['amount'], '-' if durability is None else '%g' % durability)
@@ -176,12 +176,12 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
 
     const std::map<std::string, std::string> save = Save();
     EXPECT_NEAR(std::stod("0" + Saved(save, "food")), 15, 0.01);
-    EXPECT_EQ(Saved(save, "85"), "1 99");
-    EXPECT_EQ(Saved(save, "84"), "1 100");
-    EXPECT_EQ(Saved(save, "79"), "2 -");
-    EXPECT_EQ(Saved(save, "59"), "1 -");
+    EXPECT_EQ(Saved(save, "obj_item_wood_sword"), "1 99");
+    EXPECT_EQ(Saved(save, "obj_item_wood_pickaxe"), "1 100");
+    EXPECT_EQ(Saved(save, "obj_item_wheat_seed"), "2 -");
+    EXPECT_EQ(Saved(save, "obj_item_bread"), "1 -");
     EXPECT_EQ(save.count("60"), 0u);
-    EXPECT_EQ(Saved(save, "88"), Text("wood_end") + " -");
+    EXPECT_EQ(Saved(save, "obj_item_wood"), Text("wood_end") + " -");
 }
 
 TEST_F(PlayerActionsTest, FishesRidesTheBoatRollsAndRespawns) {
@@ -227,8 +227,8 @@ TEST_F(PlayerActionsTest, FishesRidesTheBoatRollsAndRespawns) {
 
     const std::map<std::string, std::string> save = Save();
     EXPECT_EQ(Saved(save, "life"), "20");
-    EXPECT_EQ(Saved(save, "58"), "1 -");
-    EXPECT_EQ(Saved(save, "65"), "1 100");
+    EXPECT_EQ(Saved(save, "obj_item_boat"), "1 -");
+    EXPECT_EQ(Saved(save, "obj_item_fishing_pole"), "1 100");
 }
 
 TEST_F(PlayerActionsTest, TheLassoCatchesACreaturePullsItAndIsRecalled) {
