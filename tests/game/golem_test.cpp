@@ -53,7 +53,9 @@ class GolemTest : public CProbeRun {
             ExpectAt(t, "gx", sx + (toX - sx) * f, 0.01);
             ExpectAt(t, "gy", sy + (toY - sy) * f, 0.01);
             ExpectAt(t, "solid", i == 44 ? 1 : 0);
-            if (i < 44) EXPECT_GT(Number("gz", t), 0) << "step " << t;
+            if (i < 44) {
+                EXPECT_GT(Number("gz", t), 0) << "step " << t;
+            }
             peak = std::max(peak, Number("gz", t));
         }
         EXPECT_EQ(Text("state", tk + 44), "LAND");
