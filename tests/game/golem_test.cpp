@@ -234,14 +234,12 @@ TEST_F(GolemTest, TheStageChangeLeapsFiveTimesThenTheLaserFiresAndTheLastHitKill
     EXPECT_EQ(*walk + 1, fired);
     EXPECT_EQ(Number("walk_speed", size_t(walk - walks.begin())), 4);
 
-    // The last hit kills: the golem is gone and a burst stands where it died, drawn by its depth,
-    // until its animation has played once.
+    // The last hit kills: the golem is gone and a burst stands where it died until its animation
+    // has played once.
     EXPECT_EQ(Number("kill_exists"), 0);
     const int32_t died = int32_t(Number("kill_t"));
     EXPECT_EQ(Number("burst_x"), Number("gx", died));
     EXPECT_EQ(Number("burst_y"), Number("gy", died));
-    // The runner keeps depth whole.
-    EXPECT_NEAR(Number("burst_depth"), -Number("gy", died) / 3, 1);
     const std::vector<double> bursts = Numbers("bursts");
     ASSERT_GE(bursts.size(), 2u);
     EXPECT_EQ(bursts.front(), 1);

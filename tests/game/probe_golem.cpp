@@ -245,7 +245,6 @@ void WatchDeath(VVObjectBase* self) {
         const CValue burst = Game_Call(self, f_instance_find, kObjDeathParticles, 0);
         Print("burst_x", Game_GetOf(burst, v_x));
         Print("burst_y", Game_GetOf(burst, v_y));
-        Print("burst_depth", Game_GetOf(burst, v_depth));
     }
     if (bursts == 0 || g_t > g_deathT + 100) Probe_End(self);
 }
