@@ -1,10 +1,13 @@
 // The caves' boss arena made by the player's own arrival, for the creature scenarios.
 #include "tests/game/probe_arena.h"
 
+#include <vector>
+
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(object_index)
 GAME_VAR(spawn_boss)
 GAME_VAR(spawn_ladder)
 GAME_VAR(ladder_spawn_x)
@@ -18,6 +21,8 @@ GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(variable_instance_set)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_destroy)
 
 namespace {
 
@@ -26,6 +31,7 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kTile = 64;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjChunkLoader = 14;
+constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjStoneGolem = 113;
 
@@ -74,4 +80,16 @@ double Arena_CentreY() {
 CValue Arena_Golem(VVObjectBase* self) {
     return Exists(self, kObjStoneGolem) ? Game_Call(self, f_instance_find, kObjStoneGolem, 0)
                                         : CValue(kNoone);
+}
+
+void Arena_ClearCreatures(VVObjectBase* self) {
+    std::vector<CValue> others;
+    const int32_t n = Game_Call(self, f_instance_number, kObjEntity).Int();
+    for (int32_t i = 0; i < n; ++i) {
+        const CValue creature = Game_Call(self, f_instance_find, kObjEntity, i);
+        if (Game_GetOf(creature, v_object_index) != CValue(kObjStoneGolem))
+            others.push_back(creature);
+    }
+    for (const CValue& creature : others)
+        Game_Call(self, f_instance_destroy, creature);
 }

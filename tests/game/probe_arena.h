@@ -15,3 +15,5 @@ double Arena_CentreX();
 double Arena_CentreY();
 // The first stone golem, noone when there is none.
 CValue Arena_Golem(VVObjectBase* self);
+// Destroys every creature but the golem, so that none of the caves' own walks into the scene.
+void Arena_ClearCreatures(VVObjectBase* self);

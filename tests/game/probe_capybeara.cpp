@@ -68,6 +68,7 @@ constexpr int32_t kObjCapybeara = 7;
 constexpr int32_t kObjChunkLoaderOverworld = 13;
 constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjDayNightCycle = 27;
+constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjPlayer = 103;
 // The first step of the scenario; the world is ready well before.
 constexpr int32_t kStart = 560;
@@ -220,6 +221,8 @@ void Setup(VVObjectBase* self) {
     const double px = Game_GetOf(tile, v_pixel_x).Real() + kTile / 2;
     const double py = Game_GetOf(tile, v_pixel_y).Real() + kTile / 2;
     ClearGround(self, px, py);
+    // The world's own creatures keep out of the scene.
+    Game_Call(self, f_instance_destroy, kObjEntity);
     Game_SetOf(kObjPlayer, v_x, px);
     Game_SetOf(kObjPlayer, v_y, py);
     for (Creature& c : g_creatures) {

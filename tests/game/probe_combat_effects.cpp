@@ -190,6 +190,7 @@ void Step(VVObjectBase* self) {
         Print("px", px);
         Print("py", py);
         Game_SetGlobal(v_paused, true);
+        Arena_ClearCreatures(self);
         Launch(self, px, py);
         MakeEffects(self, px, py);
         return;

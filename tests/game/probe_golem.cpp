@@ -168,6 +168,7 @@ bool Prepare(VVObjectBase* self, int32_t start) {
         g_golem = Arena_Golem(self);
         if (g_golem == CValue(kNoone)) return false;
         Print("ready_frame", g_frame);
+        Arena_ClearCreatures(self);
         PrintCreated();
         StandIn(self);
     }
