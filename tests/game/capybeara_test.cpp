@@ -1,5 +1,6 @@
 // The capybearas in the running game: their definitions and animations, and what their Steps
 // do by state, by night and by day and in a pause, while the player walks by recorded input.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -120,6 +121,53 @@ TEST_F(CapybearaTest, TheHunterFleesByDayForGoodWhileTheResidentFightsOn) {
         EXPECT_EQ(Number("flee_speed", i), 3);
         EXPECT_EQ(Text("flee_sprite", i), "RUN");
     }
+}
+
+// A night capybeara notices the player, runs at it and strikes while the player steps up to it;
+// the player is hurt and knocked away; a blow of the player's swing kills the capybeara.
+TEST_F(CapybearaTest, ANightCapybearaStrikesThePlayerAndDiesOfABlow) {
+    constexpr int32_t kFightStart = 160;
+    CGameRecording recording(kFightStart + 200);
+    recording.Hold('D', kFightStart + 20, 20);
+    Run("capybeara_fight", &recording);
+    if (Number("base") == 0)
+        GTEST_SKIP() << "the creature base's behaviours are not part of this build";
+
+    const std::vector<std::string> state = Texts("capy_state");
+    const std::vector<std::string> sprite = Texts("capy_sprite");
+    const std::vector<double> life = Numbers("player_life");
+    const std::vector<double> px = Numbers("player_x");
+    const std::vector<double> cx = Numbers("capy_x");
+    ASSERT_GT(state.size(), 60u);
+    // It notices the player at once, with a floating "Attacking", and runs at it.
+    EXPECT_EQ(state[0], "ATTACKING");
+    EXPECT_EQ(Number("attacking_texts", 0), 1);
+    EXPECT_EQ(sprite[1], "RUN");
+    EXPECT_NEAR(cx[0] - cx[1], 3, 1e-6);
+    // The windup plays 30 steps, the recovery 20; the strike in between hurts the player by 2.
+    const auto first = [&](const std::string& name, size_t from) {
+        return size_t(std::find(sprite.begin() + long(from), sprite.end(), name) - sprite.begin());
+    };
+    const size_t windup = first("ATTACK_WINDUP", 0);
+    const size_t recover = first("ATTACK_RECOVER", windup);
+    ASSERT_LT(recover, sprite.size());
+    EXPECT_EQ(recover - windup, 30u);
+    EXPECT_EQ(state[recover], "ATTACK_RECOVER");
+    EXPECT_EQ(life[windup], 20);
+    EXPECT_EQ(life[recover], 18);
+    const size_t chase = first("RUN", recover);
+    EXPECT_EQ(state[recover + 20], "ATTACKING");
+    EXPECT_GE(chase, recover + 20);
+    // Knocked away from the capybeara, which stood to the player's right.
+    EXPECT_LT(px[recover + 10], px[recover] - 20);
+    // The blow kills it where it stood; its burst plays once there.
+    EXPECT_EQ(Number("killed"), 1);
+    EXPECT_EQ(Number("burst_x"), Number("blow_x"));
+    EXPECT_EQ(Number("burst_y"), Number("blow_y"));
+    const std::vector<double> burst = Numbers("burst");
+    ASSERT_FALSE(burst.empty());
+    EXPECT_EQ(burst.back(), 0);
+    EXPECT_NEAR(double(burst.size()), 32, 2);
 }
 
 } // namespace
