@@ -247,4 +247,35 @@ TEST_F(GolemTest, TheStageChangeLeapsFiveTimesThenTheLaserFiresAndTheLastHitKill
     EXPECT_NEAR(double(bursts.size()), 32, 2);
 }
 
+// With the creature base's own frame advance the leaps keep the same rhythm, and the aimed one
+// hurts the player through its own damage.
+TEST_F(GolemTest, TheStageChangeKeepsItsRhythmWithTheCreatureBase) {
+    CGameRecording recording(kStart + 700);
+    Run("golem_base", &recording);
+    if (Number("base") == 0)
+        GTEST_SKIP() << "the creature base's frame advance is not part of this build";
+    const std::vector<std::string> state = Texts("state");
+    int32_t t = 1;
+    for (int32_t leap = 0; leap < 5; ++leap) {
+        SCOPED_TRACE("leap " + std::to_string(leap));
+        EXPECT_EQ(Text("state", t), leap == 4 ? "PREPARE_JUMP" : "PREPARE_JUMP_RANDOM");
+        const int32_t takeoff = First("JUMPING", t);
+        EXPECT_EQ(takeoff - t, 40);
+        const int32_t landing = First("LAND", takeoff);
+        EXPECT_EQ(landing - takeoff, 44);
+        t = landing + 27;
+        EXPECT_NE(Text("state", t), "LAND");
+        EXPECT_EQ(Text("state", t - 1), "LAND");
+    }
+    EXPECT_EQ(Text("state", t), "COMBAT_IDLE");
+    ExpectAt(t, "stage", 1);
+    ExpectAt(t, "changing", 0);
+    ExpectAt(t, "speed", 4);
+    // Only the aimed landing is near the player: 5 points off its 20.
+    const std::vector<double> life = Numbers("player_life");
+    ASSERT_GT(life.size(), size_t(t));
+    EXPECT_EQ(life.front(), 20);
+    EXPECT_EQ(life[size_t(t)], 15);
+}
+
 } // namespace

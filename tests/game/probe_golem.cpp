@@ -6,6 +6,7 @@
 //   "golem_leap": the player walks away; the golem leaps, lands with its shock, then swings.
 //   "golem_stages": a hit starts the stage change (four leaps around the player and an aimed
 //   one); the player walks off and draws the laser; a last hit kills the golem.
+//   "golem_base": the stage change again, with nothing stood in for.
 #include <cmath>
 #include <string>
 
@@ -144,6 +145,7 @@ void Trace(VVObjectBase* self) {
     Print("px", Game_GetOf(kObjPlayer, v_x));
     Print("py", Game_GetOf(kObjPlayer, v_y));
     Print("lasers", Game_Call(self, f_instance_number, kObjLaserRed));
+    Print("player_life", Game_GetOf(kObjPlayer, v_life));
 }
 
 void PrintCreated() {
@@ -155,7 +157,7 @@ void PrintCreated() {
 
 // Waits for the arena, then holds the player beside the ladder and the golem 256 pixels above it
 // until the start frame.
-bool Prepare(VVObjectBase* self, int32_t start) {
+bool Prepare(VVObjectBase* self, int32_t start, bool standIns = true) {
     ++g_frame;
     if (g_frame == 1) Arena_Enter(self);
     if (g_frame > kPatience) {
@@ -170,7 +172,7 @@ bool Prepare(VVObjectBase* self, int32_t start) {
         Print("ready_frame", g_frame);
         Arena_ClearCreatures(self);
         PrintCreated();
-        StandIn(self);
+        if (standIns) StandIn(self);
     }
     if (g_frame < start) {
         Game_SetOf(kObjPlayer, v_x, Arena_CentreX() + kPlayerOffsetX);
@@ -277,8 +279,27 @@ void StagesStep(VVObjectBase* self) {
     AdvanceFrame(self);
 }
 
+// "golem_base": the stage change with the creature base's own frame advance, walking and pushes,
+// and the player's own damage; it ends early, with "base 0", when the base does not animate.
+
+constexpr int32_t kBaseSteps = 620;
+constexpr int32_t kBaseCheck = 45;
+
+void BaseStep(VVObjectBase* self) {
+    if (!Prepare(self, kStagesStart, false)) return;
+    Trace(self);
+    if (g_t == 0) Hit(self, "first_hit", 2, Game_GetOf(kObjPlayer, v_id));
+    if (g_t == kBaseCheck) {
+        const bool animated = Game_GetOf(g_golem, v_state) != CValue("PREPARE_JUMP_RANDOM");
+        Print("base", animated);
+        if (!animated) Probe_End(self);
+    }
+    if (g_t == kBaseSteps) Probe_End(self);
+}
+
 const bool g_registered =
     Probe_Register({"golem_leap", [](VVObjectBase*, int32_t) {}, LeapStep}) &&
-    Probe_Register({"golem_stages", [](VVObjectBase*, int32_t) {}, StagesStep});
+    Probe_Register({"golem_stages", [](VVObjectBase*, int32_t) {}, StagesStep}) &&
+    Probe_Register({"golem_base", [](VVObjectBase*, int32_t) {}, BaseStep});
 
 } // namespace
