@@ -84,8 +84,9 @@ CValue PlayerDistance(VVObjectBase* self) {
                      PlayerY());
 }
 
-bool AtMost(const CValue& a, const NameRef& limit, VVObjectBase* self) {
-    return !(a > Game_Get(self, limit));
+// The value is no more than the golem's field.
+bool Within(VVObjectBase* self, const CValue& value, const NameRef& field) {
+    return !(value > Game_Get(self, field));
 }
 
 void CountDown(VVObjectBase* self, const NameRef& field) {
@@ -111,7 +112,7 @@ void Decide(VVObjectBase* self) {
             Enter(self, "PREPARING_LASER", "ROTATE_HEAD");
         else if (!(Game_Get(self, v_jump_cd) > CValue(0)))
             Enter(self, "PREPARE_JUMP", "PREPARE_JUMP");
-    } else if (AtMost(d, v_attack_start_range, self)) {
+    } else if (Within(self, d, v_attack_start_range)) {
         Enter(self, "PREPARE_ATTACK", "PREPARE_ATTACK");
     } else if (LaserReady(self)) {
         Enter(self, "PREPARING_LASER", "ROTATE_HEAD");
@@ -125,7 +126,7 @@ void Land(VVObjectBase* self) {
     Game_Call(self, f_audio_play_sound, kSoundSwing, 0, false,
               Game_GetGlobal(v_SFX_VOLUME).Real() * Game_GetGlobal(v_VOLUME).Real());
     Enter(self, "LAND", "LAND");
-    if (AtMost(PlayerDistance(self), v_jump_damage_range, self))
+    if (Within(self, PlayerDistance(self), v_jump_damage_range))
         Game_CallMethodOf(self, kObjPlayer, v_damage, Game_Get(self, v_jump_damage),
                           Game_GetBuiltin(self, v_id), kLandingKnockback);
     Game_Set(self, v_attack_pause_ticks, Game_Get(self, v_attack_pause_ticks_max));
