@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "game/link/game_script.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
 
 GAME_VAR(open_pause_menu)
 GAME_VAR(open_settings_menu)
@@ -10,6 +12,8 @@ GAME_VAR(close_guis)
 GAME_VAR(close_gui)
 GAME_VAR(add_button_data)
 GAME_VAR(click_sound)
+GAME_VAR(is_valid_button)
+GAME_VAR(valid_buttons)
 GAME_VAR(center_x)
 GAME_VAR(center_y)
 GAME_VAR(gui_vars)
@@ -25,6 +29,7 @@ GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
+GAME_FUNCTION(array_contains)
 
 namespace {
 
@@ -55,12 +60,15 @@ RValue* AddButtonData(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc
     return result;
 }
 
+GAME_ENTRY_SCRIPT(MenusProbe_IsValidButton, "is_valid_button") {
+    const CValue button = call.Arg(0);
+    const CValue columns = Game_Get(call.self, v_valid_buttons)[Game_GetOf(button, v_row).Int()];
+    return Game_Call(call.self, f_array_contains, columns, Game_GetOf(button, v_column));
+}
+
 CValue OpenStub(VVObjectBase* self, int32_t object) {
     const CValue window = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", object);
-    if (!IsMethod(self, window, v_add_button_data)) {
-        Game_SetOf(window, v_add_button_data, Game_MakeMethod(AddButtonData, self));
-        Game_SetOf(window, v_click_sound, Game_MakeMethod(Nothing, self));
-    }
+    MenusProbe_LendBase(self, window);
     return window;
 }
 
@@ -95,6 +103,14 @@ void LendManager(VVObjectBase* self) {
 }
 
 } // namespace
+
+void MenusProbe_LendBase(VVObjectBase* self, const CValue& window) {
+    if (IsMethod(self, window, v_add_button_data)) return;
+    Game_SetOf(window, v_add_button_data, Game_MakeMethod(AddButtonData, self));
+    Game_SetOf(window, v_click_sound, Game_MakeMethod(Nothing, self));
+    Game_SetOf(window, v_is_valid_button,
+               Game_MakeMethod(MenusProbe_IsValidButton, Instance_FindById(window.Int())));
+}
 
 CValue MenusProbe_Window(VVObjectBase* self, int32_t object) {
     if (!Game_Call(self, f_instance_exists, object).Bool()) return kNoone;

@@ -12,6 +12,9 @@ class VVObjectBase;
 // Opens the window through the manager's opening method (open_pause_menu, open_settings_menu)
 // and returns the window instance, -4 when none opened.
 CValue MenusProbe_Open(VVObjectBase* self, const char* opener, int32_t object);
+// Gives a window the window base's methods it lacks: the button's cell fields, the click sound
+// and the cell test.
+void MenusProbe_LendBase(VVObjectBase* self, const CValue& window);
 // The window's first instance, -4 when there is none.
 CValue MenusProbe_Window(VVObjectBase* self, int32_t object);
 // Places the window at the GUI centre and delivers input code `input` on cell (column, row).
