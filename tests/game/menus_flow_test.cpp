@@ -285,3 +285,20 @@ TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenusFlowTest, TheMainMenuWorksByGamepadAlone) {
+    Run("menus_gamepad");
+
+    EXPECT_EQ(Number("pad_connected"), 1);
+    // d-pad down twice, the stick down once; A edits the slot box and B leaves it without
+    // taking the text; the stick held up climbs to the top and stays; A starts the game.
+    EXPECT_EQ(All("pad_selected"), (std::vector<std::string>{"'New Game'", "'Load Game'", "'Quit'",
+                                                             "'0'", "'Quit'", "'Load Game'",
+                                                             "'New Game'"}));
+    EXPECT_EQ(All("pad_box_locked"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(Text("slot"), "'0'");
+}
+
+} // namespace
