@@ -98,12 +98,18 @@ void Press(CGameRecording& recording, int32_t frame, int32_t key) {
     recording.Hold(key, frame, 1);
 }
 
-// Typing as the keyboard does: each key goes down with its character, one every other frame.
+// Typing as the keyboard does: each key goes down with its character, one every other frame;
+// "\\b" is Backspace.
 int32_t TypeKeys(CGameRecording& recording, int32_t frame, const std::string& text) {
-    for (char c : text) {
-        recording.Hold(std::toupper(static_cast<unsigned char>(c)), frame, 1);
-        recording.Type(frame, std::string(1, c));
-        frame += 2;
+    for (size_t i = 0; i < text.size(); ++i, frame += 2) {
+        if (text.compare(i, 2, "\\b") == 0) {
+            recording.Hold(kBackspace, frame, 1);
+            recording.Type(frame, "\b");
+            ++i;
+            continue;
+        }
+        recording.Hold(std::toupper(static_cast<unsigned char>(text[i])), frame, 1);
+        recording.Type(frame, std::string(1, text[i]));
     }
     return frame;
 }
@@ -167,31 +173,49 @@ TEST_F(MenusFlowTest, TheConfirmationRoomGoesBackOnNoAndStartsANewGameOnYes) {
     EXPECT_FALSE(Saved("world0_0.json"));
 }
 
+// Typed slot names: Backspace takes its own character and the last typed one; characters
+// outside letters, digits and space ("!", ".", "/") are refused; the text, prompt included, may
+// grow to the limit of 10 plus the prompt's 11 characters; an emptied name is a name too.
 TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
-    CGameRecording recording(200);
-    // After the navigator hands the input to the keys, New Game is selected; down three times
-    // reaches the slot box.
-    Press(recording, 30, kDown);
-    Press(recording, 34, kDown);
-    Press(recording, 38, kDown);
-    Press(recording, 44, kEnter);
-    int32_t frame = TypeKeys(recording, 50, "ab");
-    Press(recording, frame, kBackspace);
-    recording.Type(frame, "\b");
-    frame = TypeKeys(recording, frame + 2, "x !");
-    Press(recording, frame + 2, kEnter);
-    for (int32_t i = 0; i < 3; ++i)
-        Press(recording, frame + 6 + 4 * i, kUp);
-    Press(recording, frame + 20, kEnter);
-    Run("menus_keys", &recording);
+    struct Case {
+        const char* typed;
+        std::vector<std::string> texts;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"ab\bx !./", {"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}, "'0ax '"},
+        {"\b\b", {"'0'", "''"}, "''"},
+        {"abcdefghijklmnopqrstuvwxy",
+         {"'0'", "'0a'", "'0ab'", "'0abc'", "'0abcd'", "'0abcde'", "'0abcdef'", "'0abcdefg'",
+          "'0abcdefgh'", "'0abcdefghi'", "'0abcdefghij'", "'0abcdefghijk'", "'0abcdefghijkl'",
+          "'0abcdefghijklm'", "'0abcdefghijklmn'", "'0abcdefghijklmno'", "'0abcdefghijklmnop'",
+          "'0abcdefghijklmnopq'", "'0abcdefghijklmnopqr'", "'0abcdefghijklmnopqrs'",
+          "'0abcdefghijklmnopqrst'"},
+         "'0abcdefghijklmnopqrst'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CGameRecording recording(200);
+        // After the navigator hands the input to the keys, New Game is selected; down three
+        // times reaches the slot box, Enter edits it, Enter ends the editing, up three times
+        // and Enter start the game.
+        Press(recording, 30, kDown);
+        Press(recording, 34, kDown);
+        Press(recording, 38, kDown);
+        Press(recording, 44, kEnter);
+        const int32_t frame = TypeKeys(recording, 50, c.typed);
+        Press(recording, frame + 2, kEnter);
+        for (int32_t i = 0; i < 3; ++i)
+            Press(recording, frame + 6 + 4 * i, kUp);
+        Press(recording, frame + 20, kEnter);
+        Run("menus_keys", &recording);
 
-    EXPECT_EQ(Text("slot_box"), "'0'");
-    EXPECT_GT(Number("box_selected_frame"), 38);
-    // Backspace takes its own character and the last typed one; "!" is not allowed.
-    EXPECT_EQ(All("box_text"),
-              (std::vector<std::string>{"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}));
-    EXPECT_EQ(Text("slot"), "'0ax '");
-    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Text("slot_box"), "'0'");
+        EXPECT_GT(Number("box_selected_frame"), 38);
+        EXPECT_EQ(All("box_text"), c.texts);
+        EXPECT_EQ(Text("slot"), c.slot);
+        EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+    }
 }
 
 } // namespace
@@ -218,8 +242,8 @@ std::map<std::string, std::string> ReadIni(const std::string& path) {
 }
 
 TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartApplies) {
-    WriteSave("settings.ini", "[video]\nfullscreen=0\nresolution_width=10000\n"
-                              "resolution_height=8000\nbrightness=0.4\npost_processing=1\n"
+    WriteSave("settings.ini", "[video]\nfullscreen=0\nresolution_width=1280\n"
+                              "resolution_height=720\nbrightness=0.4\npost_processing=1\n"
                               "[general]\ndefault_save=\"0\"\ndebug=0\nvolume=7\n"
                               "music_volume=-2\nsfx_volume=0.75\n");
     Run("menus_settings");
@@ -240,6 +264,10 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_NEAR(Number("stepped_sfx_volume"), 0.65, 1e-9);
     EXPECT_EQ(Number("stored_closed"), 1);
     EXPECT_EQ(Number("pause_back"), 1);
+    EXPECT_NEAR(Number("changed_volume"), 0.6, 1e-9);
+    EXPECT_NEAR(Number("reloaded_volume"), 0.9, 1e-6) << "the reload brings the stored value back";
+    EXPECT_EQ(Number("closed"), 1);
+    EXPECT_EQ(Number("closed_paused"), 0);
 
     std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
     EXPECT_NEAR(std::stod(ini["general.volume"]), 0.9, 1e-6);

@@ -253,9 +253,25 @@ void SettingsStep(VVObjectBase* self) {
         PrintVolumes("stepped_");
         MenusProbe_Press(self, settings, 2, 5, kInputConfirm);
         Print("stored_closed", !Exists(self, settings));
-        Print("pause_back", Exists(self, MenusProbe_Window(self, kObjGuiPauseMenu)));
-        Probe_End(self);
+        const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
+        Print("pause_back", Exists(self, pause));
+        MenusProbe_Press(self, pause, 0, SETTINGS, kInputLeftPress);
+        g_settingsWait = 0;
+        g_settingsPhase = 3;
+        return;
     }
+    if (++g_settingsWait < 12) return;
+    // Changed, then reloaded: the stored values come back.
+    for (int32_t i = 0; i < 3; ++i)
+        MenusProbe_Press(self, settings, 0, 2, kInputConfirm);
+    Print("changed_volume", Game_GetGlobal(v_VOLUME));
+    MenusProbe_Press(self, settings, 1, 5, kInputLeftPress);
+    Print("reloaded_volume", Game_GetGlobal(v_VOLUME));
+    const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
+    MenusProbe_Press(self, pause, 0, CLOSE, kInputConfirm);
+    Print("closed", !Exists(self, pause));
+    Print("closed_paused", Game_GetGlobal(v_paused));
+    Probe_End(self);
 }
 
 // "menus_settings_read"
