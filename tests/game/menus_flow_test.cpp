@@ -35,7 +35,7 @@ constexpr int32_t kEnter = 13;
 constexpr int32_t kBackspace = 8;
 constexpr int32_t kUp = 'W';
 constexpr int32_t kDown = 'S';
-constexpr int32_t kLoadFrame = 360;
+constexpr int32_t kLoadFrame = 300;
 
 class MenusFlowTest : public ::testing::Test {
   protected:
@@ -116,7 +116,7 @@ int32_t TypeKeys(CGameRecording& recording, int32_t frame, const std::string& te
 
 TEST_F(MenusFlowTest, NewGameSavesFromThePauseMenuQuitsAndLoadsTheSlotAgain) {
     // The world is ready about 100 frames after New Game; the load waits well beyond that.
-    CGameRecording recording(380);
+    CGameRecording recording(kLoadFrame + 20);
     Click(recording, 20, kNewGame);
     Click(recording, kLoadFrame, kLoadGame);
     Run("menus_new_save_load", &recording);

@@ -144,7 +144,8 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
     for (const auto& [name, found] :
          {std::pair{"search_newgame_down", "'Load Game'"}, {"search_quit_down", "'0'"},
           {"search_quit_left", "'none'"}, {"search_newgame_up", "'none'"},
-          {"search_loadgame_right", "'none'"}}) {
+          {"search_loadgame_right", "'none'"}, {"search_box_down", "'none'"},
+          {"search_box_left", "'none'"}, {"search_box_up", "'Quit'"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Text(name), found);
     }

@@ -183,16 +183,23 @@ void NavigatorSearches(VVObjectBase* self) {
     const CValue controls = kObjUiControls;
     struct Search {
         const char* name;
+        int32_t object;
         int32_t from;
         int32_t dx;
         int32_t dy;
     };
-    // The room's buttons are obj_button instances 0 to 2 (New Game, Load Game, Quit).
-    const Search searches[] = {{"newgame_down", 0, 0, 1}, {"quit_down", 2, 0, 1},
-                               {"quit_left", 2, -1, 0},   {"newgame_up", 0, 0, -1},
-                               {"loadgame_right", 1, 1, 0}};
+    // The room's buttons are obj_button instances 0 to 2 (New Game, Load Game, Quit); the
+    // Debug checkbox lies 900 pixels left of the column and 330 below the slot box.
+    const Search searches[] = {{"newgame_down", kObjButton, 0, 0, 1},
+                               {"quit_down", kObjButton, 2, 0, 1},
+                               {"quit_left", kObjButton, 2, -1, 0},
+                               {"newgame_up", kObjButton, 0, 0, -1},
+                               {"loadgame_right", kObjButton, 1, 1, 0},
+                               {"box_down", kObjTextbox, 0, 0, 1},
+                               {"box_left", kObjTextbox, 0, -1, 0},
+                               {"box_up", kObjTextbox, 0, 0, -1}};
     for (const Search& s : searches) {
-        Game_SetOf(controls, v_selected, Game_Call(self, f_instance_find, kObjButton, s.from));
+        Game_SetOf(controls, v_selected, Game_Call(self, f_instance_find, s.object, s.from));
         const CValue found = Game_CallMethodOf(self, controls, v_find_element_in_direction, s.dx, s.dy);
         Print(std::string("search_") + s.name, found == CValue(kNoone) ? CValue("none")
                                                 : CValue(Game_GetOf(found, v_TEXT)));
