@@ -262,6 +262,7 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_NEAR(Number("stepped_volume"), 0.9, 1e-9);
     EXPECT_NEAR(Number("stepped_music_volume"), 0.1, 1e-9);
     EXPECT_NEAR(Number("stepped_sfx_volume"), 0.65, 1e-9);
+    EXPECT_EQ(Number("dragged_sfx_volume"), 0);
     EXPECT_EQ(Number("stored_closed"), 1);
     EXPECT_EQ(Number("pause_back"), 1);
     EXPECT_NEAR(Number("changed_volume"), 0.6, 1e-9);
@@ -272,7 +273,7 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
     EXPECT_NEAR(std::stod(ini["general.volume"]), 0.9, 1e-6);
     EXPECT_NEAR(std::stod(ini["general.music_volume"]), 0.1, 1e-6);
-    EXPECT_NEAR(std::stod(ini["general.sfx_volume"]), 0.65, 1e-6);
+    EXPECT_EQ(std::stod(ini["general.sfx_volume"]), 0);
     EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
     EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
     EXPECT_EQ(ini["general.default_save"], "0");
@@ -280,7 +281,7 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     Run("menus_settings_read");
     EXPECT_NEAR(Number("volume"), 0.9, 1e-6);
     EXPECT_NEAR(Number("music_volume"), 0.1, 1e-6);
-    EXPECT_NEAR(Number("sfx_volume"), 0.65, 1e-6);
+    EXPECT_EQ(Number("sfx_volume"), 0);
     EXPECT_EQ(Number("fullscreen"), 0);
     EXPECT_EQ(Number("window_fullscreen"), 0);
     EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);

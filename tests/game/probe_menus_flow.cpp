@@ -58,6 +58,7 @@ constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjTextbox = 115;
 constexpr int32_t kObjUiControls = 120;
 constexpr int32_t kInputLeftPress = 0;
+constexpr int32_t kInputLeftHeld = 1;
 constexpr int32_t kInputRightPress = 2;
 constexpr int32_t kInputConfirm = 4;
 enum PauseRow { CLOSE, SAVE, LOAD, SETTINGS, QUIT };
@@ -251,6 +252,9 @@ void SettingsStep(VVObjectBase* self) {
         MenusProbe_Press(self, settings, 0, 0, kInputConfirm);
         MenusProbe_Press(self, settings, 3, 2, kInputRightPress);
         PrintVolumes("stepped_");
+        // The pointer (the desktop's, at its corner here) left of the track gives 0.
+        MenusProbe_Press(self, settings, 1, 4, kInputLeftHeld);
+        Print("dragged_sfx_volume", Game_GetGlobal(v_SFX_VOLUME));
         MenusProbe_Press(self, settings, 2, 5, kInputConfirm);
         Print("stored_closed", !Exists(self, settings));
         const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
