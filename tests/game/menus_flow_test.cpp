@@ -267,8 +267,12 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_EQ(Number("pause_back"), 1);
     EXPECT_NEAR(Number("changed_volume"), 0.6, 1e-9);
     EXPECT_NEAR(Number("reloaded_volume"), 0.9, 1e-6) << "the reload brings the stored value back";
+    // Back in the pause menu: Close resumes the world; Load Save, reopened, reloads its room.
     EXPECT_EQ(Number("closed"), 1);
     EXPECT_EQ(Number("closed_paused"), 0);
+    EXPECT_EQ(Number("load_save_loading"), 1);
+    EXPECT_EQ(Number("load_save_paused"), 0);
+    EXPECT_EQ(Number("load_save_room"), 2);
 
     std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
     EXPECT_NEAR(std::stod(ini["general.volume"]), 0.9, 1e-6);

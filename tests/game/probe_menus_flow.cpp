@@ -265,16 +265,34 @@ void SettingsStep(VVObjectBase* self) {
         return;
     }
     if (++g_settingsWait < 12) return;
-    // Changed, then reloaded: the stored values come back.
-    for (int32_t i = 0; i < 3; ++i)
-        MenusProbe_Press(self, settings, 0, 2, kInputConfirm);
-    Print("changed_volume", Game_GetGlobal(v_VOLUME));
-    MenusProbe_Press(self, settings, 1, 5, kInputLeftPress);
-    Print("reloaded_volume", Game_GetGlobal(v_VOLUME));
-    const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
-    MenusProbe_Press(self, pause, 0, CLOSE, kInputConfirm);
-    Print("closed", !Exists(self, pause));
-    Print("closed_paused", Game_GetGlobal(v_paused));
+    if (g_settingsPhase == 3) {
+        // Changed, then reloaded: the stored values come back; then the pause menu closes.
+        for (int32_t i = 0; i < 3; ++i)
+            MenusProbe_Press(self, settings, 0, 2, kInputConfirm);
+        Print("changed_volume", Game_GetGlobal(v_VOLUME));
+        MenusProbe_Press(self, settings, 1, 5, kInputLeftPress);
+        Print("reloaded_volume", Game_GetGlobal(v_VOLUME));
+        const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
+        MenusProbe_Press(self, pause, 0, CLOSE, kInputConfirm);
+        Print("closed", !Exists(self, pause));
+        Print("closed_paused", Game_GetGlobal(v_paused));
+        g_settingsWait = 0;
+        g_settingsPhase = 4;
+    } else if (g_settingsPhase == 4) {
+        // Load Save goes to the world's room to load the slot's world; none is saved here.
+        MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
+                         LOAD, kInputConfirm);
+        Print("load_save_loading", Game_GetGlobal(v_loading));
+        Print("load_save_paused", Game_GetGlobal(v_paused));
+        g_settingsPhase = 5;
+    }
+}
+
+// The world's room starts again after Load Save.
+void SettingsRoomStart(VVObjectBase* self, int32_t room) {
+    EmptySpawnTables(self, room);
+    if (g_settingsPhase != 5 || room != kRoomOverworld) return;
+    Print("load_save_room", room);
     Probe_End(self);
 }
 
@@ -296,7 +314,7 @@ const bool g_registered =
     Probe_Register({"menus_new_save_load", EmptySpawnTables, NewSaveLoadStep}) &&
     Probe_Register({"menus_confirm", MenuRoomStart, MenuStep}) &&
     Probe_Register({"menus_keys", MenuRoomStart, MenuStep}) &&
-    Probe_Register({"menus_settings", EmptySpawnTables, SettingsStep}) &&
+    Probe_Register({"menus_settings", SettingsRoomStart, SettingsStep}) &&
     Probe_Register({"menus_settings_read", SettingsReadRoomStart, nullptr});
 
 } // namespace
