@@ -1,7 +1,7 @@
 // The menu widgets in the running main menu: a slider dragged at its ends and between and
 // stepped by keys while locked, a text box without a limit taking a long and a non-ASCII text,
 // radios and checkboxes of one group, a dropdown opening and closing, a confined dropdown, the
-// navigator's searches over the room's layout, the dialog box's timing and the talent window's
+// navigator's searches over the room's layout, the dialog box's timing and lines, and the talent window's
 // cells.
 #include <gtest/gtest.h>
 
@@ -172,6 +172,17 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
     EXPECT_EQ(Number("dialog_reveal_ab") - a, 2);
     EXPECT_EQ(Number("dialog_reveal_ab.") - a, 4);
     EXPECT_EQ(Number("dialog_gone") - a, 4 + 30 + 120);
+    // On a 400-pixel screen the long text breaks into lines, each closed by a space, a comma or
+    // a full stop that made it reach 320 pixels, and nothing is lost or doubled.
+    const std::vector<std::string>& lines = m_facts["long_line"];
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = lines[i].substr(1, lines[i].size() - 2);
+        joined += line;
+        if (i + 1 < lines.size()) EXPECT_NE(std::string(" .,").find(line.back()), std::string::npos) << line;
+    }
+    EXPECT_EQ(joined, "one two three four five six seven, eight nine ten.");
 
     EXPECT_EQ(Number("talent_start"), 20);
     EXPECT_EQ(Number("talent_dx_0_5"), 44);

@@ -4,8 +4,9 @@
 //  text.
 //  "menus_widget_tables": radios and checkboxes of one group, a dropdown opening and closing,
 //  a confined dropdown, the navigator's direction searches over the room's layout, the dialog
-//  box's reveal and the talent window's cells, driven through their methods.
+//  box's reveal and line breaks, and the talent window's cells, driven through their methods.
 #include <string>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance.h"
@@ -41,6 +42,9 @@ GAME_VAR(toggled)
 GAME_VAR(open_percent)
 GAME_VAR(elements)
 GAME_VAR(lines)
+GAME_VAR(d)
+GAME_VAR(TIMEOUT)
+GAME_VAR(RES_WIDTH)
 GAME_VAR(center_x)
 GAME_VAR(center_y)
 GAME_VAR(gui_vars)
@@ -210,6 +214,10 @@ CValue g_dropdown;
 CValue g_confined;
 CValue g_items[3];
 CValue g_dialog;
+CValue g_longDialog;
+std::vector<std::string> g_longLines;
+constexpr int32_t kNarrowScreen = 400;
+constexpr const char* kLongText = "one two three four five six seven, eight nine ten.";
 int32_t g_tableFrame = 0;
 
 void WidgetTablesRoomStart(VVObjectBase* self, int32_t room) {
@@ -275,7 +283,14 @@ void WidgetTablesStep(VVObjectBase* self) {
         Activate(self, g_dropdown);
         TalentCells(self);
         Game_Script(lfc_Script_scr_dialog, self, "ab.");
-        g_dialog = Game_Call(self, f_instance_find, kObjDialog, 0);
+        g_dialog = Game_Get(self, v_d);
+        // A narrow screen for the second box, so that its text breaks into lines.
+        const CValue width = Game_GetGlobal(v_RES_WIDTH);
+        Game_SetGlobal(v_RES_WIDTH, kNarrowScreen);
+        Game_Script(lfc_Script_scr_dialog, self, kLongText);
+        g_longDialog = Game_Get(self, v_d);
+        Game_SetOf(g_longDialog, v_TIMEOUT, 0);
+        Game_SetGlobal(v_RES_WIDTH, width);
         return;
     }
     const int32_t step = g_tableFrame - start;
@@ -283,15 +298,27 @@ void WidgetTablesStep(VVObjectBase* self) {
     if (step == 25) Activate(self, g_dropdown);
     if (step == 44 || step == 45) PrintDropdown(std::to_string(step));
     static std::string revealed;
-    const bool exists = Game_Call(self, f_instance_exists, g_dialog).Bool();
-    if (exists) {
+    if (Game_Call(self, f_instance_exists, g_dialog).Bool()) {
         const std::string line = Game_GetOf(g_dialog, v_lines)[0].Text();
         if (line != revealed) Print("dialog_reveal_" + line, step);
         revealed = line;
-    } else {
+    } else if (!revealed.empty()) {
         Print("dialog_gone", step);
-        Probe_End(self);
+        revealed.clear();
     }
+    if (Game_Call(self, f_instance_exists, g_longDialog).Bool()) {
+        const CValue lines = Game_GetOf(g_longDialog, v_lines);
+        g_longLines.clear();
+        for (int32_t i = 0; i < lines.Length(); ++i)
+            g_longLines.push_back(lines[i].Text());
+        return;
+    }
+    if (!g_longLines.empty()) {
+        for (const std::string& line : g_longLines)
+            Print("long_line", line);
+        g_longLines.clear();
+    }
+    if (!Game_Call(self, f_instance_exists, g_dialog).Bool()) Probe_End(self);
 }
 
 const bool g_registered =
