@@ -58,7 +58,8 @@ double Num(VVObjectBase* self, const NameRef& variable) {
 // that line once it reaches four fifths of the screen.
 void Reveal(VVObjectBase* self) {
     const CValue text = Game_Get(self, v_text);
-    const std::string ch = Game_Call(self, f_string_char_at, text, Game_Get(self, v_string_index)).Text();
+    const std::string ch =
+        Game_Call(self, f_string_char_at, text, Game_Get(self, v_string_index)).Text();
     const int32_t line = Game_Get(self, v_line_count).Int();
     Game_SetElement(self, v_lines, line, Game_Get(self, v_lines)[line].Text() + ch);
     Game_Set(self, v_string_index, Num(self, v_string_index) + 1);
@@ -107,9 +108,11 @@ GAME_EVENT(obj_dialog, Create_0) {
 GAME_EVENT(obj_dialog, Step_0) {
     Game_Set(self, v_next, Num(self, v_next) - 1);
     if (!(Game_Get(self, v_next) > CValue(0)) &&
-        !(Game_Get(self, v_string_index) > Game_Call(self, f_string_length, Game_Get(self, v_text))))
+        !(Game_Get(self, v_string_index) >
+          Game_Call(self, f_string_length, Game_Get(self, v_text))))
         Reveal(self);
-    if (!(Game_Get(self, v_next) > CValue(-Num(self, v_TIMEOUT)))) Game_Call(self, f_instance_destroy);
+    if (!(Game_Get(self, v_next) > CValue(-Num(self, v_TIMEOUT))))
+        Game_Call(self, f_instance_destroy);
 }
 
 // The line pitch is the height of the whole text.
@@ -120,8 +123,8 @@ GAME_EVENT(obj_dialog, Draw_64) {
     Game_Set(self, v_dy, h * 0.75);
     Game_Set(self, v_dw, w * 0.9);
     Game_Set(self, v_dh, h * 0.2);
-    Game_Call(self, f_draw_sprite_stretched, kSpriteBox, 0, Game_Get(self, v_dx), Game_Get(self, v_dy),
-              Game_Get(self, v_dw), Game_Get(self, v_dh));
+    Game_Call(self, f_draw_sprite_stretched, kSpriteBox, 0, Game_Get(self, v_dx),
+              Game_Get(self, v_dy), Game_Get(self, v_dw), Game_Get(self, v_dh));
     Game_Call(self, f_draw_set_font, Game_Get(self, v_FONT));
     Game_Call(self, f_draw_set_colour, kBlack);
     const double pitch = Game_Call(self, f_string_height, Game_Get(self, v_text)).Real();

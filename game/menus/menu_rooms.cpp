@@ -17,9 +17,11 @@ GAME_FUNCTION(file_exists)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(game_end)
 
-#define ROOM_CODE(room, n, kind) GAME_ENTRY_EVENT(lfc_RoomCC_##room##_##n##_##kind, #room "_" #n "_" #kind)
+#define ROOM_CODE(room, n, kind)                                                                   \
+    GAME_ENTRY_EVENT(lfc_RoomCC_##room##_##n##_##kind, #room "_" #n "_" #kind)
 #define ROOM_METHOD(room, n, name)                                                                 \
-    GAME_ENTRY_SCRIPT(lfc_Script_##name##_AT_lfc_RoomCC_##room##_##n##_Create, #room "_" #n "." #name)
+    GAME_ENTRY_SCRIPT(lfc_Script_##name##_AT_lfc_RoomCC_##room##_##n##_Create,                     \
+                      #room "_" #n "." #name)
 #define ROOM_METHOD_SYMBOL(room, n, name) lfc_Script_##name##_AT_lfc_RoomCC_##room##_##n##_Create
 
 namespace {

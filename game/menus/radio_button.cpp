@@ -88,8 +88,9 @@ GAME_EVENT(obj_button_radio, Step_0) {
 GAME_EVENT(obj_button_radio, Draw_0) {
     Game_Call(self, f_event_inherited);
     if (!Game_Get(self, v_VISIBLE).Bool()) return;
-    const CValue sprite = Game_Get(self, v_ACTIVATED).Bool() ? Game_Get(self, v_RADIO_SPRITE_ENABLED)
-                                                              : Game_Get(self, v_RADIO_SPRITE_DISABLED);
+    const CValue sprite = Game_Get(self, v_ACTIVATED).Bool()
+                              ? Game_Get(self, v_RADIO_SPRITE_ENABLED)
+                              : Game_Get(self, v_RADIO_SPRITE_DISABLED);
     Game_Set(self, v_spr, sprite);
     double xoff = Num(self, v_TEXT_XOFF) - Game_Call(self, f_sprite_get_width, sprite).Real();
     double yoff = Num(self, v_TEXT_YOFF) + Num(self, v_text_height) / 2;
@@ -98,8 +99,8 @@ GAME_EVENT(obj_button_radio, Draw_0) {
     Game_Set(self, v_xoff, xoff);
     Game_Set(self, v_yoff, yoff);
     Game_Call(self, f_draw_sprite_ext, sprite, 0, Num(self, v_x) + xoff, Num(self, v_y) + yoff,
-              Game_Get(self, v_text_current_xscale), Game_Get(self, v_text_current_yscale), 0, kWhite,
-              Game_Get(self, v_ALPHA));
+              Game_Get(self, v_text_current_xscale), Game_Get(self, v_text_current_yscale), 0,
+              kWhite, Game_Get(self, v_ALPHA));
     Call(self, v_reset_draw);
 }
 

@@ -104,11 +104,11 @@ void KeepVolumesInRange() {
     for (const VolumeRow& volume : kVolumes) {
         const CValue value = Game_GetGlobal(*volume.setting);
         const uint32_t kind = value.Kind();
-        const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 ||
-                            kind == VALUE_BOOL;
+        const bool number =
+            kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
         const double v = number ? value.Real() : NAN;
-        Game_SetGlobal(*volume.setting, std::isfinite(v) ? std::fmin(std::fmax(v, 0.0), 1.0)
-                                                         : volume.fallback);
+        Game_SetGlobal(*volume.setting,
+                       std::isfinite(v) ? std::fmin(std::fmax(v, 0.0), 1.0) : volume.fallback);
     }
 }
 
@@ -120,15 +120,13 @@ void BackToPauseMenu(VVObjectBase* self) {
 void Slide(VVObjectBase* self, const CValue& button, const CValue& input, const NameRef& setting) {
     if (input == CValue(LEFT_PRESS) || input == CValue(LEFT_HELD)) {
         const double low = Num(self, v_left) + kPointerInset;
-        const double pointer =
-            Game_Call(self, f_clamp, Game_Call(self, f_display_mouse_get_x), low,
-                      Num(self, v_right) - kPointerInset)
-                .Real();
+        const double pointer = Game_Call(self, f_clamp, Game_Call(self, f_display_mouse_get_x), low,
+                                         Num(self, v_right) - kPointerInset)
+                                   .Real();
         Game_SetGlobal(setting, (pointer - low) / kSliderWidth);
     } else if (input == CValue(CONFIRM)) {
-        Game_SetGlobal(setting,
-                       Game_Script(lfc_Script_scr_approach, self, Game_GetGlobal(setting),
-                                   Game_GetOf(button, v_column).Real() / 3, kKeyStep));
+        Game_SetGlobal(setting, Game_Script(lfc_Script_scr_approach, self, Game_GetGlobal(setting),
+                                            Game_GetOf(button, v_column).Real() / 3, kKeyStep));
     }
 }
 
@@ -201,7 +199,8 @@ GAME_METHOD(obj_gui_settings, get_button_data) {
     const double x = Num(self, v_left) + Num(self, v_padding) + w + call.Arg(0).Real() * w;
     const double y = Num(self, v_top) + Num(self, v_padding) + h + call.Arg(1).Real() * kCell;
     CValue button = Game_Call(self, f_new_object);
-    Game_Script(SETTINGS_BUTTON_STRUCT, button.Raw()->pObj, x + w / 2, y + h / 2, x, x + w, y, y + h);
+    Game_Script(SETTINGS_BUTTON_STRUCT, button.Raw()->pObj, x + w / 2, y + h / 2, x, x + w, y,
+                y + h);
     Game_CallMethodOf(self, CValue::Object(self), v_add_button_data, button, call.Arg(0),
                       call.Arg(1));
     return button;

@@ -90,7 +90,8 @@ int32_t Held(VVObjectBase* self, int32_t action) {
 }
 
 void Changed(VVObjectBase* self) {
-    Game_CallMethodOf(self, CValue::Object(self), v_slider_changed, Game_Get(self, v_SLIDER_POSITION));
+    Game_CallMethodOf(self, CValue::Object(self), v_slider_changed,
+                      Game_Get(self, v_SLIDER_POSITION));
 }
 
 // The pointer's share of the drawn bar, measured from its left end.
@@ -112,8 +113,8 @@ void Nudge(VVObjectBase* self) {
     const double stick = Num(self, v_stick);
     if (!(CValue(std::fabs(stick)) < CValue(kDeadZone))) {
         Game_Set(self, v_SLIDER_POSITION,
-                 Game_Call(self, f_clamp, Num(self, v_SLIDER_POSITION) + stick * kStepPerFullDeflection,
-                           0, 1));
+                 Game_Call(self, f_clamp,
+                           Num(self, v_SLIDER_POSITION) + stick * kStepPerFullDeflection, 0, 1));
         Changed(self);
     }
     if (Game_Call(self, f_gamepad_button_check_pressed, kPadDevice, kPadBack).Bool())
@@ -156,8 +157,9 @@ GAME_EVENT(obj_slider, Create_0) {
 GAME_EVENT(obj_slider, Step_0) {
     Game_Call(self, f_event_inherited);
     Call(self, v_setup_slider_bounding_box);
-    Game_Set(self, v_TEXT, Game_Get(self, v_start_text).Text() + " " +
-                               Game_Call(self, f_string, Game_Get(self, v_SLIDER_POSITION)).Text());
+    Game_Set(self, v_TEXT,
+             Game_Get(self, v_start_text).Text() + " " +
+                 Game_Call(self, f_string, Game_Get(self, v_SLIDER_POSITION)).Text());
     if ((Game_Get(self, v_mouseover).Bool() || Game_Get(self, v_FOCUSED).Bool()) &&
         Game_Call(self, f_mouse_check_button, kMouseLeft).Bool() &&
         !Call(self, v_is_another_slider_focused).Bool())
@@ -171,7 +173,8 @@ GAME_EVENT(obj_slider, Draw_0) {
     Game_Call(self, f_event_inherited);
     if (!Game_Get(self, v_VISIBLE).Bool()) return;
     const CValue surface = Game_Get(self, v_SURFACE_TARGET);
-    if (Game_Call(self, f_surface_exists, surface).Bool()) Game_Call(self, f_surface_set_target, surface);
+    if (Game_Call(self, f_surface_exists, surface).Bool())
+        Game_Call(self, f_surface_set_target, surface);
     Call(self, v_reset_draw);
     const double length = Num(self, v_SLIDER_WIDTH) * Num(self, v_TEXT_XSCALE);
     const double left = Num(self, v_start_x);
@@ -188,7 +191,8 @@ GAME_EVENT(obj_slider, Draw_0) {
 GAME_METHOD(obj_slider, setup_slider_bounding_box) {
     VVObjectBase* self = call.self;
     Game_Call(self, f_draw_set_font, Game_Get(self, v_FONT));
-    const double th = Game_Call(self, f_string_height, Game_Get(self, v_TEXT)).Real() * Num(self, v_TEXT_YSCALE);
+    const double th =
+        Game_Call(self, f_string_height, Game_Get(self, v_TEXT)).Real() * Num(self, v_TEXT_YSCALE);
     const double hh =
         Game_Call(self, f_sprite_get_height, Game_Get(self, v_SPRITE_SLIDER_HANDLE)).Real() *
         Num(self, v_TEXT_YSCALE);

@@ -64,7 +64,8 @@ GAME_EVENT(obj_gui_talent_tree, Create_0) {
     Game_Set(self, v_start_y, 0);
     Game_BindMethod(self, v_draw_gui, GAME_METHOD_SYMBOL(obj_gui_talent_tree, draw_gui));
     Game_BindMethod(self, v_draw_gui_end, GAME_METHOD_SYMBOL(obj_gui_talent_tree, draw_gui_end));
-    Game_BindMethod(self, v_button_clicked, GAME_METHOD_SYMBOL(obj_gui_talent_tree, button_clicked));
+    Game_BindMethod(self, v_button_clicked,
+                    GAME_METHOD_SYMBOL(obj_gui_talent_tree, button_clicked));
     Game_BindMethod(self, v_get_button_data,
                     GAME_METHOD_SYMBOL(obj_gui_talent_tree, get_button_data));
     Game_BindMethod(self, v_gui_vars, GAME_METHOD_SYMBOL(obj_gui_talent_tree, gui_vars));
@@ -95,10 +96,13 @@ GAME_METHOD(obj_gui_talent_tree, get_button_data) {
     const double column = call.Arg(0).Real();
     const double row = call.Arg(1).Real();
     const double half = kCell / 2;
-    const double x = Num(self, v_center_x) - Num(self, v_width) / 2 + kGridLeft + column * kPitch + half;
-    const double y = Num(self, v_center_y) - Num(self, v_height) / 2 + kGridTop + row * kPitch + half;
+    const double x =
+        Num(self, v_center_x) - Num(self, v_width) / 2 + kGridLeft + column * kPitch + half;
+    const double y =
+        Num(self, v_center_y) - Num(self, v_height) / 2 + kGridTop + row * kPitch + half;
     CValue button = Game_Call(self, f_new_object);
-    Game_Script(TALENT_BUTTON_STRUCT, button.Raw()->pObj, x, y, x - half, x + half, y - half, y + half);
+    Game_Script(TALENT_BUTTON_STRUCT, button.Raw()->pObj, x, y, x - half, x + half, y - half,
+                y + half);
     Game_CallMethodOf(self, CValue::Object(self), v_add_button_data, button, call.Arg(0),
                       call.Arg(1));
     return button;

@@ -154,7 +154,8 @@ GAME_EVENT(obj_textbox, Draw_0) {
         if (Game_Get(self, v_TEXT_CENTERED_Y).Bool()) cy -= Num(self, v_text_height) / 2;
         if (Game_Get(self, v_LOCKED).Bool())
             Game_Call(self, f_draw_text,
-                      Num(self, v_x) + (Num(self, v_TEXT_XOFF) + cx) * Num(self, v_text_current_xscale),
+                      Num(self, v_x) +
+                          (Num(self, v_TEXT_XOFF) + cx) * Num(self, v_text_current_xscale),
                       Num(self, v_y) + cy, "|");
     }
     Game_Call(self, f_draw_set_colour, kWhite);

@@ -162,7 +162,8 @@ GAME_EVENT(obj_ui_controls, Create_0) {
 // After a short while the keys and the pad own the input, with the first element selected.
 GAME_EVENT(obj_ui_controls, Alarm_0) {
     Game_Set(self, v_mouse_active, false);
-    Game_CallMethodOf(self, CValue::Object(self), v_set_selection, Call(self, v_find_first_element));
+    Game_CallMethodOf(self, CValue::Object(self), v_set_selection,
+                      Call(self, v_find_first_element));
 }
 
 GAME_EVENT(obj_ui_controls, Step_0) {
@@ -190,10 +191,13 @@ GAME_EVENT(obj_ui_controls, Step_0) {
     if (!SelectionLocked(self)) {
         CValue target = kNoone;
         if (v != 0)
-            target = Game_CallMethodOf(self, CValue::Object(self), v_find_element_in_direction, 0, v);
+            target =
+                Game_CallMethodOf(self, CValue::Object(self), v_find_element_in_direction, 0, v);
         else if (h != 0)
-            target = Game_CallMethodOf(self, CValue::Object(self), v_find_element_in_direction, h, 0);
-        if (!IsNoone(target)) Game_CallMethodOf(self, CValue::Object(self), v_set_selection, target);
+            target =
+                Game_CallMethodOf(self, CValue::Object(self), v_find_element_in_direction, h, 0);
+        if (!IsNoone(target))
+            Game_CallMethodOf(self, CValue::Object(self), v_set_selection, target);
     }
     if (IsNoone(Game_Get(self, v_selected)))
         Game_Set(self, v_selected, Call(self, v_find_first_element));
@@ -247,10 +251,10 @@ GAME_METHOD(obj_ui_controls, find_element_in_direction) {
             penalty = std::fabs(ddy.Real()) * 0.5;
         else if (dy != zero)
             penalty = std::fabs(ddx.Real()) * 0.5;
-        const CValue score =
-            Game_Call(self, f_point_distance, sx, sy, Game_GetOf(element, v_x), Game_GetOf(element, v_y))
-                .Real() +
-            penalty;
+        const CValue score = Game_Call(self, f_point_distance, sx, sy, Game_GetOf(element, v_x),
+                                       Game_GetOf(element, v_y))
+                                 .Real() +
+                             penalty;
         if (score < bestScore) {
             bestScore = score;
             best = element;

@@ -106,10 +106,10 @@ void SetupAxis(VVObjectBase* self, const NameRef& position, double size, const N
 
 // The scale between the resting and the mouse-over scale at the growth's point on the curve.
 void ApplyGrowth(VVObjectBase* self) {
-    const double curve = Game_Script(lfc_Script_scr_animcurve_get_at, self,
-                                     Game_Get(self, v_SCALING_ANIM_CURVE),
-                                     Game_Get(self, v_text_curve_percent))
-                             .Real();
+    const double curve =
+        Game_Script(lfc_Script_scr_animcurve_get_at, self, Game_Get(self, v_SCALING_ANIM_CURVE),
+                    Game_Get(self, v_text_curve_percent))
+            .Real();
     const double xs = Num(self, v_TEXT_XSCALE);
     const double ys = Num(self, v_TEXT_YSCALE);
     Game_Set(self, v_text_current_xscale, xs + curve * (Num(self, v_TEXT_MOUSEOVER_XSCALE) - xs));
@@ -144,7 +144,8 @@ bool HoverAllowed(VVObjectBase* self) {
 
 void UiElement_SetupBox(VVObjectBase* self, const CValue& shown) {
     Game_Call(self, f_draw_set_font, Game_Get(self, v_FONT));
-    const double width = Game_Call(self, f_string_width, shown).Real() * Num(self, v_text_current_xscale);
+    const double width =
+        Game_Call(self, f_string_width, shown).Real() * Num(self, v_text_current_xscale);
     const double height =
         Game_Call(self, f_string_height, shown).Real() * Num(self, v_text_current_yscale);
     Game_Set(self, v_text_width, width);
@@ -154,7 +155,8 @@ void UiElement_SetupBox(VVObjectBase* self, const CValue& shown) {
 }
 
 void UiElement_DrawText(VVObjectBase* self, const CValue& shown) {
-    if (SurfaceExists(self)) Game_Call(self, f_surface_set_target, Game_Get(self, v_SURFACE_TARGET));
+    if (SurfaceExists(self))
+        Game_Call(self, f_surface_set_target, Game_Get(self, v_SURFACE_TARGET));
     Game_Call(self, f_draw_set_alpha, Game_Get(self, v_ALPHA));
     Game_Call(self, f_draw_set_colour, Game_Get(self, v_TEXT_COLOR));
     Game_Call(self, f_draw_set_font, Game_Get(self, v_FONT));
@@ -236,8 +238,8 @@ GAME_EVENT(obj_ui_element, Step_0) {
     if (!Game_Get(self, v_FOCUSED).Bool() && !within) {
         Grow(self, 0);
     } else {
-        const bool steered = !Game_GetOf(kObjUiControls, v_mouse_active).Bool() &&
-                             Game_Get(self, v_FOCUSED).Bool();
+        const bool steered =
+            !Game_GetOf(kObjUiControls, v_mouse_active).Bool() && Game_Get(self, v_FOCUSED).Bool();
         Grow(self, steered || within ? 1 : 0);
     }
     Game_Set(self, v_mouseover, within);

@@ -124,7 +124,8 @@ TEST_F(MenusFlowTest, NewGameSavesFromThePauseMenuQuitsAndLoadsTheSlotAgain) {
     EXPECT_EQ(Number("mouse_x"), kNewGame.x) << "the window is not shown one to one";
     EXPECT_EQ(Number("mouse_y"), kNewGame.y);
     EXPECT_EQ(Text("slot"), "'0'");
-    ASSERT_LT(Number("ready_frame"), kLoadFrame - 20) << "the world was ready after the load was due";
+    ASSERT_LT(Number("ready_frame"), kLoadFrame - 20)
+        << "the world was ready after the load was due";
     EXPECT_EQ(Number("pause_paused"), 1);
     EXPECT_EQ(Number("right_press_kept_menu"), 1) << "a right press is no choice";
     EXPECT_EQ(Number("save_closed_menu"), 1);
@@ -139,10 +140,11 @@ TEST_F(MenusFlowTest, NewGameSavesFromThePauseMenuQuitsAndLoadsTheSlotAgain) {
     EXPECT_EQ(Number("loaded_x"), Number("saved_x"));
     EXPECT_EQ(Number("loaded_y"), Number("saved_y"));
     std::string output, error;
-    ASSERT_TRUE(Python_Run("-c",
-                           {"import json,sys; p=json.load(open(sys.argv[1])); print(p['x'], p['y'])",
-                            SaveFolder() + "/player0.json"},
-                           &output, &error))
+    ASSERT_TRUE(
+        Python_Run("-c",
+                   {"import json,sys; p=json.load(open(sys.argv[1])); print(p['x'], p['y'])",
+                    SaveFolder() + "/player0.json"},
+                   &output, &error))
         << error;
     std::istringstream saved(output);
     double x = 0, y = 0;
@@ -186,10 +188,26 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
         {"ab\bx !./", {"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}, "'0ax '"},
         {"\b\b", {"'0'", "''"}, "''"},
         {"abcdefghijklmnopqrstuvwxy",
-         {"'0'", "'0a'", "'0ab'", "'0abc'", "'0abcd'", "'0abcde'", "'0abcdef'", "'0abcdefg'",
-          "'0abcdefgh'", "'0abcdefghi'", "'0abcdefghij'", "'0abcdefghijk'", "'0abcdefghijkl'",
-          "'0abcdefghijklm'", "'0abcdefghijklmn'", "'0abcdefghijklmno'", "'0abcdefghijklmnop'",
-          "'0abcdefghijklmnopq'", "'0abcdefghijklmnopqr'", "'0abcdefghijklmnopqrs'",
+         {"'0'",
+          "'0a'",
+          "'0ab'",
+          "'0abc'",
+          "'0abcd'",
+          "'0abcde'",
+          "'0abcdef'",
+          "'0abcdefg'",
+          "'0abcdefgh'",
+          "'0abcdefghi'",
+          "'0abcdefghij'",
+          "'0abcdefghijk'",
+          "'0abcdefghijkl'",
+          "'0abcdefghijklm'",
+          "'0abcdefghijklmn'",
+          "'0abcdefghijklmno'",
+          "'0abcdefghijklmnop'",
+          "'0abcdefghijklmnopq'",
+          "'0abcdefghijklmnopqr'",
+          "'0abcdefghijklmnopqrs'",
           "'0abcdefghijklmnopqrst'"},
          "'0abcdefghijklmnopqrst'"},
     };
@@ -300,7 +318,8 @@ TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
         int height;
         double brightness;
     };
-    for (const Case& c : {Case{1, 1280, 720, 0.5}, Case{0, 1600, 900, 1}, Case{0, 20000, 15000, 2}}) {
+    for (const Case& c :
+         {Case{1, 1280, 720, 0.5}, Case{0, 1600, 900, 1}, Case{0, 20000, 15000, 2}}) {
         SCOPED_TRACE(c.width);
         WriteSave("settings.ini", "[video]\nfullscreen=" + std::to_string(c.fullscreen) +
                                       "\nresolution_width=" + std::to_string(c.width) +
@@ -313,7 +332,9 @@ TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
         EXPECT_EQ(Number("res_height"), c.height);
         EXPECT_EQ(Number("brightness"), c.brightness);
         EXPECT_GT(Number("window_width"), 0);
-        if (!c.fullscreen && c.width < 4000) EXPECT_EQ(Number("window_width"), c.width);
+        if (!c.fullscreen && c.width < 4000) {
+            EXPECT_EQ(Number("window_width"), c.width);
+        }
     }
 }
 
@@ -327,9 +348,9 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByGamepadAlone) {
     EXPECT_EQ(Number("pad_connected"), 1);
     // d-pad down twice, the stick down once; A edits the slot box and B leaves it without
     // taking the text; the stick held up climbs to the top and stays; A starts the game.
-    EXPECT_EQ(All("pad_selected"), (std::vector<std::string>{"'New Game'", "'Load Game'", "'Quit'",
-                                                             "'0'", "'Quit'", "'Load Game'",
-                                                             "'New Game'"}));
+    EXPECT_EQ(All("pad_selected"),
+              (std::vector<std::string>{"'New Game'", "'Load Game'", "'Quit'", "'0'", "'Quit'",
+                                        "'Load Game'", "'New Game'"}));
     EXPECT_EQ(All("pad_box_locked"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(Text("slot"), "'0'");
 }

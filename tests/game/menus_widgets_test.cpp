@@ -1,8 +1,8 @@
 // The menu widgets in the running main menu: a slider dragged at its ends and between and
 // stepped by keys while locked, a text box without a limit taking a long and a non-ASCII text,
 // radios and checkboxes of one group, a dropdown opening and closing, a confined dropdown, the
-// navigator's searches over the room's layout, the dialog box's timing and lines, and the talent window's
-// cells.
+// navigator's searches over the room's layout, the dialog box's timing and lines, and the
+// talent window's cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,10 +91,10 @@ TEST_F(MenusWidgetsTest, ASliderFollowsTheMouseAndTheKeysAndATextBoxTakesALongTe
         double value;
         bool locked;
     };
-    for (const Read& r : {Read{24, 1, false}, Read{39, 0.25, false}, Read{44, 0, false},
-                          Read{49, 1, false}, Read{64, 0.5, false}, Read{85, 0.6, true},
-                          Read{91, 0.6, true}, Read{99, 0.55, true}, Read{103, 0.55, false},
-                          Read{111, 0.55, false}}) {
+    for (const Read& r :
+         {Read{24, 1, false}, Read{39, 0.25, false}, Read{44, 0, false}, Read{49, 1, false},
+          Read{64, 0.5, false}, Read{85, 0.6, true}, Read{91, 0.6, true}, Read{99, 0.55, true},
+          Read{103, 0.55, false}, Read{111, 0.55, false}}) {
         SCOPED_TRACE(r.frame);
         const std::string at = std::to_string(r.frame);
         EXPECT_NEAR(Number("slider_" + at), r.value, 1e-9);
@@ -129,9 +129,10 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
         const char* name;
         const char* states;
     };
-    for (const Step& s : {Step{"radios_start", "00010"}, Step{"radios_after_1", "01000"},
-                          Step{"radios_after_2", "00100"}, Step{"radios_after_4", "00100"},
-                          Step{"radios_after_3", "00110"}, Step{"radios_hidden_checkbox", "00100"}}) {
+    for (const Step& s :
+         {Step{"radios_start", "00010"}, Step{"radios_after_1", "01000"},
+          Step{"radios_after_2", "00100"}, Step{"radios_after_4", "00100"},
+          Step{"radios_after_3", "00110"}, Step{"radios_hidden_checkbox", "00100"}}) {
         SCOPED_TRACE(s.name);
         EXPECT_EQ(Text(s.name), std::string("'") + s.states + "'");
     }
@@ -141,11 +142,14 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
     // The hooks: radio 1 and radio 2 before they turn on, then the checkbox on and off.
     EXPECT_EQ(Text("radio_hooks_saw"), "'0010'");
 
-    for (const auto& [name, found] :
-         {std::pair{"search_newgame_down", "'Load Game'"}, {"search_quit_down", "'0'"},
-          {"search_quit_left", "'none'"}, {"search_newgame_up", "'none'"},
-          {"search_loadgame_right", "'none'"}, {"search_box_down", "'none'"},
-          {"search_box_left", "'none'"}, {"search_box_up", "'Quit'"}}) {
+    for (const auto& [name, found] : {std::pair{"search_newgame_down", "'Load Game'"},
+                                      {"search_quit_down", "'0'"},
+                                      {"search_quit_left", "'none'"},
+                                      {"search_newgame_up", "'none'"},
+                                      {"search_loadgame_right", "'none'"},
+                                      {"search_box_down", "'none'"},
+                                      {"search_box_left", "'none'"},
+                                      {"search_box_up", "'Quit'"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Text(name), found);
     }
@@ -180,7 +184,9 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = lines[i].substr(1, lines[i].size() - 2);
         joined += line;
-        if (i + 1 < lines.size()) EXPECT_NE(std::string(" .,").find(line.back()), std::string::npos) << line;
+        if (i + 1 < lines.size()) {
+            EXPECT_NE(std::string(" .,").find(line.back()), std::string::npos) << line;
+        }
     }
     EXPECT_EQ(joined, "one two three four five six seven, eight nine ten.");
 
@@ -190,7 +196,8 @@ TEST_F(MenusWidgetsTest, RadiosDropdownsNavigatorDialogAndTalentCells) {
     EXPECT_EQ(Number("talent_dx_4_0"), 332);
     EXPECT_EQ(Number("talent_dy_4_0"), 116);
     size_t valid = 0;
-    for (size_t at = m_output.find("Valid\n"); at != std::string::npos; at = m_output.find("Valid\n", at + 1))
+    for (size_t at = m_output.find("Valid\n"); at != std::string::npos;
+         at = m_output.find("Valid\n", at + 1))
         ++valid;
     EXPECT_EQ(valid, 4u) << "a press and a confirm on each of two nodes";
 }

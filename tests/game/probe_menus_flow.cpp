@@ -101,7 +101,8 @@ void PrintRoomStart(VVObjectBase* self, int32_t room) {
     Print("room", room);
     if (room != kRoomMainMenu && room != kRoomAreYouSure) return;
     Print("debug", Game_GetGlobal(v_DEBUG).Bool());
-    Print("checkbox", Game_GetOf(Game_Call(self, f_instance_find, kObjCheckbox, 0), v_ACTIVATED).Bool());
+    Print("checkbox",
+          Game_GetOf(Game_Call(self, f_instance_find, kObjCheckbox, 0), v_ACTIVATED).Bool());
     if (room == kRoomMainMenu)
         Print("slot_box", Game_GetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_TEXT));
 }
@@ -280,8 +281,8 @@ void SettingsStep(VVObjectBase* self) {
         g_settingsPhase = 4;
     } else if (g_settingsPhase == 4) {
         // Load Save goes to the world's room to load the slot's world; none is saved here.
-        MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
-                         LOAD, kInputConfirm);
+        MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0, LOAD,
+                         kInputConfirm);
         Print("load_save_loading", Game_GetGlobal(v_loading));
         Print("load_save_paused", Game_GetGlobal(v_paused));
         g_settingsPhase = 5;

@@ -52,18 +52,43 @@ void Plug() {
 // What the pad does on each frame of the menu.
 void Drive(int32_t frame) {
     switch (frame) {
-    case 30: case 40: SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_DOWN); break;
-    case 33: case 43: SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_CENTERED); break;
+    case 30:
+    case 40:
+        SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_DOWN);
+        break;
+    case 33:
+    case 43:
+        SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_CENTERED);
+        break;
     // Six frames of stick: exactly one reading.
-    case 50: SDL_JoystickSetVirtualAxis(g_pad, kStickY, 32767); break;
-    case 56: SDL_JoystickSetVirtualAxis(g_pad, kStickY, 0); break;
-    case 64: case 130: SDL_JoystickSetVirtualButton(g_pad, kButtonA, 1); break;
-    case 66: case 132: SDL_JoystickSetVirtualButton(g_pad, kButtonA, 0); break;
-    case 74: SDL_JoystickSetVirtualButton(g_pad, kButtonB, 1); break;
-    case 76: SDL_JoystickSetVirtualButton(g_pad, kButtonB, 0); break;
-    case 86: SDL_JoystickSetVirtualAxis(g_pad, kStickY, -32768); break;
-    case 120: SDL_JoystickSetVirtualAxis(g_pad, kStickY, 0); break;
-    default: break;
+    case 50:
+        SDL_JoystickSetVirtualAxis(g_pad, kStickY, 32767);
+        break;
+    case 56:
+        SDL_JoystickSetVirtualAxis(g_pad, kStickY, 0);
+        break;
+    case 64:
+    case 130:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonA, 1);
+        break;
+    case 66:
+    case 132:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonA, 0);
+        break;
+    case 74:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonB, 1);
+        break;
+    case 76:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonB, 0);
+        break;
+    case 86:
+        SDL_JoystickSetVirtualAxis(g_pad, kStickY, -32768);
+        break;
+    case 120:
+        SDL_JoystickSetVirtualAxis(g_pad, kStickY, 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -74,7 +99,8 @@ void Watch(VVObjectBase* self) {
     const std::string text = Game_GetOf(selected, v_TEXT).Text();
     if (text != g_selected) Probe_Print("pad_selected", text);
     g_selected = text;
-    const bool locked = Game_GetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_LOCKED).Bool();
+    const bool locked =
+        Game_GetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_LOCKED).Bool();
     if (locked != g_locked) Probe_Print("pad_box_locked", locked);
     g_locked = locked;
 }
@@ -99,6 +125,7 @@ void GamepadStep(VVObjectBase* self) {
     Watch(self);
 }
 
-const bool g_registered = Probe_Register({"menus_gamepad", [](VVObjectBase*, int32_t) {}, GamepadStep});
+const bool g_registered =
+    Probe_Register({"menus_gamepad", [](VVObjectBase*, int32_t) {}, GamepadStep});
 
 } // namespace

@@ -1,7 +1,6 @@
 // Scenarios of the menu widgets in the main menu room, beside its own widgets.
 //  "menus_slider_box" (played with a recording): a slider dragged by the mouse and stepped by
-//  the keys while locked; a text box without a limit taking a long, a non-ASCII and an empty
-//  text.
+//  the keys while locked; a text box without a limit taking a long and a non-ASCII text.
 //  "menus_widget_tables": radios and checkboxes of one group, a dropdown opening and closing,
 //  a confined dropdown, the navigator's direction searches over the room's layout, the dialog
 //  box's reveal and line breaks, and the talent window's cells, driven through their methods.
@@ -194,19 +193,17 @@ void NavigatorSearches(VVObjectBase* self) {
     };
     // The room's buttons are obj_button instances 0 to 2 (New Game, Load Game, Quit); the
     // Debug checkbox lies 900 pixels left of the column and 330 below the slot box.
-    const Search searches[] = {{"newgame_down", kObjButton, 0, 0, 1},
-                               {"quit_down", kObjButton, 2, 0, 1},
-                               {"quit_left", kObjButton, 2, -1, 0},
-                               {"newgame_up", kObjButton, 0, 0, -1},
-                               {"loadgame_right", kObjButton, 1, 1, 0},
-                               {"box_down", kObjTextbox, 0, 0, 1},
-                               {"box_left", kObjTextbox, 0, -1, 0},
-                               {"box_up", kObjTextbox, 0, 0, -1}};
+    const Search searches[] = {
+        {"newgame_down", kObjButton, 0, 0, 1},   {"quit_down", kObjButton, 2, 0, 1},
+        {"quit_left", kObjButton, 2, -1, 0},     {"newgame_up", kObjButton, 0, 0, -1},
+        {"loadgame_right", kObjButton, 1, 1, 0}, {"box_down", kObjTextbox, 0, 0, 1},
+        {"box_left", kObjTextbox, 0, -1, 0},     {"box_up", kObjTextbox, 0, 0, -1}};
     for (const Search& s : searches) {
         Game_SetOf(controls, v_selected, Game_Call(self, f_instance_find, s.object, s.from));
-        const CValue found = Game_CallMethodOf(self, controls, v_find_element_in_direction, s.dx, s.dy);
-        Print(std::string("search_") + s.name, found == CValue(kNoone) ? CValue("none")
-                                                : CValue(Game_GetOf(found, v_TEXT)));
+        const CValue found =
+            Game_CallMethodOf(self, controls, v_find_element_in_direction, s.dx, s.dy);
+        Print(std::string("search_") + s.name,
+              found == CValue(kNoone) ? CValue("none") : CValue(Game_GetOf(found, v_TEXT)));
     }
 }
 
@@ -259,7 +256,8 @@ void TalentCells(VVObjectBase* self) {
     Game_SetOf(window, v_center_y, 540);
     Game_CallMethodOf(self, window, v_gui_vars);
     MenusProbe_LendBase(self, window);
-    Print("talent_start", Game_GetOf(window, v_start_x).Real() * 10 + Game_GetOf(window, v_start_y).Real());
+    Print("talent_start",
+          Game_GetOf(window, v_start_x).Real() * 10 + Game_GetOf(window, v_start_y).Real());
     struct Cell {
         int32_t column;
         int32_t row;
@@ -267,8 +265,10 @@ void TalentCells(VVObjectBase* self) {
     for (const Cell& c : {Cell{0, 5}, Cell{4, 0}, Cell{2, 2}, Cell{0, 0}}) {
         const CValue button = Game_CallMethodOf(self, window, v_get_button_data, c.column, c.row);
         const std::string at = std::to_string(c.column) + "_" + std::to_string(c.row);
-        Print("talent_dx_" + at, Game_GetOf(button, v_x_pos).Real() - Game_GetOf(window, v_left).Real());
-        Print("talent_dy_" + at, Game_GetOf(button, v_y_pos).Real() - Game_GetOf(window, v_top).Real());
+        Print("talent_dx_" + at,
+              Game_GetOf(button, v_x_pos).Real() - Game_GetOf(window, v_left).Real());
+        Print("talent_dy_" + at,
+              Game_GetOf(button, v_y_pos).Real() - Game_GetOf(window, v_top).Real());
         for (int32_t input : {0, 1, 2, 3, 4})
             Game_CallMethodOf(self, window, v_button_clicked, button, input);
     }
