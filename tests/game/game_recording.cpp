@@ -63,8 +63,15 @@ void CGameRecording::Wheel(int32_t frame, bool up) {
 }
 
 void CGameRecording::Type(int32_t frame, const std::string& text) {
-    for (size_t i = 0; i < text.size() && frame + int32_t(i) < int32_t(m_frames.size()); ++i)
-        if (frame + int32_t(i) >= 0) m_frames[size_t(frame) + i].typed = static_cast<uint8_t>(text[i]);
+    for (size_t i = 0; i < text.size() && frame < int32_t(m_frames.size()); ++frame) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        int32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        i += length;
+        if (frame >= 0) m_frames[size_t(frame)].typed = code;
+    }
 }
 
 std::vector<uint8_t> CGameRecording::Encode() const {

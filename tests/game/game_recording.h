@@ -20,7 +20,7 @@ class CGameRecording {
     void MouseAt(int32_t frame, int32_t x, int32_t y);
     // The wheel turned once on that frame.
     void Wheel(int32_t frame, bool up);
-    // The text typed one character per frame from that frame on (ASCII).
+    // The text typed one character per frame from that frame on (UTF-8, one code point a frame).
     void Type(int32_t frame, const std::string& text);
     // The records, and the file written whole; false when it could not be written.
     std::vector<uint8_t> Encode() const;
@@ -34,7 +34,7 @@ class CGameRecording {
         bool wheelDown = false;
         int32_t x = 0;
         int32_t y = 0;
-        int32_t typed = 0; // the character typed on this frame, 0 for none
+        int32_t typed = 0; // the code point typed on this frame, 0 for none
     };
     std::vector<CFrame> m_frames;
 };

@@ -1,0 +1,358 @@
+// The menus in the running game, played by input recordings: New Game, the pause menu's save
+// and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes; the
+// main menu by keyboard alone with a typed slot name; the settings window storing the volumes
+// into settings.ini, which Python's configparser reads back and the next start applies.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/game_recording.h"
+#include "tests/game/probe_facts.h"
+#include "tests/run/e2e/e2e_process.h"
+#include "tests/support/python_run.h"
+
+namespace {
+
+// Room positions of the menu rooms' widgets (the window shows the room one to one).
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+constexpr Point kNewGame{960, 420};
+constexpr Point kLoadGame{960, 500};
+constexpr Point kDebug{90, 1010};
+constexpr Point kYes{860, 520};
+constexpr Point kNo{1060, 520};
+constexpr int32_t kEnter = 13;
+constexpr int32_t kBackspace = 8;
+constexpr int32_t kUp = 'W';
+constexpr int32_t kDown = 'S';
+constexpr int32_t kLoadFrame = 300;
+
+class MenusFlowTest : public ::testing::Test {
+  protected:
+    std::string SaveFolder() const { return m_folder.Path() + "/xdg/" GAME_NAME; }
+
+    void WriteSave(const std::string& name, const std::string& text) {
+        mkdir((m_folder.Path() + "/xdg").c_str(), 0755);
+        mkdir(SaveFolder().c_str(), 0755);
+        std::ofstream(SaveFolder() + "/" + name, std::ios::binary) << text;
+    }
+
+    bool Saved(const std::string& name) const {
+        struct stat st;
+        return stat((SaveFolder() + "/" + name).c_str(), &st) == 0;
+    }
+
+    void Run(const char* probe, const CGameRecording* recording = nullptr) {
+        std::string path;
+        if (recording) {
+            path = m_folder.Path() + "/input.rec";
+            ASSERT_TRUE(recording->Write(path));
+        }
+        const E2ERun run = recording ? Probe_RunRecorded(probe, m_folder.Path(), path)
+                                     : Probe_Run(probe, m_folder.Path());
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
+        m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
+        ASSERT_TRUE(m_facts["timeout"].empty()) << run.output;
+    }
+
+    std::vector<std::string>& All(const std::string& name) { return m_facts[name]; }
+
+    double Number(const std::string& name, size_t i = 0) {
+        const std::vector<std::string>& values = m_facts[name];
+        if (values.size() <= i) {
+            ADD_FAILURE() << "the game printed no " << name << " #" << i;
+            return NAN;
+        }
+        return std::stod(values[i]);
+    }
+
+    std::string Text(const std::string& name, size_t i = 0) {
+        const std::vector<std::string>& values = m_facts[name];
+        return values.size() <= i ? "(none)" : values[i];
+    }
+
+    E2EFolder m_folder;
+    ProbeFacts m_facts;
+};
+
+// The pointer moves onto the point (so that it counts as active) and the left button goes down
+// and up over it.
+void Click(CGameRecording& recording, int32_t frame, Point at) {
+    recording.MouseAt(frame, at.x + 1, at.y);
+    recording.MouseAt(frame + 2, at.x, at.y);
+    recording.HoldButton(1, frame + 4, 3);
+}
+
+// A key pressed for one frame.
+void Press(CGameRecording& recording, int32_t frame, int32_t key) {
+    recording.Hold(key, frame, 1);
+}
+
+// Typing as the keyboard does: each key goes down with its character, one every other frame;
+// "\\b" is Backspace.
+int32_t TypeKeys(CGameRecording& recording, int32_t frame, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i, frame += 2) {
+        if (text.compare(i, 2, "\\b") == 0) {
+            recording.Hold(kBackspace, frame, 1);
+            recording.Type(frame, "\b");
+            ++i;
+            continue;
+        }
+        recording.Hold(std::toupper(static_cast<unsigned char>(text[i])), frame, 1);
+        recording.Type(frame, std::string(1, text[i]));
+    }
+    return frame;
+}
+
+TEST_F(MenusFlowTest, NewGameSavesFromThePauseMenuQuitsAndLoadsTheSlotAgain) {
+    // The world is ready about 100 frames after New Game; the load waits well beyond that.
+    CGameRecording recording(kLoadFrame + 20);
+    Click(recording, 20, kNewGame);
+    Click(recording, kLoadFrame, kLoadGame);
+    Run("menus_new_save_load", &recording);
+
+    EXPECT_EQ(Number("mouse_x"), kNewGame.x) << "the window is not shown one to one";
+    EXPECT_EQ(Number("mouse_y"), kNewGame.y);
+    EXPECT_EQ(Text("slot"), "'0'");
+    ASSERT_LT(Number("ready_frame"), kLoadFrame - 20)
+        << "the world was ready after the load was due";
+    EXPECT_EQ(Number("pause_paused"), 1);
+    EXPECT_EQ(Number("right_press_kept_menu"), 1) << "a right press is no choice";
+    EXPECT_EQ(Number("save_closed_menu"), 1);
+    EXPECT_EQ(Number("save_paused"), 0);
+    EXPECT_TRUE(Saved("player0.json"));
+    EXPECT_TRUE(Saved("world0_0.json"));
+    EXPECT_TRUE(Saved("settings.ini"));
+    EXPECT_EQ(Number("quit_player_gone"), 1);
+    EXPECT_EQ(Number("quit_camera_gone"), 1);
+    EXPECT_LT(Number("menu_again_frame"), kLoadFrame);
+    // The load puts the player where it was saved, not where it stood at the quit.
+    EXPECT_EQ(Number("loaded_x"), Number("saved_x"));
+    EXPECT_EQ(Number("loaded_y"), Number("saved_y"));
+    std::string output, error;
+    ASSERT_TRUE(
+        Python_Run("-c",
+                   {"import json,sys; p=json.load(open(sys.argv[1])); print(p['x'], p['y'])",
+                    SaveFolder() + "/player0.json"},
+                   &output, &error))
+        << error;
+    std::istringstream saved(output);
+    double x = 0, y = 0;
+    saved >> x >> y;
+    EXPECT_EQ(x, Number("saved_x"));
+    EXPECT_EQ(y, Number("saved_y"));
+}
+
+TEST_F(MenusFlowTest, TheConfirmationRoomGoesBackOnNoAndStartsANewGameOnYes) {
+    WriteSave("player0.json", "{}");
+    WriteSave("world0_0.json", "{}");
+    CGameRecording recording(200);
+    Click(recording, 20, kDebug);
+    Click(recording, 40, kNewGame);
+    Click(recording, 70, kDebug);
+    Click(recording, 90, kNo);
+    Click(recording, 120, kNewGame);
+    Click(recording, 150, kYes);
+    Run("menus_confirm", &recording);
+
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "4", "1", "4", "2"}));
+    // Debug flips in the main menu, starts flipped in the confirmation room and flips back
+    // there for the main menu too.
+    EXPECT_EQ(All("debug"), (std::vector<std::string>{"0", "1", "0", "0"}));
+    EXPECT_EQ(All("checkbox"), All("debug"));
+    EXPECT_EQ(Text("slot"), "'0'");
+    EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
+    EXPECT_FALSE(Saved("world0_0.json"));
+}
+
+// Typed slot names: Backspace takes its own character and the last typed one; characters
+// outside letters, digits and space ("!", ".", "/") are refused; the text, prompt included, may
+// grow to the limit of 10 plus the prompt's 11 characters; an emptied name is a name too.
+TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> texts;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"ab\bx !./", {"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}, "'0ax '"},
+        {"\b\b", {"'0'", "''"}, "''"},
+        {"abcdefghijklmnopqrstuvwxy",
+         {"'0'",
+          "'0a'",
+          "'0ab'",
+          "'0abc'",
+          "'0abcd'",
+          "'0abcde'",
+          "'0abcdef'",
+          "'0abcdefg'",
+          "'0abcdefgh'",
+          "'0abcdefghi'",
+          "'0abcdefghij'",
+          "'0abcdefghijk'",
+          "'0abcdefghijkl'",
+          "'0abcdefghijklm'",
+          "'0abcdefghijklmn'",
+          "'0abcdefghijklmno'",
+          "'0abcdefghijklmnop'",
+          "'0abcdefghijklmnopq'",
+          "'0abcdefghijklmnopqr'",
+          "'0abcdefghijklmnopqrs'",
+          "'0abcdefghijklmnopqrst'"},
+         "'0abcdefghijklmnopqrst'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CGameRecording recording(200);
+        // After the navigator hands the input to the keys, New Game is selected; down three
+        // times reaches the slot box, Enter edits it, Enter ends the editing, up three times
+        // and Enter start the game.
+        Press(recording, 30, kDown);
+        Press(recording, 34, kDown);
+        Press(recording, 38, kDown);
+        Press(recording, 44, kEnter);
+        const int32_t frame = TypeKeys(recording, 50, c.typed);
+        Press(recording, frame + 2, kEnter);
+        for (int32_t i = 0; i < 3; ++i)
+            Press(recording, frame + 6 + 4 * i, kUp);
+        Press(recording, frame + 20, kEnter);
+        Run("menus_keys", &recording);
+
+        EXPECT_EQ(Text("slot_box"), "'0'");
+        EXPECT_GT(Number("box_selected_frame"), 38);
+        EXPECT_EQ(All("box_text"), c.texts);
+        EXPECT_EQ(Text("slot"), c.slot);
+        EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The settings file's keys by section, as Python's configparser reads them.
+std::map<std::string, std::string> ReadIni(const std::string& path) {
+    std::string output, error;
+    EXPECT_TRUE(Python_Run("-c",
+                           {"import configparser,sys\n"
+                            "c=configparser.ConfigParser(); c.read(sys.argv[1])\n"
+                            "for s in c.sections():\n"
+                            "  for k,v in c[s].items(): print(s+'.'+k, v.strip('\"'))",
+                            path},
+                           &output, &error))
+        << error;
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(output);
+    std::string key, value;
+    while (lines >> key >> value)
+        keys[key] = value;
+    return keys;
+}
+
+TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartApplies) {
+    WriteSave("settings.ini", "[video]\nfullscreen=0\nresolution_width=1280\n"
+                              "resolution_height=720\nbrightness=0.4\npost_processing=1\n"
+                              "[general]\ndefault_save=\"0\"\ndebug=0\nvolume=7\n"
+                              "music_volume=-2\nsfx_volume=0.75\n");
+    Run("menus_settings");
+
+    EXPECT_EQ(Number("file_volume"), 7);
+    EXPECT_EQ(Number("file_music_volume"), -2);
+    EXPECT_EQ(Number("pause_replaced"), 1);
+    // Out of range from the file: the window keeps the volumes within 0 to 1.
+    EXPECT_EQ(Number("open_volume"), 1);
+    EXPECT_EQ(Number("open_music_volume"), 0);
+    EXPECT_EQ(Number("open_sfx_volume"), 0.75);
+    EXPECT_EQ(Number("unsettled_volume"), 1) << "input before the window settled";
+    EXPECT_EQ(Number("settings_paused"), 1);
+    // Confirm on column c moves a volume by 0.1 toward c / 3; the checkbox rows and the right
+    // button change nothing.
+    EXPECT_NEAR(Number("stepped_volume"), 0.9, 1e-9);
+    EXPECT_NEAR(Number("stepped_music_volume"), 0.1, 1e-9);
+    EXPECT_NEAR(Number("stepped_sfx_volume"), 0.65, 1e-9);
+    EXPECT_EQ(Number("dragged_sfx_volume"), 0);
+    EXPECT_EQ(Number("stored_closed"), 1);
+    EXPECT_EQ(Number("pause_back"), 1);
+    EXPECT_NEAR(Number("changed_volume"), 0.6, 1e-9);
+    EXPECT_NEAR(Number("reloaded_volume"), 0.9, 1e-6) << "the reload brings the stored value back";
+    // Back in the pause menu: Close resumes the world; Load Save, reopened, reloads its room.
+    EXPECT_EQ(Number("closed"), 1);
+    EXPECT_EQ(Number("closed_paused"), 0);
+    EXPECT_EQ(Number("load_save_loading"), 1);
+    EXPECT_EQ(Number("load_save_paused"), 0);
+    EXPECT_EQ(Number("load_save_room"), 2);
+
+    std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
+    EXPECT_NEAR(std::stod(ini["general.volume"]), 0.9, 1e-6);
+    EXPECT_NEAR(std::stod(ini["general.music_volume"]), 0.1, 1e-6);
+    EXPECT_EQ(std::stod(ini["general.sfx_volume"]), 0);
+    EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
+    EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
+    EXPECT_EQ(ini["general.default_save"], "0");
+
+    Run("menus_settings_read");
+    EXPECT_NEAR(Number("volume"), 0.9, 1e-6);
+    EXPECT_NEAR(Number("music_volume"), 0.1, 1e-6);
+    EXPECT_EQ(Number("sfx_volume"), 0);
+    EXPECT_EQ(Number("fullscreen"), 0);
+    EXPECT_EQ(Number("window_fullscreen"), 0);
+    EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
+}
+
+// Full screen, brightness and resolution come from settings.ini at start; a resolution larger
+// than any display goes to the window layer as it is and the game runs on.
+TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
+    struct Case {
+        int fullscreen;
+        int width;
+        int height;
+        double brightness;
+    };
+    for (const Case& c :
+         {Case{1, 1280, 720, 0.5}, Case{0, 1600, 900, 1}, Case{0, 20000, 15000, 2}}) {
+        SCOPED_TRACE(c.width);
+        WriteSave("settings.ini", "[video]\nfullscreen=" + std::to_string(c.fullscreen) +
+                                      "\nresolution_width=" + std::to_string(c.width) +
+                                      "\nresolution_height=" + std::to_string(c.height) +
+                                      "\nbrightness=" + std::to_string(c.brightness) + "\n");
+        Run("menus_settings_read");
+        EXPECT_EQ(Number("fullscreen"), c.fullscreen);
+        EXPECT_EQ(Number("window_fullscreen"), c.fullscreen);
+        EXPECT_EQ(Number("res_width"), c.width);
+        EXPECT_EQ(Number("res_height"), c.height);
+        EXPECT_EQ(Number("brightness"), c.brightness);
+        EXPECT_GT(Number("window_width"), 0);
+        if (!c.fullscreen && c.width < 4000) {
+            EXPECT_EQ(Number("window_width"), c.width);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenusFlowTest, TheMainMenuWorksByGamepadAlone) {
+    Run("menus_gamepad");
+
+    EXPECT_EQ(Number("pad_connected"), 1);
+    // d-pad down twice, the stick down once; A edits the slot box and B leaves it without
+    // taking the text; the stick held up climbs to the top and stays; A starts the game.
+    EXPECT_EQ(All("pad_selected"),
+              (std::vector<std::string>{"'New Game'", "'Load Game'", "'Quit'", "'0'", "'Quit'",
+                                        "'Load Game'", "'New Game'"}));
+    EXPECT_EQ(All("pad_box_locked"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(Text("slot"), "'0'");
+}
+
+} // namespace
