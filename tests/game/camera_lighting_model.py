@@ -6,6 +6,7 @@ ambient CURVES SUN...   the ambient colour the lighting manager holds after a li
                         more than 0.01 since the last refresh). Prints "r g b" per time.
 pictures FOLDER LX LY   facts of the saved pictures (LX, LY: the light's place on the screen),
                         one "name value" per line.
+differ A B              the mean difference of two pictures' channels, and the mean of A.
 """
 import sys
 
@@ -90,9 +91,18 @@ def pictures(folder, lx, ly):
     print("shake_bottom_strip", shake[h - 8 :, :].max())
 
 
+def differ(a, b):
+    first = np.asarray(Image.open(a).convert("RGB"), dtype=np.float64)
+    second = np.asarray(Image.open(b).convert("RGB"), dtype=np.float64)
+    print("differ", np.abs(first - second).mean())
+    print("mean", first.mean())
+
+
 def main():
     if sys.argv[1] == "ambient":
         ambient(sys.argv[2], [float(s) for s in sys.argv[3:]])
+    elif sys.argv[1] == "differ":
+        differ(sys.argv[2], sys.argv[3])
     else:
         pictures(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
 

@@ -3,15 +3,20 @@
 // against the curves' points, the packing and easing of lights, fade, shake and the shader
 // clock); one run in a new world saves the presented picture at noon and at midnight with a torch
 // light beside the player, and in variants of the chain and veils, and checks facts of pixels.
+// One run on a data file whose bloom and lighting shaders do not compile.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/python_run.h"
 
 namespace {
@@ -294,6 +299,56 @@ TEST_F(LitPictureTest, StagesVeilsShakeAndLostSurfacesChangeThePictureAsDrawn) {
     EXPECT_EQ(Picture("shake_bottom_strip"), 0);
     EXPECT_EQ(s_run->Number("work_surfaces_remade"), 1);
     EXPECT_LT(Picture("lost_error"), 0.5);
+}
+
+// The game's description with the bloom and lighting shaders' pixel stages replaced by one that
+// does not compile; both are reported once with the device's log, the chain and the lit drawing
+// go on without them and the picture is presented as without post-processing.
+TEST(BrokenShaderTest, AShaderThatDoesNotCompileIsReportedOnceAndLeftOut) {
+    E2EFolder folder;
+    const std::string broken = folder.Path() + "/broken.fsh";
+    std::ofstream(broken) << "#version 330 core\nout vec4 out_Colour;\n"
+                             "void main() { out_Colour = missing_colour; }\n";
+    std::ifstream in(GAME_DESCRIPTION);
+    std::stringstream description;
+    description << in.rdbuf();
+    const std::string changed = std::regex_replace(
+        description.str(), std::regex("[^ ]*/(shd_bloom|shd_lighting)\\.fsh"), broken);
+    ASSERT_NE(changed, description.str());
+    std::ofstream(folder.Path() + "/game.txt") << changed;
+    const std::string data = folder.Path() + "/data.win";
+    std::string output, error;
+    ASSERT_TRUE(
+        Program_Run(MKDATA_EXECUTABLE, {folder.Path() + "/game.txt", data}, &output, &error))
+        << error;
+
+    setenv("GAME_PROBE", "broken_shaders", 1);
+    const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", data});
+    unsetenv("GAME_PROBE");
+    Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
+    for (const char* shader : {"shd_bloom", "shd_lighting"}) {
+        const std::string report = std::string("Shader ") + shader + " did not compile";
+        const size_t at = run.output.find(report);
+        ASSERT_NE(at, std::string::npos) << report << " missing in:\n" << run.output;
+        EXPECT_EQ(run.output.find(report, at + 1), std::string::npos) << report << " twice";
+        EXPECT_NE(run.output.find("missing_colour", at), std::string::npos)
+            << "no log for " << shader;
+    }
+    const std::string pictures = folder.Path() + "/xdg/" GAME_NAME "/";
+    ASSERT_TRUE(Python_Run(CAMERA_LIGHTING_MODEL,
+                           {"differ", pictures + "broken_chain.png", pictures + "no_chain.png"},
+                           &output, &error))
+        << error;
+    const ProbeFacts facts = Probe_ReadFacts([&] {
+        std::vector<std::string> lines;
+        std::istringstream lines_in(output);
+        for (std::string line; std::getline(lines_in, line);)
+            lines.push_back(line);
+        return lines;
+    }());
+    ASSERT_EQ(facts.count("differ"), 1u) << output;
+    EXPECT_LT(std::stod(facts.at("differ")[0]), 0.5);
+    EXPECT_GT(std::stod(facts.at("mean")[0]), 1.0) << "nothing was presented";
 }
 
 } // namespace

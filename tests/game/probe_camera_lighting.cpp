@@ -4,7 +4,8 @@
 // times of day, the packing of forty lights, the lights' easing, the fade, the shake and the
 // shader clock. "lit_picture" starts a new game, puts a torch light beside the player and saves
 // the presented picture at noon and at midnight, then at midnight with the chain changed, faded,
-// dimmed, shaken and after its work surfaces were lost.
+// dimmed, shaken and after its work surfaces were lost. "broken_shaders" runs with shaders that
+// do not compile.
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ GAME_FUNCTION(surface_set_target)
 GAME_FUNCTION(surface_reset_target)
 GAME_FUNCTION(surface_save)
 GAME_FUNCTION(draw_clear)
+GAME_FUNCTION(draw_rectangle)
 
 namespace {
 
@@ -457,7 +459,32 @@ void PictureStep(VVObjectBase* self) {
     }
 }
 
+// "broken_shaders": run on a data file whose bloom and lighting shaders do not compile. The
+// chain and the lit drawing go on without them for a few steps; the presented picture with the
+// broken stage is saved beside the one without post-processing.
+constexpr int32_t kBrokenSteps = 5;
+int32_t g_brokenSteps = -1;
+
+void BrokenRoom(VVObjectBase*, int32_t room) {
+    if (room == kRoomMainMenu && g_brokenSteps < 0) g_brokenSteps = 0;
+}
+
+void BrokenStep(VVObjectBase* self) {
+    if (g_brokenSteps < 0) return;
+    LitDraw(self);
+    if (++g_brokenSteps < kBrokenSteps) return;
+    // MainMenu's room picture is black: a white block gives the picture something to show.
+    Game_Call(self, f_surface_set_target, Game_GetBuiltin(self, v_application_surface));
+    Game_Call(self, f_draw_rectangle, 100, 100, 500, 400, false);
+    Game_Call(self, f_surface_reset_target);
+    Capture(self, "broken_chain");
+    Game_SetGlobal(v_POST_PROCESSING, false);
+    Capture(self, "no_chain");
+    Probe_End(self);
+}
+
 const bool g_registered = Probe_Register({"day_lights", DayRoom, DayStep}) &&
-                          Probe_Register({"lit_picture", nullptr, PictureStep});
+                          Probe_Register({"lit_picture", nullptr, PictureStep}) &&
+                          Probe_Register({"broken_shaders", BrokenRoom, BrokenStep});
 
 } // namespace

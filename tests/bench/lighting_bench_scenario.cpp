@@ -1,0 +1,144 @@
+// The lighting and post-processing chain's cost in the real game: CPU time per frame of the
+// overworld at a 1280 x 720 window with 32 torch lights in view, with the lit drawing and the
+// start-up chain (bloom) on, beside the same frames with the lighting manager deactivated and
+// post-processing off; rounds alternate so that the machine's noise falls on both. Printed with
+// the peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
+// runner. CPU time is the process's, so it includes the software renderer's threads.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+
+GAME_VAR(generating)
+GAME_VAR(loading)
+GAME_VAR(RES_WIDTH)
+GAME_VAR(RES_HEIGHT)
+GAME_VAR(POST_PROCESSING)
+GAME_FUNCTION(room_goto)
+GAME_FUNCTION(variable_instance_set)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_activate_object)
+GAME_FUNCTION(instance_deactivate_object)
+
+namespace {
+
+constexpr int32_t kRoomMainMenu = 1;
+constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjLighting = 95;
+constexpr int32_t kObjTorchLight = 117;
+constexpr int32_t kLights = 32;
+constexpr double kCentre = 21000;
+constexpr int32_t kSettleFrames = 60;
+constexpr int32_t kRoundFrames = 120;
+constexpr int32_t kRounds = 3;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double PeerMsPerFrame() {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command =
+        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
+    pclose(pipe);
+    return ms;
+}
+
+struct State {
+    bool inWorld = false;
+    int32_t frame = -1;
+    double roundStart = 0;
+    double lit = 1e30;
+    double plain = 1e30;
+} g;
+
+void SetLighting(VVObjectBase* self, bool on) {
+    Game_SetGlobal(v_POST_PROCESSING, on);
+    if (on)
+        Game_Call(self, f_instance_activate_object, kObjLighting);
+    else
+        Game_Call(self, f_instance_deactivate_object, kObjLighting);
+}
+
+void Room(VVObjectBase* self, int32_t room) {
+    if (room == kRoomMainMenu) {
+        Game_SetGlobal(v_RES_WIDTH, 1280);
+        Game_SetGlobal(v_RES_HEIGHT, 720);
+        Game_Call(self, f_room_goto, kRoomOverworld);
+    }
+    if (room != kRoomOverworld) return;
+    g.inWorld = true;
+    Game_Call(self, f_variable_instance_set, kObjCamera, "x", kCentre);
+    Game_Call(self, f_variable_instance_set, kObjCamera, "y", kCentre);
+}
+
+// Lights in a ring across the view.
+void PlaceLights(VVObjectBase* self) {
+    for (int32_t i = 0; i < kLights; ++i) {
+        const double x = kCentre - 900 + 1800.0 * (i % 8) / 7;
+        const double y = kCentre - 480 + 960.0 * (i / 8) / 3;
+        Game_Call(self, f_instance_create_layer, x, y, "Instances", kObjTorchLight);
+    }
+}
+
+void Report(VVObjectBase* self) {
+    const double peer = PeerMsPerFrame();
+    std::printf("lit frame (32 lights, bloom chain): %.2f ms CPU per frame, %.0f%% of the %.1f ms "
+                "frame\n",
+                g.lit, 100 * g.lit / kFrameMs, kFrameMs);
+    std::printf("plain frame (no lighting, no chain): %.2f ms CPU per frame\n", g.plain);
+    std::printf("lighting and chain: %.2f ms CPU per frame, lit / plain: %.2f\n", g.lit - g.plain,
+                g.lit / g.plain);
+    if (peer > 0)
+        std::printf("peer 1,000-sprite frame: %.2f ms; lit frame / peer frame: %.2f\n", peer,
+                    g.lit / peer);
+    std::fflush(stdout);
+    Probe_End(self);
+}
+
+void Step(VVObjectBase* self) {
+    if (!g.inWorld) return;
+    if (g.frame < 0) {
+        if (Game_GetGlobal(v_generating).Bool() || Game_GetGlobal(v_loading).Bool()) return;
+        PlaceLights(self);
+        g.frame = 0;
+        return;
+    }
+    const int32_t frame = g.frame++;
+    if (frame < kSettleFrames) return;
+    const int32_t at = frame - kSettleFrames;
+    const int32_t round = at / kRoundFrames;
+    if (at % kRoundFrames == 0) {
+        if (round > 0) {
+            const double ms = (CpuMs() - g.roundStart) / kRoundFrames;
+            double& best = round % 2 == 1 ? g.lit : g.plain;
+            best = std::min(best, ms);
+        }
+        if (round == 2 * kRounds) {
+            Report(self);
+            return;
+        }
+        SetLighting(self, round % 2 == 0);
+        g.roundStart = CpuMs();
+    }
+}
+
+const bool g_registered = Probe_Register({"lighting_bench", Room, Step});
+
+} // namespace
