@@ -1,9 +1,10 @@
 // The lighting and post-processing chain's cost in the real game: CPU time per frame of the
-// overworld at a 1280 x 720 window with 32 torch lights in view, with the lit drawing and the
-// start-up chain (bloom) on, beside the same frames with the lighting manager deactivated and
-// post-processing off; rounds alternate so that the machine's noise falls on both. Printed with
-// the peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
-// runner. CPU time is the process's, so it includes the software renderer's threads.
+// overworld at a 1280 x 720 window with 32 torch lights in view, lit and through the start-up
+// chain (bloom), lit without the chain, and plain (the lighting manager deactivated,
+// post-processing off); rounds of the three alternate so that the machine's noise falls on all,
+// and the best round of each is kept. Printed with the peer engine's 1,000-sprite frame measured
+// in the same run. A scenario of the game probe's runner. CPU time is the process's, so it
+// includes the software renderer's threads, where the shading is done.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,8 @@ constexpr int32_t kObjTorchLight = 117;
 constexpr int32_t kLights = 32;
 constexpr double kCentre = 21000;
 constexpr int32_t kSettleFrames = 60;
-constexpr int32_t kRoundFrames = 120;
-constexpr int32_t kRounds = 3;
+constexpr int32_t kRoundFrames = 30;
+constexpr int32_t kCycles = 2;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
@@ -60,17 +61,29 @@ double PeerMsPerFrame() {
     return ms;
 }
 
+// The frames compared, in the order of the rounds.
+struct Mode {
+    const char* name;
+    bool lighting;
+    bool chain;
+};
+const Mode kModes[] = {
+    {"lit frame, bloom chain", true, true},
+    {"lit frame, no chain", true, false},
+    {"plain frame", false, false},
+};
+constexpr int32_t kModeCount = 3;
+
 struct State {
     bool inWorld = false;
     int32_t frame = -1;
     double roundStart = 0;
-    double lit = 1e30;
-    double plain = 1e30;
+    double best[kModeCount] = {1e30, 1e30, 1e30};
 } g;
 
-void SetLighting(VVObjectBase* self, bool on) {
-    Game_SetGlobal(v_POST_PROCESSING, on);
-    if (on)
+void SetMode(VVObjectBase* self, const Mode& mode) {
+    Game_SetGlobal(v_POST_PROCESSING, mode.chain);
+    if (mode.lighting)
         Game_Call(self, f_instance_activate_object, kObjLighting);
     else
         Game_Call(self, f_instance_deactivate_object, kObjLighting);
@@ -99,15 +112,15 @@ void PlaceLights(VVObjectBase* self) {
 
 void Report(VVObjectBase* self) {
     const double peer = PeerMsPerFrame();
-    std::printf("lit frame (32 lights, bloom chain): %.2f ms CPU per frame, %.0f%% of the %.1f ms "
-                "frame\n",
-                g.lit, 100 * g.lit / kFrameMs, kFrameMs);
-    std::printf("plain frame (no lighting, no chain): %.2f ms CPU per frame\n", g.plain);
-    std::printf("lighting and chain: %.2f ms CPU per frame, lit / plain: %.2f\n", g.lit - g.plain,
-                g.lit / g.plain);
+    for (int32_t m = 0; m < kModeCount; ++m)
+        std::printf("%s (32 lights): %.2f ms CPU per frame, %.0f%% of the %.1f ms frame\n",
+                    kModes[m].name, g.best[m], 100 * g.best[m] / kFrameMs, kFrameMs);
+    const double plain = g.best[2];
+    std::printf("lighting: %.2f ms, chain: %.2f ms CPU per frame; lit and chained / plain: %.2f\n",
+                g.best[1] - plain, g.best[0] - g.best[1], g.best[0] / plain);
     if (peer > 0)
-        std::printf("peer 1,000-sprite frame: %.2f ms; lit frame / peer frame: %.2f\n", peer,
-                    g.lit / peer);
+        std::printf("peer 1,000-sprite frame: %.2f ms; lit and chained frame / peer frame: %.2f\n",
+                    peer, g.best[0] / peer);
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -124,19 +137,17 @@ void Step(VVObjectBase* self) {
     if (frame < kSettleFrames) return;
     const int32_t at = frame - kSettleFrames;
     const int32_t round = at / kRoundFrames;
-    if (at % kRoundFrames == 0) {
-        if (round > 0) {
-            const double ms = (CpuMs() - g.roundStart) / kRoundFrames;
-            double& best = round % 2 == 1 ? g.lit : g.plain;
-            best = std::min(best, ms);
-        }
-        if (round == 2 * kRounds) {
-            Report(self);
-            return;
-        }
-        SetLighting(self, round % 2 == 0);
-        g.roundStart = CpuMs();
+    if (at % kRoundFrames != 0) return;
+    if (round > 0) {
+        double& best = g.best[(round - 1) % kModeCount];
+        best = std::min(best, (CpuMs() - g.roundStart) / kRoundFrames);
     }
+    if (round == kCycles * kModeCount) {
+        Report(self);
+        return;
+    }
+    SetMode(self, kModes[round % kModeCount]);
+    g.roundStart = CpuMs();
 }
 
 const bool g_registered = Probe_Register({"lighting_bench", Room, Step});
