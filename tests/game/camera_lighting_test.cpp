@@ -184,8 +184,26 @@ TEST_F(DayLightsTest, LightsFillTheSlotsInOrderAndEase) {
 
 // The fade takes ninety steps each way. Ten steps of shake swing each axis toward plus or minus
 // 15 by 3 to 6 pixels a step; then the offsets snap to 0. Missing and undefined arguments take
-// their defaults. The shader clock counts seconds and wraps.
-TEST_F(DayLightsTest, FadeShakeAndShaderClock) {
+// their defaults. The shader clock counts seconds and wraps. A menu toggle is on when its shader
+// is the stage's, or for no shader over an empty or never-set stage; installing past the end
+// grows the chain with never-set stages; an unknown shader changes nothing; the seven known
+// effects come with a setter that runs with its shader current, the other three without.
+TEST_F(DayLightsTest, FadeShakeShaderClockAndTheChainsStages) {
+    const std::pair<const char*, double> toggles[] = {{"toggle_bloom_on_bloom", 1},
+                                                      {"toggle_none_on_bloom", 0},
+                                                      {"toggle_none_past_end", 1},
+                                                      {"toggle_chromatic_on_bloom", 0},
+                                                      {"toggle_none_on_gap", 1},
+                                                      {"stack_size", 3},
+                                                      {"stack_1", 0},
+                                                      {"stack_2", 5},
+                                                      {"stack_unknown_kept", 5}};
+    for (const auto& [name, value] : toggles)
+        EXPECT_EQ(Number(name), value) << name;
+    for (int shader : {11, 4, 5, 13, 6, 7, 10, 12, 9, 8})
+        EXPECT_EQ(Number("stage_setter_" + std::to_string(shader)),
+                  shader == 12 || shader == 9 || shader == 8 ? 0 : 1)
+            << shader;
     EXPECT_NEAR(Number("fade_in_89"), 89.0 / 90, 1e-9);
     EXPECT_NEAR(Number("fade_in_90"), 1, 1e-5);
     EXPECT_EQ(Number("fade_in_91"), 1);

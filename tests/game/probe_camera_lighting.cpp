@@ -1,15 +1,17 @@
 // Scenarios of the camera, the day clock, the lights and the picture's presentation.
 // "day_lights" runs in MainMenu, one timeline of steps: the camera's screen set-up at several
-// resolutions and its follow and clamp, the day clock's cases, the ambient colour at chosen
-// times of day, the packing of forty lights, the lights' easing, the fade, the shake and the
-// shader clock. "lit_picture" starts a new game, puts a torch light beside the player and saves
-// the presented picture at noon and at midnight, then at midnight with the chain changed, faded,
-// dimmed, shaken and after its work surfaces were lost. "broken_shaders" runs with shaders that
-// do not compile.
+// resolutions and its follow and clamp, the chain's menu toggles and stages, the day clock's cases,
+// the ambient colour at chosen times of day, the packing of forty lights, the lights' easing, the
+// fade, the shake and the shader clock. "lit_picture" starts a new game, puts a torch light beside
+// the player and saves the presented picture at noon and at midnight, then at midnight with the
+// chain changed, faded, dimmed, shaken and after its work surfaces were lost. "broken_shaders" runs
+// with shaders that do not compile.
 #include <string>
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
 
 GAME_BUILTIN_VAR(room)
@@ -52,6 +54,10 @@ GAME_VAR(screen_shake_x)
 GAME_VAR(screen_shake_y)
 GAME_VAR(screen_shake_x_target)
 GAME_VAR(surfaces)
+GAME_VAR(shaders)
+GAME_VAR(shader_uniforms)
+GAME_VAR(ACTIVATED)
+GAME_VAR(activate)
 GAME_VAR(TIME)
 GAME_VAR(POST_PROCESSING)
 GAME_VAR(BRIGHTNESS)
@@ -70,6 +76,10 @@ GAME_FUNCTION(surface_set_target)
 GAME_FUNCTION(surface_reset_target)
 GAME_FUNCTION(surface_save)
 GAME_FUNCTION(draw_clear)
+GAME_FUNCTION(ds_list_size)
+GAME_FUNCTION(ds_list_find_value)
+GAME_FUNCTION(shader_set)
+GAME_FUNCTION(shader_reset)
 GAME_FUNCTION(draw_rectangle)
 
 namespace {
@@ -85,6 +95,7 @@ constexpr int32_t kObjLighting = 95;
 constexpr int32_t kObjPlayerLight = 102;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjTorchLight = 117;
+constexpr int32_t kLightingShader = 1;
 constexpr int32_t kShaderBloom = 4;
 constexpr int32_t kShaderInvert = 9;
 constexpr int32_t kManyLights = 40;
@@ -99,6 +110,14 @@ CValue Create(VVObjectBase* self, int32_t object, double x, double y) {
 
 bool Exists(VVObjectBase* self, const CValue& instance) {
     return Game_Call(self, f_instance_exists, instance).Bool();
+}
+
+void SetStage(VVObjectBase* self, int32_t stage, int32_t shader) {
+    Game_Script(lfc_Script_scr_shader_stack_set_default, self, stage, shader);
+}
+
+VVObjectBase* InstanceOf(const CValue& id) {
+    return Instance_FindById(id.Int());
 }
 
 // One lit draw: the lighting manager packs and uploads as a drawer would have it.
@@ -216,8 +235,50 @@ void PackingCases(VVObjectBase* self) {
     Print("empty_sum", sum);
 }
 
+// The menu toggles of the chain's stages over the start-up chain [bloom], then every known stage
+// installed and its setter run with its shader current.
+void ShaderCases(VVObjectBase* self) {
+    const CValue widget = Create(self, kObjTorchLight, 0, 0);
+    struct Toggle {
+        const char* name;
+        int32_t stage, shader;
+    };
+    const Toggle toggles[] = {{"bloom_on_bloom", 0, kShaderBloom},
+                              {"none_on_bloom", 0, kNoone},
+                              {"none_past_end", 1, kNoone},
+                              {"chromatic_on_bloom", 0, 5}};
+    for (const Toggle& t : toggles) {
+        Game_Script(lfc_Script_scr_shader_button, InstanceOf(widget), t.stage, t.shader);
+        Print(std::string("toggle_") + t.name, Game_GetOf(widget, v_ACTIVATED));
+    }
+    Game_Script(lfc_Script_scr_shader_button, InstanceOf(widget), 2, 5);
+    Game_CallMethodOf(self, widget, v_activate);
+    const CValue shaders = Game_Get(self, v_shaders);
+    Print("stack_size", Game_Call(self, f_ds_list_size, shaders));
+    Print("stack_1", Game_Call(self, f_ds_list_find_value, shaders, 1));
+    Print("stack_2", Game_Call(self, f_ds_list_find_value, shaders, 2));
+    Game_Script(lfc_Script_scr_shader_button, InstanceOf(widget), 1, kNoone);
+    Print("toggle_none_on_gap", Game_GetOf(widget, v_ACTIVATED));
+    SetStage(self, 2, kLightingShader);
+    Print("stack_unknown_kept", Game_Call(self, f_ds_list_find_value, shaders, 2));
+    for (int32_t shader : {11, 4, 5, 13, 6, 7, 10, 12, 9, 8}) {
+        SetStage(self, 0, shader);
+        const CValue setter =
+            Game_Call(self, f_ds_list_find_value, Game_Get(self, v_shader_uniforms), 0);
+        Print("stage_setter_" + std::to_string(shader), setter != CValue(kNoone));
+        Game_Call(self, f_shader_set, shader);
+        if (setter != CValue(kNoone)) Game_CallMethod(self, setter);
+        Game_Call(self, f_shader_reset);
+    }
+    SetStage(self, 0, kShaderBloom);
+    for (int32_t stage : {1, 2})
+        SetStage(self, stage, kNoone);
+    Game_Call(self, f_instance_destroy, widget);
+}
+
 void StartDay(VVObjectBase* self) {
     ScreenSetups(self);
+    ShaderCases(self);
     AmbientCases(self);
     PackingCases(self);
     g_torchEase.light = Create(self, kObjTorchLight, 300, 300);
@@ -361,10 +422,6 @@ void Capture(VVObjectBase* self, const std::string& name) {
     Game_Call(self, f_surface_reset_target);
     Game_Call(self, f_surface_save, picture, name + ".png");
     Game_Call(self, f_surface_free, picture);
-}
-
-void SetStage(VVObjectBase* self, int32_t stage, int32_t shader) {
-    Game_Script(lfc_Script_scr_shader_stack_set_default, self, stage, shader);
 }
 
 void PrintView(VVObjectBase* self) {
