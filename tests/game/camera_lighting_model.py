@@ -7,6 +7,8 @@ ambient CURVES SUN...   the ambient colour the lighting manager holds after a li
 pictures FOLDER LX LY   facts of the saved pictures (LX, LY: the light's place on the screen),
                         one "name value" per line.
 differ A B              the mean difference of two pictures' channels, and the mean of A.
+readout FILE            the centres of the texts of the debug read-out in its three rows:
+                        "row N x..." per row.
 """
 import sys
 
@@ -98,11 +100,30 @@ def differ(a, b):
     print("mean", first.mean())
 
 
+def readout(path):
+    lit = np.asarray(Image.open(path).convert("L"), dtype=np.float64) > 100
+    for row, (top, bottom) in enumerate([(20, 43), (43, 65), (65, 87)]):
+        columns = np.flatnonzero(lit[top:bottom].any(axis=0))
+        centres = []
+        if len(columns):
+            start = previous = columns[0]
+            for c in list(columns[1:]) + [None]:
+                if c is None or c - previous > 40:
+                    centres.append((start + previous) / 2)
+                    if c is not None:
+                        start = c
+                if c is not None:
+                    previous = c
+        print("row", row, " ".join(f"{c:g}" for c in centres))
+
+
 def main():
     if sys.argv[1] == "ambient":
         ambient(sys.argv[2], [float(s) for s in sys.argv[3:]])
     elif sys.argv[1] == "differ":
         differ(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "readout":
+        readout(sys.argv[2])
     else:
         pictures(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
 

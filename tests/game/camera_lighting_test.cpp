@@ -283,9 +283,11 @@ class LitPictureTest : public ::testing::Test {
     static inline ProbeFacts* s_pictures = nullptr;
 };
 
-// The same world at noon and at midnight: the night is much darker, and near the torch light it
-// keeps far more of the day's brightness than far from it.
-TEST_F(LitPictureTest, NightIsDarkerThanNoonExceptNearTheLight) {
+// The camera sits on the player with the view around it, and its read-out's texts are centred on
+// the sixths of the view's width in three rows. The same world at noon and at midnight: the
+// night is much darker, and near the torch light it keeps far more of the day's brightness than
+// far from it.
+TEST_F(LitPictureTest, TheCameraFollowsThePlayerAndNightIsDarkerExceptNearTheLight) {
     s_run->ExpectClean();
     ASSERT_TRUE(s_run->Numbers("no_world").empty()) << "the world never loaded";
     EXPECT_EQ(s_run->Number("zoom"), 1);
@@ -296,6 +298,29 @@ TEST_F(LitPictureTest, NightIsDarkerThanNoonExceptNearTheLight) {
     EXPECT_EQ(s_run->Number("view_dx"), -960);
     EXPECT_EQ(s_run->Number("view_dy"), -540);
     EXPECT_EQ(s_run->Number("light_level"), 0.75);
+
+    std::string output, error;
+    ASSERT_TRUE(Python_Run(CAMERA_LIGHTING_MODEL,
+                           {"readout", s_run->Folder() + "/xdg/" GAME_NAME "/readout.png"}, &output,
+                           &error))
+        << error;
+    const std::vector<std::vector<double>> rows = {
+        {320, 640, 960, 1280, 1600}, {960, 1280, 1600}, {1600}};
+    std::istringstream lines(output);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        std::string line;
+        std::getline(lines, line);
+        std::istringstream words(line);
+        std::string label;
+        int index = -1;
+        words >> label >> index;
+        std::vector<double> centres;
+        for (double c; words >> c;)
+            centres.push_back(c);
+        ASSERT_EQ(centres.size(), rows[row].size()) << "read-out row " << row << ": " << line;
+        for (size_t i = 0; i < centres.size(); ++i)
+            EXPECT_NEAR(centres[i], rows[row][i], 4) << "read-out row " << row << " text " << i;
+    }
     EXPECT_LT(Picture("night_mean"), 0.6 * Picture("noon_mean"));
     EXPECT_GT(Picture("near_ratio"), 3 * Picture("far_ratio"));
     EXPECT_GT(Picture("near_night"), 2 * Picture("far_night"));

@@ -65,6 +65,7 @@ GAME_VAR(get_tile_at)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_find)
 GAME_FUNCTION(camera_get_view_x)
 GAME_FUNCTION(camera_get_view_y)
 GAME_FUNCTION(surface_create)
@@ -439,6 +440,19 @@ void PrintView(VVObjectBase* self) {
     Print("zoom", Game_GetOf(kObjCamera, v_zoom));
 }
 
+// The camera's debug read-out alone on a black picture of the view's size.
+void CaptureReadout(VVObjectBase* self) {
+    const CValue camera = Game_Call(self, f_instance_find, kObjCamera, 0);
+    const CValue picture = Game_Call(self, f_surface_create, Game_GetOf(camera, v_cam_width),
+                                     Game_GetOf(camera, v_cam_height));
+    Game_Call(self, f_surface_set_target, picture);
+    Game_Call(self, f_draw_clear, 0);
+    lfc_Object_obj_camera_Draw_64(InstanceOf(camera), InstanceOf(camera));
+    Game_Call(self, f_surface_reset_target);
+    Game_Call(self, f_surface_save, picture, "readout.png");
+    Game_Call(self, f_surface_free, picture);
+}
+
 // Every variant of the midnight picture, from the same frame's application surface.
 void NightVariants(VVObjectBase* self) {
     Game_SetGlobal(v_POST_PROCESSING, true);
@@ -512,6 +526,7 @@ void PictureStep(VVObjectBase* self) {
         Capture(self, "noon");
     } else if (since == kSettleSteps + kNightSteps) {
         NightVariants(self);
+        CaptureReadout(self);
         Probe_End(self);
     }
 }
