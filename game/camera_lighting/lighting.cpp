@@ -1,16 +1,192 @@
-// obj_lighting: the lighting manager's methods, bound to the instance each room makes.
+// obj_lighting: the lighting manager. It keeps the ambient colour from the daylight curves and up
+// to 32 packed point lights in global arrays, and hands them to the lighting shader at every lit
+// draw; lights are packed again only after a change.
+#include <cmath>
+#include <cstdint>
+
+#include "game/camera_lighting/shader_check.h"
 #include "game/link/game_script.h"
 
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
 GAME_VAR(update_lighting_uniforms)
 GAME_VAR(light_mark_changed)
 GAME_VAR(lighting_begin)
 GAME_VAR(lighting_end)
+GAME_VAR(lighting_shader)
+GAME_VAR(max_lights)
+GAME_VAR(ambient_light)
+GAME_VAR(u_lightCount)
+GAME_VAR(u_lightPositions)
+GAME_VAR(u_lightIntensities)
+GAME_VAR(u_lightRadii)
+GAME_VAR(u_lightColors)
+GAME_VAR(u_ambientLight)
+GAME_VAR(light_positions)
+GAME_VAR(light_intensities)
+GAME_VAR(light_radii)
+GAME_VAR(light_colors)
+GAME_VAR(lights_changed)
+GAME_VAR(cached_sun_position)
+GAME_VAR(current_light_count)
+GAME_VAR(sun_position)
+GAME_VAR(EXTINGUISHED)
+GAME_VAR(current_light_level)
+GAME_VAR(LIGHT_RADIUS)
+GAME_VAR(LIGHT_COLOR)
+GAME_FUNCTION(shader_get_uniform)
+GAME_FUNCTION(shader_set)
+GAME_FUNCTION(shader_reset)
+GAME_FUNCTION(shader_set_uniform_i)
+GAME_FUNCTION(shader_set_uniform_f_array)
+GAME_FUNCTION(array_create)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(instance_exists)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+
+namespace {
+
+constexpr int32_t kShaderLighting = 1;
+constexpr int32_t kMaxLights = 32;
+constexpr int32_t kObjLight = 94;
+constexpr int32_t kObjDayNightCycle = 27;
+constexpr int32_t kCurveDaylight = 3;
+constexpr double kByteToUnit = 0.003921569;
+constexpr double kRefreshDistance = 0.01;
+
+// The uniform handles in the order of their look-up and upload.
+struct Upload {
+    const NameRef* handle;
+    const char* uniform;
+    const NameRef* array;
+};
+const Upload kUploads[] = {
+    {&v_u_lightCount, "u_lightCount", nullptr},
+    {&v_u_lightPositions, "u_lightPositions", &v_light_positions},
+    {&v_u_lightIntensities, "u_lightIntensities", &v_light_intensities},
+    {&v_u_lightRadii, "u_lightRadii", &v_light_radii},
+    {&v_u_lightColors, "u_lightColors", &v_light_colors},
+    {&v_u_ambientLight, "u_ambientLight", &v_ambient_light},
+};
+
+// The packed arrays with the values per light slot.
+struct Packed {
+    const NameRef* array;
+    int32_t width;
+};
+const Packed kPacked[] = {
+    {&v_light_positions, 2},
+    {&v_light_intensities, 1},
+    {&v_light_radii, 1},
+    {&v_light_colors, 3},
+};
+
+// Ambient channels: red, green and blue, each from its own base curve.
+constexpr int32_t kAmbientCurves[] = {2, 1, 0};
+
+double CurveAt(VVObjectBase* self, int32_t curve, const CValue& at) {
+    return Game_Script(lfc_Script_scr_animcurve_get_at, self, curve, at).Real();
+}
+
+CValue SunPosition() {
+    return Game_GetOf(kObjDayNightCycle, v_sun_position);
+}
+
+void ClearSlot(int32_t slot) {
+    for (const Packed& p : kPacked)
+        for (int32_t k = 0; k < p.width; ++k)
+            Game_SetGlobalElement(*p.array, slot * p.width + k, 0);
+}
+
+void FillSlot(int32_t slot, const CValue& light, double daylight) {
+    Game_SetGlobalElement(v_light_positions, slot * 2, Game_GetOf(light, v_x));
+    Game_SetGlobalElement(v_light_positions, slot * 2 + 1, Game_GetOf(light, v_y));
+    Game_SetGlobalElement(v_light_intensities, slot,
+                          Game_GetOf(light, v_current_light_level).Real() - daylight);
+    Game_SetGlobalElement(v_light_radii, slot, Game_GetOf(light, v_LIGHT_RADIUS));
+    const auto color = int64_t(Game_GetOf(light, v_LIGHT_COLOR).Real());
+    for (int32_t k = 0; k < 3; ++k)
+        Game_SetGlobalElement(v_light_colors, slot * 3 + k,
+                              double((color >> (8 * k)) & 255) * kByteToUnit);
+}
+
+void PackLights(VVObjectBase* self, double daylight) {
+    const int32_t maxLights = Game_GetGlobal(v_max_lights).Int();
+    const int32_t n = Game_Call(self, f_instance_number, kObjLight).Int();
+    int32_t count = 0;
+    for (int32_t i = 0; i < n && count < maxLights; ++i) {
+        const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
+        if (!Game_Call(self, f_instance_exists, light).Bool()) continue;
+        if (Game_GetOf(light, v_EXTINGUISHED).Bool()) continue;
+        FillSlot(count++, light, daylight);
+    }
+    for (int32_t slot = count; slot < maxLights; ++slot)
+        ClearSlot(slot);
+    Game_SetGlobal(v_lights_changed, false);
+    Game_SetGlobal(v_current_light_count, count);
+}
+
+void RefreshAmbient(VVObjectBase* self, double daylight) {
+    for (int32_t channel = 0; channel < 3; ++channel)
+        Game_SetGlobalElement(v_ambient_light, channel,
+                              daylight + CurveAt(self, kAmbientCurves[channel], SunPosition()));
+    Game_SetGlobal(v_cached_sun_position, daylight);
+    Game_SetGlobal(v_lights_changed, true);
+}
+
+} // namespace
 
 GAME_EVENT(obj_lighting, Create_0) {
+    Game_SetGlobal(v_lighting_shader, kShaderLighting);
+    Game_SetGlobal(v_max_lights, kMaxLights);
+    Game_SetGlobal(v_ambient_light, Game_Call(self, f_new_array, 0.2, 0.2, 0.3));
+    for (const Upload& u : kUploads)
+        Game_SetGlobal(*u.handle, Game_Call(self, f_shader_get_uniform,
+                                            Game_GetGlobal(v_lighting_shader), u.uniform));
+    for (const Packed& p : kPacked)
+        Game_SetGlobal(*p.array, Game_Call(self, f_array_create, kMaxLights * p.width, 0));
+    Game_SetGlobal(v_lights_changed, true);
+    Game_SetGlobal(v_cached_sun_position, -1);
     Game_BindMethod(self, v_update_lighting_uniforms,
                     GAME_METHOD_SYMBOL(obj_lighting, update_lighting_uniforms));
     Game_BindMethod(self, v_light_mark_changed,
                     GAME_METHOD_SYMBOL(obj_lighting, light_mark_changed));
     Game_BindMethod(self, v_lighting_begin, GAME_METHOD_SYMBOL(obj_lighting, lighting_begin));
     Game_BindMethod(self, v_lighting_end, GAME_METHOD_SYMBOL(obj_lighting, lighting_end));
+}
+
+GAME_METHOD(obj_lighting, update_lighting_uniforms) {
+    VVObjectBase* self = call.self;
+    const double daylight = CurveAt(self, kCurveDaylight, SunPosition());
+    const double moved = std::fabs(daylight - Game_GetGlobal(v_cached_sun_position).Real());
+    if (CValue(moved) > CValue(kRefreshDistance)) RefreshAmbient(self, daylight);
+    if (Game_GetGlobal(v_lights_changed).Bool()) PackLights(self, daylight);
+    Game_Call(self, f_shader_set_uniform_i, Game_GetGlobal(v_u_lightCount),
+              Game_GetGlobal(v_current_light_count));
+    for (const Upload& u : kUploads)
+        if (u.array)
+            Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(*u.handle),
+                      Game_GetGlobal(*u.array));
+    return CValue();
+}
+
+GAME_METHOD(obj_lighting, light_mark_changed) {
+    Game_SetGlobal(v_lights_changed, true);
+    return CValue();
+}
+
+// A lighting shader that did not compile leaves the drawing unlit.
+GAME_METHOD(obj_lighting, lighting_begin) {
+    VVObjectBase* self = call.self;
+    const CValue shader = Game_GetGlobal(v_lighting_shader);
+    if (!ShaderCheck_Usable(self, shader)) return CValue();
+    Game_Call(self, f_shader_set, shader);
+    Game_CallMethod(self, Game_Get(self, v_update_lighting_uniforms));
+    return CValue();
+}
+
+GAME_METHOD(obj_lighting, lighting_end) {
+    Game_Call(call.self, f_shader_reset);
+    return CValue();
 }

@@ -1,5 +1,7 @@
-// obj_post_processing: the full-screen chain's state, its effect parameters and its two work
-// surfaces.
+// obj_post_processing: presents the room picture. Its Step moves the screen shake, the shader
+// clock and the fade; its Draw GUI draws application_surface at the shake offset through the
+// shader chain (ping-ponging between two work surfaces) under the brightness and fade veils.
+#include "game/camera_lighting/shader_check.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(depth)
@@ -34,6 +36,24 @@ GAME_VAR(CRT_BRIGHTNESS)
 GAME_VAR(CRT_CONTRAST)
 GAME_VAR(CRT_COLOR_SHIFT)
 GAME_VAR(GB_INTENSITY)
+GAME_VAR(shader)
+GAME_VAR(POST_PROCESSING)
+GAME_VAR(BRIGHTNESS)
+GAME_VAR(RES_WIDTH)
+GAME_VAR(RES_HEIGHT)
+GAME_FUNCTION(application_surface_draw_enable)
+GAME_FUNCTION(ds_list_size)
+GAME_FUNCTION(ds_list_find_value)
+GAME_FUNCTION(surface_set_target)
+GAME_FUNCTION(surface_reset_target)
+GAME_FUNCTION(draw_clear)
+GAME_FUNCTION(draw_surface)
+GAME_FUNCTION(draw_set_alpha)
+GAME_FUNCTION(draw_set_colour)
+GAME_FUNCTION(draw_rectangle)
+GAME_FUNCTION(shader_set)
+GAME_FUNCTION(shader_reset)
+GAME_FUNCTION(string)
 GAME_FUNCTION(ds_list_create)
 GAME_FUNCTION(surface_get_width)
 GAME_FUNCTION(surface_get_height)
@@ -45,6 +65,12 @@ GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 namespace {
 
 constexpr int32_t kNoone = -4;
+constexpr int32_t kBlack = 0;
+constexpr int32_t kWhite = 16777215;
+constexpr double kClockEnd = 999999;
+constexpr double kClockStep = 1.0 / 60;
+constexpr double kFadeStep = 1.0 / 90;
+constexpr double kBrightnessVeil = 0.8;
 
 struct Field {
     const NameRef* variable;
@@ -54,7 +80,7 @@ struct Field {
 const Field kShakeFields[] = {
     {&v_screen_shake_ticks, 0},    {&v_screen_shake_x, 0},        {&v_screen_shake_y, 0},
     {&v_screen_shake_x_target, 0}, {&v_screen_shake_y_target, 0}, {&v_screen_shake_strength, 15},
-    {&v_screen_shake_speed, 3},    {&v_screen_shake_variance, 3},  {&v_fade_alpha, 0},
+    {&v_screen_shake_speed, 3},    {&v_screen_shake_variance, 3}, {&v_fade_alpha, 0},
 };
 
 const Field kEffectGlobals[] = {
@@ -81,10 +107,101 @@ bool SurfaceFits(VVObjectBase* self, const CValue& surface, const CValue& w, con
            Game_Call(self, f_surface_get_height, surface) == h;
 }
 
+CValue Approach(VVObjectBase* self, const CValue& value, const CValue& target, double amount) {
+    return Game_Script(lfc_Script_scr_approach, self, value, target, amount);
+}
+
+// The shake of one axis goes toward its target, plus or minus the strength, by the speed and a
+// random extra, and turns round on arrival; a target that is neither becomes the strength.
+void AimAxis(VVObjectBase* self, const NameRef& target) {
+    const CValue strength = Game_Get(self, v_screen_shake_strength);
+    const CValue negative = -strength.Real();
+    if (Game_Get(self, target) != strength && Game_Get(self, target) != negative)
+        Game_Set(self, target, strength);
+}
+
+void MoveAxis(VVObjectBase* self, const NameRef& offset, const NameRef& target) {
+    const double extra =
+        Game_Script(lfc_Script_scr_random_range, self, 0, Game_Get(self, v_screen_shake_variance))
+            .Real();
+    Game_Set(self, offset,
+             Approach(self, Game_Get(self, offset), Game_Get(self, target),
+                      Game_Get(self, v_screen_shake_speed).Real() + extra));
+}
+
+void TurnAxis(VVObjectBase* self, const NameRef& offset, const NameRef& target) {
+    if (Game_Get(self, offset) == Game_Get(self, target))
+        Game_Set(self, target, -Game_Get(self, target).Real());
+}
+
+void Shake(VVObjectBase* self) {
+    if (Game_Get(self, v_screen_shake_ticks) > CValue(0)) {
+        Game_Set(self, v_screen_shake_ticks, Game_Get(self, v_screen_shake_ticks).Real() - 1);
+        AimAxis(self, v_screen_shake_x_target);
+        AimAxis(self, v_screen_shake_y_target);
+        MoveAxis(self, v_screen_shake_x, v_screen_shake_x_target);
+        MoveAxis(self, v_screen_shake_y, v_screen_shake_y_target);
+        TurnAxis(self, v_screen_shake_x, v_screen_shake_x_target);
+        TurnAxis(self, v_screen_shake_y, v_screen_shake_y_target);
+    } else {
+        Game_Set(self, v_screen_shake_x, 0);
+        Game_Set(self, v_screen_shake_y, 0);
+    }
+}
+
+// A full-screen black rectangle at that alpha; the alpha and colour are reset after it.
+void Veil(VVObjectBase* self, double alpha) {
+    Game_Call(self, f_draw_set_alpha, alpha);
+    Game_Call(self, f_draw_set_colour, kBlack);
+    Game_Call(self, f_draw_rectangle, 0, 0, Game_GetGlobal(v_RES_WIDTH),
+              Game_GetGlobal(v_RES_HEIGHT), false);
+    Game_Call(self, f_draw_set_alpha, 1);
+    Game_Call(self, f_draw_set_colour, kWhite);
+}
+
+// Whether the chain entry is a stage that draws: not switched off, set and compiled.
+bool StageActive(VVObjectBase* self, const CValue& shader) {
+    if (shader == CValue(kNoone) || Game_Call(self, f_string, shader).Text() == "0") return false;
+    return ShaderCheck_Usable(self, shader);
+}
+
+// The shaken picture through every active stage; the last target is drawn to the screen.
+void DrawChain(VVObjectBase* self, const CValue& application) {
+    Game_CallMethod(self, Game_Get(self, v_verify_surfaces));
+    const CValue work[2] = {Game_Get(self, v_surfaces)[0], Game_Get(self, v_surfaces)[1]};
+    Game_Call(self, f_surface_set_target, work[0]);
+    Game_Call(self, f_draw_clear, kBlack);
+    Game_Call(self, f_draw_surface, application, Game_Get(self, v_screen_shake_x),
+              Game_Get(self, v_screen_shake_y));
+    Game_Call(self, f_surface_reset_target);
+    const CValue shaders = Game_Get(self, v_shaders);
+    const CValue setters = Game_Get(self, v_shader_uniforms);
+    const int32_t n = Game_Call(self, f_ds_list_size, shaders).Int();
+    int32_t count = 0;
+    bool flip = false;
+    for (int32_t i = 0; i < n; ++i) {
+        Game_Set(self, v_shader, Game_Call(self, f_ds_list_find_value, shaders, i));
+        const CValue shader = Game_Get(self, v_shader);
+        if (!StageActive(self, shader)) continue;
+        ++count;
+        flip = !flip;
+        Game_Call(self, f_surface_set_target, work[flip ? 1 : 0]);
+        Game_Call(self, f_draw_clear, kBlack);
+        Game_Call(self, f_shader_set, shader);
+        const CValue setter = Game_Call(self, f_ds_list_find_value, setters, i);
+        if (setter != CValue(kNoone)) Game_CallMethod(self, setter);
+        Game_Call(self, f_draw_surface, work[flip ? 0 : 1], 0, 0);
+        Game_Call(self, f_shader_reset);
+        Game_Call(self, f_surface_reset_target);
+    }
+    Game_Call(self, f_draw_surface, work[count > 0 && flip ? 1 : 0], 0, 0);
+}
+
 } // namespace
 
 GAME_EVENT(obj_post_processing, Create_0) {
     Game_Set(self, v_depth, 9999);
+    Game_Call(self, f_application_surface_draw_enable, false);
     Game_Set(self, v_surfaces, Game_Call(self, f_new_array, kNoone, kNoone));
     Game_Set(self, v_shaders, Game_Call(self, f_ds_list_create));
     Game_Set(self, v_shader_uniforms, Game_Call(self, f_ds_list_create));
@@ -98,7 +215,8 @@ GAME_EVENT(obj_post_processing, Create_0) {
         Game_SetGlobal(*f.variable, f.value);
     Game_SetGlobal(v_CRT_COLOR_SHIFT, Game_Call(self, f_new_array, 1, 1, 1));
     Game_SetGlobal(v_GB_INTENSITY, 3);
-    Game_BindMethod(self, v_verify_surfaces, GAME_METHOD_SYMBOL(obj_post_processing, verify_surfaces));
+    Game_BindMethod(self, v_verify_surfaces,
+                    GAME_METHOD_SYMBOL(obj_post_processing, verify_surfaces));
     Game_BindMethod(self, v_free_surfaces, GAME_METHOD_SYMBOL(obj_post_processing, free_surfaces));
 }
 
@@ -112,7 +230,8 @@ GAME_METHOD(obj_post_processing, verify_surfaces) {
     for (int32_t i = 0; i < 2; ++i) {
         const CValue surface = Game_Get(self, v_surfaces)[i];
         if (SurfaceFits(self, surface, w, h)) continue;
-        if (Game_Call(self, f_surface_exists, surface).Bool()) Game_Call(self, f_surface_free, surface);
+        if (Game_Call(self, f_surface_exists, surface).Bool())
+            Game_Call(self, f_surface_free, surface);
         Game_SetElement(self, v_surfaces, i, Game_Call(self, f_surface_create, w, h));
     }
     return CValue();
@@ -122,7 +241,30 @@ GAME_METHOD(obj_post_processing, free_surfaces) {
     VVObjectBase* self = call.self;
     for (int32_t i = 0; i < 2; ++i) {
         const CValue surface = Game_Get(self, v_surfaces)[i];
-        if (Game_Call(self, f_surface_exists, surface).Bool()) Game_Call(self, f_surface_free, surface);
+        if (Game_Call(self, f_surface_exists, surface).Bool())
+            Game_Call(self, f_surface_free, surface);
     }
     return CValue();
+}
+
+GAME_EVENT(obj_post_processing, Step_0) {
+    Shake(self);
+    Game_SetGlobal(v_TIME, Approach(self, Game_GetGlobal(v_TIME), kClockEnd, kClockStep));
+    if (Game_GetGlobal(v_TIME).Real() >= kClockEnd) Game_SetGlobal(v_TIME, 0);
+    // An undefined direction (scr_fade without an argument) fades back.
+    const CValue fading = Game_Get(self, v_fading);
+    const double fadeTarget = !fading.IsUndefined() && fading.Bool() ? 1 : 0;
+    Game_Set(self, v_fade_alpha,
+             Approach(self, Game_Get(self, v_fade_alpha), fadeTarget, kFadeStep));
+}
+
+GAME_EVENT(obj_post_processing, Draw_64) {
+    const CValue application = Game_GetBuiltin(self, v_application_surface);
+    if (Game_GetGlobal(v_POST_PROCESSING).Bool())
+        DrawChain(self, application);
+    else
+        Game_Call(self, f_draw_surface, application, Game_Get(self, v_screen_shake_x),
+                  Game_Get(self, v_screen_shake_y));
+    Veil(self, (1 - Game_GetGlobal(v_BRIGHTNESS).Real()) * kBrightnessVeil);
+    Veil(self, Game_Get(self, v_fade_alpha).Real());
 }

@@ -26,6 +26,7 @@ GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(object_index)
 GAME_BUILTIN_VAR(id)
 GAME_VAR(world_seed)
+GAME_VAR(time)
 GAME_VAR(seed_offset)
 GAME_VAR(generating)
 GAME_VAR(loading)
@@ -81,6 +82,8 @@ GAME_FUNCTION(surface_save)
 GAME_BUILTIN_VAR(application_surface)
 
 namespace {
+
+constexpr double kNoonTime = 0.35;
 
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kObjCamera = 5;
@@ -301,6 +304,9 @@ void WorldStep(VVObjectBase* self) {
 // The view of the application surface and the creatures that may stand in it.
 void ViewStep(VVObjectBase* self) {
     if (g_done) return;
+    // At the height of the day the lighting's ambient colour is white: the ground keeps its
+    // colours.
+    Game_SetGlobal(v_time, kNoonTime);
     const int32_t steps = StepsSinceWindow(self);
     if (steps == 0) PrintWindow(self);
     if (steps < kViewFrames) return;

@@ -142,7 +142,7 @@ print('inventory_empty', all(inv[c][r] == {'item_asset': -4, 'amount': 0, 'data'
                              for c in range(7) for r in range(5) if (c, r) != (2, 4)))
 w = json.load(open(folder + '/world0_0.json'))
 print('world_keys', sorted(w) == ['chunks', 'seed', 'time'])
-print('seed', w['seed'] == int(w['seed']) and 0 <= w['seed'] < 2**32, 'time', w['time'])
+print('seed', w['seed'] == int(w['seed']) and 0 <= w['seed'] < 2**32, 'time', 0 <= w['time'] < 0.01)
 grid = w['chunks']
 print('grid', len(grid) == 84 and all(len(c) == 84 for c in grid))
 defined = [(i, j) for i in range(84) for j in range(84) if grid[i][j]['defined']]
@@ -196,7 +196,8 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
     EXPECT_EQ(facts["inventory_rock"], "True");
     EXPECT_EQ(facts["inventory_empty"], "True");
     EXPECT_EQ(facts["world_keys"], "True");
-    EXPECT_EQ(facts["seed"], "True time 0.0");
+    // The day clock has run for the moment of play since the new game's time 0.
+    EXPECT_EQ(facts["seed"], "True time True");
     EXPECT_EQ(facts["grid"], "True");
     EXPECT_EQ(facts["undefined_records"], "True");
     EXPECT_EQ(facts["records"].substr(0, 5), "True ") << facts["records"];
