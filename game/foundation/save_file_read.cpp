@@ -21,6 +21,7 @@ GAME_FUNCTION(json_parse)
 GAME_FUNCTION(is_struct)
 GAME_FUNCTION(struct_get)
 GAME_FUNCTION(object_exists)
+GAME_FUNCTION(sprite_exists)
 GAME_FUNCTION(asset_get_type)
 GAME_FUNCTION(show_debug_message)
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr double kNoone = -4;
 constexpr double kAssetObject = 0;
+constexpr double kAssetSprite = 1;
 constexpr double kAssetRoom = 3;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
@@ -78,6 +80,14 @@ class CSaveCheck {
         if (!IsNumber(v)) return false;
         if (orNoone && v.Real() == kNoone) return true;
         return Game_Call(m_self, f_object_exists, v).Bool();
+    }
+    // A sprite asset (a reference of the sprite kind or an index), or noone where allowed.
+    bool IsSprite(const CValue& v, bool orNoone) const {
+        if (v.Kind() == VALUE_REF)
+            return Game_Call(m_self, f_asset_get_type, v).Real() == kAssetSprite;
+        if (!IsNumber(v)) return false;
+        if (orNoone && v.Real() == kNoone) return true;
+        return Game_Call(m_self, f_sprite_exists, v).Bool();
     }
     bool IsWorldRoom(const CValue& v) const {
         if (v.Kind() == VALUE_REF && Game_Call(m_self, f_asset_get_type, v).Real() != kAssetRoom)
@@ -197,6 +207,10 @@ bool EntityValid(CSaveCheck& check, const CValue& record) {
 bool TileValid(CSaveCheck& check, const CValue& tile) {
     if (!check.IsStruct(tile)) return check.Fail("a tile is no object");
     if (!check.NumberMembers(tile, kTileNumbers, std::size(kTileNumbers))) return false;
+    if (!check.IsSprite(check.Member(tile, "sprite"), false) ||
+        !check.IsSprite(check.Member(tile, "floor_tile"), true) ||
+        !check.IsSprite(check.Member(tile, "wall_tile"), true))
+        return check.Fail("a tile's floor or wall is no sprite");
     const CValue state = check.Member(tile, "object_data");
     if (CSaveCheck::IsNumber(state) && state.Real() == kNoone) return true;
     if (!check.IsStruct(state) || !check.IsObject(check.Member(state, "object"), true))

@@ -45,6 +45,7 @@ GAME_VAR(water)
 GAME_VAR(object)
 GAME_VAR(owning_tile)
 GAME_VAR(break_wall_tile)
+GAME_VAR(set_wall_tile)
 GAME_VAR(get_tile_at)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_create_layer)
@@ -81,6 +82,7 @@ constexpr int32_t kObjSpawnpoint = 111;
 constexpr int32_t kPlaySteps = 30;
 constexpr int32_t kBiomes = 14;
 constexpr int32_t kTile = 64;
+constexpr int32_t kSpriteWallStone = 7;
 constexpr int32_t kNoone = -4;
 
 void Print(const std::string& name, const CValue& value) {
@@ -152,21 +154,24 @@ CValue TileAt(VVObjectBase* self, double x, double y) {
     return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, x, y);
 }
 
-// Breaks the first wall found in the rows around the player and puts a chest holding wood on
-// the tile two to its right; prints where.
+std::string Place(const CValue& tile) {
+    return Game_GetOf(tile, v_pixel_x).Text() + "," + Game_GetOf(tile, v_pixel_y).Text();
+}
+
+// Builds two stone walls left of the player and breaks the nearer, and puts a chest holding wood
+// on the tile two to its right; prints where.
 void ChangeTheWorld(VVObjectBase* self) {
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
-    bool broken = false;
-    for (int32_t j = -6; j <= 6 && !broken; ++j)
-        for (int32_t i = -6; i <= 6 && !broken; ++i) {
-            const CValue t = TileAt(self, px + i * kTile, py + j * kTile);
-            if (t == CValue(kNoone) || Game_GetOf(t, v_wall_tile) == CValue(kNoone)) continue;
-            Game_CallMethodOf(self, Game_GetOf(t, v_chunk), v_break_wall_tile, t);
-            Print("broken_wall", Game_GetOf(t, v_pixel_x).Text() + "," +
-                                     Game_GetOf(t, v_pixel_y).Text());
-            broken = true;
-        }
+    for (int32_t i : {-3, -2}) {
+        const CValue t = TileAt(self, px + i * kTile, py);
+        Game_CallMethodOf(self, Game_GetOf(t, v_chunk), v_set_wall_tile, t,
+                          CValue::SpriteAsset(kSpriteWallStone));
+    }
+    const CValue broken = TileAt(self, px - 2 * kTile, py);
+    Game_CallMethodOf(self, Game_GetOf(broken, v_chunk), v_break_wall_tile, broken);
+    Print("broken_wall", Place(broken));
+    Print("standing_wall", Place(TileAt(self, px - 3 * kTile, py)));
     const CValue tile = TileAt(self, px + 2 * kTile, py);
     const CValue old = Game_GetOf(tile, v_object);
     if (Game_Call(self, f_instance_exists, old).Bool()) Game_Call(self, f_instance_destroy, old);
@@ -178,7 +183,7 @@ void ChangeTheWorld(VVObjectBase* self) {
     Game_SetOf(chest, v_owning_tile, tile);
     Game_Call(self, f_array_set, Game_GetOf(chest, v_inventory)[1], 2,
               Stack(self, Game_Call(self, f_asset_get_index, "obj_item_wood"), 5));
-    Print("chest_tile", Game_GetOf(tile, v_pixel_x).Text() + "," + Game_GetOf(tile, v_pixel_y).Text());
+    Print("chest_tile", Place(tile));
 }
 
 void PrintSlotFiles(VVObjectBase* self, const std::string& prefix) {

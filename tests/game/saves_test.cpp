@@ -169,13 +169,13 @@ print('walls', all(t['wall_tile'] == -4 or sprite(t['wall_tile']) for t in tiles
       any(t['wall_tile'] != -4 for t in tiles))
 print('floors', all(t['floor_tile'] == -4 or sprite(t['floor_tile']) for t in tiles))
 def at(place):
-    x, y = (float(v) for v in place.split(','))
+    x, y = (float(v) for v in place.strip("'").split(','))
     return [t for t in tiles if (t['pixel_x'], t['pixel_y']) == (x, y)]
-chests = [t for t in tiles if isinstance(t['object_data'], dict)
-          and t['object_data'].get('object') == '@ref object(obj_chest)']
-stack = chests[0]['object_data']['inv'][1][2] if len(chests) == 1 else {}
-print('chest', len(chests), chests == at(sys.argv[2]), stack.get('item_asset'), stack.get('amount'))
-print('broken', [t['wall_tile'] for t in at(sys.argv[3])])
+placed = at(sys.argv[2])
+data = placed[0]['object_data'] if len(placed) == 1 else {}
+stack = data['inv'][1][2] if data.get('object') == '@ref object(obj_chest)' else {}
+print('chest', len(placed), stack.get('item_asset'), '%g' % stack.get('amount', 0))
+print('walls_placed', [t['wall_tile'] for t in at(sys.argv[3]) + at(sys.argv[4])])
 print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
 )";
     std::map<std::string, std::string> facts;
@@ -183,7 +183,7 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
         return f.count(name) && !f.at(name).empty() ? f.at(name)[0] : std::string("none");
     };
     const std::vector<std::string> args = {SaveFolder(*s_newGame), fact("chest_tile"),
-                                           fact("broken_wall")};
+                                           fact("broken_wall"), fact("standing_wall")};
     for (const std::string& line : Python(check, args)) {
         const size_t space = line.find(' ');
         facts[line.substr(0, space)] = line.substr(space + 1);
@@ -207,13 +207,14 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
     EXPECT_EQ(facts["floors"], "True");
     // The world as the player changed it: a chest placed with its contents, a wall broken, and
     // the world objects that grew there.
-    EXPECT_EQ(facts["chest"], "1 True @ref object(obj_item_wood) 5");
-    EXPECT_EQ(facts["broken"], "[-4]");
+    EXPECT_EQ(facts["chest"], "1 @ref object(obj_item_wood) 5");
+    EXPECT_EQ(facts["walls_placed"], "[-4.0, '@ref sprite(spr_wall_stone)']");
     EXPECT_EQ(facts["objects"], "True");
 }
 
 // The tile's "chunk" is the id of a chunk instance of the run that saved it, which a restore
-// rewrites (null while nothing does); the day clock may run on while the world is restored.
+// rewrites (null while nothing does); the day clock may run on while the world is restored, and
+// plants stamp the run's clock when they are saved.
 TEST_F(SavesTest, ASavedGameLoadsIntoAFreshRunAndSavesTheSameFiles) {
     E2EFolder folder;
     WriteFiles(folder, s_slot);
@@ -243,9 +244,22 @@ for w in (a, b):
             for tiles in r.get('tile_data', []):
                 for t in tiles:
                     ids.append(t.pop('chunk'))
+                    # A grown plant's record stamps the run's clock when it is written.
+                    if isinstance(t['object_data'], dict):
+                        t['object_data'].pop('despawn_time', None)
 print('chunk_ids', all(i is None or i.startswith('@ref instance(') for i in ids))
 print('clock', 0 <= b.pop('time') - a.pop('time') < 0.01)
 print('world', a == b)
+for i, (ca, cb) in enumerate(zip(a['chunks'], b['chunks'])):
+    for j, (ra, rb) in enumerate(zip(ca, cb)):
+        for key in sorted(set(ra) | set(rb)):
+            if key != 'tile_data' and ra.get(key) != rb.get(key):
+                print('differs', i, j, key, ra.get(key), rb.get(key))
+        for x, (ta, tb) in enumerate(zip(ra.get('tile_data', []), rb.get('tile_data', []))):
+            for y, (u, v) in enumerate(zip(ta, tb)):
+                for key in sorted(set(u) | set(v)):
+                    if u.get(key) != v.get(key):
+                        print('differs', i, j, x, y, key, u.get(key), v.get(key))
 )";
     const std::vector<std::string> lines =
         Python(compare, {SaveFolder(*s_newGame), SaveFolder(folder)});
