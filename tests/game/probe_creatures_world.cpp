@@ -48,15 +48,14 @@ RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValu
     return result;
 }
 
-// The camera stays on the player, as the game's camera does; the world is made around it.
-void FollowPlayer(VVObjectBase* self) {
+} // namespace
+
+void CreatureWorld_Follow(VVObjectBase* self) {
     if (!Exists(self, kObjPlayer) || !Exists(self, kObjCamera)) return;
     Game_SetOf(kObjCamera, v_center, Game_MakeMethod(StayCentred, self));
     Game_Call(self, f_variable_instance_set, kObjCamera, "x", Game_GetOf(kObjPlayer, v_x));
     Game_Call(self, f_variable_instance_set, kObjCamera, "y", Game_GetOf(kObjPlayer, v_y));
 }
-
-} // namespace
 
 bool CreatureWorld_Ready(VVObjectBase* self, CreatureWorld* world) {
     if (world->phase == 0) {
@@ -64,7 +63,7 @@ bool CreatureWorld_Ready(VVObjectBase* self, CreatureWorld* world) {
         world->phase = 1;
     }
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return false;
-    FollowPlayer(self);
+    CreatureWorld_Follow(self);
     if (world->phase == 2) return true;
     if (++world->steps > kPatience) {
         Probe_Print("no_world", 1);
@@ -103,7 +102,7 @@ void CreatureWorld_Clear(VVObjectBase* self, CreatureWorld* world, int32_t left,
     Game_Call(self, f_instance_destroy, kObjEntity);
     CreatureWorld_SetSun(kDay);
     Game_SetOf(kObjChunkLoaderOverworld, v_entity_spawn_delay, kNoSpawn);
-    FollowPlayer(self);
+    CreatureWorld_Follow(self);
 }
 
 void CreatureWorld_SetWall(VVObjectBase* self, double x, double y, bool wall) {

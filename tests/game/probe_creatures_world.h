@@ -19,6 +19,8 @@ struct CreatureWorld {
 // Starts the new game on the first call and keeps the camera on the player; true once the
 // overworld around the player is loaded. Prints no_world and ends the game when it never is.
 bool CreatureWorld_Ready(VVObjectBase* self, CreatureWorld* world);
+// Keeps the camera on the player, as the game's camera does; the world's window follows it.
+void CreatureWorld_Follow(VVObjectBase* self);
 // Makes the tiles in columns [-left, right] and rows [-rows, rows] around the player's tile dry
 // land without walls or objects, puts the player on its tile's centre, removes every creature,
 // sets the day and holds back the night spawner.
