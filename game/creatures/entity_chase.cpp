@@ -1,6 +1,7 @@
 // A hostile creature's chase and melee: noticing the player, chasing it, winding up, striking
 // through a hitbox and recovering; and the removal of creatures far from the player. Without a
 // player the creature has no target: it stops chasing and nothing reads the missing instance.
+#include "game/creatures/approach.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -70,8 +71,7 @@ GAME_METHOD(obj_entity, step_targeting) {
 // after it.
 GAME_METHOD(obj_entity, step_attacking) {
     VVObjectBase* self = call.self;
-    Game_Set(self, v_attack_cd,
-             Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_attack_cd), 0, 1));
+    Game_Set(self, v_attack_cd, Creature_Approach(Game_Get(self, v_attack_cd).Real(), 0, 1));
     if (!PlayerExists(self)) {
         Call(self, v_change_state, "IDLE");
         return CValue();

@@ -3,6 +3,7 @@
 // the facing.
 #include <cmath>
 
+#include "game/creatures/approach.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -40,12 +41,8 @@ double Random(VVObjectBase* self, double low, double high) {
     return Game_Script(lfc_Script_scr_random_range, self, low, high).Real();
 }
 
-CValue Approach(VVObjectBase* self, const CValue& value, const CValue& target, double step) {
-    return Game_Script(lfc_Script_scr_approach, self, value, target, step);
-}
-
 void CountDown(VVObjectBase* self, const NameRef& timer) {
-    Game_Set(self, timer, Approach(self, Game_Get(self, timer), 0, 1));
+    Game_Set(self, timer, Creature_Approach(Game_Get(self, timer).Real(), 0, 1));
 }
 
 bool Blocked(VVObjectBase* self, const CValue& dx, const CValue& dy) {
@@ -105,12 +102,12 @@ GAME_METHOD(obj_entity, walk_towards) {
             Game_Set(self, v_image_xscale, 1);
         else if (dx < CValue(0))
             Game_Set(self, v_image_xscale, -1);
-        Game_Set(self, v_x, Approach(self, Game_Get(self, v_x), tx, std::fabs(dx.Real())));
+        Game_Set(self, v_x, Creature_Approach(Game_Get(self, v_x).Real(), tx.Real(), std::fabs(dx.Real())));
     }
     if (Blocked(self, 0, dy))
         dy = 0;
     else
-        Game_Set(self, v_y, Approach(self, Game_Get(self, v_y), ty, std::fabs(dy.Real())));
+        Game_Set(self, v_y, Creature_Approach(Game_Get(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
     if (dx == CValue(0) && dy == CValue(0))
         Call(self, v_set_sprite, "IDLE");
     else if (Game_Get(self, v_sprite_id) != animation)

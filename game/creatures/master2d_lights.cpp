@@ -2,6 +2,8 @@
 // entry [frame, direction, alpha] for each slot's light that shines and reaches the entity.
 #include "game/creatures/master2d_lights.h"
 
+#include <cmath>
+
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -12,7 +14,6 @@ GAME_VAR(sheet_index)
 GAME_VAR(shadow_alpha)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
-GAME_FUNCTION(point_distance)
 GAME_FUNCTION(point_direction)
 GAME_FUNCTION(array_push)
 GAME_FUNCTION(variable_instance_get)
@@ -43,16 +44,16 @@ bool Flag(VVObjectBase* self, const CValue& light, const char* name) {
 } // namespace
 
 void Master2d_FindLights(VVObjectBase* self) {
-    const CValue x = Game_GetBuiltin(self, v_x);
-    const CValue y = Game_GetBuiltin(self, v_y);
+    const double x = Game_GetBuiltin(self, v_x).Real();
+    const double y = Game_GetBuiltin(self, v_y).Real();
     const CValue shadows = Game_Call(self, f_new_array);
     Game_Set(self, v_light_positions, shadows);
     // Slot 0's earlier holder is dropped, not moved down to slot 1.
     Slot slots[2];
     for (int32_t i = 0; i < Game_Call(self, f_instance_number, kObjLight).Int(); ++i) {
         const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
-        const CValue d =
-            Game_Call(self, f_point_distance, x, y, Game_GetOf(light, v_x), Game_GetOf(light, v_y));
+        const CValue d(std::hypot(Game_GetOf(light, v_x).Real() - x,
+                                  Game_GetOf(light, v_y).Real() - y));
         if (slots[0].Empty() || d < slots[0].distance)
             slots[0] = {light, d};
         else if (slots[1].Empty() || d < slots[1].distance)
@@ -70,12 +71,13 @@ void Master2d_FindLights(VVObjectBase* self) {
             continue;
         const CValue level = Field(self, light, "current_light_level");
         if (level.IsUndefined() || level == CValue(0)) continue;
-        const CValue lx = Game_GetOf(light, v_x);
-        const CValue ly = Game_GetOf(light, v_y);
-        const CValue d = Game_Call(self, f_point_distance, x, y, lx, ly);
+        // The lights do not move during the search: the slot's distance still holds.
+        const CValue& d = slot.distance;
         if (d > radius) continue;
         const double alpha =
             1 - 2 * d.Real() / radius.Real() - Game_Get(self, v_shadow_alpha).Real();
+        const CValue lx = Game_GetOf(light, v_x);
+        const CValue ly = Game_GetOf(light, v_y);
         Game_Call(self, f_array_push, shadows,
                   Game_Call(self, f_new_array, Game_Get(self, v_sheet_index),
                             Game_Call(self, f_point_direction, lx, ly, x, y), alpha));

@@ -3,6 +3,7 @@
 // gravity; and the momentum methods other code pushes an entity with.
 #include <cmath>
 
+#include "game/creatures/approach.h"
 #include "game/creatures/master2d_lights.h"
 #include "game/link/game_script.h"
 
@@ -58,10 +59,6 @@ double Real(VVObjectBase* self, const NameRef& variable) {
 
 double Builtin(VVObjectBase* self, const NameRef& variable) {
     return Game_GetBuiltin(self, variable).Real();
-}
-
-CValue Approach(VVObjectBase* self, const CValue& value, double target, double step) {
-    return Game_Script(lfc_Script_scr_approach, self, value, target, step);
 }
 
 // True when the entity's rectangle lies wholly outside the view around the camera.
@@ -121,13 +118,13 @@ void MoveAxis(VVObjectBase* self, const NameRef& axis, const NameRef& momentum, 
     else
         Game_Set(self, momentum, -speed.Real() / 2);
     if (Game_Get(self, v_z) == CValue(0)) {
-        const CValue now = Game_Get(self, momentum);
-        Game_Set(self, momentum, Approach(self, now, 0, std::fabs(now.Real() / 10)));
+        const double now = Game_Get(self, momentum).Real();
+        Game_Set(self, momentum, Creature_Approach(now, 0, std::fabs(now / 10)));
     }
 }
 
 void MoveHeight(VVObjectBase* self) {
-    const CValue rise = Approach(self, Game_Get(self, v_z_momentum), kFallSpeed, kGravity);
+    const CValue rise(Creature_Approach(Real(self, v_z_momentum), kFallSpeed, kGravity));
     Game_Set(self, v_z_momentum, rise);
     if (rise == CValue(0)) return;
     const CValue z(Real(self, v_z) + rise.Real());

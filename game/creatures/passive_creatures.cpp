@@ -1,6 +1,7 @@
 // The harmless animals: the bat, the chicken, the disco chicken and the logette. They stay
 // "IDLE" and wander; the bat flies over blockers and draws a little in front, the logette walks
 // faster, and the disco chicken cycles its sheet through four colours.
+#include "game/creatures/approach.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(depth)
@@ -124,8 +125,7 @@ GAME_EVENT(obj_disco_chicken, Create_0) {
 
 GAME_EVENT(obj_disco_chicken, Step_0) {
     if (!Wander(self)) return;
-    const CValue delay =
-        Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_disco_delay), 0, 1);
+    const CValue delay(Creature_Approach(Game_Get(self, v_disco_delay).Real(), 0, 1));
     Game_Set(self, v_disco_delay, delay);
     if (delay != CValue(0)) return;
     Game_Set(self, v_disco_delay, kDiscoSteps);

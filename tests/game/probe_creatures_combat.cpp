@@ -24,7 +24,6 @@ GAME_VAR(using_controller)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_number)
-GAME_FUNCTION(instance_find)
 
 namespace {
 
