@@ -84,6 +84,31 @@ TEST(CreaturesBaseTest, MomentumAndFramesFollowTheirRules) {
         EXPECT_EQ(sheet, 1);
     for (double ends : Numbers(facts, "STILL_ends"))
         EXPECT_EQ(ends, 0);
+    // Light shadows: slot 0 takes each nearer light and drops the one it held; slot 1 takes a
+    // light not nearer than slot 0's holder; an extinguished light keeps its slot but casts
+    // nothing; the alpha is 1 - 2 d / radius less the sun shadow's strength, negative beyond half
+    // the radius, and no entry at all beyond the radius. Every light stands left of the chicken:
+    // direction 0.
+    struct LightExpect {
+        const char* set;
+        std::vector<double> distances;
+    };
+    const LightExpect lights[] = {{"far_then_near", {100}},
+                                  {"near_then_far", {100, 300}},
+                                  {"near_out", {300}},
+                                  {"fading_and_beyond", {600}}};
+    for (const LightExpect& e : lights) {
+        const std::string set = e.set;
+        ASSERT_EQ(Numbers(facts, set + "_entries").at(0), double(e.distances.size())) << set;
+        const double sun = Numbers(facts, set + "_shadow_alpha").at(0);
+        for (size_t i = 0; i < e.distances.size(); ++i) {
+            EXPECT_NEAR(Numbers(facts, set + "_direction").at(i), 0, 1e-3) << set;
+            // Distances between positions of single precision.
+            EXPECT_NEAR(Numbers(facts, set + "_alpha").at(i), 1 - 2 * e.distances[i] / 1024 - sun,
+                        1e-4)
+                << set << " " << i;
+        }
+    }
     // The runner's frame follows the sheet's.
     const std::vector<double> image = Numbers(facts, "FORWARD_image");
     for (size_t i = 0; i < image.size(); ++i)

@@ -1,7 +1,8 @@
 // Scenario "creatures_base": the drawn-entity base's rules seen on chickens held standing in a
 // running overworld: how a push adds to the momentum, a slide on free ground and a bounce off a
 // wall, a jump, and the frame advance of a forward, a backward and a still animation with the
-// animation-end hook counted.
+// animation-end hook counted; then the light search of one chicken over sets of lights placed
+// left of it in turn.
 #include <string>
 
 #include "game/link/game_script.h"
@@ -26,6 +27,14 @@ GAME_VAR(change_state)
 GAME_VAR(add_momentum)
 GAME_VAR(add_momentum_capped)
 GAME_VAR(animation_end)
+GAME_VAR(HAS_COLLISION)
+GAME_VAR(light_positions)
+GAME_VAR(shadow_alpha)
+GAME_VAR(CAST_SHADOWS)
+GAME_VAR(current_light_level)
+GAME_VAR(EXTINGUISHED)
+GAME_VAR(LIGHT_RADIUS)
+GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -47,9 +56,30 @@ struct Animation {
 };
 const Animation kAnimations[] = {{"FORWARD", 0, 2, 5}, {"BACKWARD", 2, 5, -10}, {"STILL", 1, 1, 0}};
 
+// A set of lights met in this order, at these distances left of the chicken; the first one
+// extinguished or not.
+struct LightSet {
+    const char* name;
+    double distances[2];
+    bool firstOut;
+};
+const LightSet kLightSets[] = {
+    {"far_then_near", {300, 100}, false},
+    {"near_then_far", {100, 300}, false},
+    {"near_out", {100, 300}, true},
+    {"fading_and_beyond", {600, 1100}, false},
+};
+constexpr int32_t kLightSetCount = int32_t(sizeof(kLightSets) / sizeof(kLightSets[0]));
+constexpr int32_t kObjLight = 94;
+constexpr double kLightRadius = 1024;
+
 struct Run {
     CreatureWorld world;
     int32_t step = -1;
+    int32_t lightSet = 0;
+    bool lit = false;
+    CValue lightee;
+    CValue lights[2];
     CValue slide, wall, jump, animated[3];
     double slideX = 0;
     double wallX = 0;
@@ -105,6 +135,45 @@ void Setup(VVObjectBase* self) {
     }
 }
 
+// Far enough from the player that the player's own light never reaches it, yet in view.
+void StepLights(VVObjectBase* self) {
+    if (g_run.lightee.IsUndefined()) {
+        g_run.lightee = Standing(self, g_run.world.cx + 930, g_run.world.cy + 510);
+        Game_SetOf(g_run.lightee, v_HAS_COLLISION, false);
+        return;
+    }
+    const double x = Game_GetOf(g_run.lightee, v_x).Real();
+    const double y = Game_GetOf(g_run.lightee, v_y).Real();
+    if (g_run.lit) {
+        const LightSet& set = kLightSets[g_run.lightSet];
+        const CValue shadows = Game_GetOf(g_run.lightee, v_light_positions);
+        Print(std::string(set.name) + "_entries", shadows.Length());
+        for (int32_t i = 0; i < shadows.Length(); ++i) {
+            Print(std::string(set.name) + "_direction", shadows[i][1]);
+            Print(std::string(set.name) + "_alpha", shadows[i][2]);
+        }
+        Print(std::string(set.name) + "_shadow_alpha", Game_GetOf(g_run.lightee, v_shadow_alpha));
+        for (const CValue& light : g_run.lights)
+            Game_Call(self, f_instance_destroy, light);
+        g_run.lit = false;
+        if (++g_run.lightSet == kLightSetCount) {
+            g_run = Run();
+            Probe_End(self);
+        }
+        return;
+    }
+    const LightSet& set = kLightSets[g_run.lightSet];
+    for (int32_t k = 0; k < 2; ++k) {
+        const CValue light = CreatureWorld_Place(self, kObjLight, x - set.distances[k], y);
+        Game_SetOf(light, v_CAST_SHADOWS, true);
+        Game_SetOf(light, v_current_light_level, 1);
+        Game_SetOf(light, v_EXTINGUISHED, k == 0 && set.firstOut);
+        Game_SetOf(light, v_LIGHT_RADIUS, kLightRadius);
+        g_run.lights[k] = light;
+    }
+    g_run.lit = true;
+}
+
 void Step(VVObjectBase* self) {
     if (!CreatureWorld_Ready(self, &g_run.world)) return;
     if (g_run.world.cx == 0) {
@@ -129,8 +198,7 @@ void Step(VVObjectBase* self) {
         Print(name + "_ends", g_run.ends[k]);
     }
     if (g_run.step < kWatchSteps) return;
-    g_run = Run();
-    Probe_End(self);
+    StepLights(self);
 }
 
 const bool g_registered = Probe_Register({"creatures_base", [](VVObjectBase*, int32_t) {}, Step});
