@@ -85,11 +85,12 @@ GAME_METHOD(obj_entity, step_attacking) {
         return CValue();
     }
     Call(self, v_walk_towards, px, py, Game_Get(self, v_move_speed), "RUN");
-    if (distance > CValue(kStrikeReach) || Game_Get(self, v_attack_cd) != CValue(0)) return CValue();
+    if (distance > CValue(kStrikeReach) || Game_Get(self, v_attack_cd) != CValue(0))
+        return CValue();
     Call(self, v_change_state, "ATTACK_WINDUP");
     Call(self, v_set_sprite, "ATTACK_WINDUP");
-    Game_Set(self, v_attack_dir, Game_Call(self, f_point_direction, Game_Get(self, v_x),
-                                           Game_Get(self, v_y), px, py));
+    Game_Set(self, v_attack_dir,
+             Game_Call(self, f_point_direction, Game_Get(self, v_x), Game_Get(self, v_y), px, py));
     return CValue();
 }
 

@@ -28,8 +28,9 @@ GAME_METHOD(obj_entity, damage) {
     const CValue knockback = call.Arg(2).IsUndefined() ? CValue(kDefaultKnockback) : call.Arg(2);
     Game_Set(self, v_life, Game_Get(self, v_life).Real() - call.Arg(0).Real());
     if (source != CValue(kNoone) && Game_Call(self, f_instance_exists, source).Bool()) {
-        const CValue dir = Game_Call(self, f_point_direction, Game_GetOf(source, v_x),
-                                     Game_GetOf(source, v_y), Game_Get(self, v_x), Game_Get(self, v_y));
+        const CValue dir =
+            Game_Call(self, f_point_direction, Game_GetOf(source, v_x), Game_GetOf(source, v_y),
+                      Game_Get(self, v_x), Game_Get(self, v_y));
         Game_CallMethod(self, Game_Get(self, v_add_momentum),
                         Game_Call(self, f_lengthdir_x, knockback, dir),
                         Game_Call(self, f_lengthdir_y, knockback, dir));

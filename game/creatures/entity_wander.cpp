@@ -102,12 +102,14 @@ GAME_METHOD(obj_entity, walk_towards) {
             Game_Set(self, v_image_xscale, 1);
         else if (dx < CValue(0))
             Game_Set(self, v_image_xscale, -1);
-        Game_Set(self, v_x, Creature_Approach(Game_Get(self, v_x).Real(), tx.Real(), std::fabs(dx.Real())));
+        Game_Set(self, v_x,
+                 Creature_Approach(Game_Get(self, v_x).Real(), tx.Real(), std::fabs(dx.Real())));
     }
     if (Blocked(self, 0, dy))
         dy = 0;
     else
-        Game_Set(self, v_y, Creature_Approach(Game_Get(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
+        Game_Set(self, v_y,
+                 Creature_Approach(Game_Get(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
     if (dx == CValue(0) && dy == CValue(0))
         Call(self, v_set_sprite, "IDLE");
     else if (Game_Get(self, v_sprite_id) != animation)

@@ -142,7 +142,8 @@ GAME_METHOD(obj_master2d, draw_frame) {
     const CValue angle = Game_GetBuiltin(self, v_image_angle);
     const CValue alpha = Game_GetBuiltin(self, v_image_alpha);
     ForEachSheet(self, [&](const CValue& sprite) {
-        Game_Call(self, f_draw_sprite_ext, sprite, frame, x, y, xscale, yscale, angle, kWhite, alpha);
+        Game_Call(self, f_draw_sprite_ext, sprite, frame, x, y, xscale, yscale, angle, kWhite,
+                  alpha);
     });
     return CValue();
 }
@@ -178,7 +179,8 @@ GAME_METHOD(obj_master2d, draw_current_shadow) {
                          Game_GetOf(kObjDayNightCycle, v_sun_position)));
     if (Flag(self, v_DRAW_SUNLIGHT_SHADOW))
         Call(self, v_draw_frame_shadow, Game_Get(self, v_sheet_index),
-             Game_GetOf(kObjDayNightCycle, v_sun_angle).Real() + 90, Game_Get(self, v_shadow_alpha));
+             Game_GetOf(kObjDayNightCycle, v_sun_angle).Real() + 90,
+             Game_Get(self, v_shadow_alpha));
     if (!Flag(self, v_DRAW_LIGHT_SHADOW)) return CValue();
     const CValue shadows = Game_Get(self, v_light_positions);
     for (int32_t i = 0; i < shadows.Length(); ++i) {
@@ -198,8 +200,10 @@ GAME_METHOD(obj_master2d, draw_frame_shadow) {
     const CValue alpha = call.Arg(2);
     const double w = Game_GetBuiltin(self, v_sprite_width).Real();
     const double h = Game_GetBuiltin(self, v_sprite_height).Real();
-    const double left = Game_GetBuiltin(self, v_x).Real() - Game_GetBuiltin(self, v_sprite_xoffset).Real();
-    const double top = Game_GetBuiltin(self, v_y).Real() - Game_GetBuiltin(self, v_sprite_yoffset).Real();
+    const double left =
+        Game_GetBuiltin(self, v_x).Real() - Game_GetBuiltin(self, v_sprite_xoffset).Real();
+    const double top =
+        Game_GetBuiltin(self, v_y).Real() - Game_GetBuiltin(self, v_sprite_yoffset).Real();
     const double right = left + w;
     const double bottom = top + h;
     const double dx = Game_Call(self, f_lengthdir_x,

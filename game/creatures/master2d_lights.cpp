@@ -52,15 +52,16 @@ void Master2d_FindLights(VVObjectBase* self) {
     Slot slots[2];
     for (int32_t i = 0; i < Game_Call(self, f_instance_number, kObjLight).Int(); ++i) {
         const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
-        const CValue d(std::hypot(Game_GetOf(light, v_x).Real() - x,
-                                  Game_GetOf(light, v_y).Real() - y));
+        const CValue d(
+            std::hypot(Game_GetOf(light, v_x).Real() - x, Game_GetOf(light, v_y).Real() - y));
         if (slots[0].Empty() || d < slots[0].distance)
             slots[0] = {light, d};
         else if (slots[1].Empty() || d < slots[1].distance)
             slots[1] = {light, d};
     }
     Game_Set(self, v_nearest_lights,
-             Game_Call(self, f_new_array, Game_Call(self, f_new_array, slots[0].light, slots[0].distance),
+             Game_Call(self, f_new_array,
+                       Game_Call(self, f_new_array, slots[0].light, slots[0].distance),
                        Game_Call(self, f_new_array, slots[1].light, slots[1].distance)));
     for (const Slot& slot : slots) {
         if (slot.Empty()) return;

@@ -109,10 +109,10 @@ void MoveAxis(VVObjectBase* self, const NameRef& axis, const NameRef& momentum, 
     const CValue speed = Game_Get(self, momentum);
     if (speed == CValue(0)) return;
     const CValue id = Game_GetBuiltin(self, v_id);
-    const bool blocked = Game_Script(lfc_Script_scr_collision_xy, self, id,
-                                     horizontal ? speed : CValue(0), horizontal ? CValue(0) : speed,
-                                     kObjMaster2d)
-                             .Bool();
+    const bool blocked =
+        Game_Script(lfc_Script_scr_collision_xy, self, id, horizontal ? speed : CValue(0),
+                    horizontal ? CValue(0) : speed, kObjMaster2d)
+            .Bool();
     if (!blocked)
         Game_SetBuiltin(self, axis, Builtin(self, axis) + speed.Real());
     else
@@ -147,8 +147,8 @@ GAME_EVENT(obj_master2d, Step_0) {
     }
     Game_SetBuiltin(self, v_image_speed, Game_Get(self, v_pause_speed));
     Game_Set(self, v_paused, false);
-    if (Game_Get(self, v_CULLABLE).Bool() && Game_Call(self, f_instance_exists, kObjCamera).Bool() &&
-        OutsideView(self)) {
+    if (Game_Get(self, v_CULLABLE).Bool() &&
+        Game_Call(self, f_instance_exists, kObjCamera).Bool() && OutsideView(self)) {
         Game_Set(self, v_culled, true);
         return;
     }

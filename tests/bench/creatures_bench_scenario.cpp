@@ -91,7 +91,8 @@ void PlaceCreatures(VVObjectBase* self) {
     for (int32_t k = 0; k < kCreatures; ++k) {
         const double x = px - 760 + (k % 20) * 80;
         const double y = py - 400 + (k / 20) * 80;
-        const CValue c = Game_Call(self, f_instance_create_layer, x, y, "Instances", kAnimals[k % 4]);
+        const CValue c =
+            Game_Call(self, f_instance_create_layer, x, y, "Instances", kAnimals[k % 4]);
         Game_SetOf(c, v_visible, false);
     }
 }

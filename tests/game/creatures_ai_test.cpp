@@ -102,6 +102,14 @@ TEST_F(CreaturesAiTest, SituationsLeadToTheirStates) {
 // The wind-up [0, 1] at 6 frames a second lasts 20 steps; the strike puts the hitbox 20 pixels
 // towards the player, turned that way, and hurts the player once, pushing it away; the recovery
 // lasts 20 steps; the next wind-up comes on the 45th chase step.
+// A player destroyed mid-step: the chase ends and nothing reads the gone instance (the run
+// stays clean).
+TEST_F(CreaturesAiTest, ACreatureWhoseTargetIsGoneStopsChasing) {
+    EXPECT_EQ(Text("target_lost_state"), "'IDLE'");
+    EXPECT_EQ(Text("target_lost_state_after"), "'IDLE'");
+    EXPECT_EQ(Number("target_lost_alive"), 1);
+}
+
 TEST_F(CreaturesAiTest, AStrikeHurtsThePlayerAndCoolsDown) {
     EXPECT_TRUE(All("strike_never_ended").empty());
     EXPECT_EQ(Number("windup_dir"), 180);
@@ -128,8 +136,8 @@ TEST_F(CreaturesAiTest, AStrikeHurtsThePlayerAndCoolsDown) {
 
 // Passive animals stay "IDLE" and never strike, near the player or not, by day or by night;
 // they stand 120 to 240 steps, then wander at half their speed; the bat draws 8 depth units in
-// front (the base's depth less 8) except while paused; the disco chicken cycles 9, 10, 11, 12 every 10 steps; a pause
-// freezes them all.
+// front (the base's depth less 8) except while paused; the disco chicken cycles 9, 10, 11, 12 every
+// 10 steps; a pause freezes them all.
 TEST_F(CreaturesAiTest, PassiveAnimalsWanderAndNeverAttack) {
     for (const char* name : {"bat", "chicken", "disco", "logette"}) {
         const std::string n = name;

@@ -27,9 +27,13 @@ TEST(CreaturesBaseTest, MomentumAndFramesFollowTheirRules) {
     ASSERT_TRUE(facts["no_world"].empty()) << "the world never loaded";
 
     // A push along the motion keeps the faster of the two; against it, or from rest, it adds.
-    for (const auto& [name, value] :
-         {std::pair{"capped_5_3", 5.0}, {"capped_3_5", 5.0}, {"capped_5_-3", 2.0},
-          {"capped_0_4", 4.0}, {"capped_-2_-6", -6.0}, {"capped_0_0", 0.0}, {"capped_-4_4", 0.0}})
+    for (const auto& [name, value] : {std::pair{"capped_5_3", 5.0},
+                                      {"capped_3_5", 5.0},
+                                      {"capped_5_-3", 2.0},
+                                      {"capped_0_4", 4.0},
+                                      {"capped_-2_-6", -6.0},
+                                      {"capped_0_0", 0.0},
+                                      {"capped_-4_4", 0.0}})
         EXPECT_EQ(Numbers(facts, name).at(0), value) << name;
     EXPECT_EQ(facts["same_state_previous"].at(0), "'HELD'");
 

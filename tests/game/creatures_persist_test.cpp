@@ -98,11 +98,11 @@ TEST_F(CreaturesPersistTest, BothRunsEndCleanly) {
 // cullable is never stored.
 TEST_F(CreaturesPersistTest, AWorldSaveStoresTheCullableCreaturesAlive) {
     EXPECT_EQ(Number(s_first, "alive_after_save"), 5);
-    EXPECT_EQ(SavedCreatures("world0_1.json"),
-              Sorted({"@ref object(obj_bat) 3.0 416.0 352.0",
-                      "@ref object(obj_chicken) 2.0 160.0 224.0",
-                      "@ref object(obj_disco_chicken) 3.0 224.0 416.0",
-                      "@ref object(obj_logette) 3.0 288.0 160.0"}));
+    EXPECT_EQ(
+        SavedCreatures("world0_1.json"),
+        Sorted({"@ref object(obj_bat) 3.0 416.0 352.0", "@ref object(obj_chicken) 2.0 160.0 224.0",
+                "@ref object(obj_disco_chicken) 3.0 224.0 416.0",
+                "@ref object(obj_logette) 3.0 288.0 160.0"}));
 }
 
 // Put away, the chunk keeps four records and the creatures are gone, all but the one that is
@@ -185,7 +185,8 @@ TEST_F(CreaturesPersistTest, ASaveAndALoadKeepTheCreatures) {
     }
     for (const char* creature : {"obj_chicken 160 224 2", "obj_bat 416 352 3",
                                  "obj_disco_chicken 224 416 3", "obj_chicken 300 300 3"})
-        EXPECT_NE(std::find(reloaded.begin(), reloaded.end(), creature), reloaded.end()) << creature;
+        EXPECT_NE(std::find(reloaded.begin(), reloaded.end(), creature), reloaded.end())
+            << creature;
 }
 
 } // namespace

@@ -30,7 +30,9 @@ GAME_VAR(attack_dir)
 GAME_VAR(add_animation)
 GAME_VAR(step_targeting)
 GAME_VAR(step_attacking)
+GAME_VAR(destroy_if_far_away)
 GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
@@ -199,7 +201,8 @@ void StepStrike(VVObjectBase* self) {
         Print("strike_hitbox_dx", X(hitbox) - X(c));
         Print("strike_hitbox_dy", Y(hitbox) - Y(c));
         Print("strike_hitbox_angle", Game_GetOf(hitbox, v_image_angle));
-        Print("strike_hitbox_depth", Game_GetOf(hitbox, v_depth).Real() - (-Y(hitbox) - 64) / kWorldScale);
+        Print("strike_hitbox_depth",
+              Game_GetOf(hitbox, v_depth).Real() - (-Y(hitbox) - 64) / kWorldScale);
         Print("strike_state", Game_GetOf(c, v_state));
         Print("strike_sprite", Game_GetOf(c, v_sprite_id));
         Print("strike_cooldown", Game_GetOf(c, v_attack_cd));
@@ -217,7 +220,8 @@ void StepStrike(VVObjectBase* self) {
         g_run.windupAt = step;
         Print("windup_dir", Game_GetOf(c, v_attack_dir));
     }
-    if (g_run.struckAt < 0 && g_run.windupAt > 0) Print("windup_sheet", Game_GetOf(c, v_sheet_index));
+    if (g_run.struckAt < 0 && g_run.windupAt > 0)
+        Print("windup_sheet", Game_GetOf(c, v_sheet_index));
     if (g_run.recoveredAt > 0 && Game_GetOf(c, v_state) == CValue("ATTACK_WINDUP")) {
         Print("strike_windup_steps", g_run.struckAt - g_run.windupAt);
         Print("next_windup_chase_steps", g_run.chaseCalls);
@@ -230,6 +234,20 @@ void StepStrike(VVObjectBase* self) {
         Print("strike_never_ended", 1);
         g_run.strikeSteps = -1;
     }
+}
+
+// The player destroyed in the middle of a step: a chasing creature gives up its target, and the
+// chase methods read nothing of the gone player.
+void LoseTarget(VVObjectBase* self) {
+    const CValue c = PlaceHostile(self, g_run.world.cx + 50, g_run.world.cy);
+    Game_SetOf(c, v_state, "ATTACKING");
+    Game_Call(self, f_instance_destroy, kObjPlayer);
+    Game_CallMethodOf(self, c, v_step_attacking);
+    Print("target_lost_state", Game_GetOf(c, v_state));
+    Game_CallMethodOf(self, c, v_step_targeting);
+    Game_CallMethodOf(self, c, v_destroy_if_far_away);
+    Print("target_lost_alive", Game_Call(self, f_instance_exists, c));
+    Print("target_lost_state_after", Game_GetOf(c, v_state));
 }
 
 const int32_t kAnimals[4] = {kObjBat, kObjChicken, kObjDiscoChicken, kObjLogette};
@@ -298,10 +316,12 @@ void StepPassive(VVObjectBase* self) {
                    Game_GetOf(a, v_sheet_index).Real() != g_run.pausedAt[k][2];
     }
     Print("paused_changed", changed);
-    Print("paused_disco_same", Game_GetOf(g_run.animals[2], v_sheets)[0].Text() == g_run.discoSheets);
+    Print("paused_disco_same",
+          Game_GetOf(g_run.animals[2], v_sheets)[0].Text() == g_run.discoSheets);
     Print("paused_bat_depth",
           Game_GetOf(g_run.animals[0], v_depth).Real() + Y(g_run.animals[0]) / kWorldScale);
     Game_SetGlobal(v_paused, false);
+    LoseTarget(self);
     g_run = Run();
     Probe_End(self);
 }

@@ -87,7 +87,6 @@ struct Run {
 };
 Run g_run;
 
-
 // The chicken's animation_end replaced by one that counts, as a child replaces a hook.
 RValue* CountEnd(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
     for (int32_t k = 0; k < 3; ++k)

@@ -126,7 +126,8 @@ void PlaceHit(VVObjectBase* self, const Hit& h) {
             source = Game_GetOf(source, v_id);
             Game_Call(self, f_instance_destroy, source);
         }
-        const CValue swing = MakeSwing(self, kObjAttack, X(target), Game_GetOf(target, v_y).Real(), 0);
+        const CValue swing =
+            MakeSwing(self, kObjAttack, X(target), Game_GetOf(target, v_y).Real(), 0);
         Print(std::string(h.name) + "_swing_depth",
               Game_GetOf(swing, v_depth).Real() - (-Game_GetOf(swing, v_y).Real() - 64) / 8);
         if (h.knockback < 0)

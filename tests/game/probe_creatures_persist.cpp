@@ -67,10 +67,8 @@ struct Placed {
 };
 
 const Placed kPlaced[] = {
-    {kObjChicken, 160, 224, 2, true},
-    {kObjLogette, 288, 160, 0, true},
-    {kObjBat, 416, 352, 0, true},
-    {kObjDiscoChicken, 224, 416, 0, true},
+    {kObjChicken, 160, 224, 2, true}, {kObjLogette, 288, 160, 0, true},
+    {kObjBat, 416, 352, 0, true},     {kObjDiscoChicken, 224, 416, 0, true},
     {kObjChicken, 352, 96, 0, false},
 };
 
@@ -108,8 +106,8 @@ void PrintCreatures(VVObjectBase* self, const std::string& name) {
 }
 
 void Place(VVObjectBase* self) {
-    const CValue tile = Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at,
-                                          g_run.world.cx, g_run.world.cy);
+    const CValue tile =
+        Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, g_run.world.cx, g_run.world.cy);
     const CValue chunk = Game_GetOf(tile, v_chunk);
     g_run.left = Game_GetOf(chunk, v_x).Real();
     g_run.top = Game_GetOf(chunk, v_y).Real();
