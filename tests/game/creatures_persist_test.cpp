@@ -45,8 +45,9 @@ class CreaturesPersistTest : public ::testing::Test {
         return std::stod(it->second[0]);
     }
 
-    // The creature records of every chunk of a saved world file, as "object life x y" with the
-    // place taken from the chunk's corner.
+    // The creature records of a saved world file that lie in the probe's chunk, as "object life
+    // x y" with the place taken from the chunk's corner (the world's own creatures elsewhere are
+    // left out).
     static std::vector<std::string> SavedCreatures(const std::string& file) {
         const char* script = R"(
 import json, sys
@@ -55,7 +56,9 @@ left, top = float(sys.argv[2]), float(sys.argv[3])
 for column in w['chunks']:
     for record in column:
         for e in record.get('culled_entities', []):
-            print(e['entity_object'], e['save_life'], e['save_x'] - left, e['save_y'] - top)
+            x, y = e['save_x'] - left, e['save_y'] - top
+            if 0 <= x <= 512 and 0 <= y <= 512:
+                print(e['entity_object'], e['save_life'], x, y)
 )";
         std::string output, error;
         EXPECT_TRUE(Python_Run("-c",
@@ -121,7 +124,17 @@ TEST_F(CreaturesPersistTest, TheChunkStoresItsCreaturesAndMakesThemAgain) {
         return "'" + std::string(name) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                life + " IDLE'";
     };
-    std::vector<std::string> back = s_first.at("back");
+    // The probe's chunk and the world's origin; creatures of the world's own elsewhere are left
+    // out.
+    std::vector<std::string> back;
+    for (const std::string& line : s_first.at("back")) {
+        std::istringstream in(line.substr(1));
+        std::string name;
+        double x = 0, y = 0;
+        in >> name >> x >> y;
+        if ((x >= 0 && x <= 512 && y >= 0 && y <= 512) || std::hypot(x + left, y + top) < 10)
+            back.push_back(line);
+    }
     // The creature that stayed and the logette may have walked; their kinds and lives are fixed.
     for (const char* walker : {"'obj_chicken 352", "'obj_logette "}) {
         const auto found = std::find_if(back.begin(), back.end(), [&](const std::string& line) {
