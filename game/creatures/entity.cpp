@@ -1,13 +1,14 @@
 // obj_entity, the creature base: its definitions, the fields its Create sets, the methods it
-// binds, and the save struct through which a creature outlives its chunk.
-#include <cmath>
-
+// binds, and the housekeeping of its Step that every creature runs before its own behaviour.
 #include "game/link/game_script.h"
 
-GAME_BUILTIN_VAR(object_index)
+GAME_BUILTIN_VAR(id)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(image_xscale)
+GAME_VAR(loading)
+GAME_VAR(generating)
+GAME_VAR(paused)
 GAME_VAR(DAMAGE_SOUND)
 GAME_VAR(MAX_LIFE)
 GAME_VAR(HAS_COLLISION)
@@ -36,14 +37,12 @@ GAME_VAR(save_data)
 GAME_VAR(walk_towards)
 GAME_VAR(destroy_if_far_away)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(variable_struct_exists)
-GAME_FUNCTION(variable_struct_get)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
-GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
 namespace {
 
 constexpr int32_t kSoundHitSoft = 8;
+constexpr int32_t kObjMaster2d = 98;
 
 struct Field {
     const NameRef* variable;
@@ -99,24 +98,9 @@ GAME_EVENT(obj_entity, Create_0) {
         Game_BindMethod(self, *b.variable, b.entry);
 }
 
-// Only the creature's kind, hit points and position are stored.
-GAME_METHOD(obj_entity, save_data) {
-    VVObjectBase* self = call.self;
-    return Game_Call(self, f_new_object, "entity_object", Game_Get(self, v_object_index),
-                     "save_life", Game_Get(self, v_life), "save_x", Game_Get(self, v_x), "save_y",
-                     Game_Get(self, v_y));
-}
-
-GAME_METHOD(obj_entity, load_data) {
-    VVObjectBase* self = call.self;
-    const CValue data = call.Arg(0);
-    const auto read = [&](const char* key, const CValue& fallback) {
-        return Game_Call(self, f_variable_struct_exists, data, key).Bool()
-                   ? Game_Call(self, f_variable_struct_get, data, key)
-                   : fallback;
-    };
-    Game_Set(self, v_life, read("save_life", Game_Get(self, v_MAX_LIFE)));
-    Game_Set(self, v_x, read("save_x", 0));
-    Game_Set(self, v_y, read("save_y", 0));
-    return CValue();
+GAME_EVENT(obj_entity, Step_0) {
+    if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
+    Game_Call(self, f_event_inherited);
+    if (Game_GetGlobal(v_paused).Bool() || !Game_Get(self, v_HAS_COLLISION).Bool()) return;
+    Game_Script(lfc_Script_scr_overlap, self, Game_GetBuiltin(self, v_id), kObjMaster2d);
 }

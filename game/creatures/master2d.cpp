@@ -1,5 +1,5 @@
-// obj_master2d: the base of the game's moving and drawn objects: its variable definitions.
-// Descendants that block movers set COLLIDEABLE true.
+// obj_master2d: the base of the game's moving and drawn objects: its variable definitions and
+// its clean-up. Descendants that block movers set COLLIDEABLE true.
 #include "game/link/game_script.h"
 
 GAME_VAR(COLLIDEABLE)
@@ -9,7 +9,9 @@ GAME_VAR(SHADOW_SHADER)
 GAME_VAR(DRAW_LIGHT_SHADOW)
 GAME_VAR(DRAW_SUNLIGHT_SHADOW)
 GAME_VAR(CULLABLE)
+GAME_VAR(sprites)
 GAME_FUNCTION(event_inherited)
+GAME_FUNCTION(ds_map_destroy)
 
 namespace {
 
@@ -27,4 +29,9 @@ GAME_EVENT(obj_master2d, PreCreate_0) {
     Game_Set(self, v_DRAW_LIGHT_SHADOW, true);
     Game_Set(self, v_DRAW_SUNLIGHT_SHADOW, true);
     Game_Set(self, v_CULLABLE, true);
+}
+
+// Every instance owns the animation map its Create made.
+GAME_EVENT(obj_master2d, CleanUp_0) {
+    Game_Call(self, f_ds_map_destroy, Game_Get(self, v_sprites));
 }

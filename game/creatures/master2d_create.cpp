@@ -1,5 +1,7 @@
 // obj_master2d's Create: the base fields, the bound methods, and the state and animation
-// services every drawn entity uses (change_state, set_sprite, add_sheet, add_animation).
+// services every drawn entity uses (change_state, set_sprite, add_sheet, replace_sheet,
+// add_animation). The hooks (state_changed, animation_start, animation_end, draw_before,
+// draw_after, lighting_uniforms) are empty in the base: their entries do nothing.
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(id)
@@ -105,8 +107,9 @@ GAME_METHOD(obj_master2d, change_state) {
 GAME_METHOD(obj_master2d, set_sprite) {
     VVObjectBase* self = call.self;
     const CValue name = call.Arg(0);
-    if (!Game_Call(self, f_instance_exists, Game_GetBuiltin(self, v_id)).Bool()) return CValue();
+    // The cheap test first: either one does nothing.
     if (name == Game_Get(self, v_sprite_id)) return CValue();
+    if (!Game_Call(self, f_instance_exists, Game_GetBuiltin(self, v_id)).Bool()) return CValue();
     const CValue sprites = Game_Get(self, v_sprites);
     if (!Game_Call(self, f_ds_map_exists, sprites, name).Bool()) return CValue();
     Game_Set(self, v_sprite_id, name);
@@ -129,6 +132,12 @@ GAME_METHOD(obj_master2d, add_sheet) {
     return CValue();
 }
 
+GAME_METHOD(obj_master2d, replace_sheet) {
+    Game_SetElement(call.self, v_sheets, call.Arg(0).Int(), call.Arg(1));
+    return CValue();
+}
+
+// The map keeps the first animation stored under a name.
 GAME_METHOD(obj_master2d, add_animation) {
     VVObjectBase* self = call.self;
     Game_Call(self, f_ds_map_add, Game_Get(self, v_sprites), call.Arg(0), call.Arg(1));

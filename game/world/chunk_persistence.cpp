@@ -28,6 +28,10 @@ GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(array_set)
+GAME_FUNCTION(is_struct)
+GAME_FUNCTION(variable_struct_exists)
+GAME_FUNCTION(object_exists)
+GAME_FUNCTION(object_is_ancestor)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -57,10 +61,26 @@ void RecreateObject(VVObjectBase* self, const CValue& tile, bool needObject) {
     Game_CallMethodOf(self, instance, v_load_data, data);
 }
 
-// Each creature record becomes a new creature, which takes the record through load_data.
+// True when the record is a struct naming an existing creature object.
+bool IsCreatureRecord(VVObjectBase* self, const CValue& record) {
+    if (!Game_Call(self, f_is_struct, record).Bool() ||
+        !Game_Call(self, f_variable_struct_exists, record, "entity_object").Bool())
+        return false;
+    const CValue object = Game_GetOf(record, v_entity_object);
+    const uint32_t kind = object.Kind();
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_REF)
+        return false;
+    return Game_Call(self, f_object_exists, object).Bool() &&
+           (object == CValue(kObjEntity) ||
+            Game_Call(self, f_object_is_ancestor, object, kObjEntity).Bool());
+}
+
+// Each creature record becomes a new creature, which takes the record through load_data; a
+// record that names no creature is skipped.
 void RecreateCreatures(VVObjectBase* self) {
     const CValue records = Game_Get(self, v_culled_entities);
     for (int32_t k = 0; k < records.Length(); ++k) {
+        if (!IsCreatureRecord(self, records[k])) continue;
         const CValue creature = Game_Call(self, f_instance_create_layer, 0, 0, "Instances",
                                           Game_GetOf(records[k], v_entity_object));
         Game_CallMethodOf(self, creature, v_load_data, records[k]);

@@ -28,11 +28,7 @@ GAME_VAR(life)
 GAME_VAR(life_regain_delay)
 GAME_VAR(damage)
 GAME_VAR(CULLABLE)
-GAME_VAR(save_data)
-GAME_VAR(load_data)
-GAME_VAR(save_life)
-GAME_VAR(save_x)
-GAME_VAR(save_y)
+GAME_VAR(HAS_COLLISION)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_exists)
@@ -40,13 +36,11 @@ GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
-GAME_FUNCTION(variable_instance_exists)
 GAME_FUNCTION(variable_instance_set)
 GAME_FUNCTION(variable_clone)
 GAME_FUNCTION(struct_remove)
 GAME_FUNCTION(json_stringify)
 GAME_FUNCTION(object_get_name)
-GAME_FUNCTION_NAMED(f_new_struct, "@@NewObject@@")
 
 namespace {
 
@@ -67,31 +61,11 @@ void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
 }
 
-// Creatures have no code yet: in this scenario plain obj_entity instances get a record of their
-// life and position, and are cullable.
-GAME_ENTRY_SCRIPT(probe_persist_save, "probe_persist.save") {
-    VVObjectBase* self = call.self;
-    return Game_Call(self, f_new_struct, "entity_object", Game_Get(self, v_object_index),
-                     "save_life", Game_Get(self, v_life), "save_x", Game_Get(self, v_x), "save_y",
-                     Game_Get(self, v_y));
-}
-GAME_ENTRY_SCRIPT(probe_persist_load, "probe_persist.load") {
-    VVObjectBase* self = call.self;
-    const CValue record = call.Arg(0);
-    Game_Set(self, v_life, Game_GetOf(record, v_save_life));
-    Game_Set(self, v_x, Game_GetOf(record, v_save_x));
-    Game_Set(self, v_y, Game_GetOf(record, v_save_y));
-    return CValue();
-}
-
+// The scenario's creatures stand where it puts them, walls or not: no push out of tiles.
 void CreatureStandIn(VVObjectBase* self) {
     const char* scenario = std::getenv("GAME_PROBE");
-    if (!scenario || std::string(scenario) != "persist" ||
-        Game_Call(self, f_variable_instance_exists, CValue::Object(self), "save_data").Bool())
-        return;
-    Game_BindMethod(self, v_save_data, probe_persist_save);
-    Game_BindMethod(self, v_load_data, probe_persist_load);
-    Game_Set(self, v_CULLABLE, true);
+    if (!scenario || std::string(scenario) != "persist") return;
+    Game_Set(self, v_HAS_COLLISION, false);
 }
 
 const bool g_standIn = Probe_AfterEvent("lfc_Object_obj_entity_Create_0", CreatureStandIn);

@@ -294,15 +294,15 @@ TEST_F(WorldObjectsTest, ThePineTreeShowsItsStageOnItsSheet) {
 
 // A drop's draws are its own counts and rolls plus three for the hop of each item it drops, all
 // hashed at the object's position (the items start there); a felled tree's last draw lets out a
-// logette at 0.8 or above, at the tree's position, and the logette's Create draws its facing
-// once more.
+// logette at 0.8 or above, at the tree's position, and the logette's Create draws twice more
+// (its facing and its first walk time).
 TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALogette) {
     const int xs[] = {0, 192, 256, 320, 512, 768, 960};
     std::vector<std::string> query;
     for (int x : xs)
         for (const char* kind : {"grown", "young"}) {
             const std::string name = std::string("fell_") + kind + "_" + std::to_string(x);
-            const int lastDraw = int(Number(name + "_draws") - Number(name + "_logettes"));
+            const int lastDraw = int(Number(name + "_draws") - 2 * Number(name + "_logettes"));
             query.push_back("roll:" + std::to_string(x) + ":128:" + std::to_string(lastDraw));
         }
     const std::vector<std::string> rolls = Model(query);
@@ -314,7 +314,7 @@ TEST_F(WorldObjectsTest, DropsDrawTheirCountsAndAFelledTreeSometimesLetsOutALoge
             const std::string name = std::string("fell_") + kind + "_" + x;
             EXPECT_EQ(Number(name + "_gone"), 1) << name;
             EXPECT_EQ(Number(name + "_draws"),
-                      draws + 3 * Number(name + "_items") + (roll == "1" ? 1 : 0))
+                      draws + 3 * Number(name + "_items") + (roll == "1" ? 2 : 0))
                 << name;
             EXPECT_EQ(Text(name + "_logettes"), roll) << name;
             if (roll == "1") {

@@ -1,0 +1,86 @@
+// The light search: two slots filled in one pass over every light of the room, then a shadow
+// entry [frame, direction, alpha] for each slot's light that shines and reaches the entity.
+#include "game/creatures/master2d_lights.h"
+
+#include <cmath>
+
+#include "game/link/game_script.h"
+
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_VAR(light_positions)
+GAME_VAR(nearest_lights)
+GAME_VAR(sheet_index)
+GAME_VAR(shadow_alpha)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(point_direction)
+GAME_FUNCTION(array_push)
+GAME_FUNCTION(variable_instance_get)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+
+namespace {
+
+constexpr int32_t kObjLight = 94;
+constexpr int32_t kNoone = -4;
+constexpr double kEmptyDistance = 9999;
+
+struct Slot {
+    CValue light{kNoone};
+    CValue distance{kEmptyDistance};
+    bool Empty() const { return light == CValue(kNoone); }
+};
+
+// A light's field, undefined while the light has not set it yet (it then casts no shadow).
+CValue Field(VVObjectBase* self, const CValue& light, const char* name) {
+    return Game_Call(self, f_variable_instance_get, light, name);
+}
+
+bool Flag(VVObjectBase* self, const CValue& light, const char* name) {
+    const CValue value = Field(self, light, name);
+    return !value.IsUndefined() && value.Bool();
+}
+
+} // namespace
+
+void Master2d_FindLights(VVObjectBase* self) {
+    const double x = Game_GetBuiltin(self, v_x).Real();
+    const double y = Game_GetBuiltin(self, v_y).Real();
+    const CValue shadows = Game_Call(self, f_new_array);
+    Game_Set(self, v_light_positions, shadows);
+    // Slot 0's earlier holder is dropped, not moved down to slot 1.
+    Slot slots[2];
+    for (int32_t i = 0; i < Game_Call(self, f_instance_number, kObjLight).Int(); ++i) {
+        const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
+        const CValue d(
+            std::hypot(Game_GetOf(light, v_x).Real() - x, Game_GetOf(light, v_y).Real() - y));
+        if (slots[0].Empty() || d < slots[0].distance)
+            slots[0] = {light, d};
+        else if (slots[1].Empty() || d < slots[1].distance)
+            slots[1] = {light, d};
+    }
+    Game_Set(self, v_nearest_lights,
+             Game_Call(self, f_new_array,
+                       Game_Call(self, f_new_array, slots[0].light, slots[0].distance),
+                       Game_Call(self, f_new_array, slots[1].light, slots[1].distance)));
+    for (const Slot& slot : slots) {
+        if (slot.Empty()) return;
+        const CValue& light = slot.light;
+        const CValue radius = Field(self, light, "LIGHT_RADIUS");
+        if (!Flag(self, light, "CAST_SHADOWS") || Flag(self, light, "EXTINGUISHED") ||
+            radius.IsUndefined())
+            continue;
+        const CValue level = Field(self, light, "current_light_level");
+        if (level.IsUndefined() || level == CValue(0)) continue;
+        // The lights do not move during the search: the slot's distance still holds.
+        const CValue& d = slot.distance;
+        if (d > radius) continue;
+        const double alpha =
+            1 - 2 * d.Real() / radius.Real() - Game_Get(self, v_shadow_alpha).Real();
+        const CValue lx = Game_GetOf(light, v_x);
+        const CValue ly = Game_GetOf(light, v_y);
+        Game_Call(self, f_array_push, shadows,
+                  Game_Call(self, f_new_array, Game_Get(self, v_sheet_index),
+                            Game_Call(self, f_point_direction, lx, ly, x, y), alpha));
+    }
+}

@@ -1,0 +1,176 @@
+// The creatures' cost in the real game: 200 animals wandering in view around the player of a new
+// overworld. The main thread's CPU time per frame is measured with them hidden (their steps run,
+// their draws do not), with them drawn, and without them; the differences are the creatures'
+// step and draw costs, printed with the goal for the step and beside the peer engine's
+// 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+
+GAME_BUILTIN_VAR(room)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(visible)
+GAME_VAR(loading)
+GAME_VAR(generating)
+GAME_VAR(culled)
+GAME_VAR(center)
+GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(variable_instance_set)
+
+namespace {
+
+constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjEntity = 36;
+constexpr int32_t kObjPlayer = 103;
+constexpr int32_t kAnimals[] = {1, 10, 32, 97};
+constexpr int32_t kCreatures = 200;
+constexpr int32_t kWarmFrames = 60;
+constexpr int32_t kFrames = 240;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kGoalMs = 2;
+constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double PeerMsPerFrame() {
+    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
+    const std::string command =
+        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
+    pclose(pipe);
+    return ms;
+}
+
+RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
+    return result;
+}
+
+// Phases, each warmed up and then timed: hidden creatures, drawn creatures, none.
+enum Phase { kStarting, kHidden, kDrawn, kNone, kDone };
+
+struct State {
+    bool started = false;
+    Phase phase = kStarting;
+    int32_t frame = 0;
+    double start = 0;
+    double ms[kDone] = {};
+    int32_t culled = 0;
+} g;
+
+void Follow(VVObjectBase* self) {
+    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return;
+    Game_SetOf(kObjCamera, v_center, Game_MakeMethod(StayCentred, self));
+    Game_Call(self, f_variable_instance_set, kObjCamera, "x", Game_GetOf(kObjPlayer, v_x));
+    Game_Call(self, f_variable_instance_set, kObjCamera, "y", Game_GetOf(kObjPlayer, v_y));
+}
+
+// Four kinds in turn on a grid of 20 by 10 around the player, all in view.
+void PlaceCreatures(VVObjectBase* self) {
+    const double px = Game_GetOf(kObjPlayer, v_x).Real();
+    const double py = Game_GetOf(kObjPlayer, v_y).Real();
+    for (int32_t k = 0; k < kCreatures; ++k) {
+        const double x = px - 760 + (k % 20) * 80;
+        const double y = py - 400 + (k / 20) * 80;
+        const CValue c =
+            Game_Call(self, f_instance_create_layer, x, y, "Instances", kAnimals[k % 4]);
+        Game_SetOf(c, v_visible, false);
+    }
+}
+
+void ShowCreatures(VVObjectBase* self) {
+    for (int32_t k = 0; k < Game_Call(self, f_instance_number, kObjEntity).Int(); ++k)
+        Game_SetOf(Game_Call(self, f_instance_find, kObjEntity, k), v_visible, true);
+}
+
+int32_t Culled(VVObjectBase* self) {
+    int32_t culled = 0;
+    for (int32_t k = 0; k < Game_Call(self, f_instance_number, kObjEntity).Int(); ++k)
+        culled += Game_GetOf(Game_Call(self, f_instance_find, kObjEntity, k), v_culled).Bool();
+    return culled;
+}
+
+void Report(VVObjectBase* self) {
+    const double step = g.ms[kHidden] - g.ms[kNone];
+    const double draw = g.ms[kDrawn] - g.ms[kHidden];
+    const double peer = PeerMsPerFrame();
+    std::printf("frame without creatures: %.2f ms CPU (main thread)\n", g.ms[kNone]);
+    std::printf("%d creatures' steps: %.2f ms CPU per frame, %.1f us each, %.0f%% of the %.1f ms "
+                "frame (goal: under %.0f ms); %d culled at the end\n",
+                kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
+                kGoalMs, g.culled);
+    std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures, draw);
+    if (peer > 0)
+        std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
+                    step / peer);
+    std::fflush(stdout);
+    Probe_End(self);
+}
+
+// Times kFrames frames after kWarmFrames; true when the phase's time is in.
+bool Timed(Phase phase) {
+    ++g.frame;
+    if (g.frame == kWarmFrames) g.start = ThreadCpuMs();
+    if (g.frame < kWarmFrames + kFrames) return false;
+    g.ms[phase] = (ThreadCpuMs() - g.start) / kFrames;
+    g.frame = 0;
+    return true;
+}
+
+void Step(VVObjectBase* self) {
+    if (!g.started) {
+        Game_Script(lfc_Script_scr_new_game, self);
+        g.started = true;
+    }
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
+    Follow(self);
+    if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
+    switch (g.phase) {
+    case kStarting:
+        Game_Call(self, f_instance_destroy, kObjEntity);
+        PlaceCreatures(self);
+        g.phase = kHidden;
+        break;
+    case kHidden:
+        if (!Timed(kHidden)) break;
+        g.culled = Culled(self);
+        ShowCreatures(self);
+        g.phase = kDrawn;
+        break;
+    case kDrawn:
+        if (!Timed(kDrawn)) break;
+        Game_Call(self, f_instance_destroy, kObjEntity);
+        g.phase = kNone;
+        break;
+    case kNone:
+        if (!Timed(kNone)) break;
+        g.phase = kDone;
+        Report(self);
+        break;
+    case kDone:
+        break;
+    }
+}
+
+const bool g_registered = Probe_Register({"creatures_bench", [](VVObjectBase*, int32_t) {}, Step});
+
+} // namespace
