@@ -88,13 +88,8 @@ void ClearGround(VVObjectBase* self) {
 // recording, so the desktop pointer is put on it before the manager reads input.
 void FollowRecordedPointer(VVObjectBase* self) {
     if (g_phase < 2) return;
-    const int32_t x = Game_Call(self, f_window_mouse_get_x).Int();
-    const int32_t y = Game_Call(self, f_window_mouse_get_y).Int();
-    for (uint32_t id = 1; id < 16; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
-            SDL_WarpMouseInWindow(window, x, y);
-            return;
-        }
+    ProbeGui_PointAt(Game_Call(self, f_window_mouse_get_x).Int(),
+                     Game_Call(self, f_window_mouse_get_y).Int());
 }
 
 const bool g_pointer =
@@ -110,6 +105,14 @@ double Units(const CValue& stack, int32_t item) {
 }
 
 } // namespace
+
+void ProbeGui_PointAt(int32_t x, int32_t y) {
+    for (uint32_t id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+            SDL_WarpMouseInWindow(window, x, y);
+            return;
+        }
+}
 
 bool ProbeGui_World(VVObjectBase* self) {
     if (g_phase == 0) {

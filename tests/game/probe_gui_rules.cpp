@@ -1,0 +1,419 @@
+// Scenario "gui_rules": in MainMenu, with a player and a window manager made there, the
+// windows' rules are run case by case through their methods and printed: the base window's
+// layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
+// slot operations; the creative window's stacks; the player's crafting recipe. Then, over
+// steps, the open delay after a close.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+#include "tests/game/probe_gui.h"
+
+GAME_BUILTIN_VAR(object_index)
+GAME_BUILTIN_VAR(id)
+GAME_VAR(state)
+GAME_VAR(in_hand)
+GAME_VAR(inventory)
+GAME_VAR(item_asset)
+GAME_VAR(amount)
+GAME_VAR(data)
+GAME_VAR(durability)
+GAME_VAR(name)
+GAME_VAR(open_guis)
+GAME_VAR(selected_gui)
+GAME_VAR(sel_x)
+GAME_VAR(sel_y)
+GAME_VAR(gui_open_delay)
+GAME_VAR(center_x)
+GAME_VAR(center_y)
+GAME_VAR(width)
+GAME_VAR(height)
+GAME_VAR(left)
+GAME_VAR(right)
+GAME_VAR(top)
+GAME_VAR(bottom)
+GAME_VAR(x_pos)
+GAME_VAR(y_pos)
+GAME_VAR(column)
+GAME_VAR(row)
+GAME_VAR(mouseover)
+GAME_VAR(inv_dimensions)
+GAME_VAR(valid_buttons)
+GAME_VAR(inventory_object)
+GAME_VAR(crafting_object)
+GAME_VAR(recipes)
+GAME_VAR(page)
+GAME_VAR(gui_vars)
+GAME_VAR(get_button_data)
+GAME_VAR(get_buttons)
+GAME_VAR(is_mouseover)
+GAME_VAR(is_valid_button)
+GAME_VAR(get_nearest_valid_button)
+GAME_VAR(get_nearest_valid_button_in_direction)
+GAME_VAR(get_nearest_valid_button_in_row)
+GAME_VAR(button_clicked)
+GAME_VAR(can_craft)
+GAME_VAR(craft)
+GAME_VAR(scroll_up)
+GAME_VAR(scroll_down)
+GAME_VAR(open_gui)
+GAME_VAR(close_gui)
+GAME_VAR(close_guis)
+GAME_VAR(close_guis_except)
+GAME_VAR(open_player_inventory)
+GAME_VAR(open_crafting_gui)
+GAME_VAR(open_creative_gui)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_create_depth)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(array_set)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
+
+namespace {
+
+constexpr int32_t kRoomMainMenu = 1;
+constexpr int32_t kNoone = -4;
+constexpr int32_t kManager = 47;
+constexpr int32_t kPlayer = 103;
+constexpr int32_t kObjGui = 54;
+constexpr int32_t kObjCreative = 45;
+constexpr int32_t kObjInventory = 46;
+constexpr int32_t kObjPlayerCrafting = 49;
+constexpr int32_t kObjPlayerInventory = 50;
+constexpr int32_t kPickaxe = 84;
+constexpr int32_t kDelaySteps = 8;
+
+VVObjectBase* g_self = nullptr;
+
+void Print(const std::string& name, const CValue& value) {
+    Probe_Print(name, value);
+}
+
+template <class... A> CValue M(const CValue& target, const NameRef& method, const A&... args) {
+    return Game_CallMethodOf(g_self, target, method, args...);
+}
+
+CValue New(int32_t object) {
+    return Game_Call(g_self, f_instance_create_layer, 0, 0, "Instances", object);
+}
+
+CValue Stack(int32_t item, double amount) {
+    return Game_Script(lfc_Script_scr_create_itemstack, g_self, item, amount);
+}
+
+std::string Text(const CValue& stack) {
+    if (Game_GetOf(stack, v_item_asset) == CValue(kNoone)) return "empty";
+    return std::to_string(Game_GetOf(stack, v_item_asset).Int()) + ":" +
+           std::to_string(Game_GetOf(stack, v_amount).Int());
+}
+
+std::string Windows() {
+    const CValue open = Game_GetOf(kManager, v_open_guis);
+    std::string text;
+    for (int32_t i = 0; i < open.Length(); ++i)
+        text += (i ? "," : "") + std::to_string(Game_GetOf(open[i], v_object_index).Int());
+    return text.empty() ? "none" : text;
+}
+
+std::string Selected() {
+    const CValue selected = Game_GetOf(kManager, v_selected_gui);
+    if (selected == CValue(kNoone)) return "none";
+    return std::to_string(Game_GetOf(selected, v_object_index).Int()) + "@" +
+           std::to_string(Game_GetOf(kManager, v_sel_x).Int()) + "," +
+           std::to_string(Game_GetOf(kManager, v_sel_y).Int());
+}
+
+void PrintMenu(const std::string& key) {
+    Print(key + "_windows", Windows());
+    Print(key + "_selected", Selected());
+    Print(key + "_state", Game_GetOf(kPlayer, v_state));
+}
+
+std::string Cell(const CValue& button) {
+    if (button == CValue(kNoone)) return "none";
+    return std::to_string(Game_GetOf(button, v_column).Int()) + "." +
+           std::to_string(Game_GetOf(button, v_row).Int());
+}
+
+void SetSlot(int32_t column, int32_t row, const CValue& stack) {
+    Game_Call(g_self, f_array_set, Game_GetOf(kPlayer, v_inventory)[column], row, stack);
+}
+
+CValue Slot(int32_t column, int32_t row) {
+    return Game_GetOf(kPlayer, v_inventory)[column][row];
+}
+
+CValue Placed(const CValue& window) {
+    Game_SetOf(window, v_center_x, 960);
+    Game_SetOf(window, v_center_y, 540);
+    M(window, v_gui_vars);
+    return window;
+}
+
+// MainMenu has no world: the player is kept in its menu state, which makes no collision tests.
+void KeepInMenu() {
+    Game_SetOf(kPlayer, v_state, "IN_MENU");
+}
+
+void CloseAll() {
+    M(kManager, v_close_guis, 0);
+    KeepInMenu();
+}
+
+// The base window centred at (960, 540) with its default two columns of 4 and 2 rows.
+void BaseWindow() {
+    const CValue w = Placed(New(kObjGui));
+    for (const NameRef* field : {&v_width, &v_height, &v_left, &v_right, &v_top, &v_bottom})
+        Print(std::string("base_") + field->name, Game_GetOf(w, *field));
+    for (const auto& [c, r] : {std::pair{0, 0}, {1, 1}, {1, 3}}) {
+        const CValue b = M(w, v_get_button_data, c, r);
+        std::string text;
+        for (const NameRef* field : {&v_x_pos, &v_y_pos, &v_left, &v_right, &v_top, &v_bottom})
+            text += (text.empty() ? "" : ",") + std::to_string(Game_GetOf(b, *field).Int());
+        Print("base_cell_" + std::to_string(c) + "_" + std::to_string(r), text);
+    }
+    const CValue buttons = M(w, v_get_buttons);
+    std::string order;
+    for (int32_t i = 0; i < buttons.Length(); ++i)
+        order += (i ? " " : "") + Cell(buttons[i]);
+    Print("base_buttons", order);
+    // The pointer on the edges of cell (0, 0), whose box is 912-944 by 428-460.
+    for (const auto& [x, y] : {std::pair{944, 460}, {912, 428}, {945, 460}, {944, 461}}) {
+        ProbeGui_PointAt(x, y);
+        Print("over_" + std::to_string(x) + "_" + std::to_string(y),
+              Game_GetOf(M(w, v_get_button_data, 0, 0), v_mouseover));
+    }
+    Print("over_undefined", M(w, v_is_mouseover, CValue(), 0, 2000, 2000));
+    const CValue b = M(w, v_get_button_data, 0, 0);
+    Print("nearest_still_same", M(w, v_get_nearest_valid_button, b, 0, 0).Raw()->pObj ==
+                                    b.Raw()->pObj);
+    Print("valid_anywhere", M(w, v_is_valid_button, M(w, v_get_button_data, 5, 9)));
+}
+
+CValue Row(int32_t first, int32_t second = -1, int32_t third = -1) {
+    CValue row = Game_Call(g_self, f_new_array);
+    for (int32_t c : {first, second, third})
+        if (c >= 0) Game_Call(g_self, f_array_set, row, row.Length(), c);
+    return row;
+}
+
+// Validity and the searches over five columns whose rows hold the listed valid columns.
+void Searches() {
+    const CValue w = New(kObjGui);
+    Game_SetOf(w, v_inv_dimensions, Game_Call(g_self, f_new_array, 4, 4, 4, 4, 4));
+    Placed(w);
+    Game_SetOf(w, v_valid_buttons, Game_Call(g_self, f_new_array, Row(1, 2, 3), Row(2)));
+    for (const auto& [c, r] : {std::pair{2, 1}, {1, 1}, {0, 0}})
+        Print("valid_" + std::to_string(c) + "_" + std::to_string(r),
+              M(w, v_is_valid_button, M(w, v_get_button_data, c, r)));
+    Print("direction_3_right", Cell(M(w, v_get_nearest_valid_button_in_direction, 3, 0, 1)));
+    Print("direction_3_left", Cell(M(w, v_get_nearest_valid_button_in_direction, 3, 0, -1)));
+    Print("direction_0_right", Cell(M(w, v_get_nearest_valid_button_in_direction, 0, 0, 1)));
+    Print("row_from_left", Cell(M(w, v_get_nearest_valid_button_in_row, -1, 0)));
+    Print("row_from_right", Cell(M(w, v_get_nearest_valid_button_in_row, 999, 0)));
+    Print("row_other_than_1", Cell(M(w, v_get_nearest_valid_button_in_row, 1, 0)));
+    Print("row_only_own", Cell(M(w, v_get_nearest_valid_button_in_row, 2, 1)));
+}
+
+// Opening, closing and the tabs, each from a closed menu.
+void Manager() {
+    Game_SetOf(kManager, v_gui_open_delay, 0);
+    const CValue station = New(kObjGui);
+    M(kManager, v_open_crafting_gui, station);
+    PrintMenu("station");
+    const CValue open = Game_GetOf(kManager, v_open_guis);
+    Print("station_link", Game_GetOf(open[0], v_crafting_object) == station);
+    M(kManager, v_close_gui, Game_GetOf(kManager, v_selected_gui));
+    PrintMenu("close_selected");
+    CloseAll();
+
+    M(kManager, v_open_player_inventory);
+    const CValue inventory = Game_GetOf(kManager, v_open_guis)[0];
+    Placed(inventory);
+    const CValue tab = M(inventory, v_get_button_data, 0, 0);
+    M(inventory, v_button_clicked, tab, 0);
+    PrintMenu("tab_open");
+    M(inventory, v_button_clicked, tab, 0);
+    PrintMenu("tab_closed");
+    M(inventory, v_button_clicked, M(inventory, v_get_button_data, 1, 0), 0);
+    PrintMenu("talents");
+    const CValue trees = Game_GetOf(kManager, v_open_guis);
+    Print("talents_third_selected", Game_GetOf(kManager, v_selected_gui) == trees[2]);
+    Print("talents_delay", Game_GetOf(kManager, v_gui_open_delay));
+    CloseAll();
+
+    M(kManager, v_open_creative_gui);
+    const CValue beside = Placed(Game_GetOf(kManager, v_open_guis)[1]);
+    M(beside, v_button_clicked, M(beside, v_get_button_data, 0, 0), 0);
+    PrintMenu("tab_beside_creative");
+    CloseAll();
+
+    const CValue a = New(kObjGui);
+    const CValue b = New(kObjGui);
+    const CValue w = New(kObjGui);
+    for (const CValue& window : {a, b, w})
+        M(kManager, v_open_gui, window);
+    M(kManager, v_close_guis_except, w);
+    PrintMenu("except");
+    Print("except_kept", Game_GetOf(kManager, v_open_guis)[0] == w);
+
+    // A held stack stays held through a close; a refused window is not left behind.
+    Game_SetOf(kPlayer, v_in_hand, Stack(kPickaxe, 1));
+    M(kManager, v_close_guis);
+    PrintMenu("closed");
+    KeepInMenu();
+    Print("closed_delay", Game_GetOf(kManager, v_gui_open_delay));
+    Print("closed_hand", Text(Game_GetOf(kPlayer, v_in_hand)));
+    M(kManager, v_open_player_inventory);
+    PrintMenu("refused");
+    Print("refused_left", Game_Call(g_self, f_instance_number, kObjPlayerInventory));
+    Game_SetOf(kPlayer, v_in_hand, Stack(kNoone, 0));
+}
+
+// One slot of the player's grid shown in an inventory window; the hand and the slot set up,
+// the inputs given to the slot's button, the outcome printed as "hand|slot".
+void Slots() {
+    const CValue w = Placed(New(kObjInventory));
+    Game_SetOf(w, v_inventory_object, kPlayer);
+    Placed(w);
+    const struct {
+        const char* name;
+        int32_t handItem;
+        int32_t handAmount;
+        int32_t slotItem;
+        int32_t slotAmount;
+        std::vector<int32_t> inputs;
+    } cases[] = {
+        {"split_5", kNoone, 0, 88, 5, {2}},        {"split_2", kNoone, 0, 88, 2, {2}},
+        {"split_1", kNoone, 0, 88, 1, {2}},        {"lay_3", 88, 3, kNoone, 0, {2, 2, 2}},
+        {"merge", 88, 70, 88, 40, {0}},            {"confirm", 88, 1, 88, 1, {4}},
+        {"swap", 88, 2, 75, 3, {0}},               {"split_other", 88, 2, 75, 3, {2}},
+        {"split_sword", 85, 1, 85, 1, {2}},        {"pick_sword", 85, 1, 85, 1, {0}},
+        {"held_buttons", 88, 4, 88, 5, {1, 3}},    {"split_nothing", kNoone, 0, kNoone, 0, {2}},
+        {"pick_nothing", kNoone, 0, kNoone, 0, {0}},
+    };
+    for (const auto& c : cases) {
+        Game_SetOf(kPlayer, v_in_hand, Stack(c.handItem, c.handAmount));
+        SetSlot(2, 1, Stack(c.slotItem, c.slotAmount));
+        for (int32_t input : c.inputs)
+            M(w, v_button_clicked, M(w, v_get_button_data, 2, 1), input);
+        Print(std::string("slot_") + c.name,
+              Text(Game_GetOf(kPlayer, v_in_hand)) + "|" + Text(Slot(2, 1)));
+    }
+    // A single held tool is laid down as itself, keeping its wear.
+    const CValue tool = Stack(kPickaxe, 1);
+    Game_SetOf(Game_GetOf(tool, v_data), v_durability, 37);
+    Game_SetOf(kPlayer, v_in_hand, tool);
+    SetSlot(2, 1, Stack(kNoone, 0));
+    M(w, v_button_clicked, M(w, v_get_button_data, 2, 1), 2);
+    Print("slot_tool_same", Slot(2, 1).Raw()->pObj == tool.Raw()->pObj);
+    Print("slot_tool_hand", Text(Game_GetOf(kPlayer, v_in_hand)));
+    SetSlot(2, 1, Stack(kNoone, 0));
+}
+
+void Creative() {
+    const CValue w = New(kObjCreative);
+    Print("creative_owner_self", Game_GetOf(w, v_inventory_object) == Game_GetOf(w, v_id));
+    Print("creative_grid", ProbeGui_Grid(w));
+}
+
+void FillGrid(int32_t item) {
+    for (int32_t c = 0; c < 7; ++c)
+        for (int32_t r = 0; r < 5; ++r)
+            SetSlot(c, r, Stack(item, item == kNoone ? 0 : 1));
+}
+
+// The player's recipe: what counts toward it, where it takes from and where the result goes.
+void Crafting() {
+    const CValue w = New(kObjPlayerCrafting);
+    const CValue recipes = Game_GetOf(w, v_recipes);
+    Print("craft_recipes", recipes.Length());
+    Print("craft_name", Game_GetOf(recipes[0], v_name));
+    Print("craft_self", Game_GetOf(w, v_crafting_object) == Game_GetOf(w, v_id));
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> wood; // slots holding one wood each
+        int32_t held;
+    } cases[] = {
+        {"one_wood", {{3, 1}}, 0},
+        {"two_slots", {{3, 1}, {0, 4}}, 0},
+        {"held_wood", {{3, 1}}, 5},
+    };
+    for (const auto& c : cases) {
+        FillGrid(kNoone);
+        for (const auto& [column, row] : c.wood)
+            SetSlot(column, row, Stack(88, 1));
+        Game_SetOf(kPlayer, v_in_hand, Stack(c.held ? 88 : kNoone, c.held));
+        Print(std::string("can_") + c.name, M(w, v_can_craft, 0));
+    }
+    Game_SetOf(kPlayer, v_in_hand, Stack(kNoone, 0));
+    Print("can_past_end", M(w, v_can_craft, 1));
+
+    FillGrid(kNoone);
+    SetSlot(3, 1, Stack(88, 2));
+    SetSlot(0, 4, Stack(88, 1));
+    SetSlot(5, 4, Stack(88, 1));
+    M(w, v_craft, 0);
+    Print("craft_hotbar_first", ProbeGui_Grid(kPlayer));
+
+    FillGrid(75);
+    SetSlot(2, 2, Stack(88, 2));
+    M(w, v_craft, 0);
+    Print("craft_full_freed", ProbeGui_Grid(kPlayer).find("2.2=62:1") != std::string::npos);
+
+    FillGrid(75);
+    SetSlot(2, 2, Stack(88, 3));
+    M(w, v_craft, 0);
+    Print("craft_full_lost", std::to_string(int(ProbeGui_CountGrid(88))) + "," +
+                                 std::to_string(int(ProbeGui_CountGrid(62))));
+    FillGrid(kNoone);
+
+    M(w, v_scroll_down);
+    Print("craft_page_down", Game_GetOf(w, v_page));
+    M(w, v_scroll_up);
+    Print("craft_page_up", Game_GetOf(w, v_page));
+}
+
+int32_t g_step = -1;
+
+void RulesRoom(VVObjectBase* self, int32_t room) {
+    if (room != kRoomMainMenu || g_step >= 0) return;
+    g_self = self;
+    Game_Call(self, f_instance_create_depth, 0, 0, 0, kPlayer);
+    KeepInMenu();
+    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kManager);
+    BaseWindow();
+    Searches();
+    Manager();
+    CloseAll();
+    Slots();
+    Creative();
+    Crafting();
+    CloseAll();
+    g_step = 0;
+}
+
+// After a plain close the manager refuses to open until the fifth step.
+void RulesStep(VVObjectBase* self) {
+    if (g_step < 0) return;
+    g_self = self;
+    if (g_step == 0) {
+        Game_SetOf(kManager, v_gui_open_delay, 0);
+        M(kManager, v_open_player_inventory);
+        M(kManager, v_close_guis);
+        KeepInMenu();
+    } else if (Windows() == "none") {
+        M(kManager, v_open_player_inventory);
+        if (Windows() != "none") Print("delay_opened_after", g_step);
+    }
+    if (++g_step > kDelaySteps) {
+        CloseAll();
+        Probe_End(self);
+    }
+}
+
+const bool g_registered = Probe_Register({"gui_rules", RulesRoom, RulesStep});
+
+} // namespace
