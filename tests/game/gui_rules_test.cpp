@@ -168,4 +168,30 @@ TEST_F(GuiRulesTest, ThePlayersRecipeCountsTheGridOnlyAndTakesFromTheHotbarFirst
     });
 }
 
+TEST_F(GuiRulesTest, RecipeWindowsCraftByRowAndPageAndWaitForABusyStation) {
+    Expect({
+        // Centred at (960, 540), sized by the crafting background; boxes are left, right,
+        // top, bottom.
+        {"recipe_size", "376x392"},
+        {"recipe_box_0_0", "780,1048,352,440"},
+        {"recipe_box_0_3", "780,1048,640,728"},
+        {"recipe_box_1_0", "1048,1140,352,536"},
+        {"recipe_box_1_1", "1048,1140,544,728"},
+        {"recipe_box_2_0", "none"},
+        // Rock 3 and wood 2: a busy cooking station refuses, the secondary input does nothing,
+        // the confirm key crafts the first recipe.
+        {"recipe_busy", "0.1=75:3 1.1=88:2"},
+        {"recipe_secondary", "0.1=75:3 1.1=88:2"},
+        {"recipe_confirm", "0.1=75:3 0.4=62:1"},
+        // The second page's first row is the fifth recipe (a rock into a sword); its second row
+        // is past the end; the page stops at the last one and goes back.
+        {"recipe_page_down", "1"},
+        {"recipe_page_row_0", "0.1=75:2 0.4=62:1 1.4=85:1"},
+        {"recipe_past_end", "0.1=75:2 0.4=62:1 1.4=85:1"},
+        {"recipe_last_page", "1"},
+        {"recipe_page_up", "0"},
+        {"recipe_crafting_ignores_busy", "0.1=75:2 0.4=62:2 1.4=85:1"},
+    });
+}
+
 } // namespace

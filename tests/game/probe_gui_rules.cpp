@@ -1,7 +1,8 @@
 // Scenario "gui_rules": in MainMenu, with a player and a window manager made there, the
 // windows' rules are run case by case through their methods and printed: the base window's
 // layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
-// slot operations; the creative window's stacks; the player's crafting recipe. Then, over
+// slot operations; the creative window's stacks; the player's crafting recipe; the recipe
+// windows' rows, pages and busy stations. Then, over
 // steps, the open delay after a close.
 #include <string>
 #include <utility>
@@ -45,6 +46,8 @@ GAME_VAR(inventory_object)
 GAME_VAR(crafting_object)
 GAME_VAR(recipes)
 GAME_VAR(page)
+GAME_VAR(cooking)
+GAME_VAR(add_recipe)
 GAME_VAR(gui_vars)
 GAME_VAR(get_button_data)
 GAME_VAR(get_buttons)
@@ -78,6 +81,8 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kManager = 47;
 constexpr int32_t kPlayer = 103;
 constexpr int32_t kObjGui = 54;
+constexpr int32_t kObjCooking = 43;
+constexpr int32_t kObjCrafting = 44;
 constexpr int32_t kObjCreative = 45;
 constexpr int32_t kObjInventory = 46;
 constexpr int32_t kObjPlayerCrafting = 49;
@@ -376,6 +381,62 @@ void Crafting() {
     Print("craft_page_up", Game_GetOf(w, v_page));
 }
 
+std::string Box(const CValue& button) {
+    if (button == CValue(kNoone)) return "none";
+    std::string text;
+    for (const NameRef* field : {&v_left, &v_right, &v_top, &v_bottom})
+        text += (text.empty() ? "" : ",") + std::to_string(Game_GetOf(button, *field).Int());
+    return text;
+}
+
+// A cooking window over a player crafting window's recipes (the first one and four more that
+// turn a rock into a sword), clicked row by row and page by page; then a crafting window, which
+// does not wait for a busy station.
+void Recipes() {
+    const CValue source = New(kObjPlayerCrafting);
+    for (int32_t i = 0; i < 4; ++i)
+        M(source, v_add_recipe, "Sword", Game_Call(g_self, f_new_array, Stack(75, 1)),
+          Stack(85, 1));
+    const CValue w = Placed(New(kObjCooking));
+    Game_SetOf(w, v_crafting_object, source);
+    Print("recipe_size", std::to_string(Game_GetOf(w, v_width).Int()) + "x" +
+                             std::to_string(Game_GetOf(w, v_height).Int()));
+    for (const auto& [c, r] : {std::pair{0, 0}, {0, 3}, {1, 0}, {1, 1}, {2, 0}})
+        Print("recipe_box_" + std::to_string(c) + "_" + std::to_string(r),
+              Box(M(w, v_get_button_data, c, r)));
+    auto click = [&](const CValue& window, int32_t c, int32_t r, int32_t input) {
+        M(window, v_button_clicked, M(window, v_get_button_data, c, r), input);
+    };
+    FillGrid(kNoone);
+    SetSlot(0, 1, Stack(75, 3));
+    SetSlot(1, 1, Stack(88, 2));
+    Game_SetOf(source, v_cooking, "busy");
+    click(w, 0, 0, 0);
+    Print("recipe_busy", ProbeGui_Grid(kPlayer));
+    Game_SetOf(source, v_cooking, kNoone);
+    click(w, 0, 0, 2);
+    Print("recipe_secondary", ProbeGui_Grid(kPlayer));
+    click(w, 0, 0, 4);
+    Print("recipe_confirm", ProbeGui_Grid(kPlayer));
+    click(w, 1, 1, 0);
+    Print("recipe_page_down", Game_GetOf(source, v_page));
+    click(w, 0, 0, 0);
+    Print("recipe_page_row_0", ProbeGui_Grid(kPlayer));
+    click(w, 0, 1, 0);
+    Print("recipe_past_end", ProbeGui_Grid(kPlayer));
+    click(w, 1, 1, 0);
+    Print("recipe_last_page", Game_GetOf(source, v_page));
+    click(w, 1, 0, 0);
+    Print("recipe_page_up", Game_GetOf(source, v_page));
+    const CValue crafting = Placed(New(kObjCrafting));
+    Game_SetOf(crafting, v_crafting_object, source);
+    Game_SetOf(source, v_cooking, "busy");
+    SetSlot(1, 1, Stack(88, 2));
+    click(crafting, 0, 0, 0);
+    Print("recipe_crafting_ignores_busy", ProbeGui_Grid(kPlayer));
+    FillGrid(kNoone);
+}
+
 int32_t g_step = -1;
 
 void RulesRoom(VVObjectBase* self, int32_t room) {
@@ -391,6 +452,7 @@ void RulesRoom(VVObjectBase* self, int32_t room) {
     Slots();
     Creative();
     Crafting();
+    Recipes();
     CloseAll();
     g_step = 0;
 }
