@@ -194,4 +194,32 @@ TEST_F(GuiRulesTest, RecipeWindowsCraftByRowAndPageAndWaitForABusyStation) {
     });
 }
 
+TEST_F(GuiRulesTest, ArrowsMoveTheCursorKeepingTheRowsProportion) {
+    // "window index@column,row" after one arrow press.
+    Expect({
+        // After mouse use the first arrow only shows the cursor.
+        {"move_reveal", "0@0,0"},
+        // Across columns of other heights the row keeps its proportion, ties to even.
+        {"move_row_4_to_2", "0@1,1"},
+        {"move_row_2_to_5", "0@1,4"},
+        {"move_row_3_to_2", "0@1,0"},
+        {"move_row_3_to_4", "0@1,3"},
+        {"move_one_row_column", "0@1,0"},
+        // One window: sideways and up and down wrap inside it.
+        {"move_wrap_single", "0@0,3"},
+        {"move_down_wrap", "0@0,0"},
+        {"move_up_wrap", "0@0,3"},
+        // Two windows: the cursor passes from one to the next and wraps around the list.
+        {"move_across_right", "1@0,3"},
+        {"move_across_wrap_left", "1@2,0"},
+        {"move_across_wrap_right", "0@0,0"},
+        // From the crafting window's scroll-down button into the inventory's hotbar.
+        {"move_scroll_to_inventory", "1@0,4"},
+        // The tab row's blank cells are skipped.
+        {"move_tab_row_right_end", "0@0,0"},
+        {"move_into_tab_row", "0@0,0"},
+        {"move_inventory_left_wrap", "0@6,2"},
+    });
+}
+
 } // namespace

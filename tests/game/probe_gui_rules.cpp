@@ -2,8 +2,9 @@
 // windows' rules are run case by case through their methods and printed: the base window's
 // layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
 // slot operations; the creative window's stacks; the player's crafting recipe; the recipe
-// windows' rows, pages and busy stations. Then, over
-// steps, the open delay after a close.
+// windows' rows, pages and busy stations. Then, over steps, the open delay after a close and
+// the keyboard cursor's moves.
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,10 +69,14 @@ GAME_VAR(close_guis_except)
 GAME_VAR(open_player_inventory)
 GAME_VAR(open_crafting_gui)
 GAME_VAR(open_creative_gui)
+GAME_VAR(open_player_crafting)
+GAME_VAR(using_controller)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_create_depth)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(array_set)
+GAME_FUNCTION(keyboard_key_press)
+GAME_FUNCTION(keyboard_key_release)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -457,7 +462,82 @@ void RulesRoom(VVObjectBase* self, int32_t room) {
     g_step = 0;
 }
 
-// After a plain close the manager refuses to open until the fifth step.
+// Keyboard cases: the windows opened (base windows of the given column heights, or the real
+// player inventory and crafting windows), the cursor placed, one arrow pressed for a step; the
+// cursor printed as "window index in the list@column,row".
+struct CMoveCase {
+    const char* name;
+    std::vector<std::vector<int32_t>> windows; // empty: [player crafting, player inventory]
+    bool playerInventoryOnly;
+    int32_t selected;
+    int32_t column;
+    int32_t row;
+    int32_t key;
+    bool keyboard;
+};
+
+constexpr int32_t kLeft = 37;
+constexpr int32_t kUp = 38;
+constexpr int32_t kRight = 39;
+constexpr int32_t kDown = 40;
+
+const CMoveCase kMoveCases[] = {
+    {"reveal", {{4, 2}}, false, 0, 0, 0, kRight, false},
+    {"row_4_to_2", {{4, 2}}, false, 0, 0, 3, kRight, true},
+    {"row_2_to_5", {{2, 5}}, false, 0, 0, 1, kRight, true},
+    {"row_3_to_2", {{3, 2}}, false, 0, 0, 1, kRight, true},
+    {"row_3_to_4", {{3, 4}}, false, 0, 0, 2, kRight, true},
+    {"one_row_column", {{1, 4}}, false, 0, 0, 0, kRight, true},
+    {"wrap_single", {{4, 2}}, false, 0, 1, 1, kRight, true},
+    {"down_wrap", {{4, 2}}, false, 0, 0, 3, kDown, true},
+    {"up_wrap", {{4, 2}}, false, 0, 0, 0, kUp, true},
+    {"across_right", {{4, 2}, {4, 4, 4}}, false, 0, 1, 1, kRight, true},
+    {"across_wrap_left", {{4, 2}, {4, 4, 4}}, false, 0, 0, 0, kLeft, true},
+    {"across_wrap_right", {{4, 2}, {4, 4, 4}}, false, 1, 2, 0, kRight, true},
+    {"scroll_to_inventory", {}, false, 0, 1, 1, kRight, true},
+    {"tab_row_right_end", {}, true, 0, 2, 0, kRight, true},
+    {"into_tab_row", {}, true, 0, 3, 1, kUp, true},
+    {"inventory_left_wrap", {}, true, 0, 0, 2, kLeft, true},
+};
+
+void SetUpMove(const CMoveCase& c) {
+    CloseAll();
+    Game_SetOf(kManager, v_gui_open_delay, 0);
+    if (c.windows.empty()) {
+        M(kManager, v_open_player_inventory);
+        if (!c.playerInventoryOnly) M(kManager, v_open_player_crafting);
+    }
+    for (const std::vector<int32_t>& heights : c.windows) {
+        const CValue w = New(kObjGui);
+        CValue dimensions = Game_Call(g_self, f_new_array);
+        for (int32_t h : heights)
+            Game_Call(g_self, f_array_set, dimensions, dimensions.Length(), h);
+        Game_SetOf(w, v_inv_dimensions, dimensions);
+        M(kManager, v_open_gui, w);
+    }
+    const CValue open = Game_GetOf(kManager, v_open_guis);
+    for (int32_t i = 0; i < open.Length(); ++i)
+        Placed(open[i]);
+    Game_SetOf(kManager, v_selected_gui, open[c.selected]);
+    Game_SetOf(kManager, v_sel_x, c.column);
+    Game_SetOf(kManager, v_sel_y, c.row);
+    Game_SetOf(kManager, v_using_controller, c.keyboard);
+    Game_Call(g_self, f_keyboard_key_press, c.key);
+}
+
+void PrintMove(const CMoveCase& c) {
+    const CValue open = Game_GetOf(kManager, v_open_guis);
+    int32_t index = -1;
+    for (int32_t i = 0; i < open.Length(); ++i)
+        if (open[i] == Game_GetOf(kManager, v_selected_gui)) index = i;
+    Print(std::string("move_") + c.name,
+          std::to_string(index) + "@" + std::to_string(Game_GetOf(kManager, v_sel_x).Int()) +
+              "," + std::to_string(Game_GetOf(kManager, v_sel_y).Int()) +
+              (Game_GetOf(kManager, v_using_controller).Bool() ? "" : " mouse"));
+}
+
+// After a plain close the manager refuses to open until the fifth step; then the keyboard
+// cases take four steps each.
 void RulesStep(VVObjectBase* self) {
     if (g_step < 0) return;
     g_self = self;
@@ -466,14 +546,23 @@ void RulesStep(VVObjectBase* self) {
         M(kManager, v_open_player_inventory);
         M(kManager, v_close_guis);
         KeepInMenu();
-    } else if (Windows() == "none") {
+    } else if (g_step <= kDelaySteps && Windows() == "none") {
         M(kManager, v_open_player_inventory);
         if (Windows() != "none") Print("delay_opened_after", g_step);
+    } else if (g_step > kDelaySteps) {
+        const size_t index = size_t(g_step - kDelaySteps - 1) / 4;
+        const int32_t phase = (g_step - kDelaySteps - 1) % 4;
+        if (index == std::size(kMoveCases)) {
+            CloseAll();
+            Probe_End(self);
+            return;
+        }
+        const CMoveCase& c = kMoveCases[index];
+        if (phase == 0) SetUpMove(c);
+        if (phase == 1) Game_Call(self, f_keyboard_key_release, c.key);
+        if (phase == 3) PrintMove(c);
     }
-    if (++g_step > kDelaySteps) {
-        CloseAll();
-        Probe_End(self);
-    }
+    ++g_step;
 }
 
 const bool g_registered = Probe_Register({"gui_rules", RulesRoom, RulesStep});
