@@ -96,6 +96,14 @@ TEST_F(GuiRulesTest, TheManagerOpensClosesAndFollowsTheTabs) {
         {"talents_third_selected", "1"},
         {"talents_state", "IN_MENU"},
         {"talents_delay", "0"},
+        // A container's 3 x 3 window beside the player inventory: 264 pixels square, slot
+        // centres 44 and 220 pixels in; a stack carried from it into the player's grid.
+        {"container_windows", "46,50"},
+        {"container_selected", "50@0,0"},
+        {"container_size", "264x264"},
+        {"container_centre_0_0", "44,44"},
+        {"container_centre_2_2", "220,220"},
+        {"container_after", "|4.3=75:7|empty"},
         {"except_windows", "54"},
         {"except_kept", "1"},
         // Closing keeps the held stack; the open delay then refuses a window and leaves none.

@@ -2,7 +2,7 @@
 // windows' rules are run case by case through their methods and printed: the base window's
 // layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
 // slot operations; the creative window's stacks; the player's crafting recipe; the recipe
-// windows' rows, pages and busy stations. Then, over steps, the open delay after a close and
+// windows' rows, pages and busy stations; a container's window. Then, over steps, the open delay after a close and
 // the keyboard cursor's moves.
 #include <iterator>
 #include <string>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_gui.h"
 
@@ -69,6 +71,7 @@ GAME_VAR(close_guis_except)
 GAME_VAR(open_player_inventory)
 GAME_VAR(open_crafting_gui)
 GAME_VAR(open_creative_gui)
+GAME_VAR(open_container_gui)
 GAME_VAR(open_player_crafting)
 GAME_VAR(using_controller)
 GAME_FUNCTION(instance_create_layer)
@@ -442,6 +445,34 @@ void Recipes() {
     FillGrid(kNoone);
 }
 
+// A container's 3 x 3 grid beside the player inventory: its size and corner slots, and a stack
+// carried from it into the player's grid.
+void Container() {
+    const CValue owner = New(kObjGui);
+    Game_Script(lfc_Script_scr_init_inventory, Instance_FindById(owner.Int()), 3, 3);
+    Game_Call(g_self, f_array_set, Game_GetOf(owner, v_inventory)[2], 2, Stack(75, 7));
+    Game_SetOf(kManager, v_gui_open_delay, 0);
+    M(kManager, v_open_container_gui, owner);
+    PrintMenu("container");
+    const CValue open = Game_GetOf(kManager, v_open_guis);
+    const CValue w = Placed(open[0]);
+    Print("container_size", std::to_string(Game_GetOf(w, v_width).Int()) + "x" +
+                                std::to_string(Game_GetOf(w, v_height).Int()));
+    for (const auto& [c, r] : {std::pair{0, 0}, {2, 2}}) {
+        const CValue b = M(w, v_get_button_data, c, r);
+        Print("container_centre_" + std::to_string(c) + "_" + std::to_string(r),
+              std::to_string(Game_GetOf(b, v_x_pos).Int() - Game_GetOf(w, v_left).Int()) + "," +
+                  std::to_string(Game_GetOf(b, v_y_pos).Int() - Game_GetOf(w, v_top).Int()));
+    }
+    const CValue inventory = Placed(open[1]);
+    M(w, v_button_clicked, M(w, v_get_button_data, 2, 2), 0);
+    M(inventory, v_button_clicked, M(inventory, v_get_button_data, 4, 3), 0);
+    Print("container_after", ProbeGui_Grid(owner) + "|" + ProbeGui_Grid(kPlayer) + "|" +
+                                 Text(Game_GetOf(kPlayer, v_in_hand)));
+    CloseAll();
+    FillGrid(kNoone);
+}
+
 int32_t g_step = -1;
 
 void RulesRoom(VVObjectBase* self, int32_t room) {
@@ -458,6 +489,7 @@ void RulesRoom(VVObjectBase* self, int32_t room) {
     Creative();
     Crafting();
     Recipes();
+    Container();
     CloseAll();
     g_step = 0;
 }
