@@ -84,10 +84,16 @@ void MouseButton(VVObjectBase* self, int32_t button, int32_t pressedInput) {
     if (SelectedReady(self)) Gui_Self(self, v_mouse_select_button, input);
 }
 
+// The cursor cell is clicked only while it lies in the selected window's grid: a mouse press
+// over another window keeps the cursor's column and row, which that window may not have.
 void Activate(VVObjectBase* self, int32_t input) {
     if (!SelectedReady(self)) return;
-    Gui_Call(self, Selected(self), v_activate_button, Game_Get(self, v_sel_x),
-             Game_Get(self, v_sel_y), input);
+    const CValue window = Selected(self);
+    const int32_t column = Game_Get(self, v_sel_x).Int();
+    const int32_t row = Game_Get(self, v_sel_y).Int();
+    if (column < 0 || column >= ColumnCount(window) || row < 0 || row > LastRow(window, column))
+        return;
+    Gui_Call(self, window, v_activate_button, column, row, input);
 }
 
 // Keeps the row's relative height when the cursor changes column.

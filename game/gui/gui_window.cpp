@@ -233,13 +233,15 @@ GAME_METHOD(obj_gui, is_gui_mouseover) {
                     Game_Get(self, v_right), Game_Get(self, v_bottom));
 }
 
+// A row that the list does not cover (a cursor left below a shorter window) has no valid cell.
 GAME_METHOD(obj_gui, is_valid_button) {
     VVObjectBase* self = call.self;
     const CValue valid = Game_Get(self, v_valid_buttons);
     if (valid.Length() < 1) return true;
     const CValue button = call.Arg(0);
-    return Game_Call(self, f_array_contains, valid[Game_GetOf(button, v_row).Int()],
-                     Game_GetOf(button, v_column));
+    const int32_t row = Game_GetOf(button, v_row).Int();
+    if (row < 0 || row >= valid.Length()) return false;
+    return Game_Call(self, f_array_contains, valid[row], Game_GetOf(button, v_column));
 }
 
 GAME_METHOD(obj_gui, get_nearest_valid_button) {
