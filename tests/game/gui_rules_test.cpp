@@ -231,6 +231,8 @@ TEST_F(GuiRulesTest, ArrowsMoveTheCursorKeepingTheRowsProportion) {
         // the row's first valid cell.
         {"move_below_rows_confirm", "0@5,6"},
         {"move_below_rows_left", "0@0,0"},
+        // Frames drawn with a recipe window, the debug overlay, the cursor and a held stack.
+        {"drawn_windows", "43,50"},
     });
 }
 

@@ -3,7 +3,7 @@
 // layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
 // slot operations; the creative window's stacks; the player's crafting recipe; the recipe
 // windows' rows, pages and busy stations; a container's window. Then, over steps, the open delay after a close and
-// the keyboard cursor's moves.
+// the keyboard cursor's moves, and a few frames drawn with every layer of the windows.
 #include <iterator>
 #include <string>
 #include <utility>
@@ -72,6 +72,8 @@ GAME_VAR(open_player_inventory)
 GAME_VAR(open_crafting_gui)
 GAME_VAR(open_creative_gui)
 GAME_VAR(open_container_gui)
+GAME_VAR(open_cooking_gui)
+GAME_VAR(DEBUG)
 GAME_VAR(open_player_crafting)
 GAME_VAR(using_controller)
 GAME_FUNCTION(instance_create_layer)
@@ -572,6 +574,29 @@ void PrintMove(const CMoveCase& c) {
               (Game_GetOf(kManager, v_using_controller).Bool() ? "" : " mouse"));
 }
 
+// A cooking window over the player's recipe beside the inventory, drawn for a few frames with
+// the debug overlay, the keyboard cursor, a held stack and the pointer over a recipe row.
+void DrawFrames(int32_t phase) {
+    if (phase == 0) {
+        CloseAll();
+        Game_SetOf(kManager, v_gui_open_delay, 0);
+        SetSlot(0, 1, Stack(88, 5));
+        SetSlot(3, 4, Stack(kPickaxe, 1));
+        const CValue source = New(kObjPlayerCrafting);
+        M(kManager, v_open_cooking_gui, source);
+        Game_SetOf(kManager, v_using_controller, true);
+        Game_SetOf(kPlayer, v_in_hand, Stack(75, 3));
+        Game_SetGlobal(v_DEBUG, true);
+        ProbeGui_PointAt(594, 396);
+    } else if (phase == 3) {
+        Print("drawn_windows", Windows());
+        Game_SetGlobal(v_DEBUG, false);
+        Game_SetOf(kPlayer, v_in_hand, Stack(kNoone, 0));
+        CloseAll();
+        FillGrid(kNoone);
+    }
+}
+
 // After a plain close the manager refuses to open until the fifth step; then the keyboard
 // cases take four steps each.
 void RulesStep(VVObjectBase* self) {
@@ -589,8 +614,9 @@ void RulesStep(VVObjectBase* self) {
         const size_t index = size_t(g_step - kDelaySteps - 1) / 4;
         const int32_t phase = (g_step - kDelaySteps - 1) % 4;
         if (index == std::size(kMoveCases)) {
-            CloseAll();
-            Probe_End(self);
+            DrawFrames(phase);
+            if (phase == 3) Probe_End(self);
+            ++g_step;
             return;
         }
         const CMoveCase& c = kMoveCases[index];
