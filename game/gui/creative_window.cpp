@@ -26,10 +26,9 @@ GAME_EVENT(obj_gui_creative, Create_0) {
     int32_t n = 0;
     for (int32_t i = 0; Game_Call(self, f_object_exists, i).Bool(); ++i) {
         if (!Game_Call(self, f_object_is_ancestor, i, kItemBase).Bool()) continue;
-        const bool stackable =
-            Game_GetOf(Game_GetGlobal(v_item_data)[i], v_stackable).Bool();
-        const CValue stack = Game_Script(lfc_Script_scr_create_itemstack, self, i,
-                                         stackable ? kFullStack : 1);
+        const bool stackable = Game_GetOf(Game_GetGlobal(v_item_data)[i], v_stackable).Bool();
+        const CValue stack =
+            Game_Script(lfc_Script_scr_create_itemstack, self, i, stackable ? kFullStack : 1);
         // Kinds past the 49th go to rows the window never shows.
         const CValue inventory = Game_Get(self, v_inventory);
         Game_Call(self, f_array_set, inventory[n % kSide], n / kSide, stack);

@@ -233,8 +233,8 @@ GAME_METHOD(obj_gui_manager, open_talent_tree) {
 
 GAME_EVENT(obj_gui_manager, Alarm_0) {
     const CValue window = Game_Get(self, v_selected_gui);
-    const CValue button = Gui_Call(self, window, v_get_button_data, Game_Get(self, v_sel_x),
-                                   Game_Get(self, v_sel_y));
+    const CValue button =
+        Gui_Call(self, window, v_get_button_data, Game_Get(self, v_sel_x), Game_Get(self, v_sel_y));
     if (Gui_Call(self, window, v_is_valid_button, button).Bool()) return;
     const CValue nearest = Gui_Call(self, window, v_get_nearest_valid_button, button, 1, 0);
     Game_Set(self, v_sel_x, Game_GetOf(nearest, v_column));

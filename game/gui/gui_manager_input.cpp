@@ -157,14 +157,15 @@ GAME_METHOD(obj_gui_manager, step_ui_movement) {
     if (Gui_Call(self, window, v_is_valid_button, cell).Bool()) return CValue();
     CValue nearest;
     if (dx != 0) {
-        nearest = Gui_Call(self, window, v_get_nearest_valid_button_in_direction, oldColumn,
-                           oldRow, dx);
+        nearest =
+            Gui_Call(self, window, v_get_nearest_valid_button_in_direction, oldColumn, oldRow, dx);
         if (nearest == CValue(kGuiNoone)) {
             Gui_Self(self, v_select_next_gui, dx);
             window = Selected(self);
             nearest = Gui_Call(self, window, v_get_nearest_valid_button_in_row, dx > 0 ? -1 : 999,
                                Game_Get(self, v_sel_y));
-            if (nearest != CValue(kGuiNoone)) Game_Set(self, v_sel_x, Game_GetOf(nearest, v_column));
+            if (nearest != CValue(kGuiNoone))
+                Game_Set(self, v_sel_x, Game_GetOf(nearest, v_column));
             return CValue();
         }
     } else {

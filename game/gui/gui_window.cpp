@@ -208,9 +208,8 @@ GAME_METHOD(obj_gui, add_button_data) {
     VVObjectBase* self = call.self;
     const CValue button = call.Arg(0);
     Game_SetOf(button, v_mouseover,
-               Gui_Self(self, v_is_mouseover, Game_GetOf(button, v_left),
-                        Game_GetOf(button, v_top), Game_GetOf(button, v_right),
-                        Game_GetOf(button, v_bottom)));
+               Gui_Self(self, v_is_mouseover, Game_GetOf(button, v_left), Game_GetOf(button, v_top),
+                        Game_GetOf(button, v_right), Game_GetOf(button, v_bottom)));
     const bool selected = Game_GetOf(kGuiManager, v_sel_x) == call.Arg(1) &&
                           Game_GetOf(kGuiManager, v_sel_y) == call.Arg(2) &&
                           Game_GetOf(kGuiManager, v_selected_gui) == Game_GetBuiltin(self, v_id);

@@ -174,9 +174,8 @@ GAME_METHOD(obj_gui_inventory, get_button_data) {
     const double y = Game_Get(self, v_center_y).Real() - Game_Get(self, v_height).Real() / 2 +
                      call.Arg(1).Real() * cell + cell / 2;
     const CValue button = Gui_NewButton(
-        self,
-        lfc_Script____struct___27_AT_get_button_data_AT_lfc_Object_obj_gui_inventory_Create_0, x,
-        y, x - slot / 2, x + slot / 2, y - slot / 2, y + slot / 2);
+        self, lfc_Script____struct___27_AT_get_button_data_AT_lfc_Object_obj_gui_inventory_Create_0,
+        x, y, x - slot / 2, x + slot / 2, y - slot / 2, y + slot / 2);
     Gui_Self(self, v_add_button_data, button, call.Arg(0), call.Arg(1));
     return button;
 }
@@ -204,8 +203,8 @@ GAME_METHOD(obj_gui_inventory, draw_gui) {
     const bool keyboard = Game_GetOf(kGuiManager, v_using_controller).Bool();
     for (int32_t i = 0; i < buttons.Length(); ++i) {
         const CValue b = buttons[i];
-        const bool pointed = keyboard ? Game_GetOf(b, v_selected).Bool()
-                                      : Game_GetOf(b, v_mouseover).Bool();
+        const bool pointed =
+            keyboard ? Game_GetOf(b, v_selected).Bool() : Game_GetOf(b, v_mouseover).Bool();
         if (!pointed || !owned) continue;
         const CValue stack = Slot(self, Game_GetOf(b, v_column), Game_GetOf(b, v_row));
         if (Empty(stack)) continue;

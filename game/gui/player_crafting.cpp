@@ -39,8 +39,8 @@ CValue Stack(VVObjectBase* self, const CValue& item, const CValue& amount) {
 }
 
 void SetPage(VVObjectBase* self, double target) {
-    Game_Set(self, v_page, Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_page),
-                                       target, 1));
+    Game_Set(self, v_page,
+             Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_page), target, 1));
     Gui_Self(self, v_click_sound);
 }
 

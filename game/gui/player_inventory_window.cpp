@@ -72,8 +72,9 @@ CValue Owner(VVObjectBase* self) {
 }
 
 CValue Stack(VVObjectBase* self, const CValue& button) {
-    return Game_GetOf(Owner(self), v_inventory)[Game_GetOf(button, v_column).Int()]
-                                               [Game_GetOf(button, v_row).Int()];
+    return Game_GetOf(
+        Owner(self),
+        v_inventory)[Game_GetOf(button, v_column).Int()][Game_GetOf(button, v_row).Int()];
 }
 
 bool HoldsItem(const CValue& stack) {
@@ -83,8 +84,8 @@ bool HoldsItem(const CValue& stack) {
 void Label(VVObjectBase* self, const CValue& button, const CValue& text) {
     Game_Call(self, f_draw_set_halign, 1);
     Game_Call(self, f_draw_set_font, kGuiFont);
-    Game_Call(self, f_draw_text, Game_GetOf(button, v_x_pos),
-              Game_GetOf(button, v_top).Real() - 28, text);
+    Game_Call(self, f_draw_text, Game_GetOf(button, v_x_pos), Game_GetOf(button, v_top).Real() - 28,
+              text);
     Game_Call(self, f_draw_set_halign, 0);
 }
 
@@ -121,7 +122,8 @@ void DrawLabel(VVObjectBase* self, const CValue& b) {
 // Crafting opens the player crafting window beside a lone inventory, or closes it.
 void CraftingTab(VVObjectBase* self) {
     if (Game_Call(self, f_instance_exists, kPlayerCrafting).Bool()) {
-        Gui_Call(self, kGuiManager, v_close_gui, Game_Call(self, f_instance_find, kPlayerCrafting, 0));
+        Gui_Call(self, kGuiManager, v_close_gui,
+                 Game_Call(self, f_instance_find, kPlayerCrafting, 0));
         Gui_Self(self, v_click_sound);
     } else if (Game_GetOf(kGuiManager, v_open_guis).Length() == 1) {
         Gui_Call(self, kGuiManager, v_open_player_crafting);
@@ -158,13 +160,11 @@ GAME_METHOD(obj_gui_player_inventory, update_dimensions) {
     Game_Set(self, v_inv_dimensions, Game_Call(self, f_new_array));
     for (int32_t c = 0; c < columns; ++c)
         Game_SetElement(self, v_inv_dimensions, c, rows);
-    for (int32_t r = 0; r < rows; ++r) {
-        CValue valid = Game_Call(self, f_new_array, 0, 1, 2);
-        if (r > 0) {
-            valid = Game_Call(self, f_new_array);
-            for (int32_t c = 0; c < columns; ++c)
-                Game_Call(self, f_array_push, valid, c);
-        }
+    if (rows > 0) Game_SetElement(self, v_valid_buttons, 0, Game_Call(self, f_new_array, 0, 1, 2));
+    for (int32_t r = 1; r < rows; ++r) {
+        const CValue valid = Game_Call(self, f_new_array);
+        for (int32_t c = 0; c < columns; ++c)
+            Game_Call(self, f_array_push, valid, c);
         Game_SetElement(self, v_valid_buttons, r, valid);
     }
     return CValue();
@@ -206,8 +206,8 @@ GAME_METHOD(obj_gui_player_inventory, get_button_data) {
     const double row = call.Arg(1).Real();
     const double x = Game_Get(self, v_center_x).Real() - Game_Get(self, v_width).Real() / 2 +
                      call.Arg(0).Real() * cell + cell / 2;
-    double y =
-        Game_Get(self, v_center_y).Real() - Game_Get(self, v_height).Real() / 2 + row * cell + cell / 2;
+    double y = Game_Get(self, v_center_y).Real() - Game_Get(self, v_height).Real() / 2 +
+               row * cell + cell / 2;
     if (row > 0) y += kGap;
     if (row == Game_Get(self, v_inv_rows).Real() - 1) y += kGap;
     const CValue button = Gui_NewButton(
@@ -230,8 +230,8 @@ GAME_METHOD(obj_gui_player_inventory, draw_gui) {
     const bool keyboard = Game_GetOf(kGuiManager, v_using_controller).Bool();
     for (int32_t i = 0; i < buttons.Length(); ++i) {
         const CValue b = buttons[i];
-        const bool pointed = keyboard ? Game_GetOf(b, v_selected).Bool()
-                                      : Game_GetOf(b, v_mouseover).Bool();
+        const bool pointed =
+            keyboard ? Game_GetOf(b, v_selected).Bool() : Game_GetOf(b, v_mouseover).Bool();
         if (pointed) DrawLabel(self, b);
     }
     return CValue();

@@ -126,8 +126,8 @@ CValue ButtonData(VVObjectBase* self, const CScriptCall& call, const CRecipeWind
         const double right = left + Get(self, v_c1_width);
         const double t = top + padding * (row + 1) + h * row;
         const double b = top + padding * (row + 1) + h * (row + 1);
-        button = Gui_NewButton(self, window.rowButton, (left + right) / 2, (t + b) / 2, left,
-                               right, t, b);
+        button = Gui_NewButton(self, window.rowButton, (left + right) / 2, (t + b) / 2, left, right,
+                               t, b);
     } else if (column == 1) {
         const double h = Get(self, v_c2_height);
         const double right = Get(self, v_right) - padding;
@@ -184,9 +184,9 @@ void DrawGuiEnd(VVObjectBase* self) {
     const CValue source = Source(self);
     const int32_t n = Game_GetOf(source, v_recipes).Length();
     const double pages = std::max(Game_Call(self, f_ceil, n * 0.25).Real(), 1.0);
-    const std::string text = "Page: " +
-                             Game_Call(self, f_string, Game_GetOf(source, v_page).Real() + 1).Text() +
-                             "/" + Game_Call(self, f_string, pages).Text();
+    const std::string text =
+        "Page: " + Game_Call(self, f_string, Game_GetOf(source, v_page).Real() + 1).Text() + "/" +
+        Game_Call(self, f_string, pages).Text();
     Game_Call(self, f_draw_set_halign, 2);
     Game_Call(self, f_draw_set_valign, 0);
     Game_Call(self, f_draw_text, Get(self, v_right) - Get(self, v_padding), Game_Get(self, v_top),
@@ -208,7 +208,8 @@ void ButtonClicked(VVObjectBase* self, const CScriptCall& call, const CRecipeWin
         if (window.busyWhileCooking && Game_GetOf(source, v_cooking) != CValue(kGuiNoone)) return;
         Gui_Call(self, source, v_craft, index);
     } else if (column == CValue(1)) {
-        Gui_Call(self, source, Game_GetOf(button, v_row) == CValue(0) ? v_scroll_up : v_scroll_down);
+        Gui_Call(self, source,
+                 Game_GetOf(button, v_row) == CValue(0) ? v_scroll_up : v_scroll_down);
     }
 }
 
@@ -242,7 +243,9 @@ void ButtonClicked(VVObjectBase* self, const CScriptCall& call, const CRecipeWin
         GuiVars(call.self);                                                                        \
         return CValue();                                                                           \
     }                                                                                              \
-    GAME_METHOD(object, get_button_data) { return ButtonData(call.self, call, k_##object); }       \
+    GAME_METHOD(object, get_button_data) {                                                         \
+        return ButtonData(call.self, call, k_##object);                                            \
+    }                                                                                              \
     GAME_METHOD(object, draw_gui) {                                                                \
         DrawGui(call.self);                                                                        \
         return CValue();                                                                           \

@@ -48,8 +48,7 @@ GuiPoint InventoryPoint(std::mt19937& random) {
 GuiPoint CreativePoint(std::mt19937& random) {
     const int32_t kind = int32_t(random() % 10);
     if (kind < 5) return GuiTest_CreativeCell(int32_t(random() % 7), int32_t(random() % 7));
-    if (kind < 9)
-        return GuiTest_PlayerCell(int32_t(random() % 7), 1 + int32_t(random() % 4), true);
+    if (kind < 9) return GuiTest_PlayerCell(int32_t(random() % 7), 1 + int32_t(random() % 4), true);
     return {int32_t(random() % 1920), int32_t(random() % 1080)};
 }
 
@@ -151,10 +150,13 @@ TEST(GuiRandomTest, RandomClicksDragsAndKeysNeitherMakeNorLoseItems) {
             EXPECT_EQ(Conserved(units), Conserved(before));
             if (units.count(kStation) && units.at(kStation) > before[kStation]) ++crafted;
         }
-        if (epoch == 0) EXPECT_EQ(Conserved(units), Conserved(start));
+        if (epoch == 0) {
+            EXPECT_EQ(Conserved(units), Conserved(start));
+        }
         // After a creative session the player may keep kinds it did not start with.
-        for (const auto& [kind, n] : units)
-            if (epoch % 2 == 0 && epoch > 0 && !start.count(kind) && kind != kStation) gained = true;
+        for (const auto& entry : units)
+            if (epoch % 2 == 0 && epoch > 0 && !start.count(entry.first) && entry.first != kStation)
+                gained = true;
         epochs = std::max(epochs, epoch);
         thrown = std::max<int64_t>(thrown, std::stoll(count.fields[kThrown]));
     }

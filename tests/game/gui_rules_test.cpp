@@ -148,11 +148,10 @@ TEST_F(GuiRulesTest, TheCreativeWindowHoldsEveryItemKindInObjectOrder) {
         for (int32_t row = 0; row < 7; ++row) {
             const int32_t kind = 58 + row * 7 + column;
             if (kind > 88) continue;
-            const bool single = kind == 58 || kind == 65 || kind == 73 || kind == 84 ||
-                                kind == 85 || kind == 86;
+            const bool single =
+                kind == 58 || kind == 65 || kind == 73 || kind == 84 || kind == 85 || kind == 86;
             expected += (expected.empty() ? "" : " ") + std::to_string(column) + "." +
-                        std::to_string(row) + "=" + std::to_string(kind) +
-                        (single ? ":1" : ":99");
+                        std::to_string(row) + "=" + std::to_string(kind) + (single ? ":1" : ":99");
         }
     EXPECT_EQ(Fact("creative_grid"), expected);
 }

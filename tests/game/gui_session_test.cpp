@@ -70,8 +70,9 @@ CGameRecording Session() {
     // of both windows that keeps off the tab row's blank cells.
     int32_t f = kSweepFrom;
     r.Hold(kDown, f, 1);
-    for (char key : std::string("DDDDR" "DR" "DDDDR" "DDDDR" "DDDDR" "DDDR" "UUUR" "DDDR" "UUU"))
-        r.Hold(key == 'D' ? kDown : key == 'U' ? kUp : kRight, f += 2, 1);
+    // One group per column: crafting 0 and 1, then inventory 0 to 6.
+    for (char key : std::string("DDDDR DR DDDDR DDDDR DDDDR DDDR UUUR DDDR UUU"))
+        if (key != ' ') r.Hold(key == 'D' ? kDown : key == 'U' ? kUp : kRight, f += 2, 1);
     GuiTest_Tap(r, T(420), kEscape);
     GuiTest_Tap(r, T(440), kKeyQ);
     return r;

@@ -12,8 +12,7 @@ constexpr int32_t kPlayerRowY[] = {340, 452, 540, 628, 740};
 
 } // namespace
 
-void GuiTest_Click(CGameRecording& recording, int32_t frame, int32_t x, int32_t y,
-                   int32_t button) {
+void GuiTest_Click(CGameRecording& recording, int32_t frame, int32_t x, int32_t y, int32_t button) {
     recording.MouseAt(frame, x, y);
     recording.HoldButton(button, frame + 1, 2);
 }

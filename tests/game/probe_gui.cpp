@@ -100,8 +100,7 @@ CValue Slot(int32_t column, int32_t row) {
 }
 
 double Units(const CValue& stack, int32_t item) {
-    return Game_GetOf(stack, v_item_asset) == CValue(item) ? Game_GetOf(stack, v_amount).Real()
-                                                           : 0;
+    return Game_GetOf(stack, v_item_asset) == CValue(item) ? Game_GetOf(stack, v_amount).Real() : 0;
 }
 
 } // namespace
@@ -138,7 +137,8 @@ void ProbeGui_ClearInventory(VVObjectBase* self) {
     for (int32_t c = 0; c < Game_GetOf(kObjPlayer, v_inv_columns).Int(); ++c)
         for (int32_t r = 0; r < Game_GetOf(kObjPlayer, v_inv_rows).Int(); ++r)
             ProbeGui_Put(self, c, r, kNoone, 0);
-    Game_SetOf(kObjPlayer, v_in_hand, Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
+    Game_SetOf(kObjPlayer, v_in_hand,
+               Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
 }
 
 void ProbeGui_Put(VVObjectBase* self, int32_t column, int32_t row, int32_t item, double amount) {
@@ -187,6 +187,7 @@ double ProbeGui_CountWorld(VVObjectBase* self, int32_t item) {
     double total = 0;
     const int32_t n = Game_Call(self, f_instance_number, kObjItem).Int();
     for (int32_t i = 0; i < n; ++i)
-        total += Units(Game_GetOf(Game_Call(self, f_instance_find, kObjItem, i), v_itemstack), item);
+        total +=
+            Units(Game_GetOf(Game_Call(self, f_instance_find, kObjItem, i), v_itemstack), item);
     return total;
 }

@@ -72,8 +72,8 @@ void RandomStep(VVObjectBase* self) {
     double thrown = 0;
     for (int32_t item = kFirstKind; item <= kLastKind; ++item) {
         const double world = ProbeGui_CountWorld(self, item);
-        const double total = ProbeGui_CountGrid(item) + ProbeGui_CountHand(item) + world +
-                             CreativeUnits(self, item);
+        const double total =
+            ProbeGui_CountGrid(item) + ProbeGui_CountHand(item) + world + CreativeUnits(self, item);
         thrown += world;
         if (total != 0)
             units += (units.empty() ? "" : ",") + std::to_string(item) + ":" +

@@ -2,8 +2,9 @@
 // windows' rules are run case by case through their methods and printed: the base window's
 // layout, pointer tests, validity and searches; the manager's opening, closing and tabs; the
 // slot operations; the creative window's stacks; the player's crafting recipe; the recipe
-// windows' rows, pages and busy stations; a container's window. Then, over steps, the open delay after a close and
-// the keyboard cursor's moves, and a few frames drawn with every layer of the windows.
+// windows' rows, pages and busy stations; a container's window. Then, over steps, the open delay
+// after a close and the keyboard cursor's moves, and a few frames drawn with every layer of the
+// windows.
 #include <iterator>
 #include <string>
 #include <utility>
@@ -202,8 +203,8 @@ void BaseWindow() {
     }
     Print("over_undefined", M(w, v_is_mouseover, CValue(), 0, 2000, 2000));
     const CValue b = M(w, v_get_button_data, 0, 0);
-    Print("nearest_still_same", M(w, v_get_nearest_valid_button, b, 0, 0).Raw()->pObj ==
-                                    b.Raw()->pObj);
+    Print("nearest_still_same",
+          M(w, v_get_nearest_valid_button, b, 0, 0).Raw()->pObj == b.Raw()->pObj);
     Print("valid_anywhere", M(w, v_is_valid_button, M(w, v_get_button_data, 5, 9)));
 }
 
@@ -301,12 +302,18 @@ void Slots() {
         int32_t slotAmount;
         std::vector<int32_t> inputs;
     } cases[] = {
-        {"split_5", kNoone, 0, 88, 5, {2}},        {"split_2", kNoone, 0, 88, 2, {2}},
-        {"split_1", kNoone, 0, 88, 1, {2}},        {"lay_3", 88, 3, kNoone, 0, {2, 2, 2}},
-        {"merge", 88, 70, 88, 40, {0}},            {"confirm", 88, 1, 88, 1, {4}},
-        {"swap", 88, 2, 75, 3, {0}},               {"split_other", 88, 2, 75, 3, {2}},
-        {"split_sword", 85, 1, 85, 1, {2}},        {"pick_sword", 85, 1, 85, 1, {0}},
-        {"held_buttons", 88, 4, 88, 5, {1, 3}},    {"split_nothing", kNoone, 0, kNoone, 0, {2}},
+        {"split_5", kNoone, 0, 88, 5, {2}},
+        {"split_2", kNoone, 0, 88, 2, {2}},
+        {"split_1", kNoone, 0, 88, 1, {2}},
+        {"lay_3", 88, 3, kNoone, 0, {2, 2, 2}},
+        {"merge", 88, 70, 88, 40, {0}},
+        {"confirm", 88, 1, 88, 1, {4}},
+        {"swap", 88, 2, 75, 3, {0}},
+        {"split_other", 88, 2, 75, 3, {2}},
+        {"split_sword", 85, 1, 85, 1, {2}},
+        {"pick_sword", 85, 1, 85, 1, {0}},
+        {"held_buttons", 88, 4, 88, 5, {1, 3}},
+        {"split_nothing", kNoone, 0, kNoone, 0, {2}},
         {"pick_nothing", kNoone, 0, kNoone, 0, {0}},
     };
     for (const auto& c : cases) {
@@ -569,8 +576,8 @@ void PrintMove(const CMoveCase& c) {
     for (int32_t i = 0; i < open.Length(); ++i)
         if (open[i] == Game_GetOf(kManager, v_selected_gui)) index = i;
     Print(std::string("move_") + c.name,
-          std::to_string(index) + "@" + std::to_string(Game_GetOf(kManager, v_sel_x).Int()) +
-              "," + std::to_string(Game_GetOf(kManager, v_sel_y).Int()) +
+          std::to_string(index) + "@" + std::to_string(Game_GetOf(kManager, v_sel_x).Int()) + "," +
+              std::to_string(Game_GetOf(kManager, v_sel_y).Int()) +
               (Game_GetOf(kManager, v_using_controller).Bool() ? "" : " mouse"));
 }
 

@@ -42,11 +42,10 @@ std::string Windows() {
 }
 
 void PrintChanges(VVObjectBase* self) {
-    const std::string snap =
-        Game_GetOf(kObjPlayer, v_state).Text() + "|" + Windows() + "|" + ProbeGui_Hand() + "|" +
-        ProbeGui_Grid(kObjPlayer) + "|" +
-        Number(ProbeGui_CountWorld(self, kGuiProbeRock)) + "," +
-        Number(ProbeGui_CountWorld(self, kGuiProbeWood));
+    const std::string snap = Game_GetOf(kObjPlayer, v_state).Text() + "|" + Windows() + "|" +
+                             ProbeGui_Hand() + "|" + ProbeGui_Grid(kObjPlayer) + "|" +
+                             Number(ProbeGui_CountWorld(self, kGuiProbeRock)) + "," +
+                             Number(ProbeGui_CountWorld(self, kGuiProbeWood));
     if (snap != g_snap) Probe_Print("snap", std::to_string(g_frame) + "|" + snap);
     g_snap = snap;
     const CValue selected = Game_GetOf(kObjGuiManager, v_selected_gui);
