@@ -235,4 +235,22 @@ TEST_F(GuiRulesTest, ArrowsMoveTheCursorKeepingTheRowsProportion) {
     });
 }
 
+TEST_F(GuiRulesTest, TheHeldStackFollowsThePointerOrTheKeyboardCursor) {
+    // Drawn or not at the pointer, on the inventory's frame and hotbar slot, outside the window.
+    Expect({
+        // No window: the held stack is not drawn and nothing else is.
+        {"capture_closed", "0,0,0,0"},
+        {"capture_mouse", "1,1,1,0"},
+        // In keyboard mode the stack leaves the pointer for the cursor cell's corner.
+        {"capture_keyboard", "0,1,1,0"},
+    });
+    // Just outside the cell's corner (the stack) and on its left edge (the cursor frame) the
+    // keyboard mode changes the colours.
+    const std::string mouse = Fact("capture_mouse_cell");
+    const std::string keyboard = Fact("capture_keyboard_cell");
+    ASSERT_NE(mouse.find(','), std::string::npos);
+    EXPECT_NE(mouse.substr(0, mouse.find(',')), keyboard.substr(0, keyboard.find(',')));
+    EXPECT_NE(mouse.substr(mouse.find(',')), keyboard.substr(keyboard.find(',')));
+}
+
 } // namespace

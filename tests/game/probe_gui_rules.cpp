@@ -82,6 +82,12 @@ GAME_FUNCTION(instance_create_depth)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(keyboard_key_press)
+GAME_FUNCTION(surface_create)
+GAME_FUNCTION(surface_exists)
+GAME_FUNCTION(surface_set_target)
+GAME_FUNCTION(surface_reset_target)
+GAME_FUNCTION(surface_getpixel_ext)
+GAME_FUNCTION(draw_clear_alpha)
 GAME_FUNCTION(keyboard_key_release)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
@@ -604,6 +610,81 @@ void DrawFrames(int32_t phase) {
     }
 }
 
+// The manager's GUI draw captured into a surface of the layer's size: a case sets up the
+// windows, the hand and the pointer, and after one frame prints whether anything was drawn at
+// the pointer, on the inventory's frame and slot and outside the window
+// ("capture_<case>": pointer,frame,slot,outside), and the colours just above and left of the
+// hotbar's first cell and on its left edge, where the keyboard mode puts the held stack and
+// the cursor frame ("capture_<case>_cell").
+struct CCaptureCase {
+    const char* name;
+    bool inventory;
+    bool keyboard;
+};
+
+const CCaptureCase kCaptureCases[] = {
+    {"closed", false, false},
+    {"mouse", true, false},
+    {"keyboard", true, true},
+};
+
+constexpr int32_t kPointerX = 300;
+constexpr int32_t kPointerY = 200;
+
+CValue g_surface;
+bool g_capturing = false;
+
+void CaptureBefore(VVObjectBase* self) {
+    if (!g_capturing) return;
+    if (!Game_Call(self, f_surface_exists, g_surface).Bool())
+        g_surface = Game_Call(self, f_surface_create, 1920, 1080);
+    Game_Call(self, f_surface_set_target, g_surface);
+    Game_Call(self, f_draw_clear_alpha, 0, 0);
+}
+
+void CaptureAfter(VVObjectBase* self) {
+    if (g_capturing) Game_Call(self, f_surface_reset_target);
+}
+
+const bool g_captureBefore = Probe_BeforeEvent("lfc_Object_obj_gui_manager_Draw_64", CaptureBefore);
+const bool g_captureAfter = Probe_AfterEvent("lfc_Object_obj_gui_manager_Draw_64", CaptureAfter);
+
+void SetUpCapture(const CCaptureCase& c) {
+    CloseAll();
+    Game_SetOf(kManager, v_gui_open_delay, 0);
+    if (c.inventory) {
+        M(kManager, v_open_player_inventory);
+        Game_SetOf(kManager, v_sel_x, 0);
+        Game_SetOf(kManager, v_sel_y, 4);
+    }
+    Game_SetOf(kManager, v_using_controller, c.keyboard);
+    Game_SetOf(kPlayer, v_in_hand, Stack(75, 3));
+    ProbeGui_PointAt(kPointerX, kPointerY);
+    g_capturing = true;
+}
+
+int64_t Pixel(int32_t x, int32_t y) {
+    return int64_t(Game_Call(g_self, f_surface_getpixel_ext, g_surface, x, y).Real());
+}
+
+int32_t Alpha(int32_t x, int32_t y) {
+    return int32_t((Pixel(x, y) >> 24) & 0xFF);
+}
+
+// The player inventory alone: left 652, top 296; the hotbar's first cell box starts at
+// (660, 704) and its slot is centred at (696, 740).
+void ReadCapture(const CCaptureCase& c) {
+    g_capturing = false;
+    std::string drawn;
+    for (const auto& [x, y] : {std::pair{kPointerX, kPointerY}, {644, 540}, {696, 740}, {600, 540}})
+        drawn += (drawn.empty() ? "" : ",") + std::to_string(Alpha(x, y) > 0);
+    Print(std::string("capture_") + c.name, drawn);
+    Print(std::string("capture_") + c.name + "_cell",
+          std::to_string(Pixel(650, 694)) + "," + std::to_string(Pixel(661, 740)));
+    Game_SetOf(kPlayer, v_in_hand, Stack(kNoone, 0));
+    CloseAll();
+}
+
 // After a plain close the manager refuses to open until the fifth step; then the keyboard
 // cases take four steps each.
 void RulesStep(VVObjectBase* self) {
@@ -620,16 +701,21 @@ void RulesStep(VVObjectBase* self) {
     } else if (g_step > kDelaySteps) {
         const size_t index = size_t(g_step - kDelaySteps - 1) / 4;
         const int32_t phase = (g_step - kDelaySteps - 1) % 4;
-        if (index == std::size(kMoveCases)) {
+        if (index < std::size(kMoveCases)) {
+            const CMoveCase& c = kMoveCases[index];
+            if (phase == 0) SetUpMove(c);
+            if (phase == 1) Game_Call(self, f_keyboard_key_release, c.key);
+            if (phase == 3) PrintMove(c);
+        } else if (index == std::size(kMoveCases)) {
             DrawFrames(phase);
-            if (phase == 3) Probe_End(self);
-            ++g_step;
+        } else if (const size_t drawn = index - std::size(kMoveCases) - 1;
+                   drawn < std::size(kCaptureCases)) {
+            if (phase == 0) SetUpCapture(kCaptureCases[drawn]);
+            if (phase == 2) ReadCapture(kCaptureCases[drawn]);
+        } else {
+            Probe_End(self);
             return;
         }
-        const CMoveCase& c = kMoveCases[index];
-        if (phase == 0) SetUpMove(c);
-        if (phase == 1) Game_Call(self, f_keyboard_key_release, c.key);
-        if (phase == 3) PrintMove(c);
     }
     ++g_step;
 }
