@@ -226,9 +226,9 @@ TEST_F(GuiRulesTest, ArrowsMoveTheCursorKeepingTheRowsProportion) {
         {"move_tab_row_right_end", "0@0,0"},
         {"move_into_tab_row", "0@0,0"},
         {"move_inventory_left_wrap", "0@6,2"},
-        // Below the window's rows the confirm key clicks nothing, and a sideways move finds
+        // Below the window's rows the attack key clicks nothing, and a sideways move finds
         // the row's first valid cell.
-        {"move_below_rows_confirm", "0@5,6"},
+        {"move_below_rows_attack", "0@5,6"},
         {"move_below_rows_left", "0@0,0"},
         // Frames drawn with a recipe window, the debug overlay, the cursor and a held stack.
         {"drawn_windows", "43,50"},

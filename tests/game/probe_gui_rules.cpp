@@ -527,7 +527,7 @@ constexpr int32_t kLeft = 37;
 constexpr int32_t kUp = 38;
 constexpr int32_t kRight = 39;
 constexpr int32_t kDown = 40;
-constexpr int32_t kSpace = 32;
+constexpr int32_t kAlt = 18;
 
 const CMoveCase kMoveCases[] = {
     {"reveal", {{4, 2}}, false, 0, 0, 0, kRight, false},
@@ -546,8 +546,9 @@ const CMoveCase kMoveCases[] = {
     {"tab_row_right_end", {}, true, 0, 2, 0, kRight, true},
     {"into_tab_row", {}, true, 0, 3, 1, kUp, true},
     {"inventory_left_wrap", {}, true, 0, 0, 2, kLeft, true},
-    // A cursor left below the window's rows (as a mouse press over it leaves one).
-    {"below_rows_confirm", {}, true, 0, 5, 6, kSpace, true},
+    // A cursor left below the window's rows (as a mouse press over it leaves one); the attack
+    // key, as the confirm key would also press MainMenu's own buttons.
+    {"below_rows_attack", {}, true, 0, 5, 6, kAlt, true},
     {"below_rows_left", {}, true, 0, 5, 6, kLeft, true},
 };
 
