@@ -24,8 +24,10 @@ struct ProbeScenario {
 bool Probe_Register(const ProbeScenario& scenario);
 
 // Runs after the game's event row of that entry name in every scenario (registered at static
-// initialisation); at most four rows are wrapped so.
+// initialisation); at most eight rows are wrapped so.
 bool Probe_AfterEvent(const char* entry, void (*after)(VVObjectBase* self));
+// The same, before the game's event row.
+bool Probe_BeforeEvent(const char* entry, void (*before)(VVObjectBase* self));
 
 // Prints "game: NAME VALUE": a string in quotes, anything else as a number to full precision.
 void Probe_Print(const std::string& name, const CValue& value);

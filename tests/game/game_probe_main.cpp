@@ -1,6 +1,6 @@
 // The game probe's runner: the game's code table with two rows wrapped so that the chosen
 // scenario runs after them, and the rows the scenario files wrap for themselves
-// (Probe_AfterEvent); the game itself is unchanged.
+// (Probe_AfterEvent, Probe_BeforeEvent); the game itself is unchanged.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -38,21 +38,24 @@ void PostProcessingStep(VVObjectBase* self, VVObjectBase* other) {
     if (g_scenario && g_scenario->step) g_scenario->step(self);
 }
 
-// Rows wrapped for Probe_AfterEvent: the game's event, then the probe's.
+// Rows wrapped for Probe_AfterEvent and Probe_BeforeEvent: the probe's before, the game's
+// event, the probe's after.
 struct AfterEvent {
     const char* entry;
     void (*after)(VVObjectBase*);
     void (*event)(VVObjectBase*, VVObjectBase*);
+    void (*before)(VVObjectBase*);
 };
-constexpr size_t kMaxAfterEvents = 4;
+constexpr size_t kMaxAfterEvents = 8;
 std::vector<AfterEvent>& AfterEvents() {
     static std::vector<AfterEvent> events;
     return events;
 }
 
 template <size_t I> void WrappedEvent(VVObjectBase* self, VVObjectBase* other) {
+    if (AfterEvents()[I].before) AfterEvents()[I].before(self);
     AfterEvents()[I].event(self, other);
-    AfterEvents()[I].after(self);
+    if (AfterEvents()[I].after) AfterEvents()[I].after(self);
 }
 template <size_t... I> constexpr auto MakeWrappers(std::index_sequence<I...>) {
     return std::array<void (*)(VVObjectBase*, VVObjectBase*), sizeof...(I)>{WrappedEvent<I>...};
@@ -92,7 +95,13 @@ bool Probe_Register(const ProbeScenario& scenario) {
 
 bool Probe_AfterEvent(const char* entry, void (*after)(VVObjectBase* self)) {
     if (AfterEvents().size() == kMaxAfterEvents) std::abort();
-    AfterEvents().push_back({entry, after, nullptr});
+    AfterEvents().push_back({entry, after, nullptr, nullptr});
+    return true;
+}
+
+bool Probe_BeforeEvent(const char* entry, void (*before)(VVObjectBase* self)) {
+    if (AfterEvents().size() == kMaxAfterEvents) std::abort();
+    AfterEvents().push_back({entry, nullptr, nullptr, before});
     return true;
 }
 
