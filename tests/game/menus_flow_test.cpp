@@ -115,6 +115,9 @@ int32_t TypeKeys(CGameRecording& recording, int32_t frame, const std::string& te
 }
 
 TEST_F(MenusFlowTest, NewGameSavesFromThePauseMenuQuitsAndLoadsTheSlotAgain) {
+    // A window, so that the recorded clicks land where the menu's buttons are after the world's
+    // camera has sized the screen.
+    WriteSave("settings.ini", "[video]\nfullscreen=0\n");
     // The world is ready about 100 frames after New Game; the load waits well beyond that.
     CGameRecording recording(kLoadFrame + 20);
     Click(recording, 20, kNewGame);

@@ -137,7 +137,8 @@ int32_t g_wait = 0;
 void NewSaveLoadStep(VVObjectBase* self) {
     ++g_frame;
     if (OutOfTime(self, g_frame)) return;
-    if (g_frame == 30) {
+    // The pointer rests on New Game from frame 22; the button goes down two frames later.
+    if (g_frame == 24) {
         Print("mouse_x", Game_GetBuiltin(self, v_mouse_x));
         Print("mouse_y", Game_GetBuiltin(self, v_mouse_y));
     }

@@ -8,6 +8,7 @@
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_FUNCTION(instance_destroy)
 GAME_VAR(time)
 GAME_VAR(sun_position)
 GAME_VAR(entity_spawn_delay)
@@ -17,7 +18,6 @@ GAME_VAR(loading)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_number)
-GAME_FUNCTION(instance_find)
 
 namespace {
 
@@ -50,6 +50,9 @@ int32_t g_case = -1;
 int32_t g_creatures = 0;
 int32_t g_cavesSteps = -1;
 CValue g_seedOffset;
+CValue g_seedOffsetAtCreate;
+CValue g_spawnX;
+CValue g_spawnY;
 
 int32_t Creatures(VVObjectBase* self) {
     return Game_Call(self, f_instance_number, kObjCapybearaNight).Int();
@@ -82,11 +85,10 @@ void OverworldStep(VVObjectBase* self) {
         const int32_t now = Creatures(self);
         Probe_Print(name + "_spawned", now - g_creatures);
         if (name == "spawn") {
-            const CValue creature = Game_Call(self, f_instance_find, kObjCapybearaNight, now - 1);
-            Probe_Print("spawn_x", Game_GetOf(creature, v_x));
-            Probe_Print("spawn_y", Game_GetOf(creature, v_y));
+            Probe_Print("spawn_x", g_spawnX);
+            Probe_Print("spawn_y", g_spawnY);
             Probe_Print("seed_offset_before", g_seedOffset);
-            Probe_Print("seed_offset_after", Game_GetGlobal(v_seed_offset));
+            Probe_Print("seed_offset_after", g_seedOffsetAtCreate);
         }
     }
     if (g_case == kCaseCount) {
@@ -94,6 +96,8 @@ void OverworldStep(VVObjectBase* self) {
         Game_Call(self, f_room_goto, kRoomCaves);
         return;
     }
+    // A creature of an earlier case may leave on its own when the player moves away.
+    Game_Call(self, f_instance_destroy, CValue(kObjCapybearaNight));
     const NightCase& next = kCases[g_case];
     SetSun(next.sun);
     if (next.delay >= 0) Game_SetOf(loader, v_entity_spawn_delay, next.delay);
@@ -109,8 +113,16 @@ void OverworldStep(VVObjectBase* self) {
     }
     Probe_Print("world_busy",
                 Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool());
-    g_creatures = Creatures(self);
+    g_creatures = 0;
     ++g_case;
+}
+
+// Where a night creature stands and what the seeded draws reached when its Create has run,
+// before its first step moves it and draws again.
+void AfterCreate(VVObjectBase* self) {
+    g_spawnX = Game_Get(self, v_x);
+    g_spawnY = Game_Get(self, v_y);
+    g_seedOffsetAtCreate = Game_GetGlobal(v_seed_offset);
 }
 
 void CavesStep(VVObjectBase* self) {
@@ -133,6 +145,8 @@ void NightStep(VVObjectBase* self) {
         CavesStep(self);
 }
 
-const bool g_registered = Probe_Register({"night", NightRoom, NightStep});
+const bool g_registered =
+    Probe_Register({"night", NightRoom, NightStep}) &&
+    Probe_AfterEvent("lfc_Object_obj_capybeara_night_Create_0", AfterCreate);
 
 } // namespace
