@@ -178,10 +178,7 @@ GAME_METHOD(obj_gui, get_button_data) {
     return button;
 }
 
-GAME_METHOD(obj_gui, gui_vars) {
-    VVObjectBase* self = call.self;
-    const double width = Columns(self) * kCell;
-    const double height = 256;
+void Gui_SetBox(VVObjectBase* self, double width, double height) {
     const double cx = Game_Get(self, v_center_x).Real();
     const double cy = Game_Get(self, v_center_y).Real();
     Game_Set(self, v_width, width);
@@ -190,6 +187,13 @@ GAME_METHOD(obj_gui, gui_vars) {
     Game_Set(self, v_right, cx + width / 2);
     Game_Set(self, v_top, cy - height / 2);
     Game_Set(self, v_bottom, cy + height / 2);
+}
+
+GAME_METHOD(obj_gui, gui_vars) {
+    VVObjectBase* self = call.self;
+    const double width = Columns(self) * kCell;
+    const double height = 256;
+    Gui_SetBox(self, width, height);
     return CValue();
 }
 

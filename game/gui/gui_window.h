@@ -27,3 +27,5 @@ CValue Gui_NewButton(VVObjectBase* self, ScriptFunction constructor, double x, d
                      double left, double right, double top, double bottom);
 // Stores the six arguments of a button constructor call on its struct, in order.
 void Gui_FillButton(const CScriptCall& call);
+// Sizes the window to width x height around its centre_x, centre_y: width, height and its edges.
+void Gui_SetBox(VVObjectBase* self, double width, double height);

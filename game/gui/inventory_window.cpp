@@ -21,9 +21,7 @@ GAME_VAR(center_y)
 GAME_VAR(width)
 GAME_VAR(height)
 GAME_VAR(left)
-GAME_VAR(right)
 GAME_VAR(top)
-GAME_VAR(bottom)
 GAME_VAR(x_pos)
 GAME_VAR(y_pos)
 GAME_VAR(mouseover)
@@ -146,14 +144,7 @@ GAME_METHOD(obj_gui_inventory, gui_vars) {
     const double cell = Game_Get(self, v_slot_width).Real() + Game_Get(self, v_slot_padding).Real();
     const double width = Game_Get(self, v_inv_columns).Real() * cell;
     const double height = Game_Get(self, v_inv_rows).Real() * cell;
-    const double cx = Game_Get(self, v_center_x).Real();
-    const double cy = Game_Get(self, v_center_y).Real();
-    Game_Set(self, v_width, width);
-    Game_Set(self, v_height, height);
-    Game_Set(self, v_left, cx - width / 2);
-    Game_Set(self, v_right, cx + width / 2);
-    Game_Set(self, v_top, cy - height / 2);
-    Game_Set(self, v_bottom, cy + height / 2);
+    Gui_SetBox(self, width, height);
     return CValue();
 }
 
