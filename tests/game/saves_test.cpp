@@ -233,9 +233,15 @@ first, second = sys.argv[1], sys.argv[2]
 def load(folder, name):
     return json.load(open(folder + '/' + name))
 p, q = load(first, 'player0.json'), load(second, 'player0.json')
-# The loaded player gets hungry for a step or so before the save.
+# The loaded player gets hungry while its world loads (a few hundred steps at most on a busy
+# machine) before the save.
 hunger = p.pop('food') - q.pop('food')
-print('player', p == q and 0 <= hunger < 0.001)
+print('player', p == q and 0 <= hunger < 0.05)
+for key in sorted(set(p) | set(q)):
+    if p.get(key) != q.get(key):
+        print('player_differs', key, p.get(key), q.get(key))
+if not 0 <= hunger < 0.05:
+    print('player_differs food', hunger)
 a, b = load(first, 'world0_0.json'), load(second, 'world0_0.json')
 ids = []
 for w in (a, b):

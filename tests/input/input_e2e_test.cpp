@@ -32,24 +32,32 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// An Xvfb server on the first free display from :90, stopped with the object.
+// An Xvfb server on a display it picks itself (-displayfd: tests running side by side never race
+// for one), stopped with the object.
 class XServer {
   public:
     XServer() {
-        for (int n = 90; n < 200 && m_pid < 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            m_name = ":" + std::to_string(n);
-            m_pid = fork();
-            if (m_pid == 0) {
-                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int wait = 0; wait < 100 && !Exists(socket); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!Exists(socket)) Stop();
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
+        close(fds[1]);
+        // The server writes its display number once it is ready; end of file means it failed.
+        std::string number;
+        char c;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            Stop();
+        else
+            m_name = ":" + number;
     }
     ~XServer() { Stop(); }
     bool Running() const { return m_pid > 0; }
