@@ -1,5 +1,6 @@
 // obj_gui_pause_menu, the in-game pause window: one column of five buttons (close, save, load
 // the saved world, settings, quit to the main menu); the world stays paused while it exists.
+#include "game/gui/gui_window.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(id)
@@ -11,12 +12,8 @@ GAME_VAR(center_y)
 GAME_VAR(button_height)
 GAME_VAR(button_width)
 GAME_VAR(padding)
-GAME_VAR(width)
-GAME_VAR(height)
 GAME_VAR(left)
-GAME_VAR(right)
 GAME_VAR(top)
-GAME_VAR(bottom)
 GAME_VAR(x_pos)
 GAME_VAR(y_pos)
 GAME_VAR(row)
@@ -113,19 +110,12 @@ GAME_METHOD(obj_gui_pause_menu, gui_vars) {
     Game_Set(self, v_padding, 8);
     const double width = Game_Call(self, f_sprite_get_width, kSpritePanel).Real();
     const double height = Game_Call(self, f_sprite_get_height, kSpritePanel).Real();
-    Game_Set(self, v_width, width);
-    Game_Set(self, v_height, height);
-    Game_Set(self, v_left, Num(self, v_center_x) - width / 2);
-    Game_Set(self, v_right, Num(self, v_center_x) + width / 2);
-    Game_Set(self, v_top, Num(self, v_center_y) - height / 2);
-    Game_Set(self, v_bottom, Num(self, v_center_y) + height / 2);
+    Gui_SetBox(self, width, height);
     return CValue();
 }
 
 GAME_ENTRY_SCRIPT(PAUSE_BUTTON_STRUCT, "___struct___28") {
-    const NameRef* fields[] = {&v_x_pos, &v_y_pos, &v_left, &v_right, &v_top, &v_bottom};
-    for (int32_t i = 0; i < 6; ++i)
-        Game_Set(call.self, *fields[i], call.Arg(i));
+    Gui_FillButton(call);
     return CValue();
 }
 

@@ -3,6 +3,7 @@
 // the pause menu. The world stays paused while it exists.
 #include <cmath>
 
+#include "game/gui/gui_window.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(id)
@@ -26,8 +27,6 @@ GAME_VAR(top)
 GAME_VAR(bottom)
 GAME_VAR(slider_width)
 GAME_VAR(slider_start_x)
-GAME_VAR(x_pos)
-GAME_VAR(y_pos)
 GAME_VAR(row)
 GAME_VAR(column)
 GAME_VAR(draw_gui)
@@ -185,9 +184,7 @@ GAME_METHOD(obj_gui_settings, gui_vars) {
 }
 
 GAME_ENTRY_SCRIPT(SETTINGS_BUTTON_STRUCT, "___struct___33") {
-    const NameRef* fields[] = {&v_x_pos, &v_y_pos, &v_left, &v_right, &v_top, &v_bottom};
-    for (int32_t i = 0; i < 6; ++i)
-        Game_Set(call.self, *fields[i], call.Arg(i));
+    Gui_FillButton(call);
     return CValue();
 }
 

@@ -1,5 +1,6 @@
 // obj_gui_talent_tree, the talent window: a grid of node cells over its background; choosing a
 // node writes "Valid" to the debug output and changes nothing else.
+#include "game/gui/gui_window.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(inv_dimensions)
@@ -10,12 +11,6 @@ GAME_VAR(center_x)
 GAME_VAR(center_y)
 GAME_VAR(width)
 GAME_VAR(height)
-GAME_VAR(left)
-GAME_VAR(right)
-GAME_VAR(top)
-GAME_VAR(bottom)
-GAME_VAR(x_pos)
-GAME_VAR(y_pos)
 GAME_VAR(draw_gui)
 GAME_VAR(draw_gui_end)
 GAME_VAR(button_clicked)
@@ -75,19 +70,12 @@ GAME_METHOD(obj_gui_talent_tree, gui_vars) {
     VVObjectBase* self = call.self;
     const double width = Game_Call(self, f_sprite_get_width, kSpritePanel).Real();
     const double height = Game_Call(self, f_sprite_get_height, kSpritePanel).Real();
-    Game_Set(self, v_width, width);
-    Game_Set(self, v_height, height);
-    Game_Set(self, v_left, Num(self, v_center_x) - width / 2);
-    Game_Set(self, v_right, Num(self, v_center_x) + width / 2);
-    Game_Set(self, v_top, Num(self, v_center_y) - height / 2);
-    Game_Set(self, v_bottom, Num(self, v_center_y) + height / 2);
+    Gui_SetBox(self, width, height);
     return CValue();
 }
 
 GAME_ENTRY_SCRIPT(TALENT_BUTTON_STRUCT, "___struct___36") {
-    const NameRef* fields[] = {&v_x_pos, &v_y_pos, &v_left, &v_right, &v_top, &v_bottom};
-    for (int32_t i = 0; i < 6; ++i)
-        Game_Set(call.self, *fields[i], call.Arg(i));
+    Gui_FillButton(call);
     return CValue();
 }
 
