@@ -117,6 +117,22 @@ TEST_F(PlayerTest, ARecordedKeyWalksThePlayerToTheWall) {
     EXPECT_EQ(Number("walk_dy"), 0);
 }
 
+TEST_F(PlayerTest, SprintingCoversMoreGroundThanWalkingInTheSameTime) {
+    CGameRecording recording(680);
+    recording.Hold('D', 600, 16);
+    recording.Hold(16, 640, 16); // Shift
+    recording.Hold('A', 640, 16);
+    const std::string path = m_folder.Path() + "/sprint.rec";
+    ASSERT_TRUE(recording.Write(path));
+    Run("player_sprint", path);
+
+    ASSERT_LT(Number("ready_frame"), 598) << "the world loaded after the keys went down";
+    const double walked = Number("x_630") - Number("x_598");
+    const double sprinted = Number("x_638") - Number("x_670");
+    EXPECT_GT(walked, 0);
+    EXPECT_GT(sprinted, walked * 1.2) << "walked " << walked << ", sprinted " << sprinted;
+}
+
 TEST_F(PlayerTest, ArrivingInTheCavesBuildsTheArenaAndTheLadderWhereThePlayerStands) {
     Run("player_caves");
     EXPECT_EQ(Number("visited_count"), 1);

@@ -253,6 +253,29 @@ void RecordedStep(VVObjectBase* self) {
     Probe_End(self);
 }
 
+// "player_sprint": the same start; the test walks right over frames 600-615, then sprints left
+// (Shift held with A) over frames 640-655; the probe prints where the player stood around both.
+
+void SprintStep(VVObjectBase* self) {
+    ++g_frame;
+    if (g_phase == 0) {
+        Game_Script(lfc_Script_scr_new_game, self);
+        g_phase = 1;
+    }
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
+    FollowPlayer(self);
+    if (g_phase == 1 && !WorldBusy() && Exists(self, kObjChunkLoader) &&
+        TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real()) !=
+            CValue(kNoone)) {
+        PrepareWalk(self);
+        Print("ready_frame", g_frame);
+        g_phase = 2;
+    }
+    for (int32_t mark : {598, 630, 638, 670})
+        if (g_frame == mark) Print("x_" + std::to_string(mark), Game_GetOf(kObjPlayer, v_x));
+    if (g_frame == 670) Probe_End(self);
+}
+
 // "player_caves"
 
 int32_t g_cavePhase = 0;
@@ -301,6 +324,7 @@ void CavesStep(VVObjectBase* self) {
 
 const bool g_registered = Probe_Register({"player_overworld", [](VVObjectBase*, int32_t) {}, OverworldStep}) &&
                           Probe_Register({"player_caves", CavesRoom, CavesStep}) &&
-                          Probe_Register({"player_recorded", [](VVObjectBase*, int32_t) {}, RecordedStep});
+                          Probe_Register({"player_recorded", [](VVObjectBase*, int32_t) {}, RecordedStep}) &&
+                          Probe_Register({"player_sprint", [](VVObjectBase*, int32_t) {}, SprintStep});
 
 } // namespace
