@@ -28,6 +28,7 @@ GAME_FUNCTION(show_debug_message)
 namespace {
 
 constexpr double kNoone = -4;
+constexpr double kMostInAStack = 99;
 constexpr double kAssetObject = 0;
 constexpr double kAssetSprite = 1;
 constexpr double kAssetRoom = 3;
@@ -166,8 +167,12 @@ bool StackValid(CSaveCheck& check, const CValue& stack) {
     if (!check.IsStruct(stack)) return check.Fail("an inventory slot is no object");
     if (!check.IsObject(check.Member(stack, "item_asset"), true))
         return check.Fail("an inventory slot holds no item");
-    if (!CSaveCheck::IsNumber(check.Member(stack, "amount")))
-        return check.Fail("an inventory amount is no number");
+    const CValue amount = check.Member(stack, "amount");
+    if (!CSaveCheck::IsNumber(amount)) return check.Fail("an inventory amount is no number");
+    // No stack is ever saved with less than nothing, a part of an item or more than a stack holds.
+    const double units = amount.Real();
+    if (units < 0 || units > kMostInAStack || units != std::floor(units))
+        return check.Fail("an inventory amount is out of range");
     if (!check.IsStruct(check.Member(stack, "data")))
         return check.Fail("an inventory slot has no data object");
     return true;

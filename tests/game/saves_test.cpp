@@ -302,6 +302,11 @@ case('p_six_columns', 'player', player=edit(P, lambda d: d['inventory'].pop()))
 case('p_slot_without_data', 'player', player=edit(P, lambda d: d['inventory'][1][1].pop('data')))
 case('p_unknown_item', 'player',
      player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_nothing)')))
+case('p_negative_amount', 'player',
+     player=edit(P, lambda d: d['inventory'][2][4].update(amount=-3)))
+case('p_huge_amount', 'player', player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e9)))
+case('p_part_of_an_item', 'player',
+     player=edit(P, lambda d: d['inventory'][2][4].update(amount=2.5)))
 case('p_quote_in_reference', 'player',
      player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_"x)')))
 case('p_room_of_other_kind', 'player', player=edit(P, lambda d: d.update(rm='@ref object(obj_player)')))
@@ -343,7 +348,7 @@ for slot, (bad, *texts) in cases.items():
         refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 30u);
+    ASSERT_EQ(refusedFile.size(), 33u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
     for (const auto& [slot, file] : refusedFile) {
