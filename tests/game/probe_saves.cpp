@@ -158,11 +158,22 @@ std::string Place(const CValue& tile) {
     return Game_GetOf(tile, v_pixel_x).Text() + "," + Game_GetOf(tile, v_pixel_y).Text();
 }
 
-// Builds two stone walls left of the player and breaks the nearer, and puts a chest holding wood
-// on the tile two to its right; prints where.
+// Clears the player's ground, builds two stone walls left of the player and breaks the nearer,
+// and puts a chest holding wood on the tile two to its right; prints where.
 void ChangeTheWorld(VVObjectBase* self) {
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
+    // The player's ground is cleared, so that the loaded player stands where it was saved.
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j) {
+            const CValue t = TileAt(self, px + i * kTile, py + j * kTile);
+            const CValue object = Game_GetOf(t, v_object);
+            if (Game_Call(self, f_instance_exists, object).Bool())
+                Game_Call(self, f_instance_destroy, object);
+            Game_SetOf(t, v_object, kNoone);
+            Game_SetOf(t, v_wall_tile, kNoone);
+            Game_SetOf(t, v_water, false);
+        }
     for (int32_t i : {-3, -2}) {
         const CValue t = TileAt(self, px + i * kTile, py);
         Game_CallMethodOf(self, Game_GetOf(t, v_chunk), v_set_wall_tile, t,
