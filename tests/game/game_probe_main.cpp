@@ -1,6 +1,8 @@
 // The game probe's runner: the game's code table with two rows wrapped so that the chosen
 // scenario runs after them, and the rows the scenario files wrap for themselves
 // (Probe_AfterEvent, Probe_BeforeEvent); the game itself is unchanged.
+#include <dlfcn.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +119,19 @@ void Probe_End(VVObjectBase* self) {
     Game_Call(self, f_game_end, 0);
 }
 
+namespace {
+
+// The software GL driver stays mapped until the process ends: unloaded at shut-down, it would
+// take with it the globals that still point at its allocations, which the leak checker would then
+// report from an unknown module.
+void KeepGlDriverLoaded() {
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    KeepGlDriverLoaded();
     // GAME_PROBE names the scenario; without it a runner of one scenario runs that one, and
     // the game probe "start".
     const char* wanted = std::getenv("GAME_PROBE");
