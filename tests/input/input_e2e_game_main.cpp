@@ -1,5 +1,6 @@
 // A runner linked with the end-to-end input game: it prints the keys pressed and released, the
-// mouse clicks with the window mouse position and the room one (mouse_x, mouse_y) and the wheel,
+// mouse clicks with the window mouse position, the room one (mouse_x, mouse_y) and the desktop
+// cursor (display_mouse_get_x, display_mouse_get_y), and the wheel,
 // each with the frame it came in, marks its first step with a file holding its process id, ends
 // itself when Q is pressed (or after INPUT_E2E_FRAMES frames) and prints what was typed. With
 // INPUT_E2E_DIALOG set it asks for a name with get_string_async in its first step, marks its
@@ -31,6 +32,8 @@ constexpr int32_t kKeyQ = 81;
 NameRef f_gameEnd = Compiled_FunctionRef("game_end");
 NameRef f_getStringAsync = Compiled_FunctionRef("get_string_async");
 NameRef f_mapFindValue = Compiled_FunctionRef("ds_map_find_value");
+NameRef f_displayMouseX = Compiled_FunctionRef("display_mouse_get_x");
+NameRef f_displayMouseY = Compiled_FunctionRef("display_mouse_get_y");
 
 int g_frames = 0;
 
@@ -79,7 +82,16 @@ void KeyRelease(VVObjectBase*, VVObjectBase*) {
     Game_Print("frame %d release %d", g_frames, g_EventNumber);
 }
 
-void Mouse(VVObjectBase*, VVObjectBase*) {
+// The real value of a built-in called without arguments.
+double CallReal(VVObjectBase* self, const NameRef& function) {
+    RValue result{};
+    Builtin_Call(self, self, &result, 0, function.index, nullptr);
+    const double value = result.val;
+    RValue_Free(&result);
+    return value;
+}
+
+void Mouse(VVObjectBase* self, VVObjectBase*) {
     const char* what = g_EventNumber == 53   ? "left down"
                        : g_EventNumber == 56 ? "left up"
                        : g_EventNumber == 60 ? "wheel up"
@@ -87,8 +99,9 @@ void Mouse(VVObjectBase*, VVObjectBase*) {
     RValue roomX{}, roomY{};
     Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_x"), 0, &roomX);
     Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("mouse_y"), 0, &roomY);
-    Game_Print("frame %d %s at %d,%d room %g,%g", g_frames, what, g_IOState.mouseX,
-               g_IOState.mouseY, roomX.val, roomY.val);
+    Game_Print("frame %d %s at %d,%d room %g,%g desktop %g,%g", g_frames, what, g_IOState.mouseX,
+               g_IOState.mouseY, roomX.val, roomY.val, CallReal(self, f_displayMouseX),
+               CallReal(self, f_displayMouseY));
 }
 
 void Dialog(VVObjectBase* self, VVObjectBase*) {
@@ -118,7 +131,8 @@ CodeEntry g_codeEntries[] = {
 static_assert(sizeof g_codeEntries / sizeof g_codeEntries[0] == INPUT_E2E_CODE_COUNT);
 
 NameRef* g_variableRefs[] = {nullptr};
-NameRef* g_functionRefs[] = {&f_gameEnd, &f_getStringAsync, &f_mapFindValue, nullptr};
+NameRef* g_functionRefs[] = {&f_gameEnd,       &f_getStringAsync, &f_mapFindValue,
+                             &f_displayMouseX, &f_displayMouseY,  nullptr};
 
 int32_t Fill(CodeLinkRecord* record) {
     record->variableRefs = g_variableRefs;

@@ -83,8 +83,7 @@ std::string Xdotool(const std::vector<std::string>& args) {
 // A window of the game (found by its class) that the test wants, waited for up to 10 s.
 std::string FindGameWindow(bool (*wanted)(const std::string& id)) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string all =
-            Xdotool({"search", "--onlyvisible", "--class", "input_e2e_game"});
+        const std::string all = Xdotool({"search", "--onlyvisible", "--class", "input_e2e_game"});
         for (size_t at = 0; all.rfind("failed", 0) != 0 && at < all.size();) {
             const size_t end = all.find('\n', at);
             const std::string id = all.substr(at, end - at);
@@ -199,7 +198,8 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     EXPECT_NE(parsed.find("'ab'"), std::string::npos);
     EXPECT_NE(parsed.find(" 50 60 [1]"), std::string::npos) << "the click's frame";
 
-    // Played back without a display or any input: the same events in the same frames.
+    // Played back without a display or any input: the same events in the same frames, with the
+    // desktop cursor where it was.
     const E2ERun replay =
         E2E_Run(INPUT_E2E_GAME, folder.Path(), {"-game", "game.win", "-playback", "input.rec"});
     EXPECT_EQ(replay.exitCode, 0) << replay.output;
@@ -215,7 +215,9 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     bytes[4112 + 'A'] = 1; // A held
     bytes[4624 + 'A'] = 1; // A pressed
     bytes[5060] = 1;       // the left button of device 0 pressed
-    bytes[5138] = 40;      // the mouse at (40, 30)
+    bytes[5130] = 90;      // the desktop cursor at (90, 80)
+    bytes[5134] = 80;
+    bytes[5138] = 40; // the mouse at (40, 30)
     bytes[5142] = 30;
     bytes[5146 + 4] = 'z'; // the cut record's text
     std::ofstream(folder.Path() + "/cut.rec", std::ios::binary)
@@ -229,8 +231,10 @@ TEST(InputEndToEnd, ARecordingCutShortEndsTheInput) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 press 65"), lines.end())
         << replay.output;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "typed 'x'"), lines.end()) << replay.output;
-    // The 320 x 240 room fills the 800 x 480 window: (40 * 320 / 800, 30 * 240 / 480).
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 0 left down at 40,30 room 16,15"),
+    // The 320 x 240 room fills the 800 x 480 window: (40 * 320 / 800, 30 * 240 / 480); the
+    // desktop cursor is the recorded one, not the live one.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "frame 0 left down at 40,30 room 16,15 desktop 90,80"),
               lines.end())
         << replay.output;
 }

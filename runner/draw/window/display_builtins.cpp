@@ -7,6 +7,8 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/gfx/window/window_placement.h"
+#include "runner/input/io_record_file.h"
+#include "runner/input/io_state.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/window/window_proc.h"
@@ -29,12 +31,14 @@ void display_get_orientation(RValue* result, VVObjectBase*, VVObjectBase*, int32
     Result_SetReal(result, 0);
 }
 
+// Under -playback the cursor is the recorded one, so that a replayed run sees the pointer it
+// was recorded with rather than the desktop's.
 void display_mouse_get_x(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    Result_SetReal(result, Display_GetMouseX());
+    Result_SetReal(result, IO_PlaybackFileOn() ? g_IOState.cursorX : Display_GetMouseX());
 }
 
 void display_mouse_get_y(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    Result_SetReal(result, Display_GetMouseY());
+    Result_SetReal(result, IO_PlaybackFileOn() ? g_IOState.cursorY : Display_GetMouseY());
 }
 
 void display_mouse_set(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
