@@ -289,7 +289,7 @@ TEST_F(PlacedWorldTest, TheSavedWorldsHoldTheObjectsAsTheyStood) {
     std::string output, error;
     const std::string right = std::to_string(holeX + 64) + "," + std::to_string(holeY + 64);
     ASSERT_TRUE(Python_Run("-c",
-                           {kTileRecords, s_folder->Path() + "/xdg/Capybeara/world1_3.json",
+                           {kTileRecords, s_folder->Path() + "/xdg/Capybeara/world1_2.json",
                             "ladder " + ladder, "torch " + right},
                            &output, &error))
         << error;

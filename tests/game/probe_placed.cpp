@@ -2,10 +2,11 @@
 // hole driller placed around the player as the player's placing does. The chest is filled, the
 // hole drilled and the game saved (slot 1); the chest is emptied, the crops harvested, the tree
 // felled, a wall piece and the torch broken, and the hole entered, which saves again (slot 2);
-// once the caves have built their ladder it is climbed (slot 3). A swaying plant's flick after a
-// hit is followed and the plant and its shadows are drawn into a surface. The player's use and
-// break input is not in the game yet, so the probe calls activate and damage itself; the
-// driller's arm animations are ended as the animation player would end them.
+// once the caves have built their ladder it is climbed, which saves the caves in the same slot as
+// a player's game does, so that the overworld loads from its file. A swaying plant's flick after
+// a hit is followed and the plant and its shadows are drawn into a surface. The probe calls
+// activate and damage itself; the driller's arm animations are ended as the animation player
+// would end them.
 #include <map>
 #include <string>
 
@@ -289,7 +290,6 @@ void WorldStep(VVObjectBase* self) {
                                        ProbeObjects_Number(Game_GetOf(tile, v_pixel_y).Real()));
         Probe_Print("ladder_x", Game_GetOf(ladder, v_x));
         Probe_Print("ladder_y", Game_GetOf(ladder, v_y));
-        Game_SetGlobal(v_SAVE_SLOT, 3);
         Game_CallMethodOf(self, ladder, v_activate);
         g_phase = 5;
         return;
