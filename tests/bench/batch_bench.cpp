@@ -11,6 +11,7 @@
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_peer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,8 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
-// The peer workloads sit beside the project's folder.
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+// Ours and the peer alternate this many times; the best of each counts.
+constexpr int32_t kRounds = 3;
 
 struct Vertex {
     float u, v;
@@ -67,28 +68,12 @@ double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
     return double(Timing_Time() - start) / 1000.0 / kFrames;
 }
 
-// The peer's milliseconds per frame, or 0 when it could not run.
-double PeerMsPerFrame(int32_t quads) {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
-                                (script ? script : kPeerScript) + " sprites " +
-                                std::to_string(quads) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "ms/frame=");
-        if (at) ms = std::atof(at + 9);
-    }
-    pclose(pipe);
-    return ms;
-}
-
 } // namespace
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    BenchPeer_Pin();
+    BenchPeer_Script();
     Timing_Init();
     if (!OsWindow_Startup()) {
         std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
@@ -120,9 +105,11 @@ int main() {
 
     std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
     for (int32_t quads : {1000, 10000, 50000}) {
-        const double ours = RunnerMsPerFrame(texture, quads);
-        const double peer = PeerMsPerFrame(quads);
-        std::printf("%8d %14.2f %14.2f %8.2f\n", quads, ours, peer, peer > 0 ? peer / ours : 0.0);
+        const CBenchPair best = BenchPeer_Alternate(
+            kRounds, [&] { return RunnerMsPerFrame(texture, quads); },
+            [&] { return BenchPeer_FrameMs("sprites", quads, kFrames); });
+        std::printf("%8d %14.2f %14.2f %8.2f\n", quads, best.ours, best.peer,
+                    best.peer / best.ours);
         std::fflush(stdout);
     }
     GR_Texture_FreeAll();

@@ -1,6 +1,6 @@
 // The bytecode interpreter on fib(30) by recursion and a 50-million-iteration arithmetic loop,
 // beside Lua 5.4 and LuaJIT (interpreter and JIT) running the same programs in the same run;
-// prints the seconds of each and the ratio runner / peer.
+// prints the best seconds of each and the ratio peer / runner (above 1: the runner is faster).
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
@@ -9,21 +9,23 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/run/loader/game_load.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
 #include "tools/datafile/data_file_writer.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The peer workloads sit beside the project's folder; RUNNER_PEER_SCRIPT names them elsewhere.
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+// Ours and the peers alternate this many times.
+constexpr int32_t kRounds = 3;
 
 constexpr const char* kProgram = R"(
 .code fib args=1
@@ -101,29 +103,27 @@ struct Peer {
     double loop = 0;
 };
 
+// The peers' figures, by the name each prints before its lines.
 std::vector<Peer> RunPeers() {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command = std::string(script ? script : kPeerScript) + " loops 2>/dev/null";
     std::vector<Peer> peers;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return peers;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
+    for (const std::string& line : BenchPeer_Run("loops")) {
         double result = 0, seconds = 0;
-        if (std::sscanf(line, "fib(30)=%lf %lfs", &result, &seconds) == 2 && !peers.empty())
+        if (std::sscanf(line.c_str(), "fib(30)=%lf %lfs", &result, &seconds) == 2 && !peers.empty())
             peers.back().fib = seconds;
-        else if (std::sscanf(line, "loop50M=%lf %lfs", &result, &seconds) == 2 && !peers.empty())
+        else if (std::sscanf(line.c_str(), "loop50M=%lf %lfs", &result, &seconds) == 2 &&
+                 !peers.empty())
             peers.back().loop = seconds;
-        else if (std::strchr(line, ':'))
-            peers.push_back({std::string(line, std::strcspn(line, ":")), 0, 0});
+        else if (line.find(':') != std::string::npos)
+            peers.push_back({line.substr(0, line.find(':')), 0, 0});
     }
-    pclose(pipe);
     return peers;
 }
 
 } // namespace
 
 int main() {
+    BenchPeer_Pin();
+    BenchPeer_Script();
     QuietConsole quiet;
     RunnerConsole = &quiet;
     Variable_BuiltIn_Init();
@@ -134,15 +134,32 @@ int main() {
         std::fprintf(stderr, "the benchmark game does not load\n");
         return 1;
     }
-    double fibValue = 0, loopValue = 0;
-    const double fib = Time(1, &fibValue);
-    const double loop = Time(2, &loopValue);
+    // Ours and the peers alternate; the best of each counts.
+    double fibValue = 0, loopValue = 0, fib = 0, loop = 0;
+    std::vector<Peer> best;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        const double f = Time(1, &fibValue);
+        const double l = Time(2, &loopValue);
+        fib = round == 0 ? f : std::min(fib, f);
+        loop = round == 0 ? l : std::min(loop, l);
+        const std::vector<Peer> peers = RunPeers();
+        for (const Peer& peer : peers) {
+            auto same = std::find_if(best.begin(), best.end(),
+                                     [&](const Peer& b) { return b.name == peer.name; });
+            if (same == best.end())
+                best.push_back(peer);
+            else
+                *same = {peer.name, std::min(same->fib, peer.fib), std::min(same->loop, peer.loop)};
+        }
+    }
     std::printf("runner bytecode: fib(30)=%.0f %.3fs, loop50M=%.0f %.3fs\n", fibValue, fib,
                 loopValue, loop);
-    for (const Peer& peer : RunPeers()) {
-        if (peer.fib <= 0 || peer.loop <= 0) continue;
-        std::printf("%-28s fib %.3fs (runner/peer %.2f), loop %.3fs (runner/peer %.2f)\n",
-                    peer.name.c_str(), peer.fib, fib / peer.fib, peer.loop, loop / peer.loop);
+    if (best.empty() || fib <= 0 || loop <= 0) {
+        std::fprintf(stderr, "peer workload: 'loops' printed no figures\n");
+        return 2;
     }
+    for (const Peer& peer : best)
+        std::printf("%-28s fib %.3fs (peer/runner %.2f), loop %.3fs (peer/runner %.2f)\n",
+                    peer.name.c_str(), peer.fib, peer.fib / fib, peer.loop, peer.loop / loop);
     return 0;
 }

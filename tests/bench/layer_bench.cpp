@@ -16,6 +16,7 @@
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/layer/layer_game.h"
 #include "tests/support/game_load.h"
 
@@ -30,9 +31,10 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
+// Ours and the peer alternate this many times; the best of each counts.
+constexpr int32_t kRounds = 3;
 // The cells a 1280x720 view of 16x16 tiles draws: one more column and row for the scroll.
 constexpr int32_t kQuads = (kWidth / 16 + 1) * (kHeight / 16 + 1);
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
 void DrawFrame(CCamera* camera, int32_t frame) {
     camera->viewX = float((frame * 3) % (4096 - kWidth));
@@ -43,27 +45,12 @@ void DrawFrame(CCamera* camera, int32_t frame) {
     GR_D3D_EndFrame(true);
 }
 
-double PeerMsPerFrame(int32_t quads) {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
-                                (script ? script : kPeerScript) + " sprites " +
-                                std::to_string(quads) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "ms/frame=");
-        if (at) ms = std::atof(at + 9);
-    }
-    pclose(pipe);
-    return ms;
-}
-
 } // namespace
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    BenchPeer_Pin();
+    BenchPeer_Script();
     Timing_Init();
     if (!OsWindow_Startup()) {
         std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
@@ -92,14 +79,17 @@ int main() {
     Room_Start(0, false);
     CCamera* camera = CameraManager::Find(Run_CurrentRoom->views[0].cameraId);
 
-    for (int32_t i = 0; i < kWarmUpFrames; ++i)
-        DrawFrame(camera, i);
-    const int64_t start = Timing_Time();
-    for (int32_t i = 0; i < kFrames; ++i)
-        DrawFrame(camera, kWarmUpFrames + i);
-    const double ours = double(Timing_Time() - start) / 1000.0 / kFrames;
-    const double peer = PeerMsPerFrame(kQuads);
+    const auto ours = [camera] {
+        for (int32_t i = 0; i < kWarmUpFrames; ++i)
+            DrawFrame(camera, i);
+        const int64_t start = Timing_Time();
+        for (int32_t i = 0; i < kFrames; ++i)
+            DrawFrame(camera, kWarmUpFrames + i);
+        return double(Timing_Time() - start) / 1000.0 / kFrames;
+    };
+    const CBenchPair best = BenchPeer_Alternate(
+        kRounds, ours, [] { return BenchPeer_FrameMs("sprites", kQuads, kFrames); });
     std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
-    std::printf("%8d %14.2f %14.2f %8.2f\n", kQuads, ours, peer, peer > 0 ? peer / ours : 0.0);
+    std::printf("%8d %14.2f %14.2f %8.2f\n", kQuads, best.ours, best.peer, best.peer / best.ours);
     return 0;
 }

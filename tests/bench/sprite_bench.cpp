@@ -20,6 +20,7 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/run/e2e/e2e_game_code.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"
@@ -37,9 +38,10 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
+// Ours and the peer alternate this many times; the best of each counts.
+constexpr int32_t kRounds = 3;
 constexpr int32_t kCounts[] = {1000, 10000, 50000};
 constexpr const char* kDrawCodeName = "lfc_Object_obj_sprite_Draw_0";
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
 NameRef v_x{"x", 0};
 NameRef v_y{"y", 0};
@@ -169,27 +171,12 @@ double RunnerMsPerFrame(int32_t room, int32_t count) {
     return ms;
 }
 
-double PeerMsPerFrame(int32_t count) {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
-                                (script ? script : kPeerScript) + " sprites " +
-                                std::to_string(count) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "ms/frame=");
-        if (at) ms = std::atof(at + 9);
-    }
-    pclose(pipe);
-    return ms;
-}
-
 } // namespace
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    BenchPeer_Pin();
+    BenchPeer_Script();
     Timing_Init();
     if (!OsWindow_Startup()) {
         std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
@@ -224,10 +211,12 @@ int main() {
     std::printf("%8s %14s %14s %8s\n", "sprites", "runner ms", "peer ms", "ratio");
     for (int32_t room = 0; room < 3; ++room) {
         const int32_t count = kCounts[room];
-        const double ours = RunnerMsPerFrame(room, count);
-        const double peer = PeerMsPerFrame(count);
-        std::printf("%8d %14.2f %14.2f %8.2f\n", count, ours, peer,
-                    peer > 0 && ours > 0 ? peer / ours : 0.0);
+        const CBenchPair best = BenchPeer_Alternate(
+            kRounds, [&] { return RunnerMsPerFrame(room, count); },
+            [&] { return BenchPeer_FrameMs("sprites", count, kFrames); });
+        if (best.ours <= 0) return 1;
+        std::printf("%8d %14.2f %14.2f %8.2f\n", count, best.ours, best.peer,
+                    best.peer / best.ours);
         std::fflush(stdout);
     }
     return 0;

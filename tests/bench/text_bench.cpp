@@ -16,7 +16,9 @@
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_peer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,8 @@ constexpr int32_t kHeight = 720;
 constexpr int32_t kGlyphs = 10000;
 constexpr int32_t kWarmUpFrames = 10;
 constexpr int32_t kFrames = 60;
-// The peer workloads sit beside the project's folder.
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
+// Ours and the peer alternate this many times; the best of each counts.
+constexpr int32_t kRounds = 3;
 
 std::string Line() {
     std::string text;
@@ -58,28 +60,12 @@ double RunnerMsPerFrame(CFontLF* font, bool cold) {
     return double(Timing_Time() - start) / 1000.0 / kFrames;
 }
 
-// The peer's milliseconds per frame, or 0 when it could not run.
-double PeerMsPerFrame() {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command = "FRAMES=" + std::to_string(kFrames) + " " +
-                                (script ? script : kPeerScript) + " text " +
-                                std::to_string(kGlyphs) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "ms/frame=");
-        if (at) ms = std::atof(at + 9);
-    }
-    pclose(pipe);
-    return ms;
-}
-
 } // namespace
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    BenchPeer_Pin();
+    BenchPeer_Script();
     Timing_Init();
     if (!OsWindow_Startup()) {
         std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
@@ -111,12 +97,19 @@ int main() {
     GR_Text_SetFont(index);
     GR_Draw_SetColourWord(0xFFFFFFFF);
 
-    const double warm = RunnerMsPerFrame(font, false);
-    const double cold = RunnerMsPerFrame(font, true);
-    const double peer = PeerMsPerFrame();
-    std::printf("%8s %14s %14s %14s %8s\n", "glyphs", "warm ms", "cold ms", "peer ms", "ratio");
-    std::printf("%8d %14.2f %14.2f %14.2f %8.2f\n", kGlyphs, warm, cold, peer,
-                peer > 0 ? peer / warm : 0.0);
+    double cold = 0;
+    const CBenchPair warm = BenchPeer_Alternate(
+        kRounds,
+        [&] {
+            const double ms = RunnerMsPerFrame(font, true);
+            cold = cold > 0 ? std::min(cold, ms) : ms;
+            return RunnerMsPerFrame(font, false);
+        },
+        [&] { return BenchPeer_FrameMs("text", kGlyphs, kFrames); });
+    std::printf("%8s %14s %14s %14s %12s %12s\n", "glyphs", "warm ms", "cold ms", "peer ms",
+                "warm ratio", "cold ratio");
+    std::printf("%8d %14.2f %14.2f %14.2f %12.2f %12.2f\n", kGlyphs, warm.ours, cold, warm.peer,
+                warm.peer / warm.ours, warm.peer / cold);
     Font_Shutdown();
     GR_Texture_FreeAll();
     GR_Shutdown();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/link/game_script.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
 
 GAME_VAR(generating)
@@ -26,7 +27,6 @@ constexpr int32_t kMovingFrames = 300;
 constexpr int32_t kStillFrames = 120;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kTile = 64;
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
 
 double CpuMs() {
     timespec t{};
@@ -38,20 +38,6 @@ double WallMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-double PeerMsPerFrame() {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command =
-        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe))
-        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
-    pclose(pipe);
-    return ms;
 }
 
 struct State {
@@ -77,17 +63,16 @@ void Report(VVObjectBase* self) {
     const double generatingMs = g.generatingEnd - g.generatingStart;
     const double perFrame = g.movingMs;
     const double stillFrame = (CpuMs() - g.cpuStart) / kStillFrames;
-    const double peer = PeerMsPerFrame();
-    std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps,
-                generatingMs, generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
+    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
+    std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
+                generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
     std::printf("moving world frame: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
                 "(goal: under 4 ms)\n",
                 perFrame, 100 * perFrame / kFrameMs, kFrameMs);
     std::printf("still world frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
                 100 * stillFrame / kFrameMs);
-    if (peer > 0)
-        std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
-                    perFrame / peer);
+    std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
+                perFrame / peer);
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -116,6 +101,8 @@ void Step(VVObjectBase* self) {
     if (++g.still == kStillFrames) Report(self);
 }
 
+// Pinned, and the peer found, before the runner starts its threads and the long run begins.
+const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
 const bool g_registered = Probe_Register({"world_bench", Room, Step});
 
 } // namespace
