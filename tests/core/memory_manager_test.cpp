@@ -4,6 +4,7 @@
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/page_table.h"
+#include "runner/core/memory/thread_cache.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/memory_usage.h"
 #include "runner/run/frame/run_state.h"
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <barrier>
 #include <cinttypes>
 #include <cstdarg>
@@ -371,6 +373,28 @@ TEST_F(MemoryManagerTest, BucketUsageCountsFreeElements) {
     before = MemoryManager::GetBucketUsage();
     EXPECT_TRUE(g_VMStackBucket.Free(stack));
     EXPECT_EQ(MemoryManager::GetBucketUsage() - before, 32768);
+}
+
+// Small blocks freed by a thread wait on its own stacks, counted as free, and go back to their
+// pools when it ends: a second thread doing the same work as a first (whose pages stay) leaves
+// the free figure and the pools' own free lists as it found them.
+TEST_F(MemoryManagerTest, AThreadsFreedBlocksGoBackToThePoolsWhenItEnds) {
+    auto work = [] {
+        std::array<void*, 500> blocks;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            blocks[i] = MemoryManager::Alloc(uint64_t{8} << (i % 7), __FILE__, __LINE__, true);
+        for (void* p : blocks)
+            MemoryManager::Free(p);
+    };
+    void* probe = MemoryManager::Alloc(64, __FILE__, __LINE__, false);
+    auto* pool64 = static_cast<CBucket<64, 524288, 1>*>(PageTable_Find(probe));
+    MemoryManager::Free(probe);
+    std::thread(work).join();
+    const int64_t before = MemoryManager::GetBucketUsage();
+    const int32_t pooled = pool64->FreeCount();
+    std::thread(work).join();
+    EXPECT_EQ(MemoryManager::GetBucketUsage(), before);
+    EXPECT_EQ(pool64->FreeCount(), pooled);
 }
 
 TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {

@@ -20,6 +20,13 @@ class CBucketBase {
     virtual uint32_t ElementSize() const = 0;
     // Takes a block back; false when the block is not one of this pool's.
     virtual bool Free(void* p) = 0;
+    // Up to count free blocks in one locking, as a chain linked through their first words in
+    // the free list's order and still poisoned: its head and tail, and how many (0 when no
+    // page can be made).
+    virtual int32_t TakeList(int32_t count, void** head, void** tail) = 0;
+    // A chain of count blocks of this pool, linked and poisoned as TakeList gives them, back in
+    // one locking.
+    virtual void GiveList(void* head, void* tail, int32_t count) = 0;
 
   protected:
     constexpr CBucketBase() = default;
@@ -94,6 +101,31 @@ class alignas(64) CBucket final : public CBucketBase {
         return true;
     }
 
+    int32_t TakeList(int32_t count, void** head, void** tail) override {
+        SRWLockGuard guard(m_lock);
+        if (!m_free && !MakePage()) return 0;
+        void* first = m_free;
+        void* last = first;
+        int32_t taken = 1;
+        for (void* next; taken < count && (next = NextFree(last)); ++taken)
+            last = next;
+        m_free = NextFree(last);
+        SetNextFree(last, nullptr);
+        Add(m_freeCount, -taken);
+        Add(m_inUse, taken);
+        *head = first;
+        *tail = last;
+        return taken;
+    }
+
+    void GiveList(void* head, void* tail, int32_t count) override {
+        SRWLockGuard guard(m_lock);
+        SetNextFree(tail, m_free);
+        m_free = head;
+        Add(m_freeCount, count);
+        Add(m_inUse, -count);
+    }
+
     void Validate() override {
         SRWLockGuard guard(m_lock);
         for (void* entry = m_free; entry; entry = NextFree(entry)) {
@@ -131,6 +163,12 @@ class alignas(64) CBucket final : public CBucketBase {
         void* next = *static_cast<void**>(entry);
         Bucket_Poison(entry, sizeof(void*));
         return next;
+    }
+
+    static void SetNextFree(void* entry, void* next) {
+        Bucket_Unpoison(entry, sizeof(void*));
+        *static_cast<void**>(entry) = next;
+        Bucket_Poison(entry, sizeof(void*));
     }
 
     // Under the lock. The new page's elements go on the free list in address order, so the

@@ -5,6 +5,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/page_table.h"
+#include "runner/core/memory/thread_cache.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/srw_lock.h"
@@ -82,16 +83,28 @@ int64_t RaiseTo(std::atomic<int64_t>& figure, int64_t value) {
     return std::max(current, value);
 }
 
+// The small pools, by size class (8 << class bytes), served through the threads' stacks.
+CBucketBase* const g_smallPools[THREAD_CACHE_CLASSES] = {
+    &g_bucket8, &g_bucket16, &g_bucket32, &g_bucket64, &g_bucket128, &g_bucket256, &g_bucket512};
+
+// The size class of a small pool, or -1 for any other pool.
+int32_t SmallClass(const CBucketBase* pool) {
+    for (int32_t c = 0; c < THREAD_CACHE_CLASSES; ++c)
+        if (g_smallPools[c] == pool) return c;
+    return -1;
+}
+
 // The pool path; served is false when no pool takes this size.
 void* PoolAlloc(uint64_t size, bool clear, bool& served) {
     served = true;
-    if (size <= 8) return g_bucket8.Alloc(clear);
-    if (size <= 16) return g_bucket16.Alloc(clear);
-    if (size <= 32) return g_bucket32.Alloc(clear);
-    if (size <= 64) return g_bucket64.Alloc(clear);
-    if (size <= 128) return g_bucket128.Alloc(clear);
-    if (size <= 256) return g_bucket256.Alloc(clear);
-    if (size <= 512) return g_bucket512.Alloc(clear);
+    if (size <= 512) {
+        int32_t c = 0;
+        while ((uint64_t{8} << c) < size)
+            ++c;
+        void* p = ThreadCache_Alloc(*g_smallPools[c], c);
+        if (p && clear) std::memset(p, 0, size_t{8} << c);
+        return p;
+    }
     if (size == 16384) return g_bucket16384.Alloc(clear);
     served = false;
     return nullptr;
@@ -195,7 +208,12 @@ void* AllocReported(uint64_t size, bool clear, bool plain) {
 
 // Gives a block back without the stripe lock; false when the module does not own it.
 bool Release(void* p) {
-    if (CBucketBase* pool = PageTable_Find(p)) return pool->Free(p);
+    if (CBucketBase* pool = PageTable_Find(p)) {
+        const int32_t c = SmallClass(pool);
+        if (c < 0) return pool->Free(p);
+        ThreadCache_Free(*pool, c, p);
+        return true;
+    }
     SRWLockGuard guard(HeapLock());
     void* block = Underlying(p);
     if (!IsLarge(block)) return false;
@@ -336,7 +354,7 @@ int64_t MemoryManager::GetBucketUsage() {
         int64_t{g_bucket32.FreeCount()} * 32 + int64_t{g_bucket64.FreeCount()} * 64 +
         int64_t{g_bucket128.FreeCount()} * 128 + int64_t{g_bucket256.FreeCount()} * 256 +
         int64_t{g_bucket512.FreeCount()} * 512 + int64_t{g_bucket16384.FreeCount()} * 16384;
-    return bytes + int64_t{g_VMStackBucket.FreeCount()} * 32768;
+    return bytes + int64_t{g_VMStackBucket.FreeCount()} * 32768 + ThreadCache_FreeBytes();
 }
 
 int64_t MemoryManager::RaisePeakUsage(int64_t used) {
