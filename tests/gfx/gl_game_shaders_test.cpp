@@ -14,6 +14,7 @@
 #include "tools/datafile/shader_glsl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -233,6 +234,63 @@ TEST_F(GameShaderTest, WithoutAmbientOnlyTheLightsSurroundingsShow) {
     EXPECT_TRUE(Near(At(lit, 24, 6), Texel(24, 6, 16), 1)) << At(lit, 24, 6);
     for (const auto& [x, y] : {std::pair{17, 20}, {33, 6}, {40, 6}, {46, 6}, {40, 20}})
         EXPECT_EQ(At(lit, x, y), kBlack) << x << "," << y;
+}
+
+// Every light up to the count adds colour x intensity x (1 - distance / radius) squared within
+// its radius, in slot order, over the ambient: one that reaches half the sprite, one of negative
+// radius at the sprite's centre, one of negative intensity that darkens, one out of reach, and a
+// bright one past the count, which shows nowhere.
+TEST_F(GameShaderTest, LightsUpToTheCountAddTheirFalloffOverTheAmbient) {
+    struct Light {
+        double x, y, intensity, radius, red, green, blue;
+    };
+    const Light lights[] = {{4, 4, 0.9, 20, 1, 0.8, 0.4},
+                            {16, 12, 5, -6, 1, 1, 1},
+                            {28, 20, -0.6, 14, 1, 1, 1},
+                            {200, 10, 1, 50, 1, 1, 1},
+                            {16, 12, 5, 40, 1, 1, 1}};
+    constexpr int32_t kCount = 4;
+    const double ambient[3] = {0.3, 0.35, 0.4};
+    const std::vector<Pixel> lit = DrawSprite(kLighting, [&] {
+        std::vector<double> positions(64), intensities(32), radii(32), colours(96);
+        for (size_t i = 0; i < std::size(lights); ++i) {
+            const Light& l = lights[i];
+            positions[2 * i] = l.x;
+            positions[2 * i + 1] = l.y;
+            intensities[i] = l.intensity;
+            radii[i] = l.radius;
+            colours[3 * i] = l.red;
+            colours[3 * i + 1] = l.green;
+            colours[3 * i + 2] = l.blue;
+        }
+        SetArray(Uniform(kLighting, "u_lightCount"), {kCount}, true);
+        SetArray(Uniform(kLighting, "u_lightPositions"), positions, false);
+        SetArray(Uniform(kLighting, "u_lightIntensities"), intensities, false);
+        SetArray(Uniform(kLighting, "u_lightRadii"), radii, false);
+        SetArray(Uniform(kLighting, "u_lightColors"), colours, false);
+        SetArray(Uniform(kLighting, "u_ambientLight"), {ambient[0], ambient[1], ambient[2]}, false);
+    });
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            double light[3] = {ambient[0], ambient[1], ambient[2]};
+            for (int32_t i = 0; i < kCount; ++i) {
+                const Light& l = lights[i];
+                const double distance = std::hypot(x + 0.5 - l.x, y + 0.5 - l.y);
+                if (l.radius <= 0 || distance >= l.radius) continue;
+                const double near = 1 - distance / l.radius;
+                const double strength = l.intensity * near * near;
+                light[0] += l.red * strength;
+                light[1] += l.green * strength;
+                light[2] += l.blue * strength;
+            }
+            const Pixel& texel = Texel(x, y);
+            const auto channel = [](uint8_t value, double factor) {
+                return uint8_t(std::clamp(std::lround(value * std::max(factor, 0.0)), 0L, 255L));
+            };
+            const Pixel expected = {channel(texel.r, light[0]), channel(texel.g, light[1]),
+                                    channel(texel.b, light[2]), 255};
+            ASSERT_TRUE(Near(At(lit, x, y), expected, 1)) << x << "," << y << At(lit, x, y);
+        }
 }
 
 } // namespace

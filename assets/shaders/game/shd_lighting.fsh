@@ -1,7 +1,9 @@
 #version 330 core
 // A lit sprite: texture x vertex colour x (ambient + the point lights around the pixel's room
 // position). A light adds colour x intensity at its centre, fading to nothing at its radius.
-// Transparent pixels and lights out of reach skip the work: the loop is the shader's cost.
+// Transparent pixels skip the work. The loop is the shader's cost: it runs only to the light
+// count, and its body has no branch, since a software renderer runs both sides of one for every
+// pixel and pays for the mask besides; a light out of reach adds its colour times 0.
 in vec4 v_Colour;
 in vec2 v_TextureCoord;
 in vec2 v_RoomPosition;
@@ -25,9 +27,9 @@ void main() {
         float radius = u_lightRadii[i];
         vec2 offset = v_RoomPosition - u_lightPositions[i];
         float squared = dot(offset, offset);
-        if (radius <= 0.0 || squared >= radius * radius) continue;
         float near = 1.0 - sqrt(squared) / radius;
-        light += u_lightColors[i] * (u_lightIntensities[i] * near * near);
+        bool reached = radius > 0.0 && squared < radius * radius;
+        light += u_lightColors[i] * (reached ? u_lightIntensities[i] * near * near : 0.0);
     }
     out_Colour = vec4(base.rgb * max(light, vec3(0.0)), base.a);
 }
