@@ -12,9 +12,11 @@
 #include "runner/gfx/state/viewport.h"
 #include "runner/gfx/textures/texture_stage.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/profiler/profiler.h"
 
 bool GR_D3D_BeginFrame() {
     if (!g_DisplayDevice.device) return false;
+    const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_START_FRAME);
     GR_D3D_BeginScene();
     return true;
 }
@@ -42,6 +44,7 @@ void GR_D3D_EndScene() {
 bool GR_D3D_EndFrame(bool present) {
     DisplayDevice& d = g_DisplayDevice;
     if (!d.device) return false;
+    const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_END_FRAME);
     GR_D3D_EndScene();
     if (present) {
         const int64_t start = Timing_Time();

@@ -22,6 +22,7 @@
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/objects/object.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/scripts/script_table.h"
 
@@ -149,6 +150,7 @@ void Layer_DrawAll(const ViewBounds&) {
 }
 
 void Room_DrawView(const ViewBounds& bounds) {
+    const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_DRAW_THE_ROOM);
     g_ViewBounds = bounds;
     const CRoom* room = Run_CurrentRoom;
     uint32_t flags = 0;

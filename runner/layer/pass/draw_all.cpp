@@ -30,6 +30,7 @@
 #include "runner/run/frame/frame.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_header.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 
 namespace {
@@ -213,6 +214,7 @@ void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, floa
 }
 
 void Run_DrawAll() {
+    const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_DRAW_ROOM);
     CRoom* room = Run_CurrentRoom;
     KeepApplicationSurface();
     const bool surface = HasApplicationSurface();

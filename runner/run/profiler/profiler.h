@@ -20,10 +20,14 @@ enum ProfilerSection : uint32_t {
     PROFILE_UPDATE_ACTIVE_LISTS = 7,
     PROFILE_HANDLE_ALARM = 8,
     PROFILE_HANDLE_OTHER = 10,
+    PROFILE_DRAW_ROOM = 12,
+    PROFILE_DRAW_THE_ROOM = 13,
     PROFILE_SPRITE_DRAW = 15,
     PROFILE_SPRITE_DRAW_SIMPLE = 16,
     PROFILE_ROOM_SPEED_SYNC = 20,
     PROFILE_DO_A_STEP = 21,
+    PROFILE_START_FRAME = 25,
+    PROFILE_END_FRAME = 26,
 };
 
 // Set from the frame start to the frame end while enabled and not paused.

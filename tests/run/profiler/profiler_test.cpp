@@ -229,6 +229,35 @@ TEST_F(ProfiledGame, MarkersLeftOpenWhenProfilingStopsAreDroppedAtTheNextFrame) 
     EXPECT_DOUBLE_EQ(r.lines.at("[HandleStep]").callsPerFrame, 3.5);
 }
 
+// The draw pass is a section of the frame body, and the drawing of the room's one view (a room
+// without views draws as one) a section of the draw pass.
+TEST_F(ProfiledGame, TheDrawPassAndItsViewsNestInTheFrameBody) {
+    Profiler_StartDump(nullptr, 0);
+    Profiler_SetEnabled(true);
+    for (int frame = 0; frame < 3; ++frame)
+        Run_FrameTick();
+    const auto only = [](uint32_t section) {
+        const uint32_t id = Profiler_MakeId(PROFILER_RUNNER, section);
+        std::vector<const ProfilerNode*> found;
+        for (const ProfilerNode& n : g_Profiler.nodes)
+            if (n.id == id) found.push_back(&n);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    const ProfilerNode* body = only(PROFILE_DO_A_STEP);
+    const ProfilerNode* pass = only(PROFILE_DRAW_ROOM);
+    const ProfilerNode* view = only(PROFILE_DRAW_THE_ROOM);
+    ASSERT_TRUE(body && pass && view);
+    const auto childOf = [](const ProfilerNode* parent, const ProfilerNode* child) {
+        for (int32_t n = parent->firstChild; n >= 0; n = g_Profiler.nodes[size_t(n)].nextSibling)
+            if (&g_Profiler.nodes[size_t(n)] == child) return true;
+        return false;
+    };
+    EXPECT_TRUE(childOf(body, pass));
+    EXPECT_TRUE(childOf(pass, view));
+    EXPECT_EQ(pass->calls, 3u);
+    EXPECT_EQ(view->calls, 3u);
+}
+
 TEST_F(ProfiledGame, WithoutADumpFileNothingIsProfiledUntilEnabled) {
     Profiler_StartDump(nullptr, 0);
     Run_FrameTick();
@@ -297,7 +326,16 @@ TEST_F(Profiler, ARunnerWithProfileDumpWritesTheReportOfItsFrames) {
     // The Step event ran once in each of three frame bodies.
     EXPECT_DOUBLE_EQ(r.lines.at("lfc_Object_obj_end_Step_0").callsPerFrame * r.frames, 3.0);
     EXPECT_DOUBLE_EQ(r.lines.at("[DoAStep]").callsPerFrame * r.frames, 3.0);
-    EXPECT_EQ(r.order.front(), "[DoAStep]");
+    // The graphics frame's begin and its end with the present bracket every frame body.
+    for (const char* bracket : {"[Start_Frame]", "[End_Frame]"}) {
+        ASSERT_EQ(r.lines.count(bracket), 1u) << bracket;
+        EXPECT_DOUBLE_EQ(r.lines.at(bracket).callsPerFrame * r.frames, 3.0) << bracket;
+    }
+    // Largest first: the frame body outranks the code it ran (the present may outrank both).
+    const auto rank = [&r](const std::string& name) {
+        return std::find(r.order.begin(), r.order.end(), name) - r.order.begin();
+    };
+    EXPECT_LT(rank("[DoAStep]"), rank("lfc_Object_obj_end_Step_0"));
 }
 
 } // namespace
