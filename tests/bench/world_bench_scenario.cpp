@@ -4,12 +4,9 @@
 // peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
 // runner. CPU time is the process's, so it includes the software renderer's threads.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
 
 #include "game/link/game_script.h"
+#include "tests/bench/bench_clock.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
 
@@ -28,18 +25,6 @@ constexpr int32_t kStillFrames = 120;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kTile = 64;
 
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-double WallMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
 struct State {
     bool inWorld = false;
     bool generated = false;
@@ -56,13 +41,13 @@ void Room(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomOverworld);
     if (room != kRoomOverworld) return;
     g.inWorld = true;
-    g.generatingStart = WallMs();
+    g.generatingStart = Bench_WallMs();
 }
 
 void Report(VVObjectBase* self) {
     const double generatingMs = g.generatingEnd - g.generatingStart;
     const double perFrame = g.movingMs;
-    const double stillFrame = (CpuMs() - g.cpuStart) / kStillFrames;
+    const double stillFrame = (Bench_ProcessCpuMs() - g.cpuStart) / kStillFrames;
     const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
                 generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
@@ -85,16 +70,16 @@ void Step(VVObjectBase* self) {
             return;
         }
         g.generated = true;
-        g.generatingEnd = WallMs();
-        g.cpuStart = CpuMs();
+        g.generatingEnd = Bench_WallMs();
+        g.cpuStart = Bench_ProcessCpuMs();
         return;
     }
     if (g.moved < kMovingFrames) {
         const CValue x = Game_Call(self, f_variable_instance_get, kObjCamera, "x");
         Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
         if (++g.moved == kMovingFrames) {
-            g.movingMs = (CpuMs() - g.cpuStart) / kMovingFrames;
-            g.cpuStart = CpuMs();
+            g.movingMs = (Bench_ProcessCpuMs() - g.cpuStart) / kMovingFrames;
+            g.cpuStart = Bench_ProcessCpuMs();
         }
         return;
     }
