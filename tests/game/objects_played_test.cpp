@@ -158,7 +158,8 @@ CGameRecording StationsRecording() {
     ClickAt(r, kCraftChest, RecipeRow(3));
     ClickAt(r, kCraftSmeltingAgain, RecipeRow(1));
     GuiTest_Tap(r, kCloseCrafting, 'E');
-    // The new things go up, left and down from hotbar slots 1, 6 and 7.
+    // The new things go up, left and down from hotbar slots 1, 6 and (the wheel turned down
+    // once) 7.
     AimAt(r, kPlaceCooking - 4, 0, -1);
     GuiTest_Tap(r, kPlaceCooking - 4, '1');
     GuiTest_Tap(r, kPlaceCooking, kSpace);
@@ -166,7 +167,7 @@ CGameRecording StationsRecording() {
     GuiTest_Tap(r, kPlaceSmelting - 4, '6');
     GuiTest_Tap(r, kPlaceSmelting, kSpace);
     AimAt(r, kPlaceChest - 4, 0, 1);
-    GuiTest_Tap(r, kPlaceChest - 4, '7');
+    r.Wheel(kPlaceChest - 4, false);
     GuiTest_Tap(r, kPlaceChest, kSpace);
     // The rock smelted, the garlic bread put on.
     AimAt(r, kOpenSmelting - 4, -1, 0);
