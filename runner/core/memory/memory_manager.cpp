@@ -271,6 +271,15 @@ void MemoryManager::ReportOutOfMemory(uint64_t size) {
 
 void MemoryManager::Free(void* p, bool lockHeld) {
     if (!p) return;
+    // A small block goes on this thread's own stack: no other thread takes part, so no stripe
+    // lock is needed.
+    if (CBucketBase* pool = PageTable_Find(p)) {
+        const int32_t c = SmallClass(pool);
+        if (c >= 0) {
+            ThreadCache_Free(*pool, c, p);
+            return;
+        }
+    }
     bool released;
     if (lockHeld) {
         released = Release(p);

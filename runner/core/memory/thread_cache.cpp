@@ -11,9 +11,11 @@
 
 namespace {
 
-// Blocks taken from a pool at once, and the most a stack holds before half goes back.
+// Blocks moved between a stack and its pool at once, and the most a stack holds: a full stack
+// gives its oldest batch back, so a thread that keeps allocating and freeing a few dozen blocks
+// stays off the pool's lock.
 constexpr int32_t kBatch = 32;
-constexpr int32_t kLimit = 2 * kBatch;
+constexpr int32_t kLimit = 4 * kBatch;
 
 struct CStack {
     CBucketBase* pool;
@@ -110,15 +112,15 @@ void ThreadCache_Free(CBucketBase& pool, int32_t sizeClass, void* p) {
     stack.head = p;
     SetCount(stack, stack.count + 1);
     if (stack.count < kLimit) return;
-    // The newest half stays; the older half goes back.
+    // The oldest batch goes back.
     void* kept = stack.head;
-    for (int32_t i = 1; i < kBatch; ++i)
+    for (int32_t i = 1; i < kLimit - kBatch; ++i)
         kept = Next(kept);
     void* older = Next(kept);
     Link(kept, nullptr);
-    pool.GiveList(older, stack.tail, stack.count - kBatch);
+    pool.GiveList(older, stack.tail, kBatch);
     stack.tail = kept;
-    SetCount(stack, kBatch);
+    SetCount(stack, kLimit - kBatch);
 }
 
 void ThreadCache_Flush() {

@@ -13,7 +13,7 @@ constexpr int32_t THREAD_CACHE_CLASSES = 7;
 // A block of the pool of that size class from this thread's stack, refilled from the pool when
 // empty; null, unreported, when the pool can make no page.
 void* ThreadCache_Alloc(CBucketBase& pool, int32_t sizeClass);
-// Puts a block of that pool on this thread's stack; a full stack gives its older half back.
+// Puts a block of that pool on this thread's stack; a full stack gives its oldest blocks back.
 void ThreadCache_Free(CBucketBase& pool, int32_t sizeClass, void* p);
 // Gives this thread's stacks back to their pools.
 void ThreadCache_Flush();
