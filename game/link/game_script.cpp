@@ -5,21 +5,34 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/core/objects/object_base.h"
 
 namespace {
 
-std::vector<RValue*> Pointers(int32_t argc, CValue* args) {
-    std::vector<RValue*> pointers(size_t(argc) + 1, nullptr);
-    for (int32_t i = 0; i < argc; ++i)
-        pointers[size_t(i)] = args[i].Raw();
-    return pointers;
-}
+// The argument pointers of one call, null-terminated; on the stack for the usual few.
+class CPointers {
+  public:
+    CPointers(int32_t argc, CValue* args) {
+        const size_t count = size_t(argc > 0 ? argc : 0);
+        if (count >= kInline) m_heap.resize(count + 1);
+        m_items = count >= kInline ? m_heap.data() : m_inline;
+        for (size_t i = 0; i < count; ++i)
+            m_items[i] = args[i].Raw();
+        m_items[count] = nullptr;
+    }
+    RValue** Data() { return m_items; }
+
+  private:
+    static constexpr size_t kInline = 16;
+    RValue* m_inline[kInline];
+    std::vector<RValue*> m_heap;
+    RValue** m_items;
+};
 
 } // namespace
 
@@ -34,22 +47,22 @@ RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVO
 
 CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc, CValue* args) {
     CValue result;
-    std::vector<RValue*> pointers = Pointers(argc, args);
-    Builtin_Call(self, self, result.Raw(), argc, function.index, pointers.data());
+    CPointers pointers(argc, args);
+    Builtin_Call(self, self, result.Raw(), argc, function.index, pointers.Data());
     return result;
 }
 
 CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc, CValue* args) {
     CValue result;
-    std::vector<RValue*> pointers = Pointers(argc, args);
-    script(self, self, result.Raw(), argc, pointers.data());
+    CPointers pointers(argc, args);
+    script(self, self, result.Raw(), argc, pointers.Data());
     return result;
 }
 
 CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc, CValue* args) {
     CValue result;
-    std::vector<RValue*> pointers = Pointers(argc, args);
-    Method_Call(self, self, result.Raw(), argc, method.Raw(), pointers.data());
+    CPointers pointers(argc, args);
+    Method_Call(self, self, result.Raw(), argc, method.Raw(), pointers.Data());
     return result;
 }
 
@@ -85,7 +98,8 @@ bool Game_GlobalExists(const NameRef& variable) {
                                   false, false);
 }
 
-void Game_SetElement(VVObjectBase* object, const NameRef& variable, int32_t i, const CValue& value) {
+void Game_SetElement(VVObjectBase* object, const NameRef& variable, int32_t i,
+                     const CValue& value) {
     CValue target = CValue::Object(object);
     Variable_Set(target.Raw(), variable.index, i, value.Raw());
 }
