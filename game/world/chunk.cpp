@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_BUILTIN_VAR(depth)
 GAME_BUILTIN_VAR(x)
@@ -111,15 +112,17 @@ GAME_EVENT(obj_chunk, Create_0) {
         Game_BindMethod(self, *method.variable, method.entry);
 }
 
-// The tile record under the world pixel, or noone outside the chunk.
-GAME_METHOD(obj_chunk, get_tile_at) {
-    VVObjectBase* self = call.self;
+CValue Chunk_TileAt(const CValue& chunk, double x, double y) {
     const double width = Game_GetGlobal(v_chunk_tile_width).Real();
     const double count = Game_GetGlobal(v_chunk_tile_count).Real();
-    const double column = std::floor((call.Arg(0).Real() - Game_Get(self, v_x).Real()) / width);
-    const double row = std::floor((call.Arg(1).Real() - Game_Get(self, v_y).Real()) / width);
+    const double column = std::floor((x - Game_GetOf(chunk, v_x).Real()) / width);
+    const double row = std::floor((y - Game_GetOf(chunk, v_y).Real()) / width);
     if (column < 0 || column >= count || row < 0 || row >= count) return kNoone;
-    return Game_Get(self, v_tile_data)[int32_t(column)][int32_t(row)];
+    return Game_GetOf(chunk, v_tile_data)[int32_t(column)][int32_t(row)];
+}
+
+GAME_METHOD(obj_chunk, get_tile_at) {
+    return Chunk_TileAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 // The loader's noise at the pixel, asked in chunk units.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -104,6 +105,22 @@ double ChunkOrigin(double c) {
            Global(v_chunk_pixel_width) / 2;
 }
 
+// The grid column (or row) nearest to a pixel position, halves going to the even cell.
+double Cell(double pixel) {
+    return std::nearbyint(pixel / Global(v_chunk_pixel_width));
+}
+
+// The chunk instance of the cell under a pixel position, or noone outside the grid and in a
+// cell no chunk has reached; read straight from the grid, whether the chunk is active or not.
+CValue ChunkAt(VVObjectBase* self, double x, double y) {
+    const double cx = Cell(x);
+    const double cy = Cell(y);
+    if (!InsideGrid(cx, cy)) return kNoone;
+    const CValue slot = Game_Get(self, v_chunks)[int32_t(cx)][int32_t(cy)];
+    if (slot.IsUndefined()) return kNoone;
+    return Game_GetOf(slot, v_chunk);
+}
+
 // Every cell of the grid undefined: one column array of chunk_count_y cells per column.
 CValue EmptyGrid(VVObjectBase* self) {
     CValue grid = Game_Call(self, f_new_array);
@@ -192,27 +209,17 @@ GAME_METHOD(obj_chunk_loader, create_chunk) {
 
 // The grid cell nearest to a pixel position, halves going to the even cell; not bounded.
 GAME_METHOD(obj_chunk_loader, get_chunk_coords) {
-    const double w = Global(v_chunk_pixel_width);
-    return Game_Call(call.self, f_new_array, std::nearbyint(call.Arg(0).Real() / w),
-                     std::nearbyint(call.Arg(1).Real() / w));
+    return Game_Call(call.self, f_new_array, Cell(call.Arg(0).Real()), Cell(call.Arg(1).Real()));
 }
 
 GAME_METHOD(obj_chunk_loader, get_chunk_at) {
-    VVObjectBase* self = call.self;
-    const CValue c =
-        Game_CallMethodOf(self, CValue::Object(self), v_get_chunk_coords, call.Arg(0), call.Arg(1));
-    if (!InsideGrid(c[0].Real(), c[1].Real())) return kNoone;
-    const CValue slot = Game_Get(self, v_chunks)[c[0].Int()][c[1].Int()];
-    if (slot.IsUndefined()) return kNoone;
-    return Game_GetOf(slot, v_chunk);
+    return ChunkAt(call.self, call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 GAME_METHOD(obj_chunk_loader, get_tile_at) {
-    VVObjectBase* self = call.self;
-    const CValue chunk =
-        Game_CallMethodOf(self, CValue::Object(self), v_get_chunk_at, call.Arg(0), call.Arg(1));
+    const CValue chunk = ChunkAt(call.self, call.Arg(0).Real(), call.Arg(1).Real());
     if (chunk == CValue(kNoone)) return kNoone;
-    return Game_CallMethodOf(self, chunk, v_get_tile_at, call.Arg(0), call.Arg(1));
+    return Chunk_TileAt(chunk, call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 // Forces an autotile pass over every active chunk and reports how long it took.
