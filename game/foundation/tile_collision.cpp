@@ -52,12 +52,12 @@ GAME_SCRIPT(scr_tile_collision) {
     const double top = Game_GetOf(instance, v_bbox_top).Real() + dy;
     const double right = Game_GetOf(instance, v_bbox_right).Real() + dx;
     const double bottom = Game_GetOf(instance, v_bbox_bottom).Real() + dy;
-    const CValue loader = kObjChunkLoader;
+    const CValue tileAt = Game_GetOf(kObjChunkLoader, v_get_tile_at);
     const CValue tiles[] = {
-        Game_CallMethodOf(call.self, loader, v_get_tile_at, x, bottom),
-        Game_CallMethodOf(call.self, loader, v_get_tile_at, x, top),
-        Game_CallMethodOf(call.self, loader, v_get_tile_at, left, y),
-        Game_CallMethodOf(call.self, loader, v_get_tile_at, right, y),
+        Game_CallMethod(call.self, tileAt, x, bottom),
+        Game_CallMethod(call.self, tileAt, x, top),
+        Game_CallMethod(call.self, tileAt, left, y),
+        Game_CallMethod(call.self, tileAt, right, y),
     };
     for (const CValue& tile : tiles)
         if (Game_Script(lfc_Script_scr_tile_collideable, call.self, instance, tile).Bool())
