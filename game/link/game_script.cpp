@@ -25,6 +25,8 @@ class CPointers {
             m_items[i] = args[i].Raw();
         m_items[count] = nullptr;
     }
+    CPointers(const CPointers&) = delete;
+    CPointers& operator=(const CPointers&) = delete;
     RValue** Data() { return m_items; }
 
   private:

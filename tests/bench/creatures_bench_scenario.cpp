@@ -10,6 +10,9 @@
 #include <string>
 
 #include "game/link/game_script.h"
+#include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_game_env.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
 
 GAME_BUILTIN_VAR(room)
@@ -39,27 +42,6 @@ constexpr int32_t kWarmFrames = 60;
 constexpr int32_t kFrames = 240;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kGoalMs = 2;
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-double PeerMsPerFrame() {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command =
-        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe))
-        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
-    pclose(pipe);
-    return ms;
-}
 
 RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
     return result;
@@ -112,16 +94,15 @@ int32_t Culled(VVObjectBase* self) {
 void Report(VVObjectBase* self) {
     const double step = g.ms[kHidden] - g.ms[kNone];
     const double draw = g.ms[kDrawn] - g.ms[kHidden];
-    const double peer = PeerMsPerFrame();
+    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("frame without creatures: %.2f ms CPU (main thread)\n", g.ms[kNone]);
     std::printf("%d creatures' steps: %.2f ms CPU per frame, %.1f us each, %.0f%% of the %.1f ms "
                 "frame (goal: under %.0f ms); %d culled at the end\n",
                 kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
                 kGoalMs, g.culled);
     std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures, draw);
-    if (peer > 0)
-        std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
-                    step / peer);
+    std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
+                step / peer);
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -129,9 +110,9 @@ void Report(VVObjectBase* self) {
 // Times kFrames frames after kWarmFrames; true when the phase's time is in.
 bool Timed(Phase phase) {
     ++g.frame;
-    if (g.frame == kWarmFrames) g.start = ThreadCpuMs();
+    if (g.frame == kWarmFrames) g.start = Bench_ThreadCpuMs();
     if (g.frame < kWarmFrames + kFrames) return false;
-    g.ms[phase] = (ThreadCpuMs() - g.start) / kFrames;
+    g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
     g.frame = 0;
     return true;
 }
@@ -171,6 +152,9 @@ void Step(VVObjectBase* self) {
     }
 }
 
+// A data folder of its own, pinned, and the peer found, before the runner starts.
+const bool g_environment = BenchGame_PrepareEnvironment();
+const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
 const bool g_registered = Probe_Register({"creatures_bench", [](VVObjectBase*, int32_t) {}, Step});
 
 } // namespace

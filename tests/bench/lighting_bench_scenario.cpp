@@ -13,6 +13,9 @@
 #include <string>
 
 #include "game/link/game_script.h"
+#include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_game_env.h"
+#include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
 
 GAME_VAR(generating)
@@ -39,27 +42,6 @@ constexpr int32_t kSettleFrames = 60;
 constexpr int32_t kRoundFrames = 30;
 constexpr int32_t kCycles = 2;
 constexpr double kFrameMs = 1000.0 / 60;
-constexpr const char* kPeerScript = PROJECT_SOURCE_DIR "/../shared/anchors/run-peer.sh";
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-double PeerMsPerFrame() {
-    const char* script = std::getenv("RUNNER_PEER_SCRIPT");
-    const std::string command =
-        std::string("FRAMES=60 ") + (script ? script : kPeerScript) + " sprites 1000 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double ms = 0;
-    while (std::fgets(line, sizeof line, pipe))
-        if (const char* at = std::strstr(line, "ms/frame=")) ms = std::atof(at + 9);
-    pclose(pipe);
-    return ms;
-}
 
 // The frames compared, in the order of the rounds.
 struct Mode {
@@ -111,16 +93,15 @@ void PlaceLights(VVObjectBase* self) {
 }
 
 void Report(VVObjectBase* self) {
-    const double peer = PeerMsPerFrame();
+    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     for (int32_t m = 0; m < kModeCount; ++m)
         std::printf("%s (32 lights): %.2f ms CPU per frame, %.0f%% of the %.1f ms frame\n",
                     kModes[m].name, g.best[m], 100 * g.best[m] / kFrameMs, kFrameMs);
     const double plain = g.best[2];
     std::printf("lighting: %.2f ms, chain: %.2f ms CPU per frame; lit and chained / plain: %.2f\n",
                 g.best[1] - plain, g.best[0] - g.best[1], g.best[0] / plain);
-    if (peer > 0)
-        std::printf("peer 1,000-sprite frame: %.2f ms; lit and chained frame / peer frame: %.2f\n",
-                    peer, g.best[0] / peer);
+    std::printf("peer 1,000-sprite frame: %.2f ms; lit and chained frame / peer frame: %.2f\n",
+                peer, g.best[0] / peer);
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -140,16 +121,19 @@ void Step(VVObjectBase* self) {
     if (at % kRoundFrames != 0) return;
     if (round > 0) {
         double& best = g.best[(round - 1) % kModeCount];
-        best = std::min(best, (CpuMs() - g.roundStart) / kRoundFrames);
+        best = std::min(best, (Bench_ProcessCpuMs() - g.roundStart) / kRoundFrames);
     }
     if (round == kCycles * kModeCount) {
         Report(self);
         return;
     }
     SetMode(self, kModes[round % kModeCount]);
-    g.roundStart = CpuMs();
+    g.roundStart = Bench_ProcessCpuMs();
 }
 
+// A data folder of its own, pinned, and the peer found, before the runner starts.
+const bool g_environment = BenchGame_PrepareEnvironment();
+const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
 const bool g_registered = Probe_Register({"lighting_bench", Room, Step});
 
 } // namespace
