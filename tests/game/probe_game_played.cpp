@@ -1,10 +1,10 @@
 // "game_played": the whole game played by a recording alone, from the main menu through a new
 // world and back, until the recording quits; "game_played_saved" the same until just after the
 // first pause menu closed, where the recording saved. The probe only watches. It prints each
-// room it enters with the frame; the frame the world is ready after each entry with the plants
-// near the player then (near_0, near_1); the player's place, state and held stacks on every step
-// in the world, with the dropped items and the pause menu; and what the screen shows where the
-// hotbar stands once the HUD is drawn.
+// room it enters with the frame; the frame the world is ready after each entry and, a few steps
+// later, the plants near the player (near_0, near_1); the player's place, state and held stacks on
+// every step in the world, with the dropped items and the pause menu; and what the screen shows
+// where the hotbar stands once the HUD is drawn.
 #include <string>
 
 #include "game/link/game_script.h"
@@ -58,7 +58,11 @@ constexpr double kSlotStep = 104;
 
 int32_t g_frame = 0;
 bool g_ready = false;
+int32_t g_readyAt = 0;
 int32_t g_readyCount = 0;
+// The plants near the player are printed this many steps after the world is ready: a loaded
+// world's chunks bring their objects back over the first steps.
+constexpr int32_t kPlantsAfter = 5;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
@@ -126,8 +130,10 @@ void Step(VVObjectBase* self) {
     if (!g_ready && WorldReady(self)) {
         g_ready = true;
         Print("ready_frame", g_frame);
-        PrintPlantsNear(self, "near_" + std::to_string(g_readyCount++));
+        g_readyAt = g_frame;
     }
+    if (g_ready && g_frame == g_readyAt + kPlantsAfter)
+        PrintPlantsNear(self, "near_" + std::to_string(g_readyCount++));
     Print("frame", g_frame);
     Print("player_x", Game_GetOf(kObjPlayer, v_x));
     Print("player_y", Game_GetOf(kObjPlayer, v_y));
