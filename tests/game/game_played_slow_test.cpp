@@ -62,8 +62,9 @@ TEST(GamePlayedSlowTest, ASavedWorldIsQuitAndLoadedAgainByTheRecordingAlone) {
     const std::vector<std::string>& stacks = facts["held"];
     EXPECT_EQ(std::count(stacks.begin(), stacks.end(), held), 1) << held;
 
-    // The flower stood in the new world, two tiles left of and below the start's tile, and is
-    // gone from the loaded one (its place seen from where the player was saved).
+    // The flower stood in the new world, in the middle of the tile two tiles left of and below
+    // the start's tile, and is gone from the loaded one (its place seen from where the player
+    // was saved).
     const double startX = steps.At(kPlayAt - 1).x;
     const double startY = steps.At(kPlayAt - 1).y;
     const auto flowerFrom = [](double dx, double dy) {
@@ -72,9 +73,9 @@ TEST(GamePlayedSlowTest, ASavedWorldIsQuitAndLoadedAgainByTheRecordingAlone) {
     };
     const std::vector<std::string>& before = facts["near_0"];
     const std::vector<std::string>& after = facts["near_1"];
-    EXPECT_EQ(std::count(before.begin(), before.end(), flowerFrom(-136, 120)), 1);
+    EXPECT_EQ(std::count(before.begin(), before.end(), flowerFrom(-104, 152)), 1);
     EXPECT_FALSE(after.empty()) << "no plants near the loaded player";
-    const std::string gone = flowerFrom(startX - 136 - savedX, startY + 120 - savedY);
+    const std::string gone = flowerFrom(startX - 104 - savedX, startY + 152 - savedY);
     EXPECT_EQ(std::count(after.begin(), after.end(), gone), 0) << gone;
 }
 

@@ -47,8 +47,9 @@ TEST(GamePlayedTest, ANewWorldIsPlayedAndSavedByTheRecordingAlone) {
     ASSERT_EQ(facts["ready_frame"].size(), 1u) << "the new world was never ready";
     ASSERT_LT(std::stoi(facts["ready_frame"][0]), kPlayAt) << "the world was ready too late";
 
-    // The flower the recording walks to stands two tiles left of and below the player's tile.
-    const std::string flower = "'ref object " + std::to_string(kObjFlowerBlue) + ",-136,120'";
+    // The flower the recording walks to stands in the middle of the tile two tiles left of and
+    // below the player's tile.
+    const std::string flower = "'ref object " + std::to_string(kObjFlowerBlue) + ",-104,152'";
     const std::vector<std::string>& near = facts["near_0"];
     ASSERT_NE(std::find(near.begin(), near.end(), flower), near.end())
         << "the new world has no flower where the recording goes";
@@ -104,7 +105,7 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 0)
     const double savedY = steps.At(kSaveAt).y;
     std::map<std::string, std::string> saved = PythonFacts(
         {check, GamePlayed_SaveFolder(folder), std::to_string(savedX), std::to_string(savedY),
-         std::to_string(startX - 136), std::to_string(startY + 120)});
+         std::to_string(startX - 104 - 32), std::to_string(startY + 152 - 32)});
     EXPECT_EQ(saved["player_place"], "@ref room(rm_overworld) True True");
     EXPECT_EQ(saved["stacks"], "1 @ref object(obj_item_flower_blue) 1");
     EXPECT_EQ(saved["flower_tile"], "1 -4") << "the broken flower was saved";
