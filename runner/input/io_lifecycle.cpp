@@ -1,4 +1,5 @@
 // Start-up and shut-down of the input state, and the live devices run after the message copy.
+#include "runner/core/threads/game_clock.h"
 #include "runner/input/gamepad_mapping.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/gesture.h"
@@ -15,6 +16,7 @@ void IO_Init() {
     for (int32_t k = 0; k < IO_KEY_COUNT; ++k)
         g_IOState.keyMap[k] = k;
     IO_OpenRecordFile();
+    GameClock_FollowFrames(IO_PlaybackFileOn());
     VirtualKey_CreateTable();
 }
 

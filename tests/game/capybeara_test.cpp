@@ -126,7 +126,7 @@ TEST_F(CapybearaTest, TheHunterFleesByDayForGoodWhileTheResidentFightsOn) {
 // A night capybeara notices the player, runs at it and strikes while the player steps up to it;
 // the player is hurt and knocked away; a blow of the player's swing kills the capybeara.
 TEST_F(CapybearaTest, ANightCapybearaStrikesThePlayerAndDiesOfABlow) {
-    constexpr int32_t kFightStart = 160;
+    constexpr int32_t kFightStart = 240;
     CGameRecording recording(kFightStart + 200);
     recording.Hold('D', kFightStart + 20, 20);
     Run("capybeara_fight", &recording);

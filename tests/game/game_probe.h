@@ -24,7 +24,7 @@ struct ProbeScenario {
 bool Probe_Register(const ProbeScenario& scenario);
 
 // Runs after the game's event row of that entry name in every scenario (registered at static
-// initialisation); at most eight rows are wrapped so.
+// initialisation); at most sixteen rows are wrapped so.
 bool Probe_AfterEvent(const char* entry, void (*after)(VVObjectBase* self));
 // The same, before the game's event row.
 bool Probe_BeforeEvent(const char* entry, void (*before)(VVObjectBase* self));

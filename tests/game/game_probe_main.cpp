@@ -48,7 +48,7 @@ struct AfterEvent {
     void (*event)(VVObjectBase*, VVObjectBase*);
     void (*before)(VVObjectBase*);
 };
-constexpr size_t kMaxAfterEvents = 8;
+constexpr size_t kMaxAfterEvents = 16;
 std::vector<AfterEvent>& AfterEvents() {
     static std::vector<AfterEvent> events;
     return events;

@@ -10,7 +10,7 @@
 namespace {
 
 // The scenarios' first step; the probe holds the golem 256 pixels above the player until then.
-constexpr int32_t kStart = 160;
+constexpr int32_t kStart = 240;
 constexpr double kPi = 3.14159265358979323846;
 
 class GolemTest : public CProbeRun {

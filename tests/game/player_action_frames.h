@@ -7,7 +7,7 @@
 namespace PlayerFrames {
 
 // The first frame of recorded input; the world is ready long before.
-constexpr int32_t kStart = 160;
+constexpr int32_t kStart = 240;
 
 // "player_work": a swing, a tree felled and its drops picked up, a stone wall broken, a chest
 // placed, a tile tilled and planted, bread eaten, a blow with the empty hand.

@@ -36,7 +36,7 @@ constexpr int32_t kObjDeathParticles = 28;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjFloatText = 37;
 constexpr int32_t kObjPlayer = 103;
-constexpr int32_t kStart = 160;
+constexpr int32_t kStart = 240;
 constexpr double kPlayerOffsetX = -192;
 constexpr double kCapybearaRight = 150;
 // The blow comes when the capybeara runs again after its strike; the burst is watched until it

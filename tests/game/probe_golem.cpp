@@ -187,7 +187,7 @@ bool Prepare(VVObjectBase* self, int32_t start, bool standIns = true) {
 
 // "golem_leap"
 
-constexpr int32_t kLeapStart = 160;
+constexpr int32_t kLeapStart = 240;
 constexpr int32_t kLeapSteps = 270;
 
 void LeapStep(VVObjectBase* self) {
@@ -202,7 +202,7 @@ void LeapStep(VVObjectBase* self) {
 
 // "golem_stages"
 
-constexpr int32_t kStagesStart = 160;
+constexpr int32_t kStagesStart = 240;
 constexpr int32_t kStagesSteps = 720;
 
 constexpr int32_t kLaserSteps = 6;

@@ -1,5 +1,6 @@
 // The random built-ins: how many generator draws each call consumes, the values they make from
 // those draws, the seed and its lock, and reseeding from the clock.
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/lib/maths/maths.h"
@@ -138,6 +139,26 @@ TEST_F(RandomTest, SeedLockRefusesReseeding) {
     // Draws go on while the seed is locked.
     EXPECT_GE(Number("random", 1), 0);
     EXPECT_EQ(TakeError(), "");
+}
+
+// Under playback the seed comes from the game's clock alone, which follows the frames: a replayed
+// run that randomizes on the same frame draws the same numbers.
+TEST_F(RandomTest, UnderPlaybackRandomizeSeedsFromTheFramesTimeAlone) {
+    Timing_Init();
+    ManualClock clock(0x123456789ALL);
+    Clock_Set(&clock);
+    GameClock_FollowFrames(true);
+    GameClock_StepFrame(0x1234567LL);
+    const uint64_t t = 0x1234567ULL;
+    const uint32_t low = uint32_t(t), high = uint32_t(t >> 32);
+    const uint32_t expected = (high + low) ^ uint32_t((t >> 16) & 0xFFFF) ^ (low << 16);
+    EXPECT_EQ(Number("randomize"), expected);
+    clock.Advance(987654321);
+    GameClock_FollowFrames(true);
+    GameClock_StepFrame(0x1234567LL);
+    EXPECT_EQ(Number("randomise"), expected);
+    GameClock_FollowFrames(false);
+    Clock_Set(nullptr);
 }
 
 TEST_F(RandomTest, RandomizeMixesTheClockWithTheStartCounter) {

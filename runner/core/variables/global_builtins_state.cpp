@@ -1,5 +1,5 @@
 // Global built-in variables of input, time and frame, the current event and errors.
-#include "runner/core/threads/timing.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/variables/builtin_setter_value.h"
@@ -87,7 +87,7 @@ bool GV_FpsReal(VVObjectBase*, int32_t, RValue* out) {
 }
 
 bool GV_CurrentTime(VVObjectBase*, int32_t, RValue* out) {
-    InstanceBuiltin_Real(out, static_cast<double>(Timing_Time() / 1000));
+    InstanceBuiltin_Real(out, static_cast<double>(GameClock_Now() / 1000));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Maths built-ins of the random generator: draws, integer draws, seeding and the seed lock.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/lib/maths/maths.h"
@@ -61,10 +62,13 @@ void F_random_get_seed(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RV
     Result_SetReal(result, CurrentSeed());
 }
 
-// The seed mixes the microsecond clock with the counter reading taken at start-up.
+// The seed mixes the microsecond clock with the counter reading taken at start-up; under input
+// playback it is the game's clock alone, so a played-back run draws the same numbers.
 void F_randomize(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     if (SeedLocked()) return;
-    uint64_t t = uint64_t(Timing_Time()) + uint64_t(Timing_StartCounter());
+    uint64_t t = GameClock_FollowsFrames()
+                     ? uint64_t(GameClock_Now())
+                     : uint64_t(Timing_Time()) + uint64_t(Timing_StartCounter());
     uint32_t low = static_cast<uint32_t>(t);
     uint32_t high = static_cast<uint32_t>(t >> 32);
     uint32_t seed = (high + low) ^ static_cast<uint32_t>((t >> 16) & 0xFFFF) ^ (low << 16);

@@ -9,7 +9,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
-#include "runner/core/threads/timing.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/ds/ds_mutex.h"
@@ -107,7 +107,7 @@ void F_zero(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
 }
 
 void F_get_timer(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    Result_SetReal(r, double(Timing_Time()));
+    Result_SetReal(r, double(GameClock_Now()));
 }
 
 void F_clipboard_has_text(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {

@@ -6,12 +6,14 @@
 #include "platform/window/window.h"
 #include "runner/audio/front/audio_frame.h"
 #include "runner/core/gc/gc.h"
-#include "runner/core/threads/timing.h"
+#include "runner/core/threads/game_clock.h"
+#include "runner/core/values/double_saturate.h"
 #include "runner/debug/debug_timing.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/gfx/device/frame_services.h"
 #include "runner/input/io_frame.h"
 #include "runner/layer/pass/draw_all.h"
+#include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/profiler/profiler.h"
@@ -40,6 +42,12 @@ class TimingMarker {
     TimingMarker& operator=(const TimingMarker&) = delete;
 };
 
+// One frame at the game speed, in microseconds; a frame of the idle rate without a fixed speed.
+int64_t GameFramePeriod() {
+    const double rate = g_FrameClock.GetRate();
+    return Double_SaturateInt64(1000000.0 / (rate > 0 ? rate : 30.0));
+}
+
 // The game waits while another window is in front, when its options ask for it.
 bool PausedWhileInactive() {
     return g_GameOptions.freezeInBackground && g_MainWindow && !OsWindow_HasFocus(g_MainWindow);
@@ -48,7 +56,8 @@ bool PausedWhileInactive() {
 } // namespace
 
 void Run_FrameStartPart() {
-    const int64_t now = Timing_Time();
+    GameClock_StepFrame(GameFramePeriod());
+    const int64_t now = GameClock_Now();
     Run_FrameDelta = now - Run_FrameStart;
     Run_FrameStart = now;
     { TimingMarker gc(kGarbageCollectorColour, "Garbage Collector"); }

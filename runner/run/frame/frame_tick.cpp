@@ -8,6 +8,7 @@
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/memory/string_nursery.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/threads/timing.h"
@@ -52,6 +53,8 @@ int64_t g_workStart = 0;
 int64_t g_tickStart = 0;
 int64_t g_secondStamp = 0;
 int32_t g_framesThisSecond = 0;
+// The game's clock at the last tick, for the time sources while it follows the frames.
+int64_t g_lastGameTick = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
@@ -78,7 +81,10 @@ bool Tick() {
     const int64_t tickStart = Timing_Time();
     g_tickStart = tickStart;
     if (g_workStart > tickStart) g_workStart = tickStart;
-    if (previousTickStart > 0) TimeSource_TickFrame(tickStart - previousTickStart);
+    if (previousTickStart > 0)
+        TimeSource_TickFrame(GameClock_FollowsFrames() ? GameClock_Now() - g_lastGameTick
+                                                       : tickStart - previousTickStart);
+    g_lastGameTick = GameClock_Now();
 
     g_FrameClock.Tick();
     const bool fixedRate = g_FrameClock.GetRate() > 0;
@@ -186,5 +192,6 @@ void Run_Start() {
     StartupConsole->Output("**********************************.\n");
     StartupConsole->Output("Entering main loop.\n");
     StartupConsole->Output("**********************************.\n");
-    Run_FrameStart = Timing_Time();
+    Run_FrameStart = GameClock_Now();
+    g_lastGameTick = Run_FrameStart;
 }

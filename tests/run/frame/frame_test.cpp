@@ -1,8 +1,10 @@
 // The frame and its update pass on the frame tests' game: the order of the stages, the stop
 // after a room change with the deferred changes still applied, the motion stage's End Of Path,
-// the image animation, the Other events, the asynchronous stage and the frame body's parts.
+// the image animation, the Other events, the asynchronous stage and the frame body's parts, and
+// the game's clock under input playback.
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/data/async/async_load.h"
 #include "runner/data/async/async_request.h"
@@ -18,6 +20,7 @@
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/instance_animation.h"
 #include "runner/run/objects/object.h"
+#include "tests/core/manual_clock.h"
 #include "tests/run/frame/frame_fixture.h"
 
 namespace {
@@ -249,6 +252,35 @@ TEST_F(FrameTest, AFullFrameCountsItsDrawAndMeasuresItsDelta) {
     EXPECT_EQ(g_FrameLog, Log{"3.0 i100000"});
     EXPECT_EQ(Run_DrawnFrames, drawn + 1);
     EXPECT_GE(Run_FrameDelta, 0);
+}
+
+// Under playback the game's clock starts at 0 and each frame start moves it by one period of the
+// game speed, however long the frames really take; off playback it is the runner's clock.
+TEST_F(FrameTest, UnderPlaybackTheGameClockMovesOneFramePeriodAFrame) {
+    ManualClock clock(7000000);
+    Clock_Set(&clock);
+    GameClock_FollowFrames(true);
+    // As the loop's start does.
+    Run_FrameStart = GameClock_Now();
+    const struct {
+        double rate;
+        int64_t realMicros, period;
+    } kFrames[] = {{60, 500000, 16666}, {60, 1, 16666}, {30, 90000, 33333}, {0, 250, 33333}};
+    int64_t expected = 0;
+    for (const auto& f : kFrames) {
+        g_FrameClock.SetFPS(f.rate);
+        clock.Advance(f.realMicros);
+        Run_FrameStartPart();
+        expected += f.period;
+        EXPECT_EQ(Run_FrameDelta, f.period) << f.rate;
+        EXPECT_EQ(Run_FrameStart, expected);
+        EXPECT_EQ(GameClock_Now(), expected);
+    }
+    GameClock_FollowFrames(false);
+    EXPECT_EQ(GameClock_Now(), clock.Peek());
+    Run_FrameStartPart();
+    EXPECT_EQ(Run_FrameStart, clock.Peek());
+    Clock_Set(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+// The played game's recording and the reading of its runs.
+#include "tests/game/game_played.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr int32_t kEnter = 13;
+constexpr int32_t kAlt = 18;
+constexpr int32_t kEscape = 27;
+
+} // namespace
+
+void GamePlayed_Click(CGameRecording& recording, int32_t frame, GamePlayedPoint at) {
+    recording.MouseAt(frame, at.x + 1, at.y);
+    recording.MouseAt(frame + 2, at.x, at.y);
+    recording.HoldButton(1, frame + 4, 3);
+}
+
+void GamePlayed_Press(CGameRecording& recording, int32_t frame, int32_t key) {
+    recording.Hold(key, frame, 1);
+}
+
+void GamePlayed_Save(CGameRecording& recording, int32_t frame) {
+    GamePlayed_Press(recording, frame, kEscape);
+    GamePlayed_Press(recording, frame + 6, 'S');
+    GamePlayed_Press(recording, frame + 10, 'S');
+    GamePlayed_Press(recording, frame + 14, kEnter);
+}
+
+void GamePlayed_ToTheSave(CGameRecording& recording) {
+    GamePlayed_Click(recording, kNewGameAt, kNewGame);
+    recording.Hold('A', kPlayAt, kToFlowerFrames);
+    recording.Hold('S', kPlayAt, kToFlowerFrames);
+    recording.Hold(kAlt, kBreakAt, 10);
+    recording.Hold('A', kPickUpAt, kPickUpFrames);
+    recording.Hold('S', kPickUpAt, kPickUpFrames);
+    recording.Hold('D', kWalkAt, kWalkFrames);
+    GamePlayed_Save(recording, kSaveAt);
+}
+
+std::string GamePlayed_SaveFolder(const E2EFolder& folder) {
+    return folder.Path() + "/xdg/" GAME_NAME;
+}
+
+ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
+                          const CGameRecording& recording) {
+    // A window, so that the recorded clicks land where the menu's buttons are.
+    mkdir((folder.Path() + "/xdg").c_str(), 0755);
+    mkdir(GamePlayed_SaveFolder(folder).c_str(), 0755);
+    std::ofstream(GamePlayed_SaveFolder(folder) + "/settings.ini") << "[video]\nfullscreen=0\n";
+    const std::string path = folder.Path() + "/input.rec";
+    EXPECT_TRUE(recording.Write(path));
+    const E2ERun run = Probe_RunRecorded(scenario, folder.Path(), path);
+    Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
+    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    EXPECT_TRUE(facts["timeout"].empty()) << run.output;
+    return facts;
+}
+
+CGamePlayedSteps::CGamePlayedSteps(ProbeFacts& facts) {
+    const std::vector<std::string>& frames = facts["frame"];
+    for (size_t i = 0; i < frames.size(); ++i) {
+        CStep& step = m_steps[std::stoi(frames[i])];
+        step.x = std::stod(facts["player_x"].at(i));
+        step.y = std::stod(facts["player_y"].at(i));
+        step.state = facts["player_state"].at(i);
+        step.items = std::stoi(facts["items"].at(i));
+        step.plants = std::stoi(facts["plants"].at(i));
+        step.paused = facts["paused"].at(i) == "1";
+    }
+}
+
+const CGamePlayedSteps::CStep& CGamePlayedSteps::At(int32_t frame) const {
+    static const CStep kNone;
+    const auto at = m_steps.find(frame);
+    return at == m_steps.end() ? kNone : at->second;
+}

@@ -1,0 +1,69 @@
+// The recording that plays the game from a fresh start, and what the played runs printed: shared
+// by the played-game tests of the suite and the slow one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "tests/game/game_recording.h"
+#include "tests/game/probe_facts.h"
+#include "tests/run/e2e/e2e_process.h"
+
+// The recording's moments. A new world is ready about 180 frames after New Game (the loading
+// screen stays two seconds of game time and fades back in); so is a loaded one.
+constexpr int32_t kNewGameAt = 20;
+constexpr int32_t kPlayAt = 240;
+constexpr int32_t kToFlowerFrames = 40;
+constexpr int32_t kBreakAt = 285;
+constexpr int32_t kPickUpAt = 310;
+constexpr int32_t kPickUpFrames = 20;
+constexpr int32_t kWalkAt = 360;
+constexpr int32_t kWalkFrames = 30;
+constexpr int32_t kSaveAt = 400;
+constexpr int32_t kObjFlowerBlue = 38;
+constexpr int32_t kObjItemBlueFlower = 67;
+
+// The main menu's buttons, in room pixels (the window shows the room one to one).
+struct GamePlayedPoint {
+    int32_t x;
+    int32_t y;
+};
+constexpr GamePlayedPoint kNewGame{960, 420};
+constexpr GamePlayedPoint kLoadGame{960, 500};
+constexpr GamePlayedPoint kQuit{960, 580};
+
+// The pointer moves onto the point (so that it counts as active) and the left button goes down
+// and up over it.
+void GamePlayed_Click(CGameRecording& recording, int32_t frame, GamePlayedPoint at);
+void GamePlayed_Press(CGameRecording& recording, int32_t frame, int32_t key);
+// Save Game from the pause menu opened on that frame: its first direction key only shows the
+// cursor, the second moves it to the second row.
+void GamePlayed_Save(CGameRecording& recording, int32_t frame);
+// From a fresh start into a new world; down and left next to the flower two tiles off the
+// player's tile each way, one blow at it, on down and left onto its tile, where the dropped item
+// comes to the player, a walk right, then the save at kSaveAt.
+void GamePlayed_ToTheSave(CGameRecording& recording);
+
+// The save folder of a run in the folder.
+std::string GamePlayed_SaveFolder(const E2EFolder& folder);
+// Plays the recording in a window from a fresh save folder; the run must end cleanly, without
+// script errors or warnings, before the scenario's patience ran out.
+ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
+                          const CGameRecording& recording);
+
+// The facts printed on every step in the world, by frame.
+class CGamePlayedSteps {
+  public:
+    struct CStep {
+        double x = -1, y = -1;
+        std::string state;
+        int32_t items = -1, plants = -1;
+        bool paused = false;
+    };
+    explicit CGamePlayedSteps(ProbeFacts& facts);
+    const CStep& At(int32_t frame) const;
+
+  private:
+    std::map<int32_t, CStep> m_steps;
+};

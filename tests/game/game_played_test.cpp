@@ -1,0 +1,157 @@
+// The game played as a person plays it, by an input recording alone: from a fresh start the main
+// menu's New Game, a walk to a flower, breaking it and picking up what it drops, a walk, and
+// saving through the pause menu by keys. The saved files are read back with Python's json, and
+// the screen shows the hotbar with its frame where the layout puts them. The same recording
+// played twice saves the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/game_played.h"
+#include "tests/support/python_run.h"
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "NAME VALUE" lines that Python printed for the script and its arguments.
+std::map<std::string, std::string> PythonFacts(const std::vector<std::string>& args) {
+    std::string output, error;
+    EXPECT_TRUE(Python_Run("-c", args, &output, &error)) << error;
+    std::map<std::string, std::string> facts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(' ');
+        facts[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return facts;
+}
+
+TEST(GamePlayedTest, ANewWorldIsPlayedAndSavedByTheRecordingAlone) {
+    CGameRecording recording(kSaveAt + 40);
+    GamePlayed_ToTheSave(recording);
+    E2EFolder folder;
+    ProbeFacts facts = GamePlayed_Run("game_played_saved", folder, recording);
+    const CGamePlayedSteps steps(facts);
+
+    EXPECT_EQ(facts["room"], (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(facts["ready_frame"].size(), 1u) << "the new world was never ready";
+    ASSERT_LT(std::stoi(facts["ready_frame"][0]), kPlayAt) << "the world was ready too late";
+
+    // The flower the recording walks to stands in the middle of the tile two tiles left of and
+    // below the player's tile.
+    const std::string flower = "'ref object " + std::to_string(kObjFlowerBlue) + ",-104,152'";
+    const std::vector<std::string>& near = facts["near_0"];
+    ASSERT_NE(std::find(near.begin(), near.end(), flower), near.end())
+        << "the new world has no flower where the recording goes";
+
+    // Down and left at 2.5 pixels a step shared by both axes; one blow breaks the flower (the
+    // player stands still, so no chunk comes or goes meanwhile); its one item is picked up on
+    // the way onto its tile.
+    const double startX = steps.At(kPlayAt - 1).x;
+    const double startY = steps.At(kPlayAt - 1).y;
+    const double diagonal = 2.5 * 0.7 * kToFlowerFrames;
+    EXPECT_DOUBLE_EQ(steps.At(kPlayAt + kToFlowerFrames).x, startX - diagonal);
+    EXPECT_DOUBLE_EQ(steps.At(kPlayAt + kToFlowerFrames).y, startY + diagonal);
+    EXPECT_EQ(steps.At(kPickUpAt - 1).plants, steps.At(kBreakAt - 1).plants - 1);
+    int32_t dropped = 0;
+    for (int32_t f = kBreakAt; f < kWalkAt; ++f)
+        dropped = std::max(dropped, steps.At(f).items);
+    EXPECT_EQ(dropped, 1) << "the flower dropped nothing";
+    EXPECT_EQ(steps.At(kWalkAt - 1).items, 0) << "the item was not picked up";
+
+    // The walk right: 2.5 pixels a step.
+    EXPECT_DOUBLE_EQ(steps.At(kWalkAt + kWalkFrames).x - steps.At(kWalkAt - 1).x,
+                     2.5 * kWalkFrames);
+
+    // The pause menu pauses the world while it is open; saving closes it.
+    EXPECT_TRUE(steps.At(kSaveAt + 8).paused);
+    EXPECT_EQ(steps.At(kSaveAt + 8).state, "'IN_MENU'");
+    EXPECT_FALSE(steps.At(kSaveAt + 20).paused);
+    EXPECT_EQ(steps.At(kSaveAt + 20).state, "'IDLE'");
+
+    // "held 'FRAME,COLUMN,ROW,ITEM,AMOUNT'": the flower in the hotbar's first slot.
+    std::vector<std::string> held;
+    for (const std::string& fact : facts["held"])
+        if (fact.rfind("'" + std::to_string(kSaveAt) + ",", 0) == 0) held.push_back(fact);
+    EXPECT_EQ(held, std::vector<std::string>{"'" + std::to_string(kSaveAt) + ",0,4,ref object " +
+                                             std::to_string(kObjItemBlueFlower) + ",1'"});
+
+    // The player's file holds the place and the flower; the world's file no longer holds the
+    // flower on its tile.
+    const char* check = R"(
+import json, sys
+folder, x, y, fx, fy = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
+p = json.load(open(folder + '/player0.json'))
+print('player_place', p['rm'], p['x'] == x, p['y'] == y)
+stacks = [s for c in p['inventory'] for s in c if s['item_asset'] != -4]
+print('stacks', len(stacks), *['%s %g' % (s['item_asset'], s['amount']) for s in stacks])
+w = json.load(open(folder + '/world0_0.json'))
+tiles = [t for c in w['chunks'] for r in c if r['defined'] for col in r['tile_data'] for t in col]
+at = [t['object_data'] for t in tiles if (t['pixel_x'], t['pixel_y']) == (fx, fy)]
+print('flower_tile', len(at), *['%g' % a if not isinstance(a, dict) else a for a in at])
+print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 0)
+)";
+    const double savedX = steps.At(kSaveAt).x;
+    const double savedY = steps.At(kSaveAt).y;
+    std::map<std::string, std::string> saved = PythonFacts(
+        {check, GamePlayed_SaveFolder(folder), std::to_string(savedX), std::to_string(savedY),
+         std::to_string(startX - 104 - 32), std::to_string(startY + 152 - 32)});
+    EXPECT_EQ(saved["player_place"], "@ref room(rm_overworld) True True");
+    EXPECT_EQ(saved["stacks"], "1 @ref object(obj_item_flower_blue) 1");
+    EXPECT_EQ(saved["flower_tile"], "1 -4") << "the broken flower was saved";
+    EXPECT_EQ(saved["objects"], "True");
+
+    // The screen after the HUD was drawn, once the world has faded in (the HUD fades in with
+    // it): the selection frame's white ring stands around the selected slot alone, and the six
+    // other slots show the same border.
+    const std::vector<std::string>& selected = facts["screen_selected"];
+    int32_t clear = 0;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        if (std::stod(facts["screen_fade"].at(i)) != 0) continue;
+        ++clear;
+        SCOPED_TRACE("screen read at frame " + facts["screen_frame"].at(i));
+        const int32_t s = std::stoi(selected[i]);
+        std::string border;
+        for (int32_t c = 0; c < 7; ++c) {
+            const uint32_t ring = uint32_t(std::stod(facts["ring_" + std::to_string(c)].at(i)));
+            EXPECT_EQ((ring & 0xFFFFFF) == 0xFFFFFF, c == s) << "slot " << c;
+            if (c == s) continue;
+            const std::string b = facts["border_" + std::to_string(c)].at(i);
+            if (border.empty()) border = b;
+            EXPECT_EQ(b, border) << "slot " << c;
+        }
+    }
+    EXPECT_GE(clear, 2) << "the screen was read too seldom after the fade";
+}
+
+// Two runs of one recording on their own clocks: the game reads the frames' time under playback,
+// so the world's seed, the loading screen and every stamp come out the same. New Game, then a
+// save as soon as the world is there.
+TEST(GamePlayedTest, OneRecordingPlayedTwiceSavesTheSameBytes) {
+    constexpr int32_t kSaveSoon = 215;
+    CGameRecording recording(kSaveSoon + 40);
+    GamePlayed_Click(recording, kNewGameAt, kNewGame);
+    GamePlayed_Save(recording, kSaveSoon);
+    E2EFolder first, second;
+    GamePlayed_Run("game_played_saved", first, recording);
+    GamePlayed_Run("game_played_saved", second, recording);
+    for (const char* name : {"player0.json", "world0_0.json", "settings.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string a = Bytes(GamePlayed_SaveFolder(first) + "/" + name);
+        ASSERT_FALSE(a.empty()) << "not saved";
+        EXPECT_TRUE(a == Bytes(GamePlayed_SaveFolder(second) + "/" + name))
+            << "the runs saved other bytes";
+    }
+}
+
+} // namespace
