@@ -6,8 +6,9 @@
 
 namespace ObjectsFrames {
 
-// The first frame of recorded input; the world is ready long before.
-constexpr int32_t kStart = 160;
+// The first frame of recorded input: under playback the loading screen holds its two seconds
+// for 120 frames, and the world is ready about 180 frames in.
+constexpr int32_t kStart = 240;
 constexpr int32_t T(int32_t frame) {
     return kStart + frame;
 }

@@ -53,6 +53,7 @@ GAME_VAR(get_biome_data_at)
 GAME_VAR(extra_population)
 GAME_VAR(modify_random_object)
 GAME_VAR(all_chunks_update_tiles)
+GAME_VAR(continue_generating)
 GAME_VAR(redraw_surface)
 GAME_VAR(load)
 GAME_VAR(save_data)
@@ -184,6 +185,12 @@ GAME_ENTRY_SCRIPT(probe_all_chunks_update_tiles, "probe_all_chunks_update_tiles"
     return CValue();
 }
 
+// The world is the probe's own: a frame that sets the generating flag must not let the loader
+// finish a generation of its own and clear the flag again.
+GAME_ENTRY_SCRIPT(probe_continue_generating, "probe_continue_generating") {
+    return CValue();
+}
+
 GAME_ENTRY_SCRIPT(probe_redraw_surface, "probe_redraw_surface") {
     ++g_redraws;
     return CValue();
@@ -223,6 +230,7 @@ void StandInForTheLoader() {
                Game_MakeMethod(probe_modify_random_object, nullptr));
     Game_SetOf(loader, v_all_chunks_update_tiles,
                Game_MakeMethod(probe_all_chunks_update_tiles, nullptr));
+    Game_SetOf(loader, v_continue_generating, Game_MakeMethod(probe_continue_generating, nullptr));
     Game_SetOf(loader, v_water_sprite_index, 0);
     Game_SetOf(loader, v_previous_water_sprite_index, 0);
 }
@@ -540,6 +548,7 @@ void ProbeTicks(VVObjectBase* self) {
     redraws = g_redraws;
     Tick(self, river, 1);
     Print("water_new_frame_redraws", g_redraws - redraws);
+    Game_SetOf(loader, v_continue_generating, Game_MakeMethod(probe_continue_generating, nullptr));
     Game_SetOf(loader, v_water_sprite_index, 0);
     Game_SetOf(loader, v_previous_water_sprite_index, 0);
 }

@@ -13,6 +13,7 @@
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/objects_played_frames.h"
+#include "tests/game/probe_gui.h"
 #include "tests/game/probe_objects.h"
 #include "tests/game/probe_player_scene.h"
 
@@ -29,7 +30,6 @@ GAME_VAR(in_hand)
 GAME_VAR(item_asset)
 GAME_VAR(amount)
 GAME_VAR(inventory)
-GAME_VAR(itemstack)
 GAME_VAR(open_guis)
 GAME_VAR(object)
 GAME_VAR(tilled)
@@ -48,7 +48,6 @@ GAME_VAR(ladder_spawn_y)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
-GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 
 namespace {
@@ -61,7 +60,6 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjForestTree = 42;
 constexpr int32_t kObjGuiManager = 47;
-constexpr int32_t kObjItem = 89;
 constexpr int32_t kObjLadder = 90;
 constexpr int32_t kItemBread = 59;
 constexpr int32_t kItemCraftingStation = 62;
@@ -120,19 +118,10 @@ double GridUnits(const CValue& owner, int32_t item) {
     return total;
 }
 
-double LyingUnits(VVObjectBase* self, int32_t item) {
-    double total = 0;
-    const int32_t n = Game_Call(self, f_instance_number, kObjItem).Int();
-    for (int32_t i = 0; i < n; ++i)
-        total +=
-            Units(Game_GetOf(Game_Call(self, f_instance_find, kObjItem, i), v_itemstack), item);
-    return total;
-}
-
 // Every unit of the item: in the player's grid and hand, lying in the world, in the container.
 double AllUnits(VVObjectBase* self, int32_t item, const CValue& container) {
-    double total = GridUnits(kPlayer, item) + Units(Game_GetOf(kPlayer, v_in_hand), item) +
-                   LyingUnits(self, item);
+    double total =
+        ProbeGui_CountGrid(item) + ProbeGui_CountHand(item) + ProbeGui_CountWorld(self, item);
     if (Exists(self, container)) total += GridUnits(container, item);
     return total;
 }
