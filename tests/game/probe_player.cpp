@@ -145,15 +145,15 @@ void PrintFields(VVObjectBase* self) {
     const CValue worlds = Game_GetOf(p, v_visited_worlds);
     Print("visited_count", worlds.Length());
     Print("visited_0", worlds[0]);
-    for (const NameRef* method : {&v_damage, &v_add_item, &v_step_movement,
-                                  &v_get_activate_action_text, &v_change_state})
+    for (const NameRef* method :
+         {&v_damage, &v_add_item, &v_step_movement, &v_get_activate_action_text, &v_change_state})
         Print(std::string("method_") + method->name, IsMethod(self, *method));
 }
 
 // Clears a strip of ground around the player and puts a wall three tiles to its right.
 void PrepareWalk(VVObjectBase* self) {
-    const CValue tile = TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(),
-                               Game_GetOf(kObjPlayer, v_y).Real());
+    const CValue tile =
+        TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real());
     const double cx = Game_GetOf(tile, v_pixel_x).Real() + kTile / 2;
     const double cy = Game_GetOf(tile, v_pixel_y).Real() + kTile / 2;
     for (int32_t i = -3; i <= 4; ++i)
@@ -197,8 +197,8 @@ void OverworldStep(VVObjectBase* self) {
     }
     if (g_phase == 1) {
         if (WorldBusy() || !Exists(self, kObjChunkLoader)) return;
-        const CValue here = TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(),
-                                   Game_GetOf(kObjPlayer, v_y).Real());
+        const CValue here =
+            TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real());
         if (here == CValue(kNoone)) return;
         PrintFields(self);
         PrepareWalk(self);
@@ -231,13 +231,15 @@ constexpr int32_t kRecordedEnd = 760;
 
 int32_t g_frame = 0;
 
-void RecordedStep(VVObjectBase* self) {
+// The start both recorded runs share: a new game, the camera on the player, and the walk
+// prepared once the player's tile exists; false until the overworld is the room.
+bool RecordedStart(VVObjectBase* self) {
     ++g_frame;
     if (g_phase == 0) {
         Game_Script(lfc_Script_scr_new_game, self);
         g_phase = 1;
     }
-    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return false;
     FollowPlayer(self);
     if (g_phase == 1 && !WorldBusy() && Exists(self, kObjChunkLoader) &&
         TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real()) !=
@@ -246,6 +248,11 @@ void RecordedStep(VVObjectBase* self) {
         Print("ready_frame", g_frame);
         g_phase = 2;
     }
+    return true;
+}
+
+void RecordedStep(VVObjectBase* self) {
+    if (!RecordedStart(self)) return;
     if (g_frame == kHeldFrom - 1) Print("before_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
     if (g_frame < kRecordedEnd) return;
     Print("walk_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
@@ -257,20 +264,7 @@ void RecordedStep(VVObjectBase* self) {
 // (Shift held with A) over frames 640-655; the probe prints where the player stood around both.
 
 void SprintStep(VVObjectBase* self) {
-    ++g_frame;
-    if (g_phase == 0) {
-        Game_Script(lfc_Script_scr_new_game, self);
-        g_phase = 1;
-    }
-    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
-    FollowPlayer(self);
-    if (g_phase == 1 && !WorldBusy() && Exists(self, kObjChunkLoader) &&
-        TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(), Game_GetOf(kObjPlayer, v_y).Real()) !=
-            CValue(kNoone)) {
-        PrepareWalk(self);
-        Print("ready_frame", g_frame);
-        g_phase = 2;
-    }
+    if (!RecordedStart(self)) return;
     for (int32_t mark : {598, 630, 638, 670})
         if (g_frame == mark) Print("x_" + std::to_string(mark), Game_GetOf(kObjPlayer, v_x));
     if (g_frame == 670) Probe_End(self);
@@ -316,15 +310,17 @@ void CavesStep(VVObjectBase* self) {
     Print("ladder_object", Game_GetOf(ladder, v_object_index));
     Print("ladders", Game_Call(self, f_instance_number, kObjLadder));
     Print("golems", Game_Call(self, f_instance_number, kObjStoneGolem));
-    Print("arena_ring_wall", Game_GetOf(TileAt(self, Game_GetOf(tile, v_pixel_x).Real() + 10 * kTile,
-                                               Game_GetOf(tile, v_pixel_y).Real()),
-                                        v_wall_tile));
+    Print("arena_ring_wall",
+          Game_GetOf(TileAt(self, Game_GetOf(tile, v_pixel_x).Real() + 10 * kTile,
+                            Game_GetOf(tile, v_pixel_y).Real()),
+                     v_wall_tile));
     Probe_End(self);
 }
 
-const bool g_registered = Probe_Register({"player_overworld", [](VVObjectBase*, int32_t) {}, OverworldStep}) &&
-                          Probe_Register({"player_caves", CavesRoom, CavesStep}) &&
-                          Probe_Register({"player_recorded", [](VVObjectBase*, int32_t) {}, RecordedStep}) &&
-                          Probe_Register({"player_sprint", [](VVObjectBase*, int32_t) {}, SprintStep});
+const bool g_registered =
+    Probe_Register({"player_overworld", [](VVObjectBase*, int32_t) {}, OverworldStep}) &&
+    Probe_Register({"player_caves", CavesRoom, CavesStep}) &&
+    Probe_Register({"player_recorded", [](VVObjectBase*, int32_t) {}, RecordedStep}) &&
+    Probe_Register({"player_sprint", [](VVObjectBase*, int32_t) {}, SprintStep});
 
 } // namespace
