@@ -293,8 +293,9 @@ TEST_F(LitPictureTest, TheCameraFollowsThePlayerAndNightIsDarkerExceptNearTheLig
     EXPECT_EQ(s_run->Number("zoom"), 1);
     EXPECT_EQ(s_run->Number("cam_width"), 1920);
     EXPECT_EQ(s_run->Number("cam_height"), 1080);
-    EXPECT_EQ(s_run->Number("camera_dx"), 0);
-    EXPECT_EQ(s_run->Number("camera_dy"), 0);
+    // The camera eases after the player, so a push just before the capture leaves it a hair behind.
+    EXPECT_NEAR(s_run->Number("camera_dx"), 0, 0.5);
+    EXPECT_NEAR(s_run->Number("camera_dy"), 0, 0.5);
     EXPECT_EQ(s_run->Number("view_dx"), -960);
     EXPECT_EQ(s_run->Number("view_dy"), -540);
     EXPECT_EQ(s_run->Number("light_level"), 0.75);
