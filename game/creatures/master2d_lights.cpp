@@ -12,11 +12,16 @@ GAME_VAR(light_positions)
 GAME_VAR(nearest_lights)
 GAME_VAR(sheet_index)
 GAME_VAR(shadow_alpha)
+GAME_VAR(LIGHT_RADIUS)
+GAME_VAR(CAST_SHADOWS)
+GAME_VAR(EXTINGUISHED)
+GAME_VAR(current_light_level)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(point_direction)
 GAME_FUNCTION(array_push)
-GAME_FUNCTION(variable_instance_get)
+GAME_FUNCTION(array_resize)
+GAME_FUNCTION(array_set)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -31,14 +36,49 @@ struct Slot {
     bool Empty() const { return light == CValue(kNoone); }
 };
 
-// A light's field, undefined while the light has not set it yet (it then casts no shadow).
-CValue Field(VVObjectBase* self, const CValue& light, const char* name) {
-    return Game_Call(self, f_variable_instance_get, light, name);
+// A light's field is undefined while the light has not set it yet (it then casts no shadow).
+bool Flag(const CValue& light, const NameRef& name) {
+    const CValue value = Game_FieldOf(light, name);
+    return !value.IsUndefined() && value.Bool();
 }
 
-bool Flag(VVObjectBase* self, const CValue& light, const char* name) {
-    const CValue value = Field(self, light, name);
-    return !value.IsUndefined() && value.Bool();
+// The entity's array in the variable, emptied, or a new one when it holds none.
+CValue EmptiedArray(VVObjectBase* self, const NameRef& variable) {
+    CValue array = Game_FieldOf(CValue::Object(self), variable);
+    if (array.Kind() != VALUE_ARRAY) {
+        array = Game_Call(self, f_new_array);
+        Game_Set(self, variable, array);
+        return array;
+    }
+    Game_Call(self, f_array_resize, array, 0);
+    return array;
+}
+
+bool IsArrayOf(const CValue& value, int32_t length) {
+    return value.Kind() == VALUE_ARRAY && value.Length() == length;
+}
+
+// nearest_lights as [[light, distance], [light, distance]], written into the arrays it holds
+// when it already has that shape: a step allocates nothing for it.
+void StoreNearest(VVObjectBase* self, const Slot (&slots)[2]) {
+    const CValue nearest = Game_FieldOf(CValue::Object(self), v_nearest_lights);
+    CValue pairs[2];
+    bool shaped = IsArrayOf(nearest, 2);
+    for (int32_t i = 0; shaped && i < 2; ++i) {
+        pairs[i] = nearest[i];
+        shaped = IsArrayOf(pairs[i], 2);
+    }
+    if (!shaped) {
+        Game_Set(self, v_nearest_lights,
+                 Game_Call(self, f_new_array,
+                           Game_Call(self, f_new_array, slots[0].light, slots[0].distance),
+                           Game_Call(self, f_new_array, slots[1].light, slots[1].distance)));
+        return;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        Game_Call(self, f_array_set, pairs[i], 0, slots[i].light);
+        Game_Call(self, f_array_set, pairs[i], 1, slots[i].distance);
+    }
 }
 
 } // namespace
@@ -46,11 +86,11 @@ bool Flag(VVObjectBase* self, const CValue& light, const char* name) {
 void Master2d_FindLights(VVObjectBase* self) {
     const double x = Game_GetBuiltin(self, v_x).Real();
     const double y = Game_GetBuiltin(self, v_y).Real();
-    const CValue shadows = Game_Call(self, f_new_array);
-    Game_Set(self, v_light_positions, shadows);
+    const CValue shadows = EmptiedArray(self, v_light_positions);
     // Slot 0's earlier holder is dropped, not moved down to slot 1.
     Slot slots[2];
-    for (int32_t i = 0; i < Game_Call(self, f_instance_number, kObjLight).Int(); ++i) {
+    const int32_t lights = Game_Call(self, f_instance_number, kObjLight).Int();
+    for (int32_t i = 0; i < lights; ++i) {
         const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
         const CValue d(
             std::hypot(Game_GetOf(light, v_x).Real() - x, Game_GetOf(light, v_y).Real() - y));
@@ -59,18 +99,14 @@ void Master2d_FindLights(VVObjectBase* self) {
         else if (slots[1].Empty() || d < slots[1].distance)
             slots[1] = {light, d};
     }
-    Game_Set(self, v_nearest_lights,
-             Game_Call(self, f_new_array,
-                       Game_Call(self, f_new_array, slots[0].light, slots[0].distance),
-                       Game_Call(self, f_new_array, slots[1].light, slots[1].distance)));
+    StoreNearest(self, slots);
     for (const Slot& slot : slots) {
         if (slot.Empty()) return;
         const CValue& light = slot.light;
-        const CValue radius = Field(self, light, "LIGHT_RADIUS");
-        if (!Flag(self, light, "CAST_SHADOWS") || Flag(self, light, "EXTINGUISHED") ||
-            radius.IsUndefined())
+        const CValue radius = Game_FieldOf(light, v_LIGHT_RADIUS);
+        if (!Flag(light, v_CAST_SHADOWS) || Flag(light, v_EXTINGUISHED) || radius.IsUndefined())
             continue;
-        const CValue level = Field(self, light, "current_light_level");
+        const CValue level = Game_FieldOf(light, v_current_light_level);
         if (level.IsUndefined() || level == CValue(0)) continue;
         // The lights do not move during the search: the slot's distance still holds.
         const CValue& d = slot.distance;

@@ -1,6 +1,7 @@
 // Whether the world's tiles stand in an instance's way: one tile judged for one instance, and
 // an instance shifted by a move probed at the midpoints of its bounding box's edges.
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_VAR(wall_tile)
 GAME_VAR(water)
@@ -14,6 +15,7 @@ GAME_BUILTIN_VAR(bbox_right)
 GAME_BUILTIN_VAR(bbox_bottom)
 GAME_BUILTIN_VAR(object_index)
 GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_find)
 
 namespace {
 
@@ -21,23 +23,31 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjChunkLoader = 14;
 
+// Walls block everyone; water blocks all but the player in the boat; land blocks only the
+// player in the boat. The instance is known to exist.
+bool Collideable(const CValue& instance, bool isPlayer, const CValue& tile) {
+    if (tile == CValue(kNoone)) return false;
+    if (Game_GetOf(tile, v_wall_tile) != CValue(kNoone)) return true;
+    if (Game_GetOf(tile, v_water).Bool()) {
+        if (isPlayer) return !Game_GetOf(instance, v_in_boat).Bool();
+        return true;
+    }
+    if (isPlayer) return Game_GetOf(instance, v_in_boat).Bool();
+    return false;
+}
+
+bool IsPlayer(const CValue& instance) {
+    return Game_GetOf(instance, v_object_index) == CValue(kObjPlayer);
+}
+
 } // namespace
 
-// Walls block everyone; water blocks all but the player in the boat; land blocks only the
-// player in the boat.
 GAME_SCRIPT(scr_tile_collideable) {
     const CValue instance = call.Arg(0);
     const CValue tile = call.Arg(1);
     if (tile == CValue(kNoone)) return false;
     if (instance == CValue(kNoone)) return false;
-    if (Game_GetOf(tile, v_wall_tile) != CValue(kNoone)) return true;
-    const bool isPlayer = Game_GetOf(instance, v_object_index) == CValue(kObjPlayer);
-    if (Game_GetOf(tile, v_water).Bool()) {
-        if (isPlayer) return !Game_GetOf(instance, v_in_boat).Bool();
-        return true;
-    }
-    if (isPlayer) return Game_GetOf(instance, v_in_boat);
-    return false;
+    return Collideable(instance, IsPlayer(instance), tile);
 }
 
 // All four tiles are fetched before any is judged; corners are not probed.
@@ -52,15 +62,20 @@ GAME_SCRIPT(scr_tile_collision) {
     const double top = Game_GetOf(instance, v_bbox_top).Real() + dy;
     const double right = Game_GetOf(instance, v_bbox_right).Real() + dx;
     const double bottom = Game_GetOf(instance, v_bbox_bottom).Real() + dy;
-    const CValue tileAt = Game_GetOf(kObjChunkLoader, v_get_tile_at);
-    const CValue tiles[] = {
-        Game_CallMethod(call.self, tileAt, x, bottom),
-        Game_CallMethod(call.self, tileAt, x, top),
-        Game_CallMethod(call.self, tileAt, left, y),
-        Game_CallMethod(call.self, tileAt, right, y),
-    };
+    const CValue points[][2] = {{x, bottom}, {x, top}, {left, y}, {right, y}};
+    CValue tiles[4];
+    if (Game_Call(call.self, f_instance_exists, kObjChunkLoader).Bool()) {
+        const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
+        for (int32_t i = 0; i < 4; ++i)
+            tiles[i] = ChunkLoader_TileAt(loader, points[i][0].Real(), points[i][1].Real());
+    } else {
+        // Without a loader the method read reports what is missing.
+        const CValue tileAt = Game_GetOf(kObjChunkLoader, v_get_tile_at);
+        for (int32_t i = 0; i < 4; ++i)
+            tiles[i] = Game_CallMethod(call.self, tileAt, points[i][0], points[i][1]);
+    }
+    const bool isPlayer = IsPlayer(instance);
     for (const CValue& tile : tiles)
-        if (Game_Script(lfc_Script_scr_tile_collideable, call.self, instance, tile).Bool())
-            return true;
+        if (Collideable(instance, isPlayer, tile)) return true;
     return false;
 }

@@ -116,6 +116,17 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
     return value;
 }
 
+CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
+    CValue value;
+    const bool found =
+        target.Kind() == VALUE_OBJECT
+            ? Variable_GetFromObject(target.Raw()->pObj, variable.index, ARRAY_INDEX_NONE,
+                                     value.Raw(), false, false)
+            : Variable_GetFromTargetIndex(target.Int(), variable.index, ARRAY_INDEX_NONE,
+                                          value.Raw(), false, false);
+    return found ? value : CValue();
+}
+
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
     // A write through an id or object index reaches only own variables; built-ins such as x
     // go through their setters.

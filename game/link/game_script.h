@@ -120,6 +120,9 @@ void Game_SetElement(VVObjectBase* object, const NameRef& variable, int32_t i, c
 void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& value);
 CValue Game_GetOf(const CValue& target, const NameRef& variable);
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value);
+// A variable through a target value, undefined without a report when the target or its variable
+// is missing.
+CValue Game_FieldOf(const CValue& target, const NameRef& variable);
 
 // A new method value over the compiled entry, bound to boundSelf.
 CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf);

@@ -112,11 +112,11 @@ double Cell(double pixel) {
 
 // The chunk instance of the cell under a pixel position, or noone outside the grid and in a
 // cell no chunk has reached; read straight from the grid, whether the chunk is active or not.
-CValue ChunkAt(VVObjectBase* self, double x, double y) {
+CValue ChunkAt(const CValue& loader, double x, double y) {
     const double cx = Cell(x);
     const double cy = Cell(y);
     if (!InsideGrid(cx, cy)) return kNoone;
-    const CValue slot = Game_Get(self, v_chunks)[int32_t(cx)][int32_t(cy)];
+    const CValue slot = Game_GetOf(loader, v_chunks)[int32_t(cx)][int32_t(cy)];
     if (slot.IsUndefined()) return kNoone;
     return Game_GetOf(slot, v_chunk);
 }
@@ -212,14 +212,18 @@ GAME_METHOD(obj_chunk_loader, get_chunk_coords) {
     return Game_Call(call.self, f_new_array, Cell(call.Arg(0).Real()), Cell(call.Arg(1).Real()));
 }
 
+CValue ChunkLoader_TileAt(const CValue& loader, double x, double y) {
+    const CValue chunk = ChunkAt(loader, x, y);
+    if (chunk == CValue(kNoone)) return kNoone;
+    return Chunk_TileAt(chunk, x, y);
+}
+
 GAME_METHOD(obj_chunk_loader, get_chunk_at) {
-    return ChunkAt(call.self, call.Arg(0).Real(), call.Arg(1).Real());
+    return ChunkAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 GAME_METHOD(obj_chunk_loader, get_tile_at) {
-    const CValue chunk = ChunkAt(call.self, call.Arg(0).Real(), call.Arg(1).Real());
-    if (chunk == CValue(kNoone)) return kNoone;
-    return Chunk_TileAt(chunk, call.Arg(0).Real(), call.Arg(1).Real());
+    return ChunkLoader_TileAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 // Forces an autotile pass over every active chunk and reports how long it took.

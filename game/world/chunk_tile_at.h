@@ -1,5 +1,5 @@
-// The tile look-up of one chunk, shared by the chunk's own get_tile_at and the loader's, which
-// reaches it without a method call for every tile.
+// The tile look-ups of one chunk and of the loader's grid, shared by their get_tile_at methods
+// and by callers that probe many tiles without a method call for each.
 #pragma once
 
 #include "game/link/game_value.h"
@@ -7,3 +7,7 @@
 // The tile record of the chunk (an instance id or object) under the world pixel, or noone when
 // the point lies outside the chunk.
 CValue Chunk_TileAt(const CValue& chunk, double x, double y);
+
+// The tile record under the world pixel in the loader's grid (the loader instance or its
+// object), or noone outside the grid or its loaded chunks.
+CValue ChunkLoader_TileAt(const CValue& loader, double x, double y);
