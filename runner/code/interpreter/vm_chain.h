@@ -1,0 +1,32 @@
+// Chains: a prepared handler of the fast loop may run the next step itself instead of returning
+// to the loop, as the loop would run it.
+#pragma once
+
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/code/interpreter/vm_exception.h"
+#include "runner/code/interpreter/vm_internal.h"
+
+// Chains give back to the loop after this many steps, so that the native stack stays shallow
+// where handlers do not end in a jump.
+constexpr int32_t VM_CHAIN_LIMIT = 32;
+extern int32_t g_VMChainBudget;
+
+// Runs the step at pc straight from a handler, unless the loop must take it: the unit's code
+// ended or the run stopped, an exception is in flight, the stack needs to grow, a breakpoint
+// word lies on the instruction or the chain has run long enough.
+inline __attribute__((always_inline)) uint8_t* VM_StepOn(VMContext* ctx, uint8_t* sp) {
+    const int32_t pc = ctx->pc;
+    if (pc >= ctx->codeSize || g_VMException.inFlight || sp - ctx->stack < VM_STACK_LOW_WATER ||
+        --g_VMChainBudget <= 0) {
+        g_VMChainBudget = VM_CHAIN_LIMIT;
+        return sp;
+    }
+    const uint8_t* at = ctx->codeBytes + pc;
+    const uint32_t word = VM_Read<uint32_t>(at);
+    if (word == VM_BREAKPOINT_WORD) return sp;
+    const VMOpHandler handler = ctx->handlers[ctx->instructionIndex++];
+    ctx->currentInstruction = pc;
+    ctx->thrownSp = sp;
+    ctx->pc = pc + int32_t(VM_InstructionSize(word));
+    return handler(word, sp, at + 4, ctx);
+}
