@@ -11,11 +11,13 @@
 constexpr int32_t VM_CHAIN_LIMIT = 32;
 extern int32_t g_VMChainBudget;
 
-// Runs the step at pc straight from a handler, unless the loop must take it: the unit's code
-// ended or the run stopped, an exception is in flight, the stack needs to grow, a breakpoint
-// word lies on the instruction or the chain has run long enough.
-inline __attribute__((always_inline)) uint8_t* VM_StepOn(VMContext* ctx, uint8_t* sp) {
-    const int32_t pc = ctx->pc;
+// Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
+// unless the loop must take it: the unit's code ended or the run stopped, an exception is in
+// flight, the stack needs to grow, a breakpoint word lies on the instruction or the chain has run
+// long enough. Either way pc and the instruction index are left as the loop expects them.
+inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc, int32_t index) {
+    ctx->pc = pc;
+    ctx->instructionIndex = index;
     if (pc >= ctx->codeSize || g_VMException.inFlight || sp - ctx->stack < VM_STACK_LOW_WATER ||
         --g_VMChainBudget <= 0) {
         g_VMChainBudget = VM_CHAIN_LIMIT;
@@ -24,9 +26,14 @@ inline __attribute__((always_inline)) uint8_t* VM_StepOn(VMContext* ctx, uint8_t
     const uint8_t* at = ctx->codeBytes + pc;
     const uint32_t word = VM_Read<uint32_t>(at);
     if (word == VM_BREAKPOINT_WORD) return sp;
-    const VMOpHandler handler = ctx->handlers[ctx->instructionIndex++];
     ctx->currentInstruction = pc;
+    ctx->instructionIndex = index + 1;
     ctx->thrownSp = sp;
     ctx->pc = pc + int32_t(VM_InstructionSize(word));
-    return handler(word, sp, at + 4, ctx);
+    return ctx->handlers[index](word, sp, at + 4, ctx);
+}
+
+// The step at the context's pc.
+inline __attribute__((always_inline)) uint8_t* VM_StepOn(VMContext* ctx, uint8_t* sp) {
+    return VM_StepAt(ctx, sp, ctx->pc, ctx->instructionIndex);
 }

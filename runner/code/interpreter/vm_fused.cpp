@@ -100,22 +100,33 @@ inline RValue* LocalTarget(const uint8_t* operand, const VMContext* ctx) {
     return RValue_IsRefcounted(cell->kind) ? nullptr : cell;
 }
 
-// Leaves the run past its `count` instructions of `length` bytes.
-template <bool kChain> inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp, int32_t length, int32_t count) {
-    ctx->pc = ctx->currentInstruction + length;
-    ctx->instructionIndex += count - 1;
-    if constexpr (kChain) return VM_StepOn(ctx, sp);
+// The byte offset of the run that starts at `base`: handlers find their place from their own
+// operand rather than from what the step before stored.
+inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
+    return int32_t(base - ctx->codeBytes);
+}
+
+// Goes on at `pc`: the step there runs at once (kChain), or the loop takes it.
+template <bool kChain> inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
+    if constexpr (kChain) return VM_StepAt(ctx, sp, pc, index);
+    ctx->pc = pc;
+    ctx->instructionIndex = index;
     return sp;
+}
+
+// Leaves the run past its `length` bytes.
+template <bool kChain> inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t length) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
-    ctx->currentInstruction += at;
+    const int32_t branch = Here(ctx, base) + at;
+    ctx->currentInstruction = branch;
     VM_Branched();
-    VM_Jump(ctx, ctx->currentInstruction + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
-    if constexpr (kChain) return VM_StepOn(ctx, sp);
-    return sp;
+    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -139,7 +150,7 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         VM_SetReal(sp, v);
     }
     if constexpr (kJump) return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
-    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, jumpAt, kStore ? 4 : 3);
+    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
 }
 
 // push.l, source, constant, op, op.v.v, pop into a local: local (op2) (source op constant).
@@ -166,7 +177,7 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     default: v = a - right; break;
     }
     VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
-    return Past<kChain>(ctx, sp, opAt + 16, 6);
+    return Past<kChain>(ctx, sp, base, opAt + 16);
 }
 
 // source, constant, set (kinds 1 to 6), bt or bf; a chain goes on past the branch (kChain) or at
@@ -181,10 +192,9 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     const double d = cell->val - ConstantAt<C>(base + 8);
     if (std::isnan(d)) return First<S>(word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
-    ctx->currentInstruction += branchAt;
+    ctx->currentInstruction = Here(ctx, base) + branchAt;
     VM_Branched();
-    ctx->currentInstruction -= branchAt;
-    return Past<kChain>(ctx, sp, branchAt + 4, 4);
+    return Past<kChain>(ctx, sp, base, branchAt + 4);
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.
@@ -200,7 +210,7 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
         Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
         return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
     VM_SetReal(reinterpret_cast<uint8_t*>(target), Apply<O, CONST_DOUBLE>(left->val, right->val));
-    return Past<kChain>(ctx, sp + 32, 12, 2);
+    return Past<kChain>(ctx, sp + 32, base, 12);
 }
 
 // The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
@@ -208,7 +218,7 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
 // down here and goes straight on with the caller's next step.
 template <bool kAlone>
 inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
-    ctx->currentInstruction += at;
+    ctx->currentInstruction = Here(ctx, base) + at;
     ctx->pc = ctx->currentInstruction + 4;
     ++ctx->instructionIndex;
     if (kAlone && ctx->callDepth > 0) {
