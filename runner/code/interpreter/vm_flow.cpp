@@ -466,8 +466,10 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
     ctx->handlers = ctx->buffer->handlers;
     ctx->indexMap = ctx->buffer->indexMap;
     VM_Jump(ctx, frame->savedPc);
-    VM_FreeTryRecords(frame->tries);
-    frame->tries = nullptr;
+    if (frame->tries) {
+        VM_FreeTryRecords(frame->tries);
+        frame->tries = nullptr;
+    }
     VM_ReleaseArgs(args, argc);
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
     ctx->argc = frame->savedArgc;
