@@ -390,7 +390,8 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
     };
     // Calls by index go on into the callee's first step, and fused returns into the caller's
     // next: local #0 = x, then the run, beside f (argument0 - 1), g (argument0), h (argument0
-    // over a string it holds, or argument0 + argument0 over it) and down (n, by n calls).
+    // over a string it holds, or argument0 + argument0 over it), down (n, by n calls) and bad
+    // (code that cannot run).
     const auto calls = [](const char* x, const std::string& run) {
         return std::string(".code main locals=3\n") + x + "\npop.v.v local.#0\n" + run +
                "\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
@@ -400,7 +401,8 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                "add.v.v\nret.v\n"
                ".code down args=1\n.script down\npush.v arg.argument0\npushi.e 1\nset.i.v lt\nbt zero\n"
                "push.v arg.argument0\npushi.e 1\nsub.i.v\ncall.i down 1\npushi.e 1\nadd.i.v\nret.v\n"
-               "zero:\npush.d 0\nconv.d.v\nret.v";
+               "zero:\npush.d 0\nconv.d.v\nret.v\n"
+               ".code bad args=1\n.script bad\npopz.v\npopz.v";
     };
     // 1 when local #0 (x) compares with 2 by the kind, else 0.
     const auto compare = [&](const char* x, const char* kind, const char* branch) {
@@ -471,7 +473,9 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {calls(kNumber, "pushi.e 0\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "7.5"},
         {calls(kNumber, "pushi.e 1\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "15"},
         {calls(kString, "pushi.e 1\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "xx"},
-        // recursion deep enough that the stack grows between chained steps
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i bad 1\nret.v"),
+         "bad cannot run: an instruction reads values the stack does not hold"},
+        // recursion deep enough that the stack grows under chained calls
         {calls(kNumber, "push.d 3000\nconv.d.v\ncall.i down 1\nret.v"), "3000"},
     };
     for (const FusedCase& c : cases) {
