@@ -396,11 +396,12 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         return std::string(".code main locals=3\n") + x + "\npop.v.v local.#0\n" + run +
                "\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
                ".code g args=1\n.script g\npush.v arg.argument0\nret.v\n"
-               ".code h args=2\n.script h\npush.s \"held\"\npush.v arg.argument1\npushi.e 0\nset.i.v ne\n"
-               "bt twice\npush.v arg.argument0\nret.v\ntwice:\npush.v arg.argument0\npush.v arg.argument0\n"
-               "add.v.v\nret.v\n"
-               ".code down args=1\n.script down\npush.v arg.argument0\npushi.e 1\nset.i.v lt\nbt zero\n"
-               "push.v arg.argument0\npushi.e 1\nsub.i.v\ncall.i down 1\npushi.e 1\nadd.i.v\nret.v\n"
+               ".code h args=2\n.script h\npush.s \"held\"\npush.v arg.argument1\n"
+               "pushi.e 0\nset.i.v ne\nbt twice\npush.v arg.argument0\nret.v\n"
+               "twice:\npush.v arg.argument0\npush.v arg.argument0\nadd.v.v\nret.v\n"
+               ".code down args=1\n.script down\npush.v arg.argument0\npushi.e 1\nset.i.v lt\n"
+               "bt zero\npush.v arg.argument0\npushi.e 1\nsub.i.v\ncall.i down 1\n"
+               "pushi.e 1\nadd.i.v\nret.v\n"
                "zero:\npush.d 0\nconv.d.v\nret.v\n"
                ".code bad args=1\n.script bad\npopz.v\npopz.v";
     };
@@ -460,10 +461,16 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {compare(kNaN, "lt", "bt"), "0"},
         {compare(kString, "gt", "bt"), "unable to convert string \"x\" to int64"},
         // a call straight after a run, its callee's first run and the return into the next run
-        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i f 1\npushi.e 2\nmul.i.v\nret.v"), "11"},
-        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\npushl.v local.#0\nsub.v.v\nret.v"), "1"},
-        {calls(kString, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\nret.v"), "DoAdd :: Execution Error"},
-        {calls(kString, "pushl.v local.#0\ncall.i f 1\nret.v"), "unable to convert string \"x\" to float"},
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i f 1\n"
+                        "pushi.e 2\nmul.i.v\nret.v"),
+         "11"},
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\n"
+                        "pushl.v local.#0\nsub.v.v\nret.v"),
+         "1"},
+        {calls(kString, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\nret.v"),
+         "DoAdd :: Execution Error"},
+        {calls(kString, "pushl.v local.#0\ncall.i f 1\nret.v"),
+         "unable to convert string \"x\" to float"},
         {calls(kBool, "pushl.v local.#0\ncall.i f 1\nret.v"), "0"},
         {calls(kNumber, "call.i f 0\nret.v"), "DoSub :2: undefined value"},
         // the step after a return fails

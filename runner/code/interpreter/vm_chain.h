@@ -15,13 +15,15 @@ extern int32_t g_VMChainBudget;
 // room before a chain begins, a fused run pushes at most one value, a call makes room below its
 // frame and a return gives room back; so the step a chain ends with (which may be any handler
 // after a call or a return) still finds half the room.
-static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2, "a chain's pushes leave half the low-water room");
+static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2,
+              "a chain's pushes leave half the low-water room");
 
 // Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
 // unless the loop must take it: the unit's code ended or the run stopped, an exception is in
 // flight, a breakpoint word lies on the instruction or the chain has run long enough. Either way
 // pc and the instruction index are left as the loop expects them.
-inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc, int32_t index) {
+inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
+                                                         int32_t index) {
     if (pc >= ctx->codeSize || g_VMException.inFlight || --g_VMChainBudget <= 0) {
         g_VMChainBudget = VM_CHAIN_LIMIT;
         ctx->pc = pc;

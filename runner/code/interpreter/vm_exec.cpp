@@ -146,8 +146,7 @@ template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
             const uint8_t* at = ctx->codeBytes + ctx->pc;
             uint32_t word = VM_Read<uint32_t>(at);
             if constexpr (kDebug) {
-                const bool unreached =
-                    ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
+                const bool unreached = ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
                 if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
                 handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
             } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {

@@ -107,7 +107,8 @@ inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
 }
 
 // Goes on at `pc`: the step there runs at once (kChain), or the loop takes it.
-template <bool kChain> inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
     const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
     if constexpr (kChain) return VM_StepAt(ctx, sp, pc, index);
     ctx->pc = pc;
@@ -116,7 +117,9 @@ template <bool kChain> inline __attribute__((always_inline)) uint8_t* GoOn(VMCon
 }
 
 // Leaves the run past its `length` bytes.
-template <bool kChain> inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t length) {
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
+                                                    const uint8_t* base, int32_t length) {
     return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
 }
 
@@ -217,7 +220,8 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
 // is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
 // down here and goes straight on with the caller's next step.
 template <bool kAlone>
-inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
+inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
+                                                        const uint8_t* base, int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
     ctx->pc = ctx->currentInstruction + 4;
     ++ctx->instructionIndex;
@@ -232,7 +236,8 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
 }
 
 // source, ret.v: the plain number returned.
-template <Source S, bool kAlone> uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+template <Source S, bool kAlone>
+uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<S>(operand, ctx);
     if (!cell || Armed(base, 8)) return First<S>(word, sp, operand, ctx);
@@ -242,7 +247,8 @@ template <Source S, bool kAlone> uint8_t* SourceReturn(uint32_t word, uint8_t* s
 }
 
 // op.v.v, ret.v: two plain numbers, the result returned.
-template <Op O, bool kAlone> uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+template <Op O, bool kAlone>
+uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
     RValue rightHeld, leftHeld;
     VM_LoadValue(&rightHeld, sp);
@@ -490,7 +496,8 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
         if (!chains || next < 0 || next >= int64_t(length)) return false;
         const Run n{code, uint32_t(next), length, &shapes};
         uint32_t call;
-        if (n.Word(0, 8, &call) && VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate)
+        if (n.Word(0, 8, &call) &&
+            VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate)
             return true;
         return Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
     };
@@ -508,8 +515,9 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
     Source source;
     // source, ret.v.
     if (MatchSource(r, 0, &source) && r.Word(8, 4, &word) && Slot(word) == 28 && VM_Type1(word) == VM_VARIABLE)
-        return source == LOCAL ? (r.Alone(8) ? SourceReturn<LOCAL, true> : SourceReturn<LOCAL, false>)
-                               : (r.Alone(8) ? SourceReturn<ARGUMENT, true> : SourceReturn<ARGUMENT, false>);
+        return source == LOCAL
+                   ? (r.Alone(8) ? SourceReturn<LOCAL, true> : SourceReturn<LOCAL, false>)
+                   : (r.Alone(8) ? SourceReturn<ARGUMENT, true> : SourceReturn<ARGUMENT, false>);
     SourceOp m;
     Choice c{};
     // push.l, source, constant, op, op.v.v, pop into a local.
