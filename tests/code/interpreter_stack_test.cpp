@@ -130,6 +130,15 @@ TEST_F(KeptStringTest, ValuesLeftOnTheStackAtTheEndAreReleased) {
          ".code leaves\n.script leaves\n push.v global.keep\n pushi.e 1\n push.v global.keep\n "
          "ret.v\n",
          3},
+        // a called script that returns a number over a value it holds
+        {".code main\n pushi.e 1\n conv.i.v\n call.i leaves 1\n ret.v\n"
+         ".code leaves args=1\n.script leaves\n push.v global.keep\n push.v arg.argument0\n"
+         " ret.v\n",
+         2},
+        {".code main\n pushi.e 1\n conv.i.v\n call.i leaves 1\n ret.v\n"
+         ".code leaves args=1\n.script leaves\n push.v global.keep\n push.v arg.argument0\n"
+         " push.v arg.argument0\n add.v.v\n ret.v\n",
+         2},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.code);

@@ -388,6 +388,23 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                "\nret.v\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
                ".code g args=1\n.script g\npush.v arg.argument0\nret.v";
     };
+    // Calls by index go on into the callee's first step, and fused returns into the caller's
+    // next: local #0 = x, then the run, beside f (argument0 - 1), g (argument0), h (argument0
+    // over a string it holds, or argument0 + argument0 over it), down (n, by n calls) and bad
+    // (code that cannot run).
+    const auto calls = [](const char* x, const std::string& run) {
+        return std::string(".code main locals=3\n") + x + "\npop.v.v local.#0\n" + run +
+               "\n.code f args=1\n.script f\npush.v arg.argument0\npushi.e 1\nsub.i.v\nret.v\n"
+               ".code g args=1\n.script g\npush.v arg.argument0\nret.v\n"
+               ".code h args=2\n.script h\npush.s \"held\"\npush.v arg.argument1\n"
+               "pushi.e 0\nset.i.v ne\nbt twice\npush.v arg.argument0\nret.v\n"
+               "twice:\npush.v arg.argument0\npush.v arg.argument0\nadd.v.v\nret.v\n"
+               ".code down args=1\n.script down\npush.v arg.argument0\npushi.e 1\nset.i.v lt\n"
+               "bt zero\npush.v arg.argument0\npushi.e 1\nsub.i.v\ncall.i down 1\n"
+               "pushi.e 1\nadd.i.v\nret.v\n"
+               "zero:\npush.d 0\nconv.d.v\nret.v\n"
+               ".code bad args=1\n.script bad\npopz.v\npopz.v";
+    };
     // 1 when local #0 (x) compares with 2 by the kind, else 0.
     const auto compare = [&](const char* x, const char* kind, const char* branch) {
         return local(x, std::string("pushl.v local.#0\npush.i 2\nset.i.v ") + kind + "\n" + branch +
@@ -443,6 +460,30 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {compare("push.d 1\nconv.d.v", "le", "bt"), "1"},
         {compare(kNaN, "lt", "bt"), "0"},
         {compare(kString, "gt", "bt"), "unable to convert string \"x\" to int64"},
+        // a call straight after a run, its callee's first run and the return into the next run
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i f 1\n"
+                        "pushi.e 2\nmul.i.v\nret.v"),
+         "11"},
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\n"
+                        "pushl.v local.#0\nsub.v.v\nret.v"),
+         "1"},
+        {calls(kString, "pushl.v local.#0\npushi.e 1\nadd.i.v\ncall.i g 1\nret.v"),
+         "DoAdd :: Execution Error"},
+        {calls(kString, "pushl.v local.#0\ncall.i f 1\nret.v"),
+         "unable to convert string \"x\" to float"},
+        {calls(kBool, "pushl.v local.#0\ncall.i f 1\nret.v"), "0"},
+        {calls(kNumber, "call.i f 0\nret.v"), "DoSub :2: undefined value"},
+        // the step after a return fails
+        {calls(kNumber, "pushl.v local.#0\ncall.i g 1\npush.v self.missing\nadd.v.v\nret.v"),
+         "Variable <unknown_object>.missing(100000, -2147483648) not set before reading it."},
+        // a return over a value the callee still holds
+        {calls(kNumber, "pushi.e 0\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "7.5"},
+        {calls(kNumber, "pushi.e 1\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "15"},
+        {calls(kString, "pushi.e 1\nconv.i.v\npushl.v local.#0\ncall.i h 2\nret.v"), "xx"},
+        {calls(kNumber, "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i bad 1\nret.v"),
+         "bad cannot run: an instruction reads values the stack does not hold"},
+        // recursion deep enough that the stack grows under chained calls
+        {calls(kNumber, "push.d 3000\nconv.d.v\ncall.i down 1\nret.v"), "3000"},
     };
     for (const FusedCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -581,6 +622,13 @@ TEST_F(InterpreterTest, ACaughtExceptionReleasesTheValuesAboveTheTry) {
          " call.i inner 1\n ret.v\n"
          ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
          " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
+        // a script whose first step fails, and a step that fails straight after a return
+        {" push.v global.keep\n push.v global.keep\n call.i first 1\n popz.v\n popz.v\n popz.v\n"
+         " exit.i\n",
+         ".code first args=1\n.script first\n push.v self.missing\n ret.v\n"},
+        {" push.v global.keep\n pushi.e 1\n conv.i.v\n call.i back 1\n push.v self.missing\n"
+         " popz.v\n popz.v\n popz.v\n popz.v\n exit.i\n",
+         ".code back args=1\n.script back\n push.v arg.argument0\n ret.v\n"},
         // a script run by a built-in, in a run of its own, fails under the caller's try
         {" push.v global.keep\n push.v global.keep\n push.i 100000\n conv.i.v\n"
          " call.i script_execute 2\n popz.v\n popz.v\n exit.i\n",

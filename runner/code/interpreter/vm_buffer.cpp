@@ -47,7 +47,9 @@ bool Branches(uint32_t word) {
     return slot >= 22 && slot <= 27 && slot != 25;
 }
 
-VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
+} // namespace
+
+VMOpHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand) {
     const uint32_t slot = VM_Opcode(word) & 0x1F;
     if (VM_Opcode(word) == kBreakByte) return g_VMOperations[31];
     if (VMOpHandler typed = VM_TypedArithmetic(word)) return typed;
@@ -65,8 +67,6 @@ VMOpHandler Specialised(uint32_t word, const uint8_t* operand) {
         return VM_PopLocal;
     return g_VMOperations[slot];
 }
-
-} // namespace
 
 const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
                           std::vector<VMHookSite>* hooks, VMStackShapes* shapes) {
@@ -161,7 +161,7 @@ void VMBuffer::Build() {
     for (uint32_t at = 0; at + 4 <= uint32_t(length); ++n) {
         const uint32_t word = ReadWord(code + at);
         indexMap[at / 4] = n;
-        handlers[n] = Specialised(word, code + at + 4);
+        handlers[n] = VM_PreparedHandler(word, code + at + 4);
         at += VM_InstructionSize(word);
     }
     // The end of code maps to the spare entry.
@@ -175,7 +175,7 @@ void VMBuffer::FenceUnreached() {
         VMOpHandler handler = VM_Unreached;
         if (m_checked->shapes.Reached(at / 4)) {
             handler = VM_FusedHandler(code, at, uint32_t(length), m_checked->shapes);
-            if (!handler) handler = Specialised(word, code + at + 4);
+            if (!handler) handler = VM_PreparedHandler(word, code + at + 4);
         }
         handlers[n] = handler;
         at += VM_InstructionSize(word);

@@ -4,6 +4,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/interpreter/vm_buffer.h"
+#include "runner/code/interpreter/vm_chain.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
@@ -26,6 +27,7 @@ VMContext* g_VMCurrentContext = nullptr;
 int64_t g_VMArrayOwner = 0;
 uint32_t g_VMBranchCount = 0;
 bool g_VMBadRefsIgnored = false;
+int32_t g_VMChainBudget = VM_CHAIN_LIMIT;
 
 namespace {
 
@@ -124,55 +126,55 @@ uint8_t* Resume(VMContext* ctx, uint8_t* failedSp) {
 // table with stepping and stops; returns at the end of the outermost unit or when another
 // context caught.
 template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
-    try {
-        for (;;) {
-            const int32_t start = ctx->indexMap[ctx->pc / 4];
-            if (start < 0)
-                return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
-            VMOpHandler handler = ctx->handlers[start];
-            ctx->instructionIndex = start + 1;
-            bool resumed = false;
-            while (ctx->pc < ctx->codeSize) {
-                ctx->currentInstruction = ctx->pc;
-                if (sp - ctx->stack < kLowWater && !GrowStack(ctx, &sp)) break;
-                const uint8_t* at = ctx->codeBytes + ctx->pc;
-                uint32_t word = VM_Read<uint32_t>(at);
-                if constexpr (kDebug) {
-                    const bool unreached =
-                        ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
-                    if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
-                    handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
-                } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
-                    handler = g_VMOperations[31];
-                }
-                ctx->pc += VM_InstructionSize(word);
-                sp = handler(word, sp, at + 4, ctx);
-                handler = ctx->handlers[ctx->instructionIndex++];
-                if (g_VMException.inFlight) {
-                    if (g_VMException.catching != ctx) {
-                        ReleaseFailedStep(ctx, sp, ctx->StackTop());
-                        return sp;
-                    }
-                    sp = Resume(ctx, sp);
-                    resumed = true;
-                    break;
-                }
-            }
-            if (resumed) continue;
-            if (ctx->stopped) {
-                ctx->thrownSp = sp;
-                ReleaseStack(ctx);
-                return sp;
-            }
-            if (ctx->callDepth <= 0) return sp;
-            VM_ReleaseOperands(ctx->buffer, ctx->codeSize, ctx->StackBase(), sp, ctx->StackTop());
-            sp = VM_PopFrame(ctx) - 16;
-            VM_SetReal(sp, 0);
-        }
-    } catch (...) {
-        // The stack as the failing step began, for the release of its values.
+    for (;;) {
         ctx->thrownSp = sp;
-        throw;
+        const int32_t start = ctx->indexMap[ctx->pc / 4];
+        if (start < 0)
+            return VM_RuntimeError(ctx, sp, "Execution Error - no instruction at %d", ctx->pc);
+        VMOpHandler handler = ctx->handlers[start];
+        ctx->instructionIndex = start + 1;
+        bool resumed = false;
+        while (ctx->pc < ctx->codeSize) {
+            ctx->currentInstruction = ctx->pc;
+            // The stack as the step begins, for the release of its values should it fail;
+            // a handler that runs the next step itself sets it for that step.
+            ctx->thrownSp = sp;
+            if (sp - ctx->stack < kLowWater) {
+                if (!GrowStack(ctx, &sp)) break;
+                ctx->thrownSp = sp;
+            }
+            const uint8_t* at = ctx->codeBytes + ctx->pc;
+            uint32_t word = VM_Read<uint32_t>(at);
+            if constexpr (kDebug) {
+                const bool unreached = ctx->handlers[ctx->indexMap[ctx->pc / 4]] == VM_Unreached;
+                if (VM_DebugBeforeStep(ctx)) word = VM_FORCED_BREAK_WORD;
+                handler = unreached ? VM_Unreached : g_VMOperations[VM_Opcode(word) & 0x1F];
+            } else if (word == VM_BREAKPOINT_WORD && handler != VM_Unreached) {
+                handler = g_VMOperations[31];
+            }
+            ctx->pc += VM_InstructionSize(word);
+            sp = handler(word, sp, at + 4, ctx);
+            handler = ctx->handlers[ctx->instructionIndex++];
+            if (g_VMException.inFlight) {
+                if (g_VMException.catching != ctx) {
+                    ReleaseFailedStep(ctx, sp, ctx->StackTop());
+                    return sp;
+                }
+                sp = Resume(ctx, sp);
+                resumed = true;
+                break;
+            }
+        }
+        if (resumed) continue;
+        if (ctx->stopped) {
+            ctx->thrownSp = sp;
+            ReleaseStack(ctx);
+            return sp;
+        }
+        if (ctx->callDepth <= 0) return sp;
+        VM_ReleaseOperands(ctx->buffer, ctx->codeSize, ctx->StackBase(), sp, ctx->StackTop());
+        sp = VM_PopFrame(ctx) - 16;
+        VM_SetReal(sp, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/interpreter/vm_buffer.h"
+#include "runner/code/interpreter/vm_chain.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
@@ -357,7 +358,8 @@ template <class F> uint8_t* AlignedCall(uint8_t* sp, uint32_t bytes, VMContext* 
 
 void VM_ReleaseArgs(RValue* args, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        RValue_Free(&args[i]);
+        const uint32_t kind = args[i].Kind();
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) RValue_Free(&args[i]);
         VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     }
 }
@@ -428,7 +430,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
         ctx->locals = locals;
         ctx->localsBorrowed = 1;
     } else {
-        ctx->locals = Locals_Create(buffer->locals);
+        ctx->locals = buffer->locals > 0 ? Locals_Create(buffer->locals) : nullptr;
         ctx->localsBorrowed = ctx->locals ? 0 : 1;
     }
     ++ctx->callDepth;
@@ -464,8 +466,10 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
     ctx->handlers = ctx->buffer->handlers;
     ctx->indexMap = ctx->buffer->indexMap;
     VM_Jump(ctx, frame->savedPc);
-    VM_FreeTryRecords(frame->tries);
-    frame->tries = nullptr;
+    if (frame->tries) {
+        VM_FreeTryRecords(frame->tries);
+        frame->tries = nullptr;
+    }
     VM_ReleaseArgs(args, argc);
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
     ctx->argc = frame->savedArgc;
@@ -529,6 +533,16 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
     const int32_t argc = VM_Low16(word);
     if (argc < 0 || !VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
     const int32_t index = VM_Read<int32_t>(operand) - kScriptBase;
+    // A bytecode script whose arguments lie on their alignment is entered here, and its first
+    // step runs straight on.
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) == 0) {
+        CScript* script = Script_Data(index);
+        if (script && script->code && script->code->buffer) {
+            const int32_t depth = ctx->callDepth;
+            uint8_t* top = VM_CallScript(script, argc, sp, ctx, nullptr, ctx->self);
+            return ctx->callDepth > depth ? VM_StepOn(ctx, top) : top;
+        }
+    }
     return AlignedCall(sp, uint32_t(argc) * 16, ctx,
                        [&](uint8_t* at) { return CallScriptIndex(index, argc, at, ctx); });
 }

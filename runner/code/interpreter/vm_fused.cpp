@@ -8,9 +8,7 @@
 // straight into the fused run that follows it or that its branch leads to.
 #include "runner/code/interpreter/vm_fused.h"
 
-#include "runner/code/interpreter/vm_debug.h"
-#include "runner/code/interpreter/vm_exception.h"
-#include "runner/code/interpreter/vm_internal.h"
+#include "runner/code/interpreter/vm_chain.h"
 #include "runner/code/interpreter/vm_numeric.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/variables/variable_builtin.h"
@@ -35,12 +33,6 @@ enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN };
 constexpr uint32_t ConstantSize(Constant c) {
     return c == CONST_INT ? 8 : c == CONST_IMMEDIATE ? 4 : 12;
 }
-
-// Chains give back to the loop after this many runs, so the native stack stays shallow and the
-// loop's stack check still comes before a run pushes more than the low-water room holds.
-constexpr int32_t kChainLimit = 32;
-static_assert(kChainLimit * 16 < VM_STACK_LOW_WATER, "a chain of pushing runs fits the low-water room");
-int32_t g_chainBudget = kChainLimit;
 
 // True when a breakpoint word lies on one of the words at the offsets from `base`.
 template <class... Offsets> inline bool Armed(const uint8_t* base, Offsets... offsets) {
@@ -108,38 +100,36 @@ inline RValue* LocalTarget(const uint8_t* operand, const VMContext* ctx) {
     return RValue_IsRefcounted(cell->kind) ? nullptr : cell;
 }
 
-// Runs the next step as the loop would, straight from this handler: the fused run at pc, unless
-// a breakpoint word lies on its first instruction, an exception is in flight or the chain has
-// run long enough (the loop then takes the step).
-inline __attribute__((always_inline)) uint8_t* StepInto(VMContext* ctx, uint8_t* sp) {
-    const uint8_t* at = ctx->codeBytes + ctx->pc;
-    const uint32_t word = VM_Read<uint32_t>(at);
-    if (word == VM_BREAKPOINT_WORD || g_VMException.inFlight || --g_chainBudget <= 0) {
-        g_chainBudget = kChainLimit;
-        return sp;
-    }
-    const VMOpHandler handler = ctx->handlers[ctx->instructionIndex++];
-    ctx->currentInstruction = ctx->pc;
-    ctx->pc += VM_InstructionSize(word);
-    return handler(word, sp, at + 4, ctx);
+// The byte offset of the run that starts at `base`: handlers find their place from their own
+// operand rather than from what the step before stored.
+inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
+    return int32_t(base - ctx->codeBytes);
 }
 
-// Leaves the run past its `count` instructions of `length` bytes.
-template <bool kChain> inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp, int32_t length, int32_t count) {
-    ctx->pc = ctx->currentInstruction + length;
-    ctx->instructionIndex += count - 1;
-    if constexpr (kChain) return StepInto(ctx, sp);
+// Goes on at `pc`: the step there runs at once (kChain), or the loop takes it.
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
+    if constexpr (kChain) return VM_StepAt(ctx, sp, pc, index);
+    ctx->pc = pc;
+    ctx->instructionIndex = index;
     return sp;
+}
+
+// Leaves the run past its `length` bytes.
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
+                                                    const uint8_t* base, int32_t length) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
-    ctx->currentInstruction += at;
+    const int32_t branch = Here(ctx, base) + at;
+    ctx->currentInstruction = branch;
     VM_Branched();
-    VM_Jump(ctx, ctx->currentInstruction + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
-    if constexpr (kChain) return StepInto(ctx, sp);
-    return sp;
+    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -163,7 +153,7 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         VM_SetReal(sp, v);
     }
     if constexpr (kJump) return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
-    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, jumpAt, kStore ? 4 : 3);
+    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
 }
 
 // push.l, source, constant, op, op.v.v, pop into a local: local (op2) (source op constant).
@@ -190,7 +180,7 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     default: v = a - right; break;
     }
     VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
-    return Past<kChain>(ctx, sp, opAt + 16, 6);
+    return Past<kChain>(ctx, sp, base, opAt + 16);
 }
 
 // source, constant, set (kinds 1 to 6), bt or bf; a chain goes on past the branch (kChain) or at
@@ -205,10 +195,9 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     const double d = cell->val - ConstantAt<C>(base + 8);
     if (std::isnan(d)) return First<S>(word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
-    ctx->currentInstruction += branchAt;
+    ctx->currentInstruction = Here(ctx, base) + branchAt;
     VM_Branched();
-    ctx->currentInstruction -= branchAt;
-    return Past<kChain>(ctx, sp, branchAt + 4, 4);
+    return Past<kChain>(ctx, sp, base, branchAt + 4);
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.
@@ -224,29 +213,42 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
         Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
         return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
     VM_SetReal(reinterpret_cast<uint8_t*>(target), Apply<O, CONST_DOUBLE>(left->val, right->val));
-    return Past<kChain>(ctx, sp + 32, 12, 2);
+    return Past<kChain>(ctx, sp + 32, base, 12);
 }
 
-// The ret.v `at` bytes into the run, straight after the run's value was pushed.
-inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
-    ctx->currentInstruction += at;
+// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
+// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
+// down here and goes straight on with the caller's next step.
+template <bool kAlone>
+inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
+                                                        const uint8_t* base, int32_t at) {
+    ctx->currentInstruction = Here(ctx, base) + at;
     ctx->pc = ctx->currentInstruction + 4;
     ++ctx->instructionIndex;
+    if (kAlone && ctx->callDepth > 0) {
+        RValue value;
+        VM_LoadValue(&value, sp);
+        uint8_t* top = VM_PopFrame(ctx) - 16;
+        VM_StoreValue(top, &value);
+        return VM_StepOn(ctx, top);
+    }
     return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
 }
 
 // source, ret.v: the plain number returned.
-template <Source S> uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+template <Source S, bool kAlone>
+uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<S>(operand, ctx);
     if (!cell || Armed(base, 8)) return First<S>(word, sp, operand, ctx);
     sp -= 16;
     std::memcpy(sp, static_cast<const void*>(cell), 16);
-    return ReturnAt(ctx, sp, base, 8);
+    return ReturnAt<kAlone>(ctx, sp, base, 8);
 }
 
 // op.v.v, ret.v: two plain numbers, the result returned.
-template <Op O> uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+template <Op O, bool kAlone>
+uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
     RValue rightHeld, leftHeld;
     VM_LoadValue(&rightHeld, sp);
@@ -259,7 +261,7 @@ template <Op O> uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* ope
     const double v = Apply<O, CONST_DOUBLE>(left->val, right->val);
     sp += 16;
     VM_SetReal(sp, v);
-    return ReturnAt(ctx, sp, base, 4);
+    return ReturnAt<kAlone>(ctx, sp, base, 4);
 }
 
 // --- matching ---
@@ -283,6 +285,11 @@ struct Run {
         return VM_InstructionSize(*word) == size && p + size <= length;
     }
     uint32_t Operand(uint32_t offset) const { return VM_Read<uint32_t>(code + at + offset + 4); }
+    // True when the stack holds one item as the instruction at byte `offset` begins.
+    bool Alone(uint32_t offset) const {
+        const int32_t top = shapes->top[(at + offset) / 4];
+        return top >= 0 && shapes->items[size_t(top)].below == -1;
+    }
 };
 
 // A source (push.l, or push.v of a whole argument) at byte `offset`.
@@ -421,13 +428,17 @@ VMOpHandler Choose(Source s, Constant constant, const Choice& c) {
     return s == LOCAL ? ForConstant<LOCAL>(constant, c) : ForConstant<ARGUMENT>(constant, c);
 }
 
-VMOpHandler OpReturnFor(Op op) {
+template <Op O> VMOpHandler OpReturnHandler(bool alone) {
+    return alone ? OpReturn<O, true> : OpReturn<O, false>;
+}
+
+VMOpHandler OpReturnFor(Op op, bool alone) {
     switch (op) {
-    case ADD: return OpReturn<ADD>;
-    case SUB: return OpReturn<SUB>;
-    case MUL: return OpReturn<MUL>;
-    case DIV: return OpReturn<DIV>;
-    default: return OpReturn<MOD>;
+    case ADD: return OpReturnHandler<ADD>(alone);
+    case SUB: return OpReturnHandler<SUB>(alone);
+    case MUL: return OpReturnHandler<MUL>(alone);
+    case DIV: return OpReturnHandler<DIV>(alone);
+    default: return OpReturnHandler<MOD>(alone);
     }
 }
 
@@ -479,10 +490,16 @@ bool MatchCompare(const Run& r, SourceOp* m, uint32_t* branch) {
 VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStackShapes& shapes, bool chains) {
     const Run r{code, at, length, &shapes};
     // Whether the run that starts `offset` bytes in (from the run's start) is fused too.
+    // A call of a bytecode script by its index goes on in a chain as well.
     const auto fusedAt = [&](int64_t offset) {
         const int64_t next = int64_t(at) + offset;
-        return chains && next >= 0 && next < int64_t(length) &&
-               Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
+        if (!chains || next < 0 || next >= int64_t(length)) return false;
+        const Run n{code, uint32_t(next), length, &shapes};
+        uint32_t call;
+        if (n.Word(0, 8, &call) &&
+            VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate)
+            return true;
+        return Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
     };
     uint32_t first;
     Op op;
@@ -494,11 +511,13 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
     // op.v.v, ret.v.
     if (r.Word(0, 4, &first) && MatchOp(first, &op) && VM_Type1(first) == VM_VARIABLE &&
         VM_Type2(first) == VM_VARIABLE && r.Word(4, 4, &word) && Slot(word) == 28 && VM_Type1(word) == VM_VARIABLE)
-        return OpReturnFor(op);
+        return OpReturnFor(op, r.Alone(4));
     Source source;
     // source, ret.v.
     if (MatchSource(r, 0, &source) && r.Word(8, 4, &word) && Slot(word) == 28 && VM_Type1(word) == VM_VARIABLE)
-        return source == LOCAL ? SourceReturn<LOCAL> : SourceReturn<ARGUMENT>;
+        return source == LOCAL
+                   ? (r.Alone(8) ? SourceReturn<LOCAL, true> : SourceReturn<LOCAL, false>)
+                   : (r.Alone(8) ? SourceReturn<ARGUMENT, true> : SourceReturn<ARGUMENT, false>);
     SourceOp m;
     Choice c{};
     // push.l, source, constant, op, op.v.v, pop into a local.

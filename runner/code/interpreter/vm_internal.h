@@ -172,6 +172,9 @@ uint8_t* VM_ConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallBuiltinImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_CallScriptImmediate(uint32_t, uint8_t*, const uint8_t*, VMContext*);
 uint8_t* VM_PopLocal(uint32_t, uint8_t*, const uint8_t*, VMContext*);
+// The handler the handler list holds for the instruction when no fused run starts there: a
+// prepared one for the patterns above and typed arithmetic and comparisons, else the table's.
+VMOpHandler VM_PreparedHandler(uint32_t word, const uint8_t* operand);
 // A handler for an arithmetic instruction of fixed number types (.d, .i, .v) with no general
 // path, or null.
 VMOpHandler VM_TypedArithmetic(uint32_t word);

@@ -1,0 +1,50 @@
+// Chains: a prepared handler of the fast loop may run the next step itself instead of returning
+// to the loop, as the loop would run it.
+#pragma once
+
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/code/interpreter/vm_exception.h"
+#include "runner/code/interpreter/vm_internal.h"
+
+// Chains give back to the loop after this many steps, so that the native stack stays shallow
+// where handlers do not end in a jump.
+constexpr int32_t VM_CHAIN_LIMIT = 32;
+extern int32_t g_VMChainBudget;
+
+// The stack needs no check between the steps of a chain: the loop's check leaves the low-water
+// room before a chain begins, a fused run pushes at most one value, a call makes room below its
+// frame and a return gives room back; so the step a chain ends with (which may be any handler
+// after a call or a return) still finds half the room.
+static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2,
+              "a chain's pushes leave half the low-water room");
+
+// Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
+// unless the loop must take it: the unit's code ended or the run stopped, an exception is in
+// flight, a breakpoint word lies on the instruction or the chain has run long enough. Either way
+// pc and the instruction index are left as the loop expects them.
+inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
+                                                         int32_t index) {
+    if (pc >= ctx->codeSize || g_VMException.inFlight || --g_VMChainBudget <= 0) {
+        g_VMChainBudget = VM_CHAIN_LIMIT;
+        ctx->pc = pc;
+        ctx->instructionIndex = index;
+        return sp;
+    }
+    const uint8_t* at = ctx->codeBytes + pc;
+    const uint32_t word = VM_Read<uint32_t>(at);
+    if (word == VM_BREAKPOINT_WORD) {
+        ctx->pc = pc;
+        ctx->instructionIndex = index;
+        return sp;
+    }
+    ctx->currentInstruction = pc;
+    ctx->instructionIndex = index + 1;
+    ctx->thrownSp = sp;
+    ctx->pc = pc + int32_t(VM_InstructionSize(word));
+    return ctx->handlers[index](word, sp, at + 4, ctx);
+}
+
+// The step at the context's pc.
+inline __attribute__((always_inline)) uint8_t* VM_StepOn(VMContext* ctx, uint8_t* sp) {
+    return VM_StepAt(ctx, sp, ctx->pc, ctx->instructionIndex);
+}
