@@ -71,14 +71,15 @@ TEST(DelayEffect, ShortBlocksGiveTheSamplesOfOneLongBlock) {
 }
 
 TEST(Reverb1Effect, TheWideCombsGiveThePlainCombsSamples) {
-    const bool wideAtStart = VVAL_MixWideEnabled();
-    if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
+    const VVAL_MixWidth widthAtStart = VVAL_MixGetWidth();
+    if (VVAL_MixSetWidth(VVAL_MIX_AVX2) != VVAL_MIX_AVX2)
+        GTEST_SKIP() << "the processor has no wide loops";
     // Long enough for every comb to wrap, in blocks that are no multiple of a comb's length.
     std::vector<float> input(2 * 6000);
     for (size_t n = 0; n < input.size(); ++n)
         input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
     auto run = [&](bool wide) {
-        VVAL_MixSetWide(wide);
+        VVAL_MixSetWidth(wide ? VVAL_MIX_AVX2 : VVAL_MIX_PLAIN);
         auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.8, 0.3, 0.5});
         std::vector<float> out = input;
         for (int32_t first = 0; first < 6000; first += 700)
@@ -86,7 +87,7 @@ TEST(Reverb1Effect, TheWideCombsGiveThePlainCombsSamples) {
         return out;
     };
     std::vector<float> wide = run(true), plain = run(false);
-    VVAL_MixSetWide(wideAtStart);
+    VVAL_MixSetWidth(widthAtStart);
     for (size_t n = 0; n < wide.size(); ++n)
         ASSERT_EQ(std::bit_cast<uint32_t>(wide[n]), std::bit_cast<uint32_t>(plain[n])) << n;
 }
