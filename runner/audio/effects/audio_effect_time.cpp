@@ -337,7 +337,21 @@ bool DelayEffect::ProcessSettled(float* samples, int32_t channels, int32_t frame
         const float* b = line + int64_t(r1) * channels;
         float* written = line + int64_t(w) * channels;
         float* frame = samples + int64_t(f) * channels;
-        for (int64_t k = 0; k < int64_t(run) * channels; ++k) {
+        int64_t k = 0;
+        for (; k + 4 <= int64_t(run) * channels; k += 4) {
+            Float4 x = Load4(frame + k), older = Load4(a + k);
+            Double4 blend = __builtin_convertvector(Load4(b + k) - older, Double4) * fraction +
+                            __builtin_convertvector(older, Double4);
+            Float4 y = __builtin_convertvector(blend, Float4);
+            Double4 fed =
+                __builtin_convertvector(y, Double4) * fb + __builtin_convertvector(x, Double4);
+            Store4(written + k, __builtin_convertvector(fed, Float4));
+            Double4 dry = __builtin_convertvector(x, Double4) * (1.0 - m);
+            Double4 out = __builtin_convertvector(__builtin_convertvector(dry, Float4), Double4) +
+                          __builtin_convertvector(y, Double4) * m;
+            Store4(frame + k, __builtin_convertvector(out, Float4));
+        }
+        for (; k < int64_t(run) * channels; ++k) {
             float x = frame[k];
             float y = float(double(b[k] - a[k]) * fraction + a[k]);
             written[k] = float(y * fb + x);
