@@ -58,7 +58,11 @@ WIDEST inline Ints Words(const int16_t* base, Ints frames, int32_t last, int64_t
 // Eight frames onto the stereo target at its gains; only the lanes in `on` change.
 WIDEST inline void AddToTarget(__mmask16 on, Floats gains, float* dest, Floats frames) {
     __m512 d = _mm512_loadu_ps(dest);
-    _mm512_storeu_ps(dest, _mm512_mask_add_ps(d, on, d, __m512(gains * frames)));
+    __m512 product = __m512(gains * frames);
+    if (on == kAll)
+        _mm512_storeu_ps(dest, _mm512_add_ps(d, product));
+    else
+        _mm512_storeu_ps(dest, _mm512_mask_add_ps(d, on, d, product));
 }
 
 template <int32_t Channels>
