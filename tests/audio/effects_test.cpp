@@ -32,6 +32,19 @@ double Amplitude(AudioEffect& effect, double hz) {
     return peak;
 }
 
+TEST(Effects, ASettledGainScalesEverySampleInDoublePrecision) {
+    double params[] = {0, 0.3};
+    GainEffect gain(params);
+    // Seven frames of three channels: no multiple of four samples.
+    std::vector<float> v(21);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = float(i) * 0.37f - 3.1f;
+    std::vector<float> before = v;
+    gain.Process(v.data(), 3, 7);
+    for (size_t i = 0; i < v.size(); ++i)
+        ASSERT_EQ(v[i], float(double(before[i]) * 0.3)) << i;
+}
+
 TEST(Effects, BypassedGainLeavesSamplesAlone) {
     double params[] = {1, 0.25};
     GainEffect gain(params);

@@ -165,12 +165,14 @@ TEST_F(Mix, EveryLayoutInterpolatesEachChannelWithItsOwnNeighbours) {
     }
 }
 
-TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
-    const bool wideAtStart = VVAL_MixWideEnabled();
-    if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
-    // Steps from a third of a frame to over two frames, looping inside the buffer or running
-    // off its end, in passes whose lengths are no multiple of eight (one of them ramping to a
-    // new gain), panned over one output or both. Each buffer has its own block, so a read past
+TEST_F(Mix, EveryWidthOfLoopsMixesSampleForSampleWhatThePlainLoopsMix) {
+    const VVAL_MixWidth widthAtStart = VVAL_MixGetWidth();
+    const VVAL_MixWidth widest = VVAL_MixSetWidth(VVAL_MIX_AVX512);
+    if (widest == VVAL_MIX_PLAIN) GTEST_SKIP() << "the processor has no wide loops";
+    // Steps from a fifth of a frame to over two frames (some of them about as long as a block of
+    // lanes can read at once), 8-bit, 16-bit and float samples, looping inside the buffer or
+    // running off its end, in passes whose lengths are no multiple of eight (one of them ramping to
+    // a new gain), panned over one output or both. Each buffer has its own block, so a read past
     // its end is caught.
     const struct {
         int32_t format, frequency;
@@ -183,15 +185,25 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
         {AL_FORMAT_STEREO16, 48000, 1.7f, 0, 0},     {AL_FORMAT_STEREO16, 30000, 0.7f, 0, 2999},
         {AL_FORMAT_STEREO16, 44100, 0.9f, 0, 0},     {AL_FORMAT_STEREO16, 44100, 0.75f, 0, 0},
         {AL_FORMAT_MONO16, 44100, 0.9f, 0, 0},       {AL_FORMAT_MONO16, 44100, 0.75f, 0, 0},
+        {AL_FORMAT_MONO16, 48000, 2.3f, 0, 0},       {AL_FORMAT_STEREO16, 22050, 0.2f, 0, 0},
+        {AL_FORMAT_MONO16, 44100, 2.2f, 0, 0},       {AL_FORMAT_STEREO16, 44100, 1.12f, 0, 0},
+        {AL_FORMAT_MONO8, 22050, 1.2f, 0, 0},        {AL_FORMAT_STEREO8, 44100, 0.9f, 20, 2000},
+        {AL_FORMAT_MONO_FLOAT32, 44100, 1.1f, 0, 0}, {AL_FORMAT_STEREO_FLOAT32, 32000, 0.8f, 0, 0},
     };
     std::vector<std::vector<int16_t>> blocks;
-    auto mix = [&](bool wide) {
-        VVAL_MixSetWide(wide);
+    auto mix = [&](VVAL_MixWidth width) {
+        VVAL_MixSetWidth(width);
         std::vector<uint32_t> sources;
         for (const auto& c : cases) {
-            int32_t channels = c.format == AL_FORMAT_MONO16 ? 1 : 2;
-            blocks.push_back(Ramp16(3000 * channels));
-            uint32_t s = Play(c.format, blocks.back().data(), 3000 * channels * 2, c.frequency);
+            int32_t channels = VVAL_FormatChannels(c.format);
+            int32_t bytes = 3000 * channels * VVAL_FormatBytes(c.format);
+            blocks.push_back(Ramp16(bytes / 2));
+            if (VVAL_FormatBytes(c.format) == 4) {
+                auto* samples = reinterpret_cast<float*>(blocks.back().data());
+                for (int32_t i = 0; i < bytes / 4; ++i)
+                    samples[i] = std::sin(float(i) * 0.37f);
+            }
+            uint32_t s = Play(c.format, blocks.back().data(), bytes, c.frequency);
             vvalSourcePause(s);
             vvalSourcef(s, AL_PITCH, c.pitch);
             // Ahead, hard left and hard right: both outputs or one.
@@ -217,12 +229,15 @@ TEST_F(Mix, TheWideLoopsMixSampleForSampleWhatThePlainLoopsMix) {
             vvalSourceStop(s);
         return out;
     };
-    std::vector<float> wide = mix(true);
-    std::vector<float> plain = mix(false);
-    VVAL_MixSetWide(wideAtStart);
-    ASSERT_EQ(wide.size(), plain.size());
-    for (size_t i = 0; i < wide.size(); ++i)
-        ASSERT_EQ(std::bit_cast<uint32_t>(wide[i]), std::bit_cast<uint32_t>(plain[i])) << i;
+    const std::vector<float> plain = mix(VVAL_MIX_PLAIN);
+    for (int32_t w = VVAL_MIX_AVX2; w <= widest; ++w) {
+        std::vector<float> wide = mix(VVAL_MixWidth(w));
+        ASSERT_EQ(wide.size(), plain.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(wide[i]), std::bit_cast<uint32_t>(plain[i]))
+                << "width " << w << " sample " << i;
+    }
+    VVAL_MixSetWidth(widthAtStart);
 }
 
 TEST_F(Mix, EightBitAndStereoSamples) {

@@ -19,7 +19,8 @@ class Spatial : public AudioLayerTest {
         vvalSource3f(id, AL_POSITION, x, y, z);
         change(id);
         VVAL_SourceGains g;
-        VVAL_ComputeSourceGains(Source(id), context, device.get(), Source(id)->gain, &g, true);
+        VVAL_ComputeSourceGains(Source(id), context, VVAL_ListenerFrameOf(context), device.get(),
+                                Source(id)->gain, &g, true);
         return g;
     }
 
@@ -172,7 +173,8 @@ TEST_F(Spatial, WithoutPanningEveryChannelGetsTheWholeGain) {
     uint32_t id = NewSource();
     vvalSource3f(id, AL_POSITION, 10, 0, 0);
     VVAL_SourceGains g;
-    VVAL_ComputeSourceGains(Source(id), context, device.get(), 1.0f, &g, false);
+    VVAL_ComputeSourceGains(Source(id), context, VVAL_ListenerFrameOf(context), device.get(), 1.0f,
+                            &g, false);
     EXPECT_NEAR(g.gains[0], 0.1, 1e-6);
     EXPECT_NEAR(g.gains[1], 0.1, 1e-6);
 }

@@ -71,14 +71,15 @@ TEST(DelayEffect, ShortBlocksGiveTheSamplesOfOneLongBlock) {
 }
 
 TEST(Reverb1Effect, TheWideCombsGiveThePlainCombsSamples) {
-    const bool wideAtStart = VVAL_MixWideEnabled();
-    if (!VVAL_MixSetWide(true)) GTEST_SKIP() << "the processor has no wide loops";
+    const VVAL_MixWidth widthAtStart = VVAL_MixGetWidth();
+    if (VVAL_MixSetWidth(VVAL_MIX_AVX2) != VVAL_MIX_AVX2)
+        GTEST_SKIP() << "the processor has no wide loops";
     // Long enough for every comb to wrap, in blocks that are no multiple of a comb's length.
     std::vector<float> input(2 * 6000);
     for (size_t n = 0; n < input.size(); ++n)
         input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
     auto run = [&](bool wide) {
-        VVAL_MixSetWide(wide);
+        VVAL_MixSetWidth(wide ? VVAL_MIX_AVX2 : VVAL_MIX_PLAIN);
         auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.8, 0.3, 0.5});
         std::vector<float> out = input;
         for (int32_t first = 0; first < 6000; first += 700)
@@ -86,9 +87,116 @@ TEST(Reverb1Effect, TheWideCombsGiveThePlainCombsSamples) {
         return out;
     };
     std::vector<float> wide = run(true), plain = run(false);
-    VVAL_MixSetWide(wideAtStart);
+    VVAL_MixSetWidth(widthAtStart);
     for (size_t n = 0; n < wide.size(); ++n)
         ASSERT_EQ(std::bit_cast<uint32_t>(wide[n]), std::bit_cast<uint32_t>(plain[n])) << n;
+}
+
+// The reverb frame by frame: per channel eight damped combs fed the scaled input, summed in
+// order, through four all-passes, blended with the dry sample by the ramped mix.
+class ReverbModel {
+  public:
+    ReverbModel(int32_t channels, double size, double damp, double mix)
+        : m_channels(channels), m_mix(mix), m_mixTarget(mix) {
+        m_feedback = std::clamp(size, 0.0, 1.0) * double(0.28f) + double(0.7f);
+        m_damp1 = std::clamp(damp, 0.0, 1.0) * double(0.4f);
+        m_damp2 = 1.0 - m_damp1;
+        const int32_t combs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+        const int32_t passes[4] = {556, 441, 341, 225};
+        for (int32_t j = 0; j < std::min(channels, 8); ++j) {
+            for (int32_t k = 0; k < 8; ++k)
+                m_lines.push_back(Line(combs[k] + (j % 2) * 23));
+            for (int32_t k = 0; k < 4; ++k)
+                m_lines.push_back(Line(passes[k] + (j % 2) * 23));
+        }
+    }
+
+    void SetMix(double mix) {
+        m_mixTarget = mix;
+        m_mixLeft = 720;
+        m_mixStep = (mix - m_mix) / 720.0;
+    }
+
+    void Process(float* samples, int32_t frames) {
+        for (int32_t f = 0; f < frames; ++f) {
+            if (m_mixLeft > 0) {
+                --m_mixLeft;
+                m_mix += m_mixStep;
+            } else {
+                m_mix = m_mixTarget;
+            }
+            for (int32_t j = 0; j < std::min(m_channels, 8); ++j) {
+                float& sample = samples[int64_t(f) * m_channels + j];
+                Line* lines = &m_lines[size_t(12 * j)];
+                float in = float(sample * double(0.015f));
+                float v = 0.0f;
+                for (int32_t k = 0; k < 8; ++k) {
+                    float out = lines[k].Read();
+                    lines[k].store = out * m_damp2 + lines[k].store * m_damp1;
+                    lines[k].Write(float(lines[k].store * m_feedback + double(in)));
+                    v += out;
+                }
+                for (int32_t k = 8; k < 12; ++k) {
+                    float x = lines[k].Read();
+                    lines[k].Write(float(x * 0.5 + v));
+                    v = x - v;
+                }
+                sample = float(double(float(sample * (1.0 - m_mix))) + v * m_mix);
+            }
+        }
+    }
+
+  private:
+    struct Line {
+        explicit Line(int32_t length) : samples(size_t(length), 0.0f) {}
+        float Read() const { return samples[at]; }
+        void Write(float value) {
+            samples[at] = value;
+            at = (at + 1) % samples.size();
+        }
+        std::vector<float> samples;
+        size_t at = 0;
+        double store = 0.0;
+    };
+
+    int32_t m_channels;
+    double m_feedback, m_damp1, m_damp2;
+    double m_mix, m_mixTarget, m_mixStep = 0.0;
+    int32_t m_mixLeft = 0;
+    std::vector<Line> m_lines;
+};
+
+TEST(Reverb1Effect, GivesTheFrameByFrameSamplesAtEveryWidth) {
+    // Long enough for every comb and all-pass to wrap, in blocks of uneven lengths, the mix
+    // ramping to a new value part of the way through; mono, stereo and three channels.
+    const VVAL_MixWidth widthAtStart = VVAL_MixGetWidth();
+    const VVAL_MixWidth widest = VVAL_MixSetWidth(VVAL_MIX_AVX512);
+    for (int32_t channels : {1, 2, 3}) {
+        std::vector<float> input(size_t(channels) * 6000);
+        for (size_t n = 0; n < input.size(); ++n)
+            input[n] = float((n * 7919) % 2001) / 1000.0f - 1.0f;
+        ReverbModel model(channels, 0.8, 0.3, 0.5);
+        std::vector<float> expected = input;
+        model.Process(expected.data(), 2500);
+        model.SetMix(0.9);
+        model.Process(expected.data() + 2500 * channels, 3500);
+        for (int32_t w = VVAL_MIX_PLAIN; w <= widest; ++w) {
+            VVAL_MixSetWidth(VVAL_MixWidth(w));
+            auto reverb = Make(AUDIO_EFFECT_REVERB1, {0, 0.8, 0.3, 0.5}, {48000, channels});
+            std::vector<float> out = input;
+            int32_t first = 0;
+            for (int32_t frames : {700, 1, 333, 1466, 1024, 255, 257, 1964}) {
+                if (first == 2500) reverb->SetParam(3, 0.9);
+                reverb->Process(out.data() + first * channels, channels, frames);
+                first += frames;
+            }
+            ASSERT_EQ(first, 6000);
+            for (size_t n = 0; n < out.size(); ++n)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[n]), std::bit_cast<uint32_t>(expected[n]))
+                    << channels << " channels, width " << w << ", sample " << n;
+        }
+    }
+    VVAL_MixSetWidth(widthAtStart);
 }
 
 TEST(Reverb1Effect, SizeSetsTheCombFeedback) {

@@ -24,8 +24,18 @@ void RunChain(MixBus& bus, int32_t channels, int32_t frames) {
     bus.gain.Process(data, channels, frames);
 }
 
+using Float4 = float __attribute__((vector_size(16)));
+
 void AddInto(float* target, const float* source, int64_t count) {
-    for (int64_t i = 0; i < count; ++i)
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Float4 t, s;
+        std::memcpy(&t, target + i, sizeof t);
+        std::memcpy(&s, source + i, sizeof s);
+        t += s;
+        std::memcpy(target + i, &t, sizeof t);
+    }
+    for (; i < count; ++i)
         target[i] += source[i];
 }
 

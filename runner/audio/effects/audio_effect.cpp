@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 std::atomic<int32_t> g_nextEffectId{0};
 
 constexpr double kLargest = std::numeric_limits<double>::max();
+
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
 
 } // namespace
 
@@ -43,7 +47,15 @@ void GainEffect::Process(float* samples, int32_t channels, int32_t frames) {
         bool settled = g == before;
         float* frame = samples + int64_t(f) * channels;
         int64_t count = settled ? int64_t(frames - f) * channels : channels;
-        for (int64_t i = 0; i < count; ++i)
+        int64_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            Float4 x;
+            std::memcpy(&x, frame + i, sizeof x);
+            Double4 y = __builtin_convertvector(x, Double4) * g;
+            x = __builtin_convertvector(y, Float4);
+            std::memcpy(frame + i, &x, sizeof x);
+        }
+        for (; i < count; ++i)
             frame[i] = float(double(frame[i]) * g);
         if (settled) return;
     }

@@ -115,33 +115,83 @@ __attribute__((target("avx2"))) void RunCombsWide(CombFilter* combs, const float
         combs[n].filterStore = store[n / 4][n % 4];
 }
 
-// The four all-passes in a chain over the frames, in place.
-void RunAllPasses(AllPassFilter* passes, float* values, int32_t count) {
-    float* at[4];
-    double feedback[4];
-    for (int32_t n = 0; n < 4; ++n)
-        feedback[n] = passes[n].feedback;
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One all-pass over the frames, in place. An all-pass's output depends only on its input and
+// its own line, so each of the chain runs over the block in turn; the frames are taken in runs
+// in which the index does not wrap, whose frames are independent, four at a time.
+void RunAllPass(AllPassFilter& pass, float* values, int32_t count) {
+    const double feedback = pass.feedback;
     for (int32_t f = 0; f < count;) {
-        int32_t run = count - f;
-        for (int32_t n = 0; n < 4; ++n) {
-            run = std::min(run, int32_t(passes[n].buffer.size()) - passes[n].index);
-            at[n] = passes[n].buffer.data() + passes[n].index;
+        int32_t run = std::min(count - f, int32_t(pass.buffer.size()) - pass.index);
+        float* at = pass.buffer.data() + pass.index;
+        float* v = values + f;
+        int32_t t = 0;
+        for (; t + 4 <= run; t += 4) {
+            Float4 x = Load4(at + t), in = Load4(v + t);
+            Double4 y = __builtin_convertvector(x, Double4) * feedback +
+                        __builtin_convertvector(in, Double4);
+            Store4(at + t, __builtin_convertvector(y, Float4));
+            Store4(v + t, x - in);
         }
-        for (int32_t t = 0; t < run; ++t) {
-            float v = values[f + t];
-#pragma GCC unroll 4
-            for (int32_t n = 0; n < 4; ++n) {
-                float x = at[n][t];
-                at[n][t] = float(x * feedback[n] + v);
-                v = x - v;
-            }
-            values[f + t] = v;
+        for (; t < run; ++t) {
+            float x = at[t];
+            at[t] = float(x * feedback + v[t]);
+            v[t] = x - v[t];
         }
-        for (int32_t n = 0; n < 4; ++n) {
-            passes[n].index += run;
-            if (passes[n].index == int32_t(passes[n].buffer.size())) passes[n].index = 0;
-        }
+        pass.index += run;
+        if (pass.index == int32_t(pass.buffer.size())) pass.index = 0;
         f += run;
+    }
+}
+
+// The channel's samples scaled into the combs' input.
+void ReadReverbInput(const float* block, int32_t channels, int32_t j, int32_t count,
+                     float* inputs) {
+    constexpr double kInputGain = double(0.015f);
+    int32_t f = 0;
+    if (channels == 2) {
+        for (; f + 4 <= count; f += 4) {
+            Float4 a = Load4(block + 2 * f), b = Load4(block + 2 * f + 4);
+            Float4 c = j == 0 ? __builtin_shufflevector(a, b, 0, 2, 4, 6)
+                              : __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            Double4 y = __builtin_convertvector(c, Double4) * kInputGain;
+            Store4(inputs + f, __builtin_convertvector(y, Float4));
+        }
+    }
+    for (; f < count; ++f)
+        inputs[f] = float(block[int64_t(f) * channels + j] * kInputGain);
+}
+
+// The dry samples of the first `used` channels blended with their wet sums by each frame's mix.
+void BlendReverb(float* block, int32_t channels, int32_t used, int32_t count, const double* mix,
+                 const float (*wet)[kReverbBlock]) {
+    int32_t f = 0;
+    if (channels == 2) {
+        for (; f + 2 <= count; f += 2) {
+            Float4 sums = {wet[0][f], wet[1][f], wet[0][f + 1], wet[1][f + 1]};
+            Double4 m = {mix[f], mix[f], mix[f + 1], mix[f + 1]};
+            Double4 scaled = __builtin_convertvector(Load4(block + 2 * f), Double4) * (1.0 - m);
+            Float4 dry = __builtin_convertvector(scaled, Float4);
+            Double4 y =
+                __builtin_convertvector(dry, Double4) + __builtin_convertvector(sums, Double4) * m;
+            Store4(block + 2 * f, __builtin_convertvector(y, Float4));
+        }
+    }
+    for (; f < count; ++f) {
+        for (int32_t j = 0; j < used; ++j) {
+            float& sample = block[int64_t(f) * channels + j];
+            double m = mix[f];
+            sample = float(double(float(sample * (1.0 - m))) + wet[j][f] * m);
+        }
     }
 }
 
@@ -287,7 +337,21 @@ bool DelayEffect::ProcessSettled(float* samples, int32_t channels, int32_t frame
         const float* b = line + int64_t(r1) * channels;
         float* written = line + int64_t(w) * channels;
         float* frame = samples + int64_t(f) * channels;
-        for (int64_t k = 0; k < int64_t(run) * channels; ++k) {
+        int64_t k = 0;
+        for (; k + 4 <= int64_t(run) * channels; k += 4) {
+            Float4 x = Load4(frame + k), older = Load4(a + k);
+            Double4 blend = __builtin_convertvector(Load4(b + k) - older, Double4) * fraction +
+                            __builtin_convertvector(older, Double4);
+            Float4 y = __builtin_convertvector(blend, Float4);
+            Double4 fed =
+                __builtin_convertvector(y, Double4) * fb + __builtin_convertvector(x, Double4);
+            Store4(written + k, __builtin_convertvector(fed, Float4));
+            Double4 dry = __builtin_convertvector(x, Double4) * (1.0 - m);
+            Double4 out = __builtin_convertvector(__builtin_convertvector(dry, Float4), Double4) +
+                          __builtin_convertvector(y, Double4) * m;
+            Store4(frame + k, __builtin_convertvector(out, Float4));
+        }
+        for (; k < int64_t(run) * channels; ++k) {
             float x = frame[k];
             float y = float(double(b[k] - a[k]) * fraction + a[k]);
             written[k] = float(y * fb + x);
@@ -353,7 +417,7 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
     int32_t used = std::min(channels, 8);
     double mix[kReverbBlock];
     float inputs[kReverbBlock];
-    float sums[kReverbBlock];
+    float wet[8][kReverbBlock];
     for (int32_t first = 0; first < frames; first += kReverbBlock) {
         int32_t count = std::min(kReverbBlock, frames - first);
         for (int32_t f = 0; f < count; ++f) {
@@ -362,23 +426,20 @@ void Reverb1Effect::Process(float* samples, int32_t channels, int32_t frames) {
         }
         float* block = samples + int64_t(first) * channels;
         for (int32_t j = 0; j < used; ++j) {
-            for (int32_t f = 0; f < count; ++f) {
-                inputs[f] = float(block[int64_t(f) * channels + j] * double(0.015f));
-                sums[f] = 0.0f;
-            }
+            ReadReverbInput(block, channels, j, count, inputs);
+            float* sums = wet[j];
+            std::fill(sums, sums + count, 0.0f);
             if (VVAL_MixWideEnabled()) {
                 RunCombsWide(m_combs + 8 * j, inputs, sums, count);
             } else {
                 RunCombs(m_combs + 8 * j, inputs, sums, count);
                 RunCombs(m_combs + 8 * j + 4, inputs, sums, count);
             }
-            RunAllPasses(m_allPasses + 4 * j, sums, count);
-            for (int32_t f = 0; f < count; ++f) {
-                float& sample = block[int64_t(f) * channels + j];
-                double m = mix[f];
-                sample = float(double(float(sample * (1.0 - m))) + sums[f] * m);
-            }
+            for (int32_t k = 0; k < 4; ++k)
+                RunAllPass(m_allPasses[4 * j + k], sums, count);
         }
+        // A channel's blend touches only its own samples, which no later channel reads.
+        BlendReverb(block, channels, used, count, mix, wet);
     }
 }
 

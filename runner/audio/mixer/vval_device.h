@@ -57,7 +57,15 @@ void VVAL_SetupChannelLayout(ALCdevice_struct* device);
 int32_t VVAL_PanIndex(float forward, float right);
 // Scales the vector to length 1; a zero vector is left alone.
 void VVAL_Normalize(float* v);
+// The listener's axes (normalised) and its velocity in its own space, the same for every source
+// of a mix pass.
+struct VVAL_ListenerFrame {
+    float right[3], up[3], at[3];
+    float velocity[3];
+};
+
+VVAL_ListenerFrame VVAL_ListenerFrameOf(const VVAL_Context* context);
 // The gain of every output channel and the Doppler pitch factor of a source.
 void VVAL_ComputeSourceGains(const VVAL_Source* source, const VVAL_Context* context,
-                             const ALCdevice_struct* device, float gain, VVAL_SourceGains* out,
-                             bool pan);
+                             const VVAL_ListenerFrame& listener, const ALCdevice_struct* device,
+                             float gain, VVAL_SourceGains* out, bool pan);

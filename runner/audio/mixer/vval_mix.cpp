@@ -557,6 +557,7 @@ void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPa
     buses->PrepareBuffers(widest, dc, N);
     float* scratch = buses->ScratchBuffer().Data();
     int64_t clock = g_VVAL_MixerClock.load();
+    const VVAL_ListenerFrame listener = VVAL_ListenerFrameOf(ctx);
 
     for (int32_t i = 0; i < count; ++i) {
         VVAL_Source* s = audible[i];
@@ -576,11 +577,11 @@ void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPa
         bool fresh = s->freshStart != 0;
         if (fresh) {
             s->appliedGain = s->gain;
-            VVAL_ComputeSourceGains(s, ctx, d, s->gain, &s->previousGains, rampAndPan);
+            VVAL_ComputeSourceGains(s, ctx, listener, d, s->gain, &s->previousGains, rampAndPan);
             s->freshStart = 0;
         }
         VVAL_SourceGains gains;
-        VVAL_ComputeSourceGains(s, ctx, d, s->gain, &gains, rampAndPan);
+        VVAL_ComputeSourceGains(s, ctx, listener, d, s->gain, &gains, rampAndPan);
 
         // Stored before the resampler look-up, so a source that cannot be mixed still moves on.
         s->dopplerPitch = gains.dopplerPitch;

@@ -1,8 +1,12 @@
-// The mixer's hot loops in 256-bit lanes, compiled for AVX2 and chosen once at start.
+// The mixer's hot loops in 256-bit lanes, compiled for AVX2 and chosen once at start, and the
+// choice of width.
 #include "runner/audio/mixer/vval_mix_wide.h"
+
+#include "runner/audio/mixer/vval_mix_wide512.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -17,12 +21,13 @@ constexpr int32_t kFractionMask = (1 << kFractionBits) - 1;
 constexpr float kFractionOne = 16384.0f;
 constexpr float kScale16 = 1.0f / 32768.0f;
 
-bool ProcessorHasAvx2() {
+VVAL_MixWidth Widest() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    if (!__builtin_cpu_supports("avx2")) return VVAL_MIX_PLAIN;
+    return VVAL_ProcessorHasAvx512() ? VVAL_MIX_AVX512 : VVAL_MIX_AVX2;
 }
 
-bool g_wide = ProcessorHasAvx2();
+VVAL_MixWidth g_width = Widest();
 
 #define WIDE __attribute__((target("avx2")))
 
@@ -90,7 +95,9 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
     Float8 gains = {};
     Int8 on = {};
     bool both = false;
+    float* dest = nullptr;
     if (target) {
+        dest = target->dest;
         float l = target->left, r = target->right;
         gains = Float8{l, r, l, r, l, r, l, r};
         int32_t a = target->onLeft ? -1 : 0, b = target->onRight ? -1 : 0;
@@ -113,11 +120,10 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
             Float8 a, b;
             SplitWords(Words<1>(base, frame, readable), a, b);
             Float8 mono = a * w0 + b * w1;
-            if (target) {
-                float* dest = target->dest + 2 * i;
-                AddToTarget(both, gains, on, dest,
+            if (dest) {
+                AddToTarget(both, gains, on, dest + 2 * i,
                             __builtin_shufflevector(mono, mono, 0, 0, 1, 1, 2, 2, 3, 3));
-                AddToTarget(both, gains, on, dest + 8,
+                AddToTarget(both, gains, on, dest + 2 * i + 8,
                             __builtin_shufflevector(mono, mono, 4, 4, 5, 5, 6, 6, 7, 7));
                 continue;
             }
@@ -130,9 +136,9 @@ WIDE uint64_t Run16(float* out, const int16_t* data, int64_t length, uint64_t po
             Float8 right = rightA * w0 + rightB * w1;
             Float8 low = __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11);
             Float8 high = __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15);
-            if (target) {
-                AddToTarget(both, gains, on, target->dest + 2 * i, low);
-                AddToTarget(both, gains, on, target->dest + 2 * i + 8, high);
+            if (dest) {
+                AddToTarget(both, gains, on, dest + 2 * i, low);
+                AddToTarget(both, gains, on, dest + 2 * i + 8, high);
                 continue;
             }
             Store8(o, low);
@@ -178,19 +184,36 @@ WIDE int32_t Stereo(const float* scratch, float* dest, int32_t n, float left, fl
 } // namespace
 
 bool VVAL_MixWideEnabled() {
-    return g_wide;
+    return g_width != VVAL_MIX_PLAIN;
 }
 
-bool VVAL_MixSetWide(bool on) {
-    g_wide = on && ProcessorHasAvx2();
-    return g_wide;
+VVAL_MixWidth VVAL_MixGetWidth() {
+    return g_width;
+}
+
+VVAL_MixWidth VVAL_MixSetWidth(VVAL_MixWidth width) {
+    g_width = std::min(width, Widest());
+    return g_width;
 }
 
 uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
                                 uint64_t pos, uint32_t step, uint64_t run,
                                 const VVAL_StereoTarget* target) {
-    return channels == 1 ? Run16<1>(out, data, length, pos, step, run, target)
-                         : Run16<2>(out, data, length, pos, step, run, target);
+    uint64_t i = 0;
+    VVAL_StereoTarget rest;
+    if (g_width == VVAL_MIX_AVX512) {
+        i = VVAL_ResampleRunWidest16(channels, out, data, length, pos, step, run, target);
+        // The frames short of sixteen go eight at a time.
+        pos += i * step;
+        out += i * uint64_t(channels);
+        if (target) {
+            rest = *target;
+            rest.dest += 2 * i;
+            target = &rest;
+        }
+    }
+    return i + (channels == 1 ? Run16<1>(out, data, length, pos, step, run - i, target)
+                              : Run16<2>(out, data, length, pos, step, run - i, target));
 }
 
 int32_t VVAL_MixStereoWide(int32_t sourceChannels, const float* scratch, float* dest,

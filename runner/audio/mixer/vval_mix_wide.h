@@ -1,15 +1,21 @@
 // The mixer's hot loops in 256-bit lanes, for processors with AVX2. They are picked once at
 // start and give the same samples as the plain loops: the same operations in the same order,
-// eight frames at a time, without fused multiply-adds.
+// eight (or sixteen) frames at a time, without fused multiply-adds.
 #pragma once
 
 #include <cstdint>
 
+// The widths of the mix pass's loops: the plain ones, 256-bit lanes (AVX2), and 512-bit lanes
+// (AVX-512) for the 16-bit resampler with 256-bit lanes elsewhere.
+enum VVAL_MixWidth : int32_t { VVAL_MIX_PLAIN, VVAL_MIX_AVX2, VVAL_MIX_AVX512 };
+
 // Whether the mix pass (the resamplers, the stereo mixes and the reverb's combs) uses the wide
 // loops; true at start when the processor has them.
 bool VVAL_MixWideEnabled();
-// Turns the wide loops on (when the processor has them) or off; whether they are on.
-bool VVAL_MixSetWide(bool on);
+// The width in use; at start the widest the processor has.
+VVAL_MixWidth VVAL_MixGetWidth();
+// Sets the width, held to the widest the processor has; the width set.
+VVAL_MixWidth VVAL_MixSetWidth(VVAL_MixWidth width);
 
 // A stereo bus that resampled frames are added into at steady gains, in place of being stored:
 // the left output takes the first source channel, the right one the last, each where it is on.
@@ -21,7 +27,7 @@ struct VVAL_StereoTarget {
 
 // Frames of 16-bit samples (one or two channels) blended from consecutive frames of a buffer of
 // `length` frames, the position (with a 14-bit fraction) moving by a fixed step below 2^27,
-// eight at a time, into `out` or, with a target, onto the target's frames; the number of
+// eight or sixteen at a time, into `out` or, with a target, onto the target's frames; the number of
 // frames, a multiple of eight.
 uint64_t VVAL_ResampleRunWide16(int32_t channels, float* out, const int16_t* data, uint32_t length,
                                 uint64_t pos, uint32_t step, uint64_t run,

@@ -217,25 +217,39 @@ int32_t VVAL_PanIndex(float forward, float right) {
     return g % 512;
 }
 
+VVAL_ListenerFrame VVAL_ListenerFrameOf(const VVAL_Context* ctx) {
+    VVAL_ListenerFrame f;
+    float* at = f.at;
+    float* up = f.up;
+    float* right = f.right;
+    for (int i = 0; i < 3; ++i) {
+        at[i] = ctx->listenerAt[i];
+        up[i] = ctx->listenerUp[i];
+    }
+    VVAL_Normalize(at);
+    VVAL_Normalize(up);
+    right[0] = at[1] * up[2] - at[2] * up[1];
+    right[1] = at[2] * up[0] - at[0] * up[2];
+    right[2] = at[0] * up[1] - at[1] * up[0];
+    VVAL_Normalize(right);
+    ToListener(ctx->listenerVelocity, right, up, at, f.velocity);
+    return f;
+}
+
 void VVAL_ComputeSourceGains(const VVAL_Source* s, const VVAL_Context* ctx,
-                             const ALCdevice_struct* d, float gain, VVAL_SourceGains* out,
-                             bool pan) {
+                             const VVAL_ListenerFrame& listener, const ALCdevice_struct* d,
+                             float gain, VVAL_SourceGains* out, bool pan) {
     float p[3], dir[3], vs[3], vl[3] = {0, 0, 0};
     if (!s->relative) {
-        float at[3] = {ctx->listenerAt[0], ctx->listenerAt[1], ctx->listenerAt[2]};
-        float up[3] = {ctx->listenerUp[0], ctx->listenerUp[1], ctx->listenerUp[2]};
-        VVAL_Normalize(at);
-        VVAL_Normalize(up);
-        float right[3] = {at[1] * up[2] - at[2] * up[1], at[2] * up[0] - at[0] * up[2],
-                          at[0] * up[1] - at[1] * up[0]};
-        VVAL_Normalize(right);
+        const float *right = listener.right, *up = listener.up, *at = listener.at;
         float rel[3] = {s->position[0] - ctx->listenerPosition[0],
                         s->position[1] - ctx->listenerPosition[1],
                         s->position[2] - ctx->listenerPosition[2]};
         ToListener(rel, right, up, at, p);
         ToListener(s->direction, right, up, at, dir);
         ToListener(s->velocity, right, up, at, vs);
-        ToListener(ctx->listenerVelocity, right, up, at, vl);
+        for (int i = 0; i < 3; ++i)
+            vl[i] = listener.velocity[i];
     } else {
         for (int i = 0; i < 3; ++i) {
             p[i] = s->position[i];
@@ -246,11 +260,15 @@ void VVAL_ComputeSourceGains(const VVAL_Source* s, const VVAL_Context* ctx,
     float dist = std::sqrt(Dot(p, p));
     float SL[3] = {-p[0], -p[1], -p[2]};
     VVAL_Normalize(SL);
-    VVAL_Normalize(dir);
 
     float u = DistanceAttenuation(s, dist) * gain;
-    float angle = std::acos(Dot(SL, dir)) * 180.0f / kPi;
-    float D = std::fmax(s->minGain, u * ConeGain(s, angle)) * ctx->listenerGain;
+    // An angle lies within 180 degrees, so cones of 360 leave every direction at full gain.
+    float cone = 1.0f;
+    if (s->coneInnerAngle < 360.0f || s->coneOuterAngle < 360.0f) {
+        VVAL_Normalize(dir);
+        cone = ConeGain(s, std::acos(Dot(SL, dir)) * 180.0f / kPi);
+    }
+    float D = std::fmax(s->minGain, u * cone) * ctx->listenerGain;
 
     for (float& g : out->gains)
         g = 0.0f;
