@@ -232,11 +232,10 @@ TEST_F(TextDrawTest, CornerIdsMarkEachVertexOfAGlyph) {
     g_ShaderCornerIds = true;
     GR_Text_Draw(0, 0, "a", -1, -1);
     g_ShaderCornerIds = false;
-    ASSERT_EQ(g_VertexBatch.count, 6u);
-    // Top-left, top-right, bottom-right, bottom-right, bottom-left, top-left; red is 0xFF.
-    const uint32_t expected[6] = {0xFF0000FE, 0xFF0000FF, 0xFF0100FE,
-                                  0xFF0100FE, 0xFF0100FF, 0xFF0000FE};
-    for (uint32_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(g_VertexBatch.count, 4u);
+    // Top-left, top-right, bottom-right, bottom-left; red is 0xFF.
+    const uint32_t expected[4] = {0xFF0000FE, 0xFF0000FF, 0xFF0100FE, 0xFF0100FF};
+    for (uint32_t i = 0; i < 4; ++i) {
         uint32_t colour;
         std::memcpy(&colour, g_VertexBatch.staging + i * 24 + 8, 4);
         EXPECT_EQ(colour, expected[i]) << i;
@@ -255,8 +254,8 @@ TEST_F(TextDrawTest, ColourTextAlphaIsLimitedToItsByte) {
         ASSERT_TRUE(GR_D3D_BeginFrame());
         VertexBuilder_Flush();
         Call("draw_text_colour", 0, 0, "a", 0xFF, 0xFF, 0xFF, 0xFF, c.alpha);
-        ASSERT_EQ(g_VertexBatch.count, 6u);
-        for (uint32_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(g_VertexBatch.count, 4u);
+        for (uint32_t i = 0; i < 4; ++i) {
             uint32_t colour;
             std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
             EXPECT_EQ(colour, c.byte << 24 | 0xFF) << i;
@@ -318,8 +317,8 @@ class ScaledFontDrawTest : public TextDrawTest {
 TEST_F(ScaledFontDrawTest, GradientsEndOnTheirLastColourAtAFractionalScale) {
     Call("draw_set_font", 1);
     // Black on the left to white on the right; 'a' ends 9 / 13 of the way, at grey 177.
-    // Vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
-    const uint32_t greys[12] = {0, 177, 177, 177, 0, 0, 177, 255, 255, 255, 177, 177};
+    // Vertices: top-left, top-right, bottom-right, bottom-left.
+    const uint32_t greys[8] = {0, 177, 177, 0, 177, 255, 255, 177};
     // A first draw sizes the batch for both glyphs, so that they can be read from it together.
     ASSERT_TRUE(GR_D3D_BeginFrame());
     Call("draw_text", 0, 0, "ai");
@@ -332,8 +331,8 @@ TEST_F(ScaledFontDrawTest, GradientsEndOnTheirLastColourAtAFractionalScale) {
             Call("draw_text_transformed_colour", 0, 0, "ai", 1, 1, 0, 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
         else
             Call("draw_text_colour", 0, 0, "ai", 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
-        ASSERT_EQ(g_VertexBatch.count, 12u);
-        for (uint32_t i = 0; i < 12; ++i) {
+        ASSERT_EQ(g_VertexBatch.count, 8u);
+        for (uint32_t i = 0; i < 8; ++i) {
             uint32_t colour;
             std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
             EXPECT_EQ(colour, 0xFF000000 | greys[i] * 0x010101) << i;
