@@ -144,6 +144,25 @@ TEST_F(TextDrawTest, GlyphsLandWhereMetricsKerningAndAlignmentPutThem) {
     EXPECT_EQ(console, "");
 }
 
+// Each batch of glyphs lies further into the frame's vertex buffer than the one before it;
+// every one lands where it was drawn.
+TEST_F(TextDrawTest, GlyphsOfLaterBatchesLandWhereTheyWereDrawn) {
+    const std::vector<Pixel> screen = DrawAndRead([&] {
+        for (int32_t y : {0, 12, 24}) {
+            GR_Text_Draw(2, float(y), "ab", -1, -1);
+            VertexBuilder_Flush();
+        }
+    });
+    ExpectBoxes(screen,
+                {{2, 0, 5, 10},
+                 {8, 0, 5, 10},
+                 {2, 12, 5, 10},
+                 {8, 12, 5, 10},
+                 {2, 24, 5, 10},
+                 {8, 24, 5, 10}},
+                kRed);
+}
+
 TEST_F(TextDrawTest, ColourTextMovesUpByHalfItsLinesAndBlendsAlongTheLine) {
     GR_Text_SetVAlign(1);
     // Middle alignment of three lines with separation 10: up by 10 × 3 / 2.

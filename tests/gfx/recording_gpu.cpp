@@ -47,6 +47,7 @@ GpuResult RecDevice::CreateBuffer(const GpuBufferDesc& desc, const GpuSubresourc
     *out = nullptr;
     if (GpuResult r = Failure("CreateBuffer")) return r;
     auto* buffer = new RecBuffer();
+    ++buffersMade;
     buffer->desc = desc;
     buffer->bytes.assign(desc.byteWidth, 0);
     if (initial && initial->data) std::memcpy(buffer->bytes.data(), initial->data, desc.byteWidth);

@@ -137,6 +137,7 @@ class RecDevice final : public CGpuDevice, public RecObject {
     GpuFeatureLevel featureLevel;
     GpuAdapterDesc adapter;
     GpuResult removedReason = GPU_OK;
+    int32_t buffersMade = 0;
     // Sample counts with quality levels, per format.
     std::map<uint32_t, std::vector<uint32_t>> multisample;
 };
