@@ -45,6 +45,12 @@ void GlContext::IASetPrimitiveTopology(GpuTopology topology) {
     topology_ = topology;
 }
 
+void GlContext::IASetIndexBuffer(CGpuBuffer* buffer, GpuFormat format, uint32_t offset) {
+    indexBuffer_.Reset(static_cast<GlBuffer*>(buffer));
+    indexFormat_ = format;
+    indexOffset_ = offset;
+}
+
 void GlContext::IASetInputLayout(CGpuInputLayout* layout) {
     Assign(layout_, layout, dirty_, GL_DIRTY_VERTICES);
 }
@@ -115,23 +121,49 @@ void GlContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
     dirty_ |= GL_DIRTY_VIEWPORT;
 }
 
-void GlContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
-    const GLenum mode = GlTopology(topology_);
-    if (vertexCount == 0 || mode == GL_INVALID_ENUM || !Begin()) return;
+bool GlContext::ApplyForDraw(uint32_t& first) {
+    if (!Begin()) return false;
     if (Core().touched & GL_TOUCHED_FRAMEBUFFER) dirty_ |= GL_DIRTY_FRAMEBUFFER;
     if (Core().touched & GL_TOUCHED_RASTER) dirty_ |= GL_DIRTY_RASTERIZER | GL_DIRTY_VIEWPORT;
     Core().touched = 0;
-    if (!ApplyProgram() || !ApplyFramebuffer()) return;
+    if (!ApplyProgram() || !ApplyFramebuffer()) return false;
     if (dirty_ & GL_DIRTY_BLEND) ApplyBlend();
     if (dirty_ & GL_DIRTY_DEPTH_STENCIL) ApplyDepthStencil();
     if (dirty_ & GL_DIRTY_RASTERIZER) ApplyRasterizer();
     if (dirty_ & GL_DIRTY_VIEWPORT) ApplyViewport();
     if (dirty_ & GL_DIRTY_CONSTANTS) ApplyConstants();
     if (dirty_ & GL_DIRTY_TEXTURES) ApplyTextures();
-    uint32_t first = 0;
-    if (!ApplyVertices(first)) return;
+    first = 0;
+    if (!ApplyVertices(first)) return false;
     dirty_ = 0;
+    return true;
+}
+
+void GlContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
+    const GLenum mode = GlTopology(topology_);
+    uint32_t first = 0;
+    if (vertexCount == 0 || mode == GL_INVALID_ENUM || !ApplyForDraw(first)) return;
     gl.DrawArrays(mode, static_cast<GLint>(first + startVertex), static_cast<GLsizei>(vertexCount));
+}
+
+void GlContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
+    const GLenum mode = GlTopology(topology_);
+    const GlBuffer* indices = indexBuffer_.Get();
+    const bool wide = indexFormat_ == GPU_FORMAT_R32_UINT;
+    if (indexCount == 0 || mode == GL_INVALID_ENUM || !indices ||
+        (!wide && indexFormat_ != GPU_FORMAT_R16_UINT))
+        return;
+    uint32_t first = 0;
+    if (!ApplyForDraw(first)) return;
+    // The element buffer belongs to the vertex array, which only this context binds.
+    if (boundIndices_ != indices->Serial()) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
+        boundIndices_ = indices->Serial();
+    }
+    const uintptr_t start = indexOffset_ + uintptr_t(startIndex) * (wide ? 4 : 2);
+    gl.DrawElementsBaseVertex(
+        mode, static_cast<GLsizei>(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(start), static_cast<GLint>(first) + baseVertex);
 }
 
 void GlContext::Flush() {

@@ -16,6 +16,7 @@ class GlContext final : public GlObject<CGpuContext> {
     void IASetVertexBuffers(uint32_t slot, CGpuBuffer* buffer, uint32_t stride,
                             uint32_t offset) override;
     void IASetPrimitiveTopology(GpuTopology topology) override;
+    void IASetIndexBuffer(CGpuBuffer* buffer, GpuFormat format, uint32_t offset) override;
     void IASetInputLayout(CGpuInputLayout* layout) override;
     void VSSetShader(CGpuVertexShader* shader) override;
     void PSSetShader(CGpuPixelShader* shader) override;
@@ -33,6 +34,7 @@ class GlContext final : public GlObject<CGpuContext> {
     void RSSetViewports(uint32_t count, const GpuViewport* viewports) override;
     void RSSetScissorRects(uint32_t count, const GpuRect* rects) override;
     void Draw(uint32_t vertexCount, uint32_t startVertex) override;
+    void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) override;
     void ClearRenderTargetView(CGpuRenderTargetView* target, const float colour[4]) override;
     void ClearDepthStencilView(CGpuDepthStencilView* depth, uint32_t flags, float value,
                                uint8_t stencil) override;
@@ -74,6 +76,8 @@ class GlContext final : public GlObject<CGpuContext> {
 
     // False when the device is lost; otherwise the context is current.
     bool Begin();
+    // Brings GL up to date for a draw; the draw's vertices are moved by `first`.
+    bool ApplyForDraw(uint32_t& first);
     bool ApplyProgram();
     bool ApplyFramebuffer();
     void ApplyBlend();
@@ -91,6 +95,10 @@ class GlContext final : public GlObject<CGpuContext> {
 
     VertexSlot vertices_[GL_VERTEX_SLOTS];
     GpuTopology topology_ = GPU_TOPOLOGY_TRIANGLELIST;
+    GpuRef<GlBuffer> indexBuffer_;
+    GpuFormat indexFormat_ = GPU_FORMAT_UNKNOWN;
+    uint32_t indexOffset_ = 0;
+    uint64_t boundIndices_ = 0; // the serial of the vertex array's element buffer
     GpuRef<GlInputLayout> layout_;
     GpuRef<GlVertexShader> vertexShader_;
     GpuRef<GlPixelShader> pixelShader_;

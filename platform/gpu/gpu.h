@@ -39,11 +39,13 @@ enum GpuFormat : uint32_t {
     GPU_FORMAT_R8G8B8A8_UINT = 30,
     GPU_FORMAT_R16G16_FLOAT = 34,
     GPU_FORMAT_R32_FLOAT = 41,
+    GPU_FORMAT_R32_UINT = 42,
     GPU_FORMAT_R24G8_TYPELESS = 44,
     GPU_FORMAT_D24_UNORM_S8_UINT = 45,
     GPU_FORMAT_R24_UNORM_X8_TYPELESS = 46,
     GPU_FORMAT_R8G8_UNORM = 49,
     GPU_FORMAT_R16_FLOAT = 54,
+    GPU_FORMAT_R16_UINT = 57,
     GPU_FORMAT_R8_UNORM = 61,
     GPU_FORMAT_BC1_UNORM = 71,
     GPU_FORMAT_BC2_UNORM = 74,
@@ -437,6 +439,8 @@ class CGpuContext : public CGpuObject {
     virtual void IASetVertexBuffers(uint32_t slot, CGpuBuffer* buffer, uint32_t stride,
                                     uint32_t offset) = 0;
     virtual void IASetPrimitiveTopology(GpuTopology topology) = 0;
+    // Indices of R16_UINT or R32_UINT from a byte offset of the buffer, for DrawIndexed.
+    virtual void IASetIndexBuffer(CGpuBuffer* buffer, GpuFormat format, uint32_t offset) = 0;
     virtual void IASetInputLayout(CGpuInputLayout* layout) = 0;
     virtual void VSSetShader(CGpuVertexShader* shader) = 0;
     virtual void PSSetShader(CGpuPixelShader* shader) = 0;
@@ -457,6 +461,8 @@ class CGpuContext : public CGpuObject {
     virtual void RSSetViewports(uint32_t count, const GpuViewport* viewports) = 0;
     virtual void RSSetScissorRects(uint32_t count, const GpuRect* rects) = 0;
     virtual void Draw(uint32_t vertexCount, uint32_t startVertex) = 0;
+    // Draws the vertices that indexCount indices from startIndex name, each moved by baseVertex.
+    virtual void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) = 0;
     virtual void ClearRenderTargetView(CGpuRenderTargetView* target, const float colour[4]) = 0;
     virtual void ClearDepthStencilView(CGpuDepthStencilView* depth, uint32_t flags, float value,
                                        uint8_t stencil) = 0;

@@ -1,5 +1,6 @@
 // The glyph cache of a FreeType font: cells rendered as an independent FreeType reading renders
-// them, cells that grow and empty the cache, and slots reused oldest first.
+// them, cells that grow and empty the cache, slots reused oldest first, and texels a cell keeps
+// for the glyph last drawn into it.
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_freetype.h"
 #include "runner/draw/fonts/font_table.h"
@@ -30,6 +31,17 @@ class GlyphCacheTest : public FontGameTest {
         const GPUTexture* gpu = GR_Texture_GetEntry(font->texture)->gpu;
         const auto* texels = reinterpret_cast<const uint32_t*>(gpu->pixels);
         return int32_t(texels[size_t(y) * size_t(gpu->width) + size_t(x)] >> 24);
+    }
+    // The texels of a cached glyph's rectangle, row by row.
+    static std::vector<uint32_t> Texels(const CFontLF* font, const FontGlyph& glyph) {
+        const GPUTexture* gpu = GR_Texture_GetEntry(font->texture)->gpu;
+        const auto* texels = reinterpret_cast<const uint32_t*>(gpu->pixels);
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < glyph.height; ++y)
+            for (int32_t x = 0; x < glyph.width; ++x)
+                out.push_back(
+                    texels[size_t(glyph.y + y) * size_t(gpu->width) + size_t(glyph.x + x)]);
+        return out;
     }
 };
 
@@ -106,6 +118,39 @@ TEST_F(GlyphCacheTest, SlotsAreReusedOldestFirst) {
     // The newest glyphs hold the slots; the oldest lost theirs.
     EXPECT_NE(font->GetGlyph('g', false)->x, -1);
     EXPECT_EQ(font->GetGlyph('M', false)->x, -1);
+    EXPECT_EQ(console.text, "");
+}
+
+TEST_F(GlyphCacheTest, AnEmptiedCacheFindsAGlyphInTheCellThatStillHoldsIt) {
+    CFontLF* font = Add(300);
+    font->GetGlyph('M', true);
+    font->GetGlyph('g', true); // the cells reach their size
+    const FontGlyph* amp = font->GetGlyph('&', true);
+    const int16_t x = amp->x, y = amp->y;
+    const std::vector<uint32_t> drawn = Texels(font, *amp);
+    // A texel changed behind the cache's back shows whether the glyph is drawn again.
+    auto* texels = reinterpret_cast<uint32_t*>(GR_Texture_GetEntry(font->texture)->gpu->pixels);
+    const size_t marked =
+        size_t(y) * size_t(GR_Texture_GetEntry(font->texture)->gpu->width) + size_t(x);
+    const uint32_t kept = texels[marked];
+    texels[marked] = 0x12345678;
+
+    font->cache.Rebuild();
+    ASSERT_EQ(amp->x, -1);
+    font->GetGlyph('&', true);
+    EXPECT_EQ(amp->x, x);
+    EXPECT_EQ(amp->y, y);
+    EXPECT_EQ(texels[marked], 0x12345678u) << "drawn again into a cell that held it";
+    texels[marked] = kept;
+
+    // Once other glyphs took every cell, the glyph is drawn again, wherever it lands.
+    for (const char* c = "MWQ@%Bg0123456789"; *c; ++c)
+        font->GetGlyph(uint8_t(*c), true);
+    ASSERT_EQ(amp->x, -1);
+    font->cache.Rebuild();
+    font->GetGlyph('&', true);
+    ASSERT_NE(amp->x, -1);
+    EXPECT_EQ(Texels(font, *amp), drawn);
     EXPECT_EQ(console.text, "");
 }
 

@@ -144,6 +144,25 @@ TEST_F(TextDrawTest, GlyphsLandWhereMetricsKerningAndAlignmentPutThem) {
     EXPECT_EQ(console, "");
 }
 
+// Each batch of glyphs lies further into the frame's vertex buffer than the one before it;
+// every one lands where it was drawn.
+TEST_F(TextDrawTest, GlyphsOfLaterBatchesLandWhereTheyWereDrawn) {
+    const std::vector<Pixel> screen = DrawAndRead([&] {
+        for (int32_t y : {0, 12, 24}) {
+            GR_Text_Draw(2, float(y), "ab", -1, -1);
+            VertexBuilder_Flush();
+        }
+    });
+    ExpectBoxes(screen,
+                {{2, 0, 5, 10},
+                 {8, 0, 5, 10},
+                 {2, 12, 5, 10},
+                 {8, 12, 5, 10},
+                 {2, 24, 5, 10},
+                 {8, 24, 5, 10}},
+                kRed);
+}
+
 TEST_F(TextDrawTest, ColourTextMovesUpByHalfItsLinesAndBlendsAlongTheLine) {
     GR_Text_SetVAlign(1);
     // Middle alignment of three lines with separation 10: up by 10 × 3 / 2.
@@ -232,11 +251,10 @@ TEST_F(TextDrawTest, CornerIdsMarkEachVertexOfAGlyph) {
     g_ShaderCornerIds = true;
     GR_Text_Draw(0, 0, "a", -1, -1);
     g_ShaderCornerIds = false;
-    ASSERT_EQ(g_VertexBatch.count, 6u);
-    // Top-left, top-right, bottom-right, bottom-right, bottom-left, top-left; red is 0xFF.
-    const uint32_t expected[6] = {0xFF0000FE, 0xFF0000FF, 0xFF0100FE,
-                                  0xFF0100FE, 0xFF0100FF, 0xFF0000FE};
-    for (uint32_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(g_VertexBatch.count, 4u);
+    // Top-left, top-right, bottom-right, bottom-left; red is 0xFF.
+    const uint32_t expected[4] = {0xFF0000FE, 0xFF0000FF, 0xFF0100FE, 0xFF0100FF};
+    for (uint32_t i = 0; i < 4; ++i) {
         uint32_t colour;
         std::memcpy(&colour, g_VertexBatch.staging + i * 24 + 8, 4);
         EXPECT_EQ(colour, expected[i]) << i;
@@ -255,8 +273,8 @@ TEST_F(TextDrawTest, ColourTextAlphaIsLimitedToItsByte) {
         ASSERT_TRUE(GR_D3D_BeginFrame());
         VertexBuilder_Flush();
         Call("draw_text_colour", 0, 0, "a", 0xFF, 0xFF, 0xFF, 0xFF, c.alpha);
-        ASSERT_EQ(g_VertexBatch.count, 6u);
-        for (uint32_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(g_VertexBatch.count, 4u);
+        for (uint32_t i = 0; i < 4; ++i) {
             uint32_t colour;
             std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
             EXPECT_EQ(colour, c.byte << 24 | 0xFF) << i;
@@ -318,8 +336,8 @@ class ScaledFontDrawTest : public TextDrawTest {
 TEST_F(ScaledFontDrawTest, GradientsEndOnTheirLastColourAtAFractionalScale) {
     Call("draw_set_font", 1);
     // Black on the left to white on the right; 'a' ends 9 / 13 of the way, at grey 177.
-    // Vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
-    const uint32_t greys[12] = {0, 177, 177, 177, 0, 0, 177, 255, 255, 255, 177, 177};
+    // Vertices: top-left, top-right, bottom-right, bottom-left.
+    const uint32_t greys[8] = {0, 177, 177, 0, 177, 255, 255, 177};
     // A first draw sizes the batch for both glyphs, so that they can be read from it together.
     ASSERT_TRUE(GR_D3D_BeginFrame());
     Call("draw_text", 0, 0, "ai");
@@ -332,8 +350,8 @@ TEST_F(ScaledFontDrawTest, GradientsEndOnTheirLastColourAtAFractionalScale) {
             Call("draw_text_transformed_colour", 0, 0, "ai", 1, 1, 0, 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
         else
             Call("draw_text_colour", 0, 0, "ai", 0, 0xFFFFFF, 0xFFFFFF, 0, 1);
-        ASSERT_EQ(g_VertexBatch.count, 12u);
-        for (uint32_t i = 0; i < 12; ++i) {
+        ASSERT_EQ(g_VertexBatch.count, 8u);
+        for (uint32_t i = 0; i < 8; ++i) {
             uint32_t colour;
             std::memcpy(&colour, g_VertexBatch.staging + i * g_VertexBatch.stride + 8, 4);
             EXPECT_EQ(colour, 0xFF000000 | greys[i] * 0x010101) << i;

@@ -47,6 +47,7 @@ GpuResult RecDevice::CreateBuffer(const GpuBufferDesc& desc, const GpuSubresourc
     *out = nullptr;
     if (GpuResult r = Failure("CreateBuffer")) return r;
     auto* buffer = new RecBuffer();
+    ++buffersMade;
     buffer->desc = desc;
     buffer->bytes.assign(desc.byteWidth, 0);
     if (initial && initial->data) std::memcpy(buffer->bytes.data(), initial->data, desc.byteWidth);
@@ -150,6 +151,7 @@ void RecContext::Release() {
     // The context keeps what is bound to it; it lets all of it go with itself.
     if (g_RecordingGpu && g_RecordingGpu->context == this) {
         Hold(vertexBuffer, static_cast<RecBuffer*>(nullptr));
+        Hold(indexBuffer, static_cast<RecBuffer*>(nullptr));
         for (auto& b : vsBuffers)
             Hold(b, static_cast<RecBuffer*>(nullptr));
         for (auto& b : psBuffers)
@@ -185,6 +187,12 @@ void RecContext::IASetVertexBuffers(uint32_t, CGpuBuffer* buffer, uint32_t s, ui
 void RecContext::IASetPrimitiveTopology(GpuTopology t) {
     topology = t;
     Log("IASetPrimitiveTopology " + std::to_string(int(t)));
+}
+
+void RecContext::IASetIndexBuffer(CGpuBuffer* buffer, GpuFormat format, uint32_t o) {
+    Hold(indexBuffer, static_cast<RecBuffer*>(buffer));
+    indexFormat = format;
+    indexOffset = o;
 }
 
 void RecContext::IASetInputLayout(CGpuInputLayout* l) {
@@ -248,18 +256,13 @@ void RecContext::RSSetViewports(uint32_t, const GpuViewport* viewports) {
 
 void RecContext::RSSetScissorRects(uint32_t, const GpuRect*) {}
 
-void RecContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
+void RecContext::Record(uint32_t count, std::vector<uint8_t> vertices, bool indexed) {
     RecDraw draw{};
     draw.topology = topology;
-    draw.count = vertexCount;
+    draw.count = count;
     draw.stride = stride;
-    if (vertexBuffer) {
-        const size_t begin = offset + size_t(startVertex) * stride;
-        const size_t end = begin + size_t(vertexCount) * stride;
-        if (end <= vertexBuffer->bytes.size())
-            draw.vertices.assign(vertexBuffer->bytes.begin() + long(begin),
-                                 vertexBuffer->bytes.begin() + long(end));
-    }
+    draw.vertices = std::move(vertices);
+    draw.indexed = indexed;
     draw.layout = layout;
     draw.vertexShader = vertexShader;
     draw.pixelShader = pixelShader;
@@ -268,7 +271,41 @@ void RecContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
     draw.hasBlend = blend != nullptr;
     if (blend) draw.blend = blend->desc;
     draws.push_back(draw);
+}
+
+void RecContext::Draw(uint32_t vertexCount, uint32_t startVertex) {
+    std::vector<uint8_t> vertices;
+    if (vertexBuffer) {
+        const size_t begin = offset + size_t(startVertex) * stride;
+        const size_t end = begin + size_t(vertexCount) * stride;
+        if (end <= vertexBuffer->bytes.size())
+            vertices.assign(vertexBuffer->bytes.begin() + long(begin),
+                            vertexBuffer->bytes.begin() + long(end));
+    }
+    Record(vertexCount, std::move(vertices), false);
     Log("Draw " + std::to_string(vertexCount));
+}
+
+void RecContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
+    // Every index must name a vertex of the bound buffer, or the draw records no vertices.
+    std::vector<uint8_t> vertices;
+    const size_t size = indexFormat == GPU_FORMAT_R32_UINT ? 4 : 2;
+    const size_t first = indexOffset + size_t(startIndex) * size;
+    bool whole = vertexBuffer && indexBuffer &&
+                 first + size_t(indexCount) * size <= indexBuffer->bytes.size();
+    for (uint32_t i = 0; whole && i < indexCount; ++i) {
+        uint32_t index = 0;
+        std::memcpy(&index, indexBuffer->bytes.data() + first + i * size, size);
+        const int64_t vertex = int64_t(index) + baseVertex;
+        const size_t begin = offset + size_t(vertex) * stride;
+        whole = vertex >= 0 && begin + stride <= vertexBuffer->bytes.size();
+        if (whole)
+            vertices.insert(vertices.end(), vertexBuffer->bytes.begin() + long(begin),
+                            vertexBuffer->bytes.begin() + long(begin + stride));
+    }
+    if (!whole) vertices.clear();
+    Record(indexCount, std::move(vertices), true);
+    Log("DrawIndexed " + std::to_string(indexCount));
 }
 
 void RecContext::ClearRenderTargetView(CGpuRenderTargetView* target, const float colour[4]) {
@@ -292,9 +329,8 @@ GpuResult RecContext::Map(CGpuResource* resource, uint32_t, GpuMap kind,
 
 void RecContext::Unmap(CGpuResource*, uint32_t) {}
 
-void RecContext::UpdateSubresource(CGpuResource* resource, uint32_t subresource,
-                                   const GpuBox* box, const void* data, uint32_t rowPitch,
-                                   uint32_t depthPitch) {
+void RecContext::UpdateSubresource(CGpuResource* resource, uint32_t subresource, const GpuBox* box,
+                                   const void* data, uint32_t rowPitch, uint32_t depthPitch) {
     if (auto* buffer = dynamic_cast<RecBuffer*>(resource)) {
         const size_t length = box ? box->right - box->left : buffer->bytes.size();
         std::memcpy(buffer->bytes.data() + (box ? box->left : 0), data, length);

@@ -89,6 +89,7 @@ struct RecDraw {
     uint32_t count;
     uint32_t stride;
     std::vector<uint8_t> vertices; // count x stride bytes read from the bound buffer
+    bool indexed;                  // the vertices are the ones the indices named, in their order
     const RecLayout* layout;
     const RecVertexShader* vertexShader;
     const RecPixelShader* pixelShader;
@@ -136,6 +137,7 @@ class RecDevice final : public CGpuDevice, public RecObject {
     GpuFeatureLevel featureLevel;
     GpuAdapterDesc adapter;
     GpuResult removedReason = GPU_OK;
+    int32_t buffersMade = 0;
     // Sample counts with quality levels, per format.
     std::map<uint32_t, std::vector<uint32_t>> multisample;
 };
@@ -147,6 +149,7 @@ class RecContext final : public CGpuContext, public RecObject {
     void IASetVertexBuffers(uint32_t slot, CGpuBuffer* buffer, uint32_t stride,
                             uint32_t offset) override;
     void IASetPrimitiveTopology(GpuTopology topology) override;
+    void IASetIndexBuffer(CGpuBuffer* buffer, GpuFormat format, uint32_t offset) override;
     void IASetInputLayout(CGpuInputLayout* layout) override;
     void VSSetShader(CGpuVertexShader* shader) override;
     void PSSetShader(CGpuPixelShader* shader) override;
@@ -164,6 +167,7 @@ class RecContext final : public CGpuContext, public RecObject {
     void RSSetViewports(uint32_t count, const GpuViewport* viewports) override;
     void RSSetScissorRects(uint32_t count, const GpuRect* rects) override;
     void Draw(uint32_t vertexCount, uint32_t startVertex) override;
+    void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) override;
     void ClearRenderTargetView(CGpuRenderTargetView* target, const float colour[4]) override;
     void ClearDepthStencilView(CGpuDepthStencilView* depth, uint32_t flags, float value,
                                uint8_t stencil) override;
@@ -187,6 +191,9 @@ class RecContext final : public CGpuContext, public RecObject {
     std::vector<GpuMap> maps;
     RecBuffer* vertexBuffer = nullptr;
     uint32_t stride = 0, offset = 0;
+    RecBuffer* indexBuffer = nullptr;
+    GpuFormat indexFormat = GPU_FORMAT_UNKNOWN;
+    uint32_t indexOffset = 0;
     GpuTopology topology = GPU_TOPOLOGY_POINTLIST;
     RecLayout* layout = nullptr;
     RecVertexShader* vertexShader = nullptr;
@@ -199,6 +206,10 @@ class RecContext final : public CGpuContext, public RecObject {
     RecBlend* blend = nullptr;
     GpuViewport viewport;
     std::vector<std::pair<const RecTexture*, uint32_t>> clears; // target, colour as RGBA bytes
+
+  private:
+    // Records a draw of the bound state with its vertices.
+    void Record(uint32_t count, std::vector<uint8_t> vertices, bool indexed);
 };
 
 class RecOutput final : public CGpuOutput, public RecObject {

@@ -1,5 +1,5 @@
-// The vertex batch: which reserves join, fans drawn as lists, the ring of dynamic buffers and
-// its sizes, and the vertex buffer draw's topology.
+// The vertex batch: which reserves join, fans drawn as lists, quads drawn as triangles, the
+// ring of dynamic buffers and its sizes, and the vertex buffer draw's topology.
 #include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/state/render_state_manager.h"
@@ -23,6 +23,14 @@ void Reserve(int32_t type, uint32_t n, float first = 0) {
     auto* v =
         static_cast<ColourVertex*>(VertexBuilder_Reserve(type, nullptr, VERTEX_FORMAT_COLOUR, n));
     for (uint32_t i = 0; i < n; ++i)
+        v[i] = {first + float(i), 0, 0, 0xFF000000};
+}
+
+// Reserves n quads of colour vertices numbered from first.
+void ReserveQuads(uint32_t n, float first) {
+    auto* v =
+        static_cast<ColourVertex*>(VertexBuilder_ReserveQuads(nullptr, VERTEX_FORMAT_COLOUR, n));
+    for (uint32_t i = 0; i < 4 * n; ++i)
         v[i] = {first + float(i), 0, 0, 0xFF000000};
 }
 
@@ -79,6 +87,48 @@ TEST_F(VertexBatchTest, AFanIsDrawnAsAList) {
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].topology, GPU_TOPOLOGY_TRIANGLELIST);
     EXPECT_EQ(Numbers(draws[0]), (std::vector<float>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+}
+
+// Two quads, a list between them and a later quad, which lies further into the ring buffer:
+// every quad reaches the device as its triangles 0 1 2 and 2 3 0, indexed or written out.
+void ExpectQuadTriangles(std::vector<RecDraw> draws, bool indexed) {
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(Numbers(draws[0]), (std::vector<float>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
+    EXPECT_EQ(Numbers(draws[1]), (std::vector<float>{10, 11, 12}));
+    EXPECT_EQ(Numbers(draws[2]), (std::vector<float>{20, 21, 22, 22, 23, 20}));
+    for (const RecDraw* draw : {&draws[0], &draws[2]}) {
+        EXPECT_EQ(draw->topology, GPU_TOPOLOGY_TRIANGLELIST);
+        EXPECT_EQ(draw->indexed, indexed);
+    }
+}
+
+void DrawQuadsAndAList() {
+    ReserveQuads(1, 0);
+    ReserveQuads(1, 4);
+    Reserve(PRIMITIVE_TRIANGLELIST, 3, 10);
+    ReserveQuads(1, 20);
+    VertexBuilder_Flush();
+}
+
+TEST_F(VertexBatchTest, QuadsAreDrawnThroughOneIndexBuffer) {
+    Init();
+    DrawQuadsAndAList();
+    ExpectQuadTriangles(TakeDraws(), true);
+    // The index buffer is made once, not per frame.
+    const size_t made = Context().Calls("DrawIndexed").size();
+    VertexBuilder_EndFrame();
+    const int32_t buffers = gpu.device->buffersMade;
+    DrawQuadsAndAList();
+    ExpectQuadTriangles(TakeDraws(), true);
+    EXPECT_EQ(gpu.device->buffersMade, buffers);
+    EXPECT_EQ(Context().Calls("DrawIndexed").size(), 2 * made);
+}
+
+TEST_F(VertexBatchTest, QuadsAreWrittenAsListsWhenTheDeviceMakesNoIndexBuffer) {
+    Init();
+    gpu.FailNext("CreateBuffer", GPU_E_OUTOFMEMORY);
+    DrawQuadsAndAList();
+    ExpectQuadTriangles(TakeDraws(), false);
 }
 
 TEST_F(VertexBatchTest, APendingStateChangeStartsANewBatch) {

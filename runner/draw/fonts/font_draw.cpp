@@ -30,7 +30,7 @@ struct Quad {
 
 bool Emit(const FontTexture& texture, const FontGlyph& glyph, const Quad& quad) {
     auto* v = static_cast<TexturedVertex*>(
-        VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, texture.gpu, VERTEX_FORMAT_TEXTURED, 6));
+        VertexBuilder_ReserveQuads(texture.gpu, VERTEX_FORMAT_TEXTURED, 1));
     if (!v) return false;
     const float left = float(glyph.x + texture.baseX - 1) * texture.invWidth;
     const float top = float(glyph.y + texture.baseY - 1) * texture.invHeight;
@@ -41,12 +41,10 @@ bool Emit(const FontTexture& texture, const FontGlyph& glyph, const Quad& quad) 
     const float z = Draw_GetDepth();
     // With corner ids on, bits 0 and 16 say which corner a vertex is.
     constexpr uint32_t kCornerIds[4] = {0, 0x1, 0x10000, 0x10001};
-    constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        const int c = kOrder[i];
+    for (int c = 0; c < 4; ++c) {
         uint32_t colour = quad.colour[c];
         if (g_ShaderCornerIds) colour = (colour & ~0x10001u) | kCornerIds[c];
-        v[i] = {u[c], t[c], colour, quad.x[c], quad.y[c], z};
+        v[c] = {u[c], t[c], colour, quad.x[c], quad.y[c], z};
     }
     return true;
 }

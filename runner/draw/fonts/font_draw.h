@@ -18,7 +18,7 @@ struct FontTexture {
 
 // The page entry's texture, else the font's own; false when it has neither.
 bool Font_GetTexture(const CFontLF* font, FontTexture* texture);
-// The six vertices of a glyph's quad (grown by one texel) with its top-left corner at (left,
+// The four vertices of a glyph's quad (grown by one texel) with its top-left corner at (left,
 // top); false when the batch cannot take them.
 bool Font_EmitGlyph(const FontTexture& texture, const FontGlyph& glyph, float left, float top,
                     float xs, float ys, uint32_t colour);

@@ -66,51 +66,95 @@ int32_t Coverage(const FT_Bitmap& bitmap, const uint8_t* row, uint32_t x) {
 } // namespace
 
 void GlyphCache::Clear() {
-    for (GlyphCacheSlot* slot = head; slot;) {
-        GlyphCacheSlot* next = slot->next;
-        delete slot;
-        slot = next;
-    }
+    cells.clear();
+    heldIn.clear();
     head = tail = nullptr;
     slotCount = 0;
+    cutWidth = cutHeight = -1;
 }
 
 void GlyphCache::Rebuild() {
     VertexBuilder_Flush();
-    for (GlyphCacheSlot* slot = head; slot; slot = slot->next) {
-        if (slot->glyph < 0) continue;
-        glyphs[slot->glyph]->x = -1;
-        glyphs[slot->glyph]->y = -1;
-        slotOf[slot->glyph] = nullptr;
+    for (GlyphCacheSlot& slot : cells) {
+        if (slot.glyph < 0) continue;
+        glyphs[slot.glyph]->x = -1;
+        glyphs[slot.glyph]->y = -1;
+        slotOf[slot.glyph] = nullptr;
+        slot.glyph = -1;
     }
-    Clear();
-    if (cellWidth <= 0 || cellHeight <= 0) return;
-    const int32_t columns = textureWidth / (cellWidth + 2 * borderX);
-    const int32_t rows = textureHeight / (cellHeight + 2 * borderY);
-    const int32_t count = std::max(1, rows * columns);
-    int32_t x = borderX, y = borderY;
-    for (int32_t i = 0; i < count; ++i) {
-        auto* slot = new GlyphCacheSlot();
-        slot->x = x;
-        slot->y = y;
-        slot->previous = tail;
-        if (tail)
-            tail->next = slot;
-        else
-            head = slot;
-        tail = slot;
-        x += cellWidth + 2 * borderX;
-        if (x > textureWidth - borderX - cellWidth) {
-            x = borderX;
-            y += cellHeight + 2 * borderY;
+    head = tail = nullptr;
+    slotCount = 0;
+    if (cellWidth <= 0 || cellHeight <= 0) {
+        Clear();
+        return;
+    }
+    const bool sameCut =
+        cellWidth == cutWidth && cellHeight == cutHeight && sdf == cutSdf && spread == cutSpread;
+    if (!sameCut) {
+        cells.clear();
+        heldIn.clear();
+        cutWidth = cellWidth;
+        cutHeight = cellHeight;
+        cutSdf = sdf;
+        cutSpread = spread;
+        const int32_t columns = textureWidth / (cellWidth + 2 * borderX);
+        const int32_t rows = textureHeight / (cellHeight + 2 * borderY);
+        cells.resize(size_t(std::max(1, rows * columns)));
+        int32_t x = borderX, y = borderY;
+        for (GlyphCacheSlot& slot : cells) {
+            slot.x = x;
+            slot.y = y;
+            x += cellWidth + 2 * borderX;
+            if (x > textureWidth - borderX - cellWidth) {
+                x = borderX;
+                y += cellHeight + 2 * borderY;
+            }
         }
     }
-    slotCount = count;
+    for (GlyphCacheSlot& slot : cells) {
+        slot.previous = tail;
+        slot.next = nullptr;
+        if (tail)
+            tail->next = &slot;
+        else
+            head = &slot;
+        tail = &slot;
+    }
+    slotCount = int32_t(cells.size());
+}
+
+GlyphCacheSlot* GlyphCache::FreeCellHolding(int32_t j, bool antialias) {
+    if (size_t(j) >= heldIn.size() || heldIn[size_t(j)] < 0) return nullptr;
+    GlyphCacheSlot& slot = cells[size_t(heldIn[size_t(j)])];
+    if (slot.holds != j || slot.holdsAntialiased != antialias || slot.glyph >= 0) return nullptr;
+    return &slot;
+}
+
+void GlyphCache::Touch(GlyphCacheSlot* slot) {
+    if (slot == head) return;
+    slot->previous->next = slot->next;
+    if (slot->next)
+        slot->next->previous = slot->previous;
+    else
+        tail = slot->previous;
+    slot->previous = nullptr;
+    slot->next = head;
+    head->previous = slot;
+    head = slot;
 }
 
 void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
     if (!record || !record->gpu || !record->gpu->pixels || !face) return;
     FontGlyph* glyph = glyphs[j];
+    if (GlyphCacheSlot* slot = FreeCellHolding(j, antialias)) {
+        Touch(slot);
+        slot->glyph = j;
+        slot->lastFrame = frame;
+        slotOf[j] = slot;
+        glyph->x = int16_t(slot->x);
+        glyph->y = int16_t(slot->y);
+        return;
+    }
     FT_GlyphSlot ft = face->glyph;
     bool rendered = false;
     const FT_UInt index = FT_Get_Char_Index(face, glyph->ch);
@@ -130,14 +174,7 @@ void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
     if (!tail) return;
 
     GlyphCacheSlot* slot = tail;
-    if (slot != head) {
-        tail = slot->previous;
-        tail->next = nullptr;
-        slot->previous = nullptr;
-        slot->next = head;
-        head->previous = slot;
-        head = slot;
-    }
+    Touch(slot);
     if (slot->glyph >= 0) {
         if (slot->lastFrame == frame) VertexBuilder_Flush();
         glyphs[slot->glyph]->x = -1;
@@ -146,6 +183,7 @@ void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
     }
     slot->glyph = j;
     slot->lastFrame = frame;
+    slot->holds = -1;
     slotOf[j] = slot;
     glyph->x = int16_t(slot->x);
     glyph->y = int16_t(slot->y);
@@ -179,6 +217,10 @@ void GlyphCache::CacheGlyph(int32_t j, uint32_t frame, bool antialias) {
                 if (alpha >= 0) out[x] = 0x00FFFFFFu | (uint32_t(alpha) << 24);
             }
         }
+        slot->holds = j;
+        slot->holdsAntialiased = antialias;
+        if (heldIn.size() <= size_t(j)) heldIn.resize(size_t(j) + 1, -1);
+        heldIn[size_t(j)] = int32_t(slot - cells.data());
     }
     UpdateRect(record->gpu, left, cellTop, width, height);
 }

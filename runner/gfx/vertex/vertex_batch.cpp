@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 VertexBatch g_VertexBatch;
 
@@ -59,8 +60,30 @@ GPUVertexBuffer* ChooseRingBuffer(uint32_t bytes) {
     return buffer;
 }
 
-// Copies the batch into the ring buffer at its offset; a fan is written as a list.
-void Copy(GPUVertexBuffer* buffer, uint32_t bytes, bool fan) {
+// The index buffer of the batch's quads, made at the first use; null when the device cannot
+// make it, and quads are then written as lists.
+CGpuBuffer* QuadIndices() {
+    VertexBatch& b = g_VertexBatch;
+    if (b.quadIndicesTried || !g_DisplayDevice.device) return b.quadIndices;
+    b.quadIndicesTried = true;
+    constexpr uint16_t kCorners[6] = {0, 1, 2, 2, 3, 0};
+    std::vector<uint16_t> indices(size_t(VERTEX_BATCH_QUADS_PER_DRAW) * 6);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(i / 6 * 4 + kCorners[i % 6]);
+    GpuBufferDesc desc;
+    desc.byteWidth = uint32_t(indices.size() * sizeof(uint16_t));
+    desc.usage = GPU_USAGE_IMMUTABLE;
+    desc.bindFlags = GPU_BIND_INDEX_BUFFER;
+    GpuSubresourceData data;
+    data.data = indices.data();
+    if (Gpu_Failed(g_DisplayDevice.device->CreateBuffer(desc, &data, &b.quadIndices)))
+        b.quadIndices = nullptr;
+    return b.quadIndices;
+}
+
+// Copies the batch into the ring buffer at its offset; a fan is written as a list, and so
+// are quads when they are not indexed.
+void Copy(GPUVertexBuffer* buffer, uint32_t bytes, bool fan, bool quadsAsList) {
     VertexBatch& b = g_VertexBatch;
     CGpuContext* context = g_DisplayDevice.context;
     GpuMappedSubresource mapped;
@@ -76,54 +99,75 @@ void Copy(GPUVertexBuffer* buffer, uint32_t bytes, bool fan) {
             std::memcpy(out + stride, b.staging + i * stride, 2 * stride);
             out += 3 * stride;
         }
+    } else if (quadsAsList) {
+        const size_t stride = b.stride;
+        for (uint32_t i = 0; i + 3 < b.count; i += 4) {
+            const uint8_t* quad = b.staging + i * stride;
+            std::memcpy(out, quad, 3 * stride);
+            std::memcpy(out + 3 * stride, quad + 2 * stride, 2 * stride);
+            std::memcpy(out + 5 * stride, quad, stride);
+            out += 6 * stride;
+        }
     } else {
         std::memcpy(out, b.staging, bytes);
     }
     context->Unmap(buffer->buffer, 0);
 }
 
+// Draws the quads written at a ring buffer's offset, as many per draw as the indices cover.
+void SubmitQuads(GPUVertexBuffer* buffer, uint32_t quads, CGpuBuffer* indices) {
+    VertexBatch& b = g_VertexBatch;
+    for (uint32_t done = 0; done < quads; done += VERTEX_BATCH_QUADS_PER_DRAW) {
+        const uint32_t offset = buffer->writeOffset + done * 4 * b.stride;
+        VertexBuffer_SubmitQuads(std::min(quads - done, VERTEX_BATCH_QUADS_PER_DRAW), offset,
+                                 b.format, buffer->buffer, indices);
+    }
+}
+
 void Submit() {
     VertexBatch& b = g_VertexBatch;
     const bool fan = b.type == PRIMITIVE_TRIANGLEFAN;
-    const uint32_t count = fan ? (b.count >= 3 ? (b.count - 2) * 3 : 0) : b.count;
+    CGpuBuffer* indices = b.quads && g_DisplayDevice.context ? QuadIndices() : nullptr;
+    const bool quadsAsList = b.quads && !indices;
+    const uint32_t quads = b.quads ? b.count / 4 : 0;
+    const uint32_t count = fan           ? (b.count >= 3 ? (b.count - 2) * 3 : 0)
+                           : quadsAsList ? quads * 6
+                           : b.quads     ? quads * 4
+                                         : b.count;
     const int32_t type = fan ? PRIMITIVE_TRIANGLELIST : b.type;
     const uint32_t bytes = count * b.stride;
     if (count > 0 && g_DisplayDevice.context) {
         GPUVertexBuffer* buffer = ChooseRingBuffer(bytes);
         if (buffer->buffer) {
-            Copy(buffer, bytes, fan);
+            Copy(buffer, bytes, fan, quadsAsList);
             GR_Texture_SetStage(g_BaseTextureStage, b.texture);
-            VertexBuffer_Submit(type, count, buffer->writeOffset, b.format, buffer->buffer);
+            if (indices)
+                SubmitQuads(buffer, quads, indices);
+            else
+                VertexBuffer_Submit(type, count, buffer->writeOffset, b.format, buffer->buffer);
             buffer->writeOffset += bytes;
             ++b.batchesDrawn;
         }
     }
     b.count = 0;
     b.type = PRIMITIVE_NONE;
+    b.quads = false;
     b.noAppend = true;
 }
 
-} // namespace
-
-uint32_t VertexFormat_Stride(uint32_t format) {
-    if (!(format & VERTEX_FORMAT_CUSTOM_BIT)) return format;
-    if (const VertexFormat* custom = VertexFormat_Find(format)) return custom->stride;
-    RunnerConsole->Output("Invalid vertex format: 0x%x\n", format);
-    return 1;
-}
-
-void* VertexBuilder_Reserve(int32_t type, GPUTexture* texture, uint32_t format, uint32_t n) {
+void* Reserve(int32_t type, bool quads, GPUTexture* texture, uint32_t format, uint32_t n) {
     VertexBatch& b = g_VertexBatch;
     ++b.reserveCalls;
     uint32_t start = b.count;
     uint64_t needed;
-    if (texture == b.texture && type == b.type && format == b.format &&
+    if (texture == b.texture && type == b.type && quads == b.quads && format == b.format &&
         RenderStateManager::AnyDirty() == 0 && !b.noAppend && uint64_t(b.count) + n <= b.capacity) {
         needed = uint64_t(start + n) * b.stride;
     } else {
         const uint32_t previous = b.count;
         VertexBuilder_Flush();
         b.type = type;
+        b.quads = quads;
         b.texture = texture;
         b.format = format;
         b.stride = VertexFormat_Stride(format);
@@ -143,6 +187,23 @@ void* VertexBuilder_Reserve(int32_t type, GPUTexture* texture, uint32_t format, 
     b.capacity = b.stride ? b.stagingSize / b.stride : 0;
     b.count = start + n;
     return b.staging + size_t(start) * b.stride;
+}
+
+} // namespace
+
+uint32_t VertexFormat_Stride(uint32_t format) {
+    if (!(format & VERTEX_FORMAT_CUSTOM_BIT)) return format;
+    if (const VertexFormat* custom = VertexFormat_Find(format)) return custom->stride;
+    RunnerConsole->Output("Invalid vertex format: 0x%x\n", format);
+    return 1;
+}
+
+void* VertexBuilder_Reserve(int32_t type, GPUTexture* texture, uint32_t format, uint32_t n) {
+    return Reserve(type, false, texture, format, n);
+}
+
+void* VertexBuilder_ReserveQuads(GPUTexture* texture, uint32_t format, uint32_t n) {
+    return Reserve(PRIMITIVE_TRIANGLELIST, true, texture, format, n * 4);
 }
 
 void VertexBuilder_Unreserve(uint32_t n) {
@@ -167,6 +228,7 @@ void VertexBuilder_EndFrame() {
     VertexBatch& b = g_VertexBatch;
     ++b.frame;
     b.type = PRIMITIVE_NONE;
+    b.quads = false;
     b.count = 0;
 }
 
@@ -183,6 +245,9 @@ void VertexBuilder_ReleaseRing() {
     }
     b.ringHead = b.ringCurrent = nullptr;
     b.ringCount = 0;
+    if (b.quadIndices) b.quadIndices->Release();
+    b.quadIndices = nullptr;
+    b.quadIndicesTried = false;
     b.batchesDrawn = 0;
     b.reserveCalls = 0;
 }

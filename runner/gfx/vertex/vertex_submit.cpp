@@ -16,13 +16,14 @@ BuiltInPair NormalPair() {
     return g_StateCache.values.lightingEnable ? PAIR_NORMAL_LIT : PAIR_NORMAL_UNLIT;
 }
 
-// Draws with the current game shader: its layout for the format, its constant buffers.
-void SubmitWithShader(NativeShader* shader, int32_t type, uint32_t count, uint32_t offset,
-                      uint32_t format, CGpuBuffer* buffer) {
+// Binds the buffer, topology, layout and shaders with the current game shader: its layout for
+// the format, its constant buffers; false when there is no layout for the format.
+bool BindWithShader(NativeShader* shader, int32_t type, uint32_t offset, uint32_t format,
+                    CGpuBuffer* buffer) {
     CGpuInputLayout* layout = shader->GetInputLayout(format);
     if (!layout) {
         RunnerConsole->Output("Draw failed due to invalid input layout\n");
-        return;
+        return false;
     }
     CGpuContext* context = g_DisplayDevice.context;
     context->IASetVertexBuffers(0, buffer, VertexFormat_Stride(format), offset);
@@ -34,19 +35,15 @@ void SubmitWithShader(NativeShader* shader, int32_t type, uint32_t count, uint32
     shader->CommitConstantBuffers();
     // The game shader does not read the built-in buffers: they are bound again when needed.
     g_StateCache.dirty |= STATE_DIRTY_CONSTANT_BUFFERS;
-    context->Draw(count, 0);
+    return true;
 }
 
-} // namespace
-
-void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
-                         CGpuBuffer* buffer) {
+// Binds everything a draw of the buffer needs: the game shader when one is set, else the
+// built-in pair and layout the format calls for; false when the format has no layout.
+bool Bind(int32_t type, uint32_t offset, uint32_t format, CGpuBuffer* buffer) {
     const bool listed = type >= PRIMITIVE_POINTLIST && type <= PRIMITIVE_TRIANGLESTRIP;
-    if (NativeShader* shader = NativeShader_Current(); shader && shader->vertexShader) {
-        SubmitWithShader(shader, listed ? type : PRIMITIVE_POINTLIST, count, offset, format,
-                         buffer);
-        return;
-    }
+    if (NativeShader* shader = NativeShader_Current(); shader && shader->vertexShader)
+        return BindWithShader(shader, listed ? type : PRIMITIVE_POINTLIST, offset, format, buffer);
     const uint32_t stride = VertexFormat_Stride(format);
     const BuiltInShaders& s = g_BuiltInShaders;
     BuiltInPair pair = PAIR_UNTEXTURED;
@@ -75,7 +72,7 @@ void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t
     }
     if (!layout) {
         RunnerConsole->Output("Draw failed due to invalid input layout\n");
-        return;
+        return false;
     }
     CGpuContext* context = g_DisplayDevice.context;
     context->IASetVertexBuffers(0, buffer, stride, offset);
@@ -87,7 +84,22 @@ void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t
     const bool plain = !v.alphaTestEnable && !v.fogEnable && s.plainPixel[pair];
     context->PSSetShader(plain ? s.plainPixel[pair] : s.pixel[pair]);
     GR_StateCache_Flush(true);
-    context->Draw(count, 0);
+    return true;
+}
+
+} // namespace
+
+void VertexBuffer_Submit(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
+                         CGpuBuffer* buffer) {
+    if (Bind(type, offset, format, buffer)) g_DisplayDevice.context->Draw(count, 0);
+}
+
+void VertexBuffer_SubmitQuads(uint32_t quads, uint32_t offset, uint32_t format, CGpuBuffer* buffer,
+                              CGpuBuffer* indices) {
+    if (!Bind(PRIMITIVE_TRIANGLELIST, offset, format, buffer)) return;
+    CGpuContext* context = g_DisplayDevice.context;
+    context->IASetIndexBuffer(indices, GPU_FORMAT_R16_UINT, 0);
+    context->DrawIndexed(quads * 6, 0, 0);
 }
 
 void VertexBuffer_SubmitGPU(int32_t type, uint32_t count, uint32_t offset, uint32_t format,
