@@ -2,6 +2,7 @@
 #include "runner/audio/effects/audio_bus_manager.h"
 
 #include "runner/audio/effects/audio_effects.h"
+#include "runner/audio/mixer/float4.h"
 #include "runner/audio/mixer/vval.h"
 #include "runner/audio/mixer/vval_device.h"
 #include "runner/audio/mixer/vval_hooks.h"
@@ -24,16 +25,10 @@ void RunChain(MixBus& bus, int32_t channels, int32_t frames) {
     bus.gain.Process(data, channels, frames);
 }
 
-using Float4 = float __attribute__((vector_size(16)));
-
 void AddInto(float* target, const float* source, int64_t count) {
     int64_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        Float4 t, s;
-        std::memcpy(&t, target + i, sizeof t);
-        std::memcpy(&s, source + i, sizeof s);
-        t += s;
-        std::memcpy(target + i, &t, sizeof t);
+        Store4(target + i, Load4(target + i) + Load4(source + i));
     }
     for (; i < count; ++i)
         target[i] += source[i];

@@ -1,6 +1,8 @@
 // The effect base and the gain effect.
 #include "runner/audio/effects/audio_effect.h"
 
+#include "runner/audio/mixer/float4.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -11,9 +13,6 @@ namespace {
 std::atomic<int32_t> g_nextEffectId{0};
 
 constexpr double kLargest = std::numeric_limits<double>::max();
-
-using Float4 = float __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
 
 } // namespace
 
@@ -49,11 +48,8 @@ void GainEffect::Process(float* samples, int32_t channels, int32_t frames) {
         int64_t count = settled ? int64_t(frames - f) * channels : channels;
         int64_t i = 0;
         for (; i + 4 <= count; i += 4) {
-            Float4 x;
-            std::memcpy(&x, frame + i, sizeof x);
-            Double4 y = __builtin_convertvector(x, Double4) * g;
-            x = __builtin_convertvector(y, Float4);
-            std::memcpy(frame + i, &x, sizeof x);
+            const Double4 y = __builtin_convertvector(Load4(frame + i), Double4) * g;
+            Store4(frame + i, __builtin_convertvector(y, Float4));
         }
         for (; i < count; ++i)
             frame[i] = float(double(frame[i]) * g);

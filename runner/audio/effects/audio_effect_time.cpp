@@ -1,6 +1,7 @@
 // Delay, reverb and tremolo.
 #include "runner/audio/effects/audio_effects_time.h"
 
+#include "runner/audio/mixer/float4.h"
 #include "runner/audio/mixer/vval_hooks.h"
 #include "runner/audio/mixer/vval_mix_wide.h"
 
@@ -63,9 +64,6 @@ void RunCombs(CombFilter* combs, const float* in, float* sums, int32_t count) {
         combs[n].filterStore = store[n];
 }
 
-using Float4 = float __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
-
 // The eight combs of a channel as two runs of RunCombs give them, four combs to a group of
 // lanes, for processors with AVX2; both groups' feedback chains go on side by side.
 __attribute__((target("avx2"))) void RunCombsWide(CombFilter* combs, const float* in, float* sums,
@@ -113,16 +111,6 @@ __attribute__((target("avx2"))) void RunCombsWide(CombFilter* combs, const float
     }
     for (int32_t n = 0; n < 8; ++n)
         combs[n].filterStore = store[n / 4][n % 4];
-}
-
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store4(float* p, Float4 v) {
-    std::memcpy(p, &v, sizeof v);
 }
 
 // One all-pass over the frames, in place. An all-pass's output depends only on its input and

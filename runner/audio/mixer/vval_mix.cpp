@@ -2,6 +2,7 @@
 #include "runner/audio/mixer/vval_mix.h"
 
 #include "runner/audio/effects/audio_bus_manager.h"
+#include "runner/audio/mixer/float4.h"
 #include "runner/audio/mixer/stopped_source_queue.h"
 #include "runner/audio/mixer/vval.h"
 #include "runner/audio/mixer/vval_device.h"
@@ -93,19 +94,6 @@ bool StepPosition(const VVAL_Source* s, ReadPoint& at, uint32_t whole) {
 }
 
 // Four lanes for the resampler and the steady mixes; each lane does the one-sample arithmetic.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store4(float* p, Float4 v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 // One sample of the buffer's data as a float.
 template <int32_t Bytes> float SampleValue(const void* data, size_t index) {
     if constexpr (Bytes == 1)

@@ -2,6 +2,7 @@
 // choice of width.
 #include "runner/audio/mixer/vval_mix_wide.h"
 
+#include "runner/audio/mixer/float4.h"
 #include "runner/audio/mixer/vval_mix_wide512.h"
 
 #include <immintrin.h>
@@ -12,7 +13,6 @@
 
 namespace {
 
-using Float4 = float __attribute__((vector_size(16)));
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = int32_t __attribute__((vector_size(32)));
 
