@@ -153,30 +153,20 @@ void CSprite::DrawNineSlice(float frame, float x, float y, float w, float h, flo
         out = {tu, tv, word, px * ca + py * sa + x, -px * sa + py * ca + y, z};
     };
     const bool flip = (sx < 0.0f) != (sy < 0.0f);
-    const size_t perBatch = std::max<size_t>(VertexBuilder_GetMaxVerts() / 3 / 2, 1);
+    // Corners ordered so that the quads split along the same diagonal, facing the same way.
+    const size_t perBatch = std::max<size_t>(VertexBuilder_GetMaxVerts() / 4, 1);
     for (size_t first = 0; first < quads.size(); first += perBatch) {
         const size_t count = std::min(perBatch, quads.size() - first);
-        auto* out = static_cast<TexturedVertex*>(VertexBuilder_Reserve(
-            PRIMITIVE_TRIANGLELIST, row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(count * 6)));
+        auto* out = static_cast<TexturedVertex*>(
+            VertexBuilder_ReserveQuads(row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(count)));
         if (!out) return;
-        for (size_t i = 0; i < count; ++i, out += 6) {
+        for (size_t i = 0; i < count; ++i, out += 4) {
             const SliceQuad& q = quads[first + i];
             const float u0 = u(q.a0), u1 = u(q.a1), v0 = v(q.b0), v1 = v(q.b1);
-            if (!flip) {
-                vertex(out[0], q.x0, q.y0, u0, v0);
-                vertex(out[1], q.x1, q.y0, u1, v0);
-                vertex(out[2], q.x0, q.y1, u0, v1);
-                vertex(out[3], q.x0, q.y1, u0, v1);
-                vertex(out[4], q.x1, q.y0, u1, v0);
-                vertex(out[5], q.x1, q.y1, u1, v1);
-            } else {
-                vertex(out[0], q.x0, q.y1, u0, v1);
-                vertex(out[1], q.x1, q.y0, u1, v0);
-                vertex(out[2], q.x0, q.y0, u0, v0);
-                vertex(out[3], q.x1, q.y1, u1, v1);
-                vertex(out[4], q.x1, q.y0, u1, v0);
-                vertex(out[5], q.x0, q.y1, u0, v1);
-            }
+            vertex(out[0], q.x1, q.y0, u1, v0);
+            vertex(out[flip ? 3 : 1], q.x1, q.y1, u1, v1);
+            vertex(out[2], q.x0, q.y1, u0, v1);
+            vertex(out[flip ? 1 : 3], q.x0, q.y0, u0, v0);
         }
     }
 }

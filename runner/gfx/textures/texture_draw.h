@@ -41,7 +41,7 @@ bool GR_Texture_DrawTiled(int32_t id, float xorig, float yorig, float x, float y
 bool GR_TPE_DrawTiled(TPE* entry, float xorig, float yorig, float x, float y, float xscale,
                       float yscale, bool htiled, bool vtiled, float left, float top, float width,
                       float height, uint32_t colour, float alpha);
-// Six vertices of a triangle list: corners 1 to 4 are top-left, top-right, bottom-right,
+// One quad of the batch: corners 1 to 4 are top-left, top-right, bottom-right,
 // bottom-left, over the texture rectangle (u0, v0)-(u1, v1).
 void GR_Texture_DrawQuad(GPUTexture* texture, float x1, float y1, float x2, float y2, float x3,
                          float y3, float x4, float y4, float u0, float v0, float u1, float v1,

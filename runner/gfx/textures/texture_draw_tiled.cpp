@@ -71,29 +71,23 @@ bool GR_TPE_DrawTiled(TPE* entry, float xorig, float yorig, float x, float y, fl
     const float width = float(entry->targetWidth) * xscale;
     const float height = float(entry->targetHeight) * yscale;
     const float z = Draw_GetDepth();
-    const int64_t perRun = int64_t(VertexBuilder_GetMaxVerts() / 6);
+    const int64_t perRun = int64_t(VertexBuilder_GetMaxVerts() / 4);
     int64_t tile = 0;
     const int64_t total = columns * rows;
     while (tile < total) {
         const int64_t run = std::min(perRun, total - tile);
-        auto* v = static_cast<TexturedVertex*>(VertexBuilder_Reserve(
-            PRIMITIVE_TRIANGLELIST, row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(run * 6)));
+        auto* v = static_cast<TexturedVertex*>(
+            VertexBuilder_ReserveQuads(row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(run)));
         for (int64_t k = 0; k < run; ++k, ++tile) {
             const float left = columnStart + float(tile / rows) * tileWidth +
                                float(entry->xOffset) * std::fabs(xscale);
             const float top = rowStart + float(tile % rows) * tileHeight +
                               float(entry->yOffset) * std::fabs(yscale);
-            const TexturedVertex tl = {u0, v0, colours[0], left, top, z};
-            const TexturedVertex tr = {u1, v0, colours[1], left + width, top, z};
-            const TexturedVertex br = {u1, v1, colours[2], left + width, top + height, z};
-            const TexturedVertex bl = {u0, v1, colours[3], left, top + height, z};
-            TexturedVertex* out = v + 6 * k;
-            out[0] = tl;
-            out[1] = tr;
-            out[2] = br;
-            out[3] = br;
-            out[4] = bl;
-            out[5] = tl;
+            TexturedVertex* out = v + 4 * k;
+            out[0] = {u0, v0, colours[0], left, top, z};
+            out[1] = {u1, v0, colours[1], left + width, top, z};
+            out[2] = {u1, v1, colours[2], left + width, top + height, z};
+            out[3] = {u0, v1, colours[3], left, top + height, z};
         }
     }
     return true;

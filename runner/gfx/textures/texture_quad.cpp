@@ -33,16 +33,10 @@ void GR_Texture_DrawQuad(GPUTexture* texture, float x1, float y1, float x2, floa
                          float y3, float x4, float y4, float u0, float v0, float u1, float v1,
                          uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4) {
     const float z = Draw_GetDepth();
-    const TexturedVertex tl = {u0, v0, colour1, x1, y1, z};
-    const TexturedVertex tr = {u1, v0, colour2, x2, y2, z};
-    const TexturedVertex br = {u1, v1, colour3, x3, y3, z};
-    const TexturedVertex bl = {u0, v1, colour4, x4, y4, z};
     auto* v = static_cast<TexturedVertex*>(
-        VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, texture, VERTEX_FORMAT_TEXTURED, 6));
-    v[0] = tl;
-    v[1] = tr;
-    v[2] = br;
-    v[3] = br;
-    v[4] = bl;
-    v[5] = tl;
+        VertexBuilder_ReserveQuads(texture, VERTEX_FORMAT_TEXTURED, 1));
+    v[0] = {u0, v0, colour1, x1, y1, z};
+    v[1] = {u1, v0, colour2, x2, y2, z};
+    v[2] = {u1, v1, colour3, x3, y3, z};
+    v[3] = {u0, v1, colour4, x4, y4, z};
 }

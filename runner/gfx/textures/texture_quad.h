@@ -1,5 +1,5 @@
 // The textured quad that the texture and page-entry drawers write: four corners placed around
-// an anchor with an optional rotation, and their six triangle-list vertices.
+// an anchor with an optional rotation, and their four vertices in the batch's quads.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,6 @@ constexpr float QUAD_MIN_ANGLE_FOUR_COLOURS = 0.0001f;
 // The rectangle (left, top)-(right, bottom), relative to the anchor (x, y), rotated about it.
 Quad Quad_Place(float x, float y, float left, float top, float right, float bottom, float angle,
                 float minAngle);
-// Six vertices over the texture rectangle, at the drawing depth.
+// One quad over the texture rectangle, at the drawing depth.
 void Quad_Write(GPUTexture* texture, const Quad& quad, float u0, float v0, float u1, float v1,
                 const uint32_t colours[4]);
