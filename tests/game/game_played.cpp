@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -32,6 +33,17 @@ void GamePlayed_Save(CGameRecording& recording, int32_t frame) {
     GamePlayed_Press(recording, frame + 14, kEnter);
 }
 
+void GamePlayed_QuitToMenu(CGameRecording& recording, int32_t frame, bool cursorShown) {
+    GamePlayed_Press(recording, frame, kEscape);
+    int32_t at = frame + 6;
+    if (!cursorShown) {
+        GamePlayed_Press(recording, at, 'W');
+        at += 4;
+    }
+    GamePlayed_Press(recording, at, 'W');
+    GamePlayed_Press(recording, at + 4, kEnter);
+}
+
 void GamePlayed_ToTheSave(CGameRecording& recording) {
     GamePlayed_Click(recording, kNewGameAt, kNewGame);
     recording.Hold('A', kPlayAt, kToFlowerFrames);
@@ -48,11 +60,17 @@ std::string GamePlayed_SaveFolder(const E2EFolder& folder) {
 }
 
 ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
-                          const CGameRecording& recording) {
-    // A window, so that the recorded clicks land where the menu's buttons are.
+                          const CGameRecording& recording, const E2EFolder* from) {
     mkdir((folder.Path() + "/xdg").c_str(), 0755);
     mkdir(GamePlayed_SaveFolder(folder).c_str(), 0755);
-    std::ofstream(GamePlayed_SaveFolder(folder) + "/settings.ini") << "[video]\nfullscreen=0\n";
+    if (from) {
+        // The saved settings keep the window.
+        for (const auto& file : std::filesystem::directory_iterator(GamePlayed_SaveFolder(*from)))
+            std::filesystem::copy(file.path(), GamePlayed_SaveFolder(folder));
+    } else {
+        // A window, so that the recorded clicks land where the menu's buttons are.
+        std::ofstream(GamePlayed_SaveFolder(folder) + "/settings.ini") << "[video]\nfullscreen=0\n";
+    }
     const std::string path = folder.Path() + "/input.rec";
     EXPECT_TRUE(recording.Write(path));
     const E2ERun run = Probe_RunRecorded(scenario, folder.Path(), path);
@@ -60,6 +78,27 @@ ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
     ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     EXPECT_TRUE(facts["timeout"].empty()) << run.output;
     return facts;
+}
+
+void GamePlayed_ExpectHotbar(ProbeFacts& facts) {
+    const std::vector<std::string>& selected = facts["screen_selected"];
+    int32_t clear = 0;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        if (std::stod(facts["screen_fade"].at(i)) != 0) continue;
+        ++clear;
+        SCOPED_TRACE("screen read at frame " + facts["screen_frame"].at(i));
+        const int32_t s = std::stoi(selected[i]);
+        std::string border;
+        for (int32_t c = 0; c < 7; ++c) {
+            const uint32_t ring = uint32_t(std::stod(facts["ring_" + std::to_string(c)].at(i)));
+            EXPECT_EQ((ring & 0xFFFFFF) == 0xFFFFFF, c == s) << "slot " << c;
+            if (c == s) continue;
+            const std::string b = facts["border_" + std::to_string(c)].at(i);
+            if (border.empty()) border = b;
+            EXPECT_EQ(b, border) << "slot " << c;
+        }
+    }
+    EXPECT_GE(clear, 2) << "the screen was read too seldom after the fade";
 }
 
 CGamePlayedSteps::CGamePlayedSteps(ProbeFacts& facts) {

@@ -40,6 +40,10 @@ void GamePlayed_Press(CGameRecording& recording, int32_t frame, int32_t key);
 // Save Game from the pause menu opened on that frame: its first direction key only shows the
 // cursor, the second moves it to the second row.
 void GamePlayed_Save(CGameRecording& recording, int32_t frame);
+// Quit from the pause menu opened on that frame: Up wraps the cursor to the last row, once the
+// cursor shows (a direction key first only shows it when the world's window manager has not shown
+// it yet).
+void GamePlayed_QuitToMenu(CGameRecording& recording, int32_t frame, bool cursorShown);
 // From a fresh start into a new world; down and left next to the flower two tiles off the
 // player's tile each way, one blow at it, on down and left onto its tile, where the dropped item
 // comes to the player, a walk right, then the save at kSaveAt.
@@ -47,10 +51,16 @@ void GamePlayed_ToTheSave(CGameRecording& recording);
 
 // The save folder of a run in the folder.
 std::string GamePlayed_SaveFolder(const E2EFolder& folder);
-// Plays the recording in a window from a fresh save folder; the run must end cleanly, without
-// script errors or warnings, before the scenario's patience ran out.
+// Plays the recording in a window from a fresh save folder, or from a copy of the files another
+// run saved; the run must end cleanly, without script errors or warnings, before the scenario's
+// patience ran out.
 ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
-                          const CGameRecording& recording);
+                          const CGameRecording& recording, const E2EFolder* from = nullptr);
+
+// The screen after the HUD was drawn, once the world has faded in (the HUD fades in with it):
+// the selection frame's white ring stands around the selected slot alone, and the six other slots
+// show the same border.
+void GamePlayed_ExpectHotbar(ProbeFacts& facts);
 
 // The facts printed on every step in the world, by frame.
 class CGamePlayedSteps {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kEnter = 13;
-constexpr int32_t kEscape = 27;
 constexpr int32_t kQuitAt = 430;
 constexpr int32_t kLoadAt = 470;
 constexpr int32_t kQuitAgainAt = 680;
@@ -26,14 +24,9 @@ constexpr int32_t kFrames = 740;
 CGameRecording WholeRound() {
     CGameRecording recording(kFrames);
     GamePlayed_ToTheSave(recording);
-    GamePlayed_Press(recording, kQuitAt, kEscape);
-    GamePlayed_Press(recording, kQuitAt + 6, 'W');
-    GamePlayed_Press(recording, kQuitAt + 10, kEnter);
+    GamePlayed_QuitToMenu(recording, kQuitAt, true);
     GamePlayed_Click(recording, kLoadAt, kLoadGame);
-    GamePlayed_Press(recording, kQuitAgainAt, kEscape);
-    GamePlayed_Press(recording, kQuitAgainAt + 6, 'W');
-    GamePlayed_Press(recording, kQuitAgainAt + 10, 'W');
-    GamePlayed_Press(recording, kQuitAgainAt + 14, kEnter);
+    GamePlayed_QuitToMenu(recording, kQuitAgainAt, false);
     GamePlayed_Click(recording, kMenuQuitAt, kQuit);
     return recording;
 }

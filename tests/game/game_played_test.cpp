@@ -111,27 +111,7 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 0)
     EXPECT_EQ(saved["flower_tile"], "1 -4") << "the broken flower was saved";
     EXPECT_EQ(saved["objects"], "True");
 
-    // The screen after the HUD was drawn, once the world has faded in (the HUD fades in with
-    // it): the selection frame's white ring stands around the selected slot alone, and the six
-    // other slots show the same border.
-    const std::vector<std::string>& selected = facts["screen_selected"];
-    int32_t clear = 0;
-    for (size_t i = 0; i < selected.size(); ++i) {
-        if (std::stod(facts["screen_fade"].at(i)) != 0) continue;
-        ++clear;
-        SCOPED_TRACE("screen read at frame " + facts["screen_frame"].at(i));
-        const int32_t s = std::stoi(selected[i]);
-        std::string border;
-        for (int32_t c = 0; c < 7; ++c) {
-            const uint32_t ring = uint32_t(std::stod(facts["ring_" + std::to_string(c)].at(i)));
-            EXPECT_EQ((ring & 0xFFFFFF) == 0xFFFFFF, c == s) << "slot " << c;
-            if (c == s) continue;
-            const std::string b = facts["border_" + std::to_string(c)].at(i);
-            if (border.empty()) border = b;
-            EXPECT_EQ(b, border) << "slot " << c;
-        }
-    }
-    EXPECT_GE(clear, 2) << "the screen was read too seldom after the fade";
+    GamePlayed_ExpectHotbar(facts);
 }
 
 // Two runs of one recording on their own clocks: the game reads the frames' time under playback,

@@ -38,6 +38,16 @@ GuiPoint GuiTest_RecipeRow(int32_t row) {
     return {640 - 188 + 8 + 134, 540 - 196 + 52 + 96 * row};
 }
 
+GuiPoint GuiTest_RecipeScrollDown() {
+    return {774, 636};
+}
+
+void GuiTest_AimAt(CGameRecording& recording, int32_t frame, int32_t dx, int32_t dy) {
+    const int32_t x = 960 + 200 * dx, y = 540 + 200 * dy;
+    recording.MouseAt(frame - 1, x + 1, y);
+    recording.MouseAt(frame, x, y);
+}
+
 std::vector<GuiSnap> GuiTest_Snaps(const ProbeFacts& facts, const std::string& name) {
     std::vector<GuiSnap> snaps;
     auto it = facts.find(name);

@@ -24,6 +24,13 @@ struct GuiPoint {
 GuiPoint GuiTest_PlayerCell(int32_t column, int32_t row, bool beside = false);
 GuiPoint GuiTest_CreativeCell(int32_t column, int32_t row);
 GuiPoint GuiTest_RecipeRow(int32_t row);
+// The recipe window's scroll-down button.
+GuiPoint GuiTest_RecipeScrollDown();
+
+// The pointer is moved (by way of a pixel beside the point) 200 pixels from the window's centre
+// towards the neighbour (dx, dy) on the frame, which makes the player aim at that neighbour for
+// the next second, also when the pointer was there already.
+void GuiTest_AimAt(CGameRecording& recording, int32_t frame, int32_t dx, int32_t dy);
 
 // One "snap" fact: the step it was printed in and its '|'-separated fields after that.
 struct GuiSnap {

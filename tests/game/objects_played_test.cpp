@@ -71,17 +71,8 @@ for item in sorted(held):
     print(item, '%g' % held[item])
 )";
 
-// Pointer positions: 200 pixels from the window's centre the player aims at that neighbour.
-GuiPoint Aim(int32_t dx, int32_t dy) {
-    return {960 + 200 * dx, 540 + 200 * dy};
-}
-
-// The pointer is moved (by way of a pixel beside the point), which makes the player aim with
-// it for the next second, also when it was there already.
 void AimAt(CGameRecording& r, int32_t frame, int32_t dx, int32_t dy) {
-    const GuiPoint p = Aim(dx, dy);
-    r.MouseAt(frame - 1, p.x + 1, p.y);
-    r.MouseAt(frame, p.x, p.y);
+    GuiTest_AimAt(r, frame, dx, dy);
 }
 
 // The pointer over the point a frame before the left button goes down on the frame.
@@ -94,7 +85,7 @@ void ClickAt(CGameRecording& r, int32_t frame, GuiPoint p) {
 GuiPoint RecipeRow(int32_t row) {
     return GuiTest_RecipeRow(row);
 }
-constexpr GuiPoint kScrollDownButton = {774, 636};
+const GuiPoint kScrollDownButton = GuiTest_RecipeScrollDown();
 GuiPoint ChestCell(int32_t column, int32_t row) {
     return {552 + 88 * column, 452 + 88 * row};
 }

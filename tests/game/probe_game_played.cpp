@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/link/game_script.h"
+#include "tests/game/game_long_frames.h"
 #include "tests/game/game_probe.h"
 
 GAME_BUILTIN_VAR(room)
@@ -27,6 +28,14 @@ GAME_VAR(sel_y)
 GAME_VAR(fade_alpha)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(MAX_X)
+GAME_VAR(MAX_Y)
+GAME_VAR(time)
+GAME_VAR(sun_position)
+GAME_VAR(life)
+GAME_VAR(object)
+GAME_VAR(open_guis)
+GAME_VAR(in_hand)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
@@ -39,6 +48,7 @@ namespace {
 
 constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjFoliage = 40;
 constexpr int32_t kObjGuiManager = 47;
@@ -47,6 +57,9 @@ constexpr int32_t kObjItem = 89;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kPatience = 2400;
+// The long round's own patience, long enough for any of its recordings.
+constexpr int32_t kLongPatience = 8000;
+int32_t g_patience = kPatience;
 // "game_played_saved" ends this many steps after the first pause menu closed.
 constexpr int32_t kAfterSave = 10;
 constexpr double kNear = 256;
@@ -73,7 +86,9 @@ bool Exists(VVObjectBase* self, const CValue& instance) {
 }
 
 bool InWorld(VVObjectBase* self) {
-    return Game_GetBuiltin(self, v_room) == CValue(kRoomOverworld) && Exists(self, kObjPlayer);
+    const CValue room = Game_GetBuiltin(self, v_room);
+    return (room == CValue(kRoomOverworld) || room == CValue(kRoomCaves)) &&
+           Exists(self, kObjPlayer);
 }
 
 // The world around the player has been made or loaded.
@@ -121,7 +136,7 @@ void RoomStart(VVObjectBase*, int32_t room) {
 
 void Step(VVObjectBase* self) {
     ++g_frame;
-    if (g_frame >= kPatience) {
+    if (g_frame >= g_patience) {
         Print("timeout", g_frame);
         Probe_End(self);
         return;
@@ -187,8 +202,110 @@ void SavedStep(VVObjectBase* self) {
     if (g_closedAt != 0 && g_frame == g_closedAt + kAfterSave) Probe_End(self);
 }
 
-const bool registered = Probe_Register({"game_played", RoomStart, Step}) &&
-                        Probe_Register({"game_played_saved", RoomStart, SavedStep}) &&
-                        Probe_AfterEvent("lfc_Object_obj_player_Draw_64", AfterHud);
+// "game_long": the long round's watch. Besides the steps it prints the player's life, the open
+// windows and the held stack when they change, the objects on the nine tiles around the tile
+// where a new game starts, every creature, the day clock and, after the HUD, the light of the
+// screen. The clock is set to night at LongFrames::kNightAt: a day lasts 36,780 steps, which no
+// recording can wait for.
+constexpr int32_t kObjEntity = 36;
+constexpr int32_t kObjDayNightCycle = 27;
+constexpr double kTile = 64;
+constexpr double kNight = 0.75;
+std::string g_windows, g_hand, g_base, g_life;
+bool g_long = false;
+bool g_night = false;
+
+std::string Number(double value) {
+    return CValue(value).Text();
+}
+
+std::string ObjectOf(VVObjectBase* self, const CValue& instance) {
+    if (instance == CValue(kNoone) || !Exists(self, instance)) return "-4";
+    return Number(Game_GetOf(instance, v_object_index).Real());
+}
+
+void PrintChange(const std::string& name, std::string* last, const std::string& now) {
+    if (now == *last) return;
+    *last = now;
+    Print(name, std::to_string(g_frame) + "|" + now);
+}
+
+void LongStep(VVObjectBase* self) {
+    g_long = true;
+    g_patience = kLongPatience;
+    Step(self);
+    if (g_night && g_frame == LongFrames::kNightAt) Game_SetGlobal(v_time, kNight);
+    if (!InWorld(self)) return;
+    PrintChange("life_at", &g_life, Game_GetOf(kObjPlayer, v_life).Text());
+    std::string windows;
+    if (Exists(self, kObjGuiManager)) {
+        const CValue open = Game_GetOf(kObjGuiManager, v_open_guis);
+        for (int32_t i = 0; i < open.Length(); ++i)
+            windows += (i ? "," : "") + ObjectOf(self, open[i]);
+    }
+    PrintChange("windows", &g_windows, windows);
+    const CValue hand = Game_GetOf(kObjPlayer, v_in_hand);
+    const CValue item = Game_GetOf(hand, v_item_asset);
+    PrintChange("hand", &g_hand,
+                item == CValue(kNoone) ? ""
+                                       : item.Text() + ":" + Game_GetOf(hand, v_amount).Text());
+    const int32_t n = Game_Call(self, f_instance_number, kObjEntity).Int();
+    for (int32_t i = 0; i < n; ++i) {
+        const CValue c = Game_Call(self, f_instance_find, kObjEntity, i);
+        Print("creature", std::to_string(g_frame) + "|" + ObjectOf(self, c) + "|" +
+                              Game_GetOf(c, v_x).Text() + "|" + Game_GetOf(c, v_y).Text() + "|" +
+                              Game_GetOf(c, v_life).Text() + "|" + Game_GetOf(c, v_state).Text());
+    }
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
+    if (g_frame % kScreenEvery == 0)
+        Print("sun",
+              std::to_string(g_frame) + "|" + Game_GetOf(kObjDayNightCycle, v_sun_position).Text());
+    const double cx = Game_GetGlobal(v_MAX_X).Real() / 2, cy = Game_GetGlobal(v_MAX_Y).Real() / 2;
+    std::string base;
+    for (int32_t j = -1; j <= 1; ++j)
+        for (int32_t i = -1; i <= 1; ++i) {
+            const CValue tile = Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at,
+                                                  cx + i * kTile, cy + j * kTile);
+            base +=
+                (tile == CValue(kNoone) ? "?" : ObjectOf(self, Game_GetOf(tile, v_object))) + ";";
+        }
+    PrintChange("base", &g_base, base);
+}
+
+// The light of the screen: the mean of the colour channels over a grid of points above the
+// HUD, every kScreenEvery-th frame in a ready world.
+void ScreenLight(VVObjectBase* self) {
+    if (!g_long || !g_ready || g_frame % kScreenEvery != 0) return;
+    const double sx = Game_Call(self, f_window_get_width).Real();
+    const double sy = Game_Call(self, f_window_get_height).Real();
+    double sum = 0;
+    int32_t count = 0;
+    for (int32_t j = 1; j <= 4; ++j)
+        for (int32_t i = 1; i <= 8; ++i) {
+            const uint32_t c =
+                uint32_t(Game_Call(self, f_draw_getpixel, sx * i / 9, sy * 0.8 * j / 5).Real());
+            sum += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            count += 3;
+        }
+    Print("light", std::to_string(g_frame) + "|" + Number(sum / count));
+}
+
+const bool registered =
+    Probe_Register({"game_played", RoomStart, Step}) &&
+    Probe_Register({"game_long", RoomStart, LongStep}) &&
+    Probe_Register({"game_long_caves", RoomStart,
+                    [](VVObjectBase* self) {
+                        LongStep(self);
+                        if (g_readyCount == 2 && g_frame == g_readyAt + LongFrames::kCavesWatch)
+                            Probe_End(self);
+                    }}) &&
+    Probe_Register({"game_long_night", RoomStart,
+                    [](VVObjectBase* self) {
+                        g_night = true;
+                        LongStep(self);
+                    }}) &&
+    Probe_AfterEvent("lfc_Object_obj_player_Draw_64", ScreenLight) &&
+    Probe_Register({"game_played_saved", RoomStart, SavedStep}) &&
+    Probe_AfterEvent("lfc_Object_obj_player_Draw_64", AfterHud);
 
 } // namespace
