@@ -79,19 +79,6 @@ std::string Base(const ProbeFacts& facts, int32_t frame) {
     return Seen(facts, "base", frame);
 }
 
-// "NAME VALUE" lines that Python printed for the script and its arguments.
-std::map<std::string, std::string> PythonFacts(const std::vector<std::string>& args) {
-    std::string output, error;
-    EXPECT_TRUE(Python_Run("-c", args, &output, &error)) << error;
-    std::map<std::string, std::string> facts;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t space = line.find(' ');
-        facts[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return facts;
-}
-
 // A save folder's player file and one world file: the player's room, life and units by item
 // name; the world's clock and the objects on the nine tiles around the tile where a new game
 // starts (21000, 21000), row by row.
@@ -130,7 +117,7 @@ print('base', ';'.join(base))
 )";
 
 std::map<std::string, std::string> Saved(const std::string& folder, const std::string& world) {
-    return PythonFacts({kSaved, folder, world});
+    return GamePlayed_PythonFacts({kSaved, folder, world});
 }
 
 void CheckDay(ProbeFacts& facts) {

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "tests/support/python_run.h"
 
 namespace {
 
@@ -15,6 +18,18 @@ constexpr int32_t kAlt = 18;
 constexpr int32_t kEscape = 27;
 
 } // namespace
+
+std::map<std::string, std::string> GamePlayed_PythonFacts(const std::vector<std::string>& args) {
+    std::string output, error;
+    EXPECT_TRUE(Python_Run("-c", args, &output, &error)) << error;
+    std::map<std::string, std::string> facts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(' ');
+        facts[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    return facts;
+}
 
 void GamePlayed_Click(CGameRecording& recording, int32_t frame, GamePlayedPoint at) {
     recording.MouseAt(frame, at.x + 1, at.y);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/game/game_recording.h"
 #include "tests/game/probe_facts.h"
@@ -61,6 +62,9 @@ ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
 // the selection frame's white ring stands around the selected slot alone, and the six other slots
 // show the same border.
 void GamePlayed_ExpectHotbar(ProbeFacts& facts);
+
+// "NAME VALUE" lines that Python printed for the script (given with -c) and its arguments.
+std::map<std::string, std::string> GamePlayed_PythonFacts(const std::vector<std::string>& args);
 
 // The facts printed on every step in the world, by frame.
 class CGamePlayedSteps {

@@ -23,19 +23,6 @@ std::string Bytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// "NAME VALUE" lines that Python printed for the script and its arguments.
-std::map<std::string, std::string> PythonFacts(const std::vector<std::string>& args) {
-    std::string output, error;
-    EXPECT_TRUE(Python_Run("-c", args, &output, &error)) << error;
-    std::map<std::string, std::string> facts;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t space = line.find(' ');
-        facts[line.substr(0, space)] = line.substr(space + 1);
-    }
-    return facts;
-}
-
 TEST(GamePlayedTest, ANewWorldIsPlayedAndSavedByTheRecordingAlone) {
     CGameRecording recording(kSaveAt + 40);
     GamePlayed_ToTheSave(recording);
@@ -103,7 +90,7 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 0)
 )";
     const double savedX = steps.At(kSaveAt).x;
     const double savedY = steps.At(kSaveAt).y;
-    std::map<std::string, std::string> saved = PythonFacts(
+    std::map<std::string, std::string> saved = GamePlayed_PythonFacts(
         {check, GamePlayed_SaveFolder(folder), std::to_string(savedX), std::to_string(savedY),
          std::to_string(startX - 104 - 32), std::to_string(startY + 152 - 32)});
     EXPECT_EQ(saved["player_place"], "@ref room(rm_overworld) True True");
