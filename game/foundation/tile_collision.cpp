@@ -45,6 +45,7 @@ bool IsPlayer(const CValue& instance) {
 GAME_SCRIPT(scr_tile_collideable) {
     const CValue instance = call.Arg(0);
     const CValue tile = call.Arg(1);
+    // Nothing of the instance is read for a missing tile.
     if (tile == CValue(kNoone)) return false;
     if (instance == CValue(kNoone)) return false;
     return Collideable(instance, IsPlayer(instance), tile);
@@ -64,8 +65,8 @@ GAME_SCRIPT(scr_tile_collision) {
     const double bottom = Game_GetOf(instance, v_bbox_bottom).Real() + dy;
     const CValue points[][2] = {{x, bottom}, {x, top}, {left, y}, {right, y}};
     CValue tiles[4];
-    if (Game_Call(call.self, f_instance_exists, kObjChunkLoader).Bool()) {
-        const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
+    const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
+    if (loader != CValue(kNoone)) {
         for (int32_t i = 0; i < 4; ++i)
             tiles[i] = ChunkLoader_TileAt(loader, points[i][0].Real(), points[i][1].Real());
     } else {
