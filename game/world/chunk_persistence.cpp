@@ -98,12 +98,15 @@ bool InSquare(VVObjectBase* self, const CValue& px, const CValue& py) {
 
 } // namespace
 
+// A tile may still name an object destroyed since its last tick (an oasis pond takes its tile's
+// object; tiles do not tick while the game is paused): it is saved as a tile without one.
 GAME_METHOD(obj_chunk, save_tile_object_data) {
     VVObjectBase* self = call.self;
     ForEachTile(self, [&](const CValue& tile) {
         const CValue object = Game_GetOf(tile, v_object);
+        const bool standing = !IsNoone(object) && Game_Call(self, f_instance_exists, object).Bool();
         Game_SetOf(tile, v_object_data,
-                   IsNoone(object) ? CValue(kNoone) : Game_CallMethodOf(self, object, v_save_data));
+                   standing ? Game_CallMethodOf(self, object, v_save_data) : CValue(kNoone));
     });
     return CValue();
 }

@@ -159,7 +159,8 @@ std::string Place(const CValue& tile) {
 }
 
 // Clears the player's ground, builds two stone walls left of the player and breaks the nearer,
-// and puts a chest holding wood on the tile two to its right; prints where.
+// puts a chest holding wood on the tile two to its right and leaves the tile two below naming a
+// destroyed chest; prints where.
 void ChangeTheWorld(VVObjectBase* self) {
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
@@ -195,6 +196,14 @@ void ChangeTheWorld(VVObjectBase* self) {
     Game_Call(self, f_array_set, Game_GetOf(chest, v_inventory)[1], 2,
               Stack(self, Game_Call(self, f_asset_get_index, "obj_item_wood"), 5));
     Print("chest_tile", Place(tile));
+    // A tile whose object was destroyed in this step still names it, as a new oasis pond's
+    // tile does until it ticks.
+    const CValue stale = TileAt(self, px, py + 2 * kTile);
+    const CValue gone = Game_Call(self, f_instance_create_layer, Game_GetOf(stale, v_pixel_x),
+                                  Game_GetOf(stale, v_pixel_y), "Instances", kObjChest);
+    Game_SetOf(stale, v_object, gone);
+    Game_Call(self, f_instance_destroy, gone);
+    Print("stale_tile", Place(stale));
 }
 
 void PrintSlotFiles(VVObjectBase* self, const std::string& prefix) {

@@ -66,14 +66,22 @@ E2ERun RunProbe(const E2EFolder& folder, const char* probe, const std::string& s
     return run;
 }
 
-Facts RunGame(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
-    const E2ERun run = RunProbe(folder, probe, slots);
+void ExpectClean(const E2ERun& run) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* bad : {"ERROR", "WARNING", "does not exist", "Unable to find"})
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << " in:\n" << run.output;
+}
+
+Facts FactsOf(const E2ERun& run) {
     Facts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     facts["output"].push_back(run.output);
     return facts;
+}
+
+Facts RunGame(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
+    const E2ERun run = RunProbe(folder, probe, slots);
+    ExpectClean(run);
+    return FactsOf(run);
 }
 
 // Python over the files of a folder; its printed lines.
@@ -96,22 +104,27 @@ class SavesTest : public ::testing::Test {
         s_newGame = std::make_unique<E2EFolder>();
         WriteFiles(*s_newGame,
                    {{"player0.json", "old"}, {"world0_0.json", "old"}, {"world1_0.json", "old"}});
-        s_newFacts = RunGame(*s_newGame, "saves_new");
+        // Checked by the first test: a failure here would only skip the tests.
+        s_newRun = RunProbe(*s_newGame, "saves_new");
+        s_newFacts = FactsOf(s_newRun);
         s_slot = ReadFolder(SaveFolder(*s_newGame));
         s_slot.erase("settings.ini");
     }
     static void TearDownTestSuite() { s_newGame.reset(); }
 
     static std::unique_ptr<E2EFolder> s_newGame;
+    static E2ERun s_newRun;
     static Facts s_newFacts;
     static Files s_slot;
 };
 
 std::unique_ptr<E2EFolder> SavesTest::s_newGame;
+E2ERun SavesTest::s_newRun;
 Facts SavesTest::s_newFacts;
 Files SavesTest::s_slot;
 
 TEST_F(SavesTest, ANewGameSavedInTheFreshOverworldWritesBothFilesInTheirShape) {
+    ExpectClean(s_newRun);
     const Facts& f = s_newFacts;
     for (const char* file : {"player", "world0_", "world1_"}) {
         EXPECT_EQ(Number(f, std::string("before_") + file), 1) << file;
@@ -176,6 +189,7 @@ data = placed[0]['object_data'] if len(placed) == 1 else {}
 stack = data['inv'][1][2] if data.get('object') == '@ref object(obj_chest)' else {}
 print('chest', len(placed), stack.get('item_asset'), '%g' % stack.get('amount', 0))
 print('walls_placed', [t['wall_tile'] for t in at(sys.argv[3]) + at(sys.argv[4])])
+print('stale', [t['object_data'] for t in at(sys.argv[5])])
 print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
 )";
     std::map<std::string, std::string> facts;
@@ -183,7 +197,8 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
         return f.count(name) && !f.at(name).empty() ? f.at(name)[0] : std::string("none");
     };
     const std::vector<std::string> args = {SaveFolder(*s_newGame), fact("chest_tile"),
-                                           fact("broken_wall"), fact("standing_wall")};
+                                           fact("broken_wall"), fact("standing_wall"),
+                                           fact("stale_tile")};
     for (const std::string& line : Python(check, args)) {
         const size_t space = line.find(' ');
         facts[line.substr(0, space)] = line.substr(space + 1);
@@ -210,6 +225,8 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
     EXPECT_EQ(facts["chest"], "1 @ref object(obj_item_wood) 5");
     EXPECT_EQ(facts["walls_placed"], "[-4.0, '@ref sprite(spr_wall_stone)']");
     EXPECT_EQ(facts["objects"], "True");
+    // A tile naming an object destroyed since its last tick is saved without one.
+    EXPECT_EQ(facts["stale"], "[-4.0]");
 }
 
 // The tile's "chunk" is the id of a chunk instance of the run that saved it, which a restore
