@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
 namespace {
@@ -24,10 +25,10 @@ double Draw(double x, double y, double offset) {
 class NightTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // On the frames' clock the new world is still generating through every case, whatever
+        // the machine's speed, so no chunk is made (and no number drawn) beside the loader's.
         E2EFolder folder;
-        setenv("GAME_PROBE", "night", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_RunOnFrames("night", folder.Path());
         s_output = new std::string(run.output);
         s_exitCode = run.exitCode;
         s_facts = new Facts;

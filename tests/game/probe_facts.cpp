@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "tests/game/game_recording.h"
+
 ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines) {
     ProbeFacts facts;
     for (const std::string& line : lines) {
@@ -34,6 +36,13 @@ E2ERun Probe_Run(const std::string& scenario, const std::string& folder) {
 E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
                          const std::string& recording) {
     return RunWith(scenario, folder, {"-game", GAME_DATA_FILE, "-playback", recording});
+}
+
+E2ERun Probe_RunOnFrames(const std::string& scenario, const std::string& folder) {
+    // One frame without input, which stays once the playback runs out.
+    const std::string path = folder + "/no_input.rec";
+    EXPECT_TRUE(CGameRecording(1).Write(path)) << path;
+    return Probe_RunRecorded(scenario, folder, path);
 }
 
 void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad) {

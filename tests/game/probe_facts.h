@@ -20,5 +20,8 @@ E2ERun Probe_Run(const std::string& scenario, const std::string& folder);
 // The same, with the game's input played back from the recording (CGameRecording) at that path.
 E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
                          const std::string& recording);
+// The same under the playback of a recording without input, so that the game's clock follows
+// its frames: world loading and generation then take the same frames on any machine.
+E2ERun Probe_RunOnFrames(const std::string& scenario, const std::string& folder);
 // The run ended with exit code 0 and its output holds none of the texts.
 void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad);
