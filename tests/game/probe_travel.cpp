@@ -1,8 +1,8 @@
 // Scenarios of the passages between worlds. "travel_arrival" builds, in the caves, the boss
 // arena and the return ladder around arrival tiles whose chunks it makes itself, with objects,
 // walls and water put there first; "travel_hole" enters a cave hole twice (a first and a later
-// visit) and then climbs a ladder; "travel_teleport" hands a player to a spawn point of
-// another room.
+// visit) and then climbs a ladder; "travel_caves_load" loads the slot that it saved in the
+// caves from the main menu; "travel_teleport" hands a player to a spawn point of another room.
 #include <string>
 #include <tuple>
 
@@ -45,6 +45,9 @@ GAME_VAR(inv_rows)
 GAME_VAR(ACTIVATE_TEXT)
 GAME_VAR(ACTIVATABLE)
 GAME_VAR(COLLIDEABLE)
+GAME_VAR(WORLD_NUM)
+GAME_VAR(world_seed)
+GAME_VAR(load_total_count)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
@@ -364,6 +367,38 @@ void HoleStep(VVObjectBase* self) {
     }
 }
 
+// "travel_caves_load"
+
+int32_t g_loadPhase = 0;
+
+void CavesLoadRoom(VVObjectBase* self, int32_t room) {
+    if (room != kRoomCaves) return;
+    Print("loaded_room", room);
+    Print("loaded_players", Game_Call(self, f_instance_number, kObjPlayer));
+    PrintPlayer("loaded_");
+    PrintFlags("loaded_");
+}
+
+void CavesLoadStep(VVObjectBase* self) {
+    if (g_loadPhase == 0) {
+        Game_Script(lfc_Script_scr_load_game, self);
+        g_loadPhase = 1;
+        return;
+    }
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomCaves)) return;
+    if (++g_steps > kPatience) {
+        Print("no_world", 1);
+        Probe_End(self);
+        return;
+    }
+    if (WorldBusy()) return;
+    Print("ready_world", Game_GetOf(kObjChunkLoader, v_WORLD_NUM));
+    Print("ready_seed", Game_GetGlobal(v_world_seed));
+    Print("ready_chunks", Game_GetOf(kObjChunkLoader, v_load_total_count));
+    Print("ready_golems", Game_Call(self, f_instance_number, kObjStoneGolem));
+    Probe_End(self);
+}
+
 // "travel_teleport"
 
 CValue g_traveller;
@@ -408,6 +443,7 @@ void TeleportStep(VVObjectBase* self) {
 
 const bool g_registered = Probe_Register({"travel_arrival", ArrivalRoom, ArrivalStep}) &&
                           Probe_Register({"travel_hole", HoleRoom, HoleStep}) &&
+                          Probe_Register({"travel_caves_load", CavesLoadRoom, CavesLoadStep}) &&
                           Probe_Register({"travel_teleport", TeleportRoom, TeleportStep});
 
 } // namespace

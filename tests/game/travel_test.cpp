@@ -1,10 +1,12 @@
 // The passages between worlds run in the game through the probe: the boss arena and the return
 // ladder built on arrival tiles in the caves, a cave hole entered on a first and a later visit
-// and a ladder climbed, and a scripted teleport to a spawn point of another room.
+// and a ladder climbed, the slot then loaded straight into the caves, and a scripted teleport to
+// a spawn point of another room.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,40 @@ TEST_F(TravelTest, TheCaveHoleSavesMovesThePlayerAndLeavesTheArrivalFlags) {
                            &output, &error))
         << error;
     EXPECT_EQ(output, "@ref room(rm_caves) 900.0 900.0\n");
+}
+
+// The slot saved by the climb is loaded from the main menu straight into the caves: the player
+// where the file has it, no arena and no ladder asked for, and the caves restored from their
+// file, not made anew.
+TEST_F(TravelTest, ASlotSavedInTheCavesLoadsStraightIntoTheCaves) {
+    Run("travel_hole");
+    Run("travel_caves_load");
+    ExpectNumbers({
+        {"loaded_room", 3},
+        {"loaded_players", 1},
+        {"loaded_player_x", 900},
+        {"loaded_player_y", 900},
+        {"loaded_loading", 1},
+        {"loaded_spawn_boss", 0},
+        {"loaded_spawn_ladder", 0},
+        {"ready_world", 1},
+        {"ready_golems", 0},
+    });
+    std::string output, error;
+    ASSERT_TRUE(Python_Run("-c",
+                           {"import glob, json, sys\n"
+                            "[path] = glob.glob(sys.argv[1] + '/xdg/*/world1_*.json')\n"
+                            "w = json.load(open(path))\n"
+                            "print(w['seed'], sum(r['defined'] for c in w['chunks'] for r in c))\n",
+                            m_folder.Path()},
+                           &output, &error))
+        << error;
+    std::istringstream saved(output);
+    double seed = 0, chunks = 0;
+    saved >> seed >> chunks;
+    EXPECT_GT(chunks, 0) << output;
+    EXPECT_EQ(Number("ready_seed"), seed);
+    EXPECT_EQ(Number("ready_chunks"), chunks);
 }
 
 TEST_F(TravelTest, ATeleportHandsThePlayerToTheSpawnPointOfItsNumber) {
