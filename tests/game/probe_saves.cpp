@@ -70,6 +70,7 @@ constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kObjChest = 9;
 constexpr int32_t kObjChunkLoader = 14;
+constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjDayNightCycle = 27;
 constexpr int32_t kObjLighting = 95;
 constexpr int32_t kObjLocation = 96;
@@ -159,8 +160,8 @@ std::string Place(const CValue& tile) {
 }
 
 // Clears the player's ground, builds two stone walls left of the player and breaks the nearer,
-// puts a chest holding wood on the tile two to its right and leaves the tile two below naming a
-// destroyed chest; prints where.
+// puts a chest holding wood on the tile two to its right, leaves the tile two below naming a
+// destroyed chest and puts a creature beside the player; prints where.
 void ChangeTheWorld(VVObjectBase* self) {
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
@@ -204,6 +205,12 @@ void ChangeTheWorld(VVObjectBase* self) {
     Game_SetOf(stale, v_object, gone);
     Game_Call(self, f_instance_destroy, gone);
     Print("stale_tile", Place(stale));
+    // A wounded creature moved off its tile's centre beside the player.
+    const CValue creature =
+        Game_Call(self, f_instance_create_layer, px, py, "Instances", kObjEntity);
+    Game_SetOf(creature, v_x, px - 50.5);
+    Game_SetOf(creature, v_y, py + 70.25);
+    Game_SetOf(creature, v_life, 4);
 }
 
 void PrintSlotFiles(VVObjectBase* self, const std::string& prefix) {
@@ -250,6 +257,7 @@ void NewStep(VVObjectBase* self) {
     ChangeTheWorld(self);
     Game_Script(lfc_Script_scr_save_game, self);
     PrintSlotFiles(self, "saved_");
+    Print("creatures_after_save", Game_Call(self, f_instance_number, kObjEntity));
     Probe_End(self);
 }
 

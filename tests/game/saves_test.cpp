@@ -138,6 +138,7 @@ TEST_F(SavesTest, ANewGameSavedInTheFreshOverworldWritesBothFilesInTheirShape) {
     EXPECT_EQ(Number(f, "saved_player"), 1);
     EXPECT_EQ(Number(f, "saved_world0_"), 1);
     EXPECT_EQ(Number(f, "saved_world1_"), 0);
+    EXPECT_EQ(Number(f, "creatures_after_save"), 1);
     ASSERT_EQ(s_slot.size(), 2u);
     const char* check = R"(
 import json, sys
@@ -164,16 +165,19 @@ print('undefined_records', all(grid[i][j] == {'defined': False}
 saved = {'chunk', 'tile_x', 'tile_y', 'pixel_x', 'pixel_y', 'biome', 'sprite', 'floor_tile', 'water',
          'water_tile_mask', 'wall_tile', 'wall_tile_mask', 'tilled', 'object_data'}
 ok = len(defined) > 0
+creatures = []
 for i, j in defined:
     r = grid[i][j]
     ok &= set(r) == {'defined', 'chunk_x', 'chunk_y', 'culled_entities', 'tile_data'}
-    ok &= (r['chunk_x'], r['chunk_y']) == (i, j) and r['culled_entities'] == []
+    ok &= (r['chunk_x'], r['chunk_y']) == (i, j)
+    creatures += [sorted(e.items()) for e in r['culled_entities']]
     tiles = r['tile_data']
     ok &= len(tiles) == 8 and all(len(c) == 8 for c in tiles)
     ok &= all(set(t) == saved and (t['tile_x'], t['tile_y']) == (a, b)
               and (t['pixel_x'], t['pixel_y']) == (512 * i - 256 + 64 * a, 512 * j - 256 + 64 * b)
               for a, c in enumerate(tiles) for b, t in enumerate(c))
 print('records', ok, len(defined))
+print('creatures', creatures)
 def sprite(value):
     return isinstance(value, str) and value.startswith('@ref sprite(spr_') and value.endswith(')')
 tiles = [t for i, j in defined for c in grid[i][j]['tile_data'] for t in c]
@@ -225,13 +229,18 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
     EXPECT_EQ(facts["chest"], "1 @ref object(obj_item_wood) 5");
     EXPECT_EQ(facts["walls_placed"], "[-4.0, '@ref sprite(spr_wall_stone)']");
     EXPECT_EQ(facts["objects"], "True");
+    // The one creature, stored by its chunk and left alive.
+    EXPECT_EQ(facts["creatures"],
+              "[[('entity_object', '@ref object(obj_entity)'), "
+              "('save_life', 4.0), ('save_x', 20949.5), ('save_y', 21070.25)]]");
     // A tile naming an object destroyed since its last tick is saved without one.
     EXPECT_EQ(facts["stale"], "[-4.0]");
 }
 
-// The tile's "chunk" is the id of a chunk instance of the run that saved it, which a restore
-// rewrites (null while nothing does); the day clock may run on while the world is restored, and
-// plants stamp the run's clock when they are saved.
+// The walls, objects and creature of the new game come back where they were and are saved as
+// they were read. The tile's "chunk" is the id of a chunk instance of the run that saved it, which
+// a restore rewrites (null while nothing does); the day clock may run on while the world is
+// restored, and plants stamp the run's clock when they are saved.
 TEST_F(SavesTest, ASavedGameLoadsIntoAFreshRunAndSavesTheSameFiles) {
     E2EFolder folder;
     WriteFiles(folder, s_slot);
