@@ -425,9 +425,11 @@ TEST(ControlObjectsTest, EveryRoomGetsOneLightingAndOneDayClockAndTheOverworldIt
         EXPECT_EQ(Number(f, std::string("clock_") + room), 1) << room;
     }
     EXPECT_EQ(Number(f, "music_objects"), 1);
-    // At time 0.5 the track starts 613 * 0.5 seconds in, silent, and fades in over 1200 steps.
-    EXPECT_GE(Number(f, "music_position"), 306.5);
-    EXPECT_LT(Number(f, "music_position"), 307.5);
+    // At time 0.5 the track starts 613 * 0.5 seconds in, silent, and fades in over 1200 steps;
+    // by the reading it has played for no longer than the room has run.
+    const double played = Number(f, "music_position") - 306.5;
+    EXPECT_GE(played, 0);
+    EXPECT_LT(played, Number(f, "music_elapsed") + 0.1);
     EXPECT_DOUBLE_EQ(Number(f, "music_volume"), 3.0 / 1200);
     EXPECT_EQ(Number(f, "music_playing_in_caves"), 0);
 }
