@@ -280,13 +280,25 @@ void LoadRoom(VVObjectBase* self, int32_t room) {
     Print("visited_length", visited.Length());
 }
 
+bool g_savedWhileLoading = false;
+
 void LoadStep(VVObjectBase* self) {
     if (g_menuStart) {
         g_menuStart = false;
         Game_Script(lfc_Script_scr_load_game, self);
         PrintArrival(self);
     }
-    if (!InWorld(self) || WorldBusy()) return;
+    if (!InWorld(self)) return;
+    // A world saved while it is still being restored, in a slot of its own: no file.
+    if (Game_GetGlobal(v_loading).Bool() && !g_savedWhileLoading) {
+        g_savedWhileLoading = true;
+        const CValue slot = Game_GetGlobal(v_SAVE_SLOT);
+        Game_SetGlobal(v_SAVE_SLOT, "loading");
+        Game_Script(lfc_Script_scr_save_world, self);
+        Print("saved_while_loading", Game_Call(self, f_file_exists, "world0_loading.json"));
+        Game_SetGlobal(v_SAVE_SLOT, slot);
+    }
+    if (WorldBusy()) return;
     Game_Script(lfc_Script_scr_save_game, self);
     Print("saved", 1);
     Probe_End(self);
@@ -316,6 +328,8 @@ void RefusedRoom(VVObjectBase* self, int32_t room) {
 }
 
 void RefusedStep(VVObjectBase* self) {
+    // Without a player there is nothing to save, and the slot's files stay.
+    if (g_refusedSteps == 0) Game_Script(lfc_Script_scr_save_game, self);
     if (++g_refusedSteps < 3) return;
     Print("room", Game_GetBuiltin(self, v_room));
     Probe_End(self);

@@ -252,6 +252,7 @@ TEST_F(SavesTest, ASavedGameLoadsIntoAFreshRunAndSavesTheSameFiles) {
     EXPECT_EQ(Number(f, "player_x"), 21000);
     EXPECT_EQ(Number(f, "player_life"), 17);
     EXPECT_EQ(Number(f, "visited_length"), 1);
+    EXPECT_EQ(Number(f, "saved_while_loading"), 0);
     EXPECT_EQ(Number(f, "saved"), 1);
     const char* compare = R"(
 import json, sys
@@ -300,6 +301,7 @@ for i, (ca, cb) in enumerate(zip(a['chunks'], b['chunks'])):
 }
 
 // Each damaged slot holds the good files of the new game but one; the refused file is named.
+// A save asked for in the menu, with no player, writes none of them.
 TEST_F(SavesTest, DamagedSlotsAreRefusedWholeAndLeftAsTheyWere) {
     E2EFolder folder;
     const char* make = R"(
