@@ -67,8 +67,9 @@ GAME_SCRIPT(scr_tile_collision) {
     CValue tiles[4];
     const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
     if (loader != CValue(kNoone)) {
+        CTileProbe probe(loader);
         for (int32_t i = 0; i < 4; ++i)
-            tiles[i] = ChunkLoader_TileAt(loader, points[i][0].Real(), points[i][1].Real());
+            tiles[i] = probe.TileAt(points[i][0].Real(), points[i][1].Real());
     } else {
         // Without a loader the method read reports what is missing.
         const CValue tileAt = Game_GetOf(kObjChunkLoader, v_get_tile_at);
@@ -76,7 +77,12 @@ GAME_SCRIPT(scr_tile_collision) {
             tiles[i] = Game_CallMethod(call.self, tileAt, points[i][0], points[i][1]);
     }
     const bool isPlayer = IsPlayer(instance);
-    for (const CValue& tile : tiles)
-        if (Collideable(instance, isPlayer, tile)) return true;
+    // A tile under two probes is judged once.
+    for (int32_t i = 0; i < 4; ++i) {
+        bool judged = false;
+        for (int32_t j = 0; j < i && !judged; ++j)
+            judged = tiles[j] == tiles[i];
+        if (!judged && Collideable(instance, isPlayer, tiles[i])) return true;
+    }
     return false;
 }

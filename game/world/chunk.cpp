@@ -112,15 +112,6 @@ GAME_EVENT(obj_chunk, Create_0) {
         Game_BindMethod(self, *method.variable, method.entry);
 }
 
-CValue Chunk_TileAt(const CValue& chunk, double x, double y) {
-    const double width = Game_GetGlobal(v_chunk_tile_width).Real();
-    const double count = Game_GetGlobal(v_chunk_tile_count).Real();
-    const double column = std::floor((x - Game_GetOf(chunk, v_x).Real()) / width);
-    const double row = std::floor((y - Game_GetOf(chunk, v_y).Real()) / width);
-    if (column < 0 || column >= count || row < 0 || row >= count) return kNoone;
-    return Game_GetOf(chunk, v_tile_data)[int32_t(column)][int32_t(row)];
-}
-
 GAME_METHOD(obj_chunk, get_tile_at) {
     return Chunk_TileAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }

@@ -110,17 +110,6 @@ double Cell(double pixel) {
     return std::nearbyint(pixel / Global(v_chunk_pixel_width));
 }
 
-// The chunk instance of the cell under a pixel position, or noone outside the grid and in a
-// cell no chunk has reached; read straight from the grid, whether the chunk is active or not.
-CValue ChunkAt(const CValue& loader, double x, double y) {
-    const double cx = Cell(x);
-    const double cy = Cell(y);
-    if (!InsideGrid(cx, cy)) return kNoone;
-    const CValue slot = Game_GetOf(loader, v_chunks)[int32_t(cx)][int32_t(cy)];
-    if (slot.IsUndefined()) return kNoone;
-    return Game_GetOf(slot, v_chunk);
-}
-
 // Every cell of the grid undefined: one column array of chunk_count_y cells per column.
 CValue EmptyGrid(VVObjectBase* self) {
     CValue grid = Game_Call(self, f_new_array);
@@ -212,14 +201,8 @@ GAME_METHOD(obj_chunk_loader, get_chunk_coords) {
     return Game_Call(call.self, f_new_array, Cell(call.Arg(0).Real()), Cell(call.Arg(1).Real()));
 }
 
-CValue ChunkLoader_TileAt(const CValue& loader, double x, double y) {
-    const CValue chunk = ChunkAt(loader, x, y);
-    if (chunk == CValue(kNoone)) return kNoone;
-    return Chunk_TileAt(chunk, x, y);
-}
-
 GAME_METHOD(obj_chunk_loader, get_chunk_at) {
-    return ChunkAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
+    return CTileProbe(CValue::Object(call.self)).ChunkAt(call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 GAME_METHOD(obj_chunk_loader, get_tile_at) {

@@ -11,3 +11,34 @@ CValue Chunk_TileAt(const CValue& chunk, double x, double y);
 // The tile record under the world pixel in the loader's grid (the loader instance or its
 // object), or noone outside the grid or its loaded chunks.
 CValue ChunkLoader_TileAt(const CValue& loader, double x, double y);
+
+// Tile look-ups of several points in one loader's grid while no game code runs between them:
+// the grid's sizes are read once, and the last chunk's position and tiles are kept for the
+// next point in the same cell.
+class CTileProbe {
+  public:
+    explicit CTileProbe(const CValue& loader);
+    // The chunk instance of the cell under the pixel, or noone outside the grid and in a cell no
+    // chunk has reached.
+    CValue ChunkAt(double x, double y);
+    // The tile record under the pixel, or noone.
+    CValue TileAt(double x, double y);
+
+  private:
+    // Selects the cell under the pixel; false outside the grid.
+    bool Select(double x, double y);
+
+    CValue m_loader;
+    double m_chunkPixelWidth;
+    double m_countX;
+    double m_countY;
+    double m_tileWidth;
+    double m_tileCount;
+    double m_cellX = -1;
+    double m_cellY = -1;
+    CValue m_chunk;
+    bool m_tilesRead = false;
+    CValue m_tiles;
+    double m_chunkX = 0;
+    double m_chunkY = 0;
+};

@@ -1,0 +1,79 @@
+// Tile look-ups in the loader's grid, reading each chunk's fields once for many points.
+#include <cmath>
+
+#include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
+
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_VAR(chunks)
+GAME_VAR(chunk)
+GAME_VAR(tile_data)
+GAME_VAR(chunk_tile_count)
+GAME_VAR(chunk_tile_width)
+GAME_VAR(chunk_pixel_width)
+GAME_VAR(chunk_count_x)
+GAME_VAR(chunk_count_y)
+
+namespace {
+
+constexpr int32_t kNoone = -4;
+
+double Global(const NameRef& variable) {
+    return Game_GetGlobal(variable).Real();
+}
+
+// The tile at (x, y) of a chunk whose top-left corner is (left, top), or noone outside it.
+CValue TileIn(const CValue& tiles, double left, double top, double width, double count, double x,
+              double y) {
+    const double column = std::floor((x - left) / width);
+    const double row = std::floor((y - top) / width);
+    if (column < 0 || column >= count || row < 0 || row >= count) return kNoone;
+    return tiles[int32_t(column)][int32_t(row)];
+}
+
+} // namespace
+
+CValue Chunk_TileAt(const CValue& chunk, double x, double y) {
+    return TileIn(Game_GetOf(chunk, v_tile_data), Game_GetOf(chunk, v_x).Real(),
+                  Game_GetOf(chunk, v_y).Real(), Global(v_chunk_tile_width),
+                  Global(v_chunk_tile_count), x, y);
+}
+
+CValue ChunkLoader_TileAt(const CValue& loader, double x, double y) {
+    return CTileProbe(loader).TileAt(x, y);
+}
+
+CTileProbe::CTileProbe(const CValue& loader)
+    : m_loader(loader), m_chunkPixelWidth(Global(v_chunk_pixel_width)),
+      m_countX(Global(v_chunk_count_x)), m_countY(Global(v_chunk_count_y)),
+      m_tileWidth(Global(v_chunk_tile_width)), m_tileCount(Global(v_chunk_tile_count)) {}
+
+bool CTileProbe::Select(double x, double y) {
+    // The grid cell nearest to the pixel, halves going to the even cell.
+    const double cx = std::nearbyint(x / m_chunkPixelWidth);
+    const double cy = std::nearbyint(y / m_chunkPixelWidth);
+    if (!(cx >= 0 && cx < m_countX && cy >= 0 && cy < m_countY)) return false;
+    if (cx == m_cellX && cy == m_cellY) return true;
+    m_cellX = cx;
+    m_cellY = cy;
+    m_tilesRead = false;
+    const CValue slot = Game_GetOf(m_loader, v_chunks)[int32_t(cx)][int32_t(cy)];
+    m_chunk = slot.IsUndefined() ? CValue(kNoone) : Game_GetOf(slot, v_chunk);
+    return true;
+}
+
+CValue CTileProbe::ChunkAt(double x, double y) {
+    return Select(x, y) ? m_chunk : CValue(kNoone);
+}
+
+CValue CTileProbe::TileAt(double x, double y) {
+    if (!Select(x, y) || m_chunk == CValue(kNoone)) return kNoone;
+    if (!m_tilesRead) {
+        m_tiles = Game_GetOf(m_chunk, v_tile_data);
+        m_chunkX = Game_GetOf(m_chunk, v_x).Real();
+        m_chunkY = Game_GetOf(m_chunk, v_y).Real();
+        m_tilesRead = true;
+    }
+    return TileIn(m_tiles, m_chunkX, m_chunkY, m_tileWidth, m_tileCount, x, y);
+}
