@@ -2,11 +2,14 @@
 // time per frame with the full window of active chunks, the camera first moving one tile per
 // frame and then standing still; each printed with its share of the 16.7 ms frame, beside the
 // peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
-// runner. CPU time is the process's, so it includes the software renderer's threads.
+// runner. The world's part is the main thread's CPU time inside the events of the loader, the
+// chunks and the chunk renderer (what they create counted with them); the frame's is the
+// process's, so it includes the software renderer's threads and everything else the game draws.
 #include <cstdio>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
 
@@ -14,6 +17,7 @@ GAME_VAR(generating)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(variable_instance_get)
 GAME_FUNCTION(variable_instance_set)
+GAME_FUNCTION(display_set_sleep_margin)
 
 namespace {
 
@@ -25,6 +29,38 @@ constexpr int32_t kStillFrames = 120;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kTile = 64;
 
+const bool g_environment = BenchGame_PrepareEnvironment();
+
+// The world's events; one started inside another (a chunk made by the loader's Step, the
+// parent's Step run by the overworld's) counts once, in the outer one.
+const char* const kWorldEvents[] = {
+    "lfc_Object_obj_chunk_loader_Step_0", "lfc_Object_obj_chunk_loader_overworld_Step_0",
+    "lfc_Object_obj_chunk_Create_0",      "lfc_Object_obj_chunk_Step_0",
+    "lfc_Object_obj_chunk_Draw_0",        "lfc_Object_obj_chunk_renderer_Draw_0",
+};
+
+struct WorldClock {
+    int32_t depth = 0;
+    double entered = 0;
+    double totalMs = 0;
+} g_world;
+
+void EnterWorld(VVObjectBase*) {
+    if (g_world.depth++ == 0) g_world.entered = Bench_ThreadCpuMs();
+}
+
+void LeaveWorld(VVObjectBase*) {
+    if (--g_world.depth == 0) g_world.totalMs += Bench_ThreadCpuMs() - g_world.entered;
+}
+
+bool WrapWorldEvents() {
+    for (const char* entry : kWorldEvents) {
+        Probe_BeforeEvent(entry, EnterWorld);
+        Probe_AfterEvent(entry, LeaveWorld);
+    }
+    return true;
+}
+
 struct State {
     bool inWorld = false;
     bool generated = false;
@@ -34,11 +70,19 @@ struct State {
     int32_t moved = 0;
     int32_t still = 0;
     double cpuStart = 0;
+    double worldStart = 0;
     double movingMs = 0;
+    double movingWorldMs = 0;
+    double cameraStart = 0;
+    double cameraEnd = 0;
 } g;
 
 void Room(VVObjectBase* self, int32_t room) {
-    if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomOverworld);
+    if (room == kRoomMainMenu) {
+        // The pacing's last milliseconds are spun by default; the benchmark counts work, not spin.
+        Game_Call(self, f_display_set_sleep_margin, 0);
+        Game_Call(self, f_room_goto, kRoomOverworld);
+    }
     if (room != kRoomOverworld) return;
     g.inWorld = true;
     g.generatingStart = Bench_WallMs();
@@ -48,13 +92,20 @@ void Report(VVObjectBase* self) {
     const double generatingMs = g.generatingEnd - g.generatingStart;
     const double perFrame = g.movingMs;
     const double stillFrame = (Bench_ProcessCpuMs() - g.cpuStart) / kStillFrames;
+    const double stillWorld = (g_world.totalMs - g.worldStart) / kStillFrames;
     const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
                 generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
-    std::printf("moving world frame: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
+    std::printf("camera: %.0f tiles in %d frames\n", (g.cameraEnd - g.cameraStart) / kTile,
+                kMovingFrames);
+    std::printf("moving, the world's part: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
                 "(goal: under 4 ms)\n",
-                perFrame, 100 * perFrame / kFrameMs, kFrameMs);
-    std::printf("still world frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
+                g.movingWorldMs, 100 * g.movingWorldMs / kFrameMs, kFrameMs);
+    std::printf("moving, the whole frame: %.2f ms CPU per frame, %.0f%% of the frame\n", perFrame,
+                100 * perFrame / kFrameMs);
+    std::printf("still, the world's part: %.2f ms CPU per frame, %.0f%% of the frame\n", stillWorld,
+                100 * stillWorld / kFrameMs);
+    std::printf("still, the whole frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
                 100 * stillFrame / kFrameMs);
     std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
                 perFrame / peer);
@@ -72,6 +123,8 @@ void Step(VVObjectBase* self) {
         g.generated = true;
         g.generatingEnd = Bench_WallMs();
         g.cpuStart = Bench_ProcessCpuMs();
+        g.worldStart = g_world.totalMs;
+        g.cameraStart = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
         return;
     }
     if (g.moved < kMovingFrames) {
@@ -79,7 +132,10 @@ void Step(VVObjectBase* self) {
         Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
         if (++g.moved == kMovingFrames) {
             g.movingMs = (Bench_ProcessCpuMs() - g.cpuStart) / kMovingFrames;
+            g.movingWorldMs = (g_world.totalMs - g.worldStart) / kMovingFrames;
+            g.cameraEnd = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
             g.cpuStart = Bench_ProcessCpuMs();
+            g.worldStart = g_world.totalMs;
         }
         return;
     }
@@ -88,6 +144,7 @@ void Step(VVObjectBase* self) {
 
 // Pinned, and the peer found, before the runner starts its threads and the long run begins.
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
+const bool g_wrapped = WrapWorldEvents();
 const bool g_registered = Probe_Register({"world_bench", Room, Step});
 
 } // namespace

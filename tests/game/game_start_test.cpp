@@ -18,7 +18,6 @@ namespace {
 // The game's facts: name -> values printed under it, in order.
 using Facts = ProbeFacts;
 
-
 double Number(const Facts& facts, const std::string& name, size_t i = 0) {
     auto it = facts.find(name);
     if (it == facts.end() || i >= it->second.size()) {
@@ -58,27 +57,34 @@ TEST_F(GameStartTest, AFirstRunReachesTheMainMenuWithTheDefaults) {
     EXPECT_EQ(Number(facts, "room"), 1);
     EXPECT_EQ(Number(facts, "post_processing"), 1);
     EXPECT_EQ(Number(facts, "room_scripts"), 1);
-    EXPECT_EQ(Number(facts, "RES_WIDTH"), 1920);
-    EXPECT_EQ(Number(facts, "FULLSCREEN"), 1);
     EXPECT_EQ(Number(facts, "window_fullscreen"), 1);
     EXPECT_EQ(Text(facts, "SAVE_SLOT"), "'0'");
-    EXPECT_EQ(Number(facts, "DEBUG"), 0);
+    const std::pair<const char*, double> defaults[] = {
+        {"FULLSCREEN", 1}, {"RES_WIDTH", 1920},    {"RES_HEIGHT", 1080},
+        {"BRIGHTNESS", 1}, {"POST_PROCESSING", 1}, {"DEBUG", 0},
+        {"VOLUME", 1},     {"MUSIC_VOLUME", 0.5},  {"SFX_VOLUME", 0.75},
+    };
+    for (const auto& [global, value] : defaults)
+        EXPECT_EQ(Number(facts, global), value) << global;
     // Both default stages are slot 0: the bloom pass alone, with its setter.
     EXPECT_EQ(Number(facts, "chain_length"), 1);
     EXPECT_EQ(Number(facts, "chain_shader_0"), 4);
     EXPECT_EQ(Number(facts, "chain_setter_0_is_method"), 1);
     EXPECT_EQ(Number(facts, "global_scr_save_game_is_method"), 1);
     EXPECT_EQ(Number(facts, "keybinds_length"), 10);
-    const char* keys[] = {"87,38", "83,40", "65,37", "68,39", "16", "17", "69", "18", "32,13", "27,8"};
+    const char* keys[] = {"87,38", "83,40", "65,37", "68,39", "16",
+                          "17",    "69",    "18",    "32,13", "27,8"};
     for (int action = 0; action < 10; ++action)
-        EXPECT_EQ(Text(facts, "keybinds_" + std::to_string(action)), "'" + std::string(keys[action]) + "'");
+        EXPECT_EQ(Text(facts, "keybinds_" + std::to_string(action)),
+                  "'" + std::string(keys[action]) + "'");
 }
 
 TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
-    // A bad number, a key outside any section and a few megabytes of junk after the keys.
+    // Numbers without and with trailing text, missing keys, a key outside any section and a few
+    // megabytes of junk after the keys.
     std::string text = "stray=1\n[video]\nfullscreen=0\nresolution_width=1280\n"
                        "resolution_height=720\n[general]\ndefault_save=\"slot7\"\n"
-                       "volume=not a number\n";
+                       "volume=not a number\nsfx_volume=0.25 loud\n";
     for (int i = 0; i < 100000; ++i)
         text += "junk line " + std::to_string(i) + " ===== [[[ ]]] ;;;\n";
     WriteSettings(text);
@@ -88,6 +94,13 @@ TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
     EXPECT_EQ(Number(facts, "window_height"), 720);
     EXPECT_EQ(Number(facts, "window_fullscreen"), 0);
     EXPECT_EQ(Text(facts, "SAVE_SLOT"), "'slot7'");
+    // A value is read as its leading number, 0 when it has none; a missing key is its default.
+    const std::pair<const char*, double> read[] = {
+        {"VOLUME", 0},     {"SFX_VOLUME", 0.25},   {"MUSIC_VOLUME", 0.5},
+        {"BRIGHTNESS", 1}, {"POST_PROCESSING", 1}, {"DEBUG", 0},
+    };
+    for (const auto& [global, value] : read)
+        EXPECT_EQ(Number(facts, global), value) << global;
 }
 
 TEST_F(GameStartTest, TheSharedScriptsAnswerTheirTables) {
@@ -155,7 +168,8 @@ print(' '.join(repr(v) for v in out))
     EXPECT_DOUBLE_EQ(Number(facts, "random_0_0_second"), expected[1]);
     EXPECT_DOUBLE_EQ(Number(facts, "random_512_512_first"), expected[2]);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_DOUBLE_EQ(Number(facts, "random_37_3_m1200_6_" + std::to_string(i)), expected[3 + i]) << i;
+        EXPECT_DOUBLE_EQ(Number(facts, "random_37_3_m1200_6_" + std::to_string(i)), expected[3 + i])
+            << i;
     EXPECT_EQ(Number(facts, "random_range_5_5"), 5);
     EXPECT_EQ(Number(facts, "random_range_advance"), 999);
     const double r = Number(facts, "random_range_10_0");

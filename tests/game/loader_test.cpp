@@ -275,6 +275,25 @@ TEST_F(LoaderRestoreTest, AStoredWorldIsRestoredInSlicesBehindItsScreen) {
     EXPECT_LE(before, stored);
     EXPECT_EQ(run.Number("load_count"), stored);
 
+    // A slice ends after the first cell that leaves more than 10 ms behind its start: its last
+    // cell but one began within them of its first, and every slice but the last ran past them.
+    const size_t sliceCount = run.Count("slice");
+    ASSERT_GE(sliceCount, 2u);
+    int sliced = 0;
+    for (size_t i = 0; i < sliceCount; ++i) {
+        std::istringstream in(run.Text("slice", i).substr(1));
+        int cells = 0, beforeLast = 0, end = 0;
+        ASSERT_TRUE(in >> cells >> beforeLast >> end) << run.Text("slice", i);
+        sliced += cells;
+        if (cells > 1) {
+            EXPECT_LE(beforeLast, 10) << "slice " << i;
+        }
+        if (i + 1 < sliceCount) {
+            EXPECT_GT(end, 10) << "slice " << i;
+        }
+    }
+    EXPECT_EQ(sliced, stored);
+
     // The screen stays past its minimum; the loader reports the time and the count.
     EXPECT_GT(run.Number("screen_shown_ms"), 2000);
     std::smatch report;

@@ -263,10 +263,11 @@ std::map<std::string, std::string> ReadIni(const std::string& path) {
 }
 
 TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartApplies) {
+    // A key added by hand to each section: the save drops the video section's.
     WriteSave("settings.ini", "[video]\nfullscreen=0\nresolution_width=1280\n"
                               "resolution_height=720\nbrightness=0.4\npost_processing=1\n"
-                              "[general]\ndefault_save=\"0\"\ndebug=0\nvolume=7\n"
-                              "music_volume=-2\nsfx_volume=0.75\n");
+                              "by_hand=5\n[general]\ndefault_save=\"0\"\ndebug=0\nvolume=7\n"
+                              "music_volume=-2\nsfx_volume=0.75\nby_hand=6\n");
     Run("menus_settings");
 
     EXPECT_EQ(Number("file_volume"), 7);
@@ -302,6 +303,11 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
     EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
     EXPECT_EQ(ini["general.default_save"], "0");
+    // The resolution is stored as 1920 x 1080, whatever was loaded.
+    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1920);
+    EXPECT_EQ(std::stod(ini["video.resolution_height"]), 1080);
+    EXPECT_EQ(ini.count("video.by_hand"), 0u);
+    EXPECT_EQ(ini["general.by_hand"], "6");
 
     Run("menus_settings_read");
     EXPECT_NEAR(Number("volume"), 0.9, 1e-6);

@@ -288,6 +288,43 @@ struct RestoreRun {
 };
 RestoreRun g_restore;
 
+// Each loader Step that restores chunks: the cells it restored, and by the clock, how long after
+// its first cell began its last cell but one began (-1 for a single cell), and how long after the
+// Step began it ended: "cells before_last end".
+struct Slice {
+    double start = -1;
+    double countBefore = 0;
+    double first = -1;
+    double cells[2] = {-1, -1}; // the last two cells' starts, the later first
+};
+Slice g_slice;
+
+void SliceBegin(VVObjectBase* self) {
+    if (!g_restore.started || !Game_GetGlobal(v_loading).Bool()) return;
+    g_slice = {Now(self), Game_GetOf(Loader(), v_load_count).Real(), -1, {-1, -1}};
+}
+
+void SliceCell(VVObjectBase* self) {
+    if (g_slice.start < 0) return;
+    g_slice.cells[1] = g_slice.cells[0];
+    g_slice.cells[0] = Now(self);
+    if (g_slice.first < 0) g_slice.first = g_slice.cells[0];
+}
+
+void SliceEnd(VVObjectBase* self) {
+    if (g_slice.start < 0) return;
+    const double cells = Game_GetOf(Loader(), v_load_count).Real() - g_slice.countBefore;
+    const double beforeLast = g_slice.cells[1] < 0 ? -1 : g_slice.cells[1] - g_slice.first;
+    if (cells > 0)
+        Print("slice", std::to_string(int32_t(cells)) + " " + std::to_string(int32_t(beforeLast)) +
+                           " " + std::to_string(int32_t(Now(self) - g_slice.start)));
+    g_slice.start = -1;
+}
+
+const bool g_sliced = Probe_BeforeEvent("lfc_Object_obj_chunk_loader_Step_0", SliceBegin) &&
+                      Probe_BeforeEvent("lfc_Object_obj_chunk_Create_0", SliceCell) &&
+                      Probe_AfterEvent("lfc_Object_obj_chunk_loader_Step_0", SliceEnd);
+
 void RestoreRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) {
         Game_SetGlobal(v_loading, true);

@@ -19,8 +19,11 @@ GAME_VAR(DEBUG)
 GAME_VAR(FULLSCREEN)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(BRIGHTNESS)
+GAME_VAR(POST_PROCESSING)
 GAME_VAR(VOLUME)
 GAME_VAR(MUSIC_VOLUME)
+GAME_VAR(SFX_VOLUME)
 GAME_VAR(seed_offset)
 GAME_VAR(shaders)
 GAME_VAR(shader_uniforms)
@@ -57,8 +60,14 @@ void PrintState(VVObjectBase* self) {
     Print("window_fullscreen", Game_Call(self, f_window_get_fullscreen).Bool());
     Print("FULLSCREEN", Game_GetGlobal(v_FULLSCREEN));
     Print("RES_WIDTH", Game_GetGlobal(v_RES_WIDTH));
+    Print("RES_HEIGHT", Game_GetGlobal(v_RES_HEIGHT));
+    Print("BRIGHTNESS", Game_GetGlobal(v_BRIGHTNESS));
+    Print("POST_PROCESSING", Game_GetGlobal(v_POST_PROCESSING));
     Print("SAVE_SLOT", Game_GetGlobal(v_SAVE_SLOT));
     Print("DEBUG", Game_GetGlobal(v_DEBUG));
+    Print("VOLUME", Game_GetGlobal(v_VOLUME));
+    Print("MUSIC_VOLUME", Game_GetGlobal(v_MUSIC_VOLUME));
+    Print("SFX_VOLUME", Game_GetGlobal(v_SFX_VOLUME));
     const CValue post = 104;
     const CValue shaders = Game_GetOf(post, v_shaders);
     const CValue setters = Game_GetOf(post, v_shader_uniforms);
@@ -68,7 +77,8 @@ void PrintState(VVObjectBase* self) {
           Game_Call(self, f_is_method, Game_Call(self, f_ds_list_find_value, setters, 0)).Bool());
     // Each script file's initialiser left a method of its script in the global of its name.
     Print("global_scr_save_game_is_method",
-          Game_Call(self, f_is_method, Game_Call(self, f_variable_global_get, "scr_save_game")).Bool());
+          Game_Call(self, f_is_method, Game_Call(self, f_variable_global_get, "scr_save_game"))
+              .Bool());
     const CValue keybinds = Game_GetGlobal(v_keybinds);
     Print("keybinds_length", keybinds.Length());
     for (int32_t action = 0; action < keybinds.Length(); ++action) {
@@ -101,7 +111,8 @@ void ProbeRandom(VVObjectBase* self) {
 }
 
 void ProbeUtilities(VVObjectBase* self) {
-    const double approach[][3] = {{0, 10, 3}, {9, 10, 3}, {10, 0, 3}, {1, 0, 3}, {5, 5, 3}, {5, 5.000001, 3}};
+    const double approach[][3] = {{0, 10, 3}, {9, 10, 3}, {10, 0, 3},
+                                  {1, 0, 3},  {5, 5, 3},  {5, 5.000001, 3}};
     for (const auto& c : approach)
         Print("approach", Game_Script(lfc_Script_scr_approach, self, c[0], c[1], c[2]));
     for (double v : {190.0, -190.0, 600.0, 45.0, 180.0})
@@ -109,7 +120,8 @@ void ProbeUtilities(VVObjectBase* self) {
     // obj_chest (9) under obj_container (19) under obj_world_object (124).
     const CValue chest = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", 9);
     for (int32_t type : {9, 19, 124, 5})
-        Print("is_type_chest_" + std::to_string(type), Game_Script(lfc_Script_scr_is_type, self, chest, type));
+        Print("is_type_chest_" + std::to_string(type),
+              Game_Script(lfc_Script_scr_is_type, self, chest, type));
     Print("flag_unset", Game_Script(lfc_Script_scr_flag_get, self, "probe"));
     Game_Script(lfc_Script_scr_flag_set, self, "probe", 0);
     Print("flag_zero", Game_Script(lfc_Script_scr_flag_get, self, "probe"));
