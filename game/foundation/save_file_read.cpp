@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/link/game_script.h"
+#include "game/player/item_stack_check.h"
 #include "runner/code/errors/script_exception.h"
 
 GAME_VAR(MAX_X)
@@ -28,7 +29,6 @@ GAME_FUNCTION(show_debug_message)
 namespace {
 
 constexpr double kNoone = -4;
-constexpr double kMostInAStack = 99;
 constexpr double kAssetObject = 0;
 constexpr double kAssetSprite = 1;
 constexpr double kAssetRoom = 3;
@@ -165,14 +165,14 @@ CValue ReadJson(CSaveCheck& check, const std::string& name) {
 
 bool StackValid(CSaveCheck& check, const CValue& stack) {
     if (!check.IsStruct(stack)) return check.Fail("an inventory slot is no object");
-    if (!check.IsObject(check.Member(stack, "item_asset"), true))
+    const CValue item = check.Member(stack, "item_asset");
+    const bool empty = CSaveCheck::IsNumber(item) && item.Real() == kNoone;
+    if (!empty && !ItemStack_IsItem(check.Self(), item))
         return check.Fail("an inventory slot holds no item");
     const CValue amount = check.Member(stack, "amount");
     if (!CSaveCheck::IsNumber(amount)) return check.Fail("an inventory amount is no number");
     // No stack is ever saved with less than nothing, a part of an item or more than a stack holds.
-    const double units = amount.Real();
-    if (units < 0 || units > kMostInAStack || units != std::floor(units))
-        return check.Fail("an inventory amount is out of range");
+    if (!ItemStack_IsUnits(amount)) return check.Fail("an inventory amount is out of range");
     if (!check.IsStruct(check.Member(stack, "data")))
         return check.Fail("an inventory slot has no data object");
     return true;

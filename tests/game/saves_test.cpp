@@ -330,6 +330,8 @@ case('p_six_columns', 'player', player=edit(P, lambda d: d['inventory'].pop()))
 case('p_slot_without_data', 'player', player=edit(P, lambda d: d['inventory'][1][1].pop('data')))
 case('p_unknown_item', 'player',
      player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_nothing)')))
+case('p_object_not_an_item', 'player',
+     player=edit(P, lambda d: d['inventory'][2][4].update(item_asset='@ref object(obj_chest)')))
 case('p_negative_amount', 'player',
      player=edit(P, lambda d: d['inventory'][2][4].update(amount=-3)))
 case('p_huge_amount', 'player', player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e9)))
@@ -376,7 +378,7 @@ for slot, (bad, *texts) in cases.items():
         refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 33u);
+    ASSERT_EQ(refusedFile.size(), 34u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
     for (const auto& [slot, file] : refusedFile) {
