@@ -2,6 +2,7 @@
 // random loot, that spills when broken and whose save struct carries the grid; obj_chest, the
 // placeable chest.
 #include "game/link/game_script.h"
+#include "game/player/item_stack_check.h"
 #include "game/world_objects/world_object_drops.h"
 
 GAME_BUILTIN_VAR(id)
@@ -20,6 +21,7 @@ GAME_VAR(inv_rows)
 GAME_VAR(inventory)
 GAME_VAR(inv)
 GAME_VAR(item_asset)
+GAME_VAR(data)
 GAME_VAR(activate)
 GAME_VAR(drops)
 GAME_VAR(drop_contents)
@@ -34,7 +36,7 @@ GAME_FUNCTION(array_set)
 GAME_FUNCTION(variable_struct_exists)
 GAME_FUNCTION(is_array)
 GAME_FUNCTION(is_struct)
-GAME_FUNCTION(object_exists)
+GAME_FUNCTION(struct_get)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
 namespace {
@@ -45,12 +47,38 @@ constexpr int32_t kSoundWoodHit = 13;
 constexpr int32_t kSoundWoodPlace = 15;
 constexpr int32_t kItemChest = 60;
 
-// An empty slot, or a stack of an item object the game has.
-bool Known(VVObjectBase* self, const CValue& stack) {
-    if (!Game_Call(self, f_is_struct, stack).Bool()) return false;
-    const CValue item = Game_GetOf(stack, v_item_asset);
-    if (item.IsUndefined()) return false;
-    return item == CValue(kNoone) || Game_Call(self, f_object_exists, item).Bool();
+// A member of a struct read from a file; undefined when it is missing.
+CValue Member(VVObjectBase* self, const CValue& s, const char* name) {
+    return Game_Call(self, f_struct_get, s, name);
+}
+
+// A slot read back from a world file: an empty stack, or a whole stack of an item the game has
+// (a stack without its data gets the item's default data); anything else is emptied.
+CValue LoadedSlot(VVObjectBase* self, const CValue& stack) {
+    const CValue noone(kNoone);
+    if (!Game_Call(self, f_is_struct, stack).Bool())
+        return Game_Script(lfc_Script_scr_create_itemstack, self, noone, 0);
+    const CValue item = Member(self, stack, "item_asset");
+    if (item == noone) return stack;
+    const CValue amount = Member(self, stack, "amount");
+    if (!ItemStack_IsItem(self, item) || !ItemStack_IsUnits(amount) || amount == CValue(0))
+        return Game_Script(lfc_Script_scr_create_itemstack, self, noone, 0);
+    if (!Game_Call(self, f_is_struct, Member(self, stack, "data")).Bool())
+        Game_SetOf(
+            stack, v_data,
+            Game_GetOf(Game_Script(lfc_Script_scr_create_itemstack, self, item, amount), v_data));
+    return stack;
+}
+
+// A grid of the container's own columns and rows.
+bool GridFits(VVObjectBase* self, const CValue& grid) {
+    const int32_t columns = Game_Get(self, v_inv_columns).Int();
+    const int32_t rows = Game_Get(self, v_inv_rows).Int();
+    if (!Game_Call(self, f_is_array, grid).Bool() || grid.Length() != columns) return false;
+    for (int32_t column = 0; column < columns; ++column)
+        if (!Game_Call(self, f_is_array, grid[column]).Bool() || grid[column].Length() != rows)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -132,21 +160,18 @@ GAME_METHOD(obj_container, save_data) {
                      Game_Get(self, v_inventory));
 }
 
-// The saved grid itself; a grid that is not an array of columns is not taken, and a slot whose
-// item the game does not have (an unknown name reads as undefined) is emptied.
+// The saved grid itself; a grid not of the container's columns and rows is not taken, and a slot
+// that is not a whole stack of an item the game has (an unknown name reads as undefined) is
+// emptied.
 GAME_METHOD(obj_container, load_data) {
     VVObjectBase* self = call.self;
     const CValue data = call.Arg(0);
     if (!Game_Call(self, f_variable_struct_exists, data, "inv").Bool()) return CValue();
     const CValue grid = Game_GetOf(data, v_inv);
-    if (!Game_Call(self, f_is_array, grid).Bool()) return CValue();
-    for (int32_t column = 0; column < grid.Length(); ++column)
-        if (!Game_Call(self, f_is_array, grid[column]).Bool()) return CValue();
+    if (!GridFits(self, grid)) return CValue();
     for (int32_t column = 0; column < grid.Length(); ++column)
         for (int32_t row = 0; row < grid[column].Length(); ++row)
-            if (!Known(self, grid[column][row]))
-                Game_Call(self, f_array_set, grid[column], row,
-                          Game_Script(lfc_Script_scr_create_itemstack, self, kNoone, 0));
+            Game_Call(self, f_array_set, grid[column], row, LoadedSlot(self, grid[column][row]));
     Game_Set(self, v_inventory, grid);
     return CValue();
 }

@@ -33,6 +33,8 @@ GAME_VAR(inv_rows)
 GAME_VAR(inv)
 GAME_VAR(item_asset)
 GAME_VAR(amount)
+GAME_VAR(data)
+GAME_VAR(durability)
 GAME_VAR(object)
 GAME_VAR(life)
 GAME_VAR(stage)
@@ -279,14 +281,25 @@ void AddRandom(VVObjectBase* self) {
 }
 
 // A world file's contents as the reader parses them: an item name that no longer exists reads
-// as undefined.
+// as undefined. Beside a good stack of wood: a slot without its item, an unknown item, an object
+// that is no item, less than nothing, more than a full stack, a part of a unit, a tool without
+// its data and a stack without its amount.
 const char* kSavedChest =
     R"j({"object":"@ref object(obj_chest)","inv":[)j"
-    R"j([{"item_asset":-4,"amount":0},{"item_asset":"@ref object(obj_item_nothing)","amount":2},)j"
-    R"j({"item_asset":-4,"amount":0}],)j"
-    R"j([{"item_asset":-4,"amount":0},{"item_asset":-4,"amount":0},{"item_asset":-4,"amount":0}],)j"
-    R"j([{"item_asset":"@ref object(obj_item_wood)","amount":5},{"item_asset":-4,"amount":0},)j"
-    R"j({"item_asset":-4,"amount":0}]]})j";
+    R"j([{"amount":4,"data":{}},{"item_asset":"@ref object(obj_item_nothing)","amount":2},)j"
+    R"j({"item_asset":"@ref object(obj_chest)","amount":1,"data":{}}],)j"
+    R"j([{"item_asset":"@ref object(obj_item_wood)","amount":-3,"data":{}},)j"
+    R"j({"item_asset":"@ref object(obj_item_wood)","amount":1e9,"data":{}},)j"
+    R"j({"item_asset":"@ref object(obj_item_wood)","amount":2.5,"data":{}}],)j"
+    R"j([{"item_asset":"@ref object(obj_item_wood)","amount":5},)j"
+    R"j({"item_asset":"@ref object(obj_item_wood_pickaxe)","amount":1},)j"
+    R"j({"item_asset":"@ref object(obj_item_wood)","data":{}}]]})j";
+
+// Two columns of a three-column chest.
+const char* kShortChest =
+    R"j({"object":"@ref object(obj_chest)","inv":[)j"
+    R"j([{"item_asset":"@ref object(obj_item_rock)","amount":1,"data":{}}],)j"
+    R"j([{"item_asset":"@ref object(obj_item_rock)","amount":1,"data":{}}]]})j";
 
 void ContainerSaves(VVObjectBase* self) {
     const CValue chest = Create(self, kObjChest, 320, 320);
@@ -315,6 +328,10 @@ void ContainerSaves(VVObjectBase* self) {
     Game_CallMethodOf(self, loaded, v_load_data, parsed);
     Game_CallMethodOf(self, loaded, v_load_data, parsed);
     Print("chest_loaded_inv", Filled(self, Game_GetOf(loaded, v_inventory)));
+    Print("chest_loaded_tool_durability",
+          Game_GetOf(Game_GetOf(Game_GetOf(loaded, v_inventory)[2][1], v_data), v_durability));
+    Game_CallMethodOf(self, loaded, v_load_data, Game_Call(self, f_json_parse, kShortChest));
+    Print("chest_loaded_short_grid", Filled(self, Game_GetOf(loaded, v_inventory)));
     Game_CallMethodOf(self, loaded, v_load_data, Game_Call(self, f_new_object, "object", 9));
     Print("chest_loaded_without_inv", Filled(self, Game_GetOf(loaded, v_inventory)));
     const CValue again = Game_CallMethodOf(self, loaded, v_save_data);
