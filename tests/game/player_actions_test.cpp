@@ -23,7 +23,7 @@ constexpr int32_t kAlt = 18;
 constexpr int32_t kCtrl = 17;
 constexpr int32_t kSpace = 32;
 
-// The saved player's life, food and, per item (its object index), the units held and the
+// The saved player's life, food, place and, per item (its object index), the units held and the
 // durability of a tool ("-" for items without one).
 const char* kReadSave = R"(
 import glob, json, sys
@@ -31,6 +31,7 @@ files = glob.glob(sys.argv[1] + '/player*.json')
 p = json.load(open(files[0]))
 print('life', '%g' % p['life'])
 print('food', '%g' % p['food'])
+print('place', '%.17g %.17g' % (p['x'], p['y']))
 held = {}
 for column in p['inventory']:
     for s in column:
@@ -78,7 +79,8 @@ class PlayerActionsTest : public ::testing::Test {
             EXPECT_EQ(Text(name), std::string("'") + value + "'") << name;
     }
 
-    // The saved player file, line by line: "life N", "food N", "<item object> units durability".
+    // The saved player file, line by line: "life N", "food N", "place X Y", "<item object> units
+    // durability".
     std::map<std::string, std::string> Save() {
         std::string output, error;
         EXPECT_TRUE(
@@ -180,7 +182,7 @@ TEST_F(PlayerActionsTest, SwingsBreaksPlacesTillsPlantsAndEats) {
     EXPECT_EQ(Saved(save, "obj_item_wood_pickaxe"), "1 100");
     EXPECT_EQ(Saved(save, "obj_item_wheat_seed"), "2 -");
     EXPECT_EQ(Saved(save, "obj_item_bread"), "1 -");
-    EXPECT_EQ(save.count("60"), 0u);
+    EXPECT_EQ(save.count("obj_item_chest"), 0u) << "the placed chest is still held";
     EXPECT_EQ(Saved(save, "obj_item_wood"), Text("wood_end") + " -");
 }
 
@@ -227,6 +229,7 @@ TEST_F(PlayerActionsTest, FishesRidesTheBoatRollsAndRespawns) {
 
     const std::map<std::string, std::string> save = Save();
     EXPECT_EQ(Saved(save, "life"), "20");
+    EXPECT_EQ(Saved(save, "place"), Text("end_x") + " " + Text("end_y"));
     EXPECT_EQ(Saved(save, "obj_item_boat"), "1 -");
     EXPECT_EQ(Saved(save, "obj_item_fishing_pole"), "1 100");
 }

@@ -1,16 +1,26 @@
 // The player in the running game: the fields of a new game's player, walking with the keyboard
-// into a wall, taking hits, and the arena and ladder built on arrival in the caves.
+// into a wall, taking hits, recorded walks and sprints with the saved player file read back,
+// and the arena and ladder built on arrival in the caves.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/game_recording.h"
 #include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
+#include "tests/support/python_run.h"
 
 namespace {
+
+// The saved player's place and life, read with Python's json.
+const char* kReadSave = R"(
+import glob, json, sys
+p = json.load(open(glob.glob(sys.argv[1] + '/player*.json')[0]))
+print('%.17g %.17g %.17g' % (p['x'], p['y'], p['life']))
+)";
 
 class PlayerTest : public ::testing::Test {
   protected:
@@ -41,6 +51,18 @@ class PlayerTest : public ::testing::Test {
 
     std::string Text(const std::string& name) {
         return m_facts[name].empty() ? "(none)" : m_facts[name][0];
+    }
+
+    // The saved player's x, y and life; NANs when the file cannot be read.
+    std::vector<double> Saved() {
+        std::string output, error;
+        EXPECT_TRUE(
+            Python_Run("-c", {kReadSave, m_folder.Path() + "/xdg/" GAME_NAME}, &output, &error))
+            << error;
+        std::istringstream in(output);
+        std::vector<double> saved(3, NAN);
+        in >> saved[0] >> saved[1] >> saved[2];
+        return saved;
     }
 
     E2EFolder m_folder;
@@ -115,6 +137,9 @@ TEST_F(PlayerTest, ARecordedKeyWalksThePlayerToTheWall) {
     EXPECT_GT(Number("walk_dx"), 64);
     EXPECT_LT(Number("walk_dx"), 2.5 * 64);
     EXPECT_EQ(Number("walk_dy"), 0);
+    // The saved player stands where the walk ended.
+    EXPECT_EQ(Saved(),
+              (std::vector<double>{Number("start_x") + Number("walk_dx"), Number("start_y"), 20}));
 }
 
 TEST_F(PlayerTest, SprintingCoversMoreGroundThanWalkingInTheSameTime) {
@@ -131,6 +156,7 @@ TEST_F(PlayerTest, SprintingCoversMoreGroundThanWalkingInTheSameTime) {
     const double sprinted = Number("x_638") - Number("x_670");
     EXPECT_GT(walked, 0);
     EXPECT_GT(sprinted, walked * 1.2) << "walked " << walked << ", sprinted " << sprinted;
+    EXPECT_EQ(Saved(), (std::vector<double>{Number("x_670"), Number("start_y"), 20}));
 }
 
 TEST_F(PlayerTest, ArrivingInTheCavesBuildsTheArenaAndTheLadderWhereThePlayerStands) {

@@ -224,7 +224,8 @@ void OverworldStep(VVObjectBase* self) {
 }
 
 // "player_recorded": the new game's player walks right by the played-back recording alone (the
-// test holds D over frames kHeldFrom to kHeldTo); the probe only clears the ground and watches.
+// test holds D over frames kHeldFrom to kHeldTo); the probe only clears the ground, watches and
+// saves the game at the end.
 
 constexpr int32_t kHeldFrom = 600;
 constexpr int32_t kRecordedEnd = 760;
@@ -251,23 +252,32 @@ bool RecordedStart(VVObjectBase* self) {
     return true;
 }
 
+// The game saved where the walk ended, with the start it is measured from.
+void SaveAndEnd(VVObjectBase* self) {
+    Print("start_x", g_startX);
+    Print("start_y", g_startY);
+    Game_Script(lfc_Script_scr_save_game, self);
+    Probe_End(self);
+}
+
 void RecordedStep(VVObjectBase* self) {
     if (!RecordedStart(self)) return;
     if (g_frame == kHeldFrom - 1) Print("before_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
     if (g_frame < kRecordedEnd) return;
     Print("walk_dx", Game_GetOf(kObjPlayer, v_x).Real() - g_startX);
     Print("walk_dy", Game_GetOf(kObjPlayer, v_y).Real() - g_startY);
-    Probe_End(self);
+    SaveAndEnd(self);
 }
 
 // "player_sprint": the same start; the test walks right over frames 600-615, then sprints left
-// (Shift held with A) over frames 640-655; the probe prints where the player stood around both.
+// (Shift held with A) over frames 640-655; the probe prints where the player stood around both
+// and saves the game at the end.
 
 void SprintStep(VVObjectBase* self) {
     if (!RecordedStart(self)) return;
     for (int32_t mark : {598, 630, 638, 670})
         if (g_frame == mark) Print("x_" + std::to_string(mark), Game_GetOf(kObjPlayer, v_x));
-    if (g_frame == 670) Probe_End(self);
+    if (g_frame == 670) SaveAndEnd(self);
 }
 
 // "player_caves"

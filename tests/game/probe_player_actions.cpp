@@ -288,6 +288,8 @@ void WaterStep(VVObjectBase* self) {
         Print("killed_state", Game_GetOf(kPlayer, v_state));
         Game_SetOf(kPlayer, v_food, 3);
     } else if (g_frame == kWaterEnd) {
+        Print("end_x", Game_GetOf(kPlayer, v_x));
+        Print("end_y", Game_GetOf(kPlayer, v_y));
         Game_Script(lfc_Script_scr_save_game, self);
         Probe_End(self);
     }
