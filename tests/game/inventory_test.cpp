@@ -119,7 +119,7 @@ TEST_F(InventoryTest, StacksAreSharedAndKeptAsTheRulesSay) {
 }
 
 TEST_F(InventoryTest, ThrowingTakesOneUnitOrTheLastStack) {
-    if (Fact("throw_available") != "1") GTEST_SKIP() << "dropped items are not in the game yet";
+    ASSERT_EQ(Fact("throw_available"), "1") << "the game has no dropped items";
     EXPECT_EQ(Fact("throw_five_left"), "0.4=88:4");
     EXPECT_EQ(Fact("throw_last_left"), "empty");
     EXPECT_EQ(Fact("throw_tool_stack_kept"), "1");
