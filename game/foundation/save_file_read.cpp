@@ -171,7 +171,8 @@ bool StackValid(CSaveCheck& check, const CValue& stack) {
         return check.Fail("an inventory slot holds no item");
     const CValue amount = check.Member(stack, "amount");
     if (!CSaveCheck::IsNumber(amount)) return check.Fail("an inventory amount is no number");
-    // No stack is ever saved with less than nothing, a part of an item or more than a stack holds.
+    // No stack is ever saved with less than nothing, a part of an item or more units than the
+    // game can count one by one.
     if (!ItemStack_IsUnits(amount)) return check.Fail("an inventory amount is out of range");
     if (!check.IsStruct(check.Member(stack, "data")))
         return check.Fail("an inventory slot has no data object");

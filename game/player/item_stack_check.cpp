@@ -1,5 +1,5 @@
 // The checks a stack read back from a save file passes: its item has a record in the item
-// table and its amount is a whole number no larger than a full stack.
+// table and its amount is a whole number the game can still count in ones.
 #include "game/player/item_stack_check.h"
 
 #include <cmath>
@@ -13,7 +13,9 @@ GAME_FUNCTION(is_struct)
 namespace {
 
 constexpr double kAssetObject = 0;
-constexpr double kFullStack = 99;
+// Nothing caps a stack, but beyond 2^53 a double no longer changes by one unit, so a throw or a
+// placed unit would cost nothing.
+constexpr double kMostUnits = 9007199254740992.0;
 
 bool IsNumber(const CValue& v) {
     const uint32_t k = v.Kind();
@@ -37,5 +39,5 @@ bool ItemStack_IsItem(VVObjectBase* self, const CValue& item) {
 bool ItemStack_IsUnits(const CValue& amount) {
     if (!IsNumber(amount) || amount.Kind() == VALUE_REF) return false;
     const double units = amount.Real();
-    return units >= 0 && units <= kFullStack && units == std::floor(units);
+    return units >= 0 && units <= kMostUnits && units == std::floor(units);
 }

@@ -9,5 +9,6 @@ class VVObjectBase;
 // objects, other assets and numbers that name no object are not items.
 bool ItemStack_IsItem(VVObjectBase* self, const CValue& item);
 
-// True when the value is a whole number of units from 0 up to a full stack.
+// True when the value is a whole number of units from 0 up to the most the game counts in ones
+// (stacks are not capped at a full stack: merges add up without limit).
 bool ItemStack_IsUnits(const CValue& amount);

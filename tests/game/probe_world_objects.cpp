@@ -281,17 +281,17 @@ void AddRandom(VVObjectBase* self) {
 }
 
 // A world file's contents as the reader parses them: an item name that no longer exists reads
-// as undefined. Beside a good stack of wood: a slot without its item, an unknown item, an object
-// that is no item, less than nothing, more than a full stack, a part of a unit, a tool without
-// its data and a stack without its amount.
+// as undefined. Beside a good stack of wood, larger than a full stack as merges make them: a slot
+// without its item, an unknown item, an object that is no item, less than nothing, more units
+// than can be counted, a part of a unit, a tool without its data and a stack without its amount.
 const char* kSavedChest =
     R"j({"object":"@ref object(obj_chest)","inv":[)j"
     R"j([{"amount":4,"data":{}},{"item_asset":"@ref object(obj_item_nothing)","amount":2},)j"
     R"j({"item_asset":"@ref object(obj_chest)","amount":1,"data":{}}],)j"
     R"j([{"item_asset":"@ref object(obj_item_wood)","amount":-3,"data":{}},)j"
-    R"j({"item_asset":"@ref object(obj_item_wood)","amount":1e9,"data":{}},)j"
+    R"j({"item_asset":"@ref object(obj_item_wood)","amount":1e300,"data":{}},)j"
     R"j({"item_asset":"@ref object(obj_item_wood)","amount":2.5,"data":{}}],)j"
-    R"j([{"item_asset":"@ref object(obj_item_wood)","amount":5},)j"
+    R"j([{"item_asset":"@ref object(obj_item_wood)","amount":150},)j"
     R"j({"item_asset":"@ref object(obj_item_wood_pickaxe)","amount":1},)j"
     R"j({"item_asset":"@ref object(obj_item_wood)","data":{}}]]})j";
 

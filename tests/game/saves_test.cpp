@@ -334,7 +334,7 @@ case('p_object_not_an_item', 'player',
      player=edit(P, lambda d: d['inventory'][2][4].update(item_asset='@ref object(obj_chest)')))
 case('p_negative_amount', 'player',
      player=edit(P, lambda d: d['inventory'][2][4].update(amount=-3)))
-case('p_huge_amount', 'player', player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e9)))
+case('p_huge_amount', 'player', player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e300)))
 case('p_part_of_an_item', 'player',
      player=edit(P, lambda d: d['inventory'][2][4].update(amount=2.5)))
 case('p_quote_in_reference', 'player',
@@ -410,6 +410,26 @@ TEST_F(SavesTest, MissingPartsOfASlotAreReadWithTheirDefaults) {
     // Entering the overworld records it.
     EXPECT_EQ(Number(f, "visited_length"), 1);
     EXPECT_EQ(Number(f, "saved"), 1);
+}
+
+// Merges add up without a cap, so a stack past a full stack (99) is the player's own: it loads
+// and is saved again as it was.
+TEST_F(SavesTest, AStackBeyondAFullStackLoadsAndIsSavedAgain) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const char* edit = "import json, sys\n"
+                       "p = json.load(open(sys.argv[1]))\n"
+                       "p['inventory'][2][4]['amount'] = 150\n"
+                       "open(sys.argv[1], 'w').write(json.dumps(p, separators=(',', ':')))\n";
+    Python(edit, {SaveFolder(folder) + "/player0.json"});
+    const Facts f = RunGame(folder, "saves_load");
+    EXPECT_EQ(Number(f, "players"), 1);
+    EXPECT_EQ(Number(f, "saved"), 1);
+    EXPECT_EQ(Python("import json, sys\n"
+                     "s = json.load(open(sys.argv[1]))['inventory'][2][4]\n"
+                     "print(s['item_asset'], '%g' % s['amount'])\n",
+                     {SaveFolder(folder) + "/player0.json"}),
+              (std::vector<std::string>{"@ref object(obj_item_rock) 150"}));
 }
 
 TEST_F(SavesTest, ARunKilledWhileASaveFileIsOpenLeavesThePreviousFile) {

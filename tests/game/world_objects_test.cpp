@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "tests/run/e2e/e2e_process.h"
@@ -208,13 +209,14 @@ TEST_F(WorldObjectsTest, AChestSavesItsGridItselfAndRestoresAtFullLife) {
     EXPECT_EQ(Number("chest_restored_life"), 3);
     EXPECT_EQ(Bare("chest_restored_inv"), "0,1=71:2;1,1=75:9;");
     // A world file's grid: the slots that are no whole stack of an item the game has are
-    // emptied, a tool without its data gets the tool's own, the rest loads as it was; loading
-    // twice, a grid of another size or a struct without "inv" adds nothing.
-    EXPECT_EQ(Bare("chest_loaded_inv"), "2,0=obj_item_wood:5;2,1=obj_item_wood_pickaxe:1;");
+    // emptied, a tool without its data gets the tool's own, the rest loads as it was (also
+    // beyond a full stack); loading twice, a grid of another size or a struct without "inv"
+    // adds nothing.
+    const std::string kept = "2,0=obj_item_wood:150;2,1=obj_item_wood_pickaxe:1;";
     EXPECT_EQ(Number("chest_loaded_tool_durability"), 100);
-    EXPECT_EQ(Bare("chest_loaded_short_grid"), "2,0=obj_item_wood:5;2,1=obj_item_wood_pickaxe:1;");
-    EXPECT_EQ(Bare("chest_loaded_without_inv"), "2,0=obj_item_wood:5;2,1=obj_item_wood_pickaxe:1;");
-    EXPECT_EQ(Bare("chest_loaded_saved_inv"), "2,0=obj_item_wood:5;2,1=obj_item_wood_pickaxe:1;");
+    for (const char* fact : {"chest_loaded_inv", "chest_loaded_short_grid",
+                             "chest_loaded_without_inv", "chest_loaded_saved_inv"})
+        EXPECT_EQ(Bare(fact), kept) << fact;
 }
 
 // A running sum of 1/60 stays just below each stage's bound, so each stage comes one step late.
