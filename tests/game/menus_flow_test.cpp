@@ -1,7 +1,8 @@
 // The menus in the running game, played by input recordings: New Game, the pause menu's save
-// and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes; the
-// main menu by keyboard alone with a typed slot name; the settings window storing the volumes
-// into settings.ini, which Python's configparser reads back and the next start applies.
+// and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes, and the
+// room by keys; the main menu by keyboard alone with a typed slot name; the settings window
+// storing the volumes into settings.ini, which Python's configparser reads back and the next
+// start applies; the pause menu and the settings window by keys alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -178,6 +179,23 @@ TEST_F(MenusFlowTest, TheConfirmationRoomGoesBackOnNoAndStartsANewGameOnYes) {
     EXPECT_FALSE(Saved("world0_0.json"));
 }
 
+// The same rooms by keys alone: "Yes" is selected first, right reaches "No", Enter activates.
+TEST_F(MenusFlowTest, TheConfirmationRoomWorksByKeysAlone) {
+    WriteSave("player0.json", "{}");
+    WriteSave("world0_0.json", "{}");
+    CGameRecording recording(140);
+    Press(recording, 30, kEnter);
+    Press(recording, 60, 'D');
+    Press(recording, 64, kEnter);
+    Press(recording, 90, kEnter);
+    Press(recording, 120, kEnter);
+    Run("menus_confirm", &recording);
+
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "4", "1", "4", "2"}));
+    EXPECT_EQ(Text("slot"), "'0'");
+    EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
+}
+
 // Typed slot names: Backspace takes its own character and the last typed one; characters
 // outside letters, digits and space ("!", ".", "/") are refused; the text, prompt included, may
 // grow to the limit of 10 plus the prompt's 11 characters; an emptied name is a name too.
@@ -315,6 +333,83 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_EQ(Number("sfx_volume"), 0);
     EXPECT_EQ(Number("fullscreen"), 0);
     EXPECT_EQ(Number("window_fullscreen"), 0);
+    EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
+}
+
+// Keys alone, in a new game: Escape opens the pause menu, the arrows and Enter go to Settings,
+// step the three volumes and store them, then Save Game, and Escape and Quit (reached by
+// wrapping up from Close) lead back to the main menu. The next start applies the stored volumes.
+TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppliesThem) {
+    WriteSave("settings.ini", "[video]\nfullscreen=0\nbrightness=0.4\n");
+    constexpr int32_t kRight = 'D';
+    constexpr int32_t kLeft = 'A';
+    constexpr int32_t kEscape = 27;
+    constexpr int32_t kPauseFrame = 320;
+    CGameRecording recording(kPauseFrame + 140);
+    Press(recording, 30, kEnter);
+    // One key every third frame; the first arrow only shows the cursor.
+    int32_t f = kPauseFrame;
+    auto keys = [&](const std::string& sequence) {
+        for (char key : sequence) {
+            const int32_t code = key == 'E'   ? kEnter
+                                 : key == 'X' ? kEscape
+                                 : key == 'U' ? kUp
+                                 : key == 'D' ? kDown
+                                 : key == 'R' ? kRight
+                                              : kLeft;
+            Press(recording, f, code);
+            f += 3;
+        }
+    };
+    // Pause menu: Settings is the fourth row.
+    keys("XDDDDE");
+    // The settings window drops input for its first ten steps.
+    f += 12;
+    // Global volume toward 0 twice, music toward 1 twice, effects toward 0 once, then Store.
+    keys("DDEEDRRREEDLLLEDRE");
+    // Save Game; then, once the windows may open again, Quit.
+    keys("DE");
+    f += 12;
+    keys("XUE");
+    ASSERT_LT(f, kPauseFrame + 130);
+    Run("menus_pause_keys", &recording);
+
+    ASSERT_LT(Number("ready_frame"), kPauseFrame) << "the world was ready after the keys began";
+    EXPECT_GT(Number("menu_again_frame"), f - 6);
+    // Each change once, in this order: the window shown, paused, and the three volumes. The
+    // world runs for a step between the pause menu's end and the settings window's first step.
+    // Each line reads 'frame|...', quoted.
+    std::vector<std::string> seen;
+    for (const std::string& line : All("seen"))
+        seen.push_back(line.substr(line.find('|') + 1, line.size() - line.find('|') - 2));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "none|0|1,0.5,0.75",
+                        "pause|1|1,0.5,0.75",
+                        "settings|0|1,0.5,0.75",
+                        "settings|1|1,0.5,0.75",
+                        "settings|1|0.9,0.5,0.75",
+                        "settings|1|0.8,0.5,0.75",
+                        "settings|1|0.8,0.6,0.75",
+                        "settings|1|0.8,0.7,0.75",
+                        "settings|1|0.8,0.7,0.65",
+                        "pause|1|0.8,0.7,0.65",
+                        "none|0|0.8,0.7,0.65",
+                        "pause|1|0.8,0.7,0.65",
+                    }));
+    EXPECT_TRUE(Saved("player0.json"));
+    EXPECT_TRUE(Saved("world0_0.json"));
+
+    std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
+    EXPECT_NEAR(std::stod(ini["general.volume"]), 0.8, 1e-6);
+    EXPECT_NEAR(std::stod(ini["general.music_volume"]), 0.7, 1e-6);
+    EXPECT_NEAR(std::stod(ini["general.sfx_volume"]), 0.65, 1e-6);
+    EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
+    EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
+
+    Run("menus_settings_read");
+    EXPECT_NEAR(Number("volume"), 0.8, 1e-6);
+    EXPECT_NEAR(Number("music_volume"), 0.7, 1e-6);
+    EXPECT_NEAR(Number("sfx_volume"), 0.65, 1e-6);
     EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
 }
 
