@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -411,6 +412,35 @@ TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppl
     EXPECT_NEAR(Number("music_volume"), 0.7, 1e-6);
     EXPECT_NEAR(Number("sfx_volume"), 0.65, 1e-6);
     EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
+}
+
+// A slot name edited into settings.ini by hand that climbs out of the save folder: Save Game
+// writes no file outside it, and the game goes on to the main menu.
+TEST_F(MenusFlowTest, ASlotNameFromTheFileNeverSavesOutsideTheSaveFolder) {
+    WriteSave("settings.ini", "[video]\nfullscreen=0\n[general]\ndefault_save=/../../escaped\n");
+    CGameRecording recording(400);
+    Press(recording, 30, kEnter);
+    // Escape, a first arrow that shows the cursor, down to Save Game, Enter; later Escape, up
+    // to Quit, Enter.
+    const int32_t keys[] = {27, kDown, kDown, kEnter, 27, kUp, kEnter};
+    const int32_t frames[] = {320, 324, 327, 330, 350, 354, 357};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        Press(recording, frames[i], keys[i]);
+    Run("menus_pause_keys", &recording);
+
+    ASSERT_LT(Number("ready_frame"), 320);
+    EXPECT_GE(Number("menu_again_frame"), 357);
+    // The save ran: it stores the settings last, with a resolution the file did not have.
+    std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
+    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1920);
+    EXPECT_EQ(ini["general.default_save"], "/../../escaped");
+    std::string outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path())) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() == ".json" && path.rfind(SaveFolder() + "/", 0) != 0)
+            outside += " " + path;
+    }
+    EXPECT_EQ(outside, "");
 }
 
 // Full screen, brightness and resolution come from settings.ini at start; a resolution larger
