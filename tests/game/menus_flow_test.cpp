@@ -489,4 +489,16 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByGamepadAlone) {
     EXPECT_EQ(Text("slot"), "'0'");
 }
 
+// The confirmation room by the pad alone: the d-pad reaches "No", A activates.
+TEST_F(MenusFlowTest, TheConfirmationRoomWorksByGamepadAlone) {
+    WriteSave("player0.json", "{}");
+    WriteSave("world0_0.json", "{}");
+    Run("menus_gamepad_confirm");
+
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "4", "1", "4", "2"}));
+    EXPECT_EQ(All("pad_selected"),
+              (std::vector<std::string>{"'New Game'", "'Yes'", "'No'", "'New Game'", "'Yes'"}));
+    EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
+}
+
 } // namespace
