@@ -339,9 +339,12 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
 
 // Keys alone, in a new game: Escape opens the pause menu, the arrows and Enter go to Settings,
 // step the three volumes and store them, then Save Game, and Escape and Quit (reached by
-// wrapping up from Close) lead back to the main menu. The next start applies the stored volumes.
+// wrapping up from Close) lead back to the main menu. Volumes of the file that are no numbers
+// open as their defaults and are stored in range; the next start applies the stored volumes.
 TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppliesThem) {
-    WriteSave("settings.ini", "[video]\nfullscreen=0\nbrightness=0.4\n");
+    // Volumes that are no numbers the window can show: they open as their defaults.
+    WriteSave("settings.ini",
+              "[video]\nfullscreen=0\nbrightness=0.4\n[general]\nvolume=inf\nsfx_volume=nan\n");
     constexpr int32_t kRight = 'D';
     constexpr int32_t kLeft = 'A';
     constexpr int32_t kEscape = 27;
@@ -384,8 +387,8 @@ TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppl
     for (const std::string& line : All("seen"))
         seen.push_back(line.substr(line.find('|') + 1, line.size() - line.find('|') - 2));
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "none|0|1,0.5,0.75",
-                        "pause|1|1,0.5,0.75",
+                        "none|0|inf,0.5,nan",
+                        "pause|1|inf,0.5,nan",
                         "settings|0|1,0.5,0.75",
                         "settings|1|1,0.5,0.75",
                         "settings|1|0.9,0.5,0.75",
