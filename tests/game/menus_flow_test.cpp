@@ -1,13 +1,15 @@
 // The menus in the running game, played by input recordings: New Game, the pause menu's save
-// and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes; the
-// main menu by keyboard alone with a typed slot name; the settings window storing the volumes
-// into settings.ini, which Python's configparser reads back and the next start applies.
+// and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes, and the
+// room by keys; the main menu by keyboard alone with a typed slot name; the settings window
+// storing the volumes into settings.ini, which Python's configparser reads back and the next
+// start applies; the pause menu and the settings window by keys alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -178,6 +180,23 @@ TEST_F(MenusFlowTest, TheConfirmationRoomGoesBackOnNoAndStartsANewGameOnYes) {
     EXPECT_FALSE(Saved("world0_0.json"));
 }
 
+// The same rooms by keys alone: "Yes" is selected first, right reaches "No", Enter activates.
+TEST_F(MenusFlowTest, TheConfirmationRoomWorksByKeysAlone) {
+    WriteSave("player0.json", "{}");
+    WriteSave("world0_0.json", "{}");
+    CGameRecording recording(140);
+    Press(recording, 30, kEnter);
+    Press(recording, 60, 'D');
+    Press(recording, 64, kEnter);
+    Press(recording, 90, kEnter);
+    Press(recording, 120, kEnter);
+    Run("menus_confirm", &recording);
+
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "4", "1", "4", "2"}));
+    EXPECT_EQ(Text("slot"), "'0'");
+    EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
+}
+
 // Typed slot names: Backspace takes its own character and the last typed one; characters
 // outside letters, digits and space ("!", ".", "/") are refused; the text, prompt included, may
 // grow to the limit of 10 plus the prompt's 11 characters; an emptied name is a name too.
@@ -318,6 +337,115 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
 }
 
+// Keys alone, in a new game: Escape opens the pause menu, the arrows and Enter go to Settings,
+// step the three volumes and store them, then Save Game, and Escape and Quit (reached by
+// wrapping up from Close) lead back to the main menu. Volumes of the file that are no numbers
+// open as their defaults and are stored in range; the next start applies the stored volumes.
+TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppliesThem) {
+    // Volumes that are no numbers the window can show: they open as their defaults.
+    WriteSave("settings.ini",
+              "[video]\nfullscreen=0\nbrightness=0.4\n[general]\nvolume=inf\nsfx_volume=nan\n");
+    constexpr int32_t kRight = 'D';
+    constexpr int32_t kLeft = 'A';
+    constexpr int32_t kEscape = 27;
+    constexpr int32_t kPauseFrame = 320;
+    CGameRecording recording(kPauseFrame + 140);
+    Press(recording, 30, kEnter);
+    // One key every third frame; the first arrow only shows the cursor.
+    int32_t f = kPauseFrame;
+    auto keys = [&](const std::string& sequence) {
+        for (char key : sequence) {
+            const int32_t code = key == 'E'   ? kEnter
+                                 : key == 'X' ? kEscape
+                                 : key == 'U' ? kUp
+                                 : key == 'D' ? kDown
+                                 : key == 'R' ? kRight
+                                              : kLeft;
+            Press(recording, f, code);
+            f += 3;
+        }
+    };
+    // Pause menu: Settings is the fourth row.
+    keys("XDDDDE");
+    // The settings window drops input for its first ten steps.
+    f += 12;
+    // Global volume toward 0 twice, music toward 1 twice, effects toward 0 once, then Store.
+    keys("DDEEDRRREEDLLLEDRE");
+    // Save Game; then, once the windows may open again, Quit.
+    keys("DE");
+    f += 12;
+    keys("XUE");
+    ASSERT_LT(f, kPauseFrame + 130);
+    Run("menus_pause_keys", &recording);
+
+    ASSERT_LT(Number("ready_frame"), kPauseFrame) << "the world was ready after the keys began";
+    EXPECT_GT(Number("menu_again_frame"), f - 6);
+    // Each change once, in this order: the window shown, paused, and the three volumes. The
+    // world runs for a step between the pause menu's end and the settings window's first step.
+    // Each line reads 'frame|...', quoted.
+    std::vector<std::string> seen;
+    for (const std::string& line : All("seen"))
+        seen.push_back(line.substr(line.find('|') + 1, line.size() - line.find('|') - 2));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "none|0|inf,0.5,nan",
+                        "pause|1|inf,0.5,nan",
+                        "settings|0|1,0.5,0.75",
+                        "settings|1|1,0.5,0.75",
+                        "settings|1|0.9,0.5,0.75",
+                        "settings|1|0.8,0.5,0.75",
+                        "settings|1|0.8,0.6,0.75",
+                        "settings|1|0.8,0.7,0.75",
+                        "settings|1|0.8,0.7,0.65",
+                        "pause|1|0.8,0.7,0.65",
+                        "none|0|0.8,0.7,0.65",
+                        "pause|1|0.8,0.7,0.65",
+                    }));
+    EXPECT_TRUE(Saved("player0.json"));
+    EXPECT_TRUE(Saved("world0_0.json"));
+
+    std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
+    EXPECT_NEAR(std::stod(ini["general.volume"]), 0.8, 1e-6);
+    EXPECT_NEAR(std::stod(ini["general.music_volume"]), 0.7, 1e-6);
+    EXPECT_NEAR(std::stod(ini["general.sfx_volume"]), 0.65, 1e-6);
+    EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
+    EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
+
+    Run("menus_settings_read");
+    EXPECT_NEAR(Number("volume"), 0.8, 1e-6);
+    EXPECT_NEAR(Number("music_volume"), 0.7, 1e-6);
+    EXPECT_NEAR(Number("sfx_volume"), 0.65, 1e-6);
+    EXPECT_NEAR(Number("brightness"), 0.4, 1e-6);
+}
+
+// A slot name edited into settings.ini by hand that climbs out of the save folder: Save Game
+// writes no file outside it, and the game goes on to the main menu.
+TEST_F(MenusFlowTest, ASlotNameFromTheFileNeverSavesOutsideTheSaveFolder) {
+    WriteSave("settings.ini", "[video]\nfullscreen=0\n[general]\ndefault_save=/../../escaped\n");
+    CGameRecording recording(400);
+    Press(recording, 30, kEnter);
+    // Escape, a first arrow that shows the cursor, down to Save Game, Enter; later Escape, up
+    // to Quit, Enter.
+    const int32_t keys[] = {27, kDown, kDown, kEnter, 27, kUp, kEnter};
+    const int32_t frames[] = {320, 324, 327, 330, 350, 354, 357};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        Press(recording, frames[i], keys[i]);
+    Run("menus_pause_keys", &recording);
+
+    ASSERT_LT(Number("ready_frame"), 320);
+    EXPECT_GE(Number("menu_again_frame"), 357);
+    // The save ran: it stores the settings last, with a resolution the file did not have.
+    std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
+    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1920);
+    EXPECT_EQ(ini["general.default_save"], "/../../escaped");
+    std::string outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path())) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() == ".json" && path.rfind(SaveFolder() + "/", 0) != 0)
+            outside += " " + path;
+    }
+    EXPECT_EQ(outside, "");
+}
+
 // Full screen, brightness and resolution come from settings.ini at start; a resolution larger
 // than any display goes to the window layer as it is and the game runs on.
 TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
@@ -362,6 +490,18 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByGamepadAlone) {
                                         "'Load Game'", "'New Game'"}));
     EXPECT_EQ(All("pad_box_locked"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(Text("slot"), "'0'");
+}
+
+// The confirmation room by the pad alone: the d-pad reaches "No", A activates.
+TEST_F(MenusFlowTest, TheConfirmationRoomWorksByGamepadAlone) {
+    WriteSave("player0.json", "{}");
+    WriteSave("world0_0.json", "{}");
+    Run("menus_gamepad_confirm");
+
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "4", "1", "4", "2"}));
+    EXPECT_EQ(All("pad_selected"),
+              (std::vector<std::string>{"'New Game'", "'Yes'", "'No'", "'New Game'", "'Yes'"}));
+    EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 //  "menus_keys": the main menu by keyboard alone: a typed slot name, then New Game.
 //  "menus_settings": the settings window steps the volumes and stores them.
 //  "menus_settings_read": the settings as a new start reads them.
+//  "menus_pause_keys": the windows and volumes seen while keys alone work the pause menu and
+//  the settings window in a new game; the run ends when the main menu comes back.
+#include <cstdio>
 #include <string>
 
 #include "game/link/game_script.h"
@@ -312,11 +315,46 @@ void SettingsReadRoomStart(VVObjectBase* self, int32_t room) {
     Probe_End(self);
 }
 
+// "menus_pause_keys"
+
+int32_t g_keysFrame = 0;
+bool g_keysWorld = false;
+std::string g_keysSeen;
+
+void PauseKeysRoomStart(VVObjectBase* self, int32_t room) {
+    EmptySpawnTables(self, room);
+    if (!g_keysWorld || room != kRoomMainMenu) return;
+    Print("menu_again_frame", g_keysFrame);
+    Probe_End(self);
+}
+
+// Prints "frame|window|paused|volumes" whenever the window shown, the pause or a volume changes.
+void PauseKeysStep(VVObjectBase* self) {
+    ++g_keysFrame;
+    if (OutOfTime(self, g_keysFrame)) return;
+    if (!g_keysWorld) {
+        if (!WorldReady(self)) return;
+        g_keysWorld = true;
+        Print("ready_frame", g_keysFrame);
+    }
+    if (Room(self) != CValue(kRoomOverworld)) return;
+    const char* window = Exists(self, kObjGuiSettings) ? "settings" : "none";
+    if (Exists(self, kObjGuiPauseMenu)) window = Exists(self, kObjGuiSettings) ? "both" : "pause";
+    char volumes[64];
+    std::snprintf(volumes, sizeof volumes, "%g,%g,%g", Game_GetGlobal(v_VOLUME).Real(),
+                  Game_GetGlobal(v_MUSIC_VOLUME).Real(), Game_GetGlobal(v_SFX_VOLUME).Real());
+    const std::string seen =
+        std::string(window) + "|" + Game_GetGlobal(v_paused).Text() + "|" + volumes;
+    if (seen != g_keysSeen) Print("seen", std::to_string(g_keysFrame) + "|" + seen);
+    g_keysSeen = seen;
+}
+
 const bool g_registered =
     Probe_Register({"menus_new_save_load", EmptySpawnTables, NewSaveLoadStep}) &&
     Probe_Register({"menus_confirm", MenuRoomStart, MenuStep}) &&
     Probe_Register({"menus_keys", MenuRoomStart, MenuStep}) &&
     Probe_Register({"menus_settings", SettingsRoomStart, SettingsStep}) &&
-    Probe_Register({"menus_settings_read", SettingsReadRoomStart, nullptr});
+    Probe_Register({"menus_settings_read", SettingsReadRoomStart, nullptr}) &&
+    Probe_Register({"menus_pause_keys", PauseKeysRoomStart, PauseKeysStep});
 
 } // namespace

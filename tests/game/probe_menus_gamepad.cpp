@@ -1,5 +1,6 @@
 // "menus_gamepad": the main menu worked by a virtual XInput pad that the probe plugs in and
 // drives (the d-pad, the left stick, the A and B buttons); recordings hold no gamepads.
+// "menus_gamepad_confirm": the confirmation room by the pad: No, then again Yes.
 #include <SDL.h>
 
 #include <string>
@@ -125,7 +126,58 @@ void GamepadStep(VVObjectBase* self) {
     Watch(self);
 }
 
+// "menus_gamepad_confirm": A on New Game, right and A on No, A on New Game, A on Yes.
+void ConfirmDrive(int32_t frame) {
+    switch (frame) {
+    case 30:
+    case 64:
+    case 90:
+    case 120:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonA, 1);
+        break;
+    case 32:
+    case 66:
+    case 92:
+    case 122:
+        SDL_JoystickSetVirtualButton(g_pad, kButtonA, 0);
+        break;
+    case 60:
+        SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_RIGHT);
+        break;
+    case 62:
+        SDL_JoystickSetVirtualHat(g_pad, 0, SDL_HAT_CENTERED);
+        break;
+    default:
+        break;
+    }
+}
+
+void ConfirmRoomStart(VVObjectBase* self, int32_t room) {
+    Probe_Print("room", room);
+    if (room != kRoomOverworld) return;
+    Probe_Print("slot", Game_GetGlobal(v_SAVE_SLOT));
+    Probe_End(self);
+}
+
+void ConfirmStep(VVObjectBase* self) {
+    ++g_frame;
+    if (g_frame > kPatience) {
+        Probe_Print("timeout", g_frame);
+        Probe_End(self);
+        return;
+    }
+    if (!g_pad) Plug();
+    ConfirmDrive(g_frame);
+    if (!Game_Call(self, f_instance_exists, kObjUiControls).Bool()) return;
+    const CValue selected = Game_GetOf(kObjUiControls, v_selected);
+    if (selected == CValue(kNoone)) return;
+    const std::string text = Game_GetOf(selected, v_TEXT).Text();
+    if (text != g_selected) Probe_Print("pad_selected", text);
+    g_selected = text;
+}
+
 const bool g_registered =
-    Probe_Register({"menus_gamepad", [](VVObjectBase*, int32_t) {}, GamepadStep});
+    Probe_Register({"menus_gamepad", [](VVObjectBase*, int32_t) {}, GamepadStep}) &&
+    Probe_Register({"menus_gamepad_confirm", ConfirmRoomStart, ConfirmStep});
 
 } // namespace
