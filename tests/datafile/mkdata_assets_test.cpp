@@ -165,6 +165,7 @@ struct Assets {
     std::map<std::string, int> kerning;
     int aWidth = 0, aRows = 0, aLeft = 0;
     std::vector<int> aCoverage;
+    std::string error; // make_assets.py's complaint when it failed
 };
 
 const Assets& MakeAssets() {
@@ -175,7 +176,7 @@ const Assets& MakeAssets() {
     std::string output, error;
     if (!Python_Run(TEST_SOURCE_DIR "/make_assets.py",
                     {assets.folder.string(), kFace, std::to_string(kFontPixels)}, &output, &error))
-        ADD_FAILURE() << error;
+        assets.error = "make_assets.py failed: " + error;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -250,6 +251,8 @@ void ExpectFrame(const TPE* entry, const std::vector<uint8_t>& strip, int32_t st
     EXPECT_EQ(wrong, 0) << what << ": pixels that differ from the source";
 }
 
+// The assets are made and built once; each test checks that went well, as a failure in the
+// suite's set-up would only skip the tests.
 class MkdataAssetsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -258,13 +261,12 @@ class MkdataAssetsTest : public testing::Test {
         std::ofstream(description)
             << Replace(Replace(kDescription, "BOLD_FACE", kBoldFace), "FACE", kFace);
         fs::create_directories(assets.folder / "out");
-        std::string errors;
-        s_built = RunMkdata(description, assets.folder / "out" / "data.win", &errors) == 0;
-        EXPECT_TRUE(s_built) << errors;
+        s_built = RunMkdata(description, assets.folder / "out" / "data.win", &s_errors) == 0;
     }
 
     void SetUp() override {
-        ASSERT_TRUE(s_built);
+        ASSERT_EQ(MakeAssets().error, "");
+        ASSERT_TRUE(s_built) << s_errors;
         file = ReadFile(MakeAssets().folder / "out" / "data.win");
         ASSERT_TRUE(TestGame_Load(file, FillCodeTable));
         m_loaded = true;
@@ -284,6 +286,7 @@ class MkdataAssetsTest : public testing::Test {
 
   private:
     static inline bool s_built = false;
+    static inline std::string s_errors;
     bool m_loaded = false;
 };
 
@@ -546,6 +549,7 @@ TEST_F(MkdataAssetsTest, RoomsHaveTheirLayersViewsAndPlacedInstances) {
 // A description naming a bad asset: mkdata fails with the line and the reason and leaves an
 // earlier output as it was.
 TEST(MkdataAssetFailures, NameTheLineAndTheReasonAndKeepTheOldOutput) {
+    ASSERT_EQ(MakeAssets().error, "");
     const fs::path folder = MakeAssets().folder;
     const std::string path = folder.string();
     const struct {

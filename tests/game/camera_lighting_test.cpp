@@ -247,12 +247,24 @@ class LitPictureTest : public ::testing::Test {
     static void SetUpTestSuite() {
         s_run = new CScenarioFacts();
         s_run->Run("lit_picture");
-        std::string output, error;
+    }
+    static void TearDownTestSuite() {
+        delete s_run;
+        delete s_pictures;
+        s_run = nullptr;
+        s_pictures = nullptr;
+    }
+
+    // The model's facts of the saved pictures, read by the first test that asks: it reads printed
+    // numbers, which must not throw in the suite's set-up, where a failure only skips the tests.
+    static const ProbeFacts& Pictures() {
+        if (s_pictures) return *s_pictures;
         s_pictures = new ProbeFacts();
         const std::vector<double> x = s_run->Numbers("light_screen_x");
         const std::vector<double> y = s_run->Numbers("light_screen_y");
-        if (x.empty() || y.empty()) return;
+        if (x.empty() || y.empty()) return *s_pictures;
         const std::string folder = s_run->Folder() + "/xdg/" GAME_NAME;
+        std::string output, error;
         if (!Python_Run(CAMERA_LIGHTING_MODEL,
                         {"pictures", folder, std::to_string(x[0]), std::to_string(y[0])}, &output,
                         &error))
@@ -262,17 +274,13 @@ class LitPictureTest : public ::testing::Test {
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         *s_pictures = Probe_ReadFacts(lines);
-    }
-    static void TearDownTestSuite() {
-        delete s_run;
-        delete s_pictures;
-        s_run = nullptr;
-        s_pictures = nullptr;
+        return *s_pictures;
     }
 
     static double Picture(const std::string& name) {
-        const auto it = s_pictures->find(name);
-        if (it == s_pictures->end()) {
+        const ProbeFacts& pictures = Pictures();
+        const auto it = pictures.find(name);
+        if (it == pictures.end()) {
             ADD_FAILURE() << "no picture fact " << name;
             return NAN;
         }

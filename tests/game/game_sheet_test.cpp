@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,6 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/run/loader/code_chunk.h"
 #include "runner/run/loader/game_header.h"
-#include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/objects/object_table.h"
@@ -189,9 +189,11 @@ class GameSheetTest : public ::testing::Test {
         }
         ConsoleSwap runner(RunnerConsole, &s_console);
         ConsoleSwap startup(StartupConsole, &s_console);
+        // Any error is caught and told by SetUp: escaping the suite's set-up, it would only skip
+        // the tests.
         try {
             s_loaded = TestGame_Load(file, CodeLink_Fill);
-        } catch (const CLoadError& e) {
+        } catch (const std::exception& e) {
             s_console.text += e.what();
         }
     }

@@ -13,9 +13,9 @@ class GuiRulesTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        const E2ERun run = Probe_Run("gui_rules", folder.Path());
-        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
-        s_facts = Probe_ReadFacts(E2E_GameLines(run.output));
+        // Checked by the first test: a failure here would only skip the tests.
+        s_run = Probe_Run("gui_rules", folder.Path());
+        s_facts = Probe_ReadFacts(E2E_GameLines(s_run.output));
     }
 
     // The fact's first value, strings without their quotes.
@@ -33,12 +33,15 @@ class GuiRulesTest : public ::testing::Test {
             EXPECT_EQ(Fact(name), value) << name;
     }
 
+    static E2ERun s_run;
     static ProbeFacts s_facts;
 };
 
+E2ERun GuiRulesTest::s_run;
 ProbeFacts GuiRulesTest::s_facts;
 
 TEST_F(GuiRulesTest, TheBaseWindowLaysOutTestsAndSearchesItsGrid) {
+    Probe_ExpectClean(s_run, {"ERROR", "WARNING", "does not exist", "Unable to"});
     Expect({
         // Centred at (960, 540): two columns of 64 and a fixed height of 256.
         {"base_width", "128"},

@@ -97,17 +97,23 @@ class ItemsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        const E2ERun run = Probe_Run("items", folder.Path());
-        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to find"});
-        s_facts = new Facts(Probe_ReadFacts(E2E_GameLines(run.output)));
+        // Checked by the first test: a failure here would only skip the tests.
+        s_run = new E2ERun(Probe_Run("items", folder.Path()));
+        s_facts = new Facts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
-    static void TearDownTestSuite() { delete s_facts; }
+    static void TearDownTestSuite() {
+        delete s_facts;
+        delete s_run;
+    }
     static const Facts& F() { return *s_facts; }
+    static E2ERun* s_run;
     static Facts* s_facts;
 };
+E2ERun* ItemsTest::s_run = nullptr;
 Facts* ItemsTest::s_facts = nullptr;
 
 TEST_F(ItemsTest, EveryItemObjectHasTheRecordTheSheetGivesIt) {
+    Probe_ExpectClean(*s_run, {"ERROR", "WARNING", "does not exist", "Unable to find"});
     EXPECT_EQ(Fact(F(), "item_data_length"), "89");
     // Only the item objects hold records, each with a default data struct of its own.
     EXPECT_EQ(Fact(F(), "item_records"), "31");

@@ -64,12 +64,13 @@ class PlayerHudTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_folder = new E2EFolder();
-        const E2ERun run = Probe_Run("player_hud", s_folder->Path());
-        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
-        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(run.output)));
+        // Checked by the first test: a failure here would only skip the tests.
+        s_run = new E2ERun(Probe_Run("player_hud", s_folder->Path()));
+        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {
         delete s_facts;
+        delete s_run;
         delete s_folder;
     }
 
@@ -87,13 +88,16 @@ class PlayerHudTest : public ::testing::Test {
     }
 
     static E2EFolder* s_folder;
+    static E2ERun* s_run;
     static ProbeFacts* s_facts;
 };
 
 E2EFolder* PlayerHudTest::s_folder = nullptr;
+E2ERun* PlayerHudTest::s_run = nullptr;
 ProbeFacts* PlayerHudTest::s_facts = nullptr;
 
 TEST_F(PlayerHudTest, TheSelectedTileFollowsTheMovementTheMouseAndAClaimingObject) {
+    Probe_ExpectClean(*s_run, {"ERROR", "WARNING", "does not exist", "Unable to"});
     const struct {
         const char* name;
         int32_t dx, dy;

@@ -15,11 +15,14 @@ class PlayerUseTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        const E2ERun run = Probe_Run("player_use", folder.Path());
-        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
-        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(run.output)));
+        // Checked by the first test: a failure here would only skip the tests.
+        s_run = new E2ERun(Probe_Run("player_use", folder.Path()));
+        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
-    static void TearDownTestSuite() { delete s_facts; }
+    static void TearDownTestSuite() {
+        delete s_facts;
+        delete s_run;
+    }
 
     void SetUp() override {
         ASSERT_TRUE((*s_facts)["no_world"].empty()) << "the world never loaded";
@@ -30,12 +33,15 @@ class PlayerUseTest : public ::testing::Test {
         return values.empty() ? "(none)" : values[0];
     }
 
+    static E2ERun* s_run;
     static ProbeFacts* s_facts;
 };
 
+E2ERun* PlayerUseTest::s_run = nullptr;
 ProbeFacts* PlayerUseTest::s_facts = nullptr;
 
 TEST_F(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
+    Probe_ExpectClean(*s_run, {"ERROR", "WARNING", "does not exist", "Unable to"});
 
     // held: units of the item left; object: the tile's object (-4 none, 9 chest, 24 crop,
     // 105 rock, whose activation does nothing);

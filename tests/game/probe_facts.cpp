@@ -39,9 +39,10 @@ E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
 }
 
 E2ERun Probe_RunOnFrames(const std::string& scenario, const std::string& folder) {
-    // One frame without input, which stays once the playback runs out.
+    // One frame without input, which stays once the playback runs out. A failure to write it is
+    // told by the run: called in a suite's set-up, a failed check would only skip the tests.
     const std::string path = folder + "/no_input.rec";
-    EXPECT_TRUE(CGameRecording(1).Write(path)) << path;
+    if (!CGameRecording(1).Write(path)) return {-1, "cannot write " + path};
     return Probe_RunRecorded(scenario, folder, path);
 }
 

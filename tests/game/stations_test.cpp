@@ -171,6 +171,7 @@ E2ERun* StationsTest::s_run = nullptr;
 ProbeFacts* StationsTest::s_facts = nullptr;
 
 TEST_F(StationsTest, RecipesTradeMaterialsForResultsOnlyWhenAllAreHeldAndPageByFour) {
+    EXPECT_EQ(s_run->exitCode, 0) << s_run->output;
     for (const char* bad : kBad)
         EXPECT_EQ(s_run->output.find(bad), std::string::npos) << bad << " in:\n" << s_run->output;
     ASSERT_EQ(Fact("cases"), std::to_string(s_cases->size())) << s_run->output;

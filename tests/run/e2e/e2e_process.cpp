@@ -88,7 +88,9 @@ E2ERun E2E_Run(const std::string& program, const std::string& folder,
     int status = 0;
     waitpid(child, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (run.exitCode == kSanitizerExitCode)
+    // Outside a test (a suite's shared set-up) a failure would only skip the suite's tests: there
+    // the exit code, which the suite checks in a test, carries the report.
+    if (run.exitCode == kSanitizerExitCode && testing::UnitTest::GetInstance()->current_test_info())
         ADD_FAILURE() << program << " ended on a sanitizer report:\n" << run.output;
     return run;
 }

@@ -17,8 +17,9 @@ struct E2ERun {
 // Runs the program in the folder with the arguments and waits for it to end. No display is
 // reachable; the video driver is the offscreen one unless given (null: none chosen). The save
 // area and the temporary folder ("tmp", made here) lie inside the folder. A child that ends on a
-// sanitizer report fails the calling test with the child's output. With a display (an X display
-// name) the child reaches that display.
+// sanitizer report fails the calling test with the child's output; called from a suite's set-up,
+// outside any test, it leaves the report to the exit code. With a display (an X display name) the
+// child reaches that display.
 E2ERun E2E_Run(const std::string& program, const std::string& folder,
                const std::vector<std::string>& args, const char* videoDriver = "offscreen",
                const char* display = nullptr);
