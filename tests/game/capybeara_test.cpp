@@ -130,8 +130,7 @@ TEST_F(CapybearaTest, ANightCapybearaStrikesThePlayerAndDiesOfABlow) {
     CGameRecording recording(kFightStart + 200);
     recording.Hold('D', kFightStart + 20, 20);
     Run("capybeara_fight", &recording);
-    if (Number("base") == 0)
-        GTEST_SKIP() << "the creature base's behaviours are not part of this build";
+    ASSERT_NE(Number("base"), 0) << "the creature base's behaviours did not run";
 
     const std::vector<std::string> state = Texts("capy_state");
     const std::vector<std::string> sprite = Texts("capy_sprite");

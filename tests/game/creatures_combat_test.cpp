@@ -113,7 +113,7 @@ TEST_F(CreaturesCombatTest, ThePlayersRecordedBlowsKillAChicken) {
     ASSERT_TRUE(recording.Write(path));
     Run("creatures_recorded", path);
     ASSERT_LT(Number("ready_frame"), 590) << "the world was not ready before the chicken came";
-    if (Number("swings") == 0) GTEST_SKIP() << "the player's blow is not part of this build";
+    ASSERT_NE(Number("swings"), 0) << "the player never swung";
     const std::vector<double> lives = Numbers("chicken_life");
     ASSERT_FALSE(lives.empty());
     EXPECT_EQ(lives.front(), 3);

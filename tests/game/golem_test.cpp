@@ -252,8 +252,7 @@ TEST_F(GolemTest, TheStageChangeLeapsFiveTimesThenTheLaserFiresAndTheLastHitKill
 TEST_F(GolemTest, TheStageChangeKeepsItsRhythmWithTheCreatureBase) {
     CGameRecording recording(kStart + 700);
     Run("golem_base", &recording);
-    if (Number("base") == 0)
-        GTEST_SKIP() << "the creature base's frame advance is not part of this build";
+    ASSERT_NE(Number("base"), 0) << "the creature base's frame advance did not run";
     const std::vector<std::string> state = Texts("state");
     int32_t t = 1;
     for (int32_t leap = 0; leap < 5; ++leap) {
