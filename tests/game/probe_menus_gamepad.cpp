@@ -34,6 +34,14 @@ int32_t g_frame = 0;
 std::string g_selected;
 bool g_locked = false;
 
+// Counts a frame; past the patience the run ends with the frame it stopped at.
+bool OutOfPatience(VVObjectBase* self) {
+    if (++g_frame <= kPatience) return false;
+    Probe_Print("timeout", g_frame);
+    Probe_End(self);
+    return true;
+}
+
 void Plug() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -107,12 +115,7 @@ void Watch(VVObjectBase* self) {
 }
 
 void GamepadStep(VVObjectBase* self) {
-    ++g_frame;
-    if (g_frame > kPatience) {
-        Probe_Print("timeout", g_frame);
-        Probe_End(self);
-        return;
-    }
+    if (OutOfPatience(self)) return;
     const CValue room = Game_GetBuiltin(self, v_room);
     if (room == CValue(kRoomOverworld)) {
         Probe_Print("slot", Game_GetGlobal(v_SAVE_SLOT));
@@ -160,12 +163,7 @@ void ConfirmRoomStart(VVObjectBase* self, int32_t room) {
 }
 
 void ConfirmStep(VVObjectBase* self) {
-    ++g_frame;
-    if (g_frame > kPatience) {
-        Probe_Print("timeout", g_frame);
-        Probe_End(self);
-        return;
-    }
+    if (OutOfPatience(self)) return;
     if (!g_pad) Plug();
     ConfirmDrive(g_frame);
     if (!Game_Call(self, f_instance_exists, kObjUiControls).Bool()) return;

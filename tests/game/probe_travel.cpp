@@ -234,6 +234,14 @@ void BuildLadder(VVObjectBase* self, const CValue& player, double cx, double cy)
 bool g_waiting = false;
 int32_t g_steps = 0;
 
+// Counts a step of waiting; past the patience the run ends without a world.
+bool OutOfPatience(VVObjectBase* self) {
+    if (++g_steps <= kPatience) return false;
+    Print("no_world", 1);
+    Probe_End(self);
+    return true;
+}
+
 void ArrivalRoom(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) Game_Call(self, f_room_goto, kRoomCaves);
     g_waiting = room == kRoomCaves;
@@ -241,11 +249,7 @@ void ArrivalRoom(VVObjectBase* self, int32_t room) {
 
 void ArrivalStep(VVObjectBase* self) {
     if (!g_waiting) return;
-    if (++g_steps > kPatience) {
-        Print("no_world", 1);
-        Probe_End(self);
-        return;
-    }
+    if (OutOfPatience(self)) return;
     if (WorldBusy() || !Exists(self, kObjChunkLoader)) return;
     g_waiting = false;
     // Chunks 1-7 by 1-6 hold both arrival tiles with everything around them.
@@ -320,11 +324,7 @@ void HoleRoom(VVObjectBase* self, int32_t room) {
 
 void HoleStep(VVObjectBase* self) {
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomCaves)) return;
-    if (++g_steps > kPatience) {
-        Print("no_world", 1);
-        Probe_End(self);
-        return;
-    }
+    if (OutOfPatience(self)) return;
     if (WorldBusy()) return;
     if (g_holePhase == 1) {
         g_hole = Create(self, kObjCaveHole, kHoleX, kHoleY);
@@ -386,11 +386,7 @@ void CavesLoadStep(VVObjectBase* self) {
         return;
     }
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomCaves)) return;
-    if (++g_steps > kPatience) {
-        Print("no_world", 1);
-        Probe_End(self);
-        return;
-    }
+    if (OutOfPatience(self)) return;
     if (WorldBusy()) return;
     Print("ready_world", Game_GetOf(kObjChunkLoader, v_WORLD_NUM));
     Print("ready_seed", Game_GetGlobal(v_world_seed));
