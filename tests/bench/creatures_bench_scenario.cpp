@@ -1,8 +1,9 @@
 // The creatures' cost in the real game: 200 animals wandering in view around the player of a new
 // overworld. The main thread's CPU time per frame is measured with them hidden (their steps run,
 // their draws do not), with them drawn, and without them; the differences are the creatures'
-// step and draw costs, printed with the goal for the step and beside the peer engine's
-// 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
+// step and draw costs. The step is also timed inside the creatures' own Step events, which the
+// rest of the frame does not blur. Printed with the goal for the step and beside the peer
+// engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,36 @@ constexpr int32_t kFrames = 240;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kGoalMs = 2;
 
+// The four animals' Step events and their base's; the base's, run from an animal's own, counts
+// once, in the outer one.
+const char* const kStepEvents[] = {
+    "lfc_Object_obj_bat_Step_0",           "lfc_Object_obj_chicken_Step_0",
+    "lfc_Object_obj_disco_chicken_Step_0", "lfc_Object_obj_logette_Step_0",
+    "lfc_Object_obj_entity_Step_0",
+};
+
+struct StepClock {
+    int32_t depth = 0;
+    double entered = 0;
+    double totalMs = 0;
+} g_steps;
+
+void EnterStep(VVObjectBase*) {
+    if (g_steps.depth++ == 0) g_steps.entered = Bench_ThreadCpuMs();
+}
+
+void LeaveStep(VVObjectBase*) {
+    if (--g_steps.depth == 0) g_steps.totalMs += Bench_ThreadCpuMs() - g_steps.entered;
+}
+
+bool WrapStepEvents() {
+    for (const char* entry : kStepEvents) {
+        Probe_BeforeEvent(entry, EnterStep);
+        Probe_AfterEvent(entry, LeaveStep);
+    }
+    return true;
+}
+
 RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
     return result;
 }
@@ -56,6 +87,8 @@ struct State {
     int32_t frame = 0;
     double start = 0;
     double ms[kDone] = {};
+    double startSteps = 0;
+    double stepsMs = 0;
     int32_t culled = 0;
 } g;
 
@@ -100,6 +133,9 @@ void Report(VVObjectBase* self) {
                 "frame (goal: under %.0f ms); %d culled at the end\n",
                 kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
                 kGoalMs, g.culled);
+    std::printf("%d creatures' steps inside their Step events: %.2f ms CPU per frame (goal: "
+                "under %.0f ms)\n",
+                kCreatures, g.stepsMs, kGoalMs);
     std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures, draw);
     std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
                 step / peer);
@@ -110,9 +146,13 @@ void Report(VVObjectBase* self) {
 // Times kFrames frames after kWarmFrames; true when the phase's time is in.
 bool Timed(Phase phase) {
     ++g.frame;
-    if (g.frame == kWarmFrames) g.start = Bench_ThreadCpuMs();
+    if (g.frame == kWarmFrames) {
+        g.start = Bench_ThreadCpuMs();
+        g.startSteps = g_steps.totalMs;
+    }
     if (g.frame < kWarmFrames + kFrames) return false;
     g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
+    if (phase == kHidden) g.stepsMs = (g_steps.totalMs - g.startSteps) / kFrames;
     g.frame = 0;
     return true;
 }
@@ -154,6 +194,7 @@ void Step(VVObjectBase* self) {
 
 // A data folder of its own, pinned, and the peer found, before the runner starts.
 const bool g_environment = BenchGame_PrepareEnvironment();
+const bool g_wrapped = WrapStepEvents();
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
 const bool g_registered = Probe_Register({"creatures_bench", [](VVObjectBase*, int32_t) {}, Step});
 
