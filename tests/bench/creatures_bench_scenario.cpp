@@ -12,6 +12,7 @@
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_event_clock.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
@@ -43,36 +44,6 @@ constexpr int32_t kWarmFrames = 60;
 constexpr int32_t kFrames = 240;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kGoalMs = 2;
-
-// The four animals' Step events and their base's; the base's, run from an animal's own, counts
-// once, in the outer one.
-const char* const kStepEvents[] = {
-    "lfc_Object_obj_bat_Step_0",           "lfc_Object_obj_chicken_Step_0",
-    "lfc_Object_obj_disco_chicken_Step_0", "lfc_Object_obj_logette_Step_0",
-    "lfc_Object_obj_entity_Step_0",
-};
-
-struct StepClock {
-    int32_t depth = 0;
-    double entered = 0;
-    double totalMs = 0;
-} g_steps;
-
-void EnterStep(VVObjectBase*) {
-    if (g_steps.depth++ == 0) g_steps.entered = Bench_ThreadCpuMs();
-}
-
-void LeaveStep(VVObjectBase*) {
-    if (--g_steps.depth == 0) g_steps.totalMs += Bench_ThreadCpuMs() - g_steps.entered;
-}
-
-bool WrapStepEvents() {
-    for (const char* entry : kStepEvents) {
-        Probe_BeforeEvent(entry, EnterStep);
-        Probe_AfterEvent(entry, LeaveStep);
-    }
-    return true;
-}
 
 RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
     return result;
@@ -148,11 +119,11 @@ bool Timed(Phase phase) {
     ++g.frame;
     if (g.frame == kWarmFrames) {
         g.start = Bench_ThreadCpuMs();
-        g.startSteps = g_steps.totalMs;
+        g.startSteps = BenchEvents_TotalMs();
     }
     if (g.frame < kWarmFrames + kFrames) return false;
     g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
-    if (phase == kHidden) g.stepsMs = (g_steps.totalMs - g.startSteps) / kFrames;
+    if (phase == kHidden) g.stepsMs = (BenchEvents_TotalMs() - g.startSteps) / kFrames;
     g.frame = 0;
     return true;
 }
@@ -194,7 +165,12 @@ void Step(VVObjectBase* self) {
 
 // A data folder of its own, pinned, and the peer found, before the runner starts.
 const bool g_environment = BenchGame_PrepareEnvironment();
-const bool g_wrapped = WrapStepEvents();
+// The four animals' Step events and their base's; the base's, run from an animal's own, counts
+// once, in the outer one.
+const bool g_wrapped =
+    BenchEvents_Time({"lfc_Object_obj_bat_Step_0", "lfc_Object_obj_chicken_Step_0",
+                      "lfc_Object_obj_disco_chicken_Step_0", "lfc_Object_obj_logette_Step_0",
+                      "lfc_Object_obj_entity_Step_0"});
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
 const bool g_registered = Probe_Register({"creatures_bench", [](VVObjectBase*, int32_t) {}, Step});
 

@@ -9,6 +9,7 @@
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_event_clock.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
@@ -33,33 +34,14 @@ const bool g_environment = BenchGame_PrepareEnvironment();
 
 // The world's events; one started inside another (a chunk made by the loader's Step, the
 // parent's Step run by the overworld's) counts once, in the outer one.
-const char* const kWorldEvents[] = {
-    "lfc_Object_obj_chunk_loader_Step_0", "lfc_Object_obj_chunk_loader_overworld_Step_0",
-    "lfc_Object_obj_chunk_Create_0",      "lfc_Object_obj_chunk_Step_0",
-    "lfc_Object_obj_chunk_Draw_0",        "lfc_Object_obj_chunk_renderer_Draw_0",
-};
-
-struct WorldClock {
-    int32_t depth = 0;
-    double entered = 0;
-    double totalMs = 0;
-} g_world;
-
-void EnterWorld(VVObjectBase*) {
-    if (g_world.depth++ == 0) g_world.entered = Bench_ThreadCpuMs();
-}
-
-void LeaveWorld(VVObjectBase*) {
-    if (--g_world.depth == 0) g_world.totalMs += Bench_ThreadCpuMs() - g_world.entered;
-}
-
-bool WrapWorldEvents() {
-    for (const char* entry : kWorldEvents) {
-        Probe_BeforeEvent(entry, EnterWorld);
-        Probe_AfterEvent(entry, LeaveWorld);
-    }
-    return true;
-}
+const bool g_wrapped = BenchEvents_Time({
+    "lfc_Object_obj_chunk_loader_Step_0",
+    "lfc_Object_obj_chunk_loader_overworld_Step_0",
+    "lfc_Object_obj_chunk_Create_0",
+    "lfc_Object_obj_chunk_Step_0",
+    "lfc_Object_obj_chunk_Draw_0",
+    "lfc_Object_obj_chunk_renderer_Draw_0",
+});
 
 struct State {
     bool inWorld = false;
@@ -92,7 +74,7 @@ void Report(VVObjectBase* self) {
     const double generatingMs = g.generatingEnd - g.generatingStart;
     const double perFrame = g.movingMs;
     const double stillFrame = (Bench_ProcessCpuMs() - g.cpuStart) / kStillFrames;
-    const double stillWorld = (g_world.totalMs - g.worldStart) / kStillFrames;
+    const double stillWorld = (BenchEvents_TotalMs() - g.worldStart) / kStillFrames;
     const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
                 generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
@@ -123,7 +105,7 @@ void Step(VVObjectBase* self) {
         g.generated = true;
         g.generatingEnd = Bench_WallMs();
         g.cpuStart = Bench_ProcessCpuMs();
-        g.worldStart = g_world.totalMs;
+        g.worldStart = BenchEvents_TotalMs();
         g.cameraStart = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
         return;
     }
@@ -132,10 +114,10 @@ void Step(VVObjectBase* self) {
         Game_Call(self, f_variable_instance_set, kObjCamera, "x", x.Real() + kTile);
         if (++g.moved == kMovingFrames) {
             g.movingMs = (Bench_ProcessCpuMs() - g.cpuStart) / kMovingFrames;
-            g.movingWorldMs = (g_world.totalMs - g.worldStart) / kMovingFrames;
+            g.movingWorldMs = (BenchEvents_TotalMs() - g.worldStart) / kMovingFrames;
             g.cameraEnd = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
             g.cpuStart = Bench_ProcessCpuMs();
-            g.worldStart = g_world.totalMs;
+            g.worldStart = BenchEvents_TotalMs();
         }
         return;
     }
@@ -144,7 +126,6 @@ void Step(VVObjectBase* self) {
 
 // Pinned, and the peer found, before the runner starts its threads and the long run begins.
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
-const bool g_wrapped = WrapWorldEvents();
 const bool g_registered = Probe_Register({"world_bench", Room, Step});
 
 } // namespace

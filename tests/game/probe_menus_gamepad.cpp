@@ -101,13 +101,19 @@ void Drive(int32_t frame) {
     }
 }
 
-void Watch(VVObjectBase* self) {
-    if (!Game_Call(self, f_instance_exists, kObjUiControls).Bool()) return;
+// Prints the selected control's text when it changes; false while nothing is selected.
+bool WatchSelected(VVObjectBase* self) {
+    if (!Game_Call(self, f_instance_exists, kObjUiControls).Bool()) return false;
     const CValue selected = Game_GetOf(kObjUiControls, v_selected);
-    if (selected == CValue(kNoone)) return;
+    if (selected == CValue(kNoone)) return false;
     const std::string text = Game_GetOf(selected, v_TEXT).Text();
     if (text != g_selected) Probe_Print("pad_selected", text);
     g_selected = text;
+    return true;
+}
+
+void Watch(VVObjectBase* self) {
+    if (!WatchSelected(self)) return;
     const bool locked =
         Game_GetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_LOCKED).Bool();
     if (locked != g_locked) Probe_Print("pad_box_locked", locked);
@@ -166,12 +172,7 @@ void ConfirmStep(VVObjectBase* self) {
     if (OutOfPatience(self)) return;
     if (!g_pad) Plug();
     ConfirmDrive(g_frame);
-    if (!Game_Call(self, f_instance_exists, kObjUiControls).Bool()) return;
-    const CValue selected = Game_GetOf(kObjUiControls, v_selected);
-    if (selected == CValue(kNoone)) return;
-    const std::string text = Game_GetOf(selected, v_TEXT).Text();
-    if (text != g_selected) Probe_Print("pad_selected", text);
-    g_selected = text;
+    WatchSelected(self);
 }
 
 const bool g_registered =
