@@ -7,6 +7,6 @@
 // the creative window, the stations, a hole drill set going, the night creature fought, a save
 // and quit.
 CGameRecording GameLong_Day();
-// From the day's files: Load Game, back to the drilled hole and down it into the caves, where
-// the stone golem comes at the player.
+// From the day's files: Load Game, back to the drilled hole and down it into the caves, where the
+// probe's player takes over (probe_golem_bot.cpp).
 CGameRecording GameLong_Caves();

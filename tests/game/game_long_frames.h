@@ -16,10 +16,9 @@ constexpr int32_t kFightEnd = 2140;
 constexpr int32_t kDaySaveAt = 2150;
 constexpr int32_t kDayFrames = 2240;
 
-// From the first run's files: Load Game, back to the drilled hole and down it. The probe ends the
-// run kCavesWatch steps after the caves are ready, once the stone golem has come at the player.
+// From the first run's files: Load Game, back to the drilled hole and down it; the recording ends
+// there and the probe's player plays on in the caves, writing its input into the recording.
 constexpr int32_t kEnterHoleAt = 400;
-constexpr int32_t kCavesWatch = 120;
-constexpr int32_t kCavesFrames = 900;
+constexpr int32_t kCavesFrames = kEnterHoleAt + 20;
 
 } // namespace LongFrames

@@ -1,13 +1,19 @@
-// The game's long round as a person plays it, by input recordings alone, in two runs, the second
-// from the files the first saved. The first: a new world, a flower and a tree broken and picked
-// up, the player's own crafting, the creative window, the crafting, cooking and smelting stations
-// placed and used, a hole drill set going, the night creature fought with the crafted sword, a
-// save and quit. The second: the saved game loaded, down the drilled hole into the caves, where
-// the stone golem of the arena comes at the player. Each run's console must stay free of errors
-// and warnings; the saved files are read back with Python's json, and the screen is checked for
-// the hotbar in its place and a night darker than the day.
+// The game's long round as a person plays it, by input alone, in two runs, the second from the
+// files the first saved. The first, by a built recording: a new world, a flower and a tree broken
+// and picked up, the player's own crafting, the creative window, the crafting, cooking and
+// smelting stations placed and used, a hole drill set going, the night creature fought with the
+// crafted sword, a save and quit. The second: the saved game loaded and down the drilled hole by
+// a built recording; in the caves the probe's player writes the recording on as it watches the
+// game (probe_golem_bot.cpp), fights the stone golem until it dies, saves and quits. That finished
+// recording, played again from the first run's files, must play the same round and save the same
+// bytes. Each run's console must stay free of errors and warnings; the saved files are read back
+// with Python's json, and the screen is checked for the hotbar in its place and a night darker
+// than the day.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -236,28 +242,51 @@ void CheckNight(ProbeFacts& facts, const std::string& saved) {
 }
 
 void CheckCaves(ProbeFacts& facts, const std::string& saved) {
-    // Main menu, the loaded overworld, the caves.
-    EXPECT_EQ(facts["room"], (std::vector<std::string>{"1", "2", "3"}));
+    // Main menu, the loaded overworld, the caves, the main menu after Quit.
+    EXPECT_EQ(facts["room"], (std::vector<std::string>{"1", "2", "3", "1"}));
     ASSERT_EQ(facts["ready_frame"].size(), 2u) << "the caves were never ready";
     const int32_t caves = std::stoi(facts["ready_frame"][1]);
     EXPECT_GT(caves, kEnterHoleAt);
-    // The arena's stone golem, at full life, comes at the player and winds up its swing.
-    int32_t first = -1;
-    bool windup = false;
+    // The arena's stone golem, at full life when the caves are ready, loses two of it to each
+    // blow of the sword until it dies.
+    std::vector<int32_t> lives;
+    int32_t first = -1, last = -1;
     for (const GuiSnap& snap : GuiTest_Snaps(facts, "creature")) {
         if (snap.fields.at(0) != "113") continue;
         if (first < 0) first = snap.frame;
-        EXPECT_EQ(snap.fields.at(3), "50") << "frame " << snap.frame;
-        windup = windup || snap.fields.at(4) == "PREPARE_ATTACK";
+        last = snap.frame;
+        const int32_t life = std::stoi(snap.fields.at(3));
+        if (lives.empty() || lives.back() != life) lives.push_back(life);
     }
     EXPECT_NEAR(first, caves, 2) << "no golem in the caves";
-    EXPECT_TRUE(windup) << "the golem never came at the player";
-    // Going down the hole saved the game: the overworld with its stations and the hole.
+    ASSERT_FALSE(lives.empty());
+    EXPECT_EQ(lives.front(), 50);
+    for (size_t i = 1; i < lives.size(); ++i)
+        EXPECT_EQ(lives[i], lives[i - 1] - 2) << "blow " << i;
+    EXPECT_LE(lives.back(), 2);
+    const std::map<int32_t, double> life = ByFrame(facts, "life_at");
+    ASSERT_FALSE(life.empty());
+    EXPECT_GT(life.rbegin()->second, 0) << "the player died";
+    // Saved in the caves after the fight: the player there, alive, with a sword worn further; the
+    // overworld as the hole left it.
     std::map<std::string, std::string> files = Saved(saved, "world0_0.json");
+    EXPECT_EQ(files["room"], "rm_caves");
+    EXPECT_EQ(std::stod(files["life"]), life.rbegin()->second);
     EXPECT_EQ(files["base"],
               "obj_cooking_station;obj_crafting_station;none;obj_smelting_station;none;none;"
               "obj_hole_driller;obj_cave_hole;obj_forest_grass");
     EXPECT_EQ(files["obj_item_wood_sword"], "1");
+    EXPECT_GT(last, caves);
+}
+
+// The bytes of every file in the save folder, by name.
+std::map<std::string, std::string> SavedBytes(const std::string& folder) {
+    std::map<std::string, std::string> bytes;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        bytes[file.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
 }
 
 TEST(GameLongTest, TheDayTheNightAndTheCavesArePlayedByRecordingsAlone) {
@@ -269,10 +298,22 @@ TEST(GameLongTest, TheDayTheNightAndTheCavesArePlayedByRecordingsAlone) {
         CheckNight(facts, GamePlayed_SaveFolder(day));
     }
     E2EFolder caves;
+    const std::string played = caves.Path() + "/played.rec";
     {
         SCOPED_TRACE("the caves");
-        ProbeFacts facts = GamePlayed_Run("game_long_caves", caves, GameLong_Caves(), &day);
+        ASSERT_TRUE(GameLong_Caves().Write(played));
+        ProbeFacts facts = GamePlayed_RunFile("game_long_golem", caves, played, &day);
         CheckCaves(facts, GamePlayed_SaveFolder(caves));
+    }
+    // The recording the caves run finished, played again from the day's files, plays the same
+    // round and saves the same bytes.
+    E2EFolder again;
+    {
+        SCOPED_TRACE("the caves played again");
+        ProbeFacts facts = GamePlayed_RunFile("game_long", again, played, &day);
+        CheckCaves(facts, GamePlayed_SaveFolder(again));
+        EXPECT_EQ(SavedBytes(GamePlayed_SaveFolder(again)),
+                  SavedBytes(GamePlayed_SaveFolder(caves)));
     }
 }
 

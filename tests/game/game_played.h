@@ -57,6 +57,9 @@ std::string GamePlayed_SaveFolder(const E2EFolder& folder);
 // patience ran out.
 ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
                           const CGameRecording& recording, const E2EFolder* from = nullptr);
+// The same with a recording file, which the run may write on (see probe_golem_bot.cpp).
+ProbeFacts GamePlayed_RunFile(const char* scenario, const E2EFolder& folder,
+                              const std::string& recording, const E2EFolder* from = nullptr);
 
 // The screen after the HUD was drawn, once the world has faded in (the HUD fades in with it):
 // the selection frame's white ring stands around the selected slot alone, and the six other slots

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr size_t kRecordSize = 5146;
+constexpr size_t kRecordSize = CRecordEncoder::kRecordSize;
 constexpr size_t kStringSize = 1025; // code points of the typed text with its terminator
 constexpr size_t kDevices = 10;
 constexpr size_t kButtons = 5;
@@ -35,9 +35,17 @@ void Put32(uint8_t* at, int32_t value) {
         at[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
+int32_t Get32(const uint8_t* at) {
+    uint32_t value = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        value |= uint32_t(at[i]) << (8 * i);
+    return int32_t(value);
+}
+
 } // namespace
 
-CGameRecording::CGameRecording(int32_t frames) : m_frames(static_cast<size_t>(std::max(frames, 1))) {}
+CGameRecording::CGameRecording(int32_t frames)
+    : m_frames(static_cast<size_t>(std::max(frames, 1))) {}
 
 void CGameRecording::Hold(int32_t key, int32_t from, int32_t count) {
     for (int32_t f = std::max(from, 0); f < from + count && f < int32_t(m_frames.size()); ++f)
@@ -74,48 +82,65 @@ void CGameRecording::Type(int32_t frame, const std::string& text) {
     }
 }
 
+CRecordEncoder::CRecordEncoder(const uint8_t* last) {
+    m_lastChar = Get32(last + kLastChar);
+    for (size_t i = 0; i + 1 < kStringSize && Get32(last + kString + 4 * i) != 0; ++i)
+        m_text.push_back(Get32(last + kString + 4 * i));
+    m_lastKey = Get32(last + kLastKey);
+    m_lastButton = Get32(last + kLastButton);
+    std::copy(last + kKeyHeld, last + kKeyHeld + 256, m_before.keys);
+    std::copy(last + kButtonHeld, last + kButtonHeld + kButtons, m_before.buttons);
+    m_before.x = Get32(last + kMouse);
+    m_before.y = Get32(last + kMouse + 4);
+}
+
+std::vector<uint8_t> CRecordEncoder::Next(const CRecordedInput& now) {
+    std::vector<uint8_t> out(kRecordSize, 0);
+    uint8_t* r = out.data();
+    if (now.typed) {
+        m_lastChar = now.typed;
+        if (m_text.size() + 1 < kStringSize) m_text.push_back(now.typed);
+    }
+    Put32(r + kLastChar, m_lastChar);
+    for (size_t i = 0; i < m_text.size(); ++i)
+        Put32(r + kString + 4 * i, m_text[i]);
+    int32_t currentKey = 0;
+    for (int32_t k = 0; k < 256; ++k) {
+        r[kKeyHeld + size_t(k)] = now.keys[k];
+        r[kKeyPressed + size_t(k)] = now.keys[k] && !m_before.keys[k];
+        r[kKeyReleased + size_t(k)] = !now.keys[k] && m_before.keys[k];
+        if (now.keys[k]) currentKey = k;
+        if (now.keys[k] && !m_before.keys[k]) m_lastKey = k;
+    }
+    Put32(r + kLastKey, m_lastKey);
+    Put32(r + kCurrentKey, currentKey);
+    int32_t currentButton = 0;
+    for (size_t b = 0; b < kButtons; ++b) {
+        r[kButtonHeld + b] = now.buttons[b];
+        r[kButtonPressed + b] = now.buttons[b] && !m_before.buttons[b];
+        r[kButtonReleased + b] = !now.buttons[b] && m_before.buttons[b];
+        if (now.buttons[b]) currentButton = int32_t(b) + 1;
+        if (now.buttons[b] && !m_before.buttons[b]) m_lastButton = int32_t(b) + 1;
+    }
+    Put32(r + kLastButton, m_lastButton);
+    Put32(r + kCurrentButton, currentButton);
+    r[kWheelUp] = now.wheelUp;
+    r[kWheelDown] = now.wheelDown;
+    Put32(r + kCursor, now.x);
+    Put32(r + kCursor + 4, now.y);
+    Put32(r + kMouse, now.x);
+    Put32(r + kMouse + 4, now.y);
+    m_before = now;
+    return out;
+}
+
 std::vector<uint8_t> CGameRecording::Encode() const {
-    std::vector<uint8_t> out(kRecordSize * m_frames.size(), 0);
-    const CFrame none;
-    std::vector<int32_t> text;
-    int32_t lastChar = 0, lastKey = 0, lastButton = 0;
-    for (size_t f = 0; f < m_frames.size(); ++f) {
-        const CFrame& now = m_frames[f];
-        const CFrame& before = f == 0 ? none : m_frames[f - 1];
-        uint8_t* r = &out[f * kRecordSize];
-        if (now.typed) {
-            lastChar = now.typed;
-            if (text.size() + 1 < kStringSize) text.push_back(now.typed);
-        }
-        Put32(r + kLastChar, lastChar);
-        for (size_t i = 0; i < text.size(); ++i)
-            Put32(r + kString + 4 * i, text[i]);
-        int32_t currentKey = 0;
-        for (int32_t k = 0; k < 256; ++k) {
-            r[kKeyHeld + size_t(k)] = now.keys[k];
-            r[kKeyPressed + size_t(k)] = now.keys[k] && !before.keys[k];
-            r[kKeyReleased + size_t(k)] = !now.keys[k] && before.keys[k];
-            if (now.keys[k]) currentKey = k;
-            if (now.keys[k] && !before.keys[k]) lastKey = k;
-        }
-        Put32(r + kLastKey, lastKey);
-        Put32(r + kCurrentKey, currentKey);
-        int32_t currentButton = 0;
-        for (size_t b = 0; b < kButtons; ++b) {
-            r[kButtonHeld + b] = now.buttons[b];
-            r[kButtonPressed + b] = now.buttons[b] && !before.buttons[b];
-            r[kButtonReleased + b] = !now.buttons[b] && before.buttons[b];
-            if (now.buttons[b]) currentButton = int32_t(b) + 1;
-            if (now.buttons[b] && !before.buttons[b]) lastButton = int32_t(b) + 1;
-        }
-        Put32(r + kLastButton, lastButton);
-        Put32(r + kCurrentButton, currentButton);
-        r[kWheelUp] = now.wheelUp;
-        r[kWheelDown] = now.wheelDown;
-        Put32(r + kCursor, now.x);
-        Put32(r + kCursor + 4, now.y);
-        Put32(r + kMouse, now.x);
-        Put32(r + kMouse + 4, now.y);
+    std::vector<uint8_t> out;
+    out.reserve(kRecordSize * m_frames.size());
+    CRecordEncoder encoder;
+    for (const CRecordedInput& frame : m_frames) {
+        const std::vector<uint8_t> record = encoder.Next(frame);
+        out.insert(out.end(), record.begin(), record.end());
     }
     return out;
 }

@@ -8,6 +8,37 @@
 #include <string>
 #include <vector>
 
+// One frame's input.
+struct CRecordedInput {
+    uint8_t keys[256] = {};
+    uint8_t buttons[5] = {};
+    bool wheelUp = false;
+    bool wheelDown = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t typed = 0; // the code point typed on this frame, 0 for none
+};
+
+// Encodes frames one after another, carrying over what a record keeps from the frames before it
+// (the typed text, the last key, button and character, and what was held for pressed and
+// released).
+class CRecordEncoder {
+  public:
+    static constexpr size_t kRecordSize = 5146;
+    CRecordEncoder() = default;
+    // Goes on after a record written before, as if it had been encoded here.
+    explicit CRecordEncoder(const uint8_t* last);
+    // The frame's record, kRecordSize bytes.
+    std::vector<uint8_t> Next(const CRecordedInput& now);
+
+  private:
+    CRecordedInput m_before;
+    std::vector<int32_t> m_text;
+    int32_t m_lastChar = 0;
+    int32_t m_lastKey = 0;
+    int32_t m_lastButton = 0;
+};
+
 class CGameRecording {
   public:
     // Frames of the recording; the last frame's input stays once playback runs out.
@@ -22,19 +53,12 @@ class CGameRecording {
     void Wheel(int32_t frame, bool up);
     // The text typed one character per frame from that frame on (UTF-8, one code point a frame).
     void Type(int32_t frame, const std::string& text);
+    int32_t Frames() const { return int32_t(m_frames.size()); }
+    const CRecordedInput& At(int32_t frame) const { return m_frames.at(size_t(frame)); }
     // The records, and the file written whole; false when it could not be written.
     std::vector<uint8_t> Encode() const;
     bool Write(const std::string& path) const;
 
   private:
-    struct CFrame {
-        uint8_t keys[256] = {};
-        uint8_t buttons[5] = {};
-        bool wheelUp = false;
-        bool wheelDown = false;
-        int32_t x = 0;
-        int32_t y = 0;
-        int32_t typed = 0; // the code point typed on this frame, 0 for none
-    };
-    std::vector<CFrame> m_frames;
+    std::vector<CRecordedInput> m_frames;
 };

@@ -10,6 +10,7 @@
 #include "game/link/game_script.h"
 #include "tests/game/game_long_frames.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_game_long.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
@@ -202,11 +203,11 @@ void SavedStep(VVObjectBase* self) {
     if (g_closedAt != 0 && g_frame == g_closedAt + kAfterSave) Probe_End(self);
 }
 
-// "game_long": the long round's watch. Besides the steps it prints the player's life, the open
-// windows and the held stack when they change, the objects on the nine tiles around the tile
-// where a new game starts, every creature, the day clock and, after the HUD, the light of the
-// screen. The clock is set to night at LongFrames::kNightAt: a day lasts 36,780 steps, which no
-// recording can wait for.
+// "game_long": the long round's watch, to the end of the recording. Besides the steps it prints the
+// player's life, the open windows and the held stack when they change, the objects on the nine
+// tiles around the tile where a new game starts, every creature, the day clock and, after the HUD,
+// the light of the screen. The clock is set to night at LongFrames::kNightAt: a day lasts 36,780
+// steps, which no recording can wait for.
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjDayNightCycle = 27;
 constexpr double kTile = 64;
@@ -290,22 +291,24 @@ void ScreenLight(VVObjectBase* self) {
     Print("light", std::to_string(g_frame) + "|" + Number(sum / count));
 }
 
-const bool registered =
-    Probe_Register({"game_played", RoomStart, Step}) &&
-    Probe_Register({"game_long", RoomStart, LongStep}) &&
-    Probe_Register({"game_long_caves", RoomStart,
-                    [](VVObjectBase* self) {
-                        LongStep(self);
-                        if (g_readyCount == 2 && g_frame == g_readyAt + LongFrames::kCavesWatch)
-                            Probe_End(self);
-                    }}) &&
-    Probe_Register({"game_long_night", RoomStart,
-                    [](VVObjectBase* self) {
-                        g_night = true;
-                        LongStep(self);
-                    }}) &&
-    Probe_AfterEvent("lfc_Object_obj_player_Draw_64", ScreenLight) &&
-    Probe_Register({"game_played_saved", RoomStart, SavedStep}) &&
-    Probe_AfterEvent("lfc_Object_obj_player_Draw_64", AfterHud);
+const bool registered = Probe_Register({"game_played", RoomStart, Step}) &&
+                        Probe_Register({"game_long", RoomStart, LongStep}) &&
+                        Probe_Register({"game_long_night", RoomStart,
+                                        [](VVObjectBase* self) {
+                                            g_night = true;
+                                            LongStep(self);
+                                        }}) &&
+                        Probe_AfterEvent("lfc_Object_obj_player_Draw_64", ScreenLight) &&
+                        Probe_Register({"game_played_saved", RoomStart, SavedStep}) &&
+                        Probe_AfterEvent("lfc_Object_obj_player_Draw_64", AfterHud);
 
 } // namespace
+
+void GameLong_RoomStart(VVObjectBase* self, int32_t room) {
+    RoomStart(self, room);
+}
+
+CLongWatch GameLong_Watch(VVObjectBase* self) {
+    LongStep(self);
+    return {g_frame, g_ready, g_readyCount};
+}
