@@ -55,13 +55,13 @@ class DrawPathTest : public GfxTest {
         RValue_Free(&result);
     }
 
-    // There is no path chunk or path built-in yet: paths go into the table directly.
     static int32_t AddPath(std::vector<Point> points, bool closed) {
-        auto* path = new CPath();
+        const int32_t index = Path_Add();
+        CPath* path = Path_Get(index);
         for (const Point& p : points)
-            path->points.push_back({p.x, p.y, 100.0f});
-        path->closed = closed;
-        return Path_Add(path);
+            path->AddPoint(p.x, p.y, 100.0f);
+        path->SetClosed(closed);
+        return index;
     }
 
     // The strip's vertices, after checking that one 16-byte line strip was drawn.

@@ -91,7 +91,7 @@ void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     FamilyMembers(out, "partType", "Particle Types : ", none, silent);
     Single(out, "timeSourceCount", "Time Sources: %d\n", TimeSource_Count(), silent);
     Single(out, "spriteCount", "Sprites: %d\n", Sprite_CountLive(), silent);
-    Single(out, "pathCount", "Paths: %d\n", Path_CountLive(), silent);
+    Single(out, "pathCount", "Paths: %d\n", Path_Count(), silent);
     Single(out, "fontCount", "Fonts: %d\n", Font_Count(), silent);
     Single(out, "roomCount", "Rooms: %d\n", LiveRooms(), silent);
     Single(out, "timelineCount", "Timelines: %d\n", TimeLine_Count(), silent);
