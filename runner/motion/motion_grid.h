@@ -1,6 +1,7 @@
 // CGrid: a motion-planning grid over a rectangle of the room, cells free (0) or blocked (-1),
-// stored column by column; and the grid table. Routes are found by breadth-first search from
-// the start cell, labelling cells with their distance + 1 in the grid itself while it runs.
+// stored column by column inside a border of blocked cells; and the grid table. Routes are found
+// by breadth-first search from the start cell, labelling cells with their distance + 1 in the
+// grid itself while it runs.
 #pragma once
 
 #include <cstddef>
@@ -42,12 +43,15 @@ class CGrid {
     bool FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool diagonal);
 
   private:
-    int32_t& At(int32_t column, int32_t row) {
-        return m_cells[size_t(column) * size_t(m_rows) + size_t(row)];
+    // The stored index of a cell: columns of rows + 2 values, the first and last column and
+    // the first and last value of each column being the border.
+    size_t Index(int32_t column, int32_t row) const {
+        return size_t(column + 1) * m_stride + size_t(row + 1);
     }
-    bool Search(int32_t sx, int32_t sy, int32_t gx, int32_t gy, bool diagonal);
-    void WriteRoute(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, int32_t sx,
-                    int32_t sy, int32_t gx, int32_t gy, bool diagonal);
+    int32_t& At(int32_t column, int32_t row) { return m_cells[Index(column, row)]; }
+    bool Search(size_t start, size_t goal, bool diagonal);
+    void WriteRoute(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, size_t start,
+                    size_t goal, bool diagonal);
     void ClearLabels();
 
     int32_t m_left;
@@ -56,6 +60,7 @@ class CGrid {
     int32_t m_cellHeight;
     int32_t m_columns;
     int32_t m_rows;
+    size_t m_stride;
     std::vector<int32_t> m_cells;
 };
 
