@@ -36,10 +36,16 @@ CGrid* Grid_Get(int32_t id) {
     return id >= 0 && size_t(id) < grids.size() ? grids[size_t(id)] : nullptr;
 }
 
-int32_t Grid_Count() {
+int32_t Grid_Count(int32_t* maxIndex, int32_t* slotCount) {
+    const auto& grids = Grids();
     int32_t live = 0;
-    for (const CGrid* grid : Grids())
-        if (grid) ++live;
+    *maxIndex = -1;
+    for (size_t i = 0; i < grids.size(); ++i) {
+        if (!grids[i]) continue;
+        ++live;
+        *maxIndex = int32_t(i);
+    }
+    *slotCount = int32_t(grids.size());
     return live;
 }
 

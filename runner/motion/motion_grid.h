@@ -70,6 +70,6 @@ int32_t Grid_Create(int32_t left, int32_t top, int32_t columns, int32_t rows, in
 void Grid_Destroy(int32_t id);
 // The grid of the id, or null for an id outside the table or an empty slot.
 CGrid* Grid_Get(int32_t id);
-// The number of live grids.
-int32_t Grid_Count();
+// The number of live grids, with the highest live id (-1 for none) and the number of slots.
+int32_t Grid_Count(int32_t* maxIndex, int32_t* slotCount);
 void Grid_FreeAll();

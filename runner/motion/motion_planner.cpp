@@ -176,7 +176,7 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float s, Motion
 
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float x, float y, float s, float factor,
                           MotionObstacles o) {
-    if (!path || factor < 1.0f || !(s > 0.0f)) return false;
+    if (!path || !(factor >= 1.0f) || !(s > 0.0f)) return false;
     const CSavedPlace saved(instance);
     const float limit = Distance(instance, x, y) * factor;
     CRoute route;

@@ -35,7 +35,12 @@ TEST_F(GridBuiltins, IdsCellsAndRectangles) {
     Call("mp_grid_destroy", 0);
     EXPECT_EQ(RoomGrid(), 0); // the empty slot first
     EXPECT_EQ(RoomGrid(), 2);
-    EXPECT_EQ(Grid_Count(), 3);
+    int32_t maxIndex = 0;
+    int32_t slots = 0;
+    Call("mp_grid_destroy", 1);
+    EXPECT_EQ(Grid_Count(&maxIndex, &slots), 2);
+    EXPECT_EQ(maxIndex, 2);
+    EXPECT_EQ(slots, 3);
 
     Call("mp_grid_add_cell", 0, 3, 4);
     Call("mp_grid_add_cell", 0, 20, 4); // outside: nothing
