@@ -6,7 +6,6 @@
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/instances/instance.h"
-#include "runner/core/instances/instance_flag.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -25,8 +24,6 @@ namespace {
 
 constexpr uint32_t kBlockedColour = 255;
 constexpr uint32_t kFreeColour = 32768;
-constexpr uint32_t kSkippedFlags =
-    INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROY_DEFERRED;
 
 int32_t I(RValue* args, int32_t position) {
     return Arg_GetInt32(args, position);
@@ -82,7 +79,8 @@ void F_mp_grid_add_instances(RValue*, VVObjectBase* self, VVObjectBase* other, i
         VVObjectBase* o = it.Current();
         if (o->kind != OBJECT_KIND_INSTANCE) continue;
         auto* instance = static_cast<CInstance*>(o);
-        if (instance->HasFlag(kSkippedFlags)) continue;
+        // Dead, deactivated or waiting to be destroyed: skipped.
+        if (!instance->IsLive()) continue;
         g->AddInstance(instance, precise);
     }
 }
