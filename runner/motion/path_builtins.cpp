@@ -32,8 +32,8 @@ void F_path_duplicate(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* 
     const int32_t index = PathIndex(args, 0);
     const int32_t copy = Path_Duplicate(index);
     if (copy < 0) {
-        Error_Report("Trying to duplicate non-existing path.");
         Result_SetReal(r, 0);
+        Error_Report("Trying to duplicate non-existing path.");
         return;
     }
     Result_SetReal(r, copy);
@@ -63,8 +63,8 @@ void F_path_append(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args)
 
 void F_path_delete(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     if (!Path_Delete(PathIndex(args, 0))) {
-        Error_Report("Trying to delete non-existing path.");
         Result_SetReal(r, 0);
+        Error_Report("Trying to delete non-existing path.");
         return;
     }
     Result_SetReal(r, 1);
