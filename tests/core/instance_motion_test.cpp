@@ -113,11 +113,14 @@ TEST_F(InstanceMotionTest, GravityPullsDownFromRest) {
 
 class InstancePathTest : public InstanceFixture {
   protected:
-    // A straight path along the points, each with the speed factor.
+    // A straight open path along the points, each with the speed factor.
     static int32_t AddPath(std::initializer_list<PathPoint> points) {
-        auto* p = new CPath();
-        p->points = points;
-        return Path_Add(p);
+        const int32_t index = Path_Add();
+        CPath* p = Path_Get(index);
+        p->SetClosed(false);
+        for (const PathPoint& point : points)
+            p->AddPoint(point.x, point.y, point.speed);
+        return index;
     }
     // Steps until the path reports its end (at most limit steps); the step count, or -1.
     static int32_t StepsToEnd(CInstance* i, int32_t limit) {

@@ -11,6 +11,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/motion/motion_grid.h"
 #include "runner/motion/motion_path.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/window/error_display.h"
@@ -32,6 +33,7 @@ class DrawPathTest : public GfxTest {
         Error_ResetState();
     }
     void TearDown() override {
+        Grid_FreeAll();
         Path_FreeAll();
         Function_FreeAll();
         Error_ResetState();
@@ -55,13 +57,13 @@ class DrawPathTest : public GfxTest {
         RValue_Free(&result);
     }
 
-    // There is no path chunk or path built-in yet: paths go into the table directly.
     static int32_t AddPath(std::vector<Point> points, bool closed) {
-        auto* path = new CPath();
+        const int32_t index = Path_Add();
+        CPath* path = Path_Get(index);
         for (const Point& p : points)
-            path->points.push_back({p.x, p.y, 100.0f});
-        path->closed = closed;
-        return Path_Add(path);
+            path->AddPoint(p.x, p.y, 100.0f);
+        path->SetClosed(closed);
+        return index;
     }
 
     // The strip's vertices, after checking that one 16-byte line strip was drawn.
@@ -159,6 +161,39 @@ TEST_F(DrawPathTest, TheDrawColourAndAlphaColourTheStripAndMissingPathsRaise) {
     Call("draw_path", {double(path), 0, 0, 0});
     EXPECT_TRUE(Error_GetOccurred());
     EXPECT_TRUE(Strip().empty());
+}
+
+// mp_grid_draw: a filled rectangle per cell, column by column, red when blocked and green
+// otherwise, in the draw alpha.
+TEST_F(DrawPathTest, GridCellsAreFilledRedWhenBlockedAndGreenOtherwise) {
+    Call("mp_grid_create", {5, 5, 2, 2, 10, 10});
+    Call("mp_grid_add_cell", {0, 1, 0});
+    Call("draw_set_alpha", {0.5});
+    Call("mp_grid_draw", {0});
+    Call("draw_set_alpha", {1});
+    VertexBuilder_Flush();
+    const std::vector<RecDraw> draws = TakeDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 24u);
+    const uint32_t stride = draws[0].stride;
+    struct Cell {
+        float left, top;
+        uint32_t colour;
+    };
+    const Cell cells[] = {{5, 5, 0x7F008000}, {5, 15, 0x7F008000}, {15, 5, 0x7F0000FF},
+                          {15, 15, 0x7F008000}};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        float x = 0, y = 0;
+        uint32_t colour = 0;
+        const uint8_t* first = draws[0].vertices.data() + k * 6 * stride;
+        std::memcpy(&colour, first + 8, 4); // u, v, colour, x, y, z
+        std::memcpy(&x, first + 12, 4);
+        std::memcpy(&y, first + 16, 4);
+        EXPECT_EQ(x, cells[k].left);
+        EXPECT_EQ(y, cells[k].top);
+        EXPECT_EQ(colour, cells[k].colour);
+    }
 }
 
 } // namespace

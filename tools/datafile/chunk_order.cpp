@@ -9,7 +9,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("LANG"), Chunk_WriteLANG}, {ChunkTag("EXTN"), Chunk_WriteEXTN},
     {ChunkTag("SOND"), Chunk_WriteSOND}, {ChunkTag("AGRP"), Chunk_WriteAGRP},
     {ChunkTag("SPRT"), Chunk_WriteSPRT}, {ChunkTag("BGND"), Chunk_WriteBGND},
-    {ChunkTag("PATH"), nullptr},         {ChunkTag("SCPT"), Chunk_WriteSCPT},
+    {ChunkTag("PATH"), Chunk_WritePATH}, {ChunkTag("SCPT"), Chunk_WriteSCPT},
     {ChunkTag("GLOB"), Chunk_WriteGLOB}, {ChunkTag("GMEN"), Chunk_WriteGMEN},
     {ChunkTag("SHDR"), Chunk_WriteSHDR}, {ChunkTag("FONT"), Chunk_WriteFONT},
     {ChunkTag("TMLN"), Chunk_WriteTMLN}, {ChunkTag("OBJT"), Chunk_WriteOBJT},

@@ -85,6 +85,16 @@ uint32_t DataFileWriter::AddEmptyAnimCurve() {
     return uint32_t(m_animCurves.size() - 1);
 }
 
+uint32_t DataFileWriter::AddPath(PathRecord path) {
+    m_paths.emplace_back(std::move(path));
+    return uint32_t(m_paths.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptyPath() {
+    m_paths.emplace_back();
+    return uint32_t(m_paths.size() - 1);
+}
+
 uint32_t DataFileWriter::AddShader(ShaderAsset shader) {
     m_shaders.emplace_back(std::move(shader));
     return uint32_t(m_shaders.size() - 1);

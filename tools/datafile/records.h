@@ -248,6 +248,19 @@ struct AnimCurveRecord {
     std::vector<CurveChannelRecord> channels;
 };
 
+// A path entry: kind 1 smooth (others straight), precision as stored (the runner does not clamp
+// it), points of x, y and speed percent.
+struct PathPointRecord {
+    float x = 0, y = 0, speed = 100;
+};
+struct PathRecord {
+    std::string name;
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 4;
+    std::vector<PathPointRecord> points;
+};
+
 // A view of a room entry (56-byte record).
 struct RoomView {
     bool visible = false;

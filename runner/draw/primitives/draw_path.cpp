@@ -22,7 +22,7 @@ void DrawPath(const CPath& path, float x, float y, bool absolute) {
     const float dy = absolute ? y : y - first.y;
     const auto k = int32_t(std::nearbyint(path.GetLength() * 0.25f));
     if (k <= 0) return;
-    const int32_t count = path.closed ? k + 1 : k;
+    const int32_t count = path.GetClosed() ? k + 1 : k;
     ColourVertex* v = Prim_ReserveColour(kLineStrip, uint32_t(count));
     if (!v) return;
     const float z = Draw_GetDepth();

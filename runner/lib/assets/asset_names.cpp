@@ -12,6 +12,7 @@
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/background_table.h"
+#include "runner/motion/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
@@ -135,6 +136,13 @@ void FontIds(std::vector<int32_t>* out) {
     Font_GetIds(out);
 }
 
+const char* PathName(int32_t index) {
+    return Path_Exists(index) ? Path_GetName(index) : nullptr;
+}
+void PathIds(std::vector<int32_t>* out) {
+    Path_ListIds(out);
+}
+
 // A curve without a name still exists.
 const char* CurveName(int32_t index) {
     if (!AnimCurve_Exists(index)) return nullptr;
@@ -151,7 +159,7 @@ const AssetKind kKinds[] = {
     {ASSET_SPRITE, FindSprite, SpriteName, SpriteIds},
     {ASSET_SOUND, FindSound, SoundName, SoundIds},
     {ASSET_TILESET, FindTileset, TilesetName, TilesetIds},
-    {ASSET_PATH, nullptr, nullptr, nullptr},
+    {ASSET_PATH, Path_FindByName, PathName, PathIds},
     {ASSET_FONT, FindFont, FontName, FontIds},
     {ASSET_TIMELINE, FindTimeLine, TimeLineName, TimeLineIds},
     {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},

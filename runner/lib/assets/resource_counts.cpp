@@ -15,6 +15,7 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/lib/time/time_source_manager.h"
+#include "runner/motion/motion_grid.h"
 #include "runner/motion/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/rooms/room.h"
@@ -74,7 +75,7 @@ int32_t LiveRooms() {
 
 void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     if (!silent) RunnerConsole->Output("Resource Counts\n");
-    // Motion-planning grids, audio emitters and particles have no run-time tables yet: none live.
+    // Audio emitters and particles have no run-time tables yet: none live.
     const Family none;
     FamilyMembers(out, "list", "DS Lists: ", Counted(DsList_CountLive), silent);
     FamilyMembers(out, "map", "DS Maps: ", Counted(DsMap_CountLive), silent);
@@ -82,7 +83,7 @@ void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     FamilyMembers(out, "grid", "DS Grids: ", Counted(DsGrid_CountLive), silent);
     FamilyMembers(out, "priority", "DS Priority: ", Counted(DsPriority_CountLive), silent);
     FamilyMembers(out, "stack", "DS Stacks: ", Counted(DsStack_CountLive), silent);
-    FamilyMembers(out, "mpGrid", "MPGrids : ", none, silent);
+    FamilyMembers(out, "mpGrid", "MPGrids : ", Counted(Grid_Count), silent);
     FamilyMembers(out, "buffer", "Buffers : ", Counted(Buffer_CountLive), silent);
     Single(out, "surfaceCount", "Surfaces: %d\n", LiveSurfaces(), silent);
     FamilyMembers(out, "audioEmitter", "Audio Emitters : ", none, silent);
@@ -91,7 +92,7 @@ void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     FamilyMembers(out, "partType", "Particle Types : ", none, silent);
     Single(out, "timeSourceCount", "Time Sources: %d\n", TimeSource_Count(), silent);
     Single(out, "spriteCount", "Sprites: %d\n", Sprite_CountLive(), silent);
-    Single(out, "pathCount", "Paths: %d\n", Path_CountLive(), silent);
+    Single(out, "pathCount", "Paths: %d\n", Path_Count(), silent);
     Single(out, "fontCount", "Fonts: %d\n", Font_Count(), silent);
     Single(out, "roomCount", "Rooms: %d\n", LiveRooms(), silent);
     Single(out, "timelineCount", "Timelines: %d\n", TimeLine_Count(), silent);

@@ -7,6 +7,8 @@
 #include "runner/lib/game/room_info_builtins.h"
 #include "runner/lib/maths/point_tests.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/motion/motion_builtins.h"
+#include "runner/motion/path_builtins.h"
 #include "runner/run/collision/collision_builtins.h"
 #include "runner/run/saves/saved_game.h"
 #include "runner/run/window/game_change.h"
@@ -22,4 +24,7 @@ void InitGameFunctions() {
     RoomInfo_AddRows();
     SavedGame_AddRows();
     GameChange_AddRows();
+    PathBuiltins_AddRows();
+    GridBuiltins_AddRows();
+    PlannerBuiltins_AddRows();
 }

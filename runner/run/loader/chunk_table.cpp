@@ -10,6 +10,7 @@
 #include "runner/layer/fx/feds_load.h"
 #include "runner/lib/assets/language_table.h"
 #include "runner/lib/assets/tag_store.h"
+#include "runner/motion/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/chunk_lists.h"
 #include "runner/run/loader/code_chunk.h"
@@ -108,7 +109,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("AGRP"), ReadAudioGroups, nullptr},
     {Wad_Tag("SPRT"), Sprite_Load, nullptr},
     {Wad_Tag("BGND"), BGND_Load, nullptr},
-    {Wad_Tag("PATH"), nullptr, "paths"},
+    {Wad_Tag("PATH"), Path_LoadChunk, nullptr},
     {Wad_Tag("SCPT"), ReadScripts, nullptr},
     {Wad_Tag("GLOB"), GLOB_Load, nullptr},
     {Wad_Tag("GMEN"), GMEN_Load, nullptr},

@@ -27,6 +27,8 @@
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/lib/time/time_source_manager.h"
+#include "runner/motion/motion_grid.h"
+#include "runner/motion/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/objects/object_lists.h"
@@ -60,6 +62,8 @@ void Shutdown() {
     LayerPools_Free();
     ObjectLists_Free();
     Sprite_FreeAll();
+    Path_FreeAll();
+    Grid_FreeAll();
     Font_Shutdown();
     Background_Shutdown();
     Directory_RemoveTemp();

@@ -49,9 +49,11 @@ class FrameTest : public FrameFixture {
     void FollowPathEndingNow(CInstance* i) {
         static int32_t path = -1;
         if (!Path_Get(path)) {
-            auto* p = new CPath();
-            p->points = {{0.0f, 0.0f, 100.0f}, {4.0f, 0.0f, 100.0f}};
-            path = Path_Add(p);
+            path = Path_Add();
+            CPath* p = Path_Get(path);
+            p->SetClosed(false);
+            p->AddPoint(0.0f, 0.0f, 100.0f);
+            p->AddPoint(4.0f, 0.0f, 100.0f);
         }
         i->StartPath(path, 4.0f, 1.0f, 0.0f, true, 0);
     }

@@ -343,7 +343,7 @@ TEST_F(Loader, TheChunkPassStartsFromNoneOfAnEarlierGamesModules) {
     // What the first game made at run time.
     CameraManager::InsertAt(new CCamera(), -1);
     Sprite_Add(new CSprite());
-    Path_Add(new CPath());
+    Path_Add();
 
     ASSERT_TRUE(TestLoad(DataFileWriter().Build()));
     EXPECT_FALSE(g_GameOptions.errorsAbort);
