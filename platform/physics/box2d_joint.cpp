@@ -279,56 +279,56 @@ float PhysJoint_ReactionTorque(const PhysJoint* joint, float invDt) {
 bool PhysJoint_Get(const PhysJoint* joint, PhysJointValue value, float invDt, float* out) {
     const b2Joint* j = Joint(joint);
     const JointExtra& e = *Extra(j);
-    const auto* rev = static_cast<const b2RevoluteJoint*>(j);
-    const auto* pri = static_cast<const b2PrismaticJoint*>(j);
-    const auto* whl = static_cast<const b2WheelJoint*>(j);
-    const auto* dis = static_cast<const b2DistanceJoint*>(j);
-    const auto* pul = static_cast<const b2PulleyJoint*>(j);
-    const auto* fri = static_cast<const b2FrictionJoint*>(j);
+    const auto rev = [j] { return static_cast<const b2RevoluteJoint*>(j); };
+    const auto pri = [j] { return static_cast<const b2PrismaticJoint*>(j); };
+    const auto whl = [j] { return static_cast<const b2WheelJoint*>(j); };
+    const auto dis = [j] { return static_cast<const b2DistanceJoint*>(j); };
+    const auto pul = [j] { return static_cast<const b2PulleyJoint*>(j); };
+    const auto fri = [j] { return static_cast<const b2FrictionJoint*>(j); };
     const PhysJointKind k = e.kind;
     switch (value) {
     case PHYS_JV_MOTOR_SPEED:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetMotorSpeed(), true;
-        if (k == PHYS_JOINT_PRISMATIC) return *out = pri->GetMotorSpeed(), true;
-        if (k == PHYS_JOINT_WHEEL) return *out = whl->GetMotorSpeed(), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetMotorSpeed(), true;
+        if (k == PHYS_JOINT_PRISMATIC) return *out = pri()->GetMotorSpeed(), true;
+        if (k == PHYS_JOINT_WHEEL) return *out = whl()->GetMotorSpeed(), true;
         return false;
     case PHYS_JV_JOINT_ANGLE:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetJointAngle(), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetJointAngle(), true;
         return false;
     case PHYS_JV_REFERENCE_ANGLE:
         if (k == PHYS_JOINT_WELD)
             return *out = static_cast<const b2WeldJoint*>(j)->GetReferenceAngle(), true;
         return false;
     case PHYS_JV_MOTOR_TORQUE:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetMotorTorque(invDt), true;
-        if (k == PHYS_JOINT_WHEEL) return *out = whl->GetMotorTorque(invDt), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetMotorTorque(invDt), true;
+        if (k == PHYS_JOINT_WHEEL) return *out = whl()->GetMotorTorque(invDt), true;
         return false;
     case PHYS_JV_MAX_MOTOR_TORQUE:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetMaxMotorTorque(), true;
-        if (k == PHYS_JOINT_WHEEL) return *out = whl->GetMaxMotorTorque(), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetMaxMotorTorque(), true;
+        if (k == PHYS_JOINT_WHEEL) return *out = whl()->GetMaxMotorTorque(), true;
         return false;
     case PHYS_JV_TRANSLATION:
-        if (k == PHYS_JOINT_PRISMATIC) return *out = pri->GetJointTranslation(), true;
-        if (k == PHYS_JOINT_WHEEL) return *out = whl->GetJointTranslation(), true;
+        if (k == PHYS_JOINT_PRISMATIC) return *out = pri()->GetJointTranslation(), true;
+        if (k == PHYS_JOINT_WHEEL) return *out = whl()->GetJointTranslation(), true;
         return false;
     case PHYS_JV_JOINT_SPEED:
-        if (k == PHYS_JOINT_PRISMATIC) return *out = pri->GetJointSpeed(), true;
-        if (k == PHYS_JOINT_WHEEL) return *out = whl->GetJointAngularSpeed(), true;
+        if (k == PHYS_JOINT_PRISMATIC) return *out = pri()->GetJointSpeed(), true;
+        if (k == PHYS_JOINT_WHEEL) return *out = whl()->GetJointAngularSpeed(), true;
         return false;
     case PHYS_JV_MOTOR_FORCE:
-        if (k == PHYS_JOINT_PRISMATIC) return *out = pri->GetMotorForce(invDt), true;
+        if (k == PHYS_JOINT_PRISMATIC) return *out = pri()->GetMotorForce(invDt), true;
         return false;
     case PHYS_JV_MAX_MOTOR_FORCE:
-        if (k == PHYS_JOINT_PRISMATIC) return *out = pri->GetMaxMotorForce(), true;
+        if (k == PHYS_JOINT_PRISMATIC) return *out = pri()->GetMaxMotorForce(), true;
         return false;
     case PHYS_JV_LENGTH:
-        if (k == PHYS_JOINT_DISTANCE) return *out = dis->GetLength(), true;
+        if (k == PHYS_JOINT_DISTANCE) return *out = dis()->GetLength(), true;
         return false;
     case PHYS_JV_LENGTH_A:
-        if (k == PHYS_JOINT_PULLEY) return *out = pul->GetCurrentLengthA(), true;
+        if (k == PHYS_JOINT_PULLEY) return *out = pul()->GetCurrentLengthA(), true;
         return false;
     case PHYS_JV_LENGTH_B:
-        if (k == PHYS_JOINT_PULLEY) return *out = pul->GetCurrentLengthB(), true;
+        if (k == PHYS_JOINT_PULLEY) return *out = pul()->GetCurrentLengthB(), true;
         return false;
     case PHYS_JV_DAMPING_RATIO:
         if (k == PHYS_JOINT_DISTANCE || k == PHYS_JOINT_WHEEL || k == PHYS_JOINT_WELD)
@@ -339,22 +339,22 @@ bool PhysJoint_Get(const PhysJoint* joint, PhysJointValue value, float invDt, fl
             return *out = e.frequency, true;
         return false;
     case PHYS_JV_LOWER_LIMIT:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetLowerLimit(), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetLowerLimit(), true;
         return false;
     case PHYS_JV_UPPER_LIMIT:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->GetUpperLimit(), true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->GetUpperLimit(), true;
         return false;
     case PHYS_JV_LIMIT_ENABLED:
-        if (k == PHYS_JOINT_REVOLUTE) return *out = rev->IsLimitEnabled() ? 1.0f : 0.0f, true;
+        if (k == PHYS_JOINT_REVOLUTE) return *out = rev()->IsLimitEnabled() ? 1.0f : 0.0f, true;
         return false;
     case PHYS_JV_MAX_LENGTH:
-        if (k == PHYS_JOINT_ROPE) return *out = dis->GetMaxLength(), true;
+        if (k == PHYS_JOINT_ROPE) return *out = dis()->GetMaxLength(), true;
         return false;
     case PHYS_JV_MAX_TORQUE:
-        if (k == PHYS_JOINT_FRICTION) return *out = fri->GetMaxTorque(), true;
+        if (k == PHYS_JOINT_FRICTION) return *out = fri()->GetMaxTorque(), true;
         return false;
     case PHYS_JV_MAX_FORCE:
-        if (k == PHYS_JOINT_FRICTION) return *out = fri->GetMaxForce(), true;
+        if (k == PHYS_JOINT_FRICTION) return *out = fri()->GetMaxForce(), true;
         return false;
     }
     return false;
@@ -365,27 +365,27 @@ bool PhysJoint_Set(PhysJoint* joint, PhysJointValue value, float v) {
     JointExtra& e = *Extra(j);
     const PhysJointKind k = e.kind;
     if (!PhysValid(v)) return PhysFail("b2IsValid(value)");
-    auto* rev = static_cast<b2RevoluteJoint*>(j);
-    auto* pri = static_cast<b2PrismaticJoint*>(j);
-    auto* whl = static_cast<b2WheelJoint*>(j);
-    auto* dis = static_cast<b2DistanceJoint*>(j);
-    auto* fri = static_cast<b2FrictionJoint*>(j);
+    const auto rev = [j] { return static_cast<b2RevoluteJoint*>(j); };
+    const auto pri = [j] { return static_cast<b2PrismaticJoint*>(j); };
+    const auto whl = [j] { return static_cast<b2WheelJoint*>(j); };
+    const auto dis = [j] { return static_cast<b2DistanceJoint*>(j); };
+    const auto fri = [j] { return static_cast<b2FrictionJoint*>(j); };
     switch (value) {
     case PHYS_JV_MOTOR_SPEED:
-        if (k == PHYS_JOINT_REVOLUTE) return rev->SetMotorSpeed(v), true;
-        if (k == PHYS_JOINT_PRISMATIC) return pri->SetMotorSpeed(v), true;
-        if (k == PHYS_JOINT_WHEEL) return whl->SetMotorSpeed(v), true;
+        if (k == PHYS_JOINT_REVOLUTE) return rev()->SetMotorSpeed(v), true;
+        if (k == PHYS_JOINT_PRISMATIC) return pri()->SetMotorSpeed(v), true;
+        if (k == PHYS_JOINT_WHEEL) return whl()->SetMotorSpeed(v), true;
         return false;
     case PHYS_JV_MAX_MOTOR_TORQUE:
-        if (k == PHYS_JOINT_REVOLUTE) return rev->SetMaxMotorTorque(v), true;
-        if (k == PHYS_JOINT_WHEEL) return whl->SetMaxMotorTorque(v), true;
+        if (k == PHYS_JOINT_REVOLUTE) return rev()->SetMaxMotorTorque(v), true;
+        if (k == PHYS_JOINT_WHEEL) return whl()->SetMaxMotorTorque(v), true;
         return false;
     case PHYS_JV_MAX_MOTOR_FORCE:
-        if (k == PHYS_JOINT_PRISMATIC) return pri->SetMaxMotorForce(v), true;
+        if (k == PHYS_JOINT_PRISMATIC) return pri()->SetMaxMotorForce(v), true;
         return false;
     case PHYS_JV_LENGTH:
         if (k != PHYS_JOINT_DISTANCE) return false;
-        dis->SetLength(v);
+        dis()->SetLength(v);
         ApplySpring(j, e);
         WakeBodies(j);
         return true;
@@ -398,29 +398,29 @@ bool PhysJoint_Set(PhysJoint* joint, PhysJointValue value, float v) {
         return true;
     case PHYS_JV_LOWER_LIMIT:
         if (k != PHYS_JOINT_REVOLUTE) return false;
-        return SetLimits(j, v, rev->GetUpperLimit());
+        return SetLimits(j, v, rev()->GetUpperLimit());
     case PHYS_JV_UPPER_LIMIT:
         if (k != PHYS_JOINT_REVOLUTE) return false;
-        return SetLimits(j, rev->GetLowerLimit(), v);
+        return SetLimits(j, rev()->GetLowerLimit(), v);
     case PHYS_JV_LIMIT_ENABLED:
         if (k != PHYS_JOINT_REVOLUTE) return false;
-        rev->EnableLimit(v > 0.5f);
+        rev()->EnableLimit(v > 0.5f);
         return true;
     case PHYS_JV_MAX_LENGTH:
         if (k != PHYS_JOINT_ROPE) return false;
-        dis->SetMaxLength(v);
-        dis->SetLength(dis->GetMaxLength());
+        dis()->SetMaxLength(v);
+        dis()->SetLength(dis()->GetMaxLength());
         WakeBodies(j);
         return true;
     case PHYS_JV_MAX_TORQUE:
         if (k != PHYS_JOINT_FRICTION) return false;
         if (!(v >= 0.0f)) return PhysFail("b2IsValid(torque) && torque >= 0.0f");
-        fri->SetMaxTorque(v);
+        fri()->SetMaxTorque(v);
         return true;
     case PHYS_JV_MAX_FORCE:
         if (k != PHYS_JOINT_FRICTION) return false;
         if (!(v >= 0.0f)) return PhysFail("b2IsValid(force) && force >= 0.0f");
-        fri->SetMaxForce(v);
+        fri()->SetMaxForce(v);
         return true;
     default:
         return false;
