@@ -74,11 +74,17 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* record, CInstance* instance,
                                    : Placed(*record, &moved, c * sx - s * sy, s * sx + c * sy);
     PhysBody* body = PhysWorld_CreateBody(world, bd);
     if (!body) return -1;
+    // A refused shape (its report may raise a script error) leaves no body behind.
+    struct BodyGuard {
+        PhysWorld* world;
+        PhysBody* body;
+        ~BodyGuard() {
+            if (body) PhysWorld_DestroyBody(world, body);
+        }
+    } guard{world, body};
     PhysFixture* fixture = PhysBody_CreateFixture(body, def);
-    if (!fixture) {
-        PhysWorld_DestroyBody(world, body);
-        return -1;
-    }
+    if (!fixture) return -1;
+    guard.body = nullptr;
     if (object) {
         Physics_DestroyInstanceObjects(object);
         delete object;
