@@ -35,3 +35,21 @@ void PhysFilter_Store(b2Fixture* fixture, uint32_t category, uint32_t mask);
 
 // Frees what the layer keeps beside a joint the engine is about to destroy.
 void PhysJoint_FreeExtra(b2Joint* joint);
+
+// The engine's shape of a description; the holder keeps it.
+struct PhysShapeHolder {
+    b2CircleShape circle;
+    b2EdgeShape edge;
+    b2PolygonShape polygon;
+    b2ChainShape chain;
+    const b2Shape* shape = nullptr;
+};
+// False (and reported) when the engine would refuse the shape.
+bool PhysShape_Make(const PhysShape& shape, PhysShapeHolder* out);
+
+// The particles of a world, stepped after its bodies.
+struct PhysParticleSystem;
+PhysParticleSystem* PhysParticles_New();
+void PhysParticles_Free(PhysParticleSystem* system);
+void PhysParticles_Step(PhysParticleSystem* system, b2World& world, float dt);
+PhysParticleSystem* PhysWorld_Particles(const PhysWorld* world);

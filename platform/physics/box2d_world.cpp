@@ -103,12 +103,16 @@ struct PhysWorldImpl {
     CListener listener;
     CDraw draw;
     CGoodbye goodbye;
+    PhysParticleSystem* particles = PhysParticles_New();
     explicit PhysWorldImpl(b2Vec2 gravity) : world(gravity) {
         world.SetDestructionListener(&goodbye);
         world.SetContactFilter(&filter);
         world.SetContactListener(&listener);
         world.SetDebugDraw(&draw);
     }
+    ~PhysWorldImpl() { PhysParticles_Free(particles); }
+    PhysWorldImpl(const PhysWorldImpl&) = delete;
+    PhysWorldImpl& operator=(const PhysWorldImpl&) = delete;
 };
 
 namespace {
@@ -167,6 +171,11 @@ void PhysWorld_Step(PhysWorld* world, float dt, int32_t velocityIterations,
     b2World& w = Impl(world)->world;
     if (!PhysCheckUnlocked(&w)) return;
     w.Step(dt, velocityIterations, positionIterations);
+    PhysParticles_Step(Impl(world)->particles, w, dt);
+}
+
+PhysParticleSystem* PhysWorld_Particles(const PhysWorld* world) {
+    return Impl(world)->particles;
 }
 
 void PhysWorld_ClearForces(PhysWorld* world) { Impl(world)->world.ClearForces(); }

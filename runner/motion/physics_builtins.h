@@ -12,6 +12,7 @@ void InitPhysicsFunctions();
 void PhysicsBuiltins_AddWorldRows();
 void PhysicsBuiltins_AddBodyRows();
 void PhysicsBuiltins_AddJointRows();
+void PhysicsBuiltins_AddParticleRows();
 
 // The current room's world, or null (also without a room).
 CPhysicsWorld* PhysicsBuiltins_World();

@@ -237,4 +237,5 @@ void InitPhysicsFunctions() {
     PhysicsBuiltins_AddWorldRows();
     PhysicsBuiltins_AddBodyRows();
     PhysicsBuiltins_AddJointRows();
+    PhysicsBuiltins_AddParticleRows();
 }

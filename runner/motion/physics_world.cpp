@@ -48,6 +48,7 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t speed, float gravityX, float g
     : world(PhysWorld_Create(PhysVec{gravityX, gravityY})), updateSpeed(speed),
       pixelToMetreScale(scale) {
     PhysWorld_SetContactSink(world, this);
+    pendingGroup.shape.kind = PHYS_SHAPE_CIRCLE;
 }
 
 CPhysicsWorld::~CPhysicsWorld() {

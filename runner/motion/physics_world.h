@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/physics/particle_system.h"
 #include "platform/physics/physics_engine.h"
 
 class CInstance;
@@ -98,6 +99,12 @@ class CPhysicsWorld : private IPhysContactSink {
     float pixelToMetreScale;
     bool paused = false;
     PhysicsCategory categories[kCategoryCount];
+    // The particle group definition the group built-ins fill, with its shape's points.
+    PhysParticleGroupDef pendingGroup;
+    std::vector<PhysVec> pendingPoints;
+    bool pendingShapeSet = false;
+    // Particle groups by slot; null for a free slot.
+    std::vector<PhysParticleGroup*> particleGroups;
 
     CPhysicsWorld(float scale, int32_t speed, float gravityX = 0.0f, float gravityY = 10.0f);
     ~CPhysicsWorld();
@@ -117,6 +124,11 @@ class CPhysicsWorld : private IPhysContactSink {
     int32_t AssignCollisionCategory(int32_t objectIndex);
     // The frame's step: paths, sub-steps, write-back and collision events.
     void Update(int32_t fps, bool anyOnPath);
+
+    // The group in a slot; null for a slot out of range, free, or whose group has gone.
+    PhysParticleGroup* ParticleGroup(int32_t slot);
+    // Stores the group in the lowest free slot, growing the table; the slot.
+    int32_t AddParticleGroup(PhysParticleGroup* group);
 
     // Makes the joint and its record; the record's id, or -1.
     int32_t CreateJoint(const PhysJointDef& def);
