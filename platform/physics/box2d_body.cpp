@@ -1,7 +1,6 @@
 // Bodies: transform, velocities, damping, flags, mass and the forces applied to them.
 #include "platform/physics/box2d_internal.h"
 
-
 void* PhysBody_UserData(const PhysBody* body) {
     return reinterpret_cast<void*>(const_cast<b2Body*>(Body(body))->GetUserData().pointer);
 }
@@ -16,9 +15,13 @@ bool PhysBody_SetType(PhysBody* body, PhysBodyType type) {
     return true;
 }
 
-PhysVec PhysBody_GetPosition(const PhysBody* body) { return P(Body(body)->GetPosition()); }
+PhysVec PhysBody_GetPosition(const PhysBody* body) {
+    return P(Body(body)->GetPosition());
+}
 
-float PhysBody_GetAngle(const PhysBody* body) { return Body(body)->GetAngle(); }
+float PhysBody_GetAngle(const PhysBody* body) {
+    return Body(body)->GetAngle();
+}
 
 bool PhysBody_SetTransform(PhysBody* body, PhysVec position, float angle) {
     if (!PhysCheckUnlocked(Body(body)->GetWorld())) return false;
@@ -37,7 +40,9 @@ bool PhysBody_SetLinearVelocity(PhysBody* body, PhysVec velocity) {
     return true;
 }
 
-float PhysBody_GetAngularVelocity(const PhysBody* body) { return Body(body)->GetAngularVelocity(); }
+float PhysBody_GetAngularVelocity(const PhysBody* body) {
+    return Body(body)->GetAngularVelocity();
+}
 
 bool PhysBody_SetAngularVelocity(PhysBody* body, float omega) {
     if (!PhysValid(omega)) return PhysFail("b2IsValid(w)");
@@ -45,7 +50,9 @@ bool PhysBody_SetAngularVelocity(PhysBody* body, float omega) {
     return true;
 }
 
-float PhysBody_GetLinearDamping(const PhysBody* body) { return Body(body)->GetLinearDamping(); }
+float PhysBody_GetLinearDamping(const PhysBody* body) {
+    return Body(body)->GetLinearDamping();
+}
 
 bool PhysBody_SetLinearDamping(PhysBody* body, float damping) {
     if (!PhysValid(damping)) return PhysFail("b2IsValid(linearDamping)");
@@ -53,7 +60,9 @@ bool PhysBody_SetLinearDamping(PhysBody* body, float damping) {
     return true;
 }
 
-float PhysBody_GetAngularDamping(const PhysBody* body) { return Body(body)->GetAngularDamping(); }
+float PhysBody_GetAngularDamping(const PhysBody* body) {
+    return Body(body)->GetAngularDamping();
+}
 
 bool PhysBody_SetAngularDamping(PhysBody* body, float damping) {
     if (!PhysValid(damping)) return PhysFail("b2IsValid(angularDamping)");
@@ -61,15 +70,25 @@ bool PhysBody_SetAngularDamping(PhysBody* body, float damping) {
     return true;
 }
 
-bool PhysBody_IsBullet(const PhysBody* body) { return Body(body)->IsBullet(); }
+bool PhysBody_IsBullet(const PhysBody* body) {
+    return Body(body)->IsBullet();
+}
 
-void PhysBody_SetBullet(PhysBody* body, bool flag) { Body(body)->SetBullet(flag); }
+void PhysBody_SetBullet(PhysBody* body, bool flag) {
+    Body(body)->SetBullet(flag);
+}
 
-bool PhysBody_IsFixedRotation(const PhysBody* body) { return Body(body)->IsFixedRotation(); }
+bool PhysBody_IsFixedRotation(const PhysBody* body) {
+    return Body(body)->IsFixedRotation();
+}
 
-void PhysBody_SetFixedRotation(PhysBody* body, bool flag) { Body(body)->SetFixedRotation(flag); }
+void PhysBody_SetFixedRotation(PhysBody* body, bool flag) {
+    Body(body)->SetFixedRotation(flag);
+}
 
-bool PhysBody_IsEnabled(const PhysBody* body) { return Body(body)->IsEnabled(); }
+bool PhysBody_IsEnabled(const PhysBody* body) {
+    return Body(body)->IsEnabled();
+}
 
 bool PhysBody_SetEnabled(PhysBody* body, bool flag) {
     if (!PhysCheckUnlocked(Body(body)->GetWorld())) return false;
@@ -77,17 +96,29 @@ bool PhysBody_SetEnabled(PhysBody* body, bool flag) {
     return true;
 }
 
-bool PhysBody_IsAwake(const PhysBody* body) { return Body(body)->IsAwake(); }
+bool PhysBody_IsAwake(const PhysBody* body) {
+    return Body(body)->IsAwake();
+}
 
-void PhysBody_SetAwake(PhysBody* body, bool flag) { Body(body)->SetAwake(flag); }
+void PhysBody_SetAwake(PhysBody* body, bool flag) {
+    Body(body)->SetAwake(flag);
+}
 
-float PhysBody_GetMass(const PhysBody* body) { return Body(body)->GetMass(); }
+float PhysBody_GetMass(const PhysBody* body) {
+    return Body(body)->GetMass();
+}
 
-float PhysBody_GetInertia(const PhysBody* body) { return Body(body)->GetInertia(); }
+float PhysBody_GetInertia(const PhysBody* body) {
+    return Body(body)->GetInertia();
+}
 
-PhysVec PhysBody_GetWorldCentre(const PhysBody* body) { return P(Body(body)->GetWorldCenter()); }
+PhysVec PhysBody_GetWorldCentre(const PhysBody* body) {
+    return P(Body(body)->GetWorldCenter());
+}
 
-PhysVec PhysBody_GetLocalCentre(const PhysBody* body) { return P(Body(body)->GetLocalCenter()); }
+PhysVec PhysBody_GetLocalCentre(const PhysBody* body) {
+    return P(Body(body)->GetLocalCenter());
+}
 
 PhysVec PhysBody_GetWorldPoint(const PhysBody* body, PhysVec local) {
     return P(Body(body)->GetWorldPoint(V(local)));
@@ -143,11 +174,17 @@ bool PhysBody_SetMassData(PhysBody* body, float mass, PhysVec centre, float iner
     return true;
 }
 
-void PhysBody_ResetMassData(PhysBody* body) { Body(body)->ResetMassData(); }
+void PhysBody_ResetMassData(PhysBody* body) {
+    Body(body)->ResetMassData();
+}
 
-PhysFixture* PhysBody_FirstFixture(PhysBody* body) { return Handle(Body(body)->GetFixtureList()); }
+PhysFixture* PhysBody_FirstFixture(PhysBody* body) {
+    return Handle(Body(body)->GetFixtureList());
+}
 
-PhysFixture* PhysFixture_Next(PhysFixture* fixture) { return Handle(Fix(fixture)->GetNext()); }
+PhysFixture* PhysFixture_Next(PhysFixture* fixture) {
+    return Handle(Fix(fixture)->GetNext());
+}
 
 PhysJointEdge* PhysBody_FirstJointEdge(PhysBody* body) {
     return reinterpret_cast<PhysJointEdge*>(Body(body)->GetJointList());

@@ -34,15 +34,21 @@ bool PhysBody_DestroyFixture(PhysBody* body, PhysFixture* fixture) {
     return true;
 }
 
-PhysBody* PhysFixture_Body(PhysFixture* fixture) { return Handle(Fix(fixture)->GetBody()); }
+PhysBody* PhysFixture_Body(PhysFixture* fixture) {
+    return Handle(Fix(fixture)->GetBody());
+}
 
-bool PhysFixture_IsSensor(const PhysFixture* fixture) { return Fix(fixture)->IsSensor(); }
+bool PhysFixture_IsSensor(const PhysFixture* fixture) {
+    return Fix(fixture)->IsSensor();
+}
 
 PhysShapeKind PhysFixture_ShapeKind(const PhysFixture* fixture) {
     return static_cast<PhysShapeKind>(Fix(fixture)->GetType());
 }
 
-float PhysFixture_Radius(const PhysFixture* fixture) { return Fix(fixture)->GetShape()->m_radius; }
+float PhysFixture_Radius(const PhysFixture* fixture) {
+    return Fix(fixture)->GetShape()->m_radius;
+}
 
 PhysVec PhysFixture_CircleCentre(const PhysFixture* fixture) {
     if (Fix(fixture)->GetType() != b2Shape::e_circle) return PhysVec{0.0f, 0.0f};
@@ -57,7 +63,9 @@ int32_t PhysFixture_PolygonVertices(const PhysFixture* fixture, PhysVec* out) {
     return p->m_count;
 }
 
-float PhysFixture_GetDensity(const PhysFixture* fixture) { return Fix(fixture)->GetDensity(); }
+float PhysFixture_GetDensity(const PhysFixture* fixture) {
+    return Fix(fixture)->GetDensity();
+}
 
 bool PhysFixture_SetDensity(PhysFixture* fixture, float density) {
     if (!PhysValid(density) || density < 0.0f)
@@ -66,7 +74,9 @@ bool PhysFixture_SetDensity(PhysFixture* fixture, float density) {
     return true;
 }
 
-float PhysFixture_GetFriction(const PhysFixture* fixture) { return Fix(fixture)->GetFriction(); }
+float PhysFixture_GetFriction(const PhysFixture* fixture) {
+    return Fix(fixture)->GetFriction();
+}
 
 void PhysFixture_SetFriction(PhysFixture* fixture, float friction) {
     Fix(fixture)->SetFriction(friction);

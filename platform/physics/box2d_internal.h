@@ -9,17 +9,39 @@
 // A world with the pieces the layer installs on it.
 struct PhysWorldImpl;
 
-inline b2Body* Body(PhysBody* b) { return reinterpret_cast<b2Body*>(b); }
-inline const b2Body* Body(const PhysBody* b) { return reinterpret_cast<const b2Body*>(b); }
-inline PhysBody* Handle(b2Body* b) { return reinterpret_cast<PhysBody*>(b); }
-inline b2Fixture* Fix(PhysFixture* f) { return reinterpret_cast<b2Fixture*>(f); }
-inline const b2Fixture* Fix(const PhysFixture* f) { return reinterpret_cast<const b2Fixture*>(f); }
-inline PhysFixture* Handle(b2Fixture* f) { return reinterpret_cast<PhysFixture*>(f); }
-inline b2Joint* Joint(PhysJoint* j) { return reinterpret_cast<b2Joint*>(j); }
-inline const b2Joint* Joint(const PhysJoint* j) { return reinterpret_cast<const b2Joint*>(j); }
-inline PhysJoint* Handle(b2Joint* j) { return reinterpret_cast<PhysJoint*>(j); }
-inline b2Vec2 V(PhysVec v) { return b2Vec2(v.x, v.y); }
-inline PhysVec P(const b2Vec2& v) { return PhysVec{v.x, v.y}; }
+inline b2Body* Body(PhysBody* b) {
+    return reinterpret_cast<b2Body*>(b);
+}
+inline const b2Body* Body(const PhysBody* b) {
+    return reinterpret_cast<const b2Body*>(b);
+}
+inline PhysBody* Handle(b2Body* b) {
+    return reinterpret_cast<PhysBody*>(b);
+}
+inline b2Fixture* Fix(PhysFixture* f) {
+    return reinterpret_cast<b2Fixture*>(f);
+}
+inline const b2Fixture* Fix(const PhysFixture* f) {
+    return reinterpret_cast<const b2Fixture*>(f);
+}
+inline PhysFixture* Handle(b2Fixture* f) {
+    return reinterpret_cast<PhysFixture*>(f);
+}
+inline b2Joint* Joint(PhysJoint* j) {
+    return reinterpret_cast<b2Joint*>(j);
+}
+inline const b2Joint* Joint(const PhysJoint* j) {
+    return reinterpret_cast<const b2Joint*>(j);
+}
+inline PhysJoint* Handle(b2Joint* j) {
+    return reinterpret_cast<PhysJoint*>(j);
+}
+inline b2Vec2 V(PhysVec v) {
+    return b2Vec2(v.x, v.y);
+}
+inline PhysVec P(const b2Vec2& v) {
+    return PhysVec{v.x, v.y};
+}
 
 b2World* PhysWorld_Engine(PhysWorld* world);
 
@@ -27,8 +49,12 @@ b2World* PhysWorld_Engine(PhysWorld* world);
 bool PhysFail(const char* text);
 // Reports a locked world (the engine refuses structural changes during a step).
 bool PhysCheckUnlocked(const b2World* world);
-inline bool PhysValid(float v) { return b2IsValid(v); }
-inline bool PhysValid(PhysVec v) { return b2IsValid(v.x) && b2IsValid(v.y); }
+inline bool PhysValid(float v) {
+    return b2IsValid(v);
+}
+inline bool PhysValid(PhysVec v) {
+    return b2IsValid(v.x) && b2IsValid(v.y);
+}
 
 // Packs the 32-bit filter words into the fixture's user data.
 void PhysFilter_Store(b2Fixture* fixture, uint32_t category, uint32_t mask);

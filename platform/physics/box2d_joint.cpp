@@ -69,11 +69,11 @@ void ApplySpring(b2Joint* j, const JointExtra& e) {
 }
 
 bool ValidDef(const PhysJointDef& d) {
-    const float values[] = {d.anchorA.x, d.anchorA.y, d.anchorB.x, d.anchorB.y, d.groundA.x,
-                            d.groundA.y, d.groundB.x, d.groundB.y, d.axis.x, d.axis.y,
-                            d.lower, d.upper, d.maxMotor, d.motorSpeed, d.frequency,
-                            d.dampingRatio, d.ratio, d.maxLength, d.referenceAngle,
-                            d.maxForce, d.maxTorque};
+    const float values[] = {d.anchorA.x,    d.anchorA.y, d.anchorB.x, d.anchorB.y,      d.groundA.x,
+                            d.groundA.y,    d.groundB.x, d.groundB.y, d.axis.x,         d.axis.y,
+                            d.lower,        d.upper,     d.maxMotor,  d.motorSpeed,     d.frequency,
+                            d.dampingRatio, d.ratio,     d.maxLength, d.referenceAngle, d.maxForce,
+                            d.maxTorque};
     for (float v : values)
         if (!PhysValid(v)) return false;
     return true;
@@ -246,17 +246,29 @@ PhysJoint* PhysWorld_FirstJoint(PhysWorld* world) {
     return Handle(PhysWorld_Engine(world)->GetJointList());
 }
 
-PhysJoint* PhysJoint_Next(PhysJoint* joint) { return Handle(Joint(joint)->GetNext()); }
+PhysJoint* PhysJoint_Next(PhysJoint* joint) {
+    return Handle(Joint(joint)->GetNext());
+}
 
-PhysJointKind PhysJoint_Kind(const PhysJoint* joint) { return Extra(Joint(joint))->kind; }
+PhysJointKind PhysJoint_Kind(const PhysJoint* joint) {
+    return Extra(Joint(joint))->kind;
+}
 
-PhysBody* PhysJoint_BodyA(PhysJoint* joint) { return Handle(Joint(joint)->GetBodyA()); }
+PhysBody* PhysJoint_BodyA(PhysJoint* joint) {
+    return Handle(Joint(joint)->GetBodyA());
+}
 
-PhysBody* PhysJoint_BodyB(PhysJoint* joint) { return Handle(Joint(joint)->GetBodyB()); }
+PhysBody* PhysJoint_BodyB(PhysJoint* joint) {
+    return Handle(Joint(joint)->GetBodyB());
+}
 
-PhysVec PhysJoint_AnchorA(const PhysJoint* joint) { return P(Joint(joint)->GetAnchorA()); }
+PhysVec PhysJoint_AnchorA(const PhysJoint* joint) {
+    return P(Joint(joint)->GetAnchorA());
+}
 
-PhysVec PhysJoint_AnchorB(const PhysJoint* joint) { return P(Joint(joint)->GetAnchorB()); }
+PhysVec PhysJoint_AnchorB(const PhysJoint* joint) {
+    return P(Joint(joint)->GetAnchorB());
+}
 
 PhysVec PhysJoint_GroundAnchorA(const PhysJoint* joint) {
     if (Joint(joint)->GetType() != e_pulleyJoint) return PhysVec{0.0f, 0.0f};
@@ -391,8 +403,7 @@ bool PhysJoint_Set(PhysJoint* joint, PhysJointValue value, float v) {
         return true;
     case PHYS_JV_DAMPING_RATIO:
     case PHYS_JV_FREQUENCY:
-        if (k != PHYS_JOINT_DISTANCE && k != PHYS_JOINT_WHEEL && k != PHYS_JOINT_WELD)
-            return false;
+        if (k != PHYS_JOINT_DISTANCE && k != PHYS_JOINT_WHEEL && k != PHYS_JOINT_WELD) return false;
         (value == PHYS_JV_FREQUENCY ? e.frequency : e.dampingRatio) = v;
         ApplySpring(j, e);
         return true;

@@ -12,7 +12,9 @@ bool ValidPoints(const PhysShape& s) {
     return true;
 }
 
-float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return b2Cross(a - o, b - o); }
+float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) {
+    return b2Cross(a - o, b - o);
+}
 
 // The engine welds points closer than half the linear slop, takes the convex hull and needs
 // three or more hull points enclosing some area.
@@ -32,11 +34,13 @@ bool PolygonAccepted(const PhysShape& s) {
     std::vector<b2Vec2> hull(2 * ps.size());
     size_t k = 0;
     for (size_t i = 0; i < ps.size(); ++i) {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], ps[i]) <= 0.0f) --k;
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], ps[i]) <= 0.0f)
+            --k;
         hull[k++] = ps[i];
     }
     for (size_t i = ps.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && Cross(hull[k - 2], hull[k - 1], ps[i - 1]) <= 0.0f) --k;
+        while (k >= t && Cross(hull[k - 2], hull[k - 1], ps[i - 1]) <= 0.0f)
+            --k;
         hull[k++] = ps[i - 1];
     }
     if (k < 4) return PhysFail("m >= 3");
@@ -49,8 +53,7 @@ bool PolygonAccepted(const PhysShape& s) {
 bool ChainAccepted(const PhysShape& s) {
     if (s.count < (s.loop ? 3 : 2)) return PhysFail(s.loop ? "count >= 3" : "count >= 2");
     for (int32_t i = 1; i < s.count; ++i)
-        if (b2DistanceSquared(V(s.points[i - 1]), V(s.points[i])) <=
-            b2_linearSlop * b2_linearSlop)
+        if (b2DistanceSquared(V(s.points[i - 1]), V(s.points[i])) <= b2_linearSlop * b2_linearSlop)
             return PhysFail("b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop");
     return true;
 }
@@ -97,4 +100,3 @@ bool PhysShape_Make(const PhysShape& s, PhysShapeHolder* out) {
     }
     return PhysFail("shape kind");
 }
-

@@ -67,7 +67,9 @@ class CGoodbye : public b2DestructionListener {
     void SayGoodbye(b2Fixture*) override {}
 };
 
-PhysColour Colour(const b2Color& c) { return PhysColour{c.r, c.g, c.b}; }
+PhysColour Colour(const b2Color& c) {
+    return PhysColour{c.r, c.g, c.b};
+}
 
 class CDraw : public b2Draw {
   public:
@@ -117,14 +119,20 @@ struct PhysWorldImpl {
 
 namespace {
 
-PhysWorldImpl* Impl(PhysWorld* w) { return reinterpret_cast<PhysWorldImpl*>(w); }
-const PhysWorldImpl* Impl(const PhysWorld* w) { return reinterpret_cast<const PhysWorldImpl*>(w); }
+PhysWorldImpl* Impl(PhysWorld* w) {
+    return reinterpret_cast<PhysWorldImpl*>(w);
+}
+const PhysWorldImpl* Impl(const PhysWorld* w) {
+    return reinterpret_cast<const PhysWorldImpl*>(w);
+}
 
 } // namespace
 
 static_assert(sizeof(PhysVec) == sizeof(b2Vec2), "vectors are passed through as they are");
 
-void PhysEngine_SetAssertHook(void (*hook)(const char*)) { g_assertHook = hook; }
+void PhysEngine_SetAssertHook(void (*hook)(const char*)) {
+    g_assertHook = hook;
+}
 
 bool PhysFail(const char* text) {
     if (g_assertHook) g_assertHook(text);
@@ -140,7 +148,9 @@ void PhysFilter_Store(b2Fixture* fixture, uint32_t category, uint32_t mask) {
         static_cast<uintptr_t>(category) | (static_cast<uintptr_t>(mask) << 32);
 }
 
-b2World* PhysWorld_Engine(PhysWorld* world) { return &Impl(world)->world; }
+b2World* PhysWorld_Engine(PhysWorld* world) {
+    return &Impl(world)->world;
+}
 
 PhysWorld* PhysWorld_Create(PhysVec gravity) {
     if (!PhysValid(gravity)) gravity = PhysVec{0.0f, 0.0f};
@@ -159,7 +169,9 @@ bool PhysWorld_SetGravity(PhysWorld* world, PhysVec gravity) {
     return true;
 }
 
-PhysVec PhysWorld_GetGravity(const PhysWorld* world) { return P(Impl(world)->world.GetGravity()); }
+PhysVec PhysWorld_GetGravity(const PhysWorld* world) {
+    return P(Impl(world)->world.GetGravity());
+}
 
 void PhysWorld_WakeDynamicBodies(PhysWorld* world) {
     for (b2Body* b = Impl(world)->world.GetBodyList(); b; b = b->GetNext())
@@ -178,9 +190,13 @@ PhysParticleSystem* PhysWorld_Particles(const PhysWorld* world) {
     return Impl(world)->particles;
 }
 
-void PhysWorld_ClearForces(PhysWorld* world) { Impl(world)->world.ClearForces(); }
+void PhysWorld_ClearForces(PhysWorld* world) {
+    Impl(world)->world.ClearForces();
+}
 
-bool PhysWorld_IsLocked(const PhysWorld* world) { return Impl(world)->world.IsLocked(); }
+bool PhysWorld_IsLocked(const PhysWorld* world) {
+    return Impl(world)->world.IsLocked();
+}
 
 void PhysWorld_SetContactSink(PhysWorld* world, IPhysContactSink* sink) {
     Impl(world)->listener.sink = sink;
@@ -203,7 +219,9 @@ bool PhysBody_InWorld(const PhysBody* body, const PhysWorld* world) {
     return Body(body)->GetWorld() == &Impl(world)->world;
 }
 
-PhysBody* PhysBody_Next(PhysBody* body) { return Handle(Body(body)->GetNext()); }
+PhysBody* PhysBody_Next(PhysBody* body) {
+    return Handle(Body(body)->GetNext());
+}
 
 PhysBody* PhysWorld_CreateBody(PhysWorld* world, const PhysBodyDef& def) {
     b2World& w = Impl(world)->world;

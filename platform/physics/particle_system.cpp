@@ -46,8 +46,7 @@ struct PhysParticleSystem {
     }
     // Keeps the particles for which keep(i) holds, in the order given; then the groups' ranges
     // are found again and empty groups go.
-    template <typename Order>
-    void Reorder(const Order& order) {
+    template <typename Order> void Reorder(const Order& order) {
         PhysParticleSystem next;
         for (int32_t i : order) {
             const size_t k = static_cast<size_t>(i);
@@ -71,9 +70,8 @@ struct PhysParticleSystem {
                 if (g->count == 0) g->first = i;
                 ++g->count;
             }
-        std::erase_if(groups, [](const std::unique_ptr<PhysParticleGroup>& g) {
-            return g->count == 0;
-        });
+        std::erase_if(groups,
+                      [](const std::unique_ptr<PhysParticleGroup>& g) { return g->count == 0; });
     }
     void RemoveZombies() {
         std::vector<int32_t> order;
@@ -85,7 +83,9 @@ struct PhysParticleSystem {
 
 namespace {
 
-PhysParticleSystem& System(const PhysWorld* world) { return *PhysWorld_Particles(world); }
+PhysParticleSystem& System(const PhysWorld* world) {
+    return *PhysWorld_Particles(world);
+}
 
 bool InShape(const b2Shape& shape, const b2Transform& xf, const b2Vec2& p) {
     for (int32_t child = 0; child < shape.GetChildCount(); ++child)
@@ -122,7 +122,8 @@ void SolvePressure(PhysParticleSystem& s, float dt) {
                     const float share = wallA || wallB ? 1.0f : 0.5f;
                     const float push = 0.25f * (d - dist) * share;
                     const float vn = b2Dot(s.velocity[b] - s.velocity[a], n);
-                    const float damp = vn < 0.0f ? std::min(s.damping * dt, 1.0f) * vn * share : 0.0f;
+                    const float damp =
+                        vn < 0.0f ? std::min(s.damping * dt, 1.0f) * vn * share : 0.0f;
                     if (!wallA) {
                         s.position[a] -= push * n;
                         s.velocity[a] += damp * n;
@@ -186,9 +187,13 @@ void Move(PhysParticleSystem& s, const std::vector<b2Vec2>& start, b2World& worl
 
 } // namespace
 
-PhysParticleSystem* PhysParticles_New() { return new PhysParticleSystem(); }
+PhysParticleSystem* PhysParticles_New() {
+    return new PhysParticleSystem();
+}
 
-void PhysParticles_Free(PhysParticleSystem* system) { delete system; }
+void PhysParticles_Free(PhysParticleSystem* system) {
+    delete system;
+}
 
 void PhysParticles_Step(PhysParticleSystem* s, b2World& world, float dt) {
     s->RemoveZombies();
@@ -231,7 +236,8 @@ PhysParticleGroup* PhysParticles_CreateGroup(PhysWorld* world, const PhysParticl
     group->angle = def.angle;
     group->first = s.Count();
     const float stride = s.Stride();
-    for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
+    for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y;
+         y += stride)
         for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x;
              x += stride) {
             const b2Vec2 p(x, y);
@@ -239,8 +245,8 @@ PhysParticleGroup* PhysParticles_CreateGroup(PhysWorld* world, const PhysParticl
             PhysParticleDef pd;
             pd.flags = def.flags;
             pd.position = P(p);
-            pd.velocity = P(V(def.linearVelocity) +
-                            b2Cross(def.angularVelocity, p - V(def.position)));
+            pd.velocity =
+                P(V(def.linearVelocity) + b2Cross(def.angularVelocity, p - V(def.position)));
             pd.colour = def.colour;
             pd.userData = def.userData;
             s.Append(pd, group.get());
@@ -296,7 +302,9 @@ bool PhysParticles_GroupExists(const PhysWorld* world, const PhysParticleGroup* 
     return false;
 }
 
-int32_t PhysParticles_Count(const PhysWorld* world) { return System(world).Count(); }
+int32_t PhysParticles_Count(const PhysWorld* world) {
+    return System(world).Count();
+}
 
 uint32_t PhysParticles_GetFlags(const PhysWorld* world, int32_t i) {
     return System(world).flags[static_cast<size_t>(i)];
@@ -322,31 +330,49 @@ int32_t PhysParticles_GetUserData(const PhysWorld* world, int32_t i) {
     return System(world).userData[static_cast<size_t>(i)];
 }
 
-int32_t PhysParticles_GetMaxCount(const PhysWorld* world) { return System(world).maxCount; }
+int32_t PhysParticles_GetMaxCount(const PhysWorld* world) {
+    return System(world).maxCount;
+}
 void PhysParticles_SetMaxCount(PhysWorld* world, int32_t count) {
     System(world).maxCount = std::max(count, 0);
 }
-float PhysParticles_GetRadius(const PhysWorld* world) { return System(world).radius; }
+float PhysParticles_GetRadius(const PhysWorld* world) {
+    return System(world).radius;
+}
 void PhysParticles_SetRadius(PhysWorld* world, float radius) {
     if (PhysValid(radius) && radius > 0.0f) System(world).radius = radius;
 }
-float PhysParticles_GetDensity(const PhysWorld* world) { return System(world).density; }
+float PhysParticles_GetDensity(const PhysWorld* world) {
+    return System(world).density;
+}
 void PhysParticles_SetDensity(PhysWorld* world, float density) {
     if (PhysValid(density)) System(world).density = density;
 }
-float PhysParticles_GetDamping(const PhysWorld* world) { return System(world).damping; }
+float PhysParticles_GetDamping(const PhysWorld* world) {
+    return System(world).damping;
+}
 void PhysParticles_SetDamping(PhysWorld* world, float damping) {
     if (PhysValid(damping)) System(world).damping = damping;
 }
-float PhysParticles_GetGravityScale(const PhysWorld* world) { return System(world).gravityScale; }
+float PhysParticles_GetGravityScale(const PhysWorld* world) {
+    return System(world).gravityScale;
+}
 void PhysParticles_SetGravityScale(PhysWorld* world, float scale) {
     if (PhysValid(scale)) System(world).gravityScale = scale;
 }
 
-int32_t PhysParticleGroup_First(const PhysParticleGroup* g) { return g->first; }
-int32_t PhysParticleGroup_Count(const PhysParticleGroup* g) { return g->count; }
-uint32_t PhysParticleGroup_GetFlags(const PhysParticleGroup* g) { return g->flags; }
-void PhysParticleGroup_SetFlags(PhysParticleGroup* g, uint32_t flags) { g->flags = flags; }
+int32_t PhysParticleGroup_First(const PhysParticleGroup* g) {
+    return g->first;
+}
+int32_t PhysParticleGroup_Count(const PhysParticleGroup* g) {
+    return g->count;
+}
+uint32_t PhysParticleGroup_GetFlags(const PhysParticleGroup* g) {
+    return g->flags;
+}
+void PhysParticleGroup_SetFlags(PhysParticleGroup* g, uint32_t flags) {
+    g->flags = flags;
+}
 
 float PhysParticleGroup_Mass(const PhysWorld* world, const PhysParticleGroup* g) {
     return System(world).Mass() * static_cast<float>(g->count);
@@ -391,6 +417,10 @@ float PhysParticleGroup_AngularVelocity(const PhysWorld* world, const PhysPartic
     return momentum / inertia;
 }
 
-PhysVec PhysParticleGroup_Position(const PhysParticleGroup* g) { return g->position; }
+PhysVec PhysParticleGroup_Position(const PhysParticleGroup* g) {
+    return g->position;
+}
 
-float PhysParticleGroup_Angle(const PhysParticleGroup* g) { return g->angle; }
+float PhysParticleGroup_Angle(const PhysParticleGroup* g) {
+    return g->angle;
+}

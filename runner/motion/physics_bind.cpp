@@ -30,8 +30,8 @@ PhysFixtureDef Placed(const CPhysicsFixture& record, std::vector<PhysVec>* moved
 
 } // namespace
 
-int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* record, CInstance* instance, float ox,
-                                   float oy, bool offsetFromObject) {
+int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* record, CInstance* instance, float ox, float oy,
+                                   bool offsetFromObject) {
     if (!record->BuildShape(instance)) return -1;
     if (!record->hasShape) {
         Error_Report("No fixture shape data present for %s\n",
@@ -42,8 +42,8 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* record, CInstance* instance,
     record->def.filter.category = slot >= 0 ? categories[slot].categoryBits : 0;
     record->def.filter.mask = slot >= 0 ? categories[slot].maskBits : 0;
     const PhysBodyType type = record->def.density > 0.0f ? PHYS_BODY_DYNAMIC
-                              : record->kinematic         ? PHYS_BODY_KINEMATIC
-                                                          : PHYS_BODY_STATIC;
+                              : record->kinematic        ? PHYS_BODY_KINEMATIC
+                                                         : PHYS_BODY_STATIC;
     const float a = -instance->image_angle * kPi / 180.0f;
     const float c = std::cos(a), s = std::sin(a);
     const float sx = ox * pixelToMetreScale, sy = oy * pixelToMetreScale;

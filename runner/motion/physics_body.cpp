@@ -7,7 +7,9 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-bool IsDynamic(PhysBody* b) { return PhysBody_GetType(b) == PHYS_BODY_DYNAMIC; }
+bool IsDynamic(PhysBody* b) {
+    return PhysBody_GetType(b) == PHYS_BODY_DYNAMIC;
+}
 
 } // namespace
 

@@ -91,8 +91,9 @@ void physics_test_overlap(RValue* result, VVObjectBase* self, VVObjectBase* othe
     CInstance* me = SelfInstance(self);
     int32_t target = Arg_GetInt32(a, 3);
     if (target == -1) target = me->id;
-    OverlapState st{PhysicsBuiltins_World(), me, Arg_GetFloat(a, 0) * s, Arg_GetFloat(a, 1) * s,
-                    Arg_GetFloat(a, 2) * kPi / 180.0f, false};
+    OverlapState st{
+        PhysicsBuiltins_World(),           me,   Arg_GetFloat(a, 0) * s, Arg_GetFloat(a, 1) * s,
+        Arg_GetFloat(a, 2) * kPi / 180.0f, false};
     PhysicsBuiltins_ForEachTarget(
         target, self, other,
         [](CInstance* i, void* user) {
@@ -178,8 +179,8 @@ struct RayState {
 void RayOne(CInstance* i, RayState* st) {
     if (!i->physicsObject) return;
     float fraction, nx, ny;
-    if (!i->physicsObject->RayCast(st->x1, st->y1, st->x2, st->y2, st->maxFraction, &fraction,
-                                   &nx, &ny))
+    if (!i->physicsObject->RayCast(st->x1, st->y1, st->x2, st->y2, st->maxFraction, &fraction, &nx,
+                                   &ny))
         return;
     RayHit hit{nx, ny, fraction, i->id};
     if (st->all)
@@ -212,8 +213,14 @@ void physics_raycast(RValue* result, VVObjectBase* self, VVObjectBase* other, in
         Error_Report("physics_raycast() :: must have at least 5 parameters");
         return;
     }
-    RayState st{Arg_GetReal(a, 0), Arg_GetReal(a, 1), Arg_GetReal(a, 2), Arg_GetReal(a, 3),
-                1.0f, false, {}, false};
+    RayState st{Arg_GetReal(a, 0),
+                Arg_GetReal(a, 1),
+                Arg_GetReal(a, 2),
+                Arg_GetReal(a, 3),
+                1.0f,
+                false,
+                {},
+                false};
     if (argc >= 6 && a[5].Kind() != VALUE_UNDEFINED) st.all = Arg_GetBool(a, 5);
     if (argc >= 7 && a[6].Kind() != VALUE_UNDEFINED)
         st.maxFraction = static_cast<float>(Arg_GetReal(a, 6));
@@ -246,10 +253,9 @@ void physics_raycast(RValue* result, VVObjectBase* self, VVObjectBase* other, in
 const BuiltinFunction kRows[] = {
     {"physics_apply_force", Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyForce>>, 4},
     {"physics_apply_impulse", Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyImpulse>>, 4},
-    {"physics_apply_local_force", Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyLocalForce>>,
+    {"physics_apply_local_force", Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyLocalForce>>, 4},
+    {"physics_apply_local_impulse", Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyLocalImpulse>>,
      4},
-    {"physics_apply_local_impulse",
-     Builtin_Fixed<4, ApplyAt<&CPhysicsObject::ApplyLocalImpulse>>, 4},
     {"physics_apply_angular_impulse", Builtin_Fixed<1, physics_apply_angular_impulse>, 1},
     {"physics_apply_torque", Builtin_Fixed<1, physics_apply_torque>, 1},
     {"physics_mass_properties", Builtin_Fixed<4, physics_mass_properties>, 4},

@@ -32,13 +32,12 @@ CInstance* FindInstance(int32_t id, VVObjectBase* self, VVObjectBase* other) {
     } else {
         return Instance_FindById(id);
     }
-    return found && found->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(found)
-                                                        : nullptr;
+    return found && found->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(found) : nullptr;
 }
 
 // The two instances' bodies and the world, with the creator's errors in their order.
-bool Bodies(const char* prefix, VVObjectBase* self, VVObjectBase* other, Args a,
-            PhysJointDef* def, CPhysicsWorld** world) {
+bool Bodies(const char* prefix, VVObjectBase* self, VVObjectBase* other, Args a, PhysJointDef* def,
+            CPhysicsWorld** world) {
     CInstance* inst[2];
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t id = Arg_GetInt32(a, k);
@@ -70,7 +69,9 @@ bool Bodies(const char* prefix, VVObjectBase* self, VVObjectBase* other, Args a,
     return true;
 }
 
-PhysVec Pt(Args a, int32_t i, float s) { return PhysVec{Arg_GetFloat(a, i) * s, Arg_GetFloat(a, i + 1) * s}; }
+PhysVec Pt(Args a, int32_t i, float s) {
+    return PhysVec{Arg_GetFloat(a, i) * s, Arg_GetFloat(a, i + 1) * s};
+}
 
 // Fills the kind's fields from the arguments after the two instances (scale s).
 using Fill = void (*)(PhysJointDef* d, Args a, float s);
@@ -141,11 +142,17 @@ void FillFriction(PhysJointDef* d, Args a, float s) {
 
 template <PhysJointKind Kind, Fill F>
 void Creator(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t, Args a) {
-    static constexpr const char* kPrefix[] = {
-        "", "physics_joint_revolute_create", "physics_joint_prismatic_create",
-        "physics_joint_distance_create", "physics_joint_pulley_create", "",
-        "physics_joint_gear_create", "physics_joint_wheel_create", "physics_joint_weld_create",
-        "physics_joint_friction_create", "physics_rope_distance_create"};
+    static constexpr const char* kPrefix[] = {"",
+                                              "physics_joint_revolute_create",
+                                              "physics_joint_prismatic_create",
+                                              "physics_joint_distance_create",
+                                              "physics_joint_pulley_create",
+                                              "",
+                                              "physics_joint_gear_create",
+                                              "physics_joint_wheel_create",
+                                              "physics_joint_weld_create",
+                                              "physics_joint_friction_create",
+                                              "physics_rope_distance_create"};
     Result_SetReal(result, -1.0);
     PhysJointDef def;
     def.kind = Kind;
@@ -232,19 +239,18 @@ void physics_joint_delete(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a
 }
 
 const BuiltinFunction kRows[] = {
-    {"physics_joint_distance_create",
-     Builtin_Fixed<7, Creator<PHYS_JOINT_DISTANCE, FillDistance>>, 7},
+    {"physics_joint_distance_create", Builtin_Fixed<7, Creator<PHYS_JOINT_DISTANCE, FillDistance>>,
+     7},
     {"physics_joint_rope_create", Builtin_Fixed<8, Creator<PHYS_JOINT_ROPE, FillRope>>, 8},
-    {"physics_joint_revolute_create",
-     Builtin_Fixed<11, Creator<PHYS_JOINT_REVOLUTE, FillRevolute>>, 11},
+    {"physics_joint_revolute_create", Builtin_Fixed<11, Creator<PHYS_JOINT_REVOLUTE, FillRevolute>>,
+     11},
     {"physics_joint_prismatic_create",
      Builtin_Fixed<13, Creator<PHYS_JOINT_PRISMATIC, FillPrismatic>>, 13},
-    {"physics_joint_pulley_create", Builtin_Fixed<12, Creator<PHYS_JOINT_PULLEY, FillPulley>>,
-     12},
+    {"physics_joint_pulley_create", Builtin_Fixed<12, Creator<PHYS_JOINT_PULLEY, FillPulley>>, 12},
     {"physics_joint_wheel_create", Builtin_Fixed<12, Creator<PHYS_JOINT_WHEEL, FillWheel>>, 12},
     {"physics_joint_weld_create", Builtin_Fixed<8, Creator<PHYS_JOINT_WELD, FillWeld>>, 8},
-    {"physics_joint_friction_create",
-     Builtin_Fixed<7, Creator<PHYS_JOINT_FRICTION, FillFriction>>, 7},
+    {"physics_joint_friction_create", Builtin_Fixed<7, Creator<PHYS_JOINT_FRICTION, FillFriction>>,
+     7},
     {"physics_joint_gear_create", Builtin_Fixed<5, physics_joint_gear_create>, 5},
     {"physics_joint_enable_motor", Builtin_Fixed<2, physics_joint_enable_motor>, 2},
     {"physics_joint_get_value", Builtin_Fixed<2, physics_joint_get_value>, 2},

@@ -62,15 +62,15 @@ void physics_particle_delete(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Arg
     CPhysicsWorld* w = WorldFor("physics_particle_delete");
     if (!w) return;
     const int32_t i = Arg_GetInt32(a, 0);
-    if (InRange(w, i)) PhysParticles_SetFlags(w->world, i, PhysParticles_GetFlags(w->world, i) | kZombie);
+    if (InRange(w, i))
+        PhysParticles_SetFlags(w->world, i, PhysParticles_GetFlags(w->world, i) | kZombie);
 }
 
 void DeleteIn(CPhysicsWorld* w, const PhysShape& shape, PhysVec at) {
     PhysParticles_DestroyInShape(w->world, shape, at, 0.0f);
 }
 
-void physics_particle_delete_region_circle(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                           Args a) {
+void physics_particle_delete_region_circle(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     CPhysicsWorld* w = WorldFor("physics_particle_delete_region_circle");
     if (!w) return;
     const float s = w->pixelToMetreScale;
@@ -117,8 +117,7 @@ void physics_particle_set_flags(RValue*, VVObjectBase*, VVObjectBase*, int32_t, 
     if (InRange(w, i)) PhysParticles_SetFlags(w->world, i, Arg_GetUInt32(a, 1));
 }
 
-void physics_particle_set_category_flags(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                         Args a) {
+void physics_particle_set_category_flags(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     CPhysicsWorld* w = WorldFor("physics_particle_set_category_flags");
     if (!w) return;
     const int32_t category = Arg_GetInt32(a, 0);
@@ -168,8 +167,12 @@ void Draw(Args a, bool ext) {
     }
 }
 
-void physics_particle_draw(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) { Draw(a, false); }
-void physics_particle_draw_ext(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) { Draw(a, true); }
+void physics_particle_draw(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
+    Draw(a, false);
+}
+void physics_particle_draw_ext(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
+    Draw(a, true);
+}
 
 void physics_particle_count(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args) {
     Result_SetReal(result, -1.0);
@@ -206,7 +209,8 @@ void WriteParticles(const CPhysicsWorld* w, IBuffer* b, uint32_t fields, int32_t
         }
         if (fields & 8) {
             const PhysParticleColour c = PhysParticles_GetColour(w->world, i);
-            WriteTyped(b, BUFFER_U32, static_cast<uint32_t>(c.a) << 24 | c.r << 16 | c.g << 8 | c.b);
+            WriteTyped(b, BUFFER_U32,
+                       static_cast<uint32_t>(c.a) << 24 | c.r << 16 | c.g << 8 | c.b);
         }
         if (fields & 16) WriteTyped(b, BUFFER_S32, PhysParticles_GetUserData(w->world, i));
     }
@@ -342,21 +346,42 @@ void physics_particle_group_get_data(RValue* result, VVObjectBase*, VVObjectBase
     WriteParticles(w, b, Arg_GetUInt32(a, 2), first, first + PhysParticleGroup_Count(g));
 }
 
-enum GroupQuantity { MASS, INERTIA, CENTRE_X, CENTRE_Y, VEL_X, VEL_Y, ANG_VEL, POS_X, POS_Y, ANGLE };
+enum GroupQuantity {
+    MASS,
+    INERTIA,
+    CENTRE_X,
+    CENTRE_Y,
+    VEL_X,
+    VEL_Y,
+    ANG_VEL,
+    POS_X,
+    POS_Y,
+    ANGLE
+};
 
 float Quantity(const CPhysicsWorld* w, const PhysParticleGroup* g, GroupQuantity q) {
     const float k = 1.0f / w->pixelToMetreScale;
     switch (q) {
-    case MASS: return PhysParticleGroup_Mass(w->world, g);
-    case INERTIA: return PhysParticleGroup_Inertia(w->world, g);
-    case CENTRE_X: return PhysParticleGroup_Centre(w->world, g).x * k;
-    case CENTRE_Y: return PhysParticleGroup_Centre(w->world, g).y * k;
-    case VEL_X: return PhysParticleGroup_LinearVelocity(w->world, g).x * k;
-    case VEL_Y: return PhysParticleGroup_LinearVelocity(w->world, g).y * k;
-    case ANG_VEL: return PhysParticleGroup_AngularVelocity(w->world, g) * 180.0f / kPi;
-    case POS_X: return PhysParticleGroup_Position(g).x * k;
-    case POS_Y: return PhysParticleGroup_Position(g).y * k;
-    case ANGLE: return PhysParticleGroup_Angle(g) * 180.0f / kPi;
+    case MASS:
+        return PhysParticleGroup_Mass(w->world, g);
+    case INERTIA:
+        return PhysParticleGroup_Inertia(w->world, g);
+    case CENTRE_X:
+        return PhysParticleGroup_Centre(w->world, g).x * k;
+    case CENTRE_Y:
+        return PhysParticleGroup_Centre(w->world, g).y * k;
+    case VEL_X:
+        return PhysParticleGroup_LinearVelocity(w->world, g).x * k;
+    case VEL_Y:
+        return PhysParticleGroup_LinearVelocity(w->world, g).y * k;
+    case ANG_VEL:
+        return PhysParticleGroup_AngularVelocity(w->world, g) * 180.0f / kPi;
+    case POS_X:
+        return PhysParticleGroup_Position(g).x * k;
+    case POS_Y:
+        return PhysParticleGroup_Position(g).y * k;
+    case ANGLE:
+        return PhysParticleGroup_Angle(g) * 180.0f / kPi;
     }
     return 0.0f;
 }
@@ -364,11 +389,11 @@ float Quantity(const CPhysicsWorld* w, const PhysParticleGroup* g, GroupQuantity
 template <GroupQuantity Q>
 void GroupGet(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     static constexpr const char* kNames[] = {
-        "physics_particle_group_get_mass",    "physics_particle_group_get_inertia",
+        "physics_particle_group_get_mass",     "physics_particle_group_get_inertia",
         "physics_particle_group_get_centre_x", "physics_particle_group_get_centre_y",
-        "physics_particle_group_get_vel_x",   "physics_particle_group_get_vel_y",
-        "physics_particle_group_get_ang_vel", "physics_particle_group_get_x",
-        "physics_particle_group_get_y",       "physics_particle_group_get_angle"};
+        "physics_particle_group_get_vel_x",    "physics_particle_group_get_vel_y",
+        "physics_particle_group_get_ang_vel",  "physics_particle_group_get_x",
+        "physics_particle_group_get_y",        "physics_particle_group_get_angle"};
     Result_SetReal(result, -1.0);
     CPhysicsWorld* w = WorldFor(kNames[Q]);
     if (!w) return;
@@ -394,11 +419,10 @@ void physics_particle_get_group_flags(RValue* result, VVObjectBase*, VVObjectBas
 
 enum Setting { MAX_COUNT, RADIUS, DENSITY, DAMPING, GRAVITY_SCALE };
 
-template <Setting S>
-void GetSetting(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args) {
-    static constexpr const char* kNames[] = {"physics_particle_max_count", "physics_particle_radius",
-                                             "physics_particle_density", "physics_particle_damping",
-                                             "physics_particle_gravity_scale"};
+template <Setting S> void GetSetting(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args) {
+    static constexpr const char* kNames[] = {
+        "physics_particle_max_count", "physics_particle_radius", "physics_particle_density",
+        "physics_particle_damping", "physics_particle_gravity_scale"};
     Result_SetReal(result, -1.0);
     CPhysicsWorld* w = WorldFor(kNames[S]);
     if (!w) return;
@@ -411,8 +435,7 @@ void GetSetting(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, Args) {
     Result_SetReal(result, v);
 }
 
-template <Setting S>
-void SetSetting(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
+template <Setting S> void SetSetting(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     static constexpr const char* kNames[] = {
         "physics_particle_set_max_count", "physics_particle_set_radius",
         "physics_particle_set_density", "physics_particle_set_damping",
@@ -435,11 +458,14 @@ void SetSetting(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
 const BuiltinFunction kRows[] = {
     {"physics_particle_create", Builtin_Fixed<8, physics_particle_create>, 8},
     {"physics_particle_delete", Builtin_Fixed<1, physics_particle_delete>, 1},
-    {"physics_particle_delete_region_circle", Builtin_Fixed<3, physics_particle_delete_region_circle>, 3},
+    {"physics_particle_delete_region_circle",
+     Builtin_Fixed<3, physics_particle_delete_region_circle>, 3},
     {"physics_particle_delete_region_box", Builtin_Fixed<4, physics_particle_delete_region_box>, 4},
-    {"physics_particle_delete_region_poly", Builtin_Fixed<1, physics_particle_delete_region_poly>, 1},
+    {"physics_particle_delete_region_poly", Builtin_Fixed<1, physics_particle_delete_region_poly>,
+     1},
     {"physics_particle_set_flags", Builtin_Fixed<2, physics_particle_set_flags>, 2},
-    {"physics_particle_set_category_flags", Builtin_Fixed<2, physics_particle_set_category_flags>, 2},
+    {"physics_particle_set_category_flags", Builtin_Fixed<2, physics_particle_set_category_flags>,
+     2},
     {"physics_particle_draw", Builtin_Fixed<4, physics_particle_draw>, 4},
     {"physics_particle_draw_ext", Builtin_Fixed<9, physics_particle_draw_ext>, 9},
     {"physics_particle_count", physics_particle_count, 0},

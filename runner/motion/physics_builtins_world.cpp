@@ -13,12 +13,14 @@
 
 const char* const kPhysicsNoRoom = "No room is available to create a physics world for";
 const char* const kPhysicsNoWorld = "The current room does not have a physics world representation";
-const char* const kPhysicsNoBody = "The instance does not have an associated physics representation";
+const char* const kPhysicsNoBody =
+    "The instance does not have an associated physics representation";
 
 namespace {
 
 const char* const kNoFixture = "The physics fixture does not exist";
-const char* const kNoBindWorld = "Cannot bind a fixture if no physics world exists for the current room";
+const char* const kNoBindWorld =
+    "Cannot bind a fixture if no physics world exists for the current room";
 const char* const kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 
@@ -67,7 +69,8 @@ void physics_world_create(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a
 }
 
 void physics_world_gravity(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
-    if (CPhysicsWorld* w = ConfigWorld()) w->SetGravity(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1));
+    if (CPhysicsWorld* w = ConfigWorld())
+        w->SetGravity(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1));
 }
 
 void physics_world_update_speed(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
@@ -108,17 +111,33 @@ void FixtureSetter(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args args) {
     if (CPhysicsFixture* record = Record(args)) Set(record, args);
 }
 
-void SetKinematic(CPhysicsFixture* r, Args) { r->kinematic = true; }
-void SetAwake(CPhysicsFixture* r, Args a) { r->awake = Arg_GetBool(a, 1); }
-void SetDensity(CPhysicsFixture* r, Args a) { r->def.density = Arg_GetFloat(a, 1); }
-void SetRestitution(CPhysicsFixture* r, Args a) { r->def.restitution = Arg_GetFloat(a, 1); }
-void SetFriction(CPhysicsFixture* r, Args a) { r->SetFriction(Arg_GetFloat(a, 1)); }
+void SetKinematic(CPhysicsFixture* r, Args) {
+    r->kinematic = true;
+}
+void SetAwake(CPhysicsFixture* r, Args a) {
+    r->awake = Arg_GetBool(a, 1);
+}
+void SetDensity(CPhysicsFixture* r, Args a) {
+    r->def.density = Arg_GetFloat(a, 1);
+}
+void SetRestitution(CPhysicsFixture* r, Args a) {
+    r->def.restitution = Arg_GetFloat(a, 1);
+}
+void SetFriction(CPhysicsFixture* r, Args a) {
+    r->SetFriction(Arg_GetFloat(a, 1));
+}
 void SetGroup(CPhysicsFixture* r, Args a) {
     r->def.filter.group = static_cast<int16_t>(Arg_GetInt32(a, 1));
 }
-void SetSensor(CPhysicsFixture* r, Args a) { r->def.sensor = Arg_GetBool(a, 1); }
-void SetLinearDamping(CPhysicsFixture* r, Args a) { r->linearDamping = Arg_GetFloat(a, 1); }
-void SetAngularDamping(CPhysicsFixture* r, Args a) { r->angularDamping = Arg_GetFloat(a, 1); }
+void SetSensor(CPhysicsFixture* r, Args a) {
+    r->def.sensor = Arg_GetBool(a, 1);
+}
+void SetLinearDamping(CPhysicsFixture* r, Args a) {
+    r->linearDamping = Arg_GetFloat(a, 1);
+}
+void SetAngularDamping(CPhysicsFixture* r, Args a) {
+    r->angularDamping = Arg_GetFloat(a, 1);
+}
 void SetCircle(CPhysicsFixture* r, Args a) {
     float s;
     if (Scale(&s)) r->SetCircleShape(Arg_GetFloat(a, 1) * s);
@@ -133,8 +152,12 @@ void SetEdge(CPhysicsFixture* r, Args a) {
         r->SetEdgeShape(Arg_GetFloat(a, 1) * s, Arg_GetFloat(a, 2) * s, Arg_GetFloat(a, 3) * s,
                         Arg_GetFloat(a, 4) * s);
 }
-void SetPolygon(CPhysicsFixture* r, Args) { r->SetPolygonShape(); }
-void SetChain(CPhysicsFixture* r, Args a) { r->SetChainShape(Arg_GetBool(a, 1)); }
+void SetPolygon(CPhysicsFixture* r, Args) {
+    r->SetPolygonShape();
+}
+void SetChain(CPhysicsFixture* r, Args a) {
+    r->SetChainShape(Arg_GetBool(a, 1));
+}
 void AddPoint(CPhysicsFixture* r, Args a) {
     float s;
     if (Scale(&s) && !r->AddPoint(Arg_GetFloat(a, 1) * s, Arg_GetFloat(a, 2) * s))
@@ -155,8 +178,7 @@ void BindOne(CInstance* instance, void* user) {
     b->id = b->world->BindFixture(b->record, instance, b->ox, b->oy, false);
 }
 
-void Bind(RValue* result, VVObjectBase* self, VVObjectBase* other, Args args, float ox,
-          float oy) {
+void Bind(RValue* result, VVObjectBase* self, VVObjectBase* other, Args args, float ox, float oy) {
     CPhysicsFixture* record = Record(args);
     if (!record) return;
     CPhysicsWorld* w = PhysicsBuiltins_World();
@@ -199,8 +221,7 @@ const BuiltinFunction kRows[] = {
     {"physics_fixture_set_collision_group", Builtin_Fixed<2, FixtureSetter<SetGroup>>, 2},
     {"physics_fixture_set_sensor", Builtin_Fixed<2, FixtureSetter<SetSensor>>, 2},
     {"physics_fixture_set_linear_damping", Builtin_Fixed<2, FixtureSetter<SetLinearDamping>>, 2},
-    {"physics_fixture_set_angular_damping", Builtin_Fixed<2, FixtureSetter<SetAngularDamping>>,
-     2},
+    {"physics_fixture_set_angular_damping", Builtin_Fixed<2, FixtureSetter<SetAngularDamping>>, 2},
     {"physics_fixture_set_circle_shape", Builtin_Fixed<2, FixtureSetter<SetCircle>>, 2},
     {"physics_fixture_set_box_shape", Builtin_Fixed<3, FixtureSetter<SetBox>>, 3},
     {"physics_fixture_set_edge_shape", Builtin_Fixed<5, FixtureSetter<SetEdge>>, 5},

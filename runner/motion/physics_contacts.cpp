@@ -57,8 +57,7 @@ void PhysicsContactStack::ForgetFixture(const PhysFixture* fixture) {
 }
 
 void CPhysicsWorld::BeginContact(const PhysContact& contact) {
-    if (PhysFixture_IsSensor(contact.a) || PhysFixture_IsSensor(contact.b))
-        contacts.Push(contact);
+    if (PhysFixture_IsSensor(contact.a) || PhysFixture_IsSensor(contact.b)) contacts.Push(contact);
 }
 
 void CPhysicsWorld::PostSolve(const PhysContact& contact) {

@@ -9,14 +9,18 @@
 namespace {
 
 uint32_t ColourWord(PhysColour c) {
-    const auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 256.0f)) & 0xFFu; };
+    const auto byte = [](float v) {
+        return static_cast<uint32_t>(static_cast<int32_t>(v * 256.0f)) & 0xFFu;
+    };
     return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16;
 }
 
 // Sets the colour for one drawing and puts the previous colour back afterwards.
 class ColourScope {
   public:
-    explicit ColourScope(uint32_t colour) : m_saved(GR_Draw_GetColour()) { GR_Draw_SetColour(colour); }
+    explicit ColourScope(uint32_t colour) : m_saved(GR_Draw_GetColour()) {
+        GR_Draw_SetColour(colour);
+    }
     ~ColourScope() { GR_Draw_SetColour(m_saved); }
     ColourScope(const ColourScope&) = delete;
     ColourScope& operator=(const ColourScope&) = delete;

@@ -21,9 +21,9 @@ class CPhysicsFixture {
     int32_t id = 0;
     bool hasShape = false;
     bool hasPointList = false;
-    std::vector<PhysVec> points;    // metres: the point list of edges, polygons and chains
-    PhysFixtureDef def;             // the shape's kind, radius and centre, and the material
-    std::vector<PhysVec> vertices;  // the shape's vertices (boxes, edges; built from the list)
+    std::vector<PhysVec> points;   // metres: the point list of edges, polygons and chains
+    PhysFixtureDef def;            // the shape's kind, radius and centre, and the material
+    std::vector<PhysVec> vertices; // the shape's vertices (boxes, edges; built from the list)
 
     void SetCircleShape(float radius);
     void SetBoxShape(float halfWidth, float halfHeight);

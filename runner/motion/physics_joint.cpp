@@ -35,31 +35,64 @@ struct CodeRow {
 
 bool CodeRowOf(int32_t code, PhysJointKind kind, CodeRow* row) {
     switch (code) {
-    case 7: *row = {PHYS_JV_MOTOR_SPEED, UNCHANGED, true}; return true;
-    case 8:
-        *row = {kind == PHYS_JOINT_WELD ? PHYS_JV_REFERENCE_ANGLE : PHYS_JV_JOINT_ANGLE,
-                UNCHANGED, false};
+    case 7:
+        *row = {PHYS_JV_MOTOR_SPEED, UNCHANGED, true};
         return true;
-    case 9: *row = {PHYS_JV_MOTOR_TORQUE, UNCHANGED, false}; return true;
-    case 10: *row = {PHYS_JV_MAX_MOTOR_TORQUE, UNCHANGED, true}; return true;
-    case 11: *row = {PHYS_JV_TRANSLATION, PIXELS, false}; return true;
-    case 12: *row = {PHYS_JV_JOINT_SPEED, UNCHANGED, false}; return true;
-    case 13: *row = {PHYS_JV_MOTOR_FORCE, UNCHANGED, false}; return true;
-    case 14: *row = {PHYS_JV_MAX_MOTOR_FORCE, UNCHANGED, true}; return true;
+    case 8:
+        *row = {kind == PHYS_JOINT_WELD ? PHYS_JV_REFERENCE_ANGLE : PHYS_JV_JOINT_ANGLE, UNCHANGED,
+                false};
+        return true;
+    case 9:
+        *row = {PHYS_JV_MOTOR_TORQUE, UNCHANGED, false};
+        return true;
+    case 10:
+        *row = {PHYS_JV_MAX_MOTOR_TORQUE, UNCHANGED, true};
+        return true;
+    case 11:
+        *row = {PHYS_JV_TRANSLATION, PIXELS, false};
+        return true;
+    case 12:
+        *row = {PHYS_JV_JOINT_SPEED, UNCHANGED, false};
+        return true;
+    case 13:
+        *row = {PHYS_JV_MOTOR_FORCE, UNCHANGED, false};
+        return true;
+    case 14:
+        *row = {PHYS_JV_MAX_MOTOR_FORCE, UNCHANGED, true};
+        return true;
     case 15:
         *row = {kind == PHYS_JOINT_PULLEY ? PHYS_JV_LENGTH_A : PHYS_JV_LENGTH, PIXELS,
                 kind != PHYS_JOINT_PULLEY};
         return true;
-    case 16: *row = {PHYS_JV_LENGTH_B, PIXELS, false}; return true;
-    case 17: *row = {PHYS_JV_DAMPING_RATIO, UNCHANGED, true}; return true;
-    case 18: *row = {PHYS_JV_FREQUENCY, UNCHANGED, true}; return true;
-    case 19: *row = {PHYS_JV_LOWER_LIMIT, DEGREES, true}; return true;
-    case 20: *row = {PHYS_JV_UPPER_LIMIT, DEGREES, true}; return true;
-    case 21: *row = {PHYS_JV_LIMIT_ENABLED, UNCHANGED, true}; return true;
-    case 22: *row = {PHYS_JV_MAX_LENGTH, PIXELS, true}; return true;
-    case 23: *row = {PHYS_JV_MAX_TORQUE, UNCHANGED, true}; return true;
-    case 24: *row = {PHYS_JV_MAX_FORCE, UNCHANGED, true}; return true;
-    default: return false;
+    case 16:
+        *row = {PHYS_JV_LENGTH_B, PIXELS, false};
+        return true;
+    case 17:
+        *row = {PHYS_JV_DAMPING_RATIO, UNCHANGED, true};
+        return true;
+    case 18:
+        *row = {PHYS_JV_FREQUENCY, UNCHANGED, true};
+        return true;
+    case 19:
+        *row = {PHYS_JV_LOWER_LIMIT, DEGREES, true};
+        return true;
+    case 20:
+        *row = {PHYS_JV_UPPER_LIMIT, DEGREES, true};
+        return true;
+    case 21:
+        *row = {PHYS_JV_LIMIT_ENABLED, UNCHANGED, true};
+        return true;
+    case 22:
+        *row = {PHYS_JV_MAX_LENGTH, PIXELS, true};
+        return true;
+    case 23:
+        *row = {PHYS_JV_MAX_TORQUE, UNCHANGED, true};
+        return true;
+    case 24:
+        *row = {PHYS_JV_MAX_FORCE, UNCHANGED, true};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -128,14 +161,22 @@ float CPhysicsJoint::GetValue(int32_t code) const {
     const float s = world->pixelToMetreScale;
     const float invDt = InverseStep(world);
     switch (code) {
-    case 0: return PhysJoint_AnchorA(joint).x / s;
-    case 1: return PhysJoint_AnchorA(joint).y / s;
-    case 2: return PhysJoint_AnchorB(joint).x / s;
-    case 3: return PhysJoint_AnchorB(joint).y / s;
-    case 4: return PhysJoint_ReactionForce(joint, invDt).x;
-    case 5: return PhysJoint_ReactionForce(joint, invDt).y;
-    case 6: return PhysJoint_ReactionTorque(joint, invDt);
-    default: break;
+    case 0:
+        return PhysJoint_AnchorA(joint).x / s;
+    case 1:
+        return PhysJoint_AnchorA(joint).y / s;
+    case 2:
+        return PhysJoint_AnchorB(joint).x / s;
+    case 3:
+        return PhysJoint_AnchorB(joint).y / s;
+    case 4:
+        return PhysJoint_ReactionForce(joint, invDt).x;
+    case 5:
+        return PhysJoint_ReactionForce(joint, invDt).y;
+    case 6:
+        return PhysJoint_ReactionTorque(joint, invDt);
+    default:
+        break;
     }
     CodeRow row;
     float v = 0.0f;

@@ -20,7 +20,9 @@ constexpr float kPi = 3.1415927f;
 constexpr int32_t kOtherEndOfPath = 8;
 constexpr uint32_t kProfilePhysics = 6;
 
-CInstance* InstanceOf(PhysBody* body) { return static_cast<CInstance*>(PhysBody_UserData(body)); }
+CInstance* InstanceOf(PhysBody* body) {
+    return static_cast<CInstance*>(PhysBody_UserData(body));
+}
 
 struct Partners {
     int32_t object;

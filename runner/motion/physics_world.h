@@ -116,8 +116,8 @@ class CPhysicsWorld : private IPhysContactSink {
     void GetGravity(float* gx, float* gy) const;
     // Binds a fixture record to the instance, making its body the first time; the fixture's
     // id on the body, or -1.
-    int32_t BindFixture(CPhysicsFixture* record, CInstance* instance, float xOffset,
-                        float yOffset, bool offsetFromObject);
+    int32_t BindFixture(CPhysicsFixture* record, CInstance* instance, float xOffset, float yOffset,
+                        bool offsetFromObject);
     void DestroyBody(CPhysicsObject* object);
     // The category slot of an object (shared with the ancestor its collision events come
     // from), or -1.
@@ -152,8 +152,7 @@ class CPhysicsWorld : private IPhysContactSink {
     void WriteBack();
     void DispatchCollisions();
     const PhysicsContactRecord* ContactFor(const CInstance* instance) const;
-    const PhysContact* FindContactPoint(const CInstance* instance, int32_t i,
-                                        int32_t* point) const;
+    const PhysContact* FindContactPoint(const CInstance* instance, int32_t i, int32_t* point) const;
     void RefreshFilters();
 };
 

@@ -151,12 +151,24 @@ TEST_F(PhysicsTest, MissingRoomsWorldsAndFixtures) {
         const char* error;
     };
     const Case cases[] = {
-        {"physics_world_gravity", {0, 1}, "The current room does not have a physics world representation"},
-        {"physics_pause_enable", {1}, "physics_pause_enable() The current room does not have a physics world representation"},
-        {"physics_fixture_bind", {f, -3}, "Cannot bind a fixture if no physics world exists for the current room"},
-        {"physics_fixture_set_circle_shape", {f, 4}, "The current room does not have a physics world representation"},
-        {"physics_joint_delete", {1}, "The current room does not have a physics world representation"},
-        {"physics_raycast", {0, 0, 1, 1, -3}, "physics_raycast() :: The current room does not have a physics world representation"},
+        {"physics_world_gravity",
+         {0, 1},
+         "The current room does not have a physics world representation"},
+        {"physics_pause_enable",
+         {1},
+         "physics_pause_enable() The current room does not have a physics world representation"},
+        {"physics_fixture_bind",
+         {f, -3},
+         "Cannot bind a fixture if no physics world exists for the current room"},
+        {"physics_fixture_set_circle_shape",
+         {f, 4},
+         "The current room does not have a physics world representation"},
+        {"physics_joint_delete",
+         {1},
+         "The current room does not have a physics world representation"},
+        {"physics_raycast",
+         {0, 0, 1, 1, -3},
+         "physics_raycast() :: The current room does not have a physics world representation"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Call(nullptr, c.name, c.args), c.error) << c.name;

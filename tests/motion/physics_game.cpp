@@ -67,9 +67,10 @@ Game Base() {
     g.world.name = "rm_world";
     g.world.speed = 60;
     g.world.physics = true;
-    g.world.instances = {Placed(OBJ_BALL, kBallId, 100, 100), Placed(OBJ_GROUND, kGroundId, 100, 300),
-                         Placed(OBJ_BALL, kBall2Id, 300, 100), Placed(OBJ_LONER, kLonerId, 500, 100),
-                         Placed(OBJ_BALL_CHILD, kChildId, 400, 100)};
+    g.world.instances = {
+        Placed(OBJ_BALL, kBallId, 100, 100), Placed(OBJ_GROUND, kGroundId, 100, 300),
+        Placed(OBJ_BALL, kBall2Id, 300, 100), Placed(OBJ_LONER, kLonerId, 500, 100),
+        Placed(OBJ_BALL_CHILD, kChildId, 400, 100)};
     return g;
 }
 

@@ -27,8 +27,8 @@ enum PhysicsGameObject : int32_t {
 // instances 100001 obj_ball (100, 100), 100002 obj_ground (100, 300), 100003 obj_ball
 // (300, 100), 100004 obj_loner (500, 100), 100005 obj_ball_child (400, 100). Room 1 rm_plain
 // has no world.
-inline constexpr int32_t kBallId = 100001, kGroundId = 100002, kBall2Id = 100003,
-                         kLonerId = 100004, kChildId = 100005;
+inline constexpr int32_t kBallId = 100001, kGroundId = 100002, kBall2Id = 100003, kLonerId = 100004,
+                         kChildId = 100005;
 std::vector<uint8_t> PhysicsGame_Build();
 // The same with 33 more objects 5 to 37, each with a Collision event with itself, and one
 // instance of each (ids 100010 on) in room 0.

@@ -15,8 +15,8 @@ namespace {
 void Log(VVObjectBase* self, VVObjectBase*) {
     const int32_t id =
         self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->id : -1;
-    g_PhysicsLog.push_back(std::to_string(g_EventType) + "/" + std::to_string(g_EventNumber) +
-                           " " + std::to_string(id));
+    g_PhysicsLog.push_back(std::to_string(g_EventType) + "/" + std::to_string(g_EventNumber) + " " +
+                           std::to_string(id));
     if (g_PhysicsEventHook) g_PhysicsEventHook(self);
 }
 

@@ -44,63 +44,61 @@ TEST_F(PhysicsJointTest, EveryKindHoldsItsConstraint) {
     const Case cases[] = {
         {"distance",
          [this] {
-             return Value(nullptr, "physics_joint_distance_create", {kLonerId, kBall2Id, 500, 100, 300, 100, 0});
+             return Value(nullptr, "physics_joint_distance_create",
+                          {kLonerId, kBall2Id, 500, 100, 300, 100, 0});
          },
          [this] { return std::fabs(Distance(ball, 500, 100) - 200); }, 0.5},
         {"rope",
          [this] {
              return Value(nullptr, "physics_joint_rope_create",
-                            {kLonerId, kBall2Id, 500, 100, 300, 100, 250, 0});
+                          {kLonerId, kBall2Id, 500, 100, 300, 100, 250, 0});
          },
          [this] { return std::fabs(Distance(ball, 500, 100) - 250); }, 1.0},
         {"revolute",
          [this] {
              return Value(nullptr, "physics_joint_revolute_create",
-                            {kLonerId, kBall2Id, 400, 100, 0, 0, 0, 0, 0, 0, 0});
+                          {kLonerId, kBall2Id, 400, 100, 0, 0, 0, 0, 0, 0, 0});
          },
          [this] { return std::fabs(Distance(ball, 400, 100) - 100); }, 0.5},
         {"prismatic",
          [this] {
              return Value(nullptr, "physics_joint_prismatic_create",
-                            {kLonerId, kBall2Id, 300, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+                          {kLonerId, kBall2Id, 300, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0});
          },
-         [this] {
-             return std::fabs(ball->x - 300) + (ball->y > 150 ? 0 : 100);
-         },
-         0.5},
+         [this] { return std::fabs(ball->x - 300) + (ball->y > 150 ? 0 : 100); }, 0.5},
         {"pulley",
          [this] {
              return Value(nullptr, "physics_joint_pulley_create",
-                            {kBall2Id, kChildId, 300, 50, 400, 50, 0, 0, 0, 0, 1, 0});
+                          {kBall2Id, kChildId, 300, 50, 400, 50, 0, 0, 0, 0, 1, 0});
          },
-         [this] {
-             return std::fabs(Distance(ball, 300, 50) + Distance(other, 400, 50) - 100);
-         },
+         [this] { return std::fabs(Distance(ball, 300, 50) + Distance(other, 400, 50) - 100); },
          0.5},
         {"wheel",
          [this] {
              return Value(nullptr, "physics_joint_wheel_create",
-                            {kLonerId, kBall2Id, 300, 100, 0, 1, 0, 0, 0, 2, 0.7, 0});
+                          {kLonerId, kBall2Id, 300, 100, 0, 1, 0, 0, 0, 2, 0.7, 0});
          },
          [this] { return std::fabs(ball->x - 300); }, 0.5},
         {"weld",
          [this] {
-             return Value(nullptr, "physics_joint_weld_create", {kLonerId, kBall2Id, 400, 100, 0, 0, 0, 0});
+             return Value(nullptr, "physics_joint_weld_create",
+                          {kLonerId, kBall2Id, 400, 100, 0, 0, 0, 0});
          },
          [this] { return Distance(ball, 300, 100); }, 1.0},
         {"friction",
          [this] {
              return Value(nullptr, "physics_joint_friction_create",
-                            {kLonerId, kBall2Id, 300, 100, 1000, 1000, 0});
+                          {kLonerId, kBall2Id, 300, 100, 1000, 1000, 0});
          },
          [this] { return Distance(ball, 300, 100); }, 1.0},
         {"gear",
          [this] {
              const double j1 = Value(nullptr, "physics_joint_revolute_create",
-                                       {kLonerId, kBall2Id, 300, 100, 0, 0, 0, 0, 0, 0, 0});
+                                     {kLonerId, kBall2Id, 300, 100, 0, 0, 0, 0, 0, 0, 0});
              const double j2 = Value(nullptr, "physics_joint_revolute_create",
-                                       {kLonerId, kChildId, 400, 100, 0, 0, 0, 0, 0, 0, 0});
-             const double gear = Value(nullptr, "physics_joint_gear_create", {kBall2Id, kChildId, j1, j2, 2});
+                                     {kLonerId, kChildId, 400, 100, 0, 0, 0, 0, 0, 0, 0});
+             const double gear =
+                 Value(nullptr, "physics_joint_gear_create", {kBall2Id, kChildId, j1, j2, 2});
              PhysBody_SetAngularVelocity(ball->physicsObject->body, 3);
              return gear;
          },
@@ -150,7 +148,9 @@ TEST_F(PhysicsJointTest, ValueCodesReadPixelsAndDegrees) {
     Value(nullptr, "physics_joint_set_value", {dist, 15, 60});
     EXPECT_NEAR(Value(nullptr, "physics_joint_get_value", {dist, 15}), 60, 1e-3);
     Step(120);
-    const auto code = [&](double c) { return Value(nullptr, "physics_joint_get_value", {dist, c}); };
+    const auto code = [&](double c) {
+        return Value(nullptr, "physics_joint_get_value", {dist, c});
+    };
     EXPECT_NEAR(std::hypot(code(2) - code(0), code(3) - code(1)), 60, 0.5);
     EXPECT_NEAR(code(0), 500, 1e-3);
 }
@@ -203,7 +203,8 @@ TEST_F(PhysicsJointTest, JointsGoWithTheirBodies) {
                             {kLonerId, kBall2Id, 300, 100, 0, 0, 0, 0, 0, 0, 0});
     const double j2 = Value(nullptr, "physics_joint_revolute_create",
                             {kLonerId, kChildId, 400, 100, 0, 0, 0, 0, 0, 0, 0});
-    const double gear = Value(nullptr, "physics_joint_gear_create", {kBall2Id, kChildId, j1, j2, 1});
+    const double gear =
+        Value(nullptr, "physics_joint_gear_create", {kBall2Id, kChildId, j1, j2, 1});
     const double j3 = Value(nullptr, "physics_joint_distance_create",
                             {kBall2Id, kChildId, 300, 100, 400, 100, 0});
     ball->ReleasePhysicsBody();
@@ -218,8 +219,8 @@ TEST_F(PhysicsJointTest, JointsGoWithTheirBodies) {
 
 TEST_F(PhysicsJointTest, RefusedValuesReachTheHookInDebugRuns) {
     Build();
-    const double fr = Value(nullptr, "physics_joint_friction_create",
-                            {kLonerId, kBall2Id, 300, 100, 5, 5, 0});
+    const double fr =
+        Value(nullptr, "physics_joint_friction_create", {kLonerId, kBall2Id, 300, 100, 5, 5, 0});
     const double rev = Value(nullptr, "physics_joint_revolute_create",
                              {kLonerId, kChildId, 400, 100, -10, 10, 1, 0, 0, 0, 0});
     Value(nullptr, "physics_joint_set_value", {fr, 24, -1}); // no hook: refused quietly

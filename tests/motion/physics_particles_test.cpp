@@ -78,7 +78,8 @@ TEST_F(PhysicsParticlesTest, RegionsDeleteWhatLiesInside) {
     Enter();
     Value(nullptr, "physics_world_gravity", {0, 0});
     for (int k = 0; k < 10; ++k)
-        Value(nullptr, "physics_particle_create", {0, 100.0 + 30 * k, 100, 0, 0, 0xFF, 1, double(k % 2 + 1)});
+        Value(nullptr, "physics_particle_create",
+              {0, 100.0 + 30 * k, 100, 0, 0, 0xFF, 1, double(k % 2 + 1)});
     EXPECT_EQ(Count(), 10);
     Value(nullptr, "physics_particle_delete_region_box", {160, 100, 45, 10}); // x 115 .. 205
     Value(nullptr, "physics_particle_delete_region_circle", {370, 100, 5});   // x 370 only
@@ -97,7 +98,8 @@ TEST_F(PhysicsParticlesTest, RegionsDeleteWhatLiesInside) {
 TEST_F(PhysicsParticlesTest, DataGoesIntoTheBufferAtItsPosition) {
     Enter();
     for (int k = 0; k < 3; ++k)
-        Value(nullptr, "physics_particle_create", {double(k), 10.0 * k, 20, 0, 0, 0x332211, 0.5, 7});
+        Value(nullptr, "physics_particle_create",
+              {double(k), 10.0 * k, 20, 0, 0, 0x332211, 0.5, 7});
     const int32_t index = Buffer_Create(64, BUFFER_GROW, 1);
     IBuffer* b = Buffer_Get(index);
     b->position = 4;
