@@ -95,6 +95,9 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
             ids.push_back(record->id);
     for (int32_t id : ids)
         DestroyJoint(id);
+    // Contacts still waiting for their events forget the body's fixtures.
+    for (PhysFixture* f = PhysBody_FirstFixture(object->body); f; f = PhysFixture_Next(f))
+        contacts.ForgetFixture(f);
     PhysWorld_DestroyBody(world, object->body);
     object->body = nullptr;
     object->world = nullptr;

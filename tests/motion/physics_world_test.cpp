@@ -239,3 +239,25 @@ TEST_F(PhysicsTest, ObjectPropertiesMakeTheBodyWhenTheRoomStarts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodiesRemovedByAnEventDropTheirPendingContacts) {
+    Enter();
+    Bind(kGroundId, 400, 0, 0, 10);
+    Bind(kBallId, 10, 1, 0, 10);
+    Bind(kBall2Id, 10, 1, 0, 10);
+    Step(120); // both boxes rest on the ground
+    for (int32_t id : {kBallId, kBall2Id})
+        PhysBody_SetAwake(Instance(id)->physicsObject->body, true); // two pairs in the next step
+    g_PhysicsLog.clear();
+    g_PhysicsEventHook = [&](VVObjectBase*) {
+        if (CInstance* ground = Instance(kGroundId)) ground->ReleasePhysicsBody();
+    };
+    Step(1);
+    EXPECT_EQ(g_PhysicsLog.size(), 2u); // the first pair's events; the second pair is dropped
+    EXPECT_EQ(Instance(kGroundId)->physicsObject, nullptr);
+    Step(5);
+}
+
+} // namespace
