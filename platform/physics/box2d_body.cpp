@@ -116,20 +116,12 @@ PhysVec PhysBody_GetWorldCentre(const PhysBody* body) {
     return P(Body(body)->GetWorldCenter());
 }
 
-PhysVec PhysBody_GetLocalCentre(const PhysBody* body) {
-    return P(Body(body)->GetLocalCenter());
-}
-
 PhysVec PhysBody_GetWorldPoint(const PhysBody* body, PhysVec local) {
     return P(Body(body)->GetWorldPoint(V(local)));
 }
 
 PhysVec PhysBody_GetWorldVector(const PhysBody* body, PhysVec local) {
     return P(Body(body)->GetWorldVector(V(local)));
-}
-
-PhysVec PhysBody_GetLocalPoint(const PhysBody* body, PhysVec world) {
-    return P(Body(body)->GetLocalPoint(V(world)));
 }
 
 bool PhysBody_ApplyForce(PhysBody* body, PhysVec force, PhysVec point) {

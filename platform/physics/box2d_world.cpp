@@ -194,10 +194,6 @@ void PhysWorld_ClearForces(PhysWorld* world) {
     Impl(world)->world.ClearForces();
 }
 
-bool PhysWorld_IsLocked(const PhysWorld* world) {
-    return Impl(world)->world.IsLocked();
-}
-
 void PhysWorld_SetContactSink(PhysWorld* world, IPhysContactSink* sink) {
     Impl(world)->listener.sink = sink;
 }

@@ -44,8 +44,8 @@ struct PhysParticleSystem {
         userData.push_back(d.userData);
         group.push_back(g);
     }
-    // Keeps the particles for which keep(i) holds, in the order given; then the groups' ranges
-    // are found again and empty groups go.
+    // Keeps the particles of the index list, in its order; then the groups' ranges are found
+    // again and empty groups go.
     template <typename Order> void Reorder(const Order& order) {
         PhysParticleSystem next;
         for (int32_t i : order) {
@@ -85,12 +85,6 @@ namespace {
 
 PhysParticleSystem& System(const PhysWorld* world) {
     return *PhysWorld_Particles(world);
-}
-
-bool InShape(const b2Shape& shape, const b2Transform& xf, const b2Vec2& p) {
-    for (int32_t child = 0; child < shape.GetChildCount(); ++child)
-        if (shape.TestPoint(xf, p)) return true;
-    return false;
 }
 
 // Pushes overlapping neighbours apart and damps their approach.
@@ -241,7 +235,7 @@ PhysParticleGroup* PhysParticles_CreateGroup(PhysWorld* world, const PhysParticl
         for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x;
              x += stride) {
             const b2Vec2 p(x, y);
-            if (!InShape(*holder.shape, xf, p) || s.Full()) continue;
+            if (!holder.shape->TestPoint(xf, p) || s.Full()) continue;
             PhysParticleDef pd;
             pd.flags = def.flags;
             pd.position = P(p);
@@ -288,7 +282,7 @@ int32_t PhysParticles_DestroyInShape(PhysWorld* world, const PhysShape& shape, P
     int32_t n = 0;
     for (int32_t i = 0; i < s.Count(); ++i) {
         const size_t k = static_cast<size_t>(i);
-        if (!(s.flags[k] & PHYS_PARTICLE_ZOMBIE) && InShape(*holder.shape, xf, s.position[k])) {
+        if (!(s.flags[k] & PHYS_PARTICLE_ZOMBIE) && holder.shape->TestPoint(xf, s.position[k])) {
             s.flags[k] |= PHYS_PARTICLE_ZOMBIE;
             ++n;
         }

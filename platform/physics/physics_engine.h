@@ -128,7 +128,6 @@ void PhysWorld_WakeDynamicBodies(PhysWorld* world);
 void PhysWorld_Step(PhysWorld* world, float dt, int32_t velocityIterations,
                     int32_t positionIterations);
 void PhysWorld_ClearForces(PhysWorld* world);
-bool PhysWorld_IsLocked(const PhysWorld* world);
 void PhysWorld_SetContactSink(PhysWorld* world, IPhysContactSink* sink);
 void PhysWorld_DrawDebug(PhysWorld* world, IPhysDebugSink* sink, uint32_t flags);
 // The bodies, newest first.
@@ -167,10 +166,8 @@ float PhysBody_GetMass(const PhysBody* body);
 // Rotational inertia about the body's origin.
 float PhysBody_GetInertia(const PhysBody* body);
 PhysVec PhysBody_GetWorldCentre(const PhysBody* body);
-PhysVec PhysBody_GetLocalCentre(const PhysBody* body);
 PhysVec PhysBody_GetWorldPoint(const PhysBody* body, PhysVec local);
 PhysVec PhysBody_GetWorldVector(const PhysBody* body, PhysVec local);
-PhysVec PhysBody_GetLocalPoint(const PhysBody* body, PhysVec world);
 // Forces and impulses act on dynamic bodies only and wake them.
 bool PhysBody_ApplyForce(PhysBody* body, PhysVec force, PhysVec point);
 bool PhysBody_ApplyLinearImpulse(PhysBody* body, PhysVec impulse, PhysVec point);
