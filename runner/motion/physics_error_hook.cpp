@@ -1,5 +1,9 @@
-// Whether the physics error hook is installed.
+// The physics error hook: once installed (-debug, options.ini Debug) the calls that the
+// physics engine refuses are reported as script errors.
 #include "runner/motion/physics_error_hook.h"
+
+#include "platform/physics/physics_engine.h"
+#include "runner/motion/physics_world.h"
 
 namespace {
 
@@ -9,6 +13,7 @@ bool g_installed = false;
 
 void Physics_SetErrorHook() {
     g_installed = true;
+    PhysEngine_SetAssertHook(Physics_ReportAssertion);
 }
 
 bool Physics_ErrorHookInstalled() {

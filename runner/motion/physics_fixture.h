@@ -1,52 +1,42 @@
-// CPhysicsFixture: a fixture definition (shape and material) that scripts and instance
-// creation fill before binding it to an instance's body; definitions are kept by id.
+// CPhysicsFixture: a reusable fixture record (shape, material, body settings) that scripts
+// fill and bind to instances; records are kept by id until deleted.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-struct PhysicsPoint {
-    float x;
-    float y;
-};
+#include "platform/physics/physics_engine.h"
 
-enum PhysicsShapeKind : int32_t {
-    PHYSICS_SHAPE_NONE = 0,
-    PHYSICS_SHAPE_CIRCLE = 1,
-    PHYSICS_SHAPE_POLYGON = 2,
-};
-
-// The shape definition of a fixture.
-struct PhysicsShapeDef {
-    bool sensor = false;
-    int16_t collisionGroup = 0;
-    float density = 0.0f;
-    float restitution = 0.0f;
-    float friction = 0.0f;
-    PhysicsShapeKind kind = PHYSICS_SHAPE_NONE;
-    float radius = 0.0f;
-    std::vector<PhysicsPoint> points;
-};
+class CInstance;
 
 class CPhysicsFixture {
   public:
-    int32_t id = -1;
+    static constexpr int32_t kMaxPolygonPoints = 8;
+
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
-    uint8_t awake = 1;
+    bool awake = true;
     bool kinematic = false;
-    PhysicsShapeDef shape;
+    bool closedChain = false;
+    int32_t id = 0;
+    bool hasShape = false;
+    bool hasPointList = false;
+    std::vector<PhysVec> points;   // metres: the point list of edges, polygons and chains
+    PhysFixtureDef def;            // the shape's kind, radius and centre, and the material
+    std::vector<PhysVec> vertices; // the shape's vertices (boxes, edges; built from the list)
 
-    // The shape becomes a circle of that radius.
-    void SetCircle(float radius);
-    // Starts an empty point list.
-    void BeginPolygon();
-    void AddPoint(float px, float py);
+    void SetCircleShape(float radius);
+    void SetBoxShape(float halfWidth, float halfHeight);
+    void SetEdgeShape(float x1, float y1, float x2, float y2);
+    void SetPolygonShape();
+    void SetChainShape(bool closed);
+    // Appends a point (metres) to a polygon or chain; false (and reported) when refused.
+    bool AddPoint(float x, float y);
+    // Completes a polygon or chain from the point list; false (and reported) when too few.
+    bool BuildShape(const CInstance* instance);
+    void SetFriction(float friction) { def.friction = friction < 0.0f ? 0.0f : friction; }
 };
 
-// A new definition with an id of its own.
-CPhysicsFixture* CPhysicsFixture_Create();
-// The definition of that id, or null.
-CPhysicsFixture* CPhysicsFixture_Find(int32_t id);
-// Deletes the definition of that id.
-void CPhysicsFixture_Delete(int32_t id);
+CPhysicsFixture* PhysicsFixture_Create();
+CPhysicsFixture* PhysicsFixture_Find(int32_t id);
+bool PhysicsFixture_Delete(int32_t id);

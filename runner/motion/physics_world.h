@@ -1,104 +1,162 @@
-// CPhysicsWorld: a room's physics world with the bodies bound to its instances;
-// CPhysicsObject: an instance's body record.
+// CPhysicsWorld: a room's physics world: the engine world, pixels to metres, the fixed
+// sub-steps of each frame, the bodies bound to instances, the collision categories, the
+// contacts that become collision events and the debug drawing. CPhysicsObject: an instance's
+// body.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
-#include "runner/motion/physics_fixture.h"
+#include "platform/physics/particle_system.h"
+#include "platform/physics/physics_engine.h"
 
 class CInstance;
+class CPhysicsFixture;
 class CPhysicsWorld;
 
 class CPhysicsObject {
   public:
-    CPhysicsWorld* world = nullptr; // null once the body is destroyed
-    CInstance* instance = nullptr;
-    int32_t bodyType = 2;   // 1 kinematic, 2 dynamic
-    float positionX = 0.0f; // metres
-    float positionY = 0.0f;
-    float previousX = 0.0f; // the position before the last step, metres
+    PhysBody* body = nullptr; // owned by the world's engine world
+    CPhysicsWorld* world = nullptr;
+    float offsetX = 0.0f; // pixels, in the body's frame: where the instance's origin lies
+    float offsetY = 0.0f;
+    float previousX = 0.0f; // metres, before the latest step
     float previousY = 0.0f;
-    float angle = 0.0f;           // radians
-    float linearVelocityX = 0.0f; // metres per step unit
-    float linearVelocityY = 0.0f;
-    float angularVelocity = 0.0f; // radians
-    float linearDamping = 0.0f;
-    float angularDamping = 0.0f;
-    float mass = 0.0f;
-    float inertia = 0.0f; // about the centre of mass
-    float localCentreX = 0.0f;
-    float localCentreY = 0.0f;
-    bool awake = true;
-    bool bullet = false;
-    bool fixedRotation = false;
-    bool active = true;
-    // The shapes bound to the body, with their offsets in metres.
-    struct Fixture {
-        PhysicsShapeDef shape;
-        float offsetX;
-        float offsetY;
-    };
-    std::vector<Fixture> fixtures;
+    int32_t categorySlot = -1;
+    int32_t nextFixtureId = 0;
+    std::unordered_map<int32_t, PhysFixture*> fixtures;
 
-    // Degrees per step; a non-zero velocity wakes the body.
-    void SetAngularVelocity(float degrees);
-    // A non-zero velocity wakes the body.
-    void SetLinearVelocity(float vx, float vy);
+    CPhysicsObject() = default;
+    ~CPhysicsObject();
+    CPhysicsObject(const CPhysicsObject&) = delete;
+    CPhysicsObject& operator=(const CPhysicsObject&) = delete;
+
     // Metres; the angle is kept and the body woken.
-    void SetPosition(float px, float py);
+    void SetPosition(float x, float y);
     // Degrees; the position is kept and the body woken.
-    void SetRotation(float degrees);
-    // The centre of mass in world coordinates (metres).
-    void GetWorldCentre(float* cx, float* cy) const;
+    void SetAngle(float degrees);
+    // Metres per second; a static body given a velocity becomes kinematic.
+    void SetLinearVelocity(float vx, float vy);
+    // Degrees per second.
+    void SetAngularVelocity(float degrees);
+    void ApplyForce(float fx, float fy, float px, float py);
+    void ApplyImpulse(float ix, float iy, float px, float py);
+    void ApplyLocalForce(float fx, float fy, float px, float py);
+    void ApplyLocalImpulse(float ix, float iy, float px, float py);
+    void ApplyTorque(float torque);
+    void ApplyAngularImpulse(float impulse);
+    // Mass, local centre (metres) and inertia.
+    void SetMassProperties(float mass, float cx, float cy, float inertia);
+    // Maps the next id to the fixture; returns the id.
+    int32_t AddFixture(PhysFixture* fixture);
+    bool RemoveFixture(int32_t id);
+    PhysFixture* FindFixture(int32_t id) const;
+    // The nearest hit of the ray (pixels) over the body's fixtures.
+    bool RayCast(double x1, double y1, double x2, double y2, float maxFraction, float* fraction,
+                 float* nx, float* ny) const;
+    // Draws the body's fixtures and joints in the current colour, coordinates times inverse.
+    void DrawDebug(float inverseScale) const;
 };
 
-// A contact point of the last step, in metres, with its normal.
-struct PhysicsContact {
-    CInstance* instance;
-    float x;
-    float y;
-    float normalX;
-    float normalY;
+// One fixture pair's contact as recorded during a frame's steps, with up to 8 recordings.
+struct PhysicsContactRecord {
+    static constexpr int32_t kMaxManifolds = 8;
+    int32_t manifoldCount;
+    PhysFixture* fixtureA; // null once the fixture was removed
+    PhysFixture* fixtureB;
+    PhysContact manifolds[kMaxManifolds];
 };
 
-class CPhysicsWorld {
+// The contacts of a frame: the latest pushed is popped first.
+class PhysicsContactStack {
   public:
-    float pixelToMetreScale;
-    int32_t updateSpeed;
-    float gravityX = 0.0f;
-    float gravityY = 0.0f;
-    std::vector<CPhysicsObject*> bodies;
-    std::vector<PhysicsContact> contacts; // of the last step
+    std::vector<PhysicsContactRecord> records;
+    int32_t count = 0;
 
-    CPhysicsWorld(float scale, int32_t speed);
-    // Bodies outlive the world as records of their instances; they are detached.
+    PhysicsContactStack() { records.reserve(10); }
+    void Push(const PhysContact& contact);
+    PhysicsContactRecord* Pop();
+    void ForgetFixture(const PhysFixture* fixture);
+};
+
+// A collision category slot: the owning object, its category bit and the categories it meets.
+struct PhysicsCategory {
+    int32_t objectIndex = -1;
+    uint32_t categoryBits = 0;
+    uint32_t maskBits = 0;
+};
+
+class CPhysicsWorld : private IPhysContactSink {
+  public:
+    static constexpr int32_t kCategoryCount = 32;
+
+    PhysicsContactStack contacts;
+    PhysicsContactRecord* currentContact = nullptr; // while its collision events run
+    PhysWorld* world = nullptr;
+    int32_t updateSpeed;
+    int32_t iterations = 10;
+    float pixelToMetreScale;
+    bool paused = false;
+    PhysicsCategory categories[kCategoryCount];
+    // The particle group definition the group built-ins fill, with its shape's points.
+    PhysParticleGroupDef pendingGroup;
+    std::vector<PhysVec> pendingPoints;
+    bool pendingShapeSet = false;
+    // Particle groups by slot; null for a free slot.
+    std::vector<PhysParticleGroup*> particleGroups;
+
+    CPhysicsWorld(float scale, int32_t speed, float gravityX = 0.0f, float gravityY = 10.0f);
     ~CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
+    // Metres per second squared; a non-zero gravity wakes every dynamic body.
     void SetGravity(float gx, float gy);
-    // Creates the instance's body (when it has none in this world) and a fixture from the
-    // definition at the instance's position plus the offset; reports a definition without shape.
-    void BindFixture(CPhysicsFixture* fixture, CInstance* instance, float xOffset, float yOffset,
-                     int32_t flag);
-    // Destroys the body in this world; the record stays with its instance.
-    void DestroyBody(CPhysicsObject* body);
-    // One step of the world at the game speed (frames per second); replaces the motion step of
-    // instances in a room with a world.
-    void Update(int32_t gameSpeed, bool anyPath);
+    void GetGravity(float* gx, float* gy) const;
+    // Binds a fixture record to the instance, making its body the first time; the fixture's
+    // id on the body, or -1.
+    int32_t BindFixture(CPhysicsFixture* record, CInstance* instance, float xOffset, float yOffset,
+                        bool offsetFromObject);
+    void DestroyBody(CPhysicsObject* object);
+    // The category slot of an object (shared with the ancestor its collision events come
+    // from), or -1.
+    int32_t AssignCollisionCategory(int32_t objectIndex);
+    // The frame's step: paths, sub-steps, write-back and collision events.
+    void Update(int32_t fps, bool anyOnPath);
 
-    // The number of contact points recorded for the instance in the last step.
-    int32_t GetContactCount(const CInstance* instance) const;
-    // The instance's i-th contact point in pixels; false when there is none.
-    bool GetContactPoint(const CInstance* instance, int32_t i, float* px, float* py) const;
-    // The normal of the instance's i-th contact; false when there is none.
+    // The group in a slot; null for a slot out of range, free, or whose group has gone.
+    PhysParticleGroup* ParticleGroup(int32_t slot);
+    // Stores the group in the lowest free slot, growing the table; the slot.
+    int32_t AddParticleGroup(PhysParticleGroup* group);
+
+    // Makes the joint and its record; the record's id, or -1.
+    int32_t CreateJoint(const PhysJointDef& def);
+    // Removes the record and its joint (gears that use the joint go first).
+    bool DestroyJoint(int32_t id);
+
+    // The current contact's points and normals for one of its two instances.
+    int32_t GetContactPointCount(const CInstance* instance) const;
+    bool GetContactPoint(const CInstance* instance, int32_t i, float* x, float* y) const;
     bool GetContactNormal(const CInstance* instance, int32_t i, float* nx, float* ny) const;
+    // Draws the world's debug view; script flags 1 shapes, 2 joints, 4 centres, 8 boxes,
+    // 64 pairs.
+    void DrawDebug(uint32_t scriptFlags);
+    // Whether the self's fixtures placed at (x, y, angle) overlap the other's.
+    bool TestOverlap(CInstance* self, CInstance* other, float x, float y, float angle) const;
 
   private:
-    const PhysicsContact* FindContact(const CInstance* instance, int32_t i) const;
+    void BeginContact(const PhysContact& contact) override;
+    void PostSolve(const PhysContact& contact) override;
+    void DestroyMarkedAndRecordPrevious();
+    void WriteBack();
+    void DispatchCollisions();
+    const PhysicsContactRecord* ContactFor(const CInstance* instance) const;
+    const PhysContact* FindContactPoint(const CInstance* instance, int32_t i, int32_t* point) const;
+    void RefreshFilters();
 };
 
-// Destroys the bodies, fixtures and joints of an instance's body record in its world; the
-// caller deletes the record.
-void Physics_DestroyInstanceObjects(CPhysicsObject* body);
+// Removes the joints of the body, then the body; empties the fixture map.
+void Physics_DestroyInstanceObjects(CPhysicsObject* object);
+// Reports refused engine calls as script errors (debug runs).
+void Physics_ReportAssertion(const char* text);

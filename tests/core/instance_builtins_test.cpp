@@ -374,6 +374,7 @@ class InstancePhysicsBuiltins : public InstanceBuiltins {
         CObject* o = AddObject(1, OBJECT_NEW_FLAGS, sprite);
         o->usesPhysics = true;
         o->physicsShape = 0;
+        o->physicsDensity = 1;
         std::vector<PhysicsVertex> v{{8, 8}, {8, 0}};
         o->SetPhysicsVertices(v.data(), 2);
         AddObject(2);
@@ -389,20 +390,20 @@ TEST_F(InstancePhysicsBuiltins, WritesGoToTheBodyInMetresAndRadians) {
     double fps = g_FrameClock.GetFPS();
     ASSERT_TRUE(Set(body, "phy_position_x", 50));
     ASSERT_TRUE(Set(body, "phy_position_y", 20));
-    EXPECT_FLOAT_EQ(b.positionX, 5.0f);
-    EXPECT_FLOAT_EQ(b.positionY, 2.0f);
+    EXPECT_FLOAT_EQ(PhysBody_GetPosition(b.body).x, 5.0f);
+    EXPECT_FLOAT_EQ(PhysBody_GetPosition(b.body).y, 2.0f);
     EXPECT_FLOAT_EQ(Get(body, "phy_position_x"), 50);
     ASSERT_TRUE(Set(body, "phy_rotation", 90));
-    EXPECT_FLOAT_EQ(b.angle, 3.1415927f / 2);
+    EXPECT_FLOAT_EQ(PhysBody_GetAngle(b.body), 3.1415927f / 2);
     EXPECT_FLOAT_EQ(Get(body, "phy_rotation"), 90);
-    b.awake = false;
-    ASSERT_TRUE(Set(body, "phy_angular_velocity", 0));
+    PhysBody_SetAwake(b.body, false);
     EXPECT_EQ(Get(body, "phy_sleeping"), 1);
     ASSERT_TRUE(Set(body, "phy_angular_velocity", 180));
     EXPECT_EQ(Get(body, "phy_sleeping"), 0);
+    EXPECT_FLOAT_EQ(Get(body, "phy_angular_velocity"), 180);
     ASSERT_TRUE(Set(body, "phy_speed_x", 3));
     ASSERT_TRUE(Set(body, "phy_linear_velocity_y", 4 * fps));
-    EXPECT_FLOAT_EQ(b.linearVelocityX, static_cast<float>(3 * 0.1f * fps));
+    EXPECT_FLOAT_EQ(PhysBody_GetLinearVelocity(b.body).x, static_cast<float>(3 * 0.1f * fps));
     EXPECT_FLOAT_EQ(Get(body, "phy_speed"), 5);
     EXPECT_FLOAT_EQ(Get(body, "phy_speed_y"), 4);
     ASSERT_TRUE(Set(body, "phy_bullet", 0.5));
@@ -414,22 +415,24 @@ TEST_F(InstancePhysicsBuiltins, WritesGoToTheBodyInMetresAndRadians) {
 
 TEST_F(InstancePhysicsBuiltins, MassPropertiesAndCentre) {
     CPhysicsObject& b = *body->physicsObject;
-    b.mass = 2;
-    b.inertia = 3;
-    b.localCentreX = 1;
-    b.localCentreY = 0;
-    b.positionX = 5;
-    b.positionY = 2;
-    b.angle = 3.1415927f / 2;
+    // Inertia 3 about the centre of mass, which lies 1 m from the origin: 3 + 2 * 1 about it.
+    ASSERT_TRUE(PhysBody_SetMassData(b.body, 2, {1, 0}, 3 + 2 * 1));
+    ASSERT_TRUE(PhysBody_SetTransform(b.body, {5, 2}, 3.1415927f / 2));
+    EXPECT_FLOAT_EQ(Get(body, "phy_mass"), 2);
     EXPECT_FLOAT_EQ(Get(body, "phy_inertia"), 3 + 2 * 1);
     EXPECT_NEAR(Get(body, "phy_com_x"), 50, 1e-3);
     EXPECT_NEAR(Get(body, "phy_com_y"), 30, 1e-3);
 }
 
 TEST_F(InstancePhysicsBuiltins, ContactRows) {
-    room.physicsWorld->contacts = {{body, 1.0f, 2.0f, 0.0f, 1.0f}, {plain, 9, 9, 9, 9},
-                                   {body, 3.0f, 4.0f, -1.0f, 0.0f}};
+    PhysFixture* f = body->physicsObject->FindFixture(0);
+    PhysicsContactRecord record{2, f, f, {}};
+    record.manifolds[0] = PhysContact{f, f, 1, {0.0f, 1.0f}, {{1.0f, 2.0f}, {9, 9}}};
+    record.manifolds[1] = PhysContact{f, f, 1, {-1.0f, 0.0f}, {{3.0f, 4.0f}, {9, 9}}};
+    EXPECT_EQ(Get(body, "phy_collision_points"), 0); // outside a collision event
+    room.physicsWorld->currentContact = &record;
     EXPECT_EQ(Get(body, "phy_collision_points"), 2);
+    EXPECT_TRUE(std::isnan(Get(plain, "phy_collision_points"))); // no body
     EXPECT_FLOAT_EQ(Get(body, "phy_collision_x", 1), 30);
     EXPECT_FLOAT_EQ(Get(body, "phy_collision_y", 0), 20);
     EXPECT_EQ(Get(body, "phy_col_normal_x", 1), -1);
@@ -445,6 +448,7 @@ TEST_F(InstancePhysicsBuiltins, ContactRows) {
                       EXPECT_FALSE(Variable_GetFromObject(body, Slot(name), -1, &r, false, false));
                   }),
                   std::string("Invalid index passed to ") + name + " -1");
+    room.physicsWorld->currentContact = nullptr;
 }
 
 TEST_F(InstancePhysicsBuiltins, MissingBodyOrWorld) {
@@ -457,14 +461,14 @@ TEST_F(InstancePhysicsBuiltins, MissingBodyOrWorld) {
     CRoom noWorld;
     Run_SetCurrentRoom(&noWorld);
     EXPECT_TRUE(std::isnan(Get(body, "phy_position_x")));
-    EXPECT_FLOAT_EQ(Get(body, "phy_mass"), body->physicsObject->mass);
+    EXPECT_FLOAT_EQ(Get(body, "phy_mass"), PhysBody_GetMass(body->physicsObject->body));
     EXPECT_EQ(ScriptError_Of([&] { EXPECT_FALSE(Set(body, "phy_position_x", 10)); }),
               "Can not set any physics properties as physics has not been in this room.");
 
     Run_SetCurrentRoom(nullptr);
-    float before = body->physicsObject->positionX;
+    float before = PhysBody_GetPosition(body->physicsObject->body).x;
     EXPECT_EQ(ScriptError_Of([&] { EXPECT_TRUE(Set(plain, "phy_speed_x", 10)); }), "");
-    EXPECT_EQ(body->physicsObject->positionX, before);
+    EXPECT_EQ(PhysBody_GetPosition(body->physicsObject->body).x, before);
     Run_SetCurrentRoom(&room);
 }
 

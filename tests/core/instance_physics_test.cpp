@@ -3,6 +3,8 @@
 #include "runner/code/errors/error.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/motion/physics_world.h"
+
+#include <algorithm>
 #include "tests/support/script_error.h"
 
 namespace {
@@ -34,6 +36,12 @@ class InstancePhysicsTest : public InstanceFixture {
         o->SetPhysicsVertices(v.data(), static_cast<int32_t>(v.size()));
         return o;
     }
+    int32_t CountBodies() {
+        int32_t n = 0;
+        for (PhysBody* b = PhysWorld_FirstBody(room.physicsWorld->world); b; b = PhysBody_Next(b))
+            ++n;
+        return n;
+    }
     CInstance* Body(float xscale, float yscale) {
         CInstance* i = Make(100, 50, 1);
         i->SetImageXScale(xscale);
@@ -49,14 +57,16 @@ TEST_F(InstancePhysicsTest, CircleTakesRadiusAndOffsetFromTheVertices) {
     ASSERT_NE(i->physicsObject, nullptr);
     const CPhysicsObject& body = *i->physicsObject;
     ASSERT_EQ(body.fixtures.size(), 1u);
-    EXPECT_EQ(body.fixtures[0].shape.kind, PHYSICS_SHAPE_CIRCLE);
-    EXPECT_FLOAT_EQ(body.fixtures[0].shape.radius, 0.1f * 6 * 2);
-    EXPECT_FLOAT_EQ(body.positionX, (100 - 16) * 0.1f);
-    EXPECT_FLOAT_EQ(body.positionY, (50 - 8) * 0.1f);
-    EXPECT_EQ(body.bodyType, 1); // kinematic
-    EXPECT_EQ(body.fixtures[0].shape.collisionGroup, -3);
-    EXPECT_FLOAT_EQ(body.fixtures[0].shape.density, 0.5f);
-    EXPECT_EQ(room.physicsWorld->bodies.size(), 1u);
+    PhysFixture* f = body.FindFixture(0);
+    EXPECT_EQ(PhysFixture_ShapeKind(f), PHYS_SHAPE_CIRCLE);
+    EXPECT_FLOAT_EQ(PhysFixture_Radius(f), 0.1f * 6 * 2);
+    EXPECT_FLOAT_EQ(PhysBody_GetPosition(body.body).x, (100 + 16) * 0.1f); // the circle's centre
+    EXPECT_FLOAT_EQ(PhysBody_GetPosition(body.body).y, (50 + 8) * 0.1f);
+    EXPECT_FLOAT_EQ(body.offsetX, -16);
+    EXPECT_EQ(PhysBody_GetType(body.body), PHYS_BODY_DYNAMIC); // density above 0
+    EXPECT_EQ(PhysFixture_GetFilter(f).group, -3);
+    EXPECT_FLOAT_EQ(PhysFixture_GetDensity(f), 0.5f);
+    EXPECT_EQ(CountBodies(), 1);
 }
 
 TEST_F(InstancePhysicsTest, CircleRefusesUnequalScales) {
@@ -87,14 +97,18 @@ TEST_F(InstancePhysicsTest, PolygonKeepsItsWindingWhenMirrored) {
     for (float xscale : {1.0f, -1.0f}) {
         SCOPED_TRACE(xscale);
         CInstance* i = Body(xscale, 2);
+        // A winding that flipped would fail the clockwise test and make no body.
         ASSERT_NE(i->physicsObject, nullptr);
-        const auto& points = i->physicsObject->fixtures[0].shape.points;
-        ASSERT_EQ(points.size(), 3u);
-        size_t first = xscale < 0 ? 2 : 0; // mirrored: in reverse
-        EXPECT_FLOAT_EQ(points[first].x, 0.0f);
-        EXPECT_FLOAT_EQ(points[first].y, 0.0f);
-        EXPECT_FLOAT_EQ(points[1].x, 0.1f * 10 * xscale);
-        EXPECT_FLOAT_EQ(points[2 - first].y, 0.1f * 20 * 2);
+        PhysVec points[kPhysMaxPolygonVertices];
+        ASSERT_EQ(PhysFixture_PolygonVertices(i->physicsObject->FindFixture(0), points), 3);
+        float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (int32_t k = 0; k < 3; ++k) {
+            minX = std::min(minX, points[k].x);
+            maxX = std::max(maxX, points[k].x);
+            maxY = std::max(maxY, points[k].y);
+        }
+        EXPECT_FLOAT_EQ(xscale < 0 ? minX : maxX, 0.1f * 10 * xscale);
+        EXPECT_FLOAT_EQ(maxY, 0.1f * 20 * 2);
     }
 }
 
@@ -124,7 +138,7 @@ TEST_F(InstancePhysicsTest, ChangingObjectReplacesTheBody) {
     ASSERT_NE(i->physicsObject, nullptr);
     i->ChangeObject(2);
     EXPECT_EQ(i->physicsObject, nullptr);
-    EXPECT_TRUE(room.physicsWorld->bodies.empty());
+    EXPECT_EQ(CountBodies(), 0);
     EXPECT_EQ(i->object, plain);
     i->ChangeObject(1);
     EXPECT_NE(i->physicsObject, nullptr);

@@ -39,7 +39,7 @@ bool GetBody(VVObjectBase* self, int32_t, RValue* out) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
     Physics p = Physics_Of(i);
-    if (!p.body || (NeedsWorld && !p.world)) {
+    if (!p.body || !p.body->body || (NeedsWorld && !p.world)) {
         RValue_SetUndefined(out);
         return true;
     }
@@ -68,79 +68,84 @@ bool SetBody(VVObjectBase* self, int32_t, const RValue* value) {
             return false;
         }
     }
-    if (!p.body) return ReportNoBody(i);
+    if (!p.body || !p.body->body) return ReportNoBody(i);
     Write(p, static_cast<float>(BuiltinSet_Real(value)));
     return true;
 }
 
-template <bool CPhysicsObject::*Flag>
+// A flag of the body, written through its setter.
+template <void (*Write)(PhysBody*, bool)>
 bool SetBodyFlag(VVObjectBase* self, int32_t, const RValue* value) {
     CInstance* i = InstanceBuiltin_Self(self);
     if (!i) return false;
-    if (!i->physicsObject) return ReportNoBody(i);
-    i->physicsObject->*Flag = BuiltinSet_Bool(BOOL_TEST_B4, value);
+    if (!i->physicsObject || !i->physicsObject->body) return ReportNoBody(i);
+    Write(i->physicsObject->body, BuiltinSet_Bool(BOOL_TEST_B4, value));
     return true;
 }
 
-float Rotation(const Physics& p) { return p.body->angle * 180.0f / kPi; }
-float PositionX(const Physics& p) { return p.body->positionX / p.scale; }
-float PositionY(const Physics& p) { return p.body->positionY / p.scale; }
-float AngularVelocity(const Physics& p) { return p.body->angularVelocity * 180.0f / kPi; }
-float LinearVelocityX(const Physics& p) { return p.body->linearVelocityX / p.scale; }
-float LinearVelocityY(const Physics& p) { return p.body->linearVelocityY / p.scale; }
-float SpeedX(const Physics& p) { return p.body->linearVelocityX / p.scale / p.fps; }
-float SpeedY(const Physics& p) { return p.body->linearVelocityY / p.scale / p.fps; }
-float AngularDamping(const Physics& p) { return p.body->angularDamping; }
-float LinearDamping(const Physics& p) { return p.body->linearDamping; }
-float Bullet(const Physics& p) { return p.body->bullet ? 1.0f : 0.0f; }
-float FixedRotation(const Physics& p) { return p.body->fixedRotation ? 1.0f : 0.0f; }
-float Active(const Physics& p) { return p.body->active ? 1.0f : 0.0f; }
-float Mass(const Physics& p) { return p.body->mass; }
-float Inertia(const Physics& p) {
-    const CPhysicsObject& b = *p.body;
-    return b.inertia + b.mass * (b.localCentreX * b.localCentreX + b.localCentreY * b.localCentreY);
+void WriteEnabled(PhysBody* b, bool on) { PhysBody_SetEnabled(b, on); }
+
+const PhysBody* B(const Physics& p) { return p.body->body; }
+float Rotation(const Physics& p) { return PhysBody_GetAngle(B(p)) * 180.0f / kPi; }
+float PositionX(const Physics& p) { return PhysBody_GetPosition(B(p)).x / p.scale; }
+float PositionY(const Physics& p) { return PhysBody_GetPosition(B(p)).y / p.scale; }
+float AngularVelocity(const Physics& p) {
+    return PhysBody_GetAngularVelocity(B(p)) * 180.0f / kPi;
 }
-float CentreX(const Physics& p) {
-    float cx, cy;
-    p.body->GetWorldCentre(&cx, &cy);
-    return cx / p.scale;
-}
-float CentreY(const Physics& p) {
-    float cx, cy;
-    p.body->GetWorldCentre(&cx, &cy);
-    return cy / p.scale;
-}
+float LinearVelocityX(const Physics& p) { return PhysBody_GetLinearVelocity(B(p)).x / p.scale; }
+float LinearVelocityY(const Physics& p) { return PhysBody_GetLinearVelocity(B(p)).y / p.scale; }
+float SpeedX(const Physics& p) { return LinearVelocityX(p) / p.fps; }
+float SpeedY(const Physics& p) { return LinearVelocityY(p) / p.fps; }
+float AngularDamping(const Physics& p) { return PhysBody_GetAngularDamping(B(p)); }
+float LinearDamping(const Physics& p) { return PhysBody_GetLinearDamping(B(p)); }
+float Bullet(const Physics& p) { return PhysBody_IsBullet(B(p)) ? 1.0f : 0.0f; }
+float FixedRotation(const Physics& p) { return PhysBody_IsFixedRotation(B(p)) ? 1.0f : 0.0f; }
+float Active(const Physics& p) { return PhysBody_IsEnabled(B(p)) ? 1.0f : 0.0f; }
+float Mass(const Physics& p) { return PhysBody_GetMass(B(p)); }
+float Inertia(const Physics& p) { return PhysBody_GetInertia(B(p)); }
+float CentreX(const Physics& p) { return PhysBody_GetWorldCentre(B(p)).x / p.scale; }
+float CentreY(const Physics& p) { return PhysBody_GetWorldCentre(B(p)).y / p.scale; }
 float Speed(const Physics& p) {
     float vx = SpeedX(p), vy = SpeedY(p);
     return std::sqrt(vx * vx + vy * vy);
 }
-float Dynamic(const Physics& p) { return p.body->bodyType == 2 ? 1.0f : 0.0f; }
-float Kinematic(const Physics& p) { return p.body->bodyType == 1 ? 1.0f : 0.0f; }
-float Sleeping(const Physics& p) { return p.body->awake ? 0.0f : 1.0f; }
+float Dynamic(const Physics& p) {
+    return PhysBody_GetType(B(p)) == PHYS_BODY_DYNAMIC ? 1.0f : 0.0f;
+}
+float Kinematic(const Physics& p) {
+    return PhysBody_GetType(B(p)) == PHYS_BODY_KINEMATIC ? 1.0f : 0.0f;
+}
+float Sleeping(const Physics& p) { return PhysBody_IsAwake(B(p)) ? 0.0f : 1.0f; }
 float PreviousX(const Physics& p) { return p.body->previousX / p.scale; }
 float PreviousY(const Physics& p) { return p.body->previousY / p.scale; }
 float ContactCount(const Physics& p) {
-    return static_cast<float>(p.world->GetContactCount(p.instance));
+    return static_cast<float>(p.world->GetContactPointCount(p.instance));
 }
 
-void WriteRotation(const Physics& p, float v) { p.body->SetRotation(v); }
-void WritePositionX(const Physics& p, float v) { p.body->SetPosition(v * p.scale, p.body->positionY); }
-void WritePositionY(const Physics& p, float v) { p.body->SetPosition(p.body->positionX, v * p.scale); }
+void WriteRotation(const Physics& p, float v) { p.body->SetAngle(v); }
+void WritePositionX(const Physics& p, float v) {
+    p.body->SetPosition(v * p.scale, PhysBody_GetPosition(B(p)).y);
+}
+void WritePositionY(const Physics& p, float v) {
+    p.body->SetPosition(PhysBody_GetPosition(B(p)).x, v * p.scale);
+}
 void WriteAngularVelocity(const Physics& p, float v) { p.body->SetAngularVelocity(v); }
 void WriteLinearVelocityX(const Physics& p, float v) {
-    p.body->SetLinearVelocity(v * p.scale, p.body->linearVelocityY);
+    p.body->SetLinearVelocity(v * p.scale, PhysBody_GetLinearVelocity(B(p)).y);
 }
 void WriteLinearVelocityY(const Physics& p, float v) {
-    p.body->SetLinearVelocity(p.body->linearVelocityX, v * p.scale);
+    p.body->SetLinearVelocity(PhysBody_GetLinearVelocity(B(p)).x, v * p.scale);
 }
 void WriteSpeedX(const Physics& p, float v) {
-    p.body->SetLinearVelocity(v * p.scale * p.fps, p.body->linearVelocityY);
+    p.body->SetLinearVelocity(v * p.scale * p.fps, PhysBody_GetLinearVelocity(B(p)).y);
 }
 void WriteSpeedY(const Physics& p, float v) {
-    p.body->SetLinearVelocity(p.body->linearVelocityX, v * p.scale * p.fps);
+    p.body->SetLinearVelocity(PhysBody_GetLinearVelocity(B(p)).x, v * p.scale * p.fps);
 }
-void WriteAngularDamping(const Physics& p, float v) { p.body->angularDamping = v; }
-void WriteLinearDamping(const Physics& p, float v) { p.body->linearDamping = v; }
+void WriteAngularDamping(const Physics& p, float v) {
+    PhysBody_SetAngularDamping(p.body->body, v);
+}
+void WriteLinearDamping(const Physics& p, float v) { PhysBody_SetLinearDamping(p.body->body, v); }
 
 // One coordinate of the instance's i-th contact point or normal. A negative element is
 // refused; an element without a contact leaves the out value as it was.
@@ -178,10 +183,10 @@ constexpr InstanceBuiltinRow kRows[] = {
     {"phy_speed_y", GetBody<SpeedY, true>, SetBody<WriteSpeedY, true>},
     {"phy_angular_damping", GetBody<AngularDamping, false>, SetBody<WriteAngularDamping, false>},
     {"phy_linear_damping", GetBody<LinearDamping, false>, SetBody<WriteLinearDamping, false>},
-    {"phy_bullet", GetBody<Bullet, false>, SetBodyFlag<&CPhysicsObject::bullet>},
+    {"phy_bullet", GetBody<Bullet, false>, SetBodyFlag<PhysBody_SetBullet>},
     {"phy_fixed_rotation", GetBody<FixedRotation, false>,
-     SetBodyFlag<&CPhysicsObject::fixedRotation>},
-    {"phy_active", GetBody<Active, false>, SetBodyFlag<&CPhysicsObject::active>},
+     SetBodyFlag<PhysBody_SetFixedRotation>},
+    {"phy_active", GetBody<Active, false>, SetBodyFlag<WriteEnabled>},
     {"phy_mass", GetBody<Mass, false>, nullptr},
     {"phy_inertia", GetBody<Inertia, false>, nullptr},
     {"phy_com_x", GetBody<CentreX, true>, nullptr},

@@ -5,6 +5,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/motion/physics_fixture.h"
 #include "runner/motion/physics_world.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
@@ -45,15 +46,15 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
             return;
         }
     }
-    CPhysicsFixture* fixture = CPhysicsFixture_Create();
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
     if (o.physicsShape == OBJECT_SHAPE_CIRCLE) {
-        fixture->SetCircle(w * o.physicsVertices[1].x * image_xscale);
+        fixture->SetCircleShape(w * o.physicsVertices[1].x * image_xscale);
         xOffset = -o.physicsVertices[0].x * image_xscale;
         yOffset = -o.physicsVertices[0].y * image_xscale;
     } else if (o.physicsShape == OBJECT_SHAPE_BOX || o.physicsShape == OBJECT_SHAPE_POLYGON) {
         // Mirrored by one negative scale, the points go in reverse to keep their winding.
         bool reverse = image_xscale * image_yscale < 0.0f;
-        fixture->BeginPolygon();
+        fixture->SetPolygonShape();
         for (int32_t i = 0; i < o.physicsVertexCount; ++i) {
             const PhysicsVertex& v = o.physicsVertices[reverse ? o.physicsVertexCount - 1 - i : i];
             fixture->AddPoint(w * v.x * image_xscale, w * v.y * image_yscale);
@@ -61,17 +62,17 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
     }
     fixture->linearDamping = o.physicsLinearDamping;
     fixture->angularDamping = o.physicsAngularDamping;
-    fixture->shape.sensor = o.physicsSensor;
-    fixture->shape.collisionGroup = static_cast<int16_t>(o.physicsGroup);
-    fixture->shape.density = o.physicsDensity;
-    fixture->shape.restitution = o.physicsRestitution;
-    fixture->shape.friction = o.physicsFriction;
-    fixture->awake = o.physicsAwake ? 1 : 0;
+    fixture->def.sensor = o.physicsSensor;
+    fixture->def.filter.group = static_cast<int16_t>(o.physicsGroup);
+    fixture->def.density = o.physicsDensity;
+    fixture->def.restitution = o.physicsRestitution;
+    fixture->SetFriction(o.physicsFriction);
+    fixture->awake = o.physicsAwake;
     if (o.physicsKinematic) fixture->kinematic = true;
     // The fixture is freed also when binding raises a script error.
     struct FixtureRelease {
         int32_t id;
-        ~FixtureRelease() { CPhysicsFixture_Delete(id); }
+        ~FixtureRelease() { PhysicsFixture_Delete(id); }
     } release{fixture->id};
-    world->BindFixture(fixture, this, xOffset, yOffset, 1);
+    world->BindFixture(fixture, this, xOffset, yOffset, true);
 }

@@ -27,8 +27,10 @@ char* CopyText(const char* text) {
 }
 
 CPhysicsWorld* CopyWorld(const CPhysicsWorld* source) {
-    auto* world = new CPhysicsWorld(source->pixelToMetreScale, source->updateSpeed);
-    world->SetGravity(source->gravityX, source->gravityY);
+    float gx, gy;
+    source->GetGravity(&gx, &gy);
+    auto* world = new CPhysicsWorld(source->pixelToMetreScale, source->updateSpeed, gx, gy);
+    world->iterations = source->iterations;
     return world;
 }
 

@@ -16,6 +16,7 @@
 #include "runner/input/interaction_functions.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/motion/physics_builtins.h"
 #include "runner/run/window/wallpaper.h"
 
 namespace {
@@ -51,7 +52,7 @@ const BuiltinGroup kGroups[] = {
     {"Time..", InitTimeFunctions},
     {"DS..", InitDSFunctions},
     {"Sound..", InitSoundFunctions},
-    {"Physics..", nullptr},
+    {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},
