@@ -59,6 +59,9 @@ class DataFileWriter {
     uint32_t AddEmptyAnimCurve();
     // The last curve added (it must not be an empty slot).
     AnimCurveRecord& LastAnimCurve() { return *m_animCurves.back(); }
+    // Sequences (SEQN), by index; an empty slot is written as offset 0.
+    uint32_t AddSequence(SequenceRecord sequence);
+    uint32_t AddEmptySequence();
     // Sprites, by index; an empty slot is written as offset 0.
     uint32_t AddSprite(SpriteRecord sprite);
     uint32_t AddEmptySprite();
@@ -142,6 +145,7 @@ class DataFileWriter {
         return m_animCurves;
     }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
+    const std::vector<std::optional<SequenceRecord>>& Sequences() const { return m_sequences; }
     const std::vector<std::optional<SpriteRecord>>& Sprites() const { return m_sprites; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
@@ -187,6 +191,7 @@ class DataFileWriter {
     std::vector<std::optional<TimelineRecord>> m_timelines;
     std::vector<std::optional<AnimCurveRecord>> m_animCurves;
     std::vector<std::optional<RoomRecord>> m_rooms;
+    std::vector<std::optional<SequenceRecord>> m_sequences;
     std::vector<std::optional<SpriteRecord>> m_sprites;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;

@@ -38,6 +38,7 @@
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/video/video_player.h"
+#include "runner/sequence/sequence_playback.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void Shutdown() {
     Gif_FreeAll();
     Buffer_FreeAll();
     TimeSource_FreeAll();
+    Sequence_Shutdown();
     GC_Shutdown();
     DS_FreeAll();
     GC_CollectAll();
