@@ -13,6 +13,7 @@
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/event.h"
 #include "runner/run/rooms/room.h"
+#include "runner/sequence/sequence_builtins.h"
 #include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
@@ -37,16 +38,6 @@ CSequenceInstance* InstanceOf(RValue* args) {
     return e ? SequenceManager_GetInstance(e->sequenceInstanceId) : nullptr;
 }
 
-// A sequence struct, a sequence's name, or its index (a reference gives its index).
-CSequence* SequenceArg(RValue* args, int32_t position) {
-    const RValue& v = args[position];
-    if (v.Kind() == VALUE_OBJECT)
-        return v.pObj && v.pObj->kind == OBJECT_KIND_SEQUENCE ? static_cast<CSequence*>(v.pObj)
-                                                              : nullptr;
-    if (v.Kind() == VALUE_STRING) return SequenceManager_GetSequence(Sequence_Find(Arg_GetString(args, position)));
-    return SequenceManager_GetSequence(Arg_GetInt32(args, position));
-}
-
 void F_layer_sequence_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
                              RValue* args) {
     if (!ElementBuiltin_Start(result, argc, 4, "layer_sequence_create", -1, -1)) return;
@@ -56,7 +47,7 @@ void F_layer_sequence_create(RValue* result, VVObjectBase*, VVObjectBase*, int32
         Error_Report("layer_sequence_create() - could not find specified layer in current room");
         return;
     }
-    CSequence* sequence = SequenceArg(args, 3);
+    CSequence* sequence = Sequence_FromValue(args, 3);
     if (!sequence) {
         Error_Report("layer_sequence_create() - couldn't find specified sequence\n");
         return;
