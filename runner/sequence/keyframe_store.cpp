@@ -98,12 +98,14 @@ bool CKeyFrameStore::FindKeys(int32_t mode, float rate, float length, float a, f
     if (mode == 1) {
         bool found = false;
         if (d > 0) {
-            if (!wrapped && a <= b) return FindKeysInRange(a, b, &first[0], &last[0], d, inclusive, length);
+            if (!wrapped && a <= b)
+                return FindKeysInRange(a, b, &first[0], &last[0], d, inclusive, length);
             if (!(inclusive && a == length))
                 found = FindKeysInRange(a, length, &first[0], &last[0], d, inclusive, length);
             found |= FindKeysInRange(0, b, &first[1], &last[1], d, inclusive, length);
         } else {
-            if (!wrapped && b <= a) return FindKeysInRange(a, b, &first[0], &last[0], d, inclusive, length);
+            if (!wrapped && b <= a)
+                return FindKeysInRange(a, b, &first[0], &last[0], d, inclusive, length);
             if (!(inclusive && a == 0))
                 found = FindKeysInRange(a, 0, &first[0], &last[0], d, inclusive, length);
             found |= FindKeysInRange(length, b, &first[1], &last[1], d, inclusive, length);

@@ -68,7 +68,8 @@ void SequenceAudio_EvaluateTrack(CSequence* s, CSequenceInstance* I, TrackEvalNo
             StopVoice(entry, t);
             return;
         }
-        if (entry.voice >= 0 && (float(entry.direction) * d <= 0 || (h - p) * float(entry.direction) <= 0))
+        if (entry.voice >= 0 &&
+            (float(entry.direction) * d <= 0 || (h - p) * float(entry.direction) <= 0))
             StopVoice(entry, t);
         if (entry.voice < 0) {
             entry.direction = int32_t(d);
@@ -80,8 +81,8 @@ void SequenceAudio_EvaluateTrack(CSequence* s, CSequenceInstance* I, TrackEvalNo
             params.priority = 1;
             params.loop = value->playbackMode == 0;
             entry.voice = Audio_PlaySound(params);
-            float start = entry.direction > 0 ? h - k->frame
-                                              : std::max(0.0f, k->length - 1 + k->frame - h);
+            float start =
+                entry.direction > 0 ? h - k->frame : std::max(0.0f, k->length - 1 + k->frame - h);
             const float rate = I->speedScale * s->playbackSpeed;
             if (rate > 0) start /= rate;
             Audio_SetTrackPosition(entry.voice, start);

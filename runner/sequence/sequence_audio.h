@@ -17,8 +17,9 @@ void SequenceAudio_CreateTrackEmitters(CSequenceInstance* instance,
                                        const std::vector<CSequenceBaseTrack*>& tracks);
 // Starts, restarts, stops and steers the voices of an audio track at the head.
 void SequenceAudio_EvaluateTrack(CSequence* sequence, CSequenceInstance* instance,
-                                 TrackEvalNode* node, const Matrix& world, CSequenceBaseTrack* track,
-                                 float head, float previousHead, float direction);
+                                 TrackEvalNode* node, const Matrix& world,
+                                 CSequenceBaseTrack* track, float head, float previousHead,
+                                 float direction);
 // The audio-effect parameter kinds of a parameter track under an audio track.
 void SequenceAudio_EvaluateEffectParameters(CSequenceBaseTrack* owner, CSequenceBaseTrack* track,
                                             int32_t kind, float head, float length,

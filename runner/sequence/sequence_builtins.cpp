@@ -137,13 +137,15 @@ void sequence_instance_override_object(RValue* result, VVObjectBase*, VVObjectBa
     }
     if (args[0].Kind() != VALUE_OBJECT || !args[0].pObj ||
         args[0].pObj->kind != OBJECT_KIND_SEQUENCE_INSTANCE) {
-        Error_Report("sequence_instance_override_object() - specified sequence instance is not valid");
+        Error_Report(
+            "sequence_instance_override_object() - specified sequence instance is not valid");
         return;
     }
     auto* instance = static_cast<CSequenceInstance*>(args[0].pObj);
     CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
     if (!sequence) return;
-    const int32_t object = Arg_GetHandle(args, 1, kObjectTag, g_ObjectNumber, nullptr, false, false);
+    const int32_t object =
+        Arg_GetHandle(args, 1, kObjectTag, g_ObjectNumber, nullptr, false, false);
     const int32_t replacement = Arg_GetInt32(args, 2);
     CSequenceContextScope scope(sequence);
     SequenceInstance_CreateTrackInstances(instance, sequence->tracks, object, replacement, -1);

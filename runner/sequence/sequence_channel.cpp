@@ -24,8 +24,7 @@ float ColourComponent(uint32_t colour, int32_t r) {
     return float((colour >> kShift[r & 3]) & 0xFF) / 255.0f;
 }
 
-void AppendCurvePoints(Row& row, CAnimCurveChannel* channel, float frame, float span,
-                       float scale) {
+void AppendCurvePoints(Row& row, CAnimCurveChannel* channel, float frame, float span, float scale) {
     if (channel->NeedsRebuild()) channel->Rebuild();
     for (const CurveSample& s : channel->cache)
         row.push_back({frame + s.x * span, s.y * scale});

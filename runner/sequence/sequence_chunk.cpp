@@ -53,7 +53,8 @@ class CSequenceReader {
     explicit CSequenceReader(const CWadChunk& chunk) : c(chunk) {}
 
     void Sequence(CSequence* s, uint32_t fileOffset) {
-        if (!c.Holds(fileOffset, 36)) c.Fail("a sequence record (at %u) lies outside the chunk", fileOffset);
+        if (!c.Holds(fileOffset, 36))
+            c.Fail("a sequence record (at %u) lies outside the chunk", fileOffset);
         at = fileOffset - c.Offset();
         s->name = Text();
         s->loopmode = I32();
@@ -127,7 +128,8 @@ class CSequenceReader {
                 if (messages) {
                     for (uint32_t m = 0; m < count; ++m) {
                         const char* text = c.String(U32());
-                        key->events.push_back(text ? std::optional<std::string>(text) : std::nullopt);
+                        key->events.push_back(text ? std::optional<std::string>(text)
+                                                   : std::nullopt);
                     }
                 } else if (count > 0) {
                     key->text = Text();
@@ -173,7 +175,8 @@ class CSequenceReader {
         if (typeName && std::strlen(typeName) > 2)
             for (const NamedType& row : kTrackTypes)
                 if (std::strcmp(row.name, typeName + 2) == 0) type = row.type;
-        if (type == 0) c.Fail("a track record has an unknown type \"%s\"", typeName ? typeName : "");
+        if (type == 0)
+            c.Fail("a track record has an unknown type \"%s\"", typeName ? typeName : "");
         auto* track = new CSequenceBaseTrack(type);
         const char* name = c.String(U32());
         track->SetName(name);
@@ -284,7 +287,8 @@ void Sequence_LoadChunk(const CWadChunk& chunk) {
     CSequenceReader reader(chunk);
     for (uint32_t i = 0; i < count; ++i) {
         CSequence* sequence = SequenceManager_CreateSequence();
-        if (const uint32_t record = chunk.U32(8 + 4 * uint64_t(i))) reader.Sequence(sequence, record);
+        if (const uint32_t record = chunk.U32(8 + 4 * uint64_t(i)))
+            reader.Sequence(sequence, record);
         sequence->index = int32_t(i);
         sequence->fromDataFile = true;
     }

@@ -116,9 +116,8 @@ bool ApplyKind(CSequenceBaseTrack* owner, CSequenceBaseTrack* s, int32_t k, floa
             const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(owner);
             const int32_t key = store ? store->FindKeyAt(h, L) : -1;
             float integral;
-            if (key >= 0 && SequenceTrack_IntegrateChannel(Resolved(s), 0,
-                                                           store->keys[size_t(key)]->frame, h,
-                                                           &integral))
+            if (key >= 0 && SequenceTrack_IntegrateChannel(
+                                Resolved(s), 0, store->keys[size_t(key)]->frame, h, &integral))
                 n->framePosition = integral;
         }
         return true;
@@ -159,8 +158,7 @@ bool ApplyKind(CSequenceBaseTrack* owner, CSequenceBaseTrack* s, int32_t k, floa
     case 28:
         return colour && (TextColour(s, h, L, &n->text.glowColour, &n->text.glowAlpha), true);
     case 30:
-        return colour &&
-               (TextColour(s, h, L, &n->text.outlineColour, &n->text.outlineAlpha), true);
+        return colour && (TextColour(s, h, L, &n->text.outlineColour, &n->text.outlineAlpha), true);
     case 33:
         return colour && (TextColour(s, h, L, &n->text.shadowColour, &n->text.shadowAlpha), true);
     default:
@@ -223,8 +221,8 @@ void ForEachNestedKey(CSequence* outer, CSequenceBaseTrack* t, float h, float p,
     if (!store) return;
     int32_t first[2], last[2];
     const float dir = outer->playbackSpeed < 0 ? -direction : direction;
-    if (!store->FindKeys(outer->loopmode, std::fabs(outer->playbackSpeed), outer->length, p, h,
-                         dir, first, last, false, false))
+    if (!store->FindKeys(outer->loopmode, std::fabs(outer->playbackSpeed), outer->length, p, h, dir,
+                         first, last, false, false))
         return;
     for (int32_t r = 0; r < 2; ++r) {
         if (first[r] < 0 || last[r] < first[r]) continue;
@@ -270,8 +268,8 @@ void EvaluateSequenceTrack(CLayerSequenceElement* element, CSequence* outer,
         previous *= rate;
         float nestedDirection = p > h ? -1.0f : 1.0f;
         local = Sequence_FoldHead(q, local, &nestedDirection);
-        Sequence_EvaluateTracks(element, q, instance, &n->firstChild, n, world, t, q->tracks,
-                                local, previous, nestedDirection, force);
+        Sequence_EvaluateTracks(element, q, instance, &n->firstChild, n, world, t, q->tracks, local,
+                                previous, nestedDirection, force);
     });
 }
 
@@ -334,7 +332,8 @@ void EvaluateInstanceTrack(CLayerSequenceElement* e, CSequence* sequence, CSeque
                 inst->SetImageXScale(sx);
                 inst->SetImageYScale(sy);
             }
-            if ((n->setMask & Bit(10)) || (e && ((uint32_t(e->blend) & 0xFFFFFF) != 0xFFFFFF || e->alpha != 1)))
+            if ((n->setMask & Bit(10)) ||
+                (e && ((uint32_t(e->blend) & 0xFFFFFF) != 0xFFFFFF || e->alpha != 1)))
                 TintInstance(inst, n, e);
             if (n->setMask & Bit(17)) inst->image_speed = n->imagespeed;
             if (n->setMask & Bit(18)) inst->image_index = n->imageindex;
@@ -482,8 +481,8 @@ float SequenceTrack_GetSpriteFrameAt(CSequenceBaseTrack* track, float x) {
     const auto n = store->keys.size();
     for (size_t i = 0; i < n; ++i) {
         const CKeyframe* k = store->keys[i];
-        const float d = k->stretch ? (i + 1 < n ? store->keys[i + 1]->frame - k->frame : 3.4e38f)
-                                   : k->length;
+        const float d =
+            k->stretch ? (i + 1 < n ? store->keys[i + 1]->frame - k->frame : 3.4e38f) : k->length;
         if (k->frame <= x && x < k->frame + d) r = int32_t(i);
     }
     if (r < 0) return -1.0f;
@@ -493,8 +492,8 @@ float SequenceTrack_GetSpriteFrameAt(CSequenceBaseTrack* track, float x) {
     const CTrackKey* nv = nk ? nk->First() : nullptr;
     if (rv) {
         if (nk && nv)
-            return float(rv->index) + (x - rk->frame) / (nk->frame - rk->frame) *
-                                          float(nv->index - rv->index);
+            return float(rv->index) +
+                   (x - rk->frame) / (nk->frame - rk->frame) * float(nv->index - rv->index);
         const float end = rk->length != 0 ? rk->frame + rk->length : rk->frame + 1;
         return float(rv->index) + (x - rk->frame) / (end - rk->frame);
     }

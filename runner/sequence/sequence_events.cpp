@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/objects/script_call.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_map_api.h"
-#include "runner/code/objects/script_call.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/events/event_pass_walk.h"
 #include "runner/run/frame/deferred_changes.h"
-#include "runner/code/builtins/builtin_registry.h"
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/room.h"
 #include "runner/sequence/anim_curve_manager.h"
@@ -119,10 +119,9 @@ void Post(std::vector<PendingKey>& list, const char* eventType) {
             g_EventDataMap = map;
             Sequence_RunEventScripts(Run_CurrentRoom, EVENT_OTHER, kBroadcastMessage);
             const int64_t stamp = Run_EventStamp++;
-            EventPass_ForEach(ObjectList_Get(EVENT_OTHER, kBroadcastMessage), stamp,
-                              [](CInstance* i) {
-                                  PerformEventInstance(i, i, EVENT_OTHER, kBroadcastMessage);
-                              });
+            EventPass_ForEach(
+                ObjectList_Get(EVENT_OTHER, kBroadcastMessage), stamp,
+                [](CInstance* i) { PerformEventInstance(i, i, EVENT_OTHER, kBroadcastMessage); });
             DsMap_DestroyIfExists(map);
             g_EventDataMap = -1;
         }
@@ -190,8 +189,8 @@ void Sequence_QueueMessageEvents(CSequenceInstance* instance, CSequence* sequenc
     QueueKeys(sequence->messageEvents, instance, sequence, elementId, fps, g_messages);
 }
 
-void Sequence_QueueMomentEvents(CSequenceInstance* instance, CSequence* sequence,
-                                int32_t elementId, float fps) {
+void Sequence_QueueMomentEvents(CSequenceInstance* instance, CSequence* sequence, int32_t elementId,
+                                float fps) {
     QueueKeys(sequence->moments, instance, sequence, elementId, fps, g_moments);
 }
 

@@ -23,8 +23,8 @@ void Sequence_CallEventScript(CSequenceInstance* instance, int32_t type, int32_t
 // Queue the keys the head crossed this step.
 void Sequence_QueueMessageEvents(CSequenceInstance* instance, CSequence* sequence,
                                  int32_t elementId, float fps);
-void Sequence_QueueMomentEvents(CSequenceInstance* instance, CSequence* sequence,
-                                int32_t elementId, float fps);
+void Sequence_QueueMomentEvents(CSequenceInstance* instance, CSequence* sequence, int32_t elementId,
+                                float fps);
 void Sequence_ClearPendingEvents();
 // Each queued message as a broadcast-message event, with its event_data map.
 void Sequence_PostSequenceEvents();

@@ -64,7 +64,9 @@ class CTrackKey : public CSequenceBaseClass {
     explicit CTrackKey(int32_t type);
 
     // Whether the key's value comes from a curve.
-    bool NamesCurve() const { return hasEmbeddedCurve ? embeddedCurve != nullptr : curveIndex != -1; }
+    bool NamesCurve() const {
+        return hasEmbeddedCurve ? embeddedCurve != nullptr : curveIndex != -1;
+    }
     // The curve the key names; null when none or missing.
     CAnimCurve* Curve() const;
     // Stores an embedded curve (with the write barrier).

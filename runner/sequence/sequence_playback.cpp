@@ -211,7 +211,8 @@ void SequenceInstance_CreateTrackInstances(CSequenceInstance* instance,
                 for (CKeyframe* k : store->keys) {
                     CSequenceContextScope keyScope(k);
                     for (const auto& [channel, value] : k->channels) {
-                        CSequence* nested = value ? SequenceManager_GetSequence(value->index) : nullptr;
+                        CSequence* nested =
+                            value ? SequenceManager_GetSequence(value->index) : nullptr;
                         if (!nested) continue;
                         CSequenceContextScope valueScope(value), sequenceScope(nested);
                         SequenceInstance_CreateTrackInstances(instance, nested->tracks, filter,

@@ -244,7 +244,8 @@ RValue* SetSequenceTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int
         args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_SEQUENCE_TRACK, "tracks",
         "Entry %d in array passed to tracks property is not a track");
     // Each entry goes to the front: the list holds the array reversed.
-    if (tracks) Seq(self)->SetTracks(std::vector<CSequenceBaseTrack*>(tracks->rbegin(), tracks->rend()));
+    if (tracks)
+        Seq(self)->SetTracks(std::vector<CSequenceBaseTrack*>(tracks->rbegin(), tracks->rend()));
     return result;
 }
 
@@ -307,7 +308,8 @@ RValue* SetShown(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc
 }
 
 RValue* GetLinked(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (ScalarRead(argc, args)) RealResult(result, SequenceTrack_GetLinkedTrack(Track(self)) ? 1 : 0);
+    if (ScalarRead(argc, args))
+        RealResult(result, SequenceTrack_GetLinkedTrack(Track(self)) ? 1 : 0);
     return result;
 }
 
@@ -351,15 +353,16 @@ RValue* SetTraits(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
         {"name", GetText<CSequenceBaseTrack, &CSequenceBaseTrack::name>, SetTrackName},            \
         {"subType", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::subType>,          \
          nullptr},                                                                                 \
-        {"traits", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::traits>,           \
+        {"traits", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::traits>,            \
          SetTraits},                                                                               \
         {"tracks", GetTrackTracks, SetTrackTracks},                                                \
         {"visible", GetShown<&CSequenceBaseTrack::invisible>,                                      \
          SetShown<&CSequenceBaseTrack::invisible>},                                                \
         {"enabled", GetShown<&CSequenceBaseTrack::disabled>,                                       \
          SetShown<&CSequenceBaseTrack::disabled>},                                                 \
-        {"linked", GetLinked, nullptr}, {"linkedTrack", GetLinkedTrack, nullptr},                  \
-        {"keyframes", GetTrackKeys, SetTrackKeys}
+        {"linked", GetLinked, nullptr}, {"linkedTrack", GetLinkedTrack, nullptr}, {                \
+        "keyframes", GetTrackKeys, SetTrackKeys                                                    \
+    }
 
 const NativeClassMember kTrackRows[] = {TRACK_ROWS};
 const NativeClassMember kParameterTrackRows[] = {
@@ -483,8 +486,10 @@ RValue* SetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
     return result;
 }
 
-#define KEY_CHANNEL {"channel", GetNumber<Key, int32_t, &Key::channel>, SetNumber<Key, int32_t, &Key::channel>}
-#define KEY_INT(name, field) {name, GetNumber<Key, int32_t, &Key::field>, SetNumber<Key, int32_t, &Key::field>}
+#define KEY_CHANNEL                                                                                \
+    { "channel", GetNumber<Key, int32_t, &Key::channel>, SetNumber<Key, int32_t, &Key::channel> }
+#define KEY_INT(name, field)                                                                       \
+    { name, GetNumber<Key, int32_t, &Key::field>, SetNumber<Key, int32_t, &Key::field> }
 
 const NativeClassMember kBaseKeyRows[] = {KEY_CHANNEL};
 const NativeClassMember kGraphicKeyRows[] = {KEY_CHANNEL, KEY_INT("spriteIndex", index)};
@@ -712,8 +717,10 @@ const NativeClassMember kNodeRows[] = {
      SetTransform<&TrackEvalNode::yorigin, -1, NODE_YORIGIN_GIVEN>},
     {"gain", NODE_NUMBER("gain", gain), SetMarked<&TrackEvalNode::gain, 5, 0>},
     {"pitch", NODE_NUMBER("pitch", pitch), SetMarked<&TrackEvalNode::pitch, 6, 0>},
-    {"falloffRef", NODE_NUMBER("falloffRef", falloffRef), SetMarked<&TrackEvalNode::falloffRef, 7, 0>},
-    {"falloffMax", NODE_NUMBER("falloffMax", falloffMax), SetMarked<&TrackEvalNode::falloffMax, 7, 0>},
+    {"falloffRef", NODE_NUMBER("falloffRef", falloffRef),
+     SetMarked<&TrackEvalNode::falloffRef, 7, 0>},
+    {"falloffMax", NODE_NUMBER("falloffMax", falloffMax),
+     SetMarked<&TrackEvalNode::falloffMax, 7, 0>},
     {"falloffFactor", NODE_NUMBER("falloffFactor", falloffFactor),
      SetMarked<&TrackEvalNode::falloffFactor, 7, 0>},
     {"imageindex", NODE_NUMBER("imageindex", imageindex),
@@ -745,20 +752,36 @@ struct KeyClass {
 };
 
 KeyClass g_keyClasses[] = {
-    {0, "SequenceKeyframeData", "SequenceKeyframeDataPrototype", kBaseKeyRows, CountOf(kBaseKeyRows), nullptr},
-    {SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", "SequenceGraphicKeyframeDataPrototype", kGraphicKeyRows, CountOf(kGraphicKeyRows), nullptr},
-    {SEQ_TRACK_AUDIO, "SequenceAudioKeyframeData", "SequenceAudioKeyframeDataPrototype", kAudioKeyRows, CountOf(kAudioKeyRows), nullptr},
-    {SEQ_TRACK_REAL, "SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype", kRealKeyRows, CountOf(kRealKeyRows), nullptr},
-    {SEQ_TRACK_COLOUR, "SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype", kBaseKeyRows, CountOf(kBaseKeyRows), nullptr},
-    {SEQ_TRACK_BOOL, "SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype", kBoolKeyRows, CountOf(kBoolKeyRows), nullptr},
-    {SEQ_TRACK_STRING, "SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype", kStringKeyRows, CountOf(kStringKeyRows), nullptr},
-    {SEQ_TRACK_SEQUENCE, "SequenceSequenceKeyframeData", "SequenceSequenceKeyframeDataPrototype", kSequenceKeyRows, CountOf(kSequenceKeyRows), nullptr},
-    {SEQ_TRACK_SPRITE_FRAMES, "SequenceSpriteFramesKeyframeData", "SequenceSpriteFramesKeyframeDataPrototype", kSpriteFramesKeyRows, CountOf(kSpriteFramesKeyRows), nullptr},
-    {SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", "SequenceInstanceKeyframeDataPrototype", kInstanceKeyRows, CountOf(kInstanceKeyRows), nullptr},
-    {SEQ_TRACK_PARTICLE, "SequenceParticleKeyframeData", "SequenceParticleKeyframeDataPrototype", kParticleKeyRows, CountOf(kParticleKeyRows), nullptr},
-    {SEQ_TRACK_TEXT, "SequenceTextKeyframeData", "SequenceTextKeyframeDataPrototype", kTextKeyRows, CountOf(kTextKeyRows), nullptr},
-    {SEQ_KEY_MESSAGE, "SequenceMessageEventKeyframeData", "SequenceMessageEventKeyframeDataPrototype", kMessageKeyRows, CountOf(kMessageKeyRows), nullptr},
-    {SEQ_TRACK_AUDIO_EFFECT, "SequenceAudioEffectKeyframeData", "SequenceAudioEffectKeyframeDataPrototype", kRealKeyRows, CountOf(kRealKeyRows), nullptr},
+    {0, "SequenceKeyframeData", "SequenceKeyframeDataPrototype", kBaseKeyRows,
+     CountOf(kBaseKeyRows), nullptr},
+    {SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", "SequenceGraphicKeyframeDataPrototype",
+     kGraphicKeyRows, CountOf(kGraphicKeyRows), nullptr},
+    {SEQ_TRACK_AUDIO, "SequenceAudioKeyframeData", "SequenceAudioKeyframeDataPrototype",
+     kAudioKeyRows, CountOf(kAudioKeyRows), nullptr},
+    {SEQ_TRACK_REAL, "SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype", kRealKeyRows,
+     CountOf(kRealKeyRows), nullptr},
+    {SEQ_TRACK_COLOUR, "SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype",
+     kBaseKeyRows, CountOf(kBaseKeyRows), nullptr},
+    {SEQ_TRACK_BOOL, "SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype", kBoolKeyRows,
+     CountOf(kBoolKeyRows), nullptr},
+    {SEQ_TRACK_STRING, "SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype",
+     kStringKeyRows, CountOf(kStringKeyRows), nullptr},
+    {SEQ_TRACK_SEQUENCE, "SequenceSequenceKeyframeData", "SequenceSequenceKeyframeDataPrototype",
+     kSequenceKeyRows, CountOf(kSequenceKeyRows), nullptr},
+    {SEQ_TRACK_SPRITE_FRAMES, "SequenceSpriteFramesKeyframeData",
+     "SequenceSpriteFramesKeyframeDataPrototype", kSpriteFramesKeyRows,
+     CountOf(kSpriteFramesKeyRows), nullptr},
+    {SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", "SequenceInstanceKeyframeDataPrototype",
+     kInstanceKeyRows, CountOf(kInstanceKeyRows), nullptr},
+    {SEQ_TRACK_PARTICLE, "SequenceParticleKeyframeData", "SequenceParticleKeyframeDataPrototype",
+     kParticleKeyRows, CountOf(kParticleKeyRows), nullptr},
+    {SEQ_TRACK_TEXT, "SequenceTextKeyframeData", "SequenceTextKeyframeDataPrototype", kTextKeyRows,
+     CountOf(kTextKeyRows), nullptr},
+    {SEQ_KEY_MESSAGE, "SequenceMessageEventKeyframeData",
+     "SequenceMessageEventKeyframeDataPrototype", kMessageKeyRows, CountOf(kMessageKeyRows),
+     nullptr},
+    {SEQ_TRACK_AUDIO_EFFECT, "SequenceAudioEffectKeyframeData",
+     "SequenceAudioEffectKeyframeDataPrototype", kRealKeyRows, CountOf(kRealKeyRows), nullptr},
 };
 
 VVObjectBase* g_sequencePrototype = nullptr;
@@ -812,8 +835,8 @@ void SequenceProperties_Attach(CKeyFrameStore* store) {
 }
 
 void SequenceProperties_Attach(CKeyframe* keyframe) {
-    keyframe->InitNativeClass(&g_keyframePrototype, "SequenceKeyframe",
-                              "SequenceKeyframePrototype", kKeyframeRows, CountOf(kKeyframeRows));
+    keyframe->InitNativeClass(&g_keyframePrototype, "SequenceKeyframe", "SequenceKeyframePrototype",
+                              kKeyframeRows, CountOf(kKeyframeRows));
 }
 
 void SequenceProperties_Attach(CTrackKey* key) {
@@ -825,8 +848,8 @@ void SequenceProperties_Attach(CTrackKey* key) {
 }
 
 void SequenceProperties_Attach(CSequenceInstance* instance) {
-    instance->InitNativeClass(&g_instancePrototype, "SequenceInstance",
-                              "SequenceInstancePrototype", kInstanceRows, CountOf(kInstanceRows));
+    instance->InitNativeClass(&g_instancePrototype, "SequenceInstance", "SequenceInstancePrototype",
+                              kInstanceRows, CountOf(kInstanceRows));
 }
 
 void SequenceProperties_Attach(TrackEvalNode* node) {

@@ -72,8 +72,8 @@ const NamedKind kKindNames[] = {
 } // namespace
 
 const char* const kSequenceEventMembers[8] = {
-    "event_create",     "event_destroy",   "event_clean_up",     "event_step",
-    "event_step_begin", "event_step_end",  "event_async_system", "event_broadcast_message",
+    "event_create",     "event_destroy",  "event_clean_up",     "event_step",
+    "event_step_begin", "event_step_end", "event_async_system", "event_broadcast_message",
 };
 
 bool SequenceTrackType_HasKeys(int32_t type) {
@@ -157,8 +157,7 @@ bool CSequenceBaseTrack::Mark(uint32_t* bitmap, int32_t bitCount) {
     if (parentTrack) GC_MarkListPush(parentTrack, false);
     for (CSequenceBaseTrack* track : subTracks)
         GC_MarkListPush(track, false);
-    if (CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(this))
-        GC_MarkListPush(store, false);
+    if (CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(this)) GC_MarkListPush(store, false);
     if (keyframeStore) GC_MarkListPush(keyframeStore, false);
     if (CSequenceBaseTrack* other = SequenceTrack_GetLinkedTrack(this))
         GC_MarkListPush(other, false);

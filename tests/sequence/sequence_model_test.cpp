@@ -84,14 +84,16 @@ TEST_F(SequenceModelTest, TheChunkIsReadBackAsWritten) {
     real.interpolation = 1;
     SequenceChannelRecord embedded;
     embedded.value = 2.5f;
-    embedded.embeddedCurve = datafile::AnimCurveRecord{"", {CurveGame_Channel(0, 16, {{0, 1}, {1, 3}})}};
+    embedded.embeddedCurve =
+        datafile::AnimCurveRecord{"", {CurveGame_Channel(0, 16, {{0, 1}, {1, 3}})}};
     SequenceChannelRecord plain;
     plain.channel = 1;
     plain.value = 7;
     SequenceKeyframeRecord both = Key(0, 10, embedded);
     both.channels.push_back(plain);
     real.keys = {both};
-    real.ownedCurves = {datafile::AnimCurveRecord{"", {CurveGame_Channel(0, 16, {{0, 0}, {1, 1}})}}};
+    real.ownedCurves = {
+        datafile::AnimCurveRecord{"", {CurveGame_Channel(0, 16, {{0, 0}, {1, 1}})}}};
     SequenceTrackRecord flags;
     flags.type = "BoolTrack";
     SequenceChannelRecord big;
@@ -219,17 +221,78 @@ TEST_F(SequenceModelTest, TheCrossedKeysFollowTheLoopMode) {
         bool inclusive, wrapped;
         int32_t first0, last0, first1, last1;
     };
-    const std::vector<std::tuple<float, float, bool>> three = {{0, 0, false}, {10, 0, false}, {20, 0, false}};
+    const std::vector<std::tuple<float, float, bool>> three = {
+        {0, 0, false}, {10, 0, false}, {20, 0, false}};
     const Case cases[] = {
         {"once forward", three, 0, 30, 5, 15, 1, false, false, 1, 1, -1, -1},
         {"once backward", three, 0, 30, 15, 5, -1, false, false, 1, 1, -1, -1},
         {"backward over two", three, 0, 30, 25, 5, -1, false, false, 2, 1, -1, -1},
-        {"a key where the head stops waits", {{10, 0, false}, {20, 0, false}}, 0, 30, 10, 20, 1, false, false, 0, 0, -1, -1},
-        {"the end key with inclusive", {{10, 0, false}, {20, 0, false}}, 0, 20, 10, 20, 1, true, false, 0, 1, -1, -1},
-        {"a span still covering the head", {{0, 10, false}}, 0, 30, 5, 6, 1, false, false, 0, 0, -1, -1},
+        {"a key where the head stops waits",
+         {{10, 0, false}, {20, 0, false}},
+         0,
+         30,
+         10,
+         20,
+         1,
+         false,
+         false,
+         0,
+         0,
+         -1,
+         -1},
+        {"the end key with inclusive",
+         {{10, 0, false}, {20, 0, false}},
+         0,
+         20,
+         10,
+         20,
+         1,
+         true,
+         false,
+         0,
+         1,
+         -1,
+         -1},
+        {"a span still covering the head",
+         {{0, 10, false}},
+         0,
+         30,
+         5,
+         6,
+         1,
+         false,
+         false,
+         0,
+         0,
+         -1,
+         -1},
         {"loop wraps", {{1, 0, false}, {29, 0, false}}, 1, 30, 28, 2, 1, true, true, 1, 1, 0, 0},
-        {"loop from the very end", {{1, 0, false}, {29, 0, false}, {30, 0, false}}, 1, 30, 30, 2, 1, true, true, -1, -1, 0, 0},
-        {"ping-pong turns at the end", {{1, 0, false}, {29, 0, false}}, 2, 30, 29.5f, 28.5f, -1, true, true, -1, -1, 1, 1},
+        {"loop from the very end",
+         {{1, 0, false}, {29, 0, false}, {30, 0, false}},
+         1,
+         30,
+         30,
+         2,
+         1,
+         true,
+         true,
+         -1,
+         -1,
+         0,
+         0},
+        {"ping-pong turns at the end",
+         {{1, 0, false}, {29, 0, false}},
+         2,
+         30,
+         29.5f,
+         28.5f,
+         -1,
+         true,
+         true,
+         -1,
+         -1,
+         1,
+         1},
         {"empty store", {}, 0, 30, 0, 30, 1, true, false, -1, -1, -1, -1},
         {"unknown mode", three, 5, 30, 0, 30, 1, true, false, -1, -1, -1, -1},
     };
@@ -248,8 +311,8 @@ TEST_F(SequenceModelTest, TheCrossedKeysFollowTheLoopMode) {
 TEST_F(SequenceModelTest, TheKeyAtAPositionHonoursStretchAndTheEnd) {
     Load(datafile::DataFileWriter());
     CKeyFrameStore* store = Store({{0, 1, false}, {2, 1, true}, {5, 3, false}});
-    const std::pair<float, int32_t> at[] = {{0, 0}, {0.5f, 0}, {1, -1}, {2, 1}, {4, 1},
-                                            {4.99f, 1}, {5, 2}, {6, 2}, {8, -1}, {-1, -1}};
+    const std::pair<float, int32_t> at[] = {{0, 0},     {0.5f, 0}, {1, -1}, {2, 1},  {4, 1},
+                                            {4.99f, 1}, {5, 2},    {6, 2},  {8, -1}, {-1, -1}};
     for (auto [t, key] : at)
         EXPECT_EQ(store->FindKeyAt(t, 30), key) << "at " << t;
     // A last key that ends at the sequence's end also covers the end itself.
@@ -352,28 +415,39 @@ TEST_F(SequenceModelTest, ParameterTracksGiveTheirValuesOnAndBetweenKeys) {
     const Case cases[] = {
         {"linear between a long and a short key",
          ParamTrack(SEQ_TRACK_REAL, 1, {{0, 10, false, {Real(0)}}, {20, 1, false, {Real(100)}}}),
-         0, {{-5, 0}, {5, 0}, {10, 0}, {15, 50}, {20, 100}, {25, 100}}},
+         0,
+         {{-5, 0}, {5, 0}, {10, 0}, {15, 50}, {20, 100}, {25, 100}}},
         {"step holds until the next key",
          ParamTrack(SEQ_TRACK_REAL, 0, {{0, 10, false, {Real(0)}}, {20, 1, false, {Real(100)}}}),
-         0, {{15, 0}, {19.9f, 0}, {20, 100}}},
+         0,
+         {{15, 0}, {19.9f, 0}, {20, 100}}},
         {"a stretched key holds until the next",
          ParamTrack(SEQ_TRACK_REAL, 1, {{0, 1, true, {Real(10)}}, {10, 5, false, {Real(20)}}}),
-         0, {{5, 10}, {9.5f, 10}, {10, 20}, {12, 20}}},
-        {"a second channel", 
-         ParamTrack(SEQ_TRACK_REAL, 1, {{0, 10, false, {Real(1, 0), Real(-3, 1)}}, {20, 1, false, {Real(5, 0), Real(7, 1)}}}),
-         1, {{0, -3}, {15, 2}, {20, 7}}},
+         0,
+         {{5, 10}, {9.5f, 10}, {10, 20}, {12, 20}}},
+        {"a second channel",
+         ParamTrack(
+             SEQ_TRACK_REAL, 1,
+             {{0, 10, false, {Real(1, 0), Real(-3, 1)}}, {20, 1, false, {Real(5, 0), Real(7, 1)}}}),
+         1,
+         {{0, -3}, {15, 2}, {20, 7}}},
         {"a curve of the curve table over the key's length",
          ParamTrack(SEQ_TRACK_REAL, 1, {{10, 20, false, {viaTable}}}),
-         0, {{10, 10}, {15, 20}, {20, 30}, {25, 25}, {30, 20}, {40, 20}}},
+         0,
+         {{10, 10}, {15, 20}, {20, 30}, {25, 25}, {30, 20}, {40, 20}}},
         {"an embedded curve",
          ParamTrack(SEQ_TRACK_REAL, 1, {{0, 4, false, {embedded}}}),
-         0, {{1, 0.25f}, {2, 0.5f}, {4, 1}}},
+         0,
+         {{1, 0.25f}, {2, 0.5f}, {4, 1}}},
         {"an audio-effect track reads like a real one",
          ParamTrack(SEQ_TRACK_AUDIO_EFFECT, 0, {{0, 5, false, {effect}}}),
-         0, {{0, 4}, {3, 4}}},
+         0,
+         {{0, 4}, {3, 4}}},
         {"colour channel 1 is red",
-         ParamTrack(SEQ_TRACK_COLOUR, 1, {{0, 1, false, {Colour(0xFF000000)}}, {10, 1, false, {Colour(0xFF0000FF)}}}),
-         1, {{0, 0}, {5, 0.5f}, {10, 1}}},
+         ParamTrack(SEQ_TRACK_COLOUR, 1,
+                    {{0, 1, false, {Colour(0xFF000000)}}, {10, 1, false, {Colour(0xFF0000FF)}}}),
+         1,
+         {{0, 0}, {5, 0.5f}, {10, 1}}},
     };
     for (const Case& c : cases) {
         for (auto [head, want] : c.values) {
@@ -384,8 +458,9 @@ TEST_F(SequenceModelTest, ParameterTracksGiveTheirValuesOnAndBetweenKeys) {
         }
     }
     // Four colour channels packed, red in the low byte; halfway between black and opaque red.
-    CSequenceBaseTrack* colour = ParamTrack(
-        SEQ_TRACK_COLOUR, 1, {{0, 1, false, {Colour(0xFF000000)}}, {10, 1, false, {Colour(0xFF0000FF)}}});
+    CSequenceBaseTrack* colour =
+        ParamTrack(SEQ_TRACK_COLOUR, 1,
+                   {{0, 1, false, {Colour(0xFF000000)}}, {10, 1, false, {Colour(0xFF0000FF)}}});
     uint32_t packed = 0;
     ASSERT_TRUE(SequenceTrack_EvaluateColour(colour, 5, 30, &packed));
     EXPECT_EQ(packed, 0xFF00007Fu);
@@ -394,7 +469,8 @@ TEST_F(SequenceModelTest, ParameterTracksGiveTheirValuesOnAndBetweenKeys) {
     off->disabled = true;
     float v = 0;
     EXPECT_FALSE(SequenceTrack_EvaluateValue(off, 0, 0, 30, &v));
-    EXPECT_FALSE(SequenceTrack_EvaluateChannel(new CSequenceBaseTrack(SEQ_TRACK_REAL), 0, 0, 30, &v));
+    EXPECT_FALSE(
+        SequenceTrack_EvaluateChannel(new CSequenceBaseTrack(SEQ_TRACK_REAL), 0, 0, 30, &v));
 }
 
 TEST_F(SequenceModelTest, ACurveEditReachesTheTrackThroughTheStamps) {
@@ -423,7 +499,8 @@ TEST_F(SequenceModelTest, SpriteFramesInterpolateTowardsTheNextKey) {
         value->index = 2 * i;
         track->keyframeStore->AddKeyframe(float(i), 1, false, false, {{0, value}});
     }
-    const std::pair<float, float> at[] = {{0, 0}, {0.5f, 1}, {1.25f, 2.5f}, {2.5f, 4.5f}, {3, -1}, {-1, -1}};
+    const std::pair<float, float> at[] = {{0, 0},       {0.5f, 1}, {1.25f, 2.5f},
+                                          {2.5f, 4.5f}, {3, -1},   {-1, -1}};
     for (auto [x, frame] : at)
         EXPECT_FLOAT_EQ(SequenceTrack_GetSpriteFrameAt(track, x), frame) << "at " << x;
 }
@@ -437,7 +514,8 @@ TEST_F(SequenceModelTest, EvaluationNodesTakeTheParametersOfTheirSubTracks) {
         SEQ_TRACK_REAL, 1,
         {{0, 1, false, {Real(0, 0), Real(10, 1)}}, {10, 1, false, {Real(20, 0), Real(30, 1)}}});
     position->SetName("POSITION");
-    CSequenceBaseTrack* blend = ParamTrack(SEQ_TRACK_COLOUR, 0, {{0, 30, false, {Colour(0xFF0000FF)}}});
+    CSequenceBaseTrack* blend =
+        ParamTrack(SEQ_TRACK_COLOUR, 0, {{0, 30, false, {Colour(0xFF0000FF)}}});
     blend->SetName("blend_multiply");
     CSequenceBaseTrack* once = ParamTrack(SEQ_TRACK_REAL, 0, {{0, 30, false, {Real(45)}}});
     once->SetName("rotation");

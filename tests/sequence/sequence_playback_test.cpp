@@ -146,8 +146,8 @@ class SequencePlaybackTest : public LayerGlTest {
                     want = PixelFromWord(kSquareColours[graphicColour]);
                 const Pixel got = screen[size_t(y * kWidth + x)];
                 if (!Near(got, want, 2) && wrong++ < 6)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got
-                                  << ", expected " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got << ", expected "
+                                  << want;
             }
         return wrong;
     }
@@ -172,9 +172,9 @@ TEST_F(SequencePlaybackTest, APlayOnceSequenceShowsItsKeysFiresItsEventsAndFinis
     EXPECT_EQ(Call("layer_sequence_is_finished", {element}), 1);
     EXPECT_EQ(WrongPixels(1), 0) << "the last key still shows at the very end";
     const std::string id = std::to_string(int32_t(element));
-    const std::vector<std::string> want = {
-        "sequence event hello " + id + " @16", "moment @21",
-        "sequence event bye " + id + " @46", "sequence event again " + id + " @46"};
+    const std::vector<std::string> want = {"sequence event hello " + id + " @16", "moment @21",
+                                           "sequence event bye " + id + " @46",
+                                           "sequence event again " + id + " @46"};
     EXPECT_EQ(g_log, want);
     // Played again from the start.
     Call("layer_sequence_play", {element});

@@ -101,8 +101,10 @@ TEST_F(SequencePropertiesTest, BuiltInsMakeFindAndDestroySequences) {
     const struct {
         double type;
         const char* className;
-    } keys[] = {{1, "SequenceGraphicKeyframeData"}, {3, "SequenceRealKeyframeData"},
-                {15, "SequenceMessageEventKeyframeData"}, {16, "SequenceKeyframeData"},
+    } keys[] = {{1, "SequenceGraphicKeyframeData"},
+                {3, "SequenceRealKeyframeData"},
+                {15, "SequenceMessageEventKeyframeData"},
+                {16, "SequenceKeyframeData"},
                 {17, "SequenceTextKeyframeData"}};
     for (const auto& k : keys) {
         VVObjectBase* data = New("sequence_keyframedata_new", k.type);
@@ -122,7 +124,8 @@ TEST_F(SequencePropertiesTest, MembersReadWriteAndRefuseWithTheirTexts) {
     Write(s, "loopmode", Real(2.0));
     Write(s, "loopmode", Real(7.0));
     EXPECT_EQ(Show(&Read(s, "loopmode")->v), "2");
-    EXPECT_NE(console.text.find("Trying to set loopmode property of sequence to out-of-bounds value 7.000000\n"),
+    EXPECT_NE(console.text.find(
+                  "Trying to set loopmode property of sequence to out-of-bounds value 7.000000\n"),
               std::string::npos);
     Read(s, "length", 0);
     EXPECT_EQ(TakeError(), "trying to index a property which is not an array");
@@ -156,8 +159,10 @@ TEST_F(SequencePropertiesTest, MembersReadWriteAndRefuseWithTheirTexts) {
     Write(c, "enabled", Real(1.0));
     EXPECT_EQ(Show(&Read(c, "enabled")->v), "1");
     Write(c, "interpolation", Real(4.0));
-    EXPECT_NE(console.text.find("Trying to set interpolation property of track to out-of-bounds value 4.000000\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.text.find(
+            "Trying to set interpolation property of track to out-of-bounds value 4.000000\n"),
+        std::string::npos);
     EXPECT_EQ(Show(&Read(b, "keyframes")->v), "-1") << "a group track has no store";
 
     // Keyframes and their channels, read sorted by channel.
@@ -170,7 +175,8 @@ TEST_F(SequencePropertiesTest, MembersReadWriteAndRefuseWithTheirTexts) {
     Write(key, "channels", Arr(Object(two), Object(zero)));
     EXPECT_EQ(Objects(&Read(key, "channels")->v), (std::vector<VVObjectBase*>{zero, two}));
     Write(key, "channels", Arr(Object(two), Object(a)));
-    EXPECT_EQ(TakeError(), "Entry 1 in array passed to channels property is not an keyframe channel");
+    EXPECT_EQ(TakeError(),
+              "Entry 1 in array passed to channels property is not an keyframe channel");
     Write(key, "frame", Real(4.0));
     Write(c, "keyframes", Arr(Object(key)));
     EXPECT_EQ(Objects(&Read(c, "keyframes")->v), (std::vector<VVObjectBase*>{key}));

@@ -53,7 +53,8 @@ void TrackColour(const DrawContext& c, const TrackEvalNode* n, uint32_t* colour,
     const auto blend = uint32_t(c.element->blend);
     uint32_t out = 0;
     for (int32_t i = 0; i < 3; ++i) {
-        const float channel = float((blend >> (8 * i)) & 0xFF) * (n->colormultiply[i] + n->coloradd[i]);
+        const float channel =
+            float((blend >> (8 * i)) & 0xFF) * (n->colormultiply[i] + n->coloradd[i]);
         out |= uint32_t(std::clamp(channel, 0.0f, 255.0f)) << (8 * i);
     }
     *colour = out;
@@ -63,10 +64,12 @@ void TrackColour(const DrawContext& c, const TrackEvalNode* n, uint32_t* colour,
 // A sprite's frames per sequence frame: both rates taken as frames per second.
 float FrameRate(const CSprite* sprite, const CSequence* s) {
     const double fps = g_FrameClock.GetFPS();
-    const double spriteRate = sprite->playbackSpeedType == 0
-                                  ? sprite->playbackSpeed
-                                  : (sprite->playbackSpeed == 0 ? 1.0 : sprite->playbackSpeed) * fps;
-    const double sequenceRate = s->playbackSpeedType == 0 ? s->playbackSpeed : s->playbackSpeed * fps;
+    const double spriteRate =
+        sprite->playbackSpeedType == 0
+            ? sprite->playbackSpeed
+            : (sprite->playbackSpeed == 0 ? 1.0 : sprite->playbackSpeed) * fps;
+    const double sequenceRate =
+        s->playbackSpeedType == 0 ? s->playbackSpeed : s->playbackSpeed * fps;
     return sequenceRate != 0 ? float(spriteRate / sequenceRate) : 0.0f;
 }
 
@@ -147,7 +150,9 @@ void DrawText(const DrawContext& c, const TrackEvalNode* n, CSequenceBaseTrack* 
     float alpha;
     TrackColour(c, n, &colour, &alpha);
     const bool frame = n->setMask & (uint64_t(1) << 20);
-    auto given = [&](int32_t kind, float v) { return (n->setMask & (uint64_t(1) << kind)) ? v : 0.0f; };
+    auto given = [&](int32_t kind, float v) {
+        return (n->setMask & (uint64_t(1) << kind)) ? v : 0.0f;
+    };
     Text_DrawItem(value->text->c_str(), value->index, colour, alpha, frame ? n->frameSizeX : -1.0f,
                   frame ? n->frameSizeY : -1.0f, value->alignment, value->wrap,
                   given(21, n->characterSpacing), given(22, n->lineSpacing),

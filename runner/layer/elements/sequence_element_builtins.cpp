@@ -130,7 +130,8 @@ void F_layer_sequence_headdir(RValue* result, VVObjectBase*, VVObjectBase*, int3
 void F_layer_sequence_speedscale(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
                                  RValue* args) {
     if (!ElementBuiltin_Start(result, argc, 2, "layer_sequence_speedscale", -1, -1)) return;
-    if (CSequenceInstance* instance = InstanceOf(args)) instance->speedScale = Arg_GetFloat(args, 1);
+    if (CSequenceInstance* instance = InstanceOf(args))
+        instance->speedScale = Arg_GetFloat(args, 1);
 }
 
 void F_layer_sequence_pause(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -181,7 +182,8 @@ void F_layer_sequence_get_yscale(RValue* r, VVObjectBase*, VVObjectBase*, int32_
 template <double (*Read)(const CSequenceInstance*)>
 void GetState(RValue* result, int32_t argc, RValue* args, const char* name, double initial) {
     if (!ElementBuiltin_Start(result, argc, 1, name, -1, initial)) return;
-    if (const CSequenceInstance* instance = InstanceOf(args)) Result_SetReal(result, Read(instance));
+    if (const CSequenceInstance* instance = InstanceOf(args))
+        Result_SetReal(result, Read(instance));
 }
 
 double HeadPosition(const CSequenceInstance* i) {
@@ -221,7 +223,8 @@ void F_layer_sequence_get_length(RValue* result, VVObjectBase*, VVObjectBase*, i
                                  RValue* args) {
     if (!ElementBuiltin_Start(result, argc, 1, "layer_sequence_get_length", -1, -1)) return;
     const CSequenceInstance* instance = InstanceOf(args);
-    if (const CSequence* s = instance ? SequenceManager_GetSequence(instance->sequenceIndex) : nullptr)
+    if (const CSequence* s =
+            instance ? SequenceManager_GetSequence(instance->sequenceIndex) : nullptr)
         Result_SetReal(result, s->length);
 }
 

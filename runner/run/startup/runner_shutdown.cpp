@@ -37,8 +37,8 @@
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
-#include "runner/video/video_player.h"
 #include "runner/sequence/sequence_playback.h"
+#include "runner/video/video_player.h"
 
 namespace {
 

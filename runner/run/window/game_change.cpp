@@ -19,8 +19,8 @@
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/startup/game_paths.h"
-#include "runner/video/video_player.h"
 #include "runner/sequence/sequence_playback.h"
+#include "runner/video/video_player.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
