@@ -255,10 +255,11 @@ TEST_F(InstanceTest, SpriteWithFewerFramesResetsTheImageIndex) {
 TEST_F(InstanceTest, SpritePlayedThroughASequenceStartsAtItsFirstKey) {
     int32_t sprite = AddSprite(2, 2, 0, 0, SPRITE_COLLISION_RECTANGLE, 1);
     auto* sequence = new CSequence();
-    auto* track = new CSequenceBaseTrack();
-    track->kind = SEQUENCE_TRACK_SPRITE_FRAMES;
-    track->keys.push_back(CSequenceKeyframe{6.0f, 1.0f, false, 0});
-    sequence->tracks.push_back(track);
+    auto* track = new CSequenceBaseTrack(SEQ_TRACK_SPRITE_FRAMES);
+    auto* frame = new CTrackKey(SEQ_TRACK_SPRITE_FRAMES);
+    frame->channel = 0;
+    track->keyframeStore->AddKeyframe(6.0f, 1.0f, false, false, {{0, frame}});
+    sequence->AddTrack(track);
     Sprite_Get(sprite)->sequence = sequence;
     CInstance* i = Make(0, 0);
     i->image_index = 3.0f;

@@ -258,11 +258,14 @@ TEST_F(ElementBuiltinsTest, SpriteElementsMadeChangedAndReadBack) {
 TEST_F(ElementBuiltinsTest, ASpritePlayedByItsFramesTrackMovesTheHeadToTheKeyframe) {
     // The loader keeps a sprite's sequence record unread; the sequence is given to it here.
     auto* sequence = new CSequence();
-    auto* track = new CSequenceBaseTrack();
-    track->kind = SEQUENCE_TRACK_SPRITE_FRAMES;
-    for (int32_t key = 0; key < 4; ++key)
-        track->keys.push_back(CSequenceKeyframe{10.0f * float(key), 2.0f, false, key});
-    sequence->tracks.push_back(track);
+    auto* track = new CSequenceBaseTrack(SEQ_TRACK_SPRITE_FRAMES);
+    for (int32_t key = 0; key < 4; ++key) {
+        auto* frame = new CTrackKey(SEQ_TRACK_SPRITE_FRAMES);
+        frame->channel = 0;
+        frame->index = key;
+        track->keyframeStore->AddKeyframe(10.0f * float(key), 2.0f, false, false, {{0, frame}});
+    }
+    sequence->AddTrack(track);
     Sprite_Get(0)->sequence = sequence;
     const int32_t id = ElementOn(3, LAYER_ELEMENT_SPRITE);
     auto* element = static_cast<CLayerSpriteElement*>(Layer_FindElement(Run_CurrentRoom, id));

@@ -18,7 +18,7 @@ const ChunkOrderRow kChunkOrder[] = {
     {ChunkTag("CODE"), Chunk_WriteCODE}, {ChunkTag("FUNC"), Chunk_WriteFUNC},
     {ChunkTag("VARI"), Chunk_WriteVARI}, {ChunkTag("STRG"), Chunk_WriteSTRG},
     {ChunkTag("EMBI"), Chunk_WriteEMBI},         {ChunkTag("TGIN"), Chunk_WriteTGIN},
-    {ChunkTag("SEQN"), nullptr},         {ChunkTag("TAGS"), Chunk_WriteTAGS},
+    {ChunkTag("SEQN"), Chunk_WriteSEQN}, {ChunkTag("TAGS"), Chunk_WriteTAGS},
     {ChunkTag("FEAT"), Chunk_WriteFEAT}, {ChunkTag("FEDS"), Chunk_WriteFEDS},
     {ChunkTag("ACRV"), Chunk_WriteACRV}, {ChunkTag("PSYS"), nullptr},
     {ChunkTag("PSEM"), nullptr},         {ChunkTag("NINE"), nullptr},

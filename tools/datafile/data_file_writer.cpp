@@ -80,6 +80,16 @@ uint32_t DataFileWriter::AddAnimCurve(AnimCurveRecord curve) {
     return uint32_t(m_animCurves.size() - 1);
 }
 
+uint32_t DataFileWriter::AddSequence(SequenceRecord sequence) {
+    m_sequences.emplace_back(std::move(sequence));
+    return uint32_t(m_sequences.size() - 1);
+}
+
+uint32_t DataFileWriter::AddEmptySequence() {
+    m_sequences.emplace_back();
+    return uint32_t(m_sequences.size() - 1);
+}
+
 uint32_t DataFileWriter::AddEmptyAnimCurve() {
     m_animCurves.emplace_back();
     return uint32_t(m_animCurves.size() - 1);

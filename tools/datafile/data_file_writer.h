@@ -62,6 +62,9 @@ class DataFileWriter {
     // Paths, by index; an empty slot is written as offset 0.
     uint32_t AddPath(PathRecord path);
     uint32_t AddEmptyPath();
+    // Sequences (SEQN), by index; an empty slot is written as offset 0.
+    uint32_t AddSequence(SequenceRecord sequence);
+    uint32_t AddEmptySequence();
     // Sprites, by index; an empty slot is written as offset 0.
     uint32_t AddSprite(SpriteRecord sprite);
     uint32_t AddEmptySprite();
@@ -146,6 +149,7 @@ class DataFileWriter {
     }
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
     const std::vector<std::optional<PathRecord>>& Paths() const { return m_paths; }
+    const std::vector<std::optional<SequenceRecord>>& Sequences() const { return m_sequences; }
     const std::vector<std::optional<SpriteRecord>>& Sprites() const { return m_sprites; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
@@ -192,6 +196,7 @@ class DataFileWriter {
     std::vector<std::optional<AnimCurveRecord>> m_animCurves;
     std::vector<std::optional<PathRecord>> m_paths;
     std::vector<std::optional<RoomRecord>> m_rooms;
+    std::vector<std::optional<SequenceRecord>> m_sequences;
     std::vector<std::optional<SpriteRecord>> m_sprites;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;

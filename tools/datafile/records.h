@@ -261,6 +261,73 @@ struct PathRecord {
     std::vector<PathPointRecord> points;
 };
 
+// One channel of a sequence keyframe. Which fields are written depends on the track type:
+// `index` is the sprite, sound, sequence, image, object, particle system or font; real and
+// audio-effect keys write `value`, colour keys `colour` (0xAABBGGRR), both with the curve
+// fields; bool keys `flag`; string keys and moments `text`; text keys `text`, `wrap`,
+// `alignment` and `index`; message keys `messages`.
+struct SequenceChannelRecord {
+    int32_t channel = 0;
+    int32_t index = -1;
+    int32_t emitterIndex = -1;
+    int32_t playbackMode = 0;
+    float value = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    bool flag = false;
+    std::string text;
+    int32_t wrap = 0;
+    int32_t alignment = 0;
+    std::vector<std::string> messages;
+    int32_t curveIndex = -1;
+    std::optional<AnimCurveRecord> embeddedCurve; // its name is not written
+};
+
+struct SequenceKeyframeRecord {
+    float frame = 0;
+    float length = 1;
+    bool stretch = false;
+    bool disabled = false;
+    std::vector<SequenceChannelRecord> channels;
+};
+
+// A tag: kind 0 links to `linkedTrackId`, 1 hides, 2 disables; other kinds carry nothing.
+struct SequenceTagRecord {
+    int32_t kind = 0;
+    int32_t linkedTrackId = -1;
+};
+
+// A track; `type` is the kind's name without its prefix ("GraphicTrack", "RealTrack" ...).
+// Owned curves are written as embedded curves; `interpolation` only for real, colour and
+// audio-effect tracks.
+struct SequenceTrackRecord {
+    std::string type;
+    std::string name;
+    int32_t subType = 0;
+    int32_t traits = 0;
+    bool appliesOnce = false;
+    int32_t interpolation = 0;
+    std::vector<SequenceTagRecord> tags;
+    std::vector<AnimCurveRecord> ownedCurves;
+    std::vector<SequenceTrackRecord> subTracks;
+    std::vector<SequenceKeyframeRecord> keys;
+};
+
+// A sequence entry (SEQN). Tracks and sub-tracks are written in the order given; function
+// entries are (event number, function name).
+struct SequenceRecord {
+    std::string name;
+    int32_t loopmode = 0;
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    float length = 0;
+    int32_t xorigin = 0, yorigin = 0;
+    float volume = 1;
+    std::vector<SequenceKeyframeRecord> messages;
+    std::vector<SequenceTrackRecord> tracks;
+    std::vector<std::pair<int32_t, std::string>> functions;
+    std::vector<SequenceKeyframeRecord> moments;
+};
+
 // A view of a room entry (56-byte record).
 struct RoomView {
     bool visible = false;

@@ -20,13 +20,12 @@ int32_t SpriteFrames(CInstance* instance, CSprite* sprite) {
 }
 
 // The first sprite-frames track of the sequence the sprite plays through, when it has keys.
-const CSequenceBaseTrack* SpriteFramesTrack(const CSprite* sprite) {
+const CKeyFrameStore* SpriteFramesTrack(const CSprite* sprite) {
     if (!sprite->sequence || sprite->sequence->tracks.empty()) return nullptr;
-    const CSequenceBaseTrack* track = sprite->sequence->tracks.front();
-    if (!track || track->kind != SEQUENCE_TRACK_SPRITE_FRAMES ||
-        SequenceTrack_GetKeyCount(track) <= 0)
+    CSequenceBaseTrack* track = sprite->sequence->tracks.front();
+    if (!track || track->type != SEQ_TRACK_SPRITE_FRAMES || SequenceTrack_GetKeyCount(track) <= 0)
         return nullptr;
-    return track;
+    return SequenceTrack_GetKeyframeStore(track);
 }
 
 } // namespace
@@ -44,8 +43,8 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
         if (s->IsSkeleton()) GetSkeletonAnimation();
     }
     if (std::trunc(image_index) >= static_cast<float>(n)) {
-        if (const CSequenceBaseTrack* track = s ? SpriteFramesTrack(s) : nullptr)
-            sequenceHead = track->keys.front().start;
+        if (const CKeyFrameStore* track = s ? SpriteFramesTrack(s) : nullptr)
+            sequenceHead = track->keys.front()->frame;
         image_index = 0.0f;
     }
     pendingFrames = 0.0f;

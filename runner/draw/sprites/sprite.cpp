@@ -16,7 +16,7 @@ CSprite::~CSprite() {
 void CSprite::Clear() {
     delete skeletonData;
     skeletonData = nullptr;
-    delete sequence;
+    // A collected object: the sprite only forgets it.
     sequence = nullptr;
     SetNineSlice(nullptr);
     FreeTextures();

@@ -100,7 +100,7 @@ class CSprite {
     float maskBox[4] = {0, 0, 0, 0};
     float ownedMaskBox[4] = {0, 0, 0, 0};
     const char* name = nullptr;          // owned by the sprite table
-    CSequence* sequence = nullptr;       // owned
+    CSequence* sequence = nullptr;       // collected
     CNineSliceData* nineSlice = nullptr; // collected; kept alive through gcProxy
     Sprite_GCProxy* gcProxy = nullptr;
     SpriteVectorBody vectorBody;

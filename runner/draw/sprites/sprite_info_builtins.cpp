@@ -123,15 +123,17 @@ void FrameStruct(const TPE* e, RValue* out) {
 
 // "frame_info" from the first track of the sequence: one struct per keyframe.
 void FrameInfo(const CSequence* sequence, RValue* out) {
-    std::vector<CHeldValue> items(sequence->tracks.empty() ? 0
-                                                           : sequence->tracks[0]->keys.size());
+    const CKeyFrameStore* store =
+        sequence->tracks.empty() ? nullptr : SequenceTrack_GetKeyframeStore(sequence->tracks[0]);
+    std::vector<CHeldValue> items(store ? store->keys.size() : 0);
     for (size_t i = 0; i < items.size(); ++i) {
-        const CSequenceKeyframe& k = sequence->tracks[0]->keys[i];
+        const CKeyframe& k = *store->keys[i];
+        const CTrackKey* value = k.First();
         VVObjectBase* f = Struct_CreateValue(items[i].Get());
         Struct_InitObject(items[i].Get());
-        f->AddReal("frame", k.start, 0);
+        f->AddReal("frame", k.frame, 0);
         f->AddReal("duration", k.length, 0);
-        f->AddInt("image_index", k.channelValue, 0);
+        f->AddInt("image_index", value ? value->index : 0, 0);
     }
     if (items.empty()) return;
     ArrayOrZero(out, items);

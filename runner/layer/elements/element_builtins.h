@@ -12,6 +12,7 @@ void LayerBackground_RegisterBuiltins();
 void LayerSprite_RegisterBuiltins();
 void LayerTile_RegisterBuiltins();
 void LayerText_RegisterBuiltins();
+void LayerSequence_RegisterBuiltins();
 
 // The result `countResult`, the count test (raising "<name>() - wrong number of arguments"),
 // then the result `initial`; false after a wrong count.

@@ -57,11 +57,12 @@ void F_layer_sprite_destroy(RValue* r, VVObjectBase*, VVObjectBase*, int32_t c, 
 }
 
 // The first track of the sprite's own sequence when it is a frames track with keyframes.
-const CSequenceBaseTrack* FramesTrack(const CSprite* sprite) {
+const CKeyFrameStore* FramesTrack(const CSprite* sprite) {
     if (!sprite || !sprite->sequence || sprite->sequence->tracks.empty()) return nullptr;
-    const CSequenceBaseTrack* track = sprite->sequence->tracks[0];
-    if (!track || track->kind != SEQUENCE_TRACK_SPRITE_FRAMES) return nullptr;
-    return SequenceTrack_GetKeyCount(track) > 0 && !track->keys.empty() ? track : nullptr;
+    CSequenceBaseTrack* track = sprite->sequence->tracks[0];
+    if (!track || track->type != SEQ_TRACK_SPRITE_FRAMES) return nullptr;
+    const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(track);
+    return store && store->GetCount() > 0 ? store : nullptr;
 }
 
 // The image index; a sprite driven by its own frames track also moves the playback head to the
@@ -73,8 +74,8 @@ void F_layer_sprite_index(RValue* result, VVObjectBase*, VVObjectBase*, int32_t 
     Sprite* e = SpriteOf(args);
     if (!e) return;
     float index = Arg_GetFloat(args, 1);
-    if (const CSequenceBaseTrack* track = FramesTrack(Sprite_Get(e->sprite))) {
-        const auto count = static_cast<int32_t>(track->keys.size());
+    if (const CKeyFrameStore* track = FramesTrack(Sprite_Get(e->sprite))) {
+        const int32_t count = track->GetCount();
         index = std::fmod(index, static_cast<float>(count));
         int32_t key = 0;
         float fraction = 0.0f;
@@ -83,8 +84,8 @@ void F_layer_sprite_index(RValue* result, VVObjectBase*, VVObjectBase*, int32_t 
             key = std::min(static_cast<int32_t>(whole), count - 1);
             fraction = index - whole;
         }
-        const CSequenceKeyframe& keyframe = track->keys[size_t(key)];
-        e->headPosition = keyframe.start + fraction * keyframe.length;
+        const CKeyframe* keyframe = track->keys[size_t(key)];
+        e->headPosition = keyframe->frame + fraction * keyframe->length;
     }
     e->index = index;
 }

@@ -438,6 +438,7 @@ void Layer_RegisterBuiltins() {
     Function_AddRows(g_LayerGeneralRows, g_LayerGeneralRowCount);
     LayerBackground_RegisterBuiltins();
     LayerSprite_RegisterBuiltins();
+    LayerSequence_RegisterBuiltins();
     Function_AddRows(g_LayerActivationRows, g_LayerActivationRowCount);
     Function_AddRows(g_TilemapRows, g_TilemapRowCount);
     LayerTile_RegisterBuiltins();

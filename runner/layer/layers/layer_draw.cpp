@@ -86,6 +86,8 @@ void DrawLayer(CLayer* layer) {
             Layer_DrawTile(layer, static_cast<CLayerTileElement*>(e));
         } else if (e->kind == LAYER_ELEMENT_TEXT) {
             Layer_DrawText(layer, static_cast<CLayerTextElement*>(e));
+        } else if (e->kind == LAYER_ELEMENT_SEQUENCE) {
+            Layer_DrawSequence(layer, static_cast<CLayerSequenceElement*>(e));
         }
         e = next;
     }

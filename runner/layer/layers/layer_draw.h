@@ -14,6 +14,7 @@ struct CLayerTilemapElement;
 struct CLayerSpriteElement;
 struct CLayerTileElement;
 struct CLayerTextElement;
+struct CLayerSequenceElement;
 
 // Draws the room once for the current target, viewport and camera, culling against the bounds.
 void Room_DrawView(const ViewBounds& bounds);
@@ -37,6 +38,8 @@ void Layer_DrawBackground(const CLayer* layer, CLayerBackgroundElement* element)
 void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element);
 // A tile element: part of a sprite frame, when its box meets the view bounds.
 void Layer_DrawTile(const CLayer* layer, const CLayerTileElement* element);
+// A sequence element: brought up to date for drawing, then its tracks beside their nodes.
+void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element);
 // A text item in its own transform; the layer's offsets do not move it.
 void Layer_DrawText(const CLayer* layer, const CLayerTextElement* element);
 // The whole tilemap with its origin at (x, y) and depth; with a layer the element's position

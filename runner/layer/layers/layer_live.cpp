@@ -15,6 +15,7 @@
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
+#include "runner/sequence/sequence_element.h"
 
 int32_t g_LayerTargetRoom = -1;
 
@@ -227,14 +228,19 @@ void Layer_SetupElementRuntime(CRoom* room, CLayer* layer, CLayerElement* elemen
         instance->SetOnLayer(true);
         instance->layer = layer->id;
     }
-    // Particle systems and sequence instances are made by their own subsystems, which this
-    // runner does not have yet: such elements stay without a run-time part.
-    if (element->kind == LAYER_ELEMENT_PARTICLE || element->kind == LAYER_ELEMENT_SEQUENCE) return;
+    if (element->kind == LAYER_ELEMENT_SEQUENCE &&
+        !SequenceElement_Setup(room, static_cast<CLayerSequenceElement*>(element)))
+        return;
+    // Particle systems are made by their own subsystem, which this runner does not have yet:
+    // such elements stay without a run-time part.
+    if (element->kind == LAYER_ELEMENT_PARTICLE) return;
     element->setUp = true;
 }
 
-void Layer_ReleaseElementRuntime(CRoom*, CLayerElement* element) {
+void Layer_ReleaseElementRuntime(CRoom* room, CLayerElement* element) {
     if (!element || !element->setUp) return;
+    if (element->kind == LAYER_ELEMENT_SEQUENCE)
+        SequenceElement_Release(room, static_cast<CLayerSequenceElement*>(element));
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         auto* e = static_cast<CLayerInstanceElement*>(element);
         CInstance* instance = e->instance ? e->instance : Instance_FindById(e->instanceId);

@@ -18,6 +18,7 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/sequence/anim_curve_manager.h"
+#include "runner/sequence/sequence_manager.h"
 
 namespace {
 
@@ -153,6 +154,15 @@ void CurveIds(std::vector<int32_t>* out) {
     AnimCurve_GetAllIds(out);
 }
 
+const char* SequenceName(int32_t index) {
+    if (!Sequence_Exists(index)) return nullptr;
+    const char* name = Sequence_GetName(index);
+    return name ? name : "";
+}
+void SequenceIds(std::vector<int32_t>* out) {
+    Sequence_GetAllIds(out);
+}
+
 // In the order Asset_FindByName tries them.
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
@@ -165,7 +175,7 @@ const AssetKind kKinds[] = {
     {ASSET_SCRIPT, FindScript, ScriptName, ScriptIds},
     {ASSET_ROOM, FindRoom, RoomName, RoomIds},
     {ASSET_SHADER, FindShader, ShaderName, ShaderIds},
-    {ASSET_SEQUENCE, nullptr, nullptr, nullptr},
+    {ASSET_SEQUENCE, Sequence_Find, SequenceName, SequenceIds},
     {ASSET_ANIMCURVE, AnimCurve_Find, CurveName, CurveIds},
     {ASSET_PARTICLE_SYSTEM, nullptr, nullptr, nullptr},
 };

@@ -9,6 +9,7 @@
 #include "runner/lib/game/timeline_builtins.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/sequence/anim_curve_builtins.h"
+#include "runner/sequence/sequence_builtins.h"
 
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
@@ -26,4 +27,5 @@ void InitResourceFunctions() {
     TextureGroupBuiltins_AddRows();
     FxBuiltins_AddRows();
     AnimCurveBuiltins_AddRows();
+    SequenceBuiltins_AddRows();
 }

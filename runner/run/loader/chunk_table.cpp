@@ -24,6 +24,7 @@
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/sequence/anim_curve_chunk.h"
+#include "runner/sequence/sequence_chunk.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("STRG"), nullptr, nullptr},
     {Wad_Tag("EMBI"), EMBI_Load, nullptr},
     {Wad_Tag("TGIN"), TGIN_Load, nullptr},
-    {Wad_Tag("SEQN"), nullptr, "sequences"},
+    {Wad_Tag("SEQN"), Sequence_LoadChunk, nullptr},
     {Wad_Tag("TAGS"), ReadTags, nullptr},
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},
     {Wad_Tag("FEDS"), FEDS_Load, nullptr},

@@ -24,6 +24,7 @@
 #include "runner/run/scripts/name_binding.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/sequence/anim_curve_manager.h"
+#include "runner/sequence/sequence_manager.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void (*const kModuleResets[])() = {
     Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
     Font_Init,      Shader_FreeAll, Textures_ResetForLoad, Draw_SetDefaultCamera,
-    Audio_FreeSoundChunks, AnimCurveManager_Clear,
+    Audio_FreeSoundChunks, AnimCurveManager_Clear, SequenceManager_Clear,
 };
 
 // New objects go to the load generation until the pass ends, however it ends.

@@ -11,6 +11,7 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/window/show_message.h"
+#include "runner/sequence/sequence_events.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const PrepareStep kSteps[] = {
     {"Object_Prepare() \n", [] { return Object_Prepare(), true; },
      "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
-    {nullptr, nullptr, "Failed to prepare Sequences"},
+    {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
 };
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
+#include "runner/sequence/sequence_playback.h"
 #include "runner/video/video_player.h"
 
 namespace {
@@ -80,6 +81,7 @@ void Shutdown() {
     Gif_FreeAll();
     Buffer_FreeAll();
     TimeSource_FreeAll();
+    Sequence_Shutdown();
     GC_Shutdown();
     DS_FreeAll();
     GC_CollectAll();

@@ -19,6 +19,7 @@
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/startup/game_paths.h"
+#include "runner/sequence/sequence_playback.h"
 #include "runner/video/video_player.h"
 
 #include <spawn.h>
@@ -69,6 +70,7 @@ void RealShutdown() {
     GR_Shutdown();
     Buffer_FreeAll();
     DS_FreeAll();
+    Sequence_Shutdown();
     GC_Shutdown();
     GC_CollectAll();
 }

@@ -1,0 +1,858 @@
+// The computed properties of sequences, tracks, keyframes, stores, key data, sequence
+// instances and evaluation nodes: scalars refuse an index, lists are read as new arrays and
+// written only whole, every element checked before anything changes.
+#include "runner/sequence/sequence_properties.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/code/builtins/builtin_result.h"
+#include "runner/code/errors/error.h"
+#include "runner/code/objects/property.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/console.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_convert.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/rvalue_to_string.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/lib/arrays/array_result.h"
+#include "runner/run/rooms/room.h"
+#include "runner/sequence/event_data.h"
+#include "runner/sequence/sequence_evaluate.h"
+#include "runner/sequence/sequence_instance.h"
+#include "runner/sequence/sequence_manager.h"
+#include "runner/sequence/sequence_track.h"
+
+extern int32_t g_AsyncLoadMap;
+
+namespace {
+
+using Getter = RValue* (*)(VVObjectBase*, VVObjectBase*, RValue*, int32_t, RValue**);
+
+void ObjectResult(RValue* result, VVObjectBase* object) {
+    RValue_Free(result);
+    result->v64 = 0;
+    result->flags = 0;
+    if (object)
+        RValue_SetObject(result, object);
+    else
+        RealResult(result, -1);
+}
+
+std::string TextOf(const RValue* value) {
+    if (const char* text = RValue_GetText(value)) return text;
+    char* start = nullptr;
+    char* end = nullptr;
+    int32_t capacity = 0;
+    RValue_ToString(&start, &end, &capacity, value);
+    std::string text = start ? start : "";
+    MemoryManager::Free(start);
+    return text;
+}
+
+// The getter's index, with scalars refusing one; false when the read is refused.
+bool ScalarRead(int32_t argc, RValue** args) {
+    return !Property_RefuseIndex(Property_ArrayIndex(argc, args, 0));
+}
+bool ScalarWrite(int32_t argc, RValue** args) {
+    return !Property_RefuseIndex(Property_ArrayIndex(argc, args, 1));
+}
+
+template <class T> void ReadList(RValue* result, const std::vector<T*>& items, int32_t index) {
+    const auto count = int32_t(items.size());
+    if (index != ARRAY_INDEX_NONE) {
+        if (index < 0 || index >= count)
+            Error_Report("trying to access index %d from an array with %d elements", index, count);
+        else
+            ObjectResult(result, items[size_t(index)]);
+        return;
+    }
+    RValueArray* array = ArrayResult_Make(result, count);
+    for (int32_t i = 0; i < count; ++i) {
+        RValue v{};
+        RValue_SetObject(&v, items[size_t(i)]);
+        ArrayResult_Store(array, i, &v);
+    }
+}
+
+// The elements of a whole-list write, each of the object kind; nothing after a reported error,
+// for a value that is not an array, or for an indexed write.
+template <class T>
+std::optional<std::vector<T*>> WrittenList(const RValue* value, int32_t index, int32_t kind,
+                                           const char* property, const char* entryError) {
+    if (index != ARRAY_INDEX_NONE) {
+        Error_Report("Can't currently set an individual element of the %s property", property);
+        return std::nullopt;
+    }
+    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return std::nullopt;
+    RValueArray* array = value->pRefArray;
+    std::vector<T*> items;
+    for (int32_t i = 0; i < array->Length(); ++i) {
+        const RValue* item = array->Item(i);
+        if (item->Kind() != VALUE_OBJECT || !item->pObj || item->pObj->kind != kind) {
+            Error_Report(entryError, i);
+            return std::nullopt;
+        }
+        items.push_back(static_cast<T*>(item->pObj));
+    }
+    return items;
+}
+
+// ---- numbers held in fields -------------------------------------------------------------
+
+template <class C, class F, F C::*Field>
+RValue* GetNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, double(static_cast<C*>(self)->*Field));
+    return result;
+}
+
+template <class C, class F, F C::*Field>
+RValue* SetNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarWrite(argc, args)) static_cast<C*>(self)->*Field = F(RValue_ToReal(args[0]));
+    return result;
+}
+
+template <class C, bool C::*Field>
+RValue* GetFlag(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, (static_cast<C*>(self)->*Field) ? 1 : 0);
+    return result;
+}
+
+template <class C, bool C::*Field>
+RValue* SetFlag(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarWrite(argc, args)) static_cast<C*>(self)->*Field = RValue_ToBool(args[0]);
+    return result;
+}
+
+template <class C, std::optional<std::string> C::*Field>
+RValue* GetText(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const auto& text = static_cast<C*>(self)->*Field;
+    RValue_SetString(result, text ? text->c_str() : "");
+    return result;
+}
+
+template <class C, std::optional<std::string> C::*Field>
+RValue* SetText(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarWrite(argc, args)) static_cast<C*>(self)->*Field = TextOf(args[0]);
+    return result;
+}
+
+// An enumerated integer: out of range it is refused with a console line.
+template <class C, int32_t C::*Field, int32_t Max>
+RValue* SetEnum(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args,
+                const char* line) {
+    if (!ScalarWrite(argc, args)) return result;
+    const double value = RValue_ToReal(args[0]);
+    const int32_t n = RValue_ToInt32(args[0]);
+    if (n < 0 || n > Max) {
+        RunnerConsole->Output(line, value);
+        return result;
+    }
+    static_cast<C*>(self)->*Field = n;
+    return result;
+}
+
+// ---- sequences ---------------------------------------------------------------------------
+
+CSequence* Seq(VVObjectBase* self) {
+    return static_cast<CSequence*>(self);
+}
+
+RValue* SetLoopmode(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                    RValue** args) {
+    return SetEnum<CSequence, &CSequence::loopmode, 2>(
+        self, other, result, argc, args,
+        "Trying to set loopmode property of sequence to out-of-bounds value %f\n");
+}
+
+RValue* SetSpeedType(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                     RValue** args) {
+    return SetEnum<CSequence, &CSequence::playbackSpeedType, 1>(
+        self, other, result, argc, args,
+        "Trying to set playbackSpeedType property of sequence to out-of-bounds value %f\n");
+}
+
+RValue* SetLength(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const auto v = float(RValue_ToReal(args[0]));
+    Seq(self)->length = v < 0 ? 0.0f : v;
+    return result;
+}
+
+template <class C, float C::*Field>
+RValue* SetVolume(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const auto v = float(RValue_ToReal(args[0]));
+    static_cast<C*>(self)->*Field = v > 0 ? v : 0.0f;
+    return result;
+}
+
+template <bool Messages>
+RValue* GetEventKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    CKeyFrameStore* store = Messages ? Seq(self)->messageEvents : Seq(self)->moments;
+    ReadList(result, store->keys, ARRAY_INDEX_NONE);
+    return result;
+}
+
+void WriteKeys(CKeyFrameStore* store, const RValue* value, int32_t index, const char* missing) {
+    if (index != ARRAY_INDEX_NONE) {
+        Error_Report("Can't currently set an individual element of the keyframes property");
+        return;
+    }
+    if (!store) {
+        Error_Report("%s", missing);
+        return;
+    }
+    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return;
+    std::vector<CKeyframe*> keys;
+    for (int32_t i = 0; i < value->pRefArray->Length(); ++i) {
+        const RValue* item = value->pRefArray->Item(i);
+        if (item->Kind() != VALUE_OBJECT || !item->pObj ||
+            item->pObj->kind != OBJECT_KIND_KEYFRAME) {
+            Error_Report("Invalid value found in keyframe array passed to keyframes property");
+            return;
+        }
+        keys.push_back(static_cast<CKeyframe*>(item->pObj));
+    }
+    store->SetKeys(std::move(keys));
+}
+
+template <bool Messages>
+RValue* SetEventKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    WriteKeys(Messages ? Seq(self)->messageEvents : Seq(self)->moments, args[0],
+              Property_ArrayIndex(argc, args, 1), "Sequence data is corrupted");
+    return result;
+}
+
+RValue* GetSequenceTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                          RValue** args) {
+    ReadList(result, Seq(self)->tracks, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetSequenceTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                          RValue** args) {
+    auto tracks = WrittenList<CSequenceBaseTrack>(
+        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_SEQUENCE_TRACK, "tracks",
+        "Entry %d in array passed to tracks property is not a track");
+    // Each entry goes to the front: the list holds the array reversed.
+    if (tracks)
+        Seq(self)->SetTracks(std::vector<CSequenceBaseTrack*>(tracks->rbegin(), tracks->rend()));
+    return result;
+}
+
+const NativeClassMember kSequenceRows[] = {
+    {"name", GetText<CSequence, &CSequence::name>, SetText<CSequence, &CSequence::name>},
+    {"loopmode", GetNumber<CSequence, int32_t, &CSequence::loopmode>, SetLoopmode},
+    {"playbackSpeed", GetNumber<CSequence, float, &CSequence::playbackSpeed>,
+     SetNumber<CSequence, float, &CSequence::playbackSpeed>},
+    {"playbackSpeedType", GetNumber<CSequence, int32_t, &CSequence::playbackSpeedType>,
+     SetSpeedType},
+    {"length", GetNumber<CSequence, float, &CSequence::length>, SetLength},
+    {"xorigin", GetNumber<CSequence, float, &CSequence::xorigin>,
+     SetNumber<CSequence, float, &CSequence::xorigin>},
+    {"yorigin", GetNumber<CSequence, float, &CSequence::yorigin>,
+     SetNumber<CSequence, float, &CSequence::yorigin>},
+    {"volume", GetNumber<CSequence, float, &CSequence::volume>,
+     SetVolume<CSequence, &CSequence::volume>},
+    {"messageEventKeyframes", GetEventKeys<true>, SetEventKeys<true>},
+    {"momentKeyframes", GetEventKeys<false>, SetEventKeys<false>},
+    {"tracks", GetSequenceTracks, SetSequenceTracks},
+};
+
+// ---- tracks ------------------------------------------------------------------------------
+
+CSequenceBaseTrack* Track(VVObjectBase* self) {
+    return static_cast<CSequenceBaseTrack*>(self);
+}
+
+RValue* SetTrackName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (ScalarWrite(argc, args)) Track(self)->SetName(TextOf(args[0]).c_str());
+    return result;
+}
+
+RValue* GetTrackTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                       RValue** args) {
+    ReadList(result, Track(self)->subTracks, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetTrackTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                       RValue** args) {
+    auto tracks = WrittenList<CSequenceBaseTrack>(
+        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_SEQUENCE_TRACK, "tracks",
+        "Entry %d in array passed to tracks property is not a track");
+    if (tracks) Track(self)->SetSubTracks(std::move(*tracks));
+    return result;
+}
+
+template <bool CSequenceBaseTrack::*Tag>
+RValue* GetShown(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, Track(self)->*Tag ? 0 : 1);
+    return result;
+}
+
+template <bool CSequenceBaseTrack::*Tag>
+RValue* SetShown(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarWrite(argc, args)) Track(self)->*Tag = !RValue_ToBool(args[0]);
+    return result;
+}
+
+RValue* GetLinked(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args))
+        RealResult(result, SequenceTrack_GetLinkedTrack(Track(self)) ? 1 : 0);
+    return result;
+}
+
+RValue* GetLinkedTrack(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                       RValue** args) {
+    if (ScalarRead(argc, args)) ObjectResult(result, SequenceTrack_GetLinkedTrack(Track(self)));
+    return result;
+}
+
+RValue* GetTrackKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(Track(self));
+    if (!store)
+        RealResult(result, -1);
+    else
+        ReadList(result, store->keys, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetTrackKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    WriteKeys(SequenceTrack_GetKeyframeStore(Track(self)), args[0],
+              Property_ArrayIndex(argc, args, 1), "Track data is corrupted");
+    return result;
+}
+
+RValue* SetInterpolation(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
+                         RValue** args) {
+    return SetEnum<CSequenceBaseTrack, &CSequenceBaseTrack::interpolation, 1>(
+        self, other, result, argc, args,
+        "Trying to set interpolation property of track to out-of-bounds value %f\n");
+}
+
+RValue* SetTraits(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarWrite(argc, args)) Track(self)->traits = RValue_ToInt32(args[0]);
+    return result;
+}
+
+#define TRACK_ROWS                                                                                 \
+    {"type", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::type>, nullptr},          \
+        {"name", GetText<CSequenceBaseTrack, &CSequenceBaseTrack::name>, SetTrackName},            \
+        {"subType", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::subType>,          \
+         nullptr},                                                                                 \
+        {"traits", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::traits>,            \
+         SetTraits},                                                                               \
+        {"tracks", GetTrackTracks, SetTrackTracks},                                                \
+        {"visible", GetShown<&CSequenceBaseTrack::invisible>,                                      \
+         SetShown<&CSequenceBaseTrack::invisible>},                                                \
+        {"enabled", GetShown<&CSequenceBaseTrack::disabled>,                                       \
+         SetShown<&CSequenceBaseTrack::disabled>},                                                 \
+        {"linked", GetLinked, nullptr}, {"linkedTrack", GetLinkedTrack, nullptr}, {                \
+        "keyframes", GetTrackKeys, SetTrackKeys                                                    \
+    }
+
+const NativeClassMember kTrackRows[] = {TRACK_ROWS};
+const NativeClassMember kParameterTrackRows[] = {
+    TRACK_ROWS,
+    {"interpolation", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::interpolation>,
+     SetInterpolation},
+};
+
+// ---- keyframes and stores ----------------------------------------------------------------
+
+RValue* GetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                    RValue** args) {
+    std::vector<CTrackKey*> keys;
+    for (const auto& entry : static_cast<CKeyframe*>(self)->channels)
+        keys.push_back(entry.second);
+    ReadList(result, keys, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                    RValue** args) {
+    auto keys = WrittenList<CTrackKey>(
+        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_TRACK_KEY, "channels",
+        "Entry %d in array passed to channels property is not an keyframe channel");
+    if (!keys) return result;
+    KeyChannels channels;
+    for (CTrackKey* key : *keys)
+        KeyChannels_Set(channels, key->channel, key);
+    static_cast<CKeyframe*>(self)->SetChannels(std::move(channels));
+    return result;
+}
+
+const NativeClassMember kKeyframeRows[] = {
+    {"frame", GetNumber<CKeyframe, float, &CKeyframe::frame>,
+     SetNumber<CKeyframe, float, &CKeyframe::frame>},
+    {"length", GetNumber<CKeyframe, float, &CKeyframe::length>,
+     SetNumber<CKeyframe, float, &CKeyframe::length>},
+    {"stretch", GetFlag<CKeyframe, &CKeyframe::stretch>, SetFlag<CKeyframe, &CKeyframe::stretch>},
+    {"disabled", GetFlag<CKeyframe, &CKeyframe::disabled>,
+     SetFlag<CKeyframe, &CKeyframe::disabled>},
+    {"channels", GetChannels, SetChannels},
+};
+
+RValue* GetStoreKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    ReadList(result, static_cast<CKeyFrameStore*>(self)->keys, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetStoreKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    WriteKeys(static_cast<CKeyFrameStore*>(self), args[0], Property_ArrayIndex(argc, args, 1),
+              "Track data is corrupted");
+    return result;
+}
+
+const NativeClassMember kStoreRows[] = {{"keyframes", GetStoreKeys, SetStoreKeys}};
+
+// ---- key data ----------------------------------------------------------------------------
+
+using Key = CTrackKey;
+
+RValue* GetEvents(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    const auto& events = static_cast<Key*>(self)->events;
+    const int32_t index = Property_ArrayIndex(argc, args, 0);
+    const auto count = int32_t(events.size());
+    if (index != ARRAY_INDEX_NONE) {
+        if (index < 0 || index >= count)
+            Error_Report("trying to access index %d from an array with %d elements", index, count);
+        else
+            RValue_SetString(result, events[size_t(index)] ? events[size_t(index)]->c_str() : "");
+        return result;
+    }
+    RValueArray* array = ArrayResult_Make(result, count);
+    for (int32_t i = 0; i < count; ++i) {
+        RValue v{};
+        RValue_SetString(&v, events[size_t(i)] ? events[size_t(i)]->c_str() : "");
+        ArrayResult_Store(array, i, &v);
+        RValue_Free(&v);
+    }
+    return result;
+}
+
+RValue* SetEvents(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (Property_ArrayIndex(argc, args, 1) != ARRAY_INDEX_NONE) {
+        Error_Report("Can't currently set an individual element of the events property");
+        return result;
+    }
+    const RValue* value = args[0];
+    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return result;
+    std::vector<std::optional<std::string>> events;
+    for (int32_t i = 0; i < value->pRefArray->Length(); ++i)
+        events.emplace_back(TextOf(value->pRefArray->Item(i)));
+    static_cast<Key*>(self)->events = std::move(events);
+    return result;
+}
+
+RValue* SetKeyValue(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                    RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    static_cast<Key*>(self)->value = float(RValue_ToReal(args[0]));
+    static_cast<Key*>(self)->ClearCurve();
+    return result;
+}
+
+RValue* GetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                       RValue** args) {
+    if (ScalarRead(argc, args))
+        ObjectResult(result, SequenceManager_GetSequence(static_cast<Key*>(self)->index));
+    return result;
+}
+
+RValue* SetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                       RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const RValue* v = args[0];
+    if (v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_SEQUENCE)
+        static_cast<Key*>(self)->index = static_cast<CSequence*>(v->pObj)->index;
+    else
+        static_cast<Key*>(self)->index = RValue_ToInt32(v);
+    return result;
+}
+
+#define KEY_CHANNEL                                                                                \
+    { "channel", GetNumber<Key, int32_t, &Key::channel>, SetNumber<Key, int32_t, &Key::channel> }
+#define KEY_INT(name, field)                                                                       \
+    { name, GetNumber<Key, int32_t, &Key::field>, SetNumber<Key, int32_t, &Key::field> }
+
+const NativeClassMember kBaseKeyRows[] = {KEY_CHANNEL};
+const NativeClassMember kGraphicKeyRows[] = {KEY_CHANNEL, KEY_INT("spriteIndex", index)};
+const NativeClassMember kAudioKeyRows[] = {KEY_CHANNEL, KEY_INT("soundIndex", index),
+                                           KEY_INT("emitterIndex", emitterIndex),
+                                           KEY_INT("playbackMode", playbackMode)};
+const NativeClassMember kRealKeyRows[] = {
+    KEY_CHANNEL, {"value", GetNumber<Key, float, &Key::value>, SetKeyValue}};
+const NativeClassMember kBoolKeyRows[] = {
+    KEY_CHANNEL, {"value", GetFlag<Key, &Key::flag>, SetFlag<Key, &Key::flag>}};
+const NativeClassMember kStringKeyRows[] = {
+    KEY_CHANNEL, {"value", GetText<Key, &Key::text>, SetText<Key, &Key::text>}};
+const NativeClassMember kSequenceKeyRows[] = {KEY_CHANNEL,
+                                              {"sequence", GetSequenceKey, SetSequenceKey}};
+const NativeClassMember kSpriteFramesKeyRows[] = {KEY_CHANNEL, KEY_INT("imageIndex", index)};
+const NativeClassMember kInstanceKeyRows[] = {KEY_CHANNEL, KEY_INT("objectIndex", index)};
+const NativeClassMember kParticleKeyRows[] = {KEY_CHANNEL, KEY_INT("particleSystemIndex", index)};
+const NativeClassMember kTextKeyRows[] = {
+    KEY_CHANNEL,
+    {"text", GetText<Key, &Key::text>, SetText<Key, &Key::text>},
+    {"wrap", GetFlag<Key, &Key::wrap>, SetFlag<Key, &Key::wrap>},
+    KEY_INT("fontIndex", index)};
+const NativeClassMember kMessageKeyRows[] = {KEY_CHANNEL, {"events", GetEvents, SetEvents}};
+
+// ---- sequence instances ------------------------------------------------------------------
+
+CSequenceInstance* Inst(VVObjectBase* self) {
+    return static_cast<CSequenceInstance*>(self);
+}
+
+RValue* GetInstanceSequence(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                            RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    if (CSequence* s = SequenceManager_GetSequence(Inst(self)->sequenceIndex))
+        ObjectResult(result, s);
+    else
+        RealResult(result, Inst(self)->sequenceIndex);
+    return result;
+}
+
+RValue* SetInstanceSequence(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                            RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const RValue* v = args[0];
+    CSequence* s = nullptr;
+    if (v->Kind() == VALUE_OBJECT) {
+        if (!v->pObj) {
+            RunnerConsole->Output("sequence property - invalid sequence specified\n");
+            return result;
+        }
+        if (v->pObj->kind != OBJECT_KIND_SEQUENCE) {
+            RunnerConsole->Output("sequence property - specified object is not a sequence\n");
+            return result;
+        }
+        s = static_cast<CSequence*>(v->pObj);
+    } else {
+        s = SequenceManager_GetSequence(RValue_ToInt32(v));
+        if (!s) {
+            RunnerConsole->Output("sequence property - specified sequence does not exist\n");
+            return result;
+        }
+    }
+    Inst(self)->sequenceIndex = s->index;
+    GC_WriteBarrier(self, s);
+    RunnerConsole->Output("setting sequence ID %d!!!\n", s->index);
+    return result;
+}
+
+RValue* SetHeadPosition(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    float p = float(RValue_ToReal(args[0]));
+    if (!(p > 0)) p = 0;
+    if (const CSequence* s = SequenceManager_GetSequence(Inst(self)->sequenceIndex))
+        if (!(p < s->length)) p = s->length;
+    Inst(self)->headPosition = Inst(self)->previousHeadPosition = p;
+    return result;
+}
+
+RValue* SetHeadDirection(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                         RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const double d = RValue_ToReal(args[0]);
+    if (d > 0) Inst(self)->headDirection = 1;
+    if (d < 0) Inst(self)->headDirection = -1;
+    return result;
+}
+
+template <class T> std::vector<TrackEvalNode*> NodeList(TrackEvalNode* first) {
+    std::vector<TrackEvalNode*> nodes;
+    for (TrackEvalNode* n = first; n; n = n->next)
+        nodes.push_back(n);
+    return nodes;
+}
+
+RValue* GetActiveTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    ReadList(result, NodeList<void>(Inst(self)->firstEvalNode), Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+// The element playing the instance, remembered once found.
+RValue* GetElementId(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    CSequenceInstance* I = Inst(self);
+    CRoom* room = Run_CurrentRoom;
+    auto plays = [&](CLayerElement* e) {
+        return e && e->kind == LAYER_ELEMENT_SEQUENCE &&
+               static_cast<CLayerSequenceElement*>(e)->sequenceInstanceId == I->id;
+    };
+    if (!room) {
+        I->elementID = -1;
+    } else if (I->elementID == -1 || !plays(Layer_FindElement(room, I->elementID))) {
+        I->elementID = -1;
+        for (CLayer* layer = room->layers->list.first; layer && I->elementID == -1;
+             layer = layer->next)
+            for (CLayerElement* e = layer->elements.first; e; e = e->next)
+                if (plays(e)) {
+                    I->elementID = e->id;
+                    break;
+                }
+    }
+    RealResult(result, I->elementID);
+    return result;
+}
+
+RValue* GetEventData(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, g_EventDataMap);
+    return result;
+}
+
+const NativeClassMember kInstanceRows[] = {
+    {"sequence", GetInstanceSequence, SetInstanceSequence},
+    {"headPosition", GetNumber<CSequenceInstance, float, &CSequenceInstance::headPosition>,
+     SetHeadPosition},
+    {"headDirection", GetNumber<CSequenceInstance, float, &CSequenceInstance::headDirection>,
+     SetHeadDirection},
+    {"speedScale", GetNumber<CSequenceInstance, float, &CSequenceInstance::speedScale>,
+     SetNumber<CSequenceInstance, float, &CSequenceInstance::speedScale>},
+    {"volume", GetNumber<CSequenceInstance, float, &CSequenceInstance::volume>,
+     SetVolume<CSequenceInstance, &CSequenceInstance::volume>},
+    {"paused", GetFlag<CSequenceInstance, &CSequenceInstance::paused>, nullptr},
+    {"finished", GetFlag<CSequenceInstance, &CSequenceInstance::finished>, nullptr},
+    {"activeTracks", GetActiveTracks, nullptr},
+    {"elementID", GetElementId, nullptr},
+    {"event_data", GetEventData, nullptr},
+};
+
+// ---- evaluation nodes --------------------------------------------------------------------
+
+TrackEvalNode* Node(VVObjectBase* self) {
+    return static_cast<TrackEvalNode*>(self);
+}
+
+// A transform write: the matrix is rebuilt and the kind marked as given.
+template <float TrackEvalNode::*Field, int32_t Kind, uint8_t Flag>
+RValue* SetTransform(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    TrackEvalNode* n = Node(self);
+    n->*Field = float(RValue_ToReal(args[0]));
+    TrackEvalNode_BuildLocalMatrix(n);
+    if (Kind >= 0) n->setMask |= uint64_t(1) << Kind;
+    n->localFlags |= Flag;
+    return result;
+}
+
+template <float TrackEvalNode::*Field, int32_t Kind, uint8_t Flag>
+RValue* SetMarked(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    TrackEvalNode* n = Node(self);
+    n->*Field = float(RValue_ToReal(args[0]));
+    n->setMask |= uint64_t(1) << Kind;
+    n->localFlags |= Flag;
+    return result;
+}
+
+// A value that means something only on nodes of one track type; the default elsewhere.
+template <int32_t TrackEvalNode::*Field, int32_t Type, int32_t Default>
+RValue* GetTyped(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const TrackEvalNode* n = Node(self);
+    RealResult(result, n->track && n->track->type == Type ? n->*Field : Default);
+    return result;
+}
+
+RValue* GetNodeSequence(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const TrackEvalNode* n = Node(self);
+    ObjectResult(result, n->track && n->track->type == SEQ_TRACK_SEQUENCE ? n->sequence : nullptr);
+    return result;
+}
+
+RValue* GetNodeTrack(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (ScalarRead(argc, args)) ObjectResult(result, Node(self)->track);
+    return result;
+}
+
+RValue* GetNodeParent(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (ScalarRead(argc, args)) ObjectResult(result, Node(self)->parent);
+    return result;
+}
+
+RValue* GetNodeChildren(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    ReadList(result, NodeList<void>(Node(self)->firstChild), Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+#define NODE_NUMBER(name, field) GetNumber<TrackEvalNode, float, &TrackEvalNode::field>
+
+const NativeClassMember kNodeRows[] = {
+    {"posx", NODE_NUMBER("posx", posx), SetTransform<&TrackEvalNode::posx, 14, 0>},
+    {"posy", NODE_NUMBER("posy", posy), SetTransform<&TrackEvalNode::posy, 14, 0>},
+    {"rotation", NODE_NUMBER("rotation", rotation), SetTransform<&TrackEvalNode::rotation, 8, 0>},
+    {"scalex", NODE_NUMBER("scalex", scalex), SetTransform<&TrackEvalNode::scalex, 15, 0>},
+    {"scaley", NODE_NUMBER("scaley", scaley), SetTransform<&TrackEvalNode::scaley, 15, 0>},
+    {"xorigin", NODE_NUMBER("xorigin", xorigin),
+     SetTransform<&TrackEvalNode::xorigin, -1, NODE_XORIGIN_GIVEN>},
+    {"yorigin", NODE_NUMBER("yorigin", yorigin),
+     SetTransform<&TrackEvalNode::yorigin, -1, NODE_YORIGIN_GIVEN>},
+    {"gain", NODE_NUMBER("gain", gain), SetMarked<&TrackEvalNode::gain, 5, 0>},
+    {"pitch", NODE_NUMBER("pitch", pitch), SetMarked<&TrackEvalNode::pitch, 6, 0>},
+    {"falloffRef", NODE_NUMBER("falloffRef", falloffRef),
+     SetMarked<&TrackEvalNode::falloffRef, 7, 0>},
+    {"falloffMax", NODE_NUMBER("falloffMax", falloffMax),
+     SetMarked<&TrackEvalNode::falloffMax, 7, 0>},
+    {"falloffFactor", NODE_NUMBER("falloffFactor", falloffFactor),
+     SetMarked<&TrackEvalNode::falloffFactor, 7, 0>},
+    {"imageindex", NODE_NUMBER("imageindex", imageindex),
+     SetMarked<&TrackEvalNode::imageindex, 18, NODE_IMAGE_INDEX>},
+    {"imagespeed", NODE_NUMBER("imagespeed", imagespeed),
+     SetMarked<&TrackEvalNode::imagespeed, 17, NODE_IMAGE_SPEED>},
+    {"spriteIndex", GetTyped<&TrackEvalNode::spriteIndex, SEQ_TRACK_GRAPHIC, -1>, nullptr},
+    {"emitterIndex", GetTyped<&TrackEvalNode::emitterIndex, SEQ_TRACK_AUDIO, -1>, nullptr},
+    {"soundIndex", GetTyped<&TrackEvalNode::soundIndex, SEQ_TRACK_AUDIO, -1>, nullptr},
+    {"instanceID", GetTyped<&TrackEvalNode::instanceID, SEQ_TRACK_INSTANCE, -4>, nullptr},
+    {"sequenceID", GetTyped<&TrackEvalNode::sequenceID, SEQ_TRACK_SEQUENCE, -1>, nullptr},
+    {"sequence", GetNodeSequence, nullptr},
+    {"track", GetNodeTrack, nullptr},
+    {"parent", GetNodeParent, nullptr},
+    {"activeTracks", GetNodeChildren, nullptr},
+};
+
+template <size_t N> int32_t CountOf(const NativeClassMember (&)[N]) {
+    return int32_t(N);
+}
+
+struct KeyClass {
+    int32_t type;
+    const char* name;
+    const char* prototype;
+    const NativeClassMember* rows;
+    int32_t count;
+    VVObjectBase* holder;
+};
+
+KeyClass g_keyClasses[] = {
+    {0, "SequenceKeyframeData", "SequenceKeyframeDataPrototype", kBaseKeyRows,
+     CountOf(kBaseKeyRows), nullptr},
+    {SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", "SequenceGraphicKeyframeDataPrototype",
+     kGraphicKeyRows, CountOf(kGraphicKeyRows), nullptr},
+    {SEQ_TRACK_AUDIO, "SequenceAudioKeyframeData", "SequenceAudioKeyframeDataPrototype",
+     kAudioKeyRows, CountOf(kAudioKeyRows), nullptr},
+    {SEQ_TRACK_REAL, "SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype", kRealKeyRows,
+     CountOf(kRealKeyRows), nullptr},
+    {SEQ_TRACK_COLOUR, "SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype",
+     kBaseKeyRows, CountOf(kBaseKeyRows), nullptr},
+    {SEQ_TRACK_BOOL, "SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype", kBoolKeyRows,
+     CountOf(kBoolKeyRows), nullptr},
+    {SEQ_TRACK_STRING, "SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype",
+     kStringKeyRows, CountOf(kStringKeyRows), nullptr},
+    {SEQ_TRACK_SEQUENCE, "SequenceSequenceKeyframeData", "SequenceSequenceKeyframeDataPrototype",
+     kSequenceKeyRows, CountOf(kSequenceKeyRows), nullptr},
+    {SEQ_TRACK_SPRITE_FRAMES, "SequenceSpriteFramesKeyframeData",
+     "SequenceSpriteFramesKeyframeDataPrototype", kSpriteFramesKeyRows,
+     CountOf(kSpriteFramesKeyRows), nullptr},
+    {SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", "SequenceInstanceKeyframeDataPrototype",
+     kInstanceKeyRows, CountOf(kInstanceKeyRows), nullptr},
+    {SEQ_TRACK_PARTICLE, "SequenceParticleKeyframeData", "SequenceParticleKeyframeDataPrototype",
+     kParticleKeyRows, CountOf(kParticleKeyRows), nullptr},
+    {SEQ_TRACK_TEXT, "SequenceTextKeyframeData", "SequenceTextKeyframeDataPrototype", kTextKeyRows,
+     CountOf(kTextKeyRows), nullptr},
+    {SEQ_KEY_MESSAGE, "SequenceMessageEventKeyframeData",
+     "SequenceMessageEventKeyframeDataPrototype", kMessageKeyRows, CountOf(kMessageKeyRows),
+     nullptr},
+    {SEQ_TRACK_AUDIO_EFFECT, "SequenceAudioEffectKeyframeData",
+     "SequenceAudioEffectKeyframeDataPrototype", kRealKeyRows, CountOf(kRealKeyRows), nullptr},
+};
+
+VVObjectBase* g_sequencePrototype = nullptr;
+VVObjectBase* g_trackPrototype = nullptr;
+VVObjectBase* g_realTrackPrototype = nullptr;
+VVObjectBase* g_colourTrackPrototype = nullptr;
+VVObjectBase* g_effectTrackPrototype = nullptr;
+VVObjectBase* g_clipMaskTrackPrototype = nullptr;
+VVObjectBase* g_keyframePrototype = nullptr;
+VVObjectBase* g_storePrototype = nullptr;
+VVObjectBase* g_instancePrototype = nullptr;
+VVObjectBase* g_nodePrototype = nullptr;
+
+} // namespace
+
+void SequenceProperties_Attach(CSequence* sequence) {
+    sequence->InitNativeClass(&g_sequencePrototype, "Sequence", "SequencePrototype", kSequenceRows,
+                              CountOf(kSequenceRows));
+}
+
+void SequenceProperties_Attach(CSequenceBaseTrack* track) {
+    switch (track->type) {
+    case SEQ_TRACK_REAL:
+        track->InitNativeClass(&g_realTrackPrototype, "SequenceRealTrack",
+                               "SequenceRealTrackPrototype", kParameterTrackRows,
+                               CountOf(kParameterTrackRows));
+        return;
+    case SEQ_TRACK_COLOUR:
+        track->InitNativeClass(&g_colourTrackPrototype, "SequenceColourTrack",
+                               "SequenceColourPrototype", kParameterTrackRows,
+                               CountOf(kParameterTrackRows));
+        return;
+    case SEQ_TRACK_AUDIO_EFFECT:
+        track->InitNativeClass(&g_effectTrackPrototype, "SequenceAudioEffectTrack",
+                               "SequenceAudioEffectTrackPrototype", kParameterTrackRows,
+                               CountOf(kParameterTrackRows));
+        return;
+    case SEQ_TRACK_CLIPMASK:
+        track->InitNativeClass(&g_clipMaskTrackPrototype, "SequenceClipMaskTrack",
+                               "SequenceClipMaskTrackPrototype", kTrackRows, CountOf(kTrackRows));
+        return;
+    default:
+        track->InitNativeClass(&g_trackPrototype, "SequenceTrack", "SequenceTrackPrototype",
+                               kTrackRows, CountOf(kTrackRows));
+    }
+}
+
+void SequenceProperties_Attach(CKeyFrameStore* store) {
+    store->InitNativeClass(&g_storePrototype, "SequenceKeyframeStore",
+                           "SequenceKeyframeStorePrototype", kStoreRows, CountOf(kStoreRows));
+}
+
+void SequenceProperties_Attach(CKeyframe* keyframe) {
+    keyframe->InitNativeClass(&g_keyframePrototype, "SequenceKeyframe", "SequenceKeyframePrototype",
+                              kKeyframeRows, CountOf(kKeyframeRows));
+}
+
+void SequenceProperties_Attach(CTrackKey* key) {
+    KeyClass* chosen = &g_keyClasses[0];
+    for (KeyClass& c : g_keyClasses)
+        if (c.type == key->keyType) chosen = &c;
+    key->InitNativeClass(&chosen->holder, chosen->name, chosen->prototype, chosen->rows,
+                         chosen->count);
+}
+
+void SequenceProperties_Attach(CSequenceInstance* instance) {
+    instance->InitNativeClass(&g_instancePrototype, "SequenceInstance", "SequenceInstancePrototype",
+                              kInstanceRows, CountOf(kInstanceRows));
+}
+
+void SequenceProperties_Attach(TrackEvalNode* node) {
+    node->InitNativeClass(&g_nodePrototype, "SequenceEvalNode", "SequenceEvalNodePrototype",
+                          kNodeRows, CountOf(kNodeRows));
+}
