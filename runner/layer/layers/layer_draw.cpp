@@ -25,6 +25,7 @@
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/scripts/script_table.h"
+#include "runner/particles/particles.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void DrawLayer(CLayer* layer) {
             Layer_DrawTile(layer, static_cast<CLayerTileElement*>(e));
         } else if (e->kind == LAYER_ELEMENT_TEXT) {
             Layer_DrawText(layer, static_cast<CLayerTextElement*>(e));
+        } else if (e->kind == LAYER_ELEMENT_PARTICLE) {
+            Layer_DrawParticleElement(static_cast<CLayerParticleElement*>(e));
         }
         e = next;
     }

@@ -15,6 +15,7 @@
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
+#include "runner/particles/particles.h"
 
 int32_t g_LayerTargetRoom = -1;
 
@@ -227,9 +228,17 @@ void Layer_SetupElementRuntime(CRoom* room, CLayer* layer, CLayerElement* elemen
         instance->SetOnLayer(true);
         instance->layer = layer->id;
     }
-    // Particle systems and sequence instances are made by their own subsystems, which this
-    // runner does not have yet: such elements stay without a run-time part.
-    if (element->kind == LAYER_ELEMENT_PARTICLE || element->kind == LAYER_ELEMENT_SEQUENCE) return;
+    if (element->kind == LAYER_ELEMENT_PARTICLE) {
+        // A room-editor element gets a new system made from its asset; a script's system
+        // binds its element itself.
+        auto* e = static_cast<CLayerParticleElement*>(element);
+        if (e->systemAsset == -1 || e->systemId != -1 || !ParticleSystemAsset_Exists(e->systemAsset))
+            return;
+        ParticleSystem_Create(e->systemAsset, -1, false, e);
+    }
+    // Sequence instances are made by their own subsystem, which this runner does not have yet:
+    // such elements stay without a run-time part.
+    if (element->kind == LAYER_ELEMENT_SEQUENCE) return;
     element->setUp = true;
 }
 

@@ -8,7 +8,7 @@
 #include "runner/input/io_frame.h"
 #include "runner/layer/fx/fx_manager.h"
 #include "runner/lib/time/time_source_manager.h"
-#include "runner/motion/particles.h"
+#include "runner/particles/particles.h"
 #include "runner/net/network_update.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/events/event.h"

@@ -10,6 +10,7 @@
 #include "runner/layer/fx/feds_load.h"
 #include "runner/lib/assets/language_table.h"
 #include "runner/lib/assets/tag_store.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/chunk_lists.h"
 #include "runner/run/loader/code_chunk.h"
@@ -131,8 +132,8 @@ const ChunkTableRow kChunkTable[] = {
     {Wad_Tag("FEAT"), FEAT_Load, nullptr},
     {Wad_Tag("FEDS"), FEDS_Load, nullptr},
     {Wad_Tag("ACRV"), AnimCurve_LoadChunk, nullptr},
-    {Wad_Tag("PSYS"), nullptr, "particle systems"},
-    {Wad_Tag("PSEM"), nullptr, "particle emitters"},
+    {Wad_Tag("PSYS"), Particles_LoadPSYS, nullptr},
+    {Wad_Tag("PSEM"), Particles_LoadPSEM, nullptr},
     {Wad_Tag("NINE"), ReportNineSlice, nullptr},
     {Wad_Tag("DAFL"), nullptr, nullptr},
     {Wad_Tag("HELP"), nullptr, nullptr},

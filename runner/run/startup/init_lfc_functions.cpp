@@ -16,6 +16,7 @@
 #include "runner/input/interaction_functions.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/particles/particles.h"
 #include "runner/run/window/wallpaper.h"
 
 namespace {
@@ -46,7 +47,7 @@ const BuiltinGroup kGroups[] = {
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
-    {"Particle..", nullptr},
+    {"Particle..", InitParticleFunctions},
     {"Misc..", InitMiscFunctions},
     {"Time..", InitTimeFunctions},
     {"DS..", InitDSFunctions},

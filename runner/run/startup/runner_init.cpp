@@ -22,6 +22,7 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"
 #include "runner/run/window/message_pump.h"
+#include "runner/particles/particles.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool InitSubsystems() {
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
 
+    Particles_Init();
     Run_InitState();
     Variable_BuiltIn_Init();
     InitOSVariables();

@@ -38,6 +38,7 @@
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/video/video_player.h"
+#include "runner/particles/particles.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void Shutdown() {
     HighScore_Save();
     Function_FreeAll();
     Extension_FreeAll();
+    Particles_Shutdown();
     Room_FreeAll();
     CameraManager::Clear();
     Instance_FreeAll();
