@@ -62,6 +62,8 @@ void Chunk_WriteSPRT(BuildContext& ctx);
 void Chunk_WriteSHDR(BuildContext& ctx);
 void Chunk_WriteFEDS(BuildContext& ctx);
 void Chunk_WriteACRV(BuildContext& ctx);
+void Chunk_WritePSYS(BuildContext& ctx);
+void Chunk_WritePSEM(BuildContext& ctx);
 void Chunk_WriteTPAG(BuildContext& ctx);
 void Chunk_WriteTXTR(BuildContext& ctx);
 void Chunk_WriteEMBI(BuildContext& ctx);
