@@ -1,0 +1,69 @@
+// Particles drawn on the real device (SDL's offscreen driver on Mesa's llvmpipe): a writer-built
+// room whose layer holds a particle system made from an asset; the whole frame is drawn and the
+// pixels read back are checked for facts: particles only inside the emitter's region, in the
+// type's colour with normal blending and added to the room's colour with additive blending.
+#include "runner/core/util/random.h"
+#include "runner/layer/pass/draw_all.h"
+#include "runner/particles/particles.h"
+#include "runner/run/rooms/game_flow.h"
+#include "runner/run/rooms/room.h"
+#include "tests/layer/layer_gl_fixture.h"
+#include "tests/particles/particle_game.h"
+#include "tests/support/game_load.h"
+
+namespace {
+
+class ParticleDrawTest : public LayerGlTest {
+  protected:
+    void SetUp() override {
+        LayerGlTest::SetUp();
+        Particles_Init();
+        Particles_InitShapes();
+        Random_SetSeed(5);
+    }
+    void TearDown() override {
+        Particles_Shutdown();
+        LayerGlTest::TearDown();
+    }
+
+    // The screen after the room's first frame.
+    std::vector<Pixel> Frame(bool additive) {
+        EXPECT_TRUE(TestGame_Load(ParticleGame_Build(additive), TestGame_FillWithoutCode));
+        Run_InitGame();
+        EXPECT_NE(Run_CurrentRoom, nullptr);
+        Run_DrawAll();
+        return ReadScreen();
+    }
+};
+
+// Room colour 0xBBGGRR as a pixel.
+const Pixel kRoom = {0x00, 0x00, 0x80, 0xFF};
+
+TEST_F(ParticleDrawTest, ParticlesShowOnlyInsideTheirRegionInTheirBlendColour) {
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive ? "additive" : "normal");
+        const std::vector<Pixel> screen = Frame(additive);
+        // A square of size 0.1 is 6.4 pixels wide around each particle of the region.
+        const float margin = 3.2f + 1;
+        const Pixel shown = additive ? Pixel{0xFF, 0x00, 0x80, 0xFF} : Pixel{0xFF, 0x00, 0x00, 0xFF};
+        int32_t lit = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const Pixel p = screen[size_t(y * kWidth + x)];
+                if (p == kRoom) continue;
+                ++lit;
+                EXPECT_TRUE(x >= kSparkLeft - margin && x <= kSparkRight + margin &&
+                            y >= kSparkTop - margin && y <= kSparkBottom + margin)
+                    << x << ", " << y;
+                EXPECT_TRUE(Near(p, shown, 2)) << x << ", " << y << ": " << p;
+            }
+        // 40 squares of about 6 x 6 pixels over a 16 x 8 region cover most of it.
+        EXPECT_GT(lit, 100);
+        // The shape textures go before the game's textures, as at shut-down.
+        Particles_Shutdown();
+        FreeGame();
+        Particles_InitShapes();
+    }
+}
+
+} // namespace
