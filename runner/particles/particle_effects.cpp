@@ -93,6 +93,11 @@ struct Setter {
     }
 };
 
+// A life of n steps at the frame-rate scale e, rounded to the nearest (ties to even).
+int32_t R(float n, float e) {
+    return int32_t(std::nearbyint(n / e));
+}
+
 Setter Type(int32_t slot) {
     return Setter{ParticleType_Get(g_types[slot])};
 }
@@ -101,8 +106,7 @@ void Make(int32_t system, int32_t slot, float x, float y, int32_t colour, int32_
     ParticleSystem_CreateParticlesColour(system, x, y, g_types[slot], colour, n);
 }
 
-void Explosion(int32_t system, float x, float y, int32_t size, int32_t colour, float e,
-               int32_t (*r)(float)) {
+void Explosion(int32_t system, float x, float y, int32_t size, int32_t colour, float e) {
     struct Row {
         float size, sizeIncr, speed, speedIncr;
         float lifeMin, lifeMax, smokeIncr, smokeLife;
@@ -117,7 +121,7 @@ void Explosion(int32_t system, float x, float y, int32_t size, int32_t colour, f
         .Orientation(0, 360, false)
         .Size(row.size, row.size, row.sizeIncr * e, 0)
         .Speed(row.speed * e, row.speed * e, row.speedIncr * e)
-        .Life(r(row.lifeMin), r(row.lifeMax))
+        .Life(R(row.lifeMin, e), R(row.lifeMax, e))
         .Direction(0, 360, 0)
         .Alpha2(0.6f, 0);
     Type(smoke)
@@ -125,14 +129,14 @@ void Explosion(int32_t system, float x, float y, int32_t size, int32_t colour, f
         .Orientation(0, 360, false)
         .Size(row.size, row.size, row.smokeIncr * e, 0)
         .Speed(0, 0, 0)
-        .Life(r(row.smokeLife), r(row.smokeLife))
+        .Life(R(row.smokeLife, e), R(row.smokeLife, e))
         .Alpha2(0.8f, 0);
     Make(system, main, x, y, colour, 20);
     Make(system, smoke, x, y, 0, 1);
 }
 
 void RingOrEllipse(int32_t system, bool ellipse, float x, float y, int32_t size, int32_t colour,
-                   float e, int32_t (*r)(float)) {
+                   float e) {
     static const float kRingIncr[3] = {0.15f, 0.25f, 0.4f}, kEllipseIncr[3] = {0.2f, 0.35f, 0.6f};
     static const float kLife[3][2] = {{10, 12}, {13, 15}, {18, 20}};
     const int32_t slot = (ellipse ? kEllipse : kRing) + size;
@@ -140,13 +144,12 @@ void RingOrEllipse(int32_t system, bool ellipse, float x, float y, int32_t size,
                    .Shape(6)
                    .Alpha2(1, 0)
                    .Size(0, 0, (ellipse ? kEllipseIncr : kRingIncr)[size] * e, 0)
-                   .Life(r(kLife[size][0]), r(kLife[size][1]));
+                   .Life(R(kLife[size][0], e), R(kLife[size][1], e));
     if (ellipse) s.Scale(1, 0.5f);
     Make(system, slot, x, y, colour, 1);
 }
 
-void Firework(int32_t system, float x, float y, int32_t size, int32_t colour, float e,
-              int32_t (*r)(float)) {
+void Firework(int32_t system, float x, float y, int32_t size, int32_t colour, float e) {
     static const float kSpeedMax[3] = {3, 6, 8}, kGravity[3] = {0.1f, 0.15f, 0.17f};
     static const float kLife[3][2] = {{15, 25}, {20, 30}, {30, 40}};
     static const int32_t kCount[3] = {75, 150, 250};
@@ -157,12 +160,11 @@ void Firework(int32_t system, float x, float y, int32_t size, int32_t colour, fl
         .Alpha2(1, 0.4f)
         .Gravity(kGravity[size] * e, 270)
         .Speed(0.5f * e, kSpeedMax[size] * e, 0)
-        .Life(r(kLife[size][0]), r(kLife[size][1]));
+        .Life(R(kLife[size][0], e), R(kLife[size][1], e));
     Make(system, kFirework + 1, x, y, colour, kCount[size]);
 }
 
-void Smoke(int32_t system, bool rising, float x, float y, int32_t size, int32_t colour, float e,
-           int32_t (*r)(float)) {
+void Smoke(int32_t system, bool rising, float x, float y, int32_t size, int32_t colour, float e) {
     static const float kSize[3][2] = {{0.2f, 0.4f}, {0.4f, 0.7f}, {0.4f, 1}};
     static const float kLife[3] = {25, 30, 50}, kSpeed[3][2] = {{3, 4}, {5, 6}, {6, 7}};
     static const int32_t kCount[3] = {6, 11, 16}, kSpread[3] = {5, 15, 30};
@@ -171,7 +173,7 @@ void Smoke(int32_t system, bool rising, float x, float y, int32_t size, int32_t 
                    .Shape(10)
                    .Size(kSize[size][0], kSize[size][1], -0.01f * e, 0)
                    .Alpha2(0.4f, 0)
-                   .Life(r(kLife[size]), r(kLife[size]));
+                   .Life(R(kLife[size], e), R(kLife[size], e));
     if (rising) s.Direction(90, 90, 0).Speed(kSpeed[size][0] * e, kSpeed[size][1] * e, 0);
     const int32_t d = kSpread[size];
     for (int32_t k = 0; k < kCount[size]; ++k) {
@@ -182,7 +184,7 @@ void Smoke(int32_t system, bool rising, float x, float y, int32_t size, int32_t 
 }
 
 void Glint(int32_t system, int32_t first, int32_t shape, float x, float y, int32_t size,
-           int32_t colour, float e, int32_t (*r)(float)) {
+           int32_t colour, float e) {
     static const float kSize[3] = {0.4f, 0.75f, 1.2f}, kIncr[3] = {-0.02f, -0.03f, -0.04f};
     static const float kLife[3] = {20, 25, 30};
     const float max = first == kStar && size == 0 ? 0.3f : kSize[size];
@@ -190,18 +192,18 @@ void Glint(int32_t system, int32_t first, int32_t shape, float x, float y, int32
         .Shape(shape)
         .Orientation(0, 360, false)
         .Size(kSize[size], max, kIncr[size] * e, 0)
-        .Life(r(kLife[size]), r(kLife[size]));
+        .Life(R(kLife[size], e), R(kLife[size], e));
     Make(system, first + size, x, y, colour, 1);
 }
 
-void Cloud(int32_t system, float x, float y, int32_t size, int32_t colour, int32_t (*r)(float)) {
+void Cloud(int32_t system, float x, float y, int32_t size, int32_t colour, float e) {
     static const float kSize[3] = {2, 4, 8};
     Type(kCloud + size)
         .Shape(10)
         .Size(kSize[size], kSize[size], 0, 0)
         .Scale(1, 0.5f)
         .Alpha(0, 0.3f, 0)
-        .Life(r(100), r(100));
+        .Life(R(100, e), R(100, e));
     Make(system, kCloud + size, x, y, colour, 1);
 }
 
@@ -240,12 +242,6 @@ void Weather(int32_t system, bool snow, int32_t size, int32_t colour, float e) {
     }
 }
 
-float g_scale = 1;
-
-int32_t Rounded(float n) {
-    return int32_t(std::nearbyint(n / g_scale));
-}
-
 } // namespace
 
 float Effect_FrameRateScale() {
@@ -276,26 +272,25 @@ void Effect_Create(int32_t system, int32_t kind, float x, float y, int32_t size,
     if (!ParticleSystem_Exists(system)) return;
     size = size == 0 ? 0 : size == 2 ? 2 : 1;
     const float e = Effect_FrameRateScale();
-    g_scale = e;
     switch (kind) {
     case 0:
-        return Explosion(system, x, y, size, colour, e, Rounded);
+        return Explosion(system, x, y, size, colour, e);
     case 1:
     case 2:
-        return RingOrEllipse(system, kind == 2, x, y, size, colour, e, Rounded);
+        return RingOrEllipse(system, kind == 2, x, y, size, colour, e);
     case 3:
-        return Firework(system, x, y, size, colour, e, Rounded);
+        return Firework(system, x, y, size, colour, e);
     case 4:
     case 5:
-        return Smoke(system, kind == 5, x, y, size, colour, e, Rounded);
+        return Smoke(system, kind == 5, x, y, size, colour, e);
     case 6:
-        return Glint(system, kStar, 4, x, y, size, colour, e, Rounded);
+        return Glint(system, kStar, 4, x, y, size, colour, e);
     case 7:
-        return Glint(system, kSpark, 9, x, y, size, colour, e, Rounded);
+        return Glint(system, kSpark, 9, x, y, size, colour, e);
     case 8:
-        return Glint(system, kFlare, 8, x, y, size, colour, e, Rounded);
+        return Glint(system, kFlare, 8, x, y, size, colour, e);
     case 9:
-        return Cloud(system, x, y, size, colour, Rounded);
+        return Cloud(system, x, y, size, colour, e);
     case 10:
     case 11:
         return Weather(system, kind == 11, size, colour, e);
@@ -319,4 +314,9 @@ int32_t Effect_SystemAbove() {
 
 void Effect_ForgetTypes() {
     g_typesMade = false;
+}
+
+void Effect_ForgetSystems() {
+    g_below = -1;
+    g_above = -1;
 }

@@ -148,6 +148,7 @@ void ParticleSystem_DestroyAll() {
     g_Particles.systems.clear();
     g_Particles.systems.shrink_to_fit();
     Run_ParticleDepthList().clear();
+    Effect_ForgetSystems();
 }
 
 void ParticleSystem_SetDepth(int32_t system, float depth) {

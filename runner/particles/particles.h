@@ -119,3 +119,5 @@ int32_t Effect_SystemBelow();
 int32_t Effect_SystemAbove();
 // Forgets that the effect types were made (all types destroyed).
 void Effect_ForgetTypes();
+// Forgets the two effect systems (the system table was freed).
+void Effect_ForgetSystems();

@@ -3,6 +3,7 @@
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/util/random.h"
 #include "runner/particles/particles.h"
+#include "runner/run/frame/frame_tick.h"
 #include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "tests/lib/lib_test_util.h"
@@ -219,6 +220,33 @@ TEST_F(ParticleBuiltinsTest, EffectsScaleWithTheFrameRateAndMakeTheirParticles) 
     EXPECT_EQ(e.particles[20].colour, 0);
     Call("effect_clear");
     EXPECT_EQ(ParticleSystem_CountParticles(above), 0);
+}
+
+TEST_F(ParticleBuiltinsTest, EffectsRunAtTheFrameRateScale) {
+    const double rate = g_FrameClock.GetRate();
+    const int32_t fps = g_FPS;
+    const struct {
+        double target;
+        int32_t measured;
+        float scale;
+    } rows[] = {{60, 60, 0.5f}, {60, 40, 0.75f}, {30, 10, 1}, {25, 60, 1}, {60, 20, 1}};
+    for (const auto& r : rows) {
+        g_FrameClock.SetFPS(r.target);
+        g_FPS = r.measured;
+        EXPECT_FLOAT_EQ(Effect_FrameRateScale(), r.scale) << r.target << " " << r.measured;
+    }
+    // At half scale a small explosion's main particles start at speed 1 and live 20 to 30 steps.
+    g_FrameClock.SetFPS(60);
+    g_FPS = 60;
+    Call("effect_create_below", 0, 0, 0, 0, 0xFFFFFF);
+    const ParticleEmitter& e = *ParticleSystem_Get(Effect_SystemBelow())->emitters[0];
+    for (int32_t i = 0; i < 20; ++i) {
+        EXPECT_FLOAT_EQ(e.particles[size_t(i)].speed, 1);
+        EXPECT_GE(e.particles[size_t(i)].life, 20);
+        EXPECT_LE(e.particles[size_t(i)].life, 30);
+    }
+    g_FrameClock.SetFPS(rate);
+    g_FPS = fps;
 }
 
 } // namespace

@@ -66,4 +66,61 @@ TEST_F(ParticleDrawTest, ParticlesShowOnlyInsideTheirRegionInTheirBlendColour) {
     }
 }
 
+TEST_F(ParticleDrawTest, DrawOrderAndSystemColourShowOnScreen) {
+    Frame(false);
+    int32_t type = ParticleType_Create();
+    ParticleType& t = *ParticleType_Get(type);
+    t.shape = 2;
+    t.sizeXMin = t.sizeXMax = t.sizeYMin = t.sizeYMax = 0.25f;
+    const int32_t order = ParticleSystem_CreateSlot(-1, true);
+    ParticleSystem_CreateParticlesColour(order, 8, 8, type, 0x0000FF, 1);
+    ParticleSystem_CreateParticlesColour(order, 8, 8, type, 0x00FF00, 1);
+    const int32_t tinted = ParticleSystem_CreateSlot(-1, true);
+    ParticleSystem_SetColour(tinted, 0x0000FF, 0.5f);
+    t.alpha1 = 0.5f;
+    ParticleSystem_CreateParticles(tinted, 52, 40, type, 1);
+    auto at = [&](const std::vector<Pixel>& screen, int32_t x, int32_t y) {
+        const Pixel p = screen[size_t(y * kWidth + x)];
+        return std::vector<int32_t>{p.r, p.g, p.b};
+    };
+    auto near = [](std::vector<int32_t> got, std::vector<int32_t> want) {
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(got[k] - want[k]) > 2) return false;
+        return true;
+    };
+    for (bool oldtonew : {true, false}) {
+        SCOPED_TRACE(oldtonew);
+        ParticleSystem_SetDrawOrder(order, oldtonew);
+        Run_DrawAll();
+        const std::vector<Pixel> screen = ReadScreen();
+        // Oldest first puts the newest, green, on top.
+        EXPECT_EQ(at(screen, 8, 8), (oldtonew ? std::vector<int32_t>{0, 255, 0}
+                                               : std::vector<int32_t>{255, 0, 0}));
+        // White times red at a quarter alpha over the room's dark blue.
+        EXPECT_TRUE(near(at(screen, 52, 40), {64, 0, 96}))
+            << at(screen, 52, 40)[0] << " " << at(screen, 52, 40)[1] << " "
+            << at(screen, 52, 40)[2];
+    }
+}
+
+TEST_F(ParticleDrawTest, AShapeQuadIsCentredOnThePositionTruncated) {
+    Frame(false);
+    const int32_t type = ParticleType_Create();
+    ParticleType& t = *ParticleType_Get(type);
+    t.shape = 2;
+    t.sizeXMin = t.sizeXMax = t.sizeYMin = t.sizeYMax = 0.25f;
+    // Below a ten-thousandth of a degree the quad is not turned.
+    t.angMin = t.angMax = 0.00005f;
+    const int32_t system = ParticleSystem_CreateSlot(-1, true);
+    ParticleSystem_CreateParticlesColour(system, 8.9f, 40.9f, type, 0xFFFFFF, 1);
+    Run_DrawAll();
+    const std::vector<Pixel> screen = ReadScreen();
+    auto lit = [&](int32_t x, int32_t y) { return !(screen[size_t(y * kWidth + x)] == kRoom); };
+    // 16 pixels square around (8, 40).
+    EXPECT_TRUE(lit(0, 32));
+    EXPECT_TRUE(lit(15, 47));
+    EXPECT_FALSE(lit(16, 40));
+    EXPECT_FALSE(lit(8, 31));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "runner/core/util/random.h"
+#include "runner/gfx/state/render_state_manager.h"
 #include "runner/particles/particles.h"
 
 namespace {
@@ -317,6 +318,31 @@ TEST_F(ParticleEngineTest, RegionShapesAndDistributionsKeepInside) {
         // The inverse gaussian on a line crowds both ends.
         if (r.shape == 3) {
             EXPECT_GT(nearEnds, 150);
+        }
+    }
+}
+
+TEST_F(ParticleEngineTest, BlendStatesComeBackAfterEveryRange) {
+    int32_t glow = -1, plain = -1, odd = -1;
+    NewType(&glow).additive = true;
+    NewType(&plain);
+    NewType(&odd).shape = 14;
+    const int32_t states[4] = {6, 7, 34, 35};
+    uint32_t before[4];
+    for (int32_t k = 0; k < 4; ++k)
+        before[k] = RenderStateManager::GetRenderState(states[k]);
+    // A range that ends normally on an additive particle, and one cut short by a shape that
+    // does not exist while additive blending is on.
+    const std::vector<std::vector<int32_t>> ranges = {{glow, plain, glow}, {plain, glow, odd, plain}};
+    for (const std::vector<int32_t>& types : ranges) {
+        ParticleSystem_ClearParticles(system);
+        for (int32_t type : types)
+            ParticleSystem_CreateParticles(system, 5, 5, type, 1);
+        for (bool oldtonew : {true, false}) {
+            ParticleSystem_SetDrawOrder(system, oldtonew);
+            ParticleSystem_Draw(system, 0xFFFFFF, 1);
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_EQ(RenderStateManager::GetRenderState(states[k]), before[k]) << states[k];
         }
     }
 }

@@ -64,6 +64,24 @@ DataFileWriter Game(bool additive, ParticleEmitterRecord* sparksOut = nullptr) {
     back.depth = 100;
     r.layers = {effects, back};
     w.AddRoom(r);
+    RoomRecord next;
+    next.name = "rm_next";
+    RoomLayer named;
+    named.name = "effects";
+    named.id = 3;
+    named.kind = 3;
+    named.depth = 5;
+    RoomLayer ground;
+    ground.name = "Ground";
+    ground.id = 4;
+    ground.kind = 3;
+    ground.depth = 0;
+    next.layers = {named, ground};
+    w.AddRoom(next);
+    RoomRecord bare;
+    bare.name = "rm_bare";
+    w.AddRoom(bare);
+    w.Header().roomOrder = {0, 1, 2};
     return w;
 }
 

@@ -11,7 +11,9 @@
 // first colour kDimColour, life 7.9 to 12.2. Particle-system asset 0 "ps_sparks" (origin 5, 6)
 // lists emitters 0 and 1; asset 1 is an empty slot.
 // Room 0 "rm_sparks", 64 x 48 in kSparkRoomColour: layer "Effects" (assets, depth 10) holding a
-// particle element of asset 0 at (0, 0); layer "Back" (depth 100).
+// particle element of asset 0 at (0, 0); layer "Back" (depth 100). Room 1 "rm_next": layers
+// "effects" (id 3, depth 5) and "Ground" (id 4, depth 0), both of the room editor. Room 2
+// "rm_bare" has no layers.
 inline constexpr uint32_t kSparkColour = 0xFF0000FF;  // alpha, blue, green, red
 inline constexpr uint32_t kDimColour = 0x80FF0000;    // alpha 128, pure blue
 inline constexpr uint32_t kSparkRoomColour = 0x800000; // 0xBBGGRR: dark blue

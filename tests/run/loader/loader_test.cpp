@@ -450,8 +450,7 @@ TEST_F(Loader, ChunksWithoutAReader) {
     const Row rows[] = {
         {"ZZZZ", false, "unknown Chunk ZZZZ:1515870810\n"},
         {"NINE", true, "Nine-slice resource type not handled yet\n"},
-        {"PSEM", true,
-         "Chunk PSEM (4 bytes) not read: the particle emitters reader is not built yet\n"},
+        {"SEQN", true, "Chunk SEQN (4 bytes) not read: the sequences reader is not built yet\n"},
         {"DAFL", true, ""},
     };
     for (const Row& row : rows) {
