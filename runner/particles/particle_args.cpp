@@ -13,8 +13,8 @@
 
 namespace {
 
-template <typename T> int32_t Checked(RValue* args, int32_t position, uint32_t tag,
-                                      const std::vector<T*>& table) {
+template <typename T>
+int32_t Checked(RValue* args, int32_t position, uint32_t tag, const std::vector<T*>& table) {
     return Arg_GetHandle(args, position, tag, int32_t(table.size()),
                          reinterpret_cast<void* const*>(table.data()), false, false);
 }

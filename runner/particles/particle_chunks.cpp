@@ -53,12 +53,11 @@ void ReadType(const CWadChunk& chunk, uint64_t at, ParticleType* t, uint32_t i) 
     t->additive = chunk.U32(at + 0x6C) != 0;
     t->lifeMin = int32_t(chunk.F32(at + 0x70));
     t->lifeMax = int32_t(chunk.F32(at + 0x74));
-    float* floats[] = {&t->xscale,      &t->yscale,      &t->sizeXMin,    &t->sizeXMax,
-                       &t->sizeYMin,    &t->sizeYMax,    &t->sizeXIncr,   &t->sizeYIncr,
-                       &t->sizeXWiggle, &t->sizeYWiggle, &t->speedMin,    &t->speedMax,
-                       &t->speedIncr,   &t->speedWiggle, &t->gravAmount,  &t->gravDir,
-                       &t->dirMin,      &t->dirMax,      &t->dirIncr,     &t->dirWiggle,
-                       &t->angMin,      &t->angMax,      &t->angIncr,     &t->angWiggle};
+    float* floats[] = {&t->xscale,   &t->yscale,    &t->sizeXMin,  &t->sizeXMax,    &t->sizeYMin,
+                       &t->sizeYMax, &t->sizeXIncr, &t->sizeYIncr, &t->sizeXWiggle, &t->sizeYWiggle,
+                       &t->speedMin, &t->speedMax,  &t->speedIncr, &t->speedWiggle, &t->gravAmount,
+                       &t->gravDir,  &t->dirMin,    &t->dirMax,    &t->dirIncr,     &t->dirWiggle,
+                       &t->angMin,   &t->angMax,    &t->angIncr,   &t->angWiggle};
     for (size_t k = 0; k < sizeof floats / sizeof floats[0]; ++k)
         *floats[k] = chunk.F32(at + 0x78 + 4 * k);
     t->angRelative = chunk.U32(at + 0xD8) != 0;

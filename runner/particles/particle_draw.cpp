@@ -102,9 +102,8 @@ bool DrawOne(const ParticleSystemInstance& s, Particle& p, float ox, float oy, i
                 p.frame += 1;
         }
     }
-    const float angle =
-        p.angle + (t->angRelative ? p.direction : 0) +
-        Particle_Wiggle(p.age + 2 * p.seed, 16) * t->angWiggle;
+    const float angle = p.angle + (t->angRelative ? p.direction : 0) +
+                        Particle_Wiggle(p.age + 2 * p.seed, 16) * t->angWiggle;
     const float xs = (p.xsize + Particle_Wiggle(p.age + p.seed, 16) * t->sizeXWiggle) * t->xscale;
     const float ys = (p.ysize + Particle_Wiggle(p.age + p.seed, 16) * t->sizeYWiggle) * t->yscale;
     blend.Want(t->additive);

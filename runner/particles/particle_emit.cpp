@@ -72,10 +72,10 @@ void Particle_UpdateColour(Particle& p) {
             p.colour = int32_t(Colour_Blend(uint32_t(t->colour[0]), uint32_t(t->colour[1]), k));
         } else if (t->colourMode == PARTICLE_COLOUR_THREE) {
             const float k = std::fmin(2.0f, 2.0f * float(p.age) / float(p.life));
-            p.colour = k < 1 ? int32_t(Colour_Blend(uint32_t(t->colour[0]),
-                                                    uint32_t(t->colour[1]), k))
-                             : int32_t(Colour_Blend(uint32_t(t->colour[1]),
-                                                    uint32_t(t->colour[2]), k - 1));
+            p.colour =
+                k < 1
+                    ? int32_t(Colour_Blend(uint32_t(t->colour[0]), uint32_t(t->colour[1]), k))
+                    : int32_t(Colour_Blend(uint32_t(t->colour[1]), uint32_t(t->colour[2]), k - 1));
         }
         return;
     }
@@ -97,8 +97,8 @@ void Particle_UpdateColour(Particle& p) {
         break;
     }
     case PARTICLE_COLOUR_MIX:
-        p.colour = int32_t(Colour_Blend(uint32_t(t->colour[0]), uint32_t(t->colour[1]),
-                                        float(Random_Real(1))));
+        p.colour = int32_t(
+            Colour_Blend(uint32_t(t->colour[0]), uint32_t(t->colour[1]), float(Random_Real(1))));
         break;
     default:
         p.colour = t->colour[0];
@@ -146,8 +146,8 @@ void ParticleEmitter_CreateParticles(int32_t system, int32_t emitter, float x, f
 }
 
 void ParticleEmitter_EmitInRegion(int32_t system, int32_t emitter, float xmin, float ymin,
-                                  float width, float height, int32_t shape,
-                                  int32_t distribution, int32_t type, float number) {
+                                  float width, float height, int32_t shape, int32_t distribution,
+                                  int32_t type, float number) {
     ParticleSystemInstance* s = ParticleSystem_Get(system);
     ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
     if (!s || !e) return;
@@ -254,8 +254,8 @@ void ParticleSystem_BurstAsset(int32_t system, float x, float y, int32_t asset) 
         const ParticleEmitter* from = ParticleEmitterAsset_Get(a->emitters[m - 1 - k]);
         if (!from || !from->enabled) continue;
         ParticleEmitter_EmitInRegion(system, slots[k], from->xmin + x, from->ymin + y,
-                                     from->xmax - from->xmin, from->ymax - from->ymin,
-                                     from->shape, from->distribution, from->type, from->number);
+                                     from->xmax - from->xmin, from->ymax - from->ymin, from->shape,
+                                     from->distribution, from->type, from->number);
     }
 }
 

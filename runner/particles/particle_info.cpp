@@ -30,11 +30,16 @@ void TypeKeys(VVObjectBase* s, int32_t index, const ParticleType& t) {
         const char* name;
         float value;
     } reals[] = {
-        {"size_xmin", t.sizeXMin},      {"size_xmax", t.sizeXMax},
-        {"size_ymin", t.sizeYMin},      {"size_ymax", t.sizeYMax},
-        {"size_xincr", t.sizeXIncr},    {"size_yincr", t.sizeYIncr},
-        {"size_xwiggle", t.sizeXWiggle}, {"size_ywiggle", t.sizeYWiggle},
-        {"xscale", t.xscale},           {"yscale", t.yscale},
+        {"size_xmin", t.sizeXMin},
+        {"size_xmax", t.sizeXMax},
+        {"size_ymin", t.sizeYMin},
+        {"size_ymax", t.sizeYMax},
+        {"size_xincr", t.sizeXIncr},
+        {"size_yincr", t.sizeYIncr},
+        {"size_xwiggle", t.sizeXWiggle},
+        {"size_ywiggle", t.sizeYWiggle},
+        {"xscale", t.xscale},
+        {"yscale", t.yscale},
     };
     for (const auto& r : reals)
         s->AddReal(r.name, r.value, 0);
@@ -48,11 +53,11 @@ void TypeKeys(VVObjectBase* s, int32_t index, const ParticleType& t) {
         const char* name;
         float value;
     } motion[] = {
-        {"speed_min", t.speedMin}, {"speed_max", t.speedMax},   {"speed_incr", t.speedIncr},
-        {"speed_wiggle", t.speedWiggle}, {"dir_min", t.dirMin}, {"dir_max", t.dirMax},
-        {"dir_incr", t.dirIncr},   {"dir_wiggle", t.dirWiggle}, {"grav_amount", t.gravAmount},
-        {"grav_dir", t.gravDir},   {"ang_min", t.angMin},       {"ang_max", t.angMax},
-        {"ang_incr", t.angIncr},   {"ang_wiggle", t.angWiggle},
+        {"speed_min", t.speedMin},       {"speed_max", t.speedMax},   {"speed_incr", t.speedIncr},
+        {"speed_wiggle", t.speedWiggle}, {"dir_min", t.dirMin},       {"dir_max", t.dirMax},
+        {"dir_incr", t.dirIncr},         {"dir_wiggle", t.dirWiggle}, {"grav_amount", t.gravAmount},
+        {"grav_dir", t.gravDir},         {"ang_min", t.angMin},       {"ang_max", t.angMax},
+        {"ang_incr", t.angIncr},         {"ang_wiggle", t.angWiggle},
     };
     for (const auto& r : motion)
         s->AddReal(r.name, r.value, 0);

@@ -1,7 +1,6 @@
 // Systems as layer elements: making and destroying them, binding them to elements, moving them
 // when their depth or layer changes, carrying persistent systems into the next room, and the
 // layer pass's drawing of a particle element.
-#include <cmath>
 #include <cstring>
 
 #include "runner/gfx/state/matrix.h"
@@ -84,8 +83,8 @@ int32_t ParticleSystem_Create(int32_t asset, int32_t layerId, bool persistent,
                               CLayerParticleElement* element) {
     const ParticleSystemAsset* a = ParticleSystemAsset_Get(asset);
     if (!a) return -1;
-    const int32_t system =
-        element ? AllocSlot(-1, persistent, element) : ParticleSystem_CreateSlot(layerId, persistent);
+    const int32_t system = element ? AllocSlot(-1, persistent, element)
+                                   : ParticleSystem_CreateSlot(layerId, persistent);
     ParticleSystemInstance* s = ParticleSystem_Get(system);
     if (!s) return -1;
     s->asset = asset;
@@ -245,8 +244,8 @@ void Particles_RoomEnd() {
         ParticleSystemInstance* s = g_Particles.systems[i];
         if (!s) continue;
         CLayer* layer = nullptr;
-        CLayerElement* element = s->element >= 0 ? Layer_FindElement(room, s->element, &layer)
-                                                 : nullptr;
+        CLayerElement* element =
+            s->element >= 0 ? Layer_FindElement(room, s->element, &layer) : nullptr;
         if (s->notPersistent) {
             if (layer && !layer->dynamic && element) {
                 // The element stays for the room's next start, which makes a new system.

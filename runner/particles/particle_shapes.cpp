@@ -13,10 +13,9 @@ namespace {
 constexpr int32_t kSize = 64;
 
 const char* const kShapeNames[PARTICLE_SHAPE_COUNT] = {
-    "pt_shape_pixel", "pt_shape_disk",   "pt_shape_square", "pt_shape_line",
-    "pt_shape_star",  "pt_shape_circle", "pt_shape_ring",   "pt_shape_sphere",
-    "pt_shape_flare", "pt_shape_spark",  "pt_shape_explosion", "pt_shape_cloud",
-    "pt_shape_smoke", "pt_shape_snow",
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow",
 };
 
 float Clamp01(float v) {

@@ -1,8 +1,8 @@
 // The particle engine's tables and the helpers its files share.
 #pragma once
 
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runner/particles/particle_records.h"

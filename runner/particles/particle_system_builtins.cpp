@@ -201,8 +201,8 @@ void F_part_emitter_enable(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args 
 
 void F_part_emitter_exists(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     const int32_t s = Arg_GetRefIndex(a, 0, REF_TYPE_PARTICLE_SYSTEM, true);
-    Result_SetReal(r,
-                   ParticleEmitter_Exists(s, Arg_GetRefIndex(a, 1, REF_TYPE_PARTICLE_EMITTER, true)));
+    Result_SetReal(
+        r, ParticleEmitter_Exists(s, Arg_GetRefIndex(a, 1, REF_TYPE_PARTICLE_EMITTER, true)));
 }
 
 void F_part_emitter_clear(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
@@ -246,8 +246,8 @@ void F_part_emitter_stream(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args 
     ParticleEmitter_SetStream(s, e, type, number);
 }
 
-template <bool Delay> void F_part_emitter_timing(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                                 Args a) {
+template <bool Delay>
+void F_part_emitter_timing(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     int32_t s = -1, e = -1;
     ParticleEmitter* emitter = Existing(a, &s, &e);
     const float min = Arg_GetFloat(a, 2), max = Arg_GetFloat(a, 3);
@@ -267,8 +267,7 @@ void F_part_emitter_relative(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Arg
     if (ParticleEmitter* e = Existing(a)) e->relative = Arg_GetBool(a, 2);
 }
 
-template <bool Above> void F_effect_create(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                           Args a) {
+template <bool Above> void F_effect_create(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     const int32_t kind = Arg_GetInt32(a, 0);
     const float x = Arg_GetFloat(a, 1), y = Arg_GetFloat(a, 2);
     const int32_t size = Arg_GetInt32(a, 3), colour = Arg_GetInt32(a, 4);

@@ -7,9 +7,7 @@
 
 ParticleTables g_Particles;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 void ParticleType_SetDefaults(ParticleType* t, bool keepAdditive) {
     const bool additive = t->additive;
@@ -38,8 +36,8 @@ template <typename T> int32_t LowestFree(std::vector<T*>& table) {
     return int32_t(table.size() - 1);
 }
 
-template <typename T> int32_t CountLive(const std::vector<T*>& table, int32_t* maxIndex,
-                                        int32_t* length) {
+template <typename T>
+int32_t CountLive(const std::vector<T*>& table, int32_t* maxIndex, int32_t* length) {
     int32_t live = 0, highest = -1;
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i]) {
@@ -233,8 +231,7 @@ void ParticleEmitter_SetStream(int32_t system, int32_t emitter, int32_t type, fl
     }
 }
 
-void ParticleEmitter_SetDelay(int32_t system, int32_t emitter, float min, float max,
-                              int32_t unit) {
+void ParticleEmitter_SetDelay(int32_t system, int32_t emitter, float min, float max, int32_t unit) {
     ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
     if (!e || !e->exists) return;
     e->delayMin = min;

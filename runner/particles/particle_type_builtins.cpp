@@ -54,8 +54,8 @@ void F_part_type_subimage(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a
 }
 
 // Which axes part_type_size* sets: bit 0 x, bit 1 y.
-template <int32_t Axes> void F_part_type_size(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                              Args a) {
+template <int32_t Axes>
+void F_part_type_size(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     ParticleType* t = ParticleArg_Type(a, 0);
     if (!t) return;
     const float min = Arg_GetFloat(a, 1), max = Arg_GetFloat(a, 2);
@@ -88,8 +88,8 @@ void F_part_type_life(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     }
 }
 
-template <bool Death> void F_part_type_spawn(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                             Args a) {
+template <bool Death>
+void F_part_type_spawn(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     ParticleType* t = ParticleArg_Type(a, 0);
     if (!t) return;
     const int32_t number = Arg_GetInt32(a, 1);
@@ -119,8 +119,8 @@ void F_part_type_gravity(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a)
 }
 
 // The colour setters: the mode and how many words follow the type.
-template <int32_t Mode, int32_t Words> void F_part_type_colour(RValue*, VVObjectBase*,
-                                                               VVObjectBase*, int32_t, Args a) {
+template <int32_t Mode, int32_t Words>
+void F_part_type_colour(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     ParticleType* t = ParticleArg_Type(a, 0);
     if (!t) return;
     t->colourMode = Mode;
@@ -128,8 +128,8 @@ template <int32_t Mode, int32_t Words> void F_part_type_colour(RValue*, VVObject
         t->colour[k] = Arg_GetInt32(a, 1 + k);
 }
 
-template <int32_t N> void F_part_type_alpha(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
-                                            Args a) {
+template <int32_t N>
+void F_part_type_alpha(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
     ParticleType* t = ParticleArg_Type(a, 0);
     if (!t) return;
     const float a1 = Arg_GetFloat(a, 1);
@@ -163,14 +163,13 @@ void F_particle_get_info(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, Args 
 }
 
 void F_particle_exists(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
-    Result_SetBool(r, ParticleSystemAsset_Exists(
-                          Arg_GetRefIndex(a, 0, REF_TYPE_PARTICLE_ASSET, true)));
+    Result_SetBool(
+        r, ParticleSystemAsset_Exists(Arg_GetRefIndex(a, 0, REF_TYPE_PARTICLE_ASSET, true)));
 }
 
 template <int32_t N, BuiltinHandler H> constexpr BuiltinFunction Row(const char* name) {
     return {name, Builtin_Fixed<N, H>, N};
 }
-
 
 const BuiltinFunction kRows[] = {
     Row<0, F_part_type_create>("part_type_create"),
@@ -190,12 +189,10 @@ const BuiltinFunction kRows[] = {
     Row<5, F_part_type_motion<&ParticleType::speedMin, &ParticleType::speedMax,
                               &ParticleType::speedIncr, &ParticleType::speedWiggle>>(
         "part_type_speed"),
-    Row<5, F_part_type_motion<&ParticleType::dirMin, &ParticleType::dirMax,
-                              &ParticleType::dirIncr, &ParticleType::dirWiggle>>(
-        "part_type_direction"),
-    Row<6, F_part_type_motion<&ParticleType::angMin, &ParticleType::angMax,
-                              &ParticleType::angIncr, &ParticleType::angWiggle>>(
-        "part_type_orientation"),
+    Row<5, F_part_type_motion<&ParticleType::dirMin, &ParticleType::dirMax, &ParticleType::dirIncr,
+                              &ParticleType::dirWiggle>>("part_type_direction"),
+    Row<6, F_part_type_motion<&ParticleType::angMin, &ParticleType::angMax, &ParticleType::angIncr,
+                              &ParticleType::angWiggle>>("part_type_orientation"),
     Row<3, F_part_type_gravity>("part_type_gravity"),
     Row<3, F_part_type_colour<PARTICLE_COLOUR_MIX, 2>>("part_type_color_mix"),
     Row<7, F_part_type_colour<PARTICLE_COLOUR_RGB, 6>>("part_type_color_rgb"),

@@ -101,8 +101,8 @@ void Grow(ParticleEmitter& e) {
         if (p.ysize < 0) p.ysize = 0;
         Particle_UpdateColour(p);
         const float k = p.life <= 0 ? 1.0f : 2.0f * float(p.age) / float(p.life);
-        p.alpha = k < 1 ? (1 - k) * t->alpha1 + k * t->alpha2
-                        : (k - 1) * t->alpha3 + (2 - k) * t->alpha2;
+        p.alpha =
+            k < 1 ? (1 - k) * t->alpha1 + k * t->alpha2 : (k - 1) * t->alpha3 + (2 - k) * t->alpha2;
     }
 }
 

@@ -60,8 +60,8 @@ void ParticleEmitter_CreateParticles(int32_t system, int32_t emitter, float x, f
                                      int32_t type, int32_t n, bool fixedColour, int32_t colour);
 void Particle_UpdateColour(Particle& particle);
 void ParticleEmitter_EmitInRegion(int32_t system, int32_t emitter, float xmin, float ymin,
-                                  float width, float height, int32_t shape,
-                                  int32_t distribution, int32_t type, float number);
+                                  float width, float height, int32_t shape, int32_t distribution,
+                                  int32_t type, float number);
 void ParticleEmitter_Emit(int32_t system, int32_t emitter, int32_t type, float number);
 void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t n);
 void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int32_t type,

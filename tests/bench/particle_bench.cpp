@@ -5,20 +5,20 @@
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/core/threads/timing.h"
+#include "runner/core/util/random.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/core/util/random.h"
-#include "runner/particles/particles.h"
 #include "runner/lib/system/shared_runner_block.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/startup/runner_settings.h"
 #include "tests/bench/bench_peer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -45,7 +45,8 @@ TEST_F(ParticleDrawTest, ParticlesShowOnlyInsideTheirRegionInTheirBlendColour) {
         const std::vector<Pixel> screen = Frame(additive);
         // A square of size 0.1 is 6.4 pixels wide around each particle of the region.
         const float margin = 3.2f + 1;
-        const Pixel shown = additive ? Pixel{0xFF, 0x00, 0x80, 0xFF} : Pixel{0xFF, 0x00, 0x00, 0xFF};
+        const Pixel shown =
+            additive ? Pixel{0xFF, 0x00, 0x80, 0xFF} : Pixel{0xFF, 0x00, 0x00, 0xFF};
         int32_t lit = 0;
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x) {
@@ -94,8 +95,8 @@ TEST_F(ParticleDrawTest, DrawOrderAndSystemColourShowOnScreen) {
         Run_DrawAll();
         const std::vector<Pixel> screen = ReadScreen();
         // Oldest first puts the newest, green, on top.
-        EXPECT_EQ(at(screen, 8, 8), (oldtonew ? std::vector<int32_t>{0, 255, 0}
-                                               : std::vector<int32_t>{255, 0, 0}));
+        EXPECT_EQ(at(screen, 8, 8),
+                  (oldtonew ? std::vector<int32_t>{0, 255, 0} : std::vector<int32_t>{255, 0, 0}));
         // White times red at a quarter alpha over the room's dark blue.
         EXPECT_TRUE(near(at(screen, 52, 40), {64, 0, 96}))
             << at(screen, 52, 40)[0] << " " << at(screen, 52, 40)[1] << " "

@@ -51,8 +51,8 @@ TEST_F(ParticleEngineTest, MotionSizeAndOrientationFollowTheirIncrements) {
         {"speed stops at 0", 1, -0.6f, 0, 0, 0, 270, 1, 0, 0, 0, 2, 0.4f, 0, 0, 0, 1, 0},
         {"turning a quarter each step", 1, 0, 90, 90, 0, 270, 1, 0, 0, 0, 3, 0, 1, 1, 360, 1, 0},
         {"gravity from rest", 0, 0, 0, 0, 0.5f, 270, 1, 0, 0, 0, 2, 0, 1.5f, 1, 270, 1, 0},
-        {"gravity against a rise", 1, 0, 90, 0, 0.25f, 270, 1, 0, 0, 0, 2, 0, -1.25f, 0.5f, 90,
-         1, 0},
+        {"gravity against a rise", 1, 0, 90, 0, 0.25f, 270, 1, 0, 0, 0, 2, 0, -1.25f, 0.5f, 90, 1,
+         0},
         {"size shrinks to 0", 0, 0, 0, 0, 0, 270, 1, -0.3f, 0, 0, 4, 0, 0, 0, 0, 0, 0},
         {"size grows", 0, 0, 0, 0, 0, 270, 2, 0.25f, 0, 0, 4, 0, 0, 0, 0, 3, 0},
         {"orientation turns", 0, 0, 0, 0, 0, 270, 1, 0, 10, 5, 3, 0, 0, 0, 0, 1, 25},
@@ -333,7 +333,8 @@ TEST_F(ParticleEngineTest, BlendStatesComeBackAfterEveryRange) {
         before[k] = RenderStateManager::GetRenderState(states[k]);
     // A range that ends normally on an additive particle, and one cut short by a shape that
     // does not exist while additive blending is on.
-    const std::vector<std::vector<int32_t>> ranges = {{glow, plain, glow}, {plain, glow, odd, plain}};
+    const std::vector<std::vector<int32_t>> ranges = {{glow, plain, glow},
+                                                      {plain, glow, odd, plain}};
     for (const std::vector<int32_t>& types : ranges) {
         ParticleSystem_ClearParticles(system);
         for (int32_t type : types)

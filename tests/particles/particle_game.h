@@ -14,8 +14,8 @@
 // particle element of asset 0 at (0, 0); layer "Back" (depth 100). Room 1 "rm_next": layers
 // "effects" (id 3, depth 5) and "Ground" (id 4, depth 0), both of the room editor. Room 2
 // "rm_bare" has no layers.
-inline constexpr uint32_t kSparkColour = 0xFF0000FF;  // alpha, blue, green, red
-inline constexpr uint32_t kDimColour = 0x80FF0000;    // alpha 128, pure blue
+inline constexpr uint32_t kSparkColour = 0xFF0000FF;   // alpha, blue, green, red
+inline constexpr uint32_t kDimColour = 0x80FF0000;     // alpha 128, pure blue
 inline constexpr uint32_t kSparkRoomColour = 0x800000; // 0xBBGGRR: dark blue
 inline constexpr float kSparkLeft = 24, kSparkTop = 20, kSparkRight = 40, kSparkBottom = 28;
 std::vector<uint8_t> ParticleGame_Build(bool additive = false);

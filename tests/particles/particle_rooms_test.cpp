@@ -100,7 +100,8 @@ TEST_F(ParticleRoomsTest, DepthChangesWaitForTheDeferredPointAndTruncate) {
     EXPECT_EQ(Where(ps), "Back@100");
     Call("part_system_clear", Ref(REF_TYPE_PARTICLE_SYSTEM, ps));
     EXPECT_EQ(Where(ps), "-@0 dynamic");
-    const int32_t layer = int32_t(Number("part_system_get_layer", Ref(REF_TYPE_PARTICLE_SYSTEM, ps)));
+    const int32_t layer =
+        int32_t(Number("part_system_get_layer", Ref(REF_TYPE_PARTICLE_SYSTEM, ps)));
     Call("part_system_clear", Ref(REF_TYPE_PARTICLE_SYSTEM, ps));
     EXPECT_EQ(Number("part_system_get_layer", Ref(REF_TYPE_PARTICLE_SYSTEM, ps)), layer);
 

@@ -34,11 +34,12 @@ void WriteEmitter(ChunkBuffer& c, const ParticleEmitterRecord& e) {
     for (uint32_t colour : e.colour)
         c.U32(colour);
     c.U32(e.additive);
-    for (float v : {e.lifeMin, e.lifeMax, e.xscale, e.yscale, e.sizeXMin, e.sizeXMax, e.sizeYMin,
-                    e.sizeYMax, e.sizeXIncr, e.sizeYIncr, e.sizeXWiggle, e.sizeYWiggle,
-                    e.speedMin, e.speedMax, e.speedIncr, e.speedWiggle, e.gravAmount, e.gravDir,
-                    e.dirMin, e.dirMax, e.dirIncr, e.dirWiggle, e.angMin, e.angMax, e.angIncr,
-                    e.angWiggle})
+    for (float v :
+         {e.lifeMin,  e.lifeMax,  e.xscale,    e.yscale,      e.sizeXMin,    e.sizeXMax,
+          e.sizeYMin, e.sizeYMax, e.sizeXIncr, e.sizeYIncr,   e.sizeXWiggle, e.sizeYWiggle,
+          e.speedMin, e.speedMax, e.speedIncr, e.speedWiggle, e.gravAmount,  e.gravDir,
+          e.dirMin,   e.dirMax,   e.dirIncr,   e.dirWiggle,   e.angMin,      e.angMax,
+          e.angIncr,  e.angWiggle})
         c.F32(v);
     c.U32(e.angRelative);
     for (int32_t v : {e.deathType, e.deathNumber, e.stepType, e.stepNumber})
@@ -56,9 +57,9 @@ void WriteSystem(ChunkBuffer& c, const ParticleSystemRecord& s) {
         c.I32(e);
 }
 
-template <typename R, typename W> void WriteList(BuildContext& ctx, const char (&tag)[5],
-                                                 const std::vector<std::optional<R>>& records,
-                                                 W write) {
+template <typename R, typename W>
+void WriteList(BuildContext& ctx, const char (&tag)[5],
+               const std::vector<std::optional<R>>& records, W write) {
     if (records.empty()) return;
     ChunkBuffer& c = ctx.NewChunk(ChunkTag(tag));
     c.U32(1);

@@ -17,6 +17,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_script_instance.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
@@ -25,7 +26,6 @@
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/scripts/script_table.h"
-#include "runner/particles/particles.h"
 
 namespace {
 

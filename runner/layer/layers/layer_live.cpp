@@ -11,11 +11,11 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/layer/layers/layer_values.h"
+#include "runner/particles/particles.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/particles/particles.h"
 
 int32_t g_LayerTargetRoom = -1;
 
@@ -232,7 +232,8 @@ void Layer_SetupElementRuntime(CRoom* room, CLayer* layer, CLayerElement* elemen
         // A room-editor element gets a new system made from its asset; a script's system
         // binds its element itself.
         auto* e = static_cast<CLayerParticleElement*>(element);
-        if (e->systemAsset == -1 || e->systemId != -1 || !ParticleSystemAsset_Exists(e->systemAsset))
+        if (e->systemAsset == -1 || e->systemId != -1 ||
+            !ParticleSystemAsset_Exists(e->systemAsset))
             return;
         ParticleSystem_Create(e->systemAsset, -1, false, e);
     }

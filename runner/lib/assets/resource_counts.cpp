@@ -16,8 +16,8 @@
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/lib/time/time_source_manager.h"
 #include "runner/motion/motion_path.h"
-#include "runner/run/events/timeline_table.h"
 #include "runner/particles/particles.h"
+#include "runner/run/events/timeline_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
 

@@ -18,11 +18,11 @@
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_variables.h"
 #include "runner/lib/system/shared_runner_block.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"
 #include "runner/run/window/message_pump.h"
-#include "runner/particles/particles.h"
 
 namespace {
 

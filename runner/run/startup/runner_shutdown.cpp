@@ -27,6 +27,7 @@
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/lib/time/time_source_manager.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/objects/object_lists.h"
@@ -38,7 +39,6 @@
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/video/video_player.h"
-#include "runner/particles/particles.h"
 
 namespace {
 
