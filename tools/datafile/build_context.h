@@ -64,6 +64,8 @@ void Chunk_WriteFEDS(BuildContext& ctx);
 void Chunk_WriteACRV(BuildContext& ctx);
 void Chunk_WritePATH(BuildContext& ctx);
 void Chunk_WriteSEQN(BuildContext& ctx);
+void Chunk_WritePSYS(BuildContext& ctx);
+void Chunk_WritePSEM(BuildContext& ctx);
 void Chunk_WriteTPAG(BuildContext& ctx);
 void Chunk_WriteTXTR(BuildContext& ctx);
 void Chunk_WriteEMBI(BuildContext& ctx);

@@ -65,6 +65,20 @@ class DataFileWriter {
     // Sequences (SEQN), by index; an empty slot is written as offset 0.
     uint32_t AddSequence(SequenceRecord sequence);
     uint32_t AddEmptySequence();
+    // Particle emitters (PSEM) and particle systems (PSYS), by index; an empty slot is written
+    // as offset 0.
+    uint32_t AddParticleEmitter(ParticleEmitterRecord emitter) {
+        m_particleEmitters.emplace_back(std::move(emitter));
+        return uint32_t(m_particleEmitters.size() - 1);
+    }
+    uint32_t AddParticleSystem(ParticleSystemRecord system) {
+        m_particleSystems.emplace_back(std::move(system));
+        return uint32_t(m_particleSystems.size() - 1);
+    }
+    uint32_t AddEmptyParticleSystem() {
+        m_particleSystems.emplace_back();
+        return uint32_t(m_particleSystems.size() - 1);
+    }
     // Sprites, by index; an empty slot is written as offset 0.
     uint32_t AddSprite(SpriteRecord sprite);
     uint32_t AddEmptySprite();
@@ -150,6 +164,12 @@ class DataFileWriter {
     const std::vector<std::optional<RoomRecord>>& Rooms() const { return m_rooms; }
     const std::vector<std::optional<PathRecord>>& Paths() const { return m_paths; }
     const std::vector<std::optional<SequenceRecord>>& Sequences() const { return m_sequences; }
+    const std::vector<std::optional<ParticleEmitterRecord>>& ParticleEmitters() const {
+        return m_particleEmitters;
+    }
+    const std::vector<std::optional<ParticleSystemRecord>>& ParticleSystems() const {
+        return m_particleSystems;
+    }
     const std::vector<std::optional<SpriteRecord>>& Sprites() const { return m_sprites; }
     const std::optional<std::vector<uint32_t>>& GlobalInit() const { return m_globalInit; }
     const std::optional<std::vector<uint32_t>>& GameEnd() const { return m_gameEnd; }
@@ -197,6 +217,8 @@ class DataFileWriter {
     std::vector<std::optional<PathRecord>> m_paths;
     std::vector<std::optional<RoomRecord>> m_rooms;
     std::vector<std::optional<SequenceRecord>> m_sequences;
+    std::vector<std::optional<ParticleEmitterRecord>> m_particleEmitters;
+    std::vector<std::optional<ParticleSystemRecord>> m_particleSystems;
     std::vector<std::optional<SpriteRecord>> m_sprites;
     std::optional<std::vector<uint32_t>> m_globalInit;
     std::optional<std::vector<uint32_t>> m_gameEnd;

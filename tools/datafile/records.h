@@ -408,6 +408,48 @@ struct RoomLayerParticle {
     float angle = 0;
 };
 
+// A particle emitter asset with the particle type it makes (PSEM). Colours carry their alpha in
+// the top byte.
+struct ParticleEmitterRecord {
+    std::string name;
+    bool enabled = true;
+    int32_t mode = 0;
+    float number = 1;
+    bool relative = false;
+    float delayMin = 0, delayMax = 0;
+    int32_t delayUnit = 1;
+    float intervalMin = 0, intervalMax = 0;
+    int32_t intervalUnit = 1;
+    int32_t distribution = 0;
+    int32_t regionShape = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+    int32_t sprite = -1;
+    int32_t shape = 0;
+    float frame = 0;
+    bool animate = true, stretch = false, random = false;
+    uint32_t colour[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    bool additive = false;
+    float lifeMin = 100, lifeMax = 100;
+    float xscale = 1, yscale = 1;
+    float sizeXMin = 1, sizeXMax = 1, sizeYMin = 1, sizeYMax = 1;
+    float sizeXIncr = 0, sizeYIncr = 0, sizeXWiggle = 0, sizeYWiggle = 0;
+    float speedMin = 0, speedMax = 0, speedIncr = 0, speedWiggle = 0;
+    float gravAmount = 0, gravDir = 270;
+    float dirMin = 0, dirMax = 0, dirIncr = 0, dirWiggle = 0;
+    float angMin = 0, angMax = 0, angIncr = 0, angWiggle = 0;
+    bool angRelative = false;
+    int32_t deathType = 0, deathNumber = 0, stepType = 0, stepNumber = 0;
+};
+
+// A particle system asset (PSYS): its emitters by index into the emitter list.
+struct ParticleSystemRecord {
+    std::string name;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t drawOrder = 0;
+    bool globalSpace = false;
+    std::vector<int32_t> emitters;
+};
+
 struct RoomLayerText {
     std::string name;
     int32_t x = 0, y = 0;

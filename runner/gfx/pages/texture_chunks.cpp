@@ -7,6 +7,7 @@
 #include "runner/gfx/pages/texture_handle.h"
 #include "runner/gfx/pages/texture_pages.h"
 #include "runner/gfx/textures/texture_table.h"
+#include "runner/particles/particles.h"
 
 void TXTR_Load(const CWadChunk& chunk) {
     TexturePages_Load(chunk);
@@ -14,6 +15,7 @@ void TXTR_Load(const CWadChunk& chunk) {
 
 void EMBI_Load(const CWadChunk& chunk) {
     if (EmbeddedImages_Load(chunk)) EmbeddedImages_FindFallback();
+    Particles_FindShapeImages();
 }
 
 // Groups read after the pages take their pages' texture ids at once.

@@ -223,6 +223,7 @@ struct CLayer {
     RValue effect;
     LayerEffectParams* effectParams = nullptr;
     int32_t shader = -1;
+    int32_t effectSystem = -1; // the layer's effect particle system, -1 or stale when none
     CLayerElementList elements;
     CLayer* next = nullptr; // deeper
     CLayer* prev = nullptr; // nearer

@@ -17,6 +17,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_script_instance.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
@@ -88,6 +89,8 @@ void DrawLayer(CLayer* layer) {
             Layer_DrawText(layer, static_cast<CLayerTextElement*>(e));
         } else if (e->kind == LAYER_ELEMENT_SEQUENCE) {
             Layer_DrawSequence(layer, static_cast<CLayerSequenceElement*>(e));
+        } else if (e->kind == LAYER_ELEMENT_PARTICLE) {
+            Layer_DrawParticleElement(static_cast<CLayerParticleElement*>(e));
         }
         e = next;
     }

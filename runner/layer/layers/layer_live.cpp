@@ -11,6 +11,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/layer/layers/layer_values.h"
+#include "runner/particles/particles.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
@@ -231,9 +232,15 @@ void Layer_SetupElementRuntime(CRoom* room, CLayer* layer, CLayerElement* elemen
     if (element->kind == LAYER_ELEMENT_SEQUENCE &&
         !SequenceElement_Setup(room, static_cast<CLayerSequenceElement*>(element)))
         return;
-    // Particle systems are made by their own subsystem, which this runner does not have yet:
-    // such elements stay without a run-time part.
-    if (element->kind == LAYER_ELEMENT_PARTICLE) return;
+    if (element->kind == LAYER_ELEMENT_PARTICLE) {
+        // A room-editor element gets a new system made from its asset; a script's system
+        // binds its element itself.
+        auto* e = static_cast<CLayerParticleElement*>(element);
+        if (e->systemAsset == -1 || e->systemId != -1 ||
+            !ParticleSystemAsset_Exists(e->systemAsset))
+            return;
+        ParticleSystem_Create(e->systemAsset, -1, false, e);
+    }
     element->setUp = true;
 }
 

@@ -126,6 +126,7 @@ void LayerPool_Release(CLayer* layer) {
     layer->visible = true;
     layer->destroying = false;
     layer->dynamic = false;
+    layer->effectSystem = -1;
     RValue_InitReal(&layer->scriptBegin, -1);
     RValue_InitReal(&layer->scriptEnd, -1);
     layer->effect.v64 = 0;

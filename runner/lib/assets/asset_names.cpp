@@ -13,6 +13,7 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/background_table.h"
 #include "runner/motion/motion_path.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
@@ -163,6 +164,23 @@ void SequenceIds(std::vector<int32_t>* out) {
     Sequence_GetAllIds(out);
 }
 
+int32_t FindParticleSystem(const char* name) {
+    for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i) {
+        const ParticleSystemAsset* a = ParticleSystemAsset_Get(i);
+        if (a->name && std::strcmp(a->name, name) == 0) return i;
+    }
+    return -1;
+}
+const char* ParticleSystemName(int32_t index) {
+    const ParticleSystemAsset* a = ParticleSystemAsset_Get(index);
+    if (!a) return nullptr;
+    return a->name ? a->name : "";
+}
+void ParticleSystemIds(std::vector<int32_t>* out) {
+    for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
+        out->push_back(i);
+}
+
 // In the order Asset_FindByName tries them.
 const AssetKind kKinds[] = {
     {ASSET_OBJECT, FindObject, ObjectName, ObjectIds},
@@ -177,7 +195,7 @@ const AssetKind kKinds[] = {
     {ASSET_SHADER, FindShader, ShaderName, ShaderIds},
     {ASSET_SEQUENCE, Sequence_Find, SequenceName, SequenceIds},
     {ASSET_ANIMCURVE, AnimCurve_Find, CurveName, CurveIds},
-    {ASSET_PARTICLE_SYSTEM, nullptr, nullptr, nullptr},
+    {ASSET_PARTICLE_SYSTEM, FindParticleSystem, ParticleSystemName, ParticleSystemIds},
 };
 
 const AssetKind* KindOf(int32_t type) {

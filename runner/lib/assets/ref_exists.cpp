@@ -7,6 +7,7 @@
 #include "runner/data/ds/ds_pool.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/time/time_source_manager.h"
+#include "runner/particles/particles.h"
 #include "runner/run/objects/instance_commands.h"
 
 namespace {
@@ -49,11 +50,13 @@ bool Ref_Exists(uint32_t tag, int32_t index) {
         return index < Buffer_TableLength();
     case 0x8000005: // time_source
         return TimeSource_Exists(index);
-    // Debug references, particle systems and types, vertex buffers and formats, and surfaces:
-    // tables this runner does not hold yet, so none of their indices is below their count.
+    case 0x4000004: // particle system
+        return index < ParticleSystem_Count();
+    case 0x4000010: // particle type
+        return index < ParticleType_Count();
+    // Debug references, vertex buffers and formats, and surfaces: tables this runner does not
+    // hold yet, so none of their indices is below their count.
     case 0x4000002:
-    case 0x4000004:
-    case 0x4000010:
     case 0x8000002:
     case 0x8000003:
     case 0x8000004:

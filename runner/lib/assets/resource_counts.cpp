@@ -17,6 +17,7 @@
 #include "runner/lib/time/time_source_manager.h"
 #include "runner/motion/motion_grid.h"
 #include "runner/motion/motion_path.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -75,7 +76,7 @@ int32_t LiveRooms() {
 
 void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     if (!silent) RunnerConsole->Output("Resource Counts\n");
-    // Audio emitters and particles have no run-time tables yet: none live.
+    // Audio emitters have no run-time table yet: none live.
     const Family none;
     FamilyMembers(out, "list", "DS Lists: ", Counted(DsList_CountLive), silent);
     FamilyMembers(out, "map", "DS Maps: ", Counted(DsMap_CountLive), silent);
@@ -87,9 +88,11 @@ void ResourceCounts_Report(VVObjectBase* out, bool silent) {
     FamilyMembers(out, "buffer", "Buffers : ", Counted(Buffer_CountLive), silent);
     Single(out, "surfaceCount", "Surfaces: %d\n", LiveSurfaces(), silent);
     FamilyMembers(out, "audioEmitter", "Audio Emitters : ", none, silent);
-    FamilyMembers(out, "partSystem", "Particle Systems : ", none, silent);
-    Single(out, "partEmitterCount", "Particle Emitters: %d\n", 0, silent);
-    FamilyMembers(out, "partType", "Particle Types : ", none, silent);
+    FamilyMembers(out, "partSystem", "Particle Systems : ", Counted(ParticleSystem_CountLive),
+                  silent);
+    Single(out, "partEmitterCount", "Particle Emitters: %d\n", ParticleEmitter_CountExisting(),
+           silent);
+    FamilyMembers(out, "partType", "Particle Types : ", Counted(ParticleType_CountLive), silent);
     Single(out, "timeSourceCount", "Time Sources: %d\n", TimeSource_Count(), silent);
     Single(out, "spriteCount", "Sprites: %d\n", Sprite_CountLive(), silent);
     Single(out, "pathCount", "Paths: %d\n", Path_Count(), silent);

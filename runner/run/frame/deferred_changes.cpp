@@ -8,7 +8,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/layer/layers/layer_depth.h"
-#include "runner/motion/particles.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"

@@ -11,6 +11,7 @@
 #include "runner/lib/assets/language_table.h"
 #include "runner/lib/assets/tag_store.h"
 #include "runner/motion/motion_path.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/chunk_lists.h"
 #include "runner/run/loader/code_chunk.h"
@@ -102,45 +103,45 @@ void ReportNineSlice(const CWadChunk&) {
 }
 
 const ChunkTableRow kChunkTable[] = {
-    {Wad_Tag("GEN8"), GEN8_Load, nullptr},
-    {Wad_Tag("OPTN"), ReadOptions, nullptr},
-    {Wad_Tag("LANG"), ReadLanguages, nullptr},
-    {Wad_Tag("EXTN"), nullptr, nullptr},
-    {Wad_Tag("SOND"), ReadSounds, nullptr},
-    {Wad_Tag("AGRP"), ReadAudioGroups, nullptr},
-    {Wad_Tag("SPRT"), Sprite_Load, nullptr},
-    {Wad_Tag("BGND"), BGND_Load, nullptr},
-    {Wad_Tag("PATH"), Path_LoadChunk, nullptr},
-    {Wad_Tag("SCPT"), ReadScripts, nullptr},
-    {Wad_Tag("GLOB"), GLOB_Load, nullptr},
-    {Wad_Tag("GMEN"), GMEN_Load, nullptr},
-    {Wad_Tag("SHDR"), ReadShaders, nullptr},
-    {Wad_Tag("FONT"), ReadFonts, nullptr},
-    {Wad_Tag("TMLN"), TimeLine_Load, nullptr},
-    {Wad_Tag("OBJT"), ReadObjects, nullptr},
-    {Wad_Tag("ROOM"), Room_Load, nullptr},
-    {Wad_Tag("TPAG"), TPAG_Load, nullptr},
-    {Wad_Tag("TXTR"), TXTR_Load, nullptr},
-    {Wad_Tag("AUDO"), ReadAudioData, nullptr},
-    {Wad_Tag("CODE"), Code_LoadChunk, nullptr},
-    {Wad_Tag("FUNC"), ReadFunctions, nullptr},
-    {Wad_Tag("VARI"), nullptr, nullptr},
-    {Wad_Tag("STRG"), nullptr, nullptr},
-    {Wad_Tag("EMBI"), EMBI_Load, nullptr},
-    {Wad_Tag("TGIN"), TGIN_Load, nullptr},
-    {Wad_Tag("SEQN"), Sequence_LoadChunk, nullptr},
-    {Wad_Tag("TAGS"), ReadTags, nullptr},
-    {Wad_Tag("FEAT"), FEAT_Load, nullptr},
-    {Wad_Tag("FEDS"), FEDS_Load, nullptr},
-    {Wad_Tag("ACRV"), AnimCurve_LoadChunk, nullptr},
-    {Wad_Tag("PSYS"), nullptr, "particle systems"},
-    {Wad_Tag("PSEM"), nullptr, "particle emitters"},
-    {Wad_Tag("NINE"), ReportNineSlice, nullptr},
-    {Wad_Tag("DAFL"), nullptr, nullptr},
-    {Wad_Tag("HELP"), nullptr, nullptr},
-    {Wad_Tag("RASP"), nullptr, nullptr},
-    {Wad_Tag("PSPS"), nullptr, nullptr},
-    {Wad_Tag("STAT"), nullptr, nullptr},
+    {Wad_Tag("GEN8"), GEN8_Load},
+    {Wad_Tag("OPTN"), ReadOptions},
+    {Wad_Tag("LANG"), ReadLanguages},
+    {Wad_Tag("EXTN"), nullptr},
+    {Wad_Tag("SOND"), ReadSounds},
+    {Wad_Tag("AGRP"), ReadAudioGroups},
+    {Wad_Tag("SPRT"), Sprite_Load},
+    {Wad_Tag("BGND"), BGND_Load},
+    {Wad_Tag("PATH"), Path_LoadChunk},
+    {Wad_Tag("SCPT"), ReadScripts},
+    {Wad_Tag("GLOB"), GLOB_Load},
+    {Wad_Tag("GMEN"), GMEN_Load},
+    {Wad_Tag("SHDR"), ReadShaders},
+    {Wad_Tag("FONT"), ReadFonts},
+    {Wad_Tag("TMLN"), TimeLine_Load},
+    {Wad_Tag("OBJT"), ReadObjects},
+    {Wad_Tag("ROOM"), Room_Load},
+    {Wad_Tag("TPAG"), TPAG_Load},
+    {Wad_Tag("TXTR"), TXTR_Load},
+    {Wad_Tag("AUDO"), ReadAudioData},
+    {Wad_Tag("CODE"), Code_LoadChunk},
+    {Wad_Tag("FUNC"), ReadFunctions},
+    {Wad_Tag("VARI"), nullptr},
+    {Wad_Tag("STRG"), nullptr},
+    {Wad_Tag("EMBI"), EMBI_Load},
+    {Wad_Tag("TGIN"), TGIN_Load},
+    {Wad_Tag("SEQN"), Sequence_LoadChunk},
+    {Wad_Tag("TAGS"), ReadTags},
+    {Wad_Tag("FEAT"), FEAT_Load},
+    {Wad_Tag("FEDS"), FEDS_Load},
+    {Wad_Tag("ACRV"), AnimCurve_LoadChunk},
+    {Wad_Tag("PSYS"), Particles_LoadPSYS},
+    {Wad_Tag("PSEM"), Particles_LoadPSEM},
+    {Wad_Tag("NINE"), ReportNineSlice},
+    {Wad_Tag("DAFL"), nullptr},
+    {Wad_Tag("HELP"), nullptr},
+    {Wad_Tag("RASP"), nullptr},
+    {Wad_Tag("PSPS"), nullptr},
+    {Wad_Tag("STAT"), nullptr},
 };
 
 } // namespace
@@ -149,9 +150,4 @@ const ChunkTableRow* ChunkTable_Find(uint32_t tag) {
     for (const ChunkTableRow& row : kChunkTable)
         if (row.tag == tag) return &row;
     return nullptr;
-}
-
-void Chunk_NotReadYet(const CWadChunk& chunk, const char* module) {
-    RunnerConsole->Output("Chunk %s (%u bytes) not read: the %s reader is not built yet\n",
-                          chunk.Name(), chunk.Size(), module);
 }

@@ -58,10 +58,7 @@ bool ReadChunk(const CWadChunk& chunk) {
         RunnerConsole->Output("unknown Chunk %s:%d\n", chunk.Name(), int32_t(chunk.Tag()));
         return false;
     }
-    if (row->pendingModule)
-        Chunk_NotReadYet(chunk, row->pendingModule);
-    else if (row->reader)
-        row->reader(chunk);
+    if (row->reader) row->reader(chunk);
     return true;
 }
 

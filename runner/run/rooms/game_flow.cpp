@@ -27,6 +27,7 @@
 #include "runner/layer/cameras/view_ports.h"
 #include "runner/layer/fx/fx_manager.h"
 #include "runner/layer/layers/layer.h"
+#include "runner/particles/particles.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"
@@ -329,6 +330,7 @@ void Room_End(bool gameEnd) {
     }
     PendingRoom = pending;
     FX_CallOnAllLayerEffects("room_end", room, false);
+    Particles_RoomEnd();
 
     room->ActivatePending();
     Run_ActivationList().count = 0;
@@ -381,6 +383,8 @@ void Room_Start(int32_t index, bool first) {
     g_CarriedInstances.clear();
     room->SetupLayerElements();
     CameraManager::RoomStart();
+    Effect_ClearAll();
+    Particles_RoomStart();
     Room_FitWindowToViews();
     FX_CallOnAllLayerEffects("room_start", room, false);
 

@@ -17,6 +17,7 @@
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/motion/physics_builtins.h"
+#include "runner/particles/particles.h"
 #include "runner/run/window/wallpaper.h"
 
 namespace {
@@ -47,7 +48,7 @@ const BuiltinGroup kGroups[] = {
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
-    {"Particle..", nullptr},
+    {"Particle..", InitParticleFunctions},
     {"Misc..", InitMiscFunctions},
     {"Time..", InitTimeFunctions},
     {"DS..", InitDSFunctions},

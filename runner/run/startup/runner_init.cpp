@@ -18,6 +18,7 @@
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_variables.h"
 #include "runner/lib/system/shared_runner_block.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"
@@ -50,6 +51,7 @@ bool InitSubsystems() {
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
 
+    Particles_Init();
     Run_InitState();
     Variable_BuiltIn_Init();
     InitOSVariables();

@@ -29,6 +29,7 @@
 #include "runner/lib/time/time_source_manager.h"
 #include "runner/motion/motion_grid.h"
 #include "runner/motion/motion_path.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/objects/object_lists.h"
@@ -56,6 +57,7 @@ void Shutdown() {
     HighScore_Save();
     Function_FreeAll();
     Extension_FreeAll();
+    Particles_Shutdown();
     Room_FreeAll();
     CameraManager::Clear();
     Instance_FreeAll();

@@ -20,6 +20,7 @@
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/shared_runner_block.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
@@ -64,6 +65,7 @@ bool LoadAndStart() {
     DebugConsole->Output("Start Frame\n");
     GR_D3D_BeginFrame();
     DebugConsole->Output("Part Create Textures\n");
+    Particles_InitShapes();
     DebugConsole->Output("Debug Init Remote Interface\n");
     DebugConsole->Output("VM Init\n");
     VM_Init();

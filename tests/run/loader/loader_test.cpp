@@ -440,7 +440,7 @@ TEST_F(Loader, ChunksOfSizeZeroArePassedOver) {
 }
 
 // Tags without a reader: an unknown one makes the pass false, the nine-slice chunk is only
-// reported, a chunk whose reader is not built says so, and a skipped one says nothing.
+// reported, and a skipped one says nothing.
 TEST_F(Loader, ChunksWithoutAReader) {
     struct Row {
         const char* tag;
@@ -450,8 +450,6 @@ TEST_F(Loader, ChunksWithoutAReader) {
     const Row rows[] = {
         {"ZZZZ", false, "unknown Chunk ZZZZ:1515870810\n"},
         {"NINE", true, "Nine-slice resource type not handled yet\n"},
-        {"PSEM", true,
-         "Chunk PSEM (4 bytes) not read: the particle emitters reader is not built yet\n"},
         {"DAFL", true, ""},
     };
     for (const Row& row : rows) {
