@@ -2,15 +2,12 @@
 // driver, Mesa's llvmpipe where there is no GPU), beside the peer engine drawing the same
 // sprites in the same run: milliseconds per frame and the ratio of quads per frame.
 #include "platform/window/window.h"
-#include "platform/window/window_codes.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
-#include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_peer.h"
 
 #include <cstdio>
@@ -71,30 +68,8 @@ double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    BenchPeer_Pin();
-    BenchPeer_Script();
-    Timing_Init();
-    if (!OsWindow_Startup()) {
-        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
-        return 1;
-    }
-    OsRect outer{0, 0, kWidth, kHeight};
-    OsWindowDesc desc;
-    desc.style = WS_POPUP;
-    desc.rect = outer;
-    desc.proc = &OsWindow_DefProc;
-    CWindow* window = OsWindow_Create(desc);
-    SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
-    g_RunnerSettings.headless = true;
-    g_TimingMethod = TIMING_METHOD_NONE;
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
-        std::fprintf(stderr, "no device\n");
-        return 1;
-    }
-    GR_SetVSync(false);
+    CWindow* window = BenchDevice_Open(kWidth, kHeight);
+    if (!window) return 1;
     std::vector<uint32_t> pixels(32 * 32);
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 0; x < 32; ++x)

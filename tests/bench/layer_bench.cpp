@@ -2,20 +2,16 @@
 // where there is no GPU): a 256x256-cell tilemap of 16x16 tiles under a view scrolled each
 // frame, and 5,000 instances on two layers; beside the peer engine drawing as many quads in the
 // same run: milliseconds per frame and the ratio.
-#include "platform/window/window.h"
-#include "platform/window/window_codes.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/pass/draw_all.h"
-#include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/frame/frame_tick.h"
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/layer/layer_game.h"
 #include "tests/support/game_load.h"
@@ -48,30 +44,7 @@ void DrawFrame(CCamera* camera, int32_t frame) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    BenchPeer_Pin();
-    BenchPeer_Script();
-    Timing_Init();
-    if (!OsWindow_Startup()) {
-        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
-        return 1;
-    }
-    OsRect outer{0, 0, kWidth, kHeight};
-    OsWindowDesc desc;
-    desc.style = WS_POPUP;
-    desc.rect = outer;
-    desc.proc = &OsWindow_DefProc;
-    CWindow* window = OsWindow_Create(desc);
-    SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
-    g_RunnerSettings.headless = true;
-    g_TimingMethod = TIMING_METHOD_NONE;
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
-        std::fprintf(stderr, "no device\n");
-        return 1;
-    }
-    GR_SetVSync(false);
+    if (!BenchDevice_Open(kWidth, kHeight)) return 1;
     TextureLoadManager_Create();
     g_TextureLoadManager->async = 0;
     if (!TestGame_Load(LayerGame_BuildBench(), TestGame_FillWithoutCode)) return 1;

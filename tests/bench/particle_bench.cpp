@@ -3,16 +3,13 @@
 // same number of sprites in the same run: the update's CPU time per step, the whole frame's
 // time, and the ratio of the frame times.
 #include "platform/window/window.h"
-#include "platform/window/window_codes.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
-#include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_peer.h"
 
 #include <algorithm>
@@ -86,30 +83,8 @@ Times RunnerMsPerFrame(int32_t system) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    BenchPeer_Pin();
-    BenchPeer_Script();
-    Timing_Init();
-    if (!OsWindow_Startup()) {
-        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
-        return 1;
-    }
-    OsRect outer{0, 0, kWidth, kHeight};
-    OsWindowDesc desc;
-    desc.style = WS_POPUP;
-    desc.rect = outer;
-    desc.proc = &OsWindow_DefProc;
-    CWindow* window = OsWindow_Create(desc);
-    SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
-    g_RunnerSettings.headless = true;
-    g_TimingMethod = TIMING_METHOD_NONE;
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
-        std::fprintf(stderr, "no device\n");
-        return 1;
-    }
-    GR_SetVSync(false);
+    CWindow* window = BenchDevice_Open(kWidth, kHeight);
+    if (!window) return 1;
     Particles_InitShapes();
     const int32_t system = MakeSystem();
     if (ParticleSystem_CountParticles(system) != kParticles) {

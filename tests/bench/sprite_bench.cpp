@@ -3,8 +3,6 @@
 // position, run through the whole frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe
 // where there is no GPU), beside the peer engine drawing the same sprites in the same run:
 // milliseconds per frame and the ratio of sprites per frame.
-#include "platform/window/window.h"
-#include "platform/window/window_codes.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/memory/memory_manager.h"
@@ -13,13 +11,11 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/images/texture_readback.h"
 #include "runner/gfx/pages/texture_load_manager.h"
-#include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame.h"
-#include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/game_flow.h"
-#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/run/e2e/e2e_game_code.h"
 #include "tests/support/game_load.h"
@@ -174,30 +170,7 @@ double RunnerMsPerFrame(int32_t room, int32_t count) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    BenchPeer_Pin();
-    BenchPeer_Script();
-    Timing_Init();
-    if (!OsWindow_Startup()) {
-        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
-        return 1;
-    }
-    OsRect outer{0, 0, kWidth, kHeight};
-    OsWindowDesc desc;
-    desc.style = WS_POPUP;
-    desc.rect = outer;
-    desc.proc = &OsWindow_DefProc;
-    CWindow* window = OsWindow_Create(desc);
-    SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
-    g_RunnerSettings.headless = true;
-    g_TimingMethod = TIMING_METHOD_NONE;
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
-        std::fprintf(stderr, "no device\n");
-        return 1;
-    }
-    GR_SetVSync(false);
+    if (!BenchDevice_Open(kWidth, kHeight)) return 1;
     TextureLoadManager_Create();
     g_TextureLoadManager->async = 0;
     Variable_BuiltIn_Init();

@@ -4,7 +4,6 @@
 // emptied before every frame (cold); beside the peer engine drawing the same text in the same
 // run, and the ratio.
 #include "platform/window/window.h"
-#include "platform/window/window_codes.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_table.h"
@@ -13,9 +12,7 @@
 #include "runner/draw/text/text_state.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_peer.h"
 
 #include <algorithm>
@@ -63,30 +60,8 @@ double RunnerMsPerFrame(CFontLF* font, bool cold) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    BenchPeer_Pin();
-    BenchPeer_Script();
-    Timing_Init();
-    if (!OsWindow_Startup()) {
-        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
-        return 1;
-    }
-    OsRect outer{0, 0, kWidth, kHeight};
-    OsWindowDesc desc;
-    desc.style = WS_POPUP;
-    desc.rect = outer;
-    desc.proc = &OsWindow_DefProc;
-    CWindow* window = OsWindow_Create(desc);
-    SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
-    g_RunnerSettings.headless = true;
-    g_TimingMethod = TIMING_METHOD_NONE;
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) {
-        std::fprintf(stderr, "no device\n");
-        return 1;
-    }
-    GR_SetVSync(false);
+    CWindow* window = BenchDevice_Open(kWidth, kHeight);
+    if (!window) return 1;
     Font_Init();
     const int32_t index = Font_AddFile("DejaVuSans.ttf", 10.5f, false, false, 32, 127);
     CFontLF* font = Font_Get(index);

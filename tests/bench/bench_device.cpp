@@ -1,0 +1,42 @@
+// The drawing benchmarks' window and device.
+#include "tests/bench/bench_device.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/window/window.h"
+#include "platform/window/window_codes.h"
+#include "runner/core/threads/timing.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/lib/system/shared_runner_block.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/run/startup/runner_settings.h"
+#include "tests/bench/bench_peer.h"
+
+CWindow* BenchDevice_Open(int32_t width, int32_t height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    BenchPeer_Pin();
+    BenchPeer_Script();
+    Timing_Init();
+    if (!OsWindow_Startup()) {
+        std::fprintf(stderr, "no window layer: %s\n", OsWindow_LastError());
+        return nullptr;
+    }
+    OsRect outer{0, 0, width, height};
+    OsWindowDesc desc;
+    desc.style = WS_POPUP;
+    desc.rect = outer;
+    desc.proc = &OsWindow_DefProc;
+    CWindow* window = OsWindow_Create(desc);
+    SharedRunnerBlock_Init();
+    SharedRunnerBlock_Get().clientWidth = width;
+    SharedRunnerBlock_Get().clientHeight = height;
+    g_RunnerSettings.headless = true;
+    g_TimingMethod = TIMING_METHOD_NONE;
+    if (!window || !GR_D3D_Init(window, width, height, DISPLAY_FLAG_SHOW_ONCE)) {
+        std::fprintf(stderr, "no device\n");
+        return nullptr;
+    }
+    GR_SetVSync(false);
+    return window;
+}
