@@ -11,17 +11,11 @@
 #include "runner/lib/assets/asset_names.h"
 #include "runner/sequence/anim_curve.h"
 #include "runner/sequence/anim_curve_manager.h"
+#include "runner/sequence/struct_lists.h"
 
 namespace {
 
 constexpr uint32_t kCurveTag = REF_TAG_ASSET | ASSET_ANIMCURVE;
-
-void ObjectResult(RValue* result, VVObjectBase* object) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    RValue_SetObject(result, object);
-}
 
 // The object of a struct value of the kind, else null.
 VVObjectBase* StructOfKind(const RValue& value, int32_t kind) {
@@ -47,7 +41,7 @@ int32_t ChannelIndex(const CAnimCurve* curve, const char* name) {
 }
 
 void animcurve_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    ObjectResult(result, AnimCurveManager_Add());
+    StructResult_Object(result, AnimCurveManager_Add());
 }
 
 void animcurve_destroy(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
@@ -95,7 +89,7 @@ void animcurve_get(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, R
         Error_Report("animcurve_get() - specified curve not valid");
         return;
     }
-    ObjectResult(result, curve);
+    StructResult_Object(result, curve);
 }
 
 void animcurve_get_channel(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -119,7 +113,7 @@ void animcurve_get_channel(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     }
     if (const char* name = RValue_GetText(&args[1])) {
         const int32_t index = ChannelIndex(curve, name);
-        if (index >= 0) ObjectResult(result, curve->channels[size_t(index)]);
+        if (index >= 0) StructResult_Object(result, curve->channels[size_t(index)]);
         return;
     }
     const int32_t index = Arg_GetInt32(args, 1);
@@ -127,7 +121,7 @@ void animcurve_get_channel(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
         Error_Report("animcurve_get_channel() - specified channel index out of range");
         return;
     }
-    ObjectResult(result, curve->channels[size_t(index)]);
+    StructResult_Object(result, curve->channels[size_t(index)]);
 }
 
 void animcurve_get_channel_index(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -168,11 +162,11 @@ void animcurve_channel_evaluate(RValue* result, VVObjectBase*, VVObjectBase*, in
 }
 
 void animcurve_channel_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    ObjectResult(result, new CAnimCurveChannel());
+    StructResult_Object(result, new CAnimCurveChannel());
 }
 
 void animcurve_point_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    ObjectResult(result, new CCurvePoint());
+    StructResult_Object(result, new CCurvePoint());
 }
 
 // Each handler checks its argument count before it reads an argument.

@@ -17,21 +17,15 @@
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/lib/arrays/array_result.h"
 #include "runner/sequence/anim_curve.h"
+#include "runner/sequence/struct_lists.h"
 
 namespace {
+
+constexpr const char* kOutOfRange = "Trying to access entry %d in an array with %d elements";
 
 VVObjectBase* g_curvePrototype = nullptr;
 VVObjectBase* g_channelPrototype = nullptr;
 VVObjectBase* g_pointPrototype = nullptr;
-
-
-
-void ObjectResult(RValue* result, VVObjectBase* object) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    RValue_SetObject(result, object);
-}
 
 void NameResult(RValue* result, const std::optional<std::string>& name) {
     if (name)
@@ -52,49 +46,6 @@ std::string TextOf(const RValue* value) {
     return text;
 }
 
-// Reads a child list: the whole list as a new array of structs, or one element.
-template <class Child>
-void ReadList(RValue* result, const std::vector<Child*>& children, int32_t index) {
-    const auto count = int32_t(children.size());
-    if (index != ARRAY_INDEX_NONE) {
-        if (index < 0 || index >= count)
-            Error_Report("Trying to access entry %d in an array with %d elements", index, count);
-        else
-            ObjectResult(result, children[size_t(index)]);
-        return;
-    }
-    RValueArray* array = ArrayResult_Make(result, count);
-    for (int32_t i = 0; i < count; ++i) {
-        RValue v{};
-        RValue_SetObject(&v, children[size_t(i)]);
-        ArrayResult_Store(array, i, &v);
-    }
-}
-
-// The elements of a whole-list write, each a struct of the kind; nothing after a reported
-// error or for a value that is not an array.
-template <class Child>
-std::optional<std::vector<Child*>> WrittenList(const RValue* value, int32_t index,
-                                               int32_t childKind, const char* property,
-                                               const char* what) {
-    if (index != ARRAY_INDEX_NONE) {
-        Error_Report("Can't currently set an individual element of the %s property", property);
-        return std::nullopt;
-    }
-    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return std::nullopt;
-    RValueArray* array = value->pRefArray;
-    std::vector<Child*> children;
-    for (int32_t i = 0; i < array->Length(); ++i) {
-        const RValue* item = array->Item(i);
-        if (item->Kind() != VALUE_OBJECT || !item->pObj || item->pObj->kind != childKind) {
-            Error_Report("Entry %d in array passed to %s property is not %s", i, property, what);
-            return std::nullopt;
-        }
-        children.push_back(static_cast<Child*>(item->pObj));
-    }
-    return children;
-}
-
 CAnimCurve* Curve(VVObjectBase* self) {
     return static_cast<CAnimCurve*>(self);
 }
@@ -107,7 +58,8 @@ CCurvePoint* Point(VVObjectBase* self) {
 
 RValue* GetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) NameResult(result, Curve(self)->name);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0)))
+        NameResult(result, Curve(self)->name);
     return result;
 }
 
@@ -123,22 +75,24 @@ RValue* SetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
 
 RValue* GetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    ReadList(result, Curve(self)->channels, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, Curve(self)->channels, Property_ArrayIndex(argc, args, 0),
+                      kOutOfRange);
     return result;
 }
 
 RValue* SetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    auto channels = WrittenList<CAnimCurveChannel>(args[0], Property_ArrayIndex(argc, args, 1),
-                                                   OBJECT_KIND_ANIMCURVE_CHANNEL, "channels",
-                                                   "an animation curve channel");
+    auto channels = StructResult_Written<CAnimCurveChannel>(
+        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_ANIMCURVE_CHANNEL, "channels",
+        "an animation curve channel");
     if (channels) Curve(self)->SetChannels(std::move(*channels));
     return result;
 }
 
 RValue* GetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) NameResult(result, Channel(self)->name);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0)))
+        NameResult(result, Channel(self)->name);
     return result;
 }
 
@@ -152,7 +106,8 @@ RValue* SetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
 
 template <int32_t CAnimCurveChannel::*Setting>
 RValue* GetSetting(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Channel(self)->*Setting);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0)))
+        RealResult(result, Channel(self)->*Setting);
     return result;
 }
 
@@ -165,13 +120,14 @@ RValue* SetSetting(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t ar
 }
 
 RValue* GetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    ReadList(result, Channel(self)->points, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, Channel(self)->points, Property_ArrayIndex(argc, args, 0),
+                      kOutOfRange);
     return result;
 }
 
 RValue* SetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    auto points = WrittenList<CCurvePoint>(args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_CURVE_POINT,
-                                           "points", "a point");
+    auto points = StructResult_Written<CCurvePoint>(args[0], Property_ArrayIndex(argc, args, 1),
+                                                    OBJECT_KIND_CURVE_POINT, "points", "a point");
     if (points) Channel(self)->SetPoints(std::move(*points));
     return result;
 }
@@ -179,7 +135,8 @@ RValue* SetPoints(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
 template <float CCurvePoint::*Field>
 RValue* GetPointField(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                       RValue** args) {
-    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0))) RealResult(result, Point(self)->*Field);
+    if (!Property_RefuseIndex(Property_ArrayIndex(argc, args, 0)))
+        RealResult(result, Point(self)->*Field);
     return result;
 }
 

@@ -16,18 +16,12 @@
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_playback.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/sequence/struct_lists.h"
 
 namespace {
 
 constexpr uint32_t kSequenceTag = REF_TAG_ASSET | ASSET_SEQUENCE;
 constexpr uint32_t kObjectTag = REF_TAG_ASSET | ASSET_OBJECT;
-
-void ObjectResult(RValue* result, VVObjectBase* object) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    RValue_SetObject(result, object);
-}
 
 bool IsKeyType(int32_t type) {
     return SequenceTrackType_HasKeys(type) && type != SEQ_TRACK_AUDIO_EFFECT;
@@ -60,7 +54,7 @@ void CollectObjects(const std::vector<CSequenceBaseTrack*>& tracks, std::vector<
 }
 
 void sequence_create(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    ObjectResult(result, SequenceManager_CreateSequence());
+    StructResult_Object(result, SequenceManager_CreateSequence());
 }
 
 void sequence_destroy(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
@@ -107,7 +101,7 @@ void sequence_get(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RV
         Error_Report("sequence_get() - specified sequence not valid");
         return;
     }
-    ObjectResult(result, sequence);
+    StructResult_Object(result, sequence);
 }
 
 void sequence_get_objects(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -162,7 +156,7 @@ void sequence_track_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t ar
         Error_Report("Unsupported track type");
         return;
     }
-    ObjectResult(result, new CSequenceBaseTrack(type));
+    StructResult_Object(result, new CSequenceBaseTrack(type));
 }
 
 void sequence_keyframe_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -177,7 +171,7 @@ void sequence_keyframe_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
         Error_Report("Unsupported keyframe type");
         return;
     }
-    ObjectResult(result, new CKeyframe(type));
+    StructResult_Object(result, new CKeyframe(type));
 }
 
 void sequence_keyframedata_new(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -192,7 +186,7 @@ void sequence_keyframedata_new(RValue* result, VVObjectBase*, VVObjectBase*, int
         Error_Report("Unsupported keyframe type");
         return;
     }
-    ObjectResult(result, new CTrackKey(type));
+    StructResult_Object(result, new CTrackKey(type));
 }
 
 // Each handler checks its argument count before it reads an argument.

@@ -26,22 +26,15 @@
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/sequence/struct_lists.h"
 
 extern int32_t g_AsyncLoadMap;
 
 namespace {
 
-using Getter = RValue* (*)(VVObjectBase*, VVObjectBase*, RValue*, int32_t, RValue**);
+constexpr const char* kOutOfRange = "trying to access index %d from an array with %d elements";
 
-void ObjectResult(RValue* result, VVObjectBase* object) {
-    RValue_Free(result);
-    result->v64 = 0;
-    result->flags = 0;
-    if (object)
-        RValue_SetObject(result, object);
-    else
-        RealResult(result, -1);
-}
+using Getter = RValue* (*)(VVObjectBase*, VVObjectBase*, RValue*, int32_t, RValue**);
 
 std::string TextOf(const RValue* value) {
     if (const char* text = RValue_GetText(value)) return text;
@@ -60,46 +53,6 @@ bool ScalarRead(int32_t argc, RValue** args) {
 }
 bool ScalarWrite(int32_t argc, RValue** args) {
     return !Property_RefuseIndex(Property_ArrayIndex(argc, args, 1));
-}
-
-template <class T> void ReadList(RValue* result, const std::vector<T*>& items, int32_t index) {
-    const auto count = int32_t(items.size());
-    if (index != ARRAY_INDEX_NONE) {
-        if (index < 0 || index >= count)
-            Error_Report("trying to access index %d from an array with %d elements", index, count);
-        else
-            ObjectResult(result, items[size_t(index)]);
-        return;
-    }
-    RValueArray* array = ArrayResult_Make(result, count);
-    for (int32_t i = 0; i < count; ++i) {
-        RValue v{};
-        RValue_SetObject(&v, items[size_t(i)]);
-        ArrayResult_Store(array, i, &v);
-    }
-}
-
-// The elements of a whole-list write, each of the object kind; nothing after a reported error,
-// for a value that is not an array, or for an indexed write.
-template <class T>
-std::optional<std::vector<T*>> WrittenList(const RValue* value, int32_t index, int32_t kind,
-                                           const char* property, const char* entryError) {
-    if (index != ARRAY_INDEX_NONE) {
-        Error_Report("Can't currently set an individual element of the %s property", property);
-        return std::nullopt;
-    }
-    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return std::nullopt;
-    RValueArray* array = value->pRefArray;
-    std::vector<T*> items;
-    for (int32_t i = 0; i < array->Length(); ++i) {
-        const RValue* item = array->Item(i);
-        if (item->Kind() != VALUE_OBJECT || !item->pObj || item->pObj->kind != kind) {
-            Error_Report(entryError, i);
-            return std::nullopt;
-        }
-        items.push_back(static_cast<T*>(item->pObj));
-    }
-    return items;
 }
 
 // ---- numbers held in fields -------------------------------------------------------------
@@ -197,7 +150,7 @@ RValue* GetEventKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
                      RValue** args) {
     if (!ScalarRead(argc, args)) return result;
     CKeyFrameStore* store = Messages ? Seq(self)->messageEvents : Seq(self)->moments;
-    ReadList(result, store->keys, ARRAY_INDEX_NONE);
+    StructResult_List(result, store->keys, ARRAY_INDEX_NONE, kOutOfRange);
     return result;
 }
 
@@ -234,15 +187,15 @@ RValue* SetEventKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
 
 RValue* GetSequenceTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                           RValue** args) {
-    ReadList(result, Seq(self)->tracks, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, Seq(self)->tracks, Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
 RValue* SetSequenceTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                           RValue** args) {
-    auto tracks = WrittenList<CSequenceBaseTrack>(
-        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_SEQUENCE_TRACK, "tracks",
-        "Entry %d in array passed to tracks property is not a track");
+    auto tracks =
+        StructResult_Written<CSequenceBaseTrack>(args[0], Property_ArrayIndex(argc, args, 1),
+                                                 OBJECT_KIND_SEQUENCE_TRACK, "tracks", "a track");
     // Each entry goes to the front: the list holds the array reversed.
     if (tracks)
         Seq(self)->SetTracks(std::vector<CSequenceBaseTrack*>(tracks->rbegin(), tracks->rend()));
@@ -282,15 +235,16 @@ RValue* SetTrackName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
 
 RValue* GetTrackTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    ReadList(result, Track(self)->subTracks, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, Track(self)->subTracks, Property_ArrayIndex(argc, args, 0),
+                      kOutOfRange);
     return result;
 }
 
 RValue* SetTrackTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    auto tracks = WrittenList<CSequenceBaseTrack>(
-        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_SEQUENCE_TRACK, "tracks",
-        "Entry %d in array passed to tracks property is not a track");
+    auto tracks =
+        StructResult_Written<CSequenceBaseTrack>(args[0], Property_ArrayIndex(argc, args, 1),
+                                                 OBJECT_KIND_SEQUENCE_TRACK, "tracks", "a track");
     if (tracks) Track(self)->SetSubTracks(std::move(*tracks));
     return result;
 }
@@ -315,7 +269,8 @@ RValue* GetLinked(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
 
 RValue* GetLinkedTrack(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
-    if (ScalarRead(argc, args)) ObjectResult(result, SequenceTrack_GetLinkedTrack(Track(self)));
+    if (ScalarRead(argc, args))
+        StructResult_Object(result, SequenceTrack_GetLinkedTrack(Track(self)));
     return result;
 }
 
@@ -325,7 +280,7 @@ RValue* GetTrackKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
     if (!store)
         RealResult(result, -1);
     else
-        ReadList(result, store->keys, Property_ArrayIndex(argc, args, 0));
+        StructResult_List(result, store->keys, Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
@@ -378,15 +333,15 @@ RValue* GetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t a
     std::vector<CTrackKey*> keys;
     for (const auto& entry : static_cast<CKeyframe*>(self)->channels)
         keys.push_back(entry.second);
-    ReadList(result, keys, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, keys, Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
 RValue* SetChannels(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                     RValue** args) {
-    auto keys = WrittenList<CTrackKey>(
-        args[0], Property_ArrayIndex(argc, args, 1), OBJECT_KIND_TRACK_KEY, "channels",
-        "Entry %d in array passed to channels property is not an keyframe channel");
+    auto keys =
+        StructResult_Written<CTrackKey>(args[0], Property_ArrayIndex(argc, args, 1),
+                                        OBJECT_KIND_TRACK_KEY, "channels", "an keyframe channel");
     if (!keys) return result;
     KeyChannels channels;
     for (CTrackKey* key : *keys)
@@ -408,7 +363,8 @@ const NativeClassMember kKeyframeRows[] = {
 
 RValue* GetStoreKeys(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    ReadList(result, static_cast<CKeyFrameStore*>(self)->keys, Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, static_cast<CKeyFrameStore*>(self)->keys,
+                      Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
@@ -471,7 +427,7 @@ RValue* SetKeyValue(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t a
 RValue* GetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
     if (ScalarRead(argc, args))
-        ObjectResult(result, SequenceManager_GetSequence(static_cast<Key*>(self)->index));
+        StructResult_Object(result, SequenceManager_GetSequence(static_cast<Key*>(self)->index));
     return result;
 }
 
@@ -524,7 +480,7 @@ RValue* GetInstanceSequence(VVObjectBase* self, VVObjectBase*, RValue* result, i
                             RValue** args) {
     if (!ScalarRead(argc, args)) return result;
     if (CSequence* s = SequenceManager_GetSequence(Inst(self)->sequenceIndex))
-        ObjectResult(result, s);
+        StructResult_Object(result, s);
     else
         RealResult(result, Inst(self)->sequenceIndex);
     return result;
@@ -587,7 +543,8 @@ template <class T> std::vector<TrackEvalNode*> NodeList(TrackEvalNode* first) {
 
 RValue* GetActiveTracks(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                         RValue** args) {
-    ReadList(result, NodeList<void>(Inst(self)->firstEvalNode), Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, NodeList<void>(Inst(self)->firstEvalNode),
+                      Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
@@ -681,25 +638,27 @@ RValue* GetNodeSequence(VVObjectBase* self, VVObjectBase*, RValue* result, int32
                         RValue** args) {
     if (!ScalarRead(argc, args)) return result;
     const TrackEvalNode* n = Node(self);
-    ObjectResult(result, n->track && n->track->type == SEQ_TRACK_SEQUENCE ? n->sequence : nullptr);
+    StructResult_Object(result,
+                        n->track && n->track->type == SEQ_TRACK_SEQUENCE ? n->sequence : nullptr);
     return result;
 }
 
 RValue* GetNodeTrack(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    if (ScalarRead(argc, args)) ObjectResult(result, Node(self)->track);
+    if (ScalarRead(argc, args)) StructResult_Object(result, Node(self)->track);
     return result;
 }
 
 RValue* GetNodeParent(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                       RValue** args) {
-    if (ScalarRead(argc, args)) ObjectResult(result, Node(self)->parent);
+    if (ScalarRead(argc, args)) StructResult_Object(result, Node(self)->parent);
     return result;
 }
 
 RValue* GetNodeChildren(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                         RValue** args) {
-    ReadList(result, NodeList<void>(Node(self)->firstChild), Property_ArrayIndex(argc, args, 0));
+    StructResult_List(result, NodeList<void>(Node(self)->firstChild),
+                      Property_ArrayIndex(argc, args, 0), kOutOfRange);
     return result;
 }
 
