@@ -115,8 +115,7 @@ class CBot {
     }
 
     void Fight(VVObjectBase* self) {
-        const CValue golem = Game_Call(self, f_instance_exists, kObjStoneGolem);
-        if (!golem.Bool()) {
+        if (!Game_Call(self, f_instance_exists, kObjStoneGolem).Bool()) {
             m_phase = Phase::Leave;
             m_leaveAt = m_records;
             return;
@@ -129,9 +128,6 @@ class CBot {
         const double d = std::hypot(gx - px, gy - py);
         const double ux = d > 0 ? (gx - px) / d : 0, uy = d > 0 ? (gy - py) / d : 1;
         Point(self, ux, uy);
-        // The sword onto the hand first.
-        if (m_fightAt < 0) m_fightAt = m_records;
-        if (m_records == m_fightAt) m_input.keys[kSwordSlotKey] = 1;
         if (state != m_state) {
             m_state = state;
             m_stateAt = m_records;
@@ -174,7 +170,11 @@ class CBot {
 
     void Decide(VVObjectBase* self, const CLongWatch& watch) {
         Release();
-        if (m_phase == Phase::Wait && watch.ready && watch.readyCount == 2) m_phase = Phase::Fight;
+        // The fight begins with the sword taken into the hand.
+        if (m_phase == Phase::Wait && watch.ready && watch.readyCount == 2) {
+            m_phase = Phase::Fight;
+            m_input.keys[kSwordSlotKey] = 1;
+        }
         if (m_phase == Phase::Fight) Fight(self);
         if (m_phase == Phase::Leave) Leave();
     }
@@ -184,7 +184,6 @@ class CBot {
     CRecordEncoder m_encoder;
     CRecordedInput m_input;
     Phase m_phase = Phase::Wait;
-    int32_t m_fightAt = -1;
     std::string m_state;
     int32_t m_stateAt = 0;
     int32_t m_leaveAt = 0;
