@@ -1,6 +1,7 @@
 // The physics particles of a world: single particles and groups of them, stepped with the
-// world's bodies (gravity, damping, a pressure that keeps particles apart, and collision with
-// the world's fixtures). Indices shift as deleted particles are compacted away after a step.
+// world's bodies (gravity, damping, a pressure that keeps particles apart, the behaviours their
+// flags ask for, and collision with the world's fixtures, whose dynamic bodies they push).
+// Indices shift as deleted particles are compacted away after a step.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,21 @@
 
 struct PhysParticleGroup;
 
-// Particle flags the solver itself reads.
+// Particle flags the solver reads; a particle with none is water.
 enum : uint32_t {
-    PHYS_PARTICLE_ZOMBIE = 0x2, // removed at the next step
-    PHYS_PARTICLE_WALL = 0x4,   // stays where it is
+    PHYS_PARTICLE_ZOMBIE = 0x2,          // removed at the next step
+    PHYS_PARTICLE_WALL = 0x4,            // stays where it is
+    PHYS_PARTICLE_SPRING = 0x8,          // held at its distance to its neighbours in the group
+    PHYS_PARTICLE_ELASTIC = 0x10,        // pulled back into its group's shape
+    PHYS_PARTICLE_VISCOUS = 0x20,        // takes on its neighbours' velocity
+    PHYS_PARTICLE_POWDER = 0x40,         // grains: friction with neighbours and fixtures
+    PHYS_PARTICLE_TENSILE = 0x80,        // its neighbours hold on to it
+    PHYS_PARTICLE_COLOUR_MIXING = 0x100, // shares its colour with its mixing neighbours
+};
+
+// Group flags the solver reads.
+enum : uint32_t {
+    PHYS_GROUP_RIGID = 0x2, // the group moves as one body
 };
 
 struct PhysParticleColour {
@@ -36,7 +48,7 @@ struct PhysParticleGroupDef {
     PhysVec linearVelocity{0.0f, 0.0f};
     float angularVelocity = 0.0f;
     PhysParticleColour colour{0, 0, 0, 0};
-    float strength = 1.0f;
+    float strength = 1.0f; // of its springs and elastic pull
     int32_t userData = 0;
     PhysShape shape;
 };
@@ -47,7 +59,7 @@ int32_t PhysParticles_Create(PhysWorld* world, const PhysParticleDef& def);
 PhysParticleGroup* PhysParticles_CreateGroup(PhysWorld* world, const PhysParticleGroupDef& def);
 // Marks the group's particles for removal; the group goes with them.
 void PhysParticles_DestroyGroup(PhysWorld* world, PhysParticleGroup* group);
-// Moves b's particles into a; b goes.
+// Moves b's particles into a, whose shape becomes the one they make now; b goes.
 void PhysParticles_JoinGroups(PhysWorld* world, PhysParticleGroup* a, PhysParticleGroup* b);
 // Marks the particles inside the shape (placed at position and angle) for removal; how many.
 int32_t PhysParticles_DestroyInShape(PhysWorld* world, const PhysShape& shape, PhysVec position,
@@ -79,7 +91,8 @@ void PhysParticles_SetGravityScale(PhysWorld* world, float scale);
 int32_t PhysParticleGroup_First(const PhysParticleGroup* group);
 int32_t PhysParticleGroup_Count(const PhysParticleGroup* group);
 uint32_t PhysParticleGroup_GetFlags(const PhysParticleGroup* group);
-void PhysParticleGroup_SetFlags(PhysParticleGroup* group, uint32_t flags);
+// Setting the rigid flag freezes the group's present shape.
+void PhysParticleGroup_SetFlags(PhysWorld* world, PhysParticleGroup* group, uint32_t flags);
 float PhysParticleGroup_Mass(const PhysWorld* world, const PhysParticleGroup* group);
 float PhysParticleGroup_Inertia(const PhysWorld* world, const PhysParticleGroup* group);
 PhysVec PhysParticleGroup_Centre(const PhysWorld* world, const PhysParticleGroup* group);

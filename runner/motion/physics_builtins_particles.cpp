@@ -405,7 +405,7 @@ void physics_particle_set_group_flags(RValue*, VVObjectBase*, VVObjectBase*, int
     CPhysicsWorld* w = WorldFor("physics_particle_set_group_flags");
     if (!w) return;
     if (PhysParticleGroup* g = w->ParticleGroup(Arg_GetInt32(a, 0)))
-        PhysParticleGroup_SetFlags(g, Arg_GetUInt32(a, 1));
+        PhysParticleGroup_SetFlags(w->world, g, Arg_GetUInt32(a, 1));
 }
 
 void physics_particle_get_group_flags(RValue* result, VVObjectBase*, VVObjectBase*, int32_t,

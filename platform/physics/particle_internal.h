@@ -1,0 +1,80 @@
+// Shared by the particle files: the system's storage, its groups and the pieces of the step.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/box2d_internal.h"
+#include "platform/physics/particle_system.h"
+
+struct PhysParticleGroup {
+    int32_t first = 0;
+    int32_t count = 0;
+    uint32_t flags = 0;
+    float strength = 1.0f;
+    // The group's transform, the frame of its particles' shape; a rigid group's moves with it.
+    b2Vec2 position{0.0f, 0.0f};
+    float angle = 0.0f;
+};
+
+// Two particles held at their distance at creation, known by their ids.
+struct PhysParticleSpring {
+    uint32_t a, b;
+    float length;
+    float strength;
+};
+
+struct PhysParticleSystem {
+    std::vector<uint32_t> flags;
+    std::vector<b2Vec2> position;
+    std::vector<b2Vec2> velocity;
+    std::vector<PhysParticleColour> colour;
+    std::vector<int32_t> userData;
+    std::vector<PhysParticleGroup*> group; // per particle, null for none
+    std::vector<b2Vec2> rest;              // in its group's frame, the shape it returns to
+    std::vector<uint32_t> id;              // stable through compaction
+    std::vector<std::unique_ptr<PhysParticleGroup>> groups;
+    std::vector<PhysParticleSpring> springs;
+    uint32_t nextId = 0;
+    int32_t maxCount = 0; // 0: no limit
+    float radius = 1.0f;
+    float density = 1.0f;
+    float damping = 1.0f;
+    float gravityScale = 1.0f;
+
+    int32_t Count() const { return static_cast<int32_t>(flags.size()); }
+    float Stride() const { return 0.75f * 2.0f * radius; }
+    float Mass() const { return density * Stride() * Stride(); }
+    bool Full() const { return maxCount > 0 && Count() >= maxCount; }
+    void Append(const PhysParticleDef& d, PhysParticleGroup* g, b2Vec2 restAt);
+    // Keeps the particles of the index list, in its order; the groups' ranges are found again,
+    // empty groups go, and springs lose the particles that went.
+    void Reorder(const std::vector<int32_t>& order);
+    void RemoveZombies();
+};
+
+// Group shape kept by rigid groups and pulled back by elastic particles.
+void PhysParticles_SolveElastic(PhysParticleSystem& s, float dt);
+void PhysParticles_SolveSprings(PhysParticleSystem& s, float dt);
+// Springs between neighbouring spring particles of a new group.
+void PhysParticles_MakeSprings(PhysParticleSystem& s, const PhysParticleGroup& g);
+// Rebases the group's shape on where its particles are now.
+void PhysParticles_ResetShape(PhysParticleSystem& s, PhysParticleGroup& g);
+// Moves the rigid groups as wholes, stopped by fixtures; `start` holds where the step found
+// each particle.
+void PhysParticles_MoveRigid(PhysParticleSystem& s, const std::vector<b2Vec2>& start,
+                             b2World& world, float dt);
+// Between neighbours: pressure, damping, viscosity, powder friction, tension, colour mixing.
+void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt);
+// The body of a fixture a particle meets: its velocity at the point and the inverse of its
+// effective mass along the normal, 0 unless it is a dynamic body with mass.
+struct PhysHitBody {
+    b2Body* body;
+    b2Vec2 velocity;
+    float inverseMass;
+};
+PhysHitBody PhysParticles_HitBody(b2Fixture* fixture, b2Vec2 point, b2Vec2 normal);
+// Where a particle meets a fixture: the particle keeps only the motion along the surface, and a
+// dynamic body takes the impulse. Returns the particle's new velocity.
+b2Vec2 PhysParticles_Collide(uint32_t flags, b2Fixture* fixture, b2Vec2 point, b2Vec2 normal,
+                             b2Vec2 velocity, float mass);

@@ -1,0 +1,178 @@
+// The particles' step: gravity, the forces between neighbours, springs and shapes, rigid groups,
+// then each particle's move, stopped by the fixtures it meets and pushing their bodies.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/physics/particle_internal.h"
+
+namespace {
+
+constexpr float kViscousStrength = 0.25f;
+constexpr float kPowderFriction = 1.0f;
+constexpr float kTensileStrength = 1.0f;
+constexpr int32_t kColourMixing = 4; // a quarter of the difference moves each step
+
+// Whether the pair lies in one rigid group, whose shape keeps their distance without pressure.
+bool HeldTogether(const PhysParticleSystem& s, size_t a, size_t b) {
+    const PhysParticleGroup* g = s.group[a];
+    if (!g || g != s.group[b]) return false;
+    return g->flags & PHYS_GROUP_RIGID;
+}
+
+void Mix(uint8_t& a, uint8_t& b) {
+    const int32_t shift = (static_cast<int32_t>(b) - static_cast<int32_t>(a)) / kColourMixing;
+    a = static_cast<uint8_t>(a + shift);
+    b = static_cast<uint8_t>(b - shift);
+}
+
+void SolvePair(PhysParticleSystem& s, float dt, size_t a, size_t b) {
+    const float d = 2.0f * s.radius;
+    b2Vec2 n = s.position[b] - s.position[a];
+    const float dist = n.Length();
+    if (dist >= d || dist <= b2_epsilon) return;
+    n *= 1.0f / dist;
+    const uint32_t fa = s.flags[a], fb = s.flags[b];
+    const bool wallA = fa & PHYS_PARTICLE_WALL;
+    const bool wallB = fb & PHYS_PARTICLE_WALL;
+    if (wallA && wallB) return;
+    // The shares of a correction each side takes: a wall takes none.
+    const float sa = wallA ? 0.0f : (wallB ? 1.0f : 0.5f);
+    const float sb = wallB ? 0.0f : (wallA ? 1.0f : 0.5f);
+    const b2Vec2 dv = s.velocity[b] - s.velocity[a];
+    const float vn = b2Dot(dv, n);
+    b2Vec2 change(0.0f, 0.0f); // added to a's velocity, taken from b's, by shares
+    if (!HeldTogether(s, a, b)) {
+        const float push = 0.25f * (d - dist);
+        s.position[a] -= push * sa * n;
+        s.position[b] += push * sb * n;
+        if (vn < 0.0f) change += std::min(s.damping * dt, 1.0f) * vn * n;
+    }
+    const float w = 1.0f - dist / d;
+    if ((fa | fb) & PHYS_PARTICLE_VISCOUS) change += kViscousStrength * w * dv;
+    if ((fa | fb) & PHYS_PARTICLE_POWDER) change += kPowderFriction * (dv - vn * n);
+    if ((fa & fb & PHYS_PARTICLE_TENSILE) && vn > 0.0f) change += kTensileStrength * vn * n;
+    s.velocity[a] += sa * change;
+    s.velocity[b] -= sb * change;
+    if (fa & fb & PHYS_PARTICLE_COLOUR_MIXING) {
+        PhysParticleColour& ca = s.colour[a];
+        PhysParticleColour& cb = s.colour[b];
+        Mix(ca.r, cb.r);
+        Mix(ca.g, cb.g);
+        Mix(ca.b, cb.b);
+        Mix(ca.a, cb.a);
+    }
+}
+
+// The nearest fixture hit along a particle's move this step.
+class CMoveCast : public b2QueryCallback {
+  public:
+    b2RayCastInput in;
+    float fraction = 1.0f;
+    b2Vec2 normal{0.0f, 0.0f};
+    b2Fixture* fixture = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+        if (f->IsSensor()) return true;
+        for (int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2RayCastOutput out;
+            if (f->RayCast(&out, in, child) && out.fraction < fraction) {
+                fraction = out.fraction;
+                normal = out.normal;
+                fixture = f;
+            }
+        }
+        return true;
+    }
+};
+
+// Each particle not in a rigid group goes from where the step found it to where pressure and
+// velocity take it, stopping at the first fixture on the way, so that none ends inside one.
+void Move(PhysParticleSystem& s, const std::vector<b2Vec2>& start, b2World& world, float dt) {
+    const float mass = s.Mass();
+    for (int32_t i = 0; i < s.Count(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (s.flags[k] & PHYS_PARTICLE_WALL) continue;
+        if (s.group[k] && (s.group[k]->flags & PHYS_GROUP_RIGID)) continue;
+        const b2Vec2 from = start[k];
+        const b2Vec2 to = s.position[k] + dt * s.velocity[k];
+        CMoveCast cast;
+        cast.in.p1 = from;
+        cast.in.p2 = to;
+        cast.in.maxFraction = 1.0f;
+        b2AABB box;
+        box.lowerBound = b2Min(from, to);
+        box.upperBound = b2Max(from, to);
+        world.QueryAABB(&cast, box);
+        if (!cast.fixture) {
+            s.position[k] = to;
+            continue;
+        }
+        const b2Vec2 hit = from + cast.fraction * (to - from);
+        s.position[k] = hit + b2_linearSlop * cast.normal;
+        s.velocity[k] =
+            PhysParticles_Collide(s.flags[k], cast.fixture, hit, cast.normal, s.velocity[k], mass);
+    }
+}
+
+} // namespace
+
+void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt) {
+    const float d = 2.0f * s.radius;
+    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    const auto key = [d](const b2Vec2& p, int32_t dx, int32_t dy) {
+        const int64_t cx = static_cast<int64_t>(std::floor(p.x / d)) + dx;
+        const int64_t cy = static_cast<int64_t>(std::floor(p.y / d)) + dy;
+        return cx * 73856093 ^ cy * 19349663;
+    };
+    for (int32_t i = 0; i < s.Count(); ++i)
+        cells[key(s.position[static_cast<size_t>(i)], 0, 0)].push_back(i);
+    for (int32_t i = 0; i < s.Count(); ++i) {
+        const size_t a = static_cast<size_t>(i);
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                auto it = cells.find(key(s.position[a], dx, dy));
+                if (it == cells.end()) continue;
+                for (int32_t j : it->second)
+                    if (j > i) SolvePair(s, dt, a, static_cast<size_t>(j));
+            }
+    }
+}
+
+PhysHitBody PhysParticles_HitBody(b2Fixture* fixture, b2Vec2 point, b2Vec2 normal) {
+    b2Body* body = fixture->GetBody();
+    PhysHitBody hit{body, body->GetLinearVelocityFromWorldPoint(point), 0.0f};
+    if (body->GetType() != b2_dynamicBody || body->GetMass() <= 0.0f) return hit;
+    // Its mass, and its turn about its centre.
+    const b2Vec2 lc = body->GetLocalCenter();
+    const float inertia = body->GetInertia() - body->GetMass() * b2Dot(lc, lc);
+    const float rn = b2Cross(point - body->GetWorldCenter(), normal);
+    hit.inverseMass = 1.0f / body->GetMass() + (inertia > 0.0f ? rn * rn / inertia : 0.0f);
+    return hit;
+}
+
+b2Vec2 PhysParticles_Collide(uint32_t flags, b2Fixture* fixture, b2Vec2 point, b2Vec2 normal,
+                             b2Vec2 velocity, float mass) {
+    const PhysHitBody other = PhysParticles_HitBody(fixture, point, normal);
+    const b2Vec2 rel = velocity - other.velocity;
+    const float vn = b2Dot(rel, normal);
+    if (vn >= 0.0f) return velocity;
+    b2Vec2 impulse = (-vn / (1.0f / mass + other.inverseMass)) * normal;
+    if (flags & PHYS_PARTICLE_POWDER) impulse -= kPowderFriction * mass * (rel - vn * normal);
+    if (other.inverseMass > 0.0f) other.body->ApplyLinearImpulse(-impulse, point, true);
+    return velocity + (1.0f / mass) * impulse;
+}
+
+void PhysParticles_Step(PhysParticleSystem* s, b2World& world, float dt) {
+    s->RemoveZombies();
+    if (dt <= 0.0f || s->Count() == 0) return;
+    const b2Vec2 g = s->gravityScale * world.GetGravity();
+    for (int32_t i = 0; i < s->Count(); ++i)
+        if (!(s->flags[static_cast<size_t>(i)] & PHYS_PARTICLE_WALL))
+            s->velocity[static_cast<size_t>(i)] += dt * g;
+    const std::vector<b2Vec2> start = s->position;
+    PhysParticles_SolvePairs(*s, dt);
+    PhysParticles_SolveSprings(*s, dt);
+    PhysParticles_SolveElastic(*s, dt);
+    PhysParticles_MoveRigid(*s, start, world, dt);
+    Move(*s, start, world, dt);
+}
