@@ -2,7 +2,7 @@
 // filled where their fixtures lie in their bodies' colours, bounding boxes as outlines, centres
 // of mass as two short axes, unmapped flags drawing nothing, and one body's outline in the
 // current colour; the draw colour is put back afterwards.
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/physics/physics_engine.h"
