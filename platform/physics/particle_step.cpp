@@ -1,5 +1,6 @@
 // The particles' step: gravity, the forces between neighbours, springs and shapes, rigid groups,
-// then each particle's move, stopped by the fixtures it meets and pushing their bodies.
+// then each particle's move, stopped by the fixtures it meets and pushing their bodies, and
+// particles that moving bodies came over put back out.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -114,6 +115,71 @@ void Move(PhysParticleSystem& s, const std::vector<b2Vec2>& start, b2World& worl
     }
 }
 
+// How deep a point lies inside a fixture's circle or polygon, and the way out.
+bool Inside(b2Fixture* f, b2Vec2 p, float* depth, b2Vec2* normal) {
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    const b2Vec2 local = b2MulT(xf, p);
+    if (f->GetType() == b2Shape::e_circle) {
+        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+        const b2Vec2 d = local - c->m_p;
+        const float length = d.Length();
+        if (length >= c->m_radius) return false;
+        *depth = c->m_radius - length;
+        *normal = b2Mul(xf.q, length > b2_epsilon ? (1.0f / length) * d : b2Vec2(0.0f, -1.0f));
+        return true;
+    }
+    if (f->GetType() != b2Shape::e_polygon) return false;
+    const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+    float nearest = -b2_maxFloat;
+    int32_t side = 0;
+    for (int32_t i = 0; i < poly->m_count; ++i) {
+        const float separation = b2Dot(poly->m_normals[i], local - poly->m_vertices[i]);
+        if (separation > 0.0f) return false;
+        if (separation > nearest) {
+            nearest = separation;
+            side = i;
+        }
+    }
+    *depth = -nearest;
+    *normal = b2Mul(xf.q, poly->m_normals[side]);
+    return true;
+}
+
+// The first solid fixture holding a point.
+class CPointQuery : public b2QueryCallback {
+  public:
+    b2Vec2 point{0.0f, 0.0f};
+    b2Fixture* fixture = nullptr;
+    float depth = 0.0f;
+    b2Vec2 normal{0.0f, 0.0f};
+    bool ReportFixture(b2Fixture* f) override {
+        if (f->IsSensor() || !Inside(f, point, &depth, &normal)) return true;
+        fixture = f;
+        return false;
+    }
+};
+
+// Particles that a moving body came over are put out on its nearest side, and the body and
+// the particle exchange their motion along it.
+void PushOut(PhysParticleSystem& s, b2World& world) {
+    const float mass = s.Mass();
+    for (int32_t i = 0; i < s.Count(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (s.flags[k] & PHYS_PARTICLE_WALL) continue;
+        if (s.group[k] && (s.group[k]->flags & PHYS_GROUP_RIGID)) continue;
+        CPointQuery query;
+        query.point = s.position[k];
+        b2AABB box;
+        box.lowerBound = box.upperBound = s.position[k];
+        world.QueryAABB(&query, box);
+        if (!query.fixture) continue;
+        const b2Vec2 surface = s.position[k] + query.depth * query.normal;
+        s.position[k] = surface + b2_linearSlop * query.normal;
+        s.velocity[k] = PhysParticles_Collide(s.flags[k], query.fixture, surface, query.normal,
+                                              s.velocity[k], mass);
+    }
+}
+
 } // namespace
 
 void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt) {
@@ -175,4 +241,5 @@ void PhysParticles_Step(PhysParticleSystem* s, b2World& world, float dt) {
     PhysParticles_SolveElastic(*s, dt);
     PhysParticles_MoveRigid(*s, start, world, dt);
     Move(*s, start, world, dt);
+    PushOut(*s, world);
 }

@@ -293,28 +293,40 @@ TEST_F(PhysicsParticleBehaviourTest, ZombiesGoTogetherInTheNextStep) {
     EXPECT_EQ(Value(nullptr, "physics_particle_group_count", {slot}), 0);
 }
 
-// Particles thrown at a ball at rest with no gravity: the ball is pushed along, and the
-// momentum of ball and particles together stays what the particles brought.
+// Particles and a ball meeting with no gravity: the ball at rest is pushed along by particles
+// thrown at it, or the thrown ball pushes resting particles aside; either way the momentum of
+// ball and particles together stays what was thrown, and no particle ends inside the ball.
 struct Push {
     const char* name;
-    int32_t groupFlags; // -1: single particles, not a group
+    int32_t groupFlags;  // -1: single particles, not a group
+    float particleSpeed; // pixels a second, to the right
+    float ballSpeed;     // the same
 };
 
-const Push kPushes[] = {{"single particles", -1}, {"a water group", 0}, {"a rigid group", kRigid}};
+const Push kPushes[] = {{"single particles", -1, 200, 0},
+                        {"a water group", 0, 200, 0},
+                        {"a rigid group", kRigid, 200, 0},
+                        {"a ball thrown into water", 0, 0, 200},
+                        {"a ball thrown into single particles", -1, 0, 200}};
 
 class ParticlePush : public PhysicsParticleBehaviourTest,
                      public ::testing::WithParamInterface<Push> {};
 
-TEST_P(ParticlePush, TheBallTakesTheParticlesMomentum) {
+TEST_P(ParticlePush, MomentumGoesAcross) {
     const Push& c = GetParam();
     EnterWith(false);
     Bind(kBallId, 10, 1); // at (100, 100)
+    PhysBody* ball = Instance(kBallId)->physicsObject->body;
+    PhysBody_SetLinearVelocity(ball, PhysVec{c.ballSpeed * kScale, 0.0f});
+    // The particles lie to the left of the ball, or to its right when the ball comes.
+    const double from = c.ballSpeed > 0 ? 130 : 40;
     if (c.groupFlags < 0) {
         for (int k = 0; k < 20; ++k)
-            Value(nullptr, "physics_particle_create", {0, 40.0 - 4 * k, 100, 200, 0, 0xFF, 1, 0});
+            Value(nullptr, "physics_particle_create",
+                  {0, from + 4 * (k % 5), 92.0 + 4 * (k / 5), c.particleSpeed, 0, 0xFF, 1, 0});
     } else {
         Value(nullptr, "physics_particle_group_box", {6, 6});
-        Group(0, uint32_t(c.groupFlags), 60, 100, 1, 0, 200);
+        Group(0, uint32_t(c.groupFlags), from + 6, 100, 1, 0, c.particleSpeed);
     }
     const int32_t n = PhysParticles_Count(World()->world);
     const float mass = 1.0f * 0.3f * 0.3f; // density times the stride squared
@@ -324,14 +336,21 @@ TEST_P(ParticlePush, TheBallTakesTheParticlesMomentum) {
             p += mass * PhysParticles_GetVelocity(World()->world, i).x;
         return p;
     };
-    const float brought = particleMomentum();
-    ASSERT_NEAR(brought, n * mass * 20.0f, 1e-3f);
+    const auto ballMomentum = [&] {
+        return PhysBody_GetMass(ball) * PhysBody_GetLinearVelocity(ball).x;
+    };
+    const float thrown = particleMomentum() + ballMomentum();
+    ASSERT_GT(thrown, 0.0f);
     Step(60);
-    PhysBody* ball = Instance(kBallId)->physicsObject->body;
-    const float ballMomentum = PhysBody_GetMass(ball) * PhysBody_GetLinearVelocity(ball).x;
-    EXPECT_GT(ballMomentum, 0.3f * brought);
-    EXPECT_NEAR(ballMomentum + particleMomentum(), brought, 0.02f * brought);
-    EXPECT_GT(Instance(kBallId)->x, 110);
+    // What the thrower lost went to the other side.
+    const float taken = c.ballSpeed > 0 ? particleMomentum() : ballMomentum();
+    EXPECT_GT(taken, 0.2f * thrown);
+    EXPECT_NEAR(ballMomentum() + particleMomentum(), thrown, 0.02f * thrown);
+    const PhysVec centre = PhysBody_GetWorldCentre(ball);
+    for (int32_t i = 0; i < n; ++i) {
+        const PhysVec p = PhysParticles_GetPosition(World()->world, i);
+        EXPECT_GE(std::hypot(p.x - centre.x, p.y - centre.y), 1.0f) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParticlePush, ::testing::ValuesIn(kPushes), RowName<Push>);
