@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "runner/motion/motion_grid.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_grid.h"
+#include "runner/motion/paths/motion_path.h"
 #include "tests/bench/bench_clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/frame/frame_tick.h"
 #include "tests/support/script_error.h"
 

@@ -2,10 +2,10 @@
 #include "instance_test_util.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/objects/object_container.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
-#include <algorithm>
 #include "tests/support/script_error.h"
+#include <algorithm>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/run_state.h"

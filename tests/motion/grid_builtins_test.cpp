@@ -8,7 +8,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/core/instances/instance_flag.h"
-#include "runner/motion/motion_grid.h"
+#include "runner/motion/paths/motion_grid.h"
 #include "tests/motion/path_game_fixture.h"
 
 namespace {

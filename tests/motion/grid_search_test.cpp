@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/motion/motion_grid.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_grid.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "runner/lib/assets/asset_names.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "tests/motion/path_game_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "runner/core/gc/gc_thread.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "tests/lib/lib_test_util.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "tests/support/python_run.h"
 
 namespace {

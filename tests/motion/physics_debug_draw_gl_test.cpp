@@ -9,7 +9,7 @@
 #include "runner/draw/state/draw_colour.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/vertex/vertex_batch.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "tests/gfx/gl_fixture.h"
 
 namespace {

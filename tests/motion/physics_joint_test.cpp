@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "runner/core/instances/instance.h"
-#include "runner/motion/physics_error_hook.h"
-#include "runner/motion/physics_joint.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_error_hook.h"
+#include "runner/motion/physics/physics_joint.h"
+#include "runner/motion/physics/physics_world.h"
 #include "tests/motion/physics_fixture.h"
 
 namespace {

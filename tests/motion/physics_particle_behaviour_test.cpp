@@ -9,7 +9,7 @@
 #include "platform/physics/particle_system.h"
 #include "platform/physics/physics_engine.h"
 #include "runner/core/instances/instance.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "tests/motion/physics_fixture.h"
 
 namespace {

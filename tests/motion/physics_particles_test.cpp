@@ -4,7 +4,7 @@
 
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/rooms/game_flow.h"
 #include "tests/motion/physics_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "tests/motion/physics_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // 107 from y 0 to 119 and a post (not solid) at (200, 100), both 8 × 8 blocks for the walker.
 #include <cmath>
 
-#include "runner/motion/motion_path.h"
-#include "runner/motion/motion_planner.h"
+#include "runner/motion/paths/motion_path.h"
+#include "runner/motion/paths/motion_planner.h"
 #include "tests/motion/path_game_fixture.h"
 
 namespace {

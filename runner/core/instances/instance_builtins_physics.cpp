@@ -6,7 +6,7 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/builtin_setter_value.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"

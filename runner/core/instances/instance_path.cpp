@@ -4,7 +4,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/motion/physics_fixture.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_fixture.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
 

@@ -9,7 +9,7 @@
 #include "runner/draw/state/draw_depth.h"
 #include "runner/draw/state/graphic_functions.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

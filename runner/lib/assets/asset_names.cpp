@@ -12,7 +12,7 @@
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/background_table.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"

@@ -3,7 +3,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/double_saturate.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/deferred_changes.h"

@@ -10,7 +10,7 @@
 #include "runner/layer/fx/feds_load.h"
 #include "runner/lib/assets/language_table.h"
 #include "runner/lib/assets/tag_store.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/chunk_lists.h"

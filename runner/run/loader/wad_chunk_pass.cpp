@@ -11,7 +11,7 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_chunks.h"
 #include "runner/layer/cameras/camera_manager.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/chunk_table.h"
 #include "runner/run/loader/game_options.h"

@@ -7,7 +7,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"

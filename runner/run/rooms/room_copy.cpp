@@ -12,7 +12,7 @@
 #include "runner/core/objects/object_container.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/rooms/carried_instances.h"
 

@@ -10,7 +10,7 @@
 #include "runner/core/values/double_saturate.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/image_view.h"
 #include "runner/run/loader/loader_state.h"

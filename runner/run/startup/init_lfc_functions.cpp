@@ -16,7 +16,7 @@
 #include "runner/input/interaction_functions.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
-#include "runner/motion/physics_builtins.h"
+#include "runner/motion/physics/physics_builtins.h"
 #include "runner/particles/particles.h"
 #include "runner/run/window/wallpaper.h"
 

@@ -6,7 +6,7 @@
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/data/files/load_save.h"
-#include "runner/motion/physics_error_hook.h"
+#include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/frame/deferred_changes.h"

@@ -10,7 +10,7 @@
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_passes.h"
 #include "runner/run/frame/deferred_changes.h"

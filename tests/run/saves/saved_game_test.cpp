@@ -11,7 +11,7 @@
 #include "runner/input/virtual_keys.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/objects/object.h"

@@ -3,7 +3,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
-#include "runner/motion/physics_error_hook.h"
+#include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/startup/tconsole.h"

@@ -4,7 +4,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
-#include "runner/motion/physics_error_hook.h"
+#include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/options_ini.h"
 #include "runner/run/startup/runner_settings.h"

@@ -1,6 +1,6 @@
 // The path built-ins: making, copying and deleting paths, editing their points and settings,
 // and reading points and positions.
-#include "runner/motion/path_builtins.h"
+#include "runner/motion/paths/path_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
@@ -9,7 +9,7 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "runner/code/errors/error.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

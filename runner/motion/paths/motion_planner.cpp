@@ -1,11 +1,11 @@
 // The linear and potential-field planners over the room's placement tests.
-#include "runner/motion/motion_planner.h"
+#include "runner/motion/paths/motion_planner.h"
 
 #include <cmath>
 #include <vector>
 
 #include "runner/core/instances/instance.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/collision/collision_queries.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The physics error hook: once installed (-debug, options.ini Debug) the calls that the
 // physics engine refuses are reported as script errors.
-#include "runner/motion/physics_error_hook.h"
+#include "runner/motion/physics/physics_error_hook.h"
 
 #include "platform/physics/physics_engine.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The world's table of physics particle groups: slots reused lowest first, grown by half.
 #include <cstddef>
 
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
 PhysParticleGroup* CPhysicsWorld::ParticleGroup(int32_t slot) {
     if (slot < 0 || slot >= static_cast<int32_t>(particleGroups.size())) return nullptr;

@@ -1,7 +1,7 @@
 // The PATH chunk reader: u32 N, N entry offsets (0: no path). An entry: u32 name offset (0: no
 // name), u32 kind, u32 closed, u32 precision, u32 point count P, P points of three f32 (x, y,
 // speed). Offsets count from the start of the file.
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/loader/wad_chunk.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // CPath edits and queries of the control points; each edit rebuilds the polyline.
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The mp_grid built-ins and the conversions between motion grids and ds grids.
-#include "runner/motion/motion_builtins.h"
+#include "runner/motion/paths/motion_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
@@ -16,8 +16,8 @@
 #include "runner/draw/primitives/primitives.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/variables/held_value.h"
-#include "runner/motion/motion_grid.h"
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_grid.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/objects/instance_iterator.h"
 
 namespace {

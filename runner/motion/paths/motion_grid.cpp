@@ -1,9 +1,9 @@
 // CGrid cells, rectangles and the route search; the search queue is shared by all grids.
-#include "runner/motion/motion_grid.h"
+#include "runner/motion/paths/motion_grid.h"
 
 #include <algorithm>
 
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "runner/code/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/motion/physics_fixture.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_fixture.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/objects/object.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // An instance's body: placing and moving it, forces and impulses, mass, its fixture ids and
 // ray casts against its fixtures.
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/rooms/room.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 

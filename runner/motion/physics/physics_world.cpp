@@ -1,11 +1,11 @@
 // The physics world: its life, gravity, the frame's update and the collision categories.
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
 #include <cmath>
 
 #include "runner/code/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/motion/physics_joint.h"
+#include "runner/motion/physics/physics_joint.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"

@@ -6,10 +6,10 @@
 #include "runner/core/instances/instance.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"
-#include "runner/motion/motion_builtins.h"
-#include "runner/motion/motion_path.h"
-#include "runner/motion/motion_planner.h"
-#include "runner/motion/path_builtins.h"
+#include "runner/motion/paths/motion_builtins.h"
+#include "runner/motion/paths/motion_path.h"
+#include "runner/motion/paths/motion_planner.h"
+#include "runner/motion/paths/path_builtins.h"
 
 namespace {
 

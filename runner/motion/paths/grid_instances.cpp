@@ -3,7 +3,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/motion/motion_grid.h"
+#include "runner/motion/paths/motion_grid.h"
 #include "runner/run/loader/game_options.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/motion/physics_builtins.h"
-#include "runner/motion/physics_joint.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_builtins.h"
+#include "runner/motion/physics/physics_joint.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/objects/object.h"
 
 namespace {

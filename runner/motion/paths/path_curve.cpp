@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/motion/motion_path.h"
+#include "runner/motion/paths/motion_path.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/motion/physics_builtins.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_builtins.h"
+#include "runner/motion/physics/physics_world.h"
 #include "runner/run/objects/instance_iterator.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/motion/physics_builtins.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_builtins.h"
+#include "runner/motion/physics/physics_world.h"
 
 namespace {
 

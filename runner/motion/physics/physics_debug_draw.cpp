@@ -4,7 +4,7 @@
 
 #include "runner/draw/primitives/primitives.h"
 #include "runner/draw/state/draw_colour.h"
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
 namespace {
 

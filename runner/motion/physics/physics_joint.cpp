@@ -1,10 +1,10 @@
 // Joint records: ids, the registry, creation and destruction through the world, and the value
 // codes in pixels and degrees.
-#include "runner/motion/physics_joint.h"
+#include "runner/motion/physics/physics_joint.h"
 
 #include <map>
 
-#include "runner/motion/physics_world.h"
+#include "runner/motion/physics/physics_world.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fixture records: shapes, the point list with its convexity test, and the id registry.
-#include "runner/motion/physics_fixture.h"
+#include "runner/motion/physics/physics_fixture.h"
 
 #include <unordered_map>
 

@@ -1,5 +1,5 @@
 // The grid table: grids by id, a destroyed grid leaving its slot empty for the next one.
-#include "runner/motion/motion_grid.h"
+#include "runner/motion/paths/motion_grid.h"
 
 namespace {
 
