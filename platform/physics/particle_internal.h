@@ -66,6 +66,18 @@ void PhysParticles_MoveRigid(PhysParticleSystem& s, const std::vector<b2Vec2>& s
                              b2World& world, float dt);
 // Between neighbours: pressure, damping, viscosity, powder friction, tension, colour mixing.
 void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt);
+// The nearest solid fixture that a particle's move from in.p1 to in.p2 meets.
+class CParticleCast : public b2QueryCallback {
+  public:
+    b2RayCastInput in{};
+    float fraction = 1.0f;
+    b2Vec2 normal{0.0f, 0.0f};
+    b2Fixture* fixture = nullptr;
+    // Casts the move against the fixtures about it; whether one was met before `fraction`.
+    bool Run(b2World& world, b2Vec2 from, b2Vec2 to);
+    bool ReportFixture(b2Fixture* f) override;
+};
+
 // The body of a fixture a particle meets: its velocity at the point and the inverse of its
 // effective mass along the normal, 0 unless it is a dynamic body with mass.
 struct PhysHitBody {

@@ -53,27 +53,6 @@ bool HasElastic(const PhysParticleSystem& s, const PhysParticleGroup& g) {
     return false;
 }
 
-// The nearest fixture hit along one of a rigid group's particle moves.
-class CSweep : public b2QueryCallback {
-  public:
-    b2RayCastInput in;
-    float fraction = 1.0f;
-    b2Vec2 normal{0.0f, 0.0f};
-    b2Fixture* fixture = nullptr;
-    bool ReportFixture(b2Fixture* f) override {
-        if (f->IsSensor()) return true;
-        for (int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-            b2RayCastOutput out;
-            if (f->RayCast(&out, in, child) && out.fraction < fraction) {
-                fraction = out.fraction;
-                normal = out.normal;
-                fixture = f;
-            }
-        }
-        return true;
-    }
-};
-
 void MoveRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, const std::vector<b2Vec2>& start,
                     b2World& world, float dt) {
     const float m = s.Mass();
@@ -97,19 +76,12 @@ void MoveRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, const std::vect
     target.centre += dt * v;
     target.angle += dt * w;
     // The whole group stops where its first particle meets a fixture.
-    CSweep first;
+    CParticleCast first;
     for (int32_t i = g.first; i < g.first + g.count; ++i) {
         const size_t k = static_cast<size_t>(i);
-        CSweep cast;
-        cast.in.p1 = start[k];
-        cast.in.p2 = Place(target, s.rest[k]);
-        cast.in.maxFraction = first.fraction;
+        CParticleCast cast;
         cast.fraction = first.fraction;
-        b2AABB box;
-        box.lowerBound = b2Min(cast.in.p1, cast.in.p2);
-        box.upperBound = b2Max(cast.in.p1, cast.in.p2);
-        world.QueryAABB(&cast, box);
-        if (cast.fixture) first = cast;
+        if (cast.Run(world, start[k], Place(target, s.rest[k]))) first = cast;
     }
     Pose pose = was;
     pose.centre += first.fraction * (target.centre - was.centre);

@@ -65,27 +65,6 @@ void SolvePair(PhysParticleSystem& s, float dt, size_t a, size_t b) {
     }
 }
 
-// The nearest fixture hit along a particle's move this step.
-class CMoveCast : public b2QueryCallback {
-  public:
-    b2RayCastInput in;
-    float fraction = 1.0f;
-    b2Vec2 normal{0.0f, 0.0f};
-    b2Fixture* fixture = nullptr;
-    bool ReportFixture(b2Fixture* f) override {
-        if (f->IsSensor()) return true;
-        for (int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-            b2RayCastOutput out;
-            if (f->RayCast(&out, in, child) && out.fraction < fraction) {
-                fraction = out.fraction;
-                normal = out.normal;
-                fixture = f;
-            }
-        }
-        return true;
-    }
-};
-
 // Each particle not in a rigid group goes from where the step found it to where pressure and
 // velocity take it, stopping at the first fixture on the way, so that none ends inside one.
 void Move(PhysParticleSystem& s, const std::vector<b2Vec2>& start, b2World& world, float dt) {
@@ -96,15 +75,8 @@ void Move(PhysParticleSystem& s, const std::vector<b2Vec2>& start, b2World& worl
         if (s.group[k] && (s.group[k]->flags & PHYS_GROUP_RIGID)) continue;
         const b2Vec2 from = start[k];
         const b2Vec2 to = s.position[k] + dt * s.velocity[k];
-        CMoveCast cast;
-        cast.in.p1 = from;
-        cast.in.p2 = to;
-        cast.in.maxFraction = 1.0f;
-        b2AABB box;
-        box.lowerBound = b2Min(from, to);
-        box.upperBound = b2Max(from, to);
-        world.QueryAABB(&cast, box);
-        if (!cast.fixture) {
+        CParticleCast cast;
+        if (!cast.Run(world, from, to)) {
             s.position[k] = to;
             continue;
         }
@@ -181,6 +153,30 @@ void PushOut(PhysParticleSystem& s, b2World& world) {
 }
 
 } // namespace
+
+bool CParticleCast::Run(b2World& world, b2Vec2 from, b2Vec2 to) {
+    in.p1 = from;
+    in.p2 = to;
+    in.maxFraction = fraction;
+    b2AABB box;
+    box.lowerBound = b2Min(from, to);
+    box.upperBound = b2Max(from, to);
+    world.QueryAABB(this, box);
+    return fixture != nullptr;
+}
+
+bool CParticleCast::ReportFixture(b2Fixture* f) {
+    if (f->IsSensor()) return true;
+    for (int32_t child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        b2RayCastOutput out;
+        if (f->RayCast(&out, in, child) && out.fraction < fraction) {
+            fraction = out.fraction;
+            normal = out.normal;
+            fixture = f;
+        }
+    }
+    return true;
+}
 
 void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt) {
     const float d = 2.0f * s.radius;
