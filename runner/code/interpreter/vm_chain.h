@@ -21,10 +21,14 @@ static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2,
 // Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
 // unless the loop must take it: the unit's code ended or the run stopped, an exception is in
 // flight, a breakpoint word lies on the instruction or the chain has run long enough. Either way
-// pc and the instruction index are left as the loop expects them.
+// pc and the instruction index are left as the loop expects them. A fused run that ran whole
+// goes on with kInside: its next step was prepared inside the code, and nothing it did can have
+// thrown unless it pumped the window messages (`mayThrow`).
+template <bool kInside = false>
 inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
-                                                         int32_t index) {
-    if (pc >= ctx->codeSize || g_VMException.inFlight || --g_VMChainBudget <= 0) {
+                                                         int32_t index, bool mayThrow = true) {
+    if ((!kInside && pc >= ctx->codeSize) || (mayThrow && g_VMException.inFlight) ||
+        --g_VMChainBudget <= 0) {
         g_VMChainBudget = VM_CHAIN_LIMIT;
         ctx->pc = pc;
         ctx->instructionIndex = index;

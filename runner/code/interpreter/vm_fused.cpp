@@ -106,11 +106,13 @@ inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
     return int32_t(base - ctx->codeBytes);
 }
 
-// Goes on at `pc`: the step there runs at once (kChain), or the loop takes it.
+// Goes on at `pc`: the step there runs at once (kChain: a chain is prepared only toward a step
+// inside the code), or the loop takes it. `pumped`: the window messages were pumped on the way.
 template <bool kChain>
-inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
+inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc,
+                                                    bool pumped = false) {
     const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
-    if constexpr (kChain) return VM_StepAt(ctx, sp, pc, index);
+    if constexpr (kChain) return VM_StepAt<true>(ctx, sp, pc, index, pumped);
     ctx->pc = pc;
     ctx->instructionIndex = index;
     return sp;
@@ -119,8 +121,9 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
 // Leaves the run past its `length` bytes.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
-                                                    const uint8_t* base, int32_t length) {
-    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
+                                                    const uint8_t* base, int32_t length,
+                                                    bool pumped = false) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length, pumped);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
@@ -128,8 +131,8 @@ template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
     const int32_t branch = Here(ctx, base) + at;
     ctx->currentInstruction = branch;
-    VM_Branched();
-    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
+    const bool pumped = VM_Branched();
+    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4, pumped);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -196,8 +199,8 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     if (std::isnan(d)) return First<S>(word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
     ctx->currentInstruction = Here(ctx, base) + branchAt;
-    VM_Branched();
-    return Past<kChain>(ctx, sp, base, branchAt + 4);
+    const bool pumped = VM_Branched();
+    return Past<kChain>(ctx, sp, base, branchAt + 4, pumped);
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.

@@ -63,9 +63,11 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
-// Counts a branch; every 4,096th pumps the window messages.
-inline void VM_Branched() {
-    if (++g_VMBranchCount % 4096 == 0) Runner_PumpMessages();
+// Counts a branch; every 4,096th pumps the window messages, and then gives true.
+inline bool VM_Branched() {
+    if (__builtin_expect(++g_VMBranchCount % 4096 != 0, 1)) return false;
+    Runner_PumpMessages();
+    return true;
 }
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.
