@@ -455,7 +455,8 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
         std::abort();
     }
     --ctx->callDepth;
-    if (g_VMOpenWalks) VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
+    if (g_VMOpenWalks)
+        VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
     uint8_t* above = reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame);
     if (!frame->buffer) return above;
     const int32_t argc = ctx->argc;

@@ -109,7 +109,8 @@ inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
 // The run's first instruction alone, by the handler it has unfused, after the loop's fields are
 // set for it (a chain enters a fused run without them).
 template <class H>
-inline uint8_t* Unfused(H handler, uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+inline uint8_t* Unfused(H handler, uint32_t word, uint8_t* sp, const uint8_t* operand,
+                        VMContext* ctx) {
     VM_EnterAlone(ctx, sp, Here(ctx, operand - 4), word);
     return handler(word, sp, operand, ctx);
 }
@@ -141,7 +142,8 @@ inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
     const bool pumped = VM_Branched();
-    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4, pumped);
+    const int32_t target = branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4;
+    return GoOn<kChain>(ctx, sp, target, pumped);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
