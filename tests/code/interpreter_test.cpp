@@ -423,6 +423,10 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {local(kBool, "pushl.v local.#0\npush.d 2.5\nadd.d.v\nret.v"), "3.5"},
         {local(kString, "pushl.v local.#0\npushi.e 1\nsub.i.v\nret.v"), "unable to convert string \"x\" to float"},
         {local(kNumber, "pushl.v local.#1\npushi.e 1\nadd.i.v\nret.v"), "local variable y(1) not set before reading it."},
+        // a run a chain entered fails on its first instruction, over a string the unit holds
+        {local(kNumber, "push.s \"held\"\nconv.s.v\npushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#1\n"
+                        "pushl.v local.#2\npushi.e 1\nsub.i.v\nret.v"),
+         "local variable xprevious(2) not set before reading it."},
         {local(kNumber, "pushl.v local.#0\npushi.e 0\nmod.i.v\nret.v"), "DoMod :: Divide by zero"},
         {argument("push.d 5\nconv.d.v\ncall.i f 1"), "4"},
         {argument("call.i f 0"), "DoSub :2: undefined value"},

@@ -21,10 +21,16 @@ static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2,
 // Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
 // unless the loop must take it: the unit's code ended or the run stopped, an exception is in
 // flight, a breakpoint word lies on the instruction or the chain has run long enough. Either way
-// pc and the instruction index are left as the loop expects them.
+// pc and the instruction index are left as the loop expects them. A fused run that ran whole
+// goes on with kInside: its next step was prepared inside the code (a fused run or a call by
+// index), and nothing it did can have thrown unless it pumped the window messages (`mayThrow`).
+// A fused run is entered then without the loop's fields: it sets them itself before it runs its
+// first instruction alone (VM_EnterAlone).
+template <bool kInside = false>
 inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
-                                                         int32_t index) {
-    if (pc >= ctx->codeSize || g_VMException.inFlight || --g_VMChainBudget <= 0) {
+                                                         int32_t index, bool mayThrow = true) {
+    if ((!kInside && pc >= ctx->codeSize) || (mayThrow && g_VMException.inFlight) ||
+        --g_VMChainBudget <= 0) {
         g_VMChainBudget = VM_CHAIN_LIMIT;
         ctx->pc = pc;
         ctx->instructionIndex = index;
@@ -37,11 +43,21 @@ inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t
         ctx->instructionIndex = index;
         return sp;
     }
+    const VMOpHandler handler = ctx->handlers[index];
+    if (kInside && handler != VM_CallScriptImmediate) return handler(word, sp, at + 4, ctx);
     ctx->currentInstruction = pc;
     ctx->instructionIndex = index + 1;
     ctx->thrownSp = sp;
     ctx->pc = pc + int32_t(VM_InstructionSize(word));
-    return ctx->handlers[index](word, sp, at + 4, ctx);
+    return handler(word, sp, at + 4, ctx);
+}
+
+// Sets the loop's fields for the step at `pc` of the instruction `word` as the loop would.
+inline void VM_EnterAlone(VMContext* ctx, uint8_t* sp, int32_t pc, uint32_t word) {
+    ctx->currentInstruction = pc;
+    ctx->instructionIndex = ctx->indexMap[uint32_t(pc) / 4] + 1;
+    ctx->thrownSp = sp;
+    ctx->pc = pc + int32_t(VM_InstructionSize(word));
 }
 
 // The step at the context's pc.

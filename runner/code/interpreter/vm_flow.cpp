@@ -364,9 +364,13 @@ void VM_ReleaseArgs(RValue* args, int32_t count) {
     }
 }
 
-uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
-                       VVObjectBase* locals, VVObjectBase* self) {
-    if (!script) return VM_RuntimeError(ctx, args, "call to non-existent script\n");
+namespace {
+
+// Enters the bytecode script: its frame below the arguments, the context set to it.
+inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int32_t argc,
+                                                           uint8_t* args, VMContext* ctx,
+                                                           VVObjectBase* locals,
+                                                           VVObjectBase* self) {
     CCode* unit = script->code;
     VMBuffer* buffer = unit ? unit->buffer : nullptr;
     if (!buffer) {
@@ -419,7 +423,6 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
     ctx->frame = frame;
     ctx->args = reinterpret_cast<RValue*>(args);
     ctx->argc = argc;
-    buffer->Prepare();
     ctx->handlers = buffer->handlers;
     ctx->indexMap = buffer->indexMap;
     VM_Jump(ctx, unit->entryOffset);
@@ -437,6 +440,14 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
     return reinterpret_cast<uint8_t*>(frame);
 }
 
+} // namespace
+
+uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
+                       VVObjectBase* locals, VVObjectBase* self) {
+    if (!script) return VM_RuntimeError(ctx, args, "call to non-existent script\n");
+    return EnterScript(script, argc, args, ctx, locals, self);
+}
+
 uint8_t* VM_PopFrame(VMContext* ctx) {
     VMFrame* frame = ctx->frame;
     if (!frame || frame->magic != VM_FRAME_MAGIC) {
@@ -444,7 +455,8 @@ uint8_t* VM_PopFrame(VMContext* ctx) {
         std::abort();
     }
     --ctx->callDepth;
-    VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
+    if (g_VMOpenWalks)
+        VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
     uint8_t* above = reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame);
     if (!frame->buffer) return above;
     const int32_t argc = ctx->argc;
@@ -539,7 +551,7 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
         CScript* script = Script_Data(index);
         if (script && script->code && script->code->buffer) {
             const int32_t depth = ctx->callDepth;
-            uint8_t* top = VM_CallScript(script, argc, sp, ctx, nullptr, ctx->self);
+            uint8_t* top = EnterScript(script, argc, sp, ctx, nullptr, ctx->self);
             return ctx->callDepth > depth ? VM_StepOn(ctx, top) : top;
         }
     }

@@ -106,11 +106,22 @@ inline int32_t Here(const VMContext* ctx, const uint8_t* base) {
     return int32_t(base - ctx->codeBytes);
 }
 
-// Goes on at `pc`: the step there runs at once (kChain), or the loop takes it.
+// The run's first instruction alone, by the handler it has unfused, after the loop's fields are
+// set for it (a chain enters a fused run without them).
+template <class H>
+inline uint8_t* Unfused(H handler, uint32_t word, uint8_t* sp, const uint8_t* operand,
+                        VMContext* ctx) {
+    VM_EnterAlone(ctx, sp, Here(ctx, operand - 4), word);
+    return handler(word, sp, operand, ctx);
+}
+
+// Goes on at `pc`: the step there runs at once (kChain: a chain is prepared only toward a step
+// inside the code), or the loop takes it. `pumped`: the window messages were pumped on the way.
 template <bool kChain>
-inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc) {
+inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc,
+                                                    bool pumped = false) {
     const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
-    if constexpr (kChain) return VM_StepAt(ctx, sp, pc, index);
+    if constexpr (kChain) return VM_StepAt<true>(ctx, sp, pc, index, pumped);
     ctx->pc = pc;
     ctx->instructionIndex = index;
     return sp;
@@ -119,8 +130,9 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
 // Leaves the run past its `length` bytes.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
-                                                    const uint8_t* base, int32_t length) {
-    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
+                                                    const uint8_t* base, int32_t length,
+                                                    bool pumped = false) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length, pumped);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
@@ -128,8 +140,10 @@ template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
     const int32_t branch = Here(ctx, base) + at;
     ctx->currentInstruction = branch;
-    VM_Branched();
-    return GoOn<kChain>(ctx, sp, branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
+    ctx->thrownSp = sp;
+    const bool pumped = VM_Branched();
+    const int32_t target = branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4;
+    return GoOn<kChain>(ctx, sp, target, pumped);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -144,7 +158,7 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     RValue* target = nullptr;
     if constexpr (kStore) target = LocalTarget(base + popAt + 4, ctx);
     if (!cell || (kStore && !target) || Armed(base, 8, opAt, kStore ? popAt : opAt, kJump ? jumpAt : opAt))
-        return First<S>(word, sp, operand, ctx);
+        return Unfused(First<S>, word, sp, operand, ctx);
     const double v = Apply<O, C>(cell->val, ConstantAt<C>(base + 8));
     if constexpr (kStore) {
         VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
@@ -165,7 +179,7 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     const RValue* cell = SourceCell<S>(base + 12, ctx);
     RValue* target = LocalTarget(base + opAt + 12, ctx);
     if (!left || !cell || !target || Armed(base, 8, 16, opAt, opAt + 4, opAt + 8))
-        return VM_DoPushLocal(word, sp, operand, ctx);
+        return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
     const double right = Apply<O, C>(cell->val, ConstantAt<C>(base + 16));
     const double a = left->val;
     double v;
@@ -173,7 +187,7 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     case 8: v = a * right; break;
     case 9: v = a / right; break;
     case 11:
-        if (std::fabs(right) < 1e-10) return VM_DoPushLocal(word, sp, operand, ctx);
+        if (std::fabs(right) < 1e-10) return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
         v = VM_Remainder(a, right);
         break;
     case 12: v = a + right; break;
@@ -191,13 +205,14 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     constexpr int32_t branchAt = setAt + 4;
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<S>(operand, ctx);
-    if (!cell || Armed(base, 8, setAt, branchAt)) return First<S>(word, sp, operand, ctx);
+    if (!cell || Armed(base, 8, setAt, branchAt)) return Unfused(First<S>, word, sp, operand, ctx);
     const double d = cell->val - ConstantAt<C>(base + 8);
-    if (std::isnan(d)) return First<S>(word, sp, operand, ctx);
+    if (std::isnan(d)) return Unfused(First<S>, word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
     ctx->currentInstruction = Here(ctx, base) + branchAt;
-    VM_Branched();
-    return Past<kChain>(ctx, sp, base, branchAt + 4);
+    ctx->thrownSp = sp;
+    const bool pumped = VM_Branched();
+    return Past<kChain>(ctx, sp, base, branchAt + 4, pumped);
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.
@@ -211,7 +226,7 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
     RValue* target = LocalTarget(base + 8, ctx);
     if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || !target ||
         Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
-        return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
+        return Unfused(g_VMOperations[VM_Opcode(word) & 0x1F], word, sp, operand, ctx);
     VM_SetReal(reinterpret_cast<uint8_t*>(target), Apply<O, CONST_DOUBLE>(left->val, right->val));
     return Past<kChain>(ctx, sp + 32, base, 12);
 }
@@ -224,7 +239,7 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
                                                         const uint8_t* base, int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
     ctx->pc = ctx->currentInstruction + 4;
-    ++ctx->instructionIndex;
+    ctx->instructionIndex = ctx->indexMap[uint32_t(ctx->pc) / 4];
     if (kAlone && ctx->callDepth > 0) {
         RValue value;
         VM_LoadValue(&value, sp);
@@ -240,7 +255,8 @@ template <Source S, bool kAlone>
 uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<S>(operand, ctx);
-    if (!cell || Armed(base, 8)) return First<S>(word, sp, operand, ctx);
+    if (!cell || Armed(base, 8)) return Unfused(First<S>, word, sp, operand, ctx);
+    ctx->thrownSp = sp;
     sp -= 16;
     std::memcpy(sp, static_cast<const void*>(cell), 16);
     return ReturnAt<kAlone>(ctx, sp, base, 8);
@@ -257,8 +273,9 @@ uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     const RValue* left = &leftHeld;
     if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || Armed(base, 4) ||
         (O == MOD && std::fabs(right->val) < 1e-10))
-        return g_VMOperations[VM_Opcode(word) & 0x1F](word, sp, operand, ctx);
+        return Unfused(g_VMOperations[VM_Opcode(word) & 0x1F], word, sp, operand, ctx);
     const double v = Apply<O, CONST_DOUBLE>(left->val, right->val);
+    ctx->thrownSp = sp;
     sp += 16;
     VM_SetReal(sp, v);
     return ReturnAt<kAlone>(ctx, sp, base, 4);

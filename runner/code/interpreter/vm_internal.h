@@ -63,9 +63,11 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
-// Counts a branch; every 4,096th pumps the window messages.
-inline void VM_Branched() {
-    if (++g_VMBranchCount % 4096 == 0) Runner_PumpMessages();
+// Counts a branch; every 4,096th pumps the window messages, and then gives true.
+inline bool VM_Branched() {
+    if (__builtin_expect(++g_VMBranchCount % 4096 != 0, 1)) return false;
+    Runner_PumpMessages();
+    return true;
 }
 
 // Enters a bytecode script inside the context with that self; the new stack pointer.
@@ -75,6 +77,8 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
 uint8_t* VM_PopFrame(VMContext* ctx);
 // Forgets the context's open with-walks deeper than the distance from the top (all for -1).
 void VM_DropWalks(VMContext* ctx, int32_t distance);
+// The with-walks open in every context.
+extern int32_t g_VMOpenWalks;
 // The stack item of the type at `raw` as a value; a string's reference passes to the value.
 void VM_RawToValue(uint32_t type, const uint8_t* raw, RValue* out);
 // Releases every value of the frame's arguments and sets them undefined.

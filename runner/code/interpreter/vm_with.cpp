@@ -33,6 +33,7 @@ uint8_t* Open(VMContext* ctx, uint8_t* sp, const WithIterator& it) {
     VM_Write<uint32_t>(sp + 4, uint32_t(g_walks.size()));
     VM_Write<uint64_t>(sp + 8, 0);
     g_walks.push_back({ctx, Distance(ctx, sp), it});
+    g_VMOpenWalks = int32_t(g_walks.size());
     return sp;
 }
 
@@ -50,6 +51,8 @@ OpenWalk* TopWalk(VMContext* ctx, uint8_t* sp) {
 
 } // namespace
 
+int32_t g_VMOpenWalks = 0;
+
 // Forgets the open walks of the context that lie deeper than the distance (all for -1).
 void VM_DropWalks(VMContext* ctx, int32_t distance) {
     while (!g_walks.empty() && g_walks.back().ctx == ctx &&
@@ -59,6 +62,7 @@ void VM_DropWalks(VMContext* ctx, int32_t distance) {
         With_End(&g_walks.back().it, &self, &other);
         g_walks.pop_back();
     }
+    g_VMOpenWalks = int32_t(g_walks.size());
 }
 
 uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
@@ -106,5 +110,6 @@ uint8_t* VM_DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx)
     }
     With_End(&walk->it, &ctx->self, &ctx->other);
     g_walks.pop_back();
+    g_VMOpenWalks = int32_t(g_walks.size());
     return sp + 16;
 }
