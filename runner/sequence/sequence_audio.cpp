@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runner/audio/effects/audio_bus_manager.h"
 #include "runner/audio/effects/audio_bus_struct.h"
 #include "runner/audio/effects/audio_effect_struct.h"
 #include "runner/audio/effects/audio_param_tables.h"
@@ -22,9 +23,10 @@ constexpr int32_t kKindBus = 34;
 // The effect type each audio-effect kind from 35 on makes.
 constexpr int32_t kEffectTypes[] = {0, 11, 1, 2, 8, 3, 9, 4, 7, 5, 6};
 
-// The audio track's bus, made on first need; null without audio.
+// The audio track's bus, made on first need; null while the mixer has no buses (audio off or
+// not started), as an emitter can be routed to none then.
 AudioBusStruct* BusOf(CSequenceBaseTrack* track) {
-    if (!track->audioBus) {
+    if (!track->audioBus && Audio_IsAvailable() && Audio_BusManager()) {
         track->audioBus = Audio_BusCreate();
         if (track->audioBus) GC_WriteBarrier(track, track->audioBus);
     }
@@ -169,9 +171,9 @@ void SequenceAudio_EvaluateTrack(CSequence* s, CSequenceInstance* I, TrackEvalNo
 void SequenceAudio_EvaluateEffectParameters(CSequenceBaseTrack* t, CSequenceBaseTrack* s,
                                             int32_t kind, float h, float L, TrackEvalNode*) {
     if (t->type != SEQ_TRACK_AUDIO || s->type != SEQ_TRACK_AUDIO_EFFECT) return;
+    AudioBusStruct* bus = BusOf(t);
+    if (!bus) return;
     if (kind == kKindBus) {
-        AudioBusStruct* bus = BusOf(t);
-        if (!bus) return;
         EvaluateParams(s, AudioBus_GetParamTable(), h, L,
                        [&](int32_t i, double v) { AudioBus_SetParam(bus, i, v); });
         return;
@@ -180,8 +182,6 @@ void SequenceAudio_EvaluateEffectParameters(CSequenceBaseTrack* t, CSequenceBase
         s->effectStruct = Audio_EffectCreate(kEffectTypes[kind - kKindBus - 1], nullptr);
         if (!s->effectStruct) return;
         GC_WriteBarrier(s, s->effectStruct);
-        AudioBusStruct* bus = BusOf(t);
-        if (!bus) return;
         int32_t slot = kBusSlots - 1;
         while (slot >= 0 && AudioBus_GetEffect(bus, slot))
             --slot;

@@ -35,6 +35,14 @@ SequenceTrackRecord Position(float x, float y) {
     return t;
 }
 
+SequenceTrackRecord Effect(const char* name, int32_t subType) {
+    SequenceTrackRecord t;
+    t.type = "AudioEffectTrack";
+    t.name = name;
+    t.subType = subType;
+    return t;
+}
+
 // Half a second of a quiet square wave: 8 kHz, 16-bit mono PCM in a WAV container.
 std::vector<uint8_t> Wav() {
     constexpr uint32_t kRate = 8000, kFrames = kRate / 2;
@@ -122,6 +130,13 @@ SequenceRecord Show(int32_t loopmode) {
     tick.type = "AudioTrack";
     tick.name = "tick";
     tick.keys = {Key(kTickFrame, kTickLength, {Channel(0, 0)})};
+    SequenceTrackRecord gain = Effect("audioEffect_gain", 38);
+    gain.interpolation = 1;
+    gain.keys = {Key(kTickFrame, 1, {Channel(1, -1, kEffectGain)}),
+                 Key(kBypassFrame, 1, {Channel(0, -1, 1)})};
+    SequenceTrackRecord bus = Effect("audioEffect_bus", 34);
+    bus.keys = {Key(0, 1, {Channel(1, -1, kBusGain)})};
+    tick.subTracks = {gain, Effect("audioEffect_reverb1", 44), bus};
     s.tracks = {look, actor, tick};
     SequenceChannelRecord hello;
     hello.messages = {"hello"};

@@ -22,6 +22,7 @@ inline constexpr int32_t kActorX = 40, kActorY = 24;
 inline constexpr float kSequenceLength = 60;
 inline constexpr float kHelloFrame = 15, kByeFrame = 45, kMomentFrame = 20;
 inline constexpr float kTickFrame = 10, kTickLength = 20;
+inline constexpr float kEffectGain = 0.25f, kBypassFrame = 20, kBusGain = 0.75f;
 
 // A 64 x 48 window and room 0 rm_show of the same size in kSequenceRoomColour. Objects: 0
 // obj_actor shows spr_blue and has no events; 1 obj_listener has a broadcast-message event
@@ -30,9 +31,11 @@ inline constexpr float kTickFrame = 10, kTickLength = 20;
 // showing spr_red from frame 0 and spr_green from frame 30 (30 frames each) at (kGraphicX,
 // kGraphicY) through its "position" track; an instance track making obj_actor for the whole length
 // at (kActorX, kActorY); an audio track playing snd_tick (looping) from kTickFrame for kTickLength
-// frames; the message "hello" at kHelloFrame and the messages "bye", "again" at kByeFrame; a moment
-// calling scr_moment at kMomentFrame. Layer "Seq" (id 2, depth 10) plays it from an element named
-// "show" at (0, 0).
+// frames, with three audio-effect sub-tracks: a gain effect (linear; gain kEffectGain from frame
+// kTickFrame, bypass on from kBypassFrame), a reverb without keys, and the bus (gain kBusGain); the
+// message "hello" at kHelloFrame and the messages "bye", "again" at kByeFrame; a moment calling
+// scr_moment at kMomentFrame. Layer "Seq" (id 2, depth 10) plays it from an element named "show" at
+// (0, 0).
 //
 // Options: a room sequence list leaves layer "Seq" empty, the room listing those sequence
 // indices itself. Flippers add sprite 3 spr_flip (frames red and green) played by its own

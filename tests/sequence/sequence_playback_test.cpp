@@ -4,10 +4,14 @@
 // tracks put on the screen, read back and checked against where the keys say they are.
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runner/audio/effects/audio_bus_struct.h"
+#include "runner/audio/effects/audio_effect_struct.h"
 #include "runner/audio/front/audio_front.h"
+#include "runner/audio/front/audio_front_world.h"
 #include "runner/audio/front/audio_host_hooks.h"
 #include "runner/audio/mixer/vval_hooks.h"
 #include "runner/audio/sounds/audio_chunks.h"
@@ -410,6 +414,42 @@ TEST_F(SequenceAudioTest, TheAudioTrackPlaysItsSoundInsideItsKeyOnly) {
     Steps(int32_t(kTickLength));
     EXPECT_EQ(voice(), -1) << "after the key";
     EXPECT_FALSE(Audio_IsPlaying(playing));
+}
+
+// The audio track's effect tracks put their effects on the track's bus from slot 7 down and set
+// their parameters from their keys; the bus takes its own; the playing emitter goes to the bus.
+TEST_F(SequenceAudioTest, AudioEffectTracksFillTheTracksBus) {
+    Start(0);
+    StartAudio();
+    CSequenceBaseTrack* tick = nullptr;
+    for (CSequenceBaseTrack* t : SequenceManager_GetSequence(0)->tracks)
+        if (t->type == SEQ_TRACK_AUDIO) tick = t;
+    ASSERT_NE(tick, nullptr);
+    AudioEffectStruct *gain = nullptr, *reverb = nullptr;
+    Steps(5);
+    for (CSequenceBaseTrack* t : tick->subTracks) {
+        if (t->subType == 38) gain = t->effectStruct;
+        if (t->subType == 44) reverb = t->effectStruct;
+    }
+    ASSERT_TRUE(gain && reverb && tick->audioBus);
+    std::set<AudioEffectStruct*> placed = {AudioBus_GetEffect(tick->audioBus, 7),
+                                           AudioBus_GetEffect(tick->audioBus, 6)};
+    EXPECT_EQ(placed, (std::set<AudioEffectStruct*>{gain, reverb}));
+    for (int32_t slot = 0; slot < 6; ++slot)
+        EXPECT_EQ(AudioBus_GetEffect(tick->audioBus, slot), nullptr) << slot;
+    EXPECT_DOUBLE_EQ(AudioBus_GetParams(tick->audioBus)[1], kBusGain);
+    // Before its first key a channel runs from the parameter's default (0.5) towards it; the
+    // bypass is never interpolated.
+    EXPECT_DOUBLE_EQ(gain->Params()[1], 0.5 + (kEffectGain - 0.5) * 5 / kTickFrame);
+    EXPECT_EQ(gain->Params()[0], 0);
+    Steps(int32_t(kTickFrame));
+    EXPECT_DOUBLE_EQ(gain->Params()[1], kEffectGain);
+    EXPECT_EQ(gain->Params()[0], 0) << "bypass holds until its key";
+    const TrackEmitterEntry& entry = g_instance->trackEmitters.begin()->second;
+    ASSERT_GE(entry.voice, 0);
+    EXPECT_EQ(Audio_EmitterGetBus(entry.emitter), tick->audioBus);
+    Steps(int32_t(kBypassFrame - kTickFrame));
+    EXPECT_EQ(gain->Params()[0], 1);
 }
 
 TEST_F(SequencePlaybackTest, DestroyingTheElementTakesItsInstanceAndItsActor) {
