@@ -132,6 +132,40 @@ bool SequenceTrack_EvaluateChannel(CSequenceBaseTrack* track, int32_t channel, f
     return true;
 }
 
+bool SequenceTrack_EvaluateEffectChannel(CSequenceBaseTrack* track, int32_t channel, float t,
+                                         float L, double defaultValue, bool integer, double* out) {
+    if (!track || track->disabled || !HasValues(track)) return false;
+    const Row* row = EnsureRow(track, channel, L);
+    if (!row || row->empty()) return false;
+    const Row& p = *row;
+    const bool linear = track->interpolation != 0 && channel != 0;
+    double value;
+    if (t < p.front().x) {
+        const float first = p.front().x;
+        const double g = linear && first > 0 ? double(std::max(t, 0.0f)) / first : 0.0;
+        value = (1 - g) * defaultValue + g * p.front().value;
+    } else {
+        const auto n = int32_t(p.size());
+        int32_t lo = 0, hi = n, mid = n / 2;
+        while (mid != lo) {
+            if (p[size_t(mid)].x <= t)
+                lo = mid;
+            else
+                hi = mid;
+            mid = (lo + hi) / 2;
+        }
+        const ChannelPoint& a = p[size_t(mid)];
+        value = a.value;
+        if (linear && mid + 1 < n) {
+            const ChannelPoint& b = p[size_t(mid) + 1];
+            const double g = b.x - a.x > 0 ? double(t - a.x) / (b.x - a.x) : 0.0;
+            value = (1 - g) * a.value + g * b.value;
+        }
+    }
+    *out = integer ? std::round(value) : value;
+    return true;
+}
+
 bool SequenceTrack_EvaluateValue(CSequenceBaseTrack* track, int32_t channel, float t, float L,
                                  float* out) {
     if (!track || track->disabled) return false;

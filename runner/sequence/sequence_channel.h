@@ -20,3 +20,8 @@ bool SequenceTrack_EvaluateColour(CSequenceBaseTrack* track, float t, float L, u
 // The integral of channel c from a to b; false when the channel has nothing to integrate.
 bool SequenceTrack_IntegrateChannel(CSequenceBaseTrack* track, int32_t channel, float a, float b,
                                     float* out);
+// One channel of an audio-effect track for a parameter with that default: the default before
+// the first point (interpolated towards it when linear), channel 0 (bypass) never
+// interpolated, an integer parameter rounded. False as for EvaluateChannel.
+bool SequenceTrack_EvaluateEffectChannel(CSequenceBaseTrack* track, int32_t channel, float t,
+                                         float L, double defaultValue, bool integer, double* out);

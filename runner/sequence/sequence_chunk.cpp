@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/objects/object_container.h"
 #include "runner/run/loader/wad_chunk.h"
 #include "runner/sequence/anim_curve.h"
 #include "runner/sequence/sequence_manager.h"
@@ -292,4 +293,12 @@ void Sequence_LoadChunk(const CWadChunk& chunk) {
         sequence->index = int32_t(i);
         sequence->fromDataFile = true;
     }
+}
+
+CSequence* Sequence_LoadSpriteSequence(const CWadChunk& chunk, uint32_t fileOffset) {
+    auto* sequence = new CSequence();
+    ObjectContainer_Add(sequence);
+    CSequenceReader reader(chunk);
+    reader.Sequence(sequence, fileOffset + 4);
+    return sequence;
 }

@@ -6,6 +6,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/run/events/event.h"
 #include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
@@ -35,4 +36,27 @@ void SequenceElement_Release(CRoom* room, CLayerSequenceElement* e) {
     Sequence_CallEventScript(instance, EVENT_CLEAN_UP, 0);
     SequenceManager_DestroyInstance(instance);
     e->sequenceInstanceId = -1;
+}
+
+void Sequence_PlaceRoomSequences(CRoom* room, const std::vector<int32_t>& list) {
+    if (!room || list.empty()) return;
+    CLayer* layer = Layer_Create(room, 0, "Sequence");
+    if (layer->id > Layer_GetMaxLoadedId()) Layer_SetMaxLoadedId(layer->id);
+    for (int32_t index : list) {
+        if (!SequenceManager_GetSequence(index)) continue;
+        CLayerSequenceElement* e = Layer_NewSequenceElement();
+        e->sequence = index;
+        e->sequenceInstanceId = -1;
+        e->x = e->y = 0.0f;
+        Layer_AddElement(room, layer, e, false);
+    }
+}
+
+void Sequence_PlaceAllRoomSequences() {
+    for (int32_t i = 0; i < Room_Number(); ++i) {
+        CRoom* room = Room_Data(i);
+        if (!room) continue;
+        Sequence_PlaceRoomSequences(room, room->sequenceList);
+        room->sequenceList.clear();
+    }
 }

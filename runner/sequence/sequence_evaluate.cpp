@@ -11,9 +11,11 @@
 #include "runner/core/values/positive_mod.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/layer/layers/layer.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/sequence/sequence_audio.h"
 #include "runner/sequence/sequence_channel.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_playback.h"
@@ -26,6 +28,9 @@ constexpr uint64_t Bit(int32_t kind) {
 }
 
 constexpr int32_t kKindOrigin = 16;
+constexpr int32_t kBurstMode = 1;
+// Kinds 24 to 33: the text-effect parameters.
+constexpr uint64_t kTextEffectKinds = ((uint64_t(1) << 34) - 1) & ~((uint64_t(1) << 24) - 1);
 
 void UnpackColour(uint32_t colour, float out[4]) {
     out[0] = float(colour & 0xFF) / 255.0f;
@@ -199,10 +204,30 @@ void Inherit(TrackEvalNode* node, const TrackEvalNode* parent) {
     combine(18, &node->imageindex, &parent->imageindex, 1, true);
 }
 
-void EvaluateGraphicTrack(TrackEvalNode* n, CSequenceBaseTrack* t, float h, float L) {
+// A sequence's frames per second.
+double RateOf(const CSequence* s) {
+    return s->playbackSpeedType == 0 ? s->playbackSpeed : s->playbackSpeed * g_FrameClock.GetFPS();
+}
+
+// The message keys of the sprite's own sequence that the sprite passed between the previous
+// head and this one, queued as sprite events of the sequence instance.
+void QueueGraphicSpriteEvents(const TrackEvalNode* n, const CSprite* sprite, const CSequence* outer,
+                              CSequenceInstance* I, const CKeyFrameStore* store, int32_t key,
+                              float h, float p, float direction) {
+    CSequence* q = sprite->sequence;
+    if (!q || (n->localFlags & NODE_IMAGE_INDEX) || sprite->frameCount < 2 || !I) return;
+    if (q->tracks.empty() || q->tracks.front()->type != SEQ_TRACK_SPRITE_FRAMES) return;
+    const float to = Sequence_SpriteSequencePosition(sprite, outer, store, key, n, h);
+    const float from = Sequence_SpriteSequencePosition(sprite, outer, store, key, nullptr, p);
+    if (from == to) return;
+    Sequence_QueueEventKeys(q, I->id, float(g_FrameClock.GetFPS()), 1.0f, direction, from, to);
+}
+
+void EvaluateGraphicTrack(TrackEvalNode* n, CSequenceBaseTrack* t, const CSequence* outer,
+                          CSequenceInstance* I, float h, float p, float direction) {
     n->spriteIndex = -1;
     const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(t);
-    const int32_t key = store ? store->FindKeyAt(h, L) : -1;
+    const int32_t key = store ? store->FindKeyAt(h, outer->length) : -1;
     if (key < 0) return;
     const CTrackKey* value = store->keys[size_t(key)]->First();
     if (!value || !Sprite_Exists(value->index)) return;
@@ -210,6 +235,7 @@ void EvaluateGraphicTrack(TrackEvalNode* n, CSequenceBaseTrack* t, float h, floa
     const CSprite* sprite = Sprite_Get(value->index);
     if (!(n->localFlags & NODE_XORIGIN_GIVEN)) n->xorigin += float(sprite->xOrigin);
     if (!(n->localFlags & NODE_YORIGIN_GIVEN)) n->yorigin += float(sprite->yOrigin);
+    QueueGraphicSpriteEvents(n, sprite, outer, I, store, key, h, p, direction);
 }
 
 // Each crossed key of a sequence track whose channel names an existing sequence, with the key,
@@ -341,7 +367,66 @@ void EvaluateInstanceTrack(CLayerSequenceElement* e, CSequence* sequence, CSeque
     }
 }
 
+// The text effects the text parameters switch on, while the track has a key at the head: a
+// thickness, a core colour other than opaque white, a glow range, an outline distance or a
+// shadow (softness or offset); the colours of glow, outline and shadow enable nothing alone.
+void EvaluateTextTrack(TrackEvalNode* n, CSequenceBaseTrack* t, float h, float L) {
+    const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(t);
+    if (!store || store->FindKeyAt(h, L) < 0) return;
+    TextEffects& e = n->text;
+    e.enabled = false;
+    if (!(n->setMask & kTextEffectKinds)) return;
+    auto set = [&](int32_t kind) { return (n->setMask & Bit(kind)) != 0; };
+    e.enabled = (set(24) && e.thickness != 0) ||
+                (set(25) && ((e.coreColour & 0xFFFFFF) != 0xFFFFFF || e.coreAlpha != 1));
+    e.glowEnabled = (set(26) && e.glowStart != 0) || (set(27) && e.glowEnd != 0);
+    e.outlineEnabled = set(29) && e.outlineDist != 0;
+    e.dropShadowEnabled = (set(31) && e.shadowSoftness != 0) ||
+                          (set(32) && (e.shadowOffsetX != 0 || e.shadowOffsetY != 0));
+    e.enabled = e.enabled || e.glowEnabled || e.outlineEnabled || e.dropShadowEnabled;
+}
+
+// The particle system the draw pass made for the track: placed by the world matrix and stepped
+// once per evaluation; a wrap of the head starts its delays and bursts again.
+void EvaluateParticleTrack(CSequence* sequence, CSequenceInstance* I, const Matrix& world,
+                           CSequenceBaseTrack* t, float h) {
+    const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(t);
+    const int32_t key = store ? store->FindKeyAt(h, sequence->length) : -1;
+    if (key < 0 || !store->keys[size_t(key)]->First()) return;
+    auto found = I->particleSystems.find(t->trackId);
+    if (found == I->particleSystems.end() || found->second == -1) return;
+    const int32_t system = found->second;
+    ParticleSystem_SetMatrix(system, &world.m[0][0]);
+    ParticleSystemInstance* s = ParticleSystem_Get(system);
+    if (s && I->wrappedThisStep) {
+        for (size_t i = 0; i < s->emitters.size(); ++i) {
+            ParticleEmitter* e = s->emitters[i];
+            if (!e || !e->exists) continue;
+            ParticleEmitter_ResetDelay(*e);
+            if (e->enabled && ParticleType_Exists(e->type) && e->mode == kBurstMode &&
+                e->delayLeft <= 0)
+                ParticleEmitter_Emit(system, int32_t(i), e->type, e->number);
+        }
+    }
+    ParticleSystem_Update(system);
+}
+
 } // namespace
+
+float Sequence_SpriteSequencePosition(const CSprite* sprite, const CSequence* outer,
+                                      const CKeyFrameStore* store, int32_t key,
+                                      const TrackEvalNode* n, float h) {
+    const CSequence* q = sprite->sequence;
+    const CKeyframe* k = store->keys[size_t(key)];
+    const float span = store->GetKeyLength(key, outer->length);
+    const double outerRate = RateOf(outer);
+    const float ratio = outerRate != 0 ? float(RateOf(q) / outerRate) : 0.0f;
+    float position = (std::clamp(h, k->frame, k->frame + span) - k->frame) * ratio;
+    if (n && (n->localFlags & NODE_IMAGE_SPEED) && n->framePosition >= 0)
+        position = n->framePosition * ratio;
+    float direction = 1.0f;
+    return Sequence_FoldHead(q, position, &direction);
+}
 
 float Sequence_FoldHead(const CSequence* q, float h, float* direction) {
     const float L = q->length;
@@ -438,7 +523,8 @@ void Sequence_EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence
             node->lastEvaluatedHead = head;
             reevaluated = true;
         }
-        if (t->type == SEQ_TRACK_GRAPHIC) EvaluateGraphicTrack(node, t, head, sequence->length);
+        if (t->type == SEQ_TRACK_GRAPHIC)
+            EvaluateGraphicTrack(node, t, sequence, instance, head, previousHead, direction);
         if (t->type == SEQ_TRACK_SEQUENCE)
             EvaluateSequenceOrigin(sequence, node, t, head, previousHead, direction);
         if (reevaluated) {
@@ -462,6 +548,12 @@ void Sequence_EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence
             break;
         case SEQ_TRACK_INSTANCE:
             EvaluateInstanceTrack(element, sequence, instance, node, world, t, head);
+            break;
+        case SEQ_TRACK_TEXT:
+            EvaluateTextTrack(node, t, head, sequence->length);
+            break;
+        case SEQ_TRACK_PARTICLE:
+            EvaluateParticleTrack(sequence, instance, world, t, head);
             break;
         default:
             break;

@@ -9,7 +9,9 @@
 
 #include "runner/gfx/state/matrix.h"
 
+class CKeyFrameStore;
 class CSequence;
+class CSprite;
 class CSequenceBaseTrack;
 class CSequenceInstance;
 class TrackEvalNode;
@@ -34,3 +36,9 @@ void TrackEvalNode_BuildLocalMatrix(TrackEvalNode* node);
 float SequenceTrack_GetSpriteFrameAt(CSequenceBaseTrack* track, float x);
 // The head folded by the sequence's loop mode and length; ping-pong may turn the direction.
 float Sequence_FoldHead(const CSequence* sequence, float head, float* direction);
+// Where a sprite's own sequence stands when the graphic key `key` of the outer sequence shows
+// the sprite at head h: the time into the key at the ratio of the two sequences' rates (or the
+// node's integrated image speed, when it has one), folded by the sprite sequence's loop mode.
+float Sequence_SpriteSequencePosition(const CSprite* sprite, const CSequence* outer,
+                                      const CKeyFrameStore* store, int32_t key,
+                                      const TrackEvalNode* node, float head);

@@ -20,6 +20,7 @@
 #include "runner/run/rooms/room.h"
 #include "runner/sequence/anim_curve_manager.h"
 #include "runner/sequence/event_data.h"
+#include "runner/sequence/sequence_element.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_track.h"
@@ -81,30 +82,42 @@ const char* StepName(int32_t subtype) {
     }
 }
 
-void QueueKeys(CKeyFrameStore* store, CSequenceInstance* I, CSequence* S, int32_t elementId,
-               float fps, std::vector<PendingKey>& list) {
+// The keys of the store that a step from `from` to `to` crossed, appended to the list with the
+// companion id and instance.
+void QueueCrossed(CKeyFrameStore* store, const CSequence* S, float step, float direction,
+                  float from, float to, bool wrapped, int32_t id, CSequenceInstance* I,
+                  std::vector<PendingKey>& list) {
     if (!store || store->GetCount() == 0) return;
-    float step = S->playbackSpeed;
-    if (S->playbackSpeedType == 0) step = float(double(S->playbackSpeed) / double(fps));
-    if (I->speedScale != 0) step *= I->speedScale;
-    float direction = I->headDirection;
     if (step < 0) {
         step = -step;
         direction = -direction;
     }
     int32_t first[2], last[2];
-    if (!store->FindKeys(S->loopmode, step != 0 ? 1.0f / step : 0.0f, S->length,
-                         I->previousHeadPosition, I->headPosition, direction, first, last, true,
-                         I->wrappedThisStep))
+    if (!store->FindKeys(S->loopmode, step != 0 ? 1.0f / step : 0.0f, S->length, from, to,
+                         direction, first, last, true, wrapped))
         return;
     for (int32_t r = 0; r < 2; ++r) {
         if (first[r] < 0) continue;
         const int32_t by = last[r] < first[r] ? -1 : 1;
         for (int32_t i = first[r];; i += by) {
-            list.push_back({store->keys[size_t(i)], elementId, I});
+            list.push_back({store->keys[size_t(i)], id, I});
             if (i == last[r]) break;
         }
     }
+}
+
+// The sequence's frames per step at the given rate.
+float StepOf(const CSequence* S, float fps) {
+    return S->playbackSpeedType == 0 ? float(double(S->playbackSpeed) / double(fps))
+                                     : S->playbackSpeed;
+}
+
+void QueueKeys(CKeyFrameStore* store, CSequenceInstance* I, CSequence* S, int32_t elementId,
+               float fps, std::vector<PendingKey>& list) {
+    float step = StepOf(S, fps);
+    if (I->speedScale != 0) step *= I->speedScale;
+    QueueCrossed(store, S, step, I->headDirection, I->previousHeadPosition, I->headPosition,
+                 I->wrappedThisStep, elementId, I, list);
 }
 
 void Post(std::vector<PendingKey>& list, const char* eventType) {
@@ -155,6 +168,7 @@ bool Sequence_Prepare() {
             key->text.reset();
         }
     }
+    Sequence_PlaceAllRoomSequences();
     return true;
 }
 
@@ -214,6 +228,15 @@ void Sequence_RunMomentEvents() {
         if (!value || !SequenceManager_GetInstance(pending.instance->id)) continue;
         CallMethodValue(value->FindVarByName("event"), pending.instance);
     }
+}
+
+void Sequence_QueueEventKeys(CSequence* sequence, int32_t id, float fps, float speedFactor,
+                             float direction, float from, float to) {
+    if (!sequence) return;
+    float step = StepOf(sequence, fps);
+    if (speedFactor != 0) step *= speedFactor;
+    QueueCrossed(sequence->messageEvents, sequence, step, direction, from, to, false, id, nullptr,
+                 g_spriteEvents);
 }
 
 void Sequence_PostSpriteEvents() {

@@ -30,5 +30,9 @@ void Sequence_ClearPendingEvents();
 void Sequence_PostSequenceEvents();
 // Calls the queued moments' functions with the sequence instance as self.
 void Sequence_RunMomentEvents();
+// Queues, as sprite events with the id, the message keys of a sprite's own sequence that a step
+// of the given speed factor and direction crossed from one head to another.
+void Sequence_QueueEventKeys(CSequence* sequence, int32_t id, float fps, float speedFactor,
+                             float direction, float from, float to);
 // Delivers the queued sprite-sequence events and empties the queue.
 void Sequence_PostSpriteEvents();

@@ -108,8 +108,10 @@ class CSequenceInstance : public CSequenceBaseClass {
     int32_t elementID = -1;
     std::unordered_map<ContextPath, TrackEmitterEntry, ContextPathHash> trackEmitters;
     std::unordered_map<ContextPath, TrackInstanceEntry, ContextPathHash> trackInstances;
-    // Track id to the particle system it drives.
+    // Track id to the particle system it drives, made by the draw pass, and to the particle
+    // asset that system was made from.
     std::unordered_map<int32_t, int32_t> particleSystems;
+    std::unordered_map<int32_t, int32_t> particleAssets;
 
     CSequenceInstance();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/core/objects/object_container.h"
+#include "runner/particles/particles.h"
 #include "runner/sequence/sequence_audio.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_playback.h"
@@ -99,7 +100,10 @@ void SequenceManager_DestroyInstance(CSequenceInstance* instance) {
     if (!instance) return;
     SequenceInstance_ReleaseTrackInstances(instance);
     SequenceInstance_FreeEmitters(instance);
+    for (const auto& [track, system] : instance->particleSystems)
+        if (system != -1) ParticleSystem_Destroy(system);
     instance->particleSystems.clear();
+    instance->particleAssets.clear();
     g_instances.Remove(instance);
 }
 

@@ -3,6 +3,7 @@
 // written only whole, every element checked before anything changes.
 #include "runner/sequence/sequence_properties.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"
+#include "runner/data/async/async_load.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/lib/arrays/array_result.h"
 #include "runner/run/rooms/room.h"
+#include "runner/sequence/anim_curve.h"
+#include "runner/sequence/anim_curve_manager.h"
 #include "runner/sequence/event_data.h"
 #include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_instance.h"
@@ -28,11 +32,50 @@
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/struct_lists.h"
 
-extern int32_t g_AsyncLoadMap;
-
 namespace {
 
 constexpr const char* kOutOfRange = "trying to access index %d from an array with %d elements";
+constexpr const char* kFourOutOfRange = "Trying to access index %d from an array with 4 elements";
+
+// An array of values as the result, or element `index` of it; `count` elements at most.
+void NumbersResult(RValue* result, const double* values, int32_t count, int32_t index) {
+    if (index != ARRAY_INDEX_NONE) {
+        if (index < 0 || index >= count)
+            Error_Report(kOutOfRange, index, count);
+        else
+            RealResult(result, values[index]);
+        return;
+    }
+    RValueArray* array = ArrayResult_Make(result, count);
+    for (int32_t i = 0; i < count; ++i) {
+        RValue v{};
+        RealResult(&v, values[i]);
+        ArrayResult_Store(array, i, &v);
+    }
+}
+
+// The elements of an array of exactly `count` elements; nothing for any other value.
+std::optional<std::vector<double>> NumbersWritten(const RValue* value, int32_t count) {
+    if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return std::nullopt;
+    RValueArray* array = value->pRefArray;
+    if (array->Length() != count) return std::nullopt;
+    std::vector<double> numbers;
+    for (int32_t i = 0; i < count; ++i)
+        numbers.push_back(RValue_ToReal(array->Item(i)));
+    return numbers;
+}
+
+// [alpha, red, green, blue] of a packed colour (red in the low byte) and its alpha.
+void ColourElements(uint32_t colour, double alpha, double out[4]) {
+    out[0] = alpha;
+    for (int32_t i = 0; i < 3; ++i)
+        out[i + 1] = double(float((colour >> (8 * i)) & 0xFF) / 255.0f);
+}
+
+// The low byte of value x 255, truncated toward zero.
+uint32_t ColourByte(double value) {
+    return uint32_t(int64_t(std::trunc(value * 255.0))) & 0xFF;
+}
 
 using Getter = RValue* (*)(VVObjectBase*, VVObjectBase*, RValue*, int32_t, RValue**);
 
@@ -442,6 +485,99 @@ RValue* SetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
     return result;
 }
 
+RValue* GetCurve(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const Key* k = static_cast<Key*>(self);
+    CAnimCurve* curve = k->hasEmbeddedCurve ? k->embeddedCurve : nullptr;
+    if (!curve) curve = AnimCurveManager_Get(k->curveIndex);
+    StructResult_Object(result, curve);
+    return result;
+}
+
+RValue* SetCurve(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    Key* k = static_cast<Key*>(self);
+    const RValue* v = args[0];
+    if (v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_ANIMCURVE) {
+        auto* curve = static_cast<CAnimCurve*>(v->pObj);
+        k->ClearCurve();
+        k->curveIndex = curve->index;
+        if (curve->index == -1) {
+            k->SetEmbeddedCurve(curve);
+            k->curveIndex = -1;
+        }
+        GC_WriteBarrier(k, curve);
+        return result;
+    }
+    CAnimCurve* curve = AnimCurveManager_Get(RValue_ToInt32(v));
+    if (!curve) {
+        Error_Report("Invalid curve passed to curve property of keyframe channel");
+        return result;
+    }
+    k->ClearCurve();
+    k->curveIndex = curve->index;
+    GC_WriteBarrier(k, curve);
+    return result;
+}
+
+RValue* GetKeyColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    const uint32_t colour = static_cast<Key*>(self)->colour;
+    double values[4];
+    ColourElements(colour, double(float(colour >> 24) / 255.0f), values);
+    NumbersResult(result, values, 4, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetKeyColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                     RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    Key* k = static_cast<Key*>(self);
+    const RValue* v = args[0];
+    if (v->Kind() == VALUE_ARRAY) {
+        const auto numbers = NumbersWritten(v, 4);
+        if (!numbers) {
+            Error_Report("Invalid array passed to color property");
+            return result;
+        }
+        const std::vector<double>& n = *numbers;
+        k->colour = ColourByte(n[1]) | ColourByte(n[2]) << 8 | ColourByte(n[3]) << 16 |
+                    ColourByte(n[0]) << 24;
+    } else {
+        k->colour = uint32_t(RValue_ToInt32(v));
+    }
+    k->ClearCurve();
+    return result;
+}
+
+RValue* GetAlignmentH(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, static_cast<Key*>(self)->alignment & 0xFF);
+    return result;
+}
+
+RValue* SetAlignmentH(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    Key* k = static_cast<Key*>(self);
+    k->alignment = (k->alignment & ~0xFF) | (RValue_ToInt32(args[0]) & 0xFF);
+    return result;
+}
+
+RValue* GetAlignmentV(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, static_cast<Key*>(self)->alignment >> 8);
+    return result;
+}
+
+RValue* SetAlignmentV(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    Key* k = static_cast<Key*>(self);
+    k->alignment = (k->alignment & 0xFF) | (RValue_ToInt32(args[0]) & 0xFF) << 8;
+    return result;
+}
+
 #define KEY_CHANNEL                                                                                \
     { "channel", GetNumber<Key, int32_t, &Key::channel>, SetNumber<Key, int32_t, &Key::channel> }
 #define KEY_INT(name, field)                                                                       \
@@ -453,7 +589,13 @@ const NativeClassMember kAudioKeyRows[] = {KEY_CHANNEL, KEY_INT("soundIndex", in
                                            KEY_INT("emitterIndex", emitterIndex),
                                            KEY_INT("playbackMode", playbackMode)};
 const NativeClassMember kRealKeyRows[] = {
-    KEY_CHANNEL, {"value", GetNumber<Key, float, &Key::value>, SetKeyValue}};
+    KEY_CHANNEL,
+    {"value", GetNumber<Key, float, &Key::value>, SetKeyValue},
+    {"curve", GetCurve, SetCurve}};
+const NativeClassMember kColourKeyRows[] = {KEY_CHANNEL,
+                                            {"color", GetKeyColour, SetKeyColour},
+                                            {"colour", GetKeyColour, SetKeyColour},
+                                            {"curve", GetCurve, SetCurve}};
 const NativeClassMember kBoolKeyRows[] = {
     KEY_CHANNEL, {"value", GetFlag<Key, &Key::flag>, SetFlag<Key, &Key::flag>}};
 const NativeClassMember kStringKeyRows[] = {
@@ -467,6 +609,8 @@ const NativeClassMember kTextKeyRows[] = {
     KEY_CHANNEL,
     {"text", GetText<Key, &Key::text>, SetText<Key, &Key::text>},
     {"wrap", GetFlag<Key, &Key::wrap>, SetFlag<Key, &Key::wrap>},
+    {"alignmentV", GetAlignmentV, SetAlignmentV},
+    {"alignmentH", GetAlignmentH, SetAlignmentH},
     KEY_INT("fontIndex", index)};
 const NativeClassMember kMessageKeyRows[] = {KEY_CHANNEL, {"events", GetEvents, SetEvents}};
 
@@ -574,6 +718,11 @@ RValue* GetElementId(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
     return result;
 }
 
+RValue* GetAsyncLoad(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    if (ScalarRead(argc, args)) RealResult(result, g_AsyncLoad);
+    return result;
+}
+
 RValue* GetEventData(VVObjectBase*, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
     if (ScalarRead(argc, args)) RealResult(result, g_EventDataMap);
     return result;
@@ -593,6 +742,7 @@ const NativeClassMember kInstanceRows[] = {
     {"finished", GetFlag<CSequenceInstance, &CSequenceInstance::finished>, nullptr},
     {"activeTracks", GetActiveTracks, nullptr},
     {"elementID", GetElementId, nullptr},
+    {"async_load", GetAsyncLoad, nullptr},
     {"event_data", GetEventData, nullptr},
 };
 
@@ -664,6 +814,220 @@ RValue* GetNodeChildren(VVObjectBase* self, VVObjectBase*, RValue* result, int32
 
 #define NODE_NUMBER(name, field) GetNumber<TrackEvalNode, float, &TrackEvalNode::field>
 
+constexpr uint64_t kMatrixKinds = 0xC100; // rotation, position and scale
+
+RValue* GetMatrix(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    const float* m = &Node(self)->matrix.m[0][0];
+    double values[16];
+    for (int32_t i = 0; i < 16; ++i)
+        values[i] = m[i];
+    NumbersResult(result, values, 16, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+RValue* SetMatrix(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
+    TrackEvalNode* n = Node(self);
+    float* m = &n->matrix.m[0][0];
+    const int32_t index = Property_ArrayIndex(argc, args, 1);
+    if (index != ARRAY_INDEX_NONE) {
+        if (uint32_t(index) > 15) {
+            Error_Report("Trying to access index %d from an array with 16 elements", index);
+            return result;
+        }
+        m[index] = float(RValue_ToReal(args[0]));
+    } else {
+        const auto numbers = NumbersWritten(args[0], 16);
+        if (!numbers) {
+            Error_Report("Invalid array passed to matrix property");
+            return result;
+        }
+        for (int32_t i = 0; i < 16; ++i)
+            m[i] = float((*numbers)[size_t(i)]);
+    }
+    n->setMask |= kMatrixKinds;
+    return result;
+}
+
+// colormultiply and coloradd: red, green, blue, alpha held; [alpha, red, green, blue] seen.
+template <float (TrackEvalNode::*Field)[4]>
+RValue* GetNodeColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    const float* c = Node(self)->*Field;
+    const double values[4] = {c[3], c[0], c[1], c[2]};
+    NumbersResult(result, values, 4, Property_ArrayIndex(argc, args, 0));
+    return result;
+}
+
+template <float (TrackEvalNode::*Field)[4], int32_t Kind>
+RValue* SetNodeColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    TrackEvalNode* n = Node(self);
+    float* c = n->*Field;
+    const RValue* v = args[0];
+    const int32_t index = Property_ArrayIndex(argc, args, 1);
+    if (index != ARRAY_INDEX_NONE) {
+        if (uint32_t(index) > 3) {
+            Error_Report(kFourOutOfRange, index);
+            return result;
+        }
+        c[(index + 3) % 4] = float(RValue_ToReal(v));
+        return result;
+    }
+    if (v->Kind() == VALUE_ARRAY) {
+        const auto numbers = NumbersWritten(v, 4);
+        if (!numbers) {
+            Error_Report(Kind == 10 ? "Invalid array passed to colorMultiply property"
+                                    : "Invalid array passed to colorAdd property");
+            return result;
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            c[(i + 3) % 4] = float((*numbers)[size_t(i)]);
+    } else {
+        const auto argb = uint32_t(RValue_ToInt32(v));
+        c[3] = float(argb >> 24) / 255.0f;
+        c[0] = float((argb >> 16) & 0xFF) / 255.0f;
+        c[1] = float((argb >> 8) & 0xFF) / 255.0f;
+        c[2] = float(argb & 0xFF) / 255.0f;
+    }
+    n->setMask |= uint64_t(1) << Kind;
+    return result;
+}
+
+bool IsTextNode(const TrackEvalNode* n) {
+    return n->track && n->track->type == SEQ_TRACK_TEXT;
+}
+
+// A text number: the default away from text nodes, where writes are ignored.
+template <float TrackEvalNode::*Field, int32_t Default>
+RValue* GetTextNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const TrackEvalNode* n = Node(self);
+    RealResult(result, IsTextNode(n) ? double(n->*Field) : double(Default));
+    return result;
+}
+
+template <float TrackEvalNode::*Field, int32_t Kind>
+RValue* SetTextNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    TrackEvalNode* n = Node(self);
+    if (!IsTextNode(n)) return result;
+    n->*Field = float(RValue_ToReal(args[0]));
+    n->setMask |= uint64_t(1) << Kind;
+    return result;
+}
+
+template <float TextEffects::*Field>
+RValue* GetEffectNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const TrackEvalNode* n = Node(self);
+    RealResult(result, IsTextNode(n) ? double(n->text.*Field) : 0.0);
+    return result;
+}
+
+template <float TextEffects::*Field, int32_t Kind>
+RValue* SetEffectNumber(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    TrackEvalNode* n = Node(self);
+    if (!IsTextNode(n)) return result;
+    n->text.*Field = float(RValue_ToReal(args[0]));
+    n->setMask |= uint64_t(1) << Kind;
+    return result;
+}
+
+template <bool TextEffects::*Field>
+RValue* GetEffectFlag(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarRead(argc, args)) return result;
+    const TrackEvalNode* n = Node(self);
+    RealResult(result, IsTextNode(n) && n->text.*Field ? 1 : 0);
+    return result;
+}
+
+template <bool TextEffects::*Field>
+RValue* SetEffectFlag(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                      RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    TrackEvalNode* n = Node(self);
+    if (IsTextNode(n)) n->text.*Field = RValue_ToBool(args[0]);
+    return result;
+}
+
+// A text colour: its packed colour (red in the low byte) and alpha; [0, 0, 0, 0] away from
+// text nodes, without an error for any index.
+template <uint32_t TextEffects::*Colour, float TextEffects::*Alpha>
+RValue* GetEffectColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    const TrackEvalNode* n = Node(self);
+    const int32_t index = Property_ArrayIndex(argc, args, 0);
+    double values[4] = {0, 0, 0, 0};
+    if (!IsTextNode(n)) {
+        if (index != ARRAY_INDEX_NONE) {
+            RealResult(result, 0);
+            return result;
+        }
+    } else {
+        ColourElements(n->text.*Colour, n->text.*Alpha, values);
+    }
+    NumbersResult(result, values, 4, index);
+    return result;
+}
+
+template <uint32_t TextEffects::*Colour, float TextEffects::*Alpha, int32_t Kind>
+RValue* SetEffectColour(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                        RValue** args) {
+    TrackEvalNode* n = Node(self);
+    if (!IsTextNode(n)) return result;
+    uint32_t& colour = n->text.*Colour;
+    float& alpha = n->text.*Alpha;
+    const RValue* v = args[0];
+    const int32_t index = Property_ArrayIndex(argc, args, 1);
+    if (index != ARRAY_INDEX_NONE) {
+        if (uint32_t(index) > 3) {
+            Error_Report(kFourOutOfRange, index);
+            return result;
+        }
+        if (index == 0) {
+            alpha = float(RValue_ToReal(v));
+        } else {
+            const int32_t shift = 8 * (index - 1);
+            colour = (colour & ~(0xFFu << shift)) | ColourByte(RValue_ToReal(v)) << shift;
+        }
+    } else if (v->Kind() == VALUE_ARRAY) {
+        const auto numbers = NumbersWritten(v, 4);
+        if (!numbers) {
+            Error_Report("Invalid array passed to text colour property");
+            return result;
+        }
+        const std::vector<double>& c = *numbers;
+        alpha = float(c[0]);
+        colour = ColourByte(c[1]) | ColourByte(c[2]) << 8 | ColourByte(c[3]) << 16;
+    } else {
+        const auto argb = uint32_t(RValue_ToInt32(v));
+        alpha = float(argb >> 24) / 255.0f;
+        colour = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
+    }
+    n->setMask |= uint64_t(1) << Kind;
+    return result;
+}
+
+#define NODE_COLOUR(name, field, kind)                                                             \
+    { name, GetNodeColour<&TrackEvalNode::field>, SetNodeColour<&TrackEvalNode::field, kind> }
+#define TEXT_NUMBER(name, field, kind)                                                             \
+    { name, GetTextNumber<&TrackEvalNode::field, -1>, SetTextNumber<&TrackEvalNode::field, kind> }
+#define EFFECT_NUMBER(name, field, kind)                                                           \
+    { name, GetEffectNumber<&TextEffects::field>, SetEffectNumber<&TextEffects::field, kind> }
+#define EFFECT_COLOUR(name, colour, alpha, kind)                                                   \
+    {                                                                                              \
+        name, GetEffectColour<&TextEffects::colour, &TextEffects::alpha>,                          \
+            SetEffectColour<&TextEffects::colour, &TextEffects::alpha, kind>                       \
+    }
+#define EFFECT_FLAG(name, field)                                                                   \
+    { name, GetEffectFlag<&TextEffects::field>, SetEffectFlag<&TextEffects::field> }
+
 const NativeClassMember kNodeRows[] = {
     {"posx", NODE_NUMBER("posx", posx), SetTransform<&TrackEvalNode::posx, 14, 0>},
     {"posy", NODE_NUMBER("posy", posy), SetTransform<&TrackEvalNode::posy, 14, 0>},
@@ -686,12 +1050,41 @@ const NativeClassMember kNodeRows[] = {
      SetMarked<&TrackEvalNode::imageindex, 18, NODE_IMAGE_INDEX>},
     {"imagespeed", NODE_NUMBER("imagespeed", imagespeed),
      SetMarked<&TrackEvalNode::imagespeed, 17, NODE_IMAGE_SPEED>},
+    {"matrix", GetMatrix, SetMatrix},
+    NODE_COLOUR("colormultiply", colormultiply, 10),
+    NODE_COLOUR("colourmultiply", colormultiply, 10),
+    NODE_COLOUR("coloradd", coloradd, 9),
+    NODE_COLOUR("colouradd", coloradd, 9),
     {"spriteIndex", GetTyped<&TrackEvalNode::spriteIndex, SEQ_TRACK_GRAPHIC, -1>, nullptr},
     {"emitterIndex", GetTyped<&TrackEvalNode::emitterIndex, SEQ_TRACK_AUDIO, -1>, nullptr},
     {"soundIndex", GetTyped<&TrackEvalNode::soundIndex, SEQ_TRACK_AUDIO, -1>, nullptr},
     {"instanceID", GetTyped<&TrackEvalNode::instanceID, SEQ_TRACK_INSTANCE, -4>, nullptr},
     {"sequenceID", GetTyped<&TrackEvalNode::sequenceID, SEQ_TRACK_SEQUENCE, -1>, nullptr},
     {"sequence", GetNodeSequence, nullptr},
+    TEXT_NUMBER("frameSizeX", frameSizeX, 20),
+    TEXT_NUMBER("frameSizeY", frameSizeY, 20),
+    TEXT_NUMBER("characterSpacing", characterSpacing, 21),
+    TEXT_NUMBER("lineSpacing", lineSpacing, 22),
+    TEXT_NUMBER("paragraphSpacing", paragraphSpacing, 23),
+    EFFECT_NUMBER("thickness", thickness, 24),
+    EFFECT_COLOUR("coreColor", coreColour, coreAlpha, 25),
+    EFFECT_COLOUR("coreColour", coreColour, coreAlpha, 25),
+    EFFECT_NUMBER("glowStart", glowStart, 26),
+    EFFECT_NUMBER("glowEnd", glowEnd, 27),
+    EFFECT_COLOUR("glowColor", glowColour, glowAlpha, 28),
+    EFFECT_COLOUR("glowColour", glowColour, glowAlpha, 28),
+    EFFECT_NUMBER("outlineDist", outlineDist, 29),
+    EFFECT_COLOUR("outlineColor", outlineColour, outlineAlpha, 30),
+    EFFECT_COLOUR("outlineColour", outlineColour, outlineAlpha, 30),
+    EFFECT_NUMBER("shadowSoftness", shadowSoftness, 31),
+    EFFECT_NUMBER("shadowOffsetX", shadowOffsetX, 32),
+    EFFECT_NUMBER("shadowOffsetY", shadowOffsetY, 32),
+    EFFECT_COLOUR("shadowColor", shadowColour, shadowAlpha, 33),
+    EFFECT_COLOUR("shadowColour", shadowColour, shadowAlpha, 33),
+    EFFECT_FLAG("effectsEnabled", enabled),
+    EFFECT_FLAG("glowEnabled", glowEnabled),
+    EFFECT_FLAG("outlineEnabled", outlineEnabled),
+    EFFECT_FLAG("dropShadowEnabled", dropShadowEnabled),
     {"track", GetNodeTrack, nullptr},
     {"parent", GetNodeParent, nullptr},
     {"activeTracks", GetNodeChildren, nullptr},
@@ -720,7 +1113,7 @@ KeyClass g_keyClasses[] = {
     {SEQ_TRACK_REAL, "SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype", kRealKeyRows,
      CountOf(kRealKeyRows), nullptr},
     {SEQ_TRACK_COLOUR, "SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype",
-     kBaseKeyRows, CountOf(kBaseKeyRows), nullptr},
+     kColourKeyRows, CountOf(kColourKeyRows), nullptr},
     {SEQ_TRACK_BOOL, "SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype", kBoolKeyRows,
      CountOf(kBoolKeyRows), nullptr},
     {SEQ_TRACK_STRING, "SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype",

@@ -6,6 +6,7 @@
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_page_entry.h"
+#include "runner/sequence/sequence_track.h"
 #include "tests/core/capture_console.h"
 #include "tests/draw/sprite_game.h"
 
@@ -135,7 +136,16 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     k.skeleton = datafile::SpriteSkeleton{3, "{json}", "atlas", {{64, 64}, {32, 32}}};
     file.AddSprite(k);
     SpriteRecord n = SpriteGame_Bitmap(file, "nine", 8, 8);
-    n.sequence = std::vector<uint8_t>{9, 9, 9, 9};
+    auto frames = std::make_shared<datafile::SequenceRecord>();
+    frames->name = "frames";
+    frames->xorigin = 3;
+    frames->yorigin = 9;
+    datafile::SequenceTrackRecord track;
+    track.type = "SpriteFramesTrack";
+    track.keys.resize(2);
+    track.keys[1].frame = 1;
+    frames->tracks = {track};
+    n.sequence = frames;
     n.nineSlice = datafile::SpriteNineSlice{1, 2, 3, 4, true, {0, 1, 2, 3, 4}};
     file.AddSprite(n);
     ASSERT_TRUE(Load());
@@ -163,8 +173,10 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     EXPECT_TRUE(ns->HasNineSlice());
     EXPECT_EQ(ns->nineSlice->right, 3);
     EXPECT_EQ(ns->nineSlice->tileMode[4], 4);
-    ASSERT_NE(ns->sequenceRecord, nullptr);
-    EXPECT_EQ(ns->sequenceRecord[4], 9);
+    ASSERT_NE(ns->sequence, nullptr) << "the sequence that plays its frames";
+    EXPECT_EQ(ns->xOrigin, 3) << "the origin is the sequence's";
+    EXPECT_EQ(ns->yOrigin, 9);
+    EXPECT_EQ(SequenceTrack_GetKeyCount(ns->sequence->tracks.at(0)), 2);
 }
 
 TEST_F(SpriteLoad, AnInvalidSkeletonIsReportedAndKept) {

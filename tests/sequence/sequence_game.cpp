@@ -1,6 +1,8 @@
 // The sequence playback game.
 #include "tests/sequence/sequence_game.h"
 
+#include <memory>
+
 #include "tools/datafile/data_file_writer.h"
 
 using namespace datafile;
@@ -30,6 +32,14 @@ SequenceTrackRecord Position(float x, float y) {
     t.name = "position";
     t.subType = 14;
     t.keys = {Key(0, kSequenceLength, {Channel(0, -1, x), Channel(1, -1, y)})};
+    return t;
+}
+
+SequenceTrackRecord Effect(const char* name, int32_t subType) {
+    SequenceTrackRecord t;
+    t.type = "AudioEffectTrack";
+    t.name = name;
+    t.subType = subType;
     return t;
 }
 
@@ -120,6 +130,13 @@ SequenceRecord Show(int32_t loopmode) {
     tick.type = "AudioTrack";
     tick.name = "tick";
     tick.keys = {Key(kTickFrame, kTickLength, {Channel(0, 0)})};
+    SequenceTrackRecord gain = Effect("audioEffect_gain", 38);
+    gain.interpolation = 1;
+    gain.keys = {Key(kTickFrame, 1, {Channel(1, -1, kEffectGain)}),
+                 Key(kBypassFrame, 1, {Channel(0, -1, 1)})};
+    SequenceTrackRecord bus = Effect("audioEffect_bus", 34);
+    bus.keys = {Key(0, 1, {Channel(1, -1, kBusGain)})};
+    tick.subTracks = {gain, Effect("audioEffect_reverb1", 44), bus};
     s.tracks = {look, actor, tick};
     SequenceChannelRecord hello;
     hello.messages = {"hello"};
@@ -132,9 +149,93 @@ SequenceRecord Show(int32_t loopmode) {
     return s;
 }
 
+// spr_flip, played by its own sequence, and obj_flipper showing it.
+void AddFlipper(DataFileWriter& w) {
+    auto frames = std::make_shared<SequenceRecord>();
+    frames->name = "flip";
+    frames->loopmode = 1;
+    frames->playbackSpeed = 1;
+    frames->playbackSpeedType = 1;
+    frames->length = kFlipLength;
+    SequenceTrackRecord track;
+    track.type = "SpriteFramesTrack";
+    track.name = "frames";
+    track.keys = {Key(0, kFlipAt, {Channel(0, 0)}),
+                  Key(kFlipAt, kFlipLength - kFlipAt, {Channel(0, 1)})};
+    frames->tracks = {track};
+    SequenceChannelRecord tock;
+    tock.messages = {"tock"};
+    frames->messages = {Key(kFlipAt, 0, {tock})};
+    SpriteRecord sprite;
+    sprite.name = "spr_flip";
+    sprite.width = sprite.height = 8;
+    sprite.bboxRight = sprite.bboxBottom = 7;
+    sprite.collisionKind = 0;
+    sprite.playbackSpeed = 1;
+    sprite.playbackSpeedType = 1;
+    for (int16_t i = 0; i < 2; ++i) {
+        PageEntryRecord entry;
+        entry.x = int16_t(8 * i);
+        entry.width = entry.targetWidth = entry.frameWidth = 8;
+        entry.height = entry.targetHeight = entry.frameHeight = 8;
+        sprite.frames.push_back(int32_t(w.AddPageEntry(entry)));
+    }
+    sprite.sequence = frames;
+    w.AddSprite(sprite);
+    ObjectRecord flipper;
+    flipper.name = "obj_flipper";
+    flipper.sprite = 3;
+    w.AddObject(flipper);
+}
+
+// A track of the given type with one sub-track.
+SequenceTrackRecord Holder(const char* type, SequenceTrackRecord sub) {
+    SequenceTrackRecord t;
+    t.type = type;
+    t.subTracks = {std::move(sub)};
+    return t;
+}
+
+// A graphic track showing the sprite at (x, y) for the whole sequence.
+SequenceTrackRecord Square(int32_t sprite, float x, float y) {
+    SequenceTrackRecord t;
+    t.type = "GraphicTrack";
+    t.keys = {Key(0, kSequenceLength, {Channel(0, sprite)})};
+    t.subTracks = {Position(x, y)};
+    return t;
+}
+
+void AddExtras(DataFileWriter& w) {
+    ParticleEmitterRecord emitter;
+    emitter.name = "stream";
+    emitter.number = 1;
+    w.AddParticleEmitter(emitter);
+    ParticleSystemRecord system;
+    system.name = "ps_stream";
+    system.emitters = {0};
+    w.AddParticleSystem(system);
+
+    SequenceRecord s;
+    s.name = "seq_extras";
+    s.loopmode = 1;
+    s.playbackSpeed = 1;
+    s.playbackSpeedType = 1;
+    s.length = kSequenceLength;
+    SequenceTrackRecord clip;
+    clip.type = "ClipMaskTrack";
+    clip.subTracks = {Holder("ClipMask_Mask", Square(0, kClipX, kClipY)),
+                      Holder("ClipMask_Subject", Square(1, kClipX + 4, kClipY + 4))};
+    SequenceTrackRecord particles;
+    particles.type = "ParticleTrack";
+    particles.keys = {Key(0, kSequenceLength, {Channel(0, 0)})};
+    particles.subTracks = {Position(kParticleX, kParticleY)};
+    s.tracks = {clip, particles};
+    w.AddSequence(s);
+}
+
 } // namespace
 
-std::vector<uint8_t> SequenceGame_Build(int32_t loopmode) {
+std::vector<uint8_t> SequenceGame_Build(int32_t loopmode, const SequenceGameOptions& options) {
     DataFileWriter w;
     w.Header().lastObjectId = 100100;
     w.Header().roomOrder = {0};
@@ -163,6 +264,7 @@ std::vector<uint8_t> SequenceGame_Build(int32_t loopmode) {
     w.AddAudioGroup("audiogroup_default");
     w.AddAudioData(Wav());
     w.AddSequence(Show(loopmode));
+    if (options.extras) AddExtras(w);
 
     RoomRecord r;
     r.name = "rm_show";
@@ -185,7 +287,27 @@ std::vector<uint8_t> SequenceGame_Build(int32_t loopmode) {
     RoomLayerSequence show;
     show.name = "show";
     show.sequence = 0;
-    seq.sequences = {show};
+    if (options.roomSequences.empty()) seq.sequences = {show};
+    if (!options.roomSequences.empty()) {
+        r.format = 3;
+        r.sequences = options.roomSequences;
+    }
+    if (options.flippers) {
+        AddFlipper(w);
+        RoomInstance flipper;
+        flipper.object = 2;
+        flipper.id = 100002;
+        flipper.x = kFlipperX;
+        flipper.y = kFlipperY;
+        r.instances.push_back(flipper);
+        things.instances.push_back(100002);
+        RoomLayerSprite element;
+        element.name = "flip";
+        element.sprite = 3;
+        element.x = kFlipElementX;
+        element.y = kFlipperY;
+        seq.sprites = {element};
+    }
     r.layers = {things, seq};
     w.AddRoom(r);
     return w.Build();

@@ -4,10 +4,14 @@
 // tracks put on the screen, read back and checked against where the keys say they are.
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runner/audio/effects/audio_bus_struct.h"
+#include "runner/audio/effects/audio_effect_struct.h"
 #include "runner/audio/front/audio_front.h"
+#include "runner/audio/front/audio_front_world.h"
 #include "runner/audio/front/audio_host_hooks.h"
 #include "runner/audio/mixer/vval_hooks.h"
 #include "runner/audio/sounds/audio_chunks.h"
@@ -20,7 +24,9 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/layer/layers/layer.h"
 #include "runner/layer/pass/draw_all.h"
+#include "runner/particles/particles.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/game_flow.h"
@@ -77,9 +83,9 @@ int32_t FillCode(CodeLinkRecord* record) {
 
 class SequencePlaybackTest : public LayerGlTest {
   protected:
-    void Start(int32_t loopmode) {
+    void Start(int32_t loopmode, const SequenceGameOptions& options = {}) {
         g_log.clear();
-        ASSERT_TRUE(TestGame_Load(SequenceGame_Build(loopmode), FillCode));
+        ASSERT_TRUE(TestGame_Load(SequenceGame_Build(loopmode, options), FillCode));
         ASSERT_TRUE(Sequence_Prepare());
         ObjectLists_Build(0);
         Room_Start(0, false);
@@ -210,6 +216,107 @@ TEST_F(SequencePlaybackTest, APingPongSequenceTurnsAtTheEndAndMeetsItsKeysOnTheW
     EXPECT_EQ(WrongPixels(1), 0);
 }
 
+// The room's own list: the sequences that exist play from a layer "Sequence" at depth 0 that
+// the room makes, above every id of its data-file layers.
+TEST_F(SequencePlaybackTest, TheRoomsOwnSequencesPlayFromALayerOfTheirOwn) {
+    Start(0, {.roomSequences = {7, 0, -1}, .flippers = false, .extras = false});
+    CLayer* layer = nullptr;
+    ASSERT_NE(Layer_FindElement(Run_CurrentRoom, int32_t(element), &layer), nullptr);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->name, "Sequence");
+    EXPECT_EQ(layer->depth, 0);
+    EXPECT_GT(layer->id, 2);
+    EXPECT_EQ(Layer_FindByName(Run_CurrentRoom, "Seq")->elements.count, 0);
+    EXPECT_EQ(Run_CurrentRoom->sequenceList.size(), 0u);
+    Steps(40);
+    EXPECT_EQ(Call("layer_sequence_get_headpos", {element}), 40);
+    EXPECT_EQ(WrongPixels(1), 0);
+    EXPECT_EQ(g_log.size(), 2u) << "hello and the moment";
+}
+
+// A sprite whose frames its own sequence plays: the instance showing it and a sprite element of
+// it follow the frames track, wrap with its loop, and send its message as a sprite event with
+// their element's id once per pass of the key.
+TEST_F(SequencePlaybackTest, ASpritesOwnSequencePlaysItsFramesAndSendsItsMessages) {
+    Start(1, {.roomSequences = {}, .flippers = true, .extras = false});
+    CInstance* flipper = Instance_FindById(100002);
+    ASSERT_NE(flipper, nullptr);
+    CLayerInstanceElement** held = Run_CurrentRoom->layers->instanceElementMap.FindInt(100002);
+    ASSERT_TRUE(held && *held);
+    const std::string instanceElement = std::to_string((*held)->id);
+    CLayer* seq = Layer_FindByName(Run_CurrentRoom, "Seq");
+    auto* sprite = static_cast<CLayerSpriteElement*>(seq->elements.first);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->kind, LAYER_ELEMENT_SPRITE);
+    const std::string spriteElement = std::to_string(sprite->id);
+    struct Row {
+        int32_t steps;      // taken before the row is checked
+        float imageIndex;   // the instance's
+        float elementIndex; // the sprite element's
+        int32_t colour;     // of both squares: 0 red, 1 green
+    };
+    const Row rows[] = {{2, 0.4f, 0, 0}, {3, 1.0f, 1, 1}, {4, 1.8f, 1, 1}, {1, 0.0f, 0, 0}};
+    for (const Row& row : rows) {
+        Steps(row.steps);
+        EXPECT_NEAR(flipper->image_index, row.imageIndex, 1e-5) << "after " << row.steps;
+        EXPECT_EQ(sprite->index, row.elementIndex);
+        GR_D3D_BeginFrame();
+        Run_DrawAll();
+        const std::vector<Pixel> screen = ReadScreen();
+        ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
+        for (int32_t x : {kFlipperX + 3, kFlipElementX + 3})
+            EXPECT_TRUE(Near(screen[size_t((kFlipperY + 3) * kWidth + x)],
+                             PixelFromWord(kSquareColours[row.colour]), 2))
+                << "square at x " << x << " in frame " << row.colour;
+    }
+    // Met on the step that leaves the key's frame, as sequence messages are.
+    std::vector<std::string> want = {"sprite event tock " + instanceElement + " @6",
+                                     "sprite event tock " + spriteElement + " @6"};
+    EXPECT_EQ(g_log, want);
+    Steps(6);
+    want.push_back("sequence event hello " + std::to_string(int32_t(element)) + " @16");
+    want.push_back("sprite event tock " + instanceElement + " @16");
+    want.push_back("sprite event tock " + spriteElement + " @16");
+    EXPECT_EQ(g_log, want) << "the key met again on the next loop";
+}
+
+// A clip mask shows its subject only where its mask covers, and draws no mask itself; a particle
+// track's system is made by the draw, stepped only by the track and goes with the element.
+TEST_F(SequencePlaybackTest, AClipMaskCutsItsSubjectAndAParticleTrackRunsItsSystem) {
+    Start(1, {.roomSequences = {1}, .flippers = false, .extras = true});
+    Steps(1);
+    GR_D3D_BeginFrame();
+    Run_DrawAll();
+    std::vector<Pixel> screen = ReadScreen();
+    ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
+    const Pixel room = PixelFromWord(0xFF000000u | kSequenceRoomColour);
+    const Pixel green = PixelFromWord(kSquareColours[1]);
+    int32_t wrong = 0;
+    for (int32_t y = kClipY - 2; y < kClipY + 14; ++y)
+        for (int32_t x = kClipX - 2; x < kClipX + 14; ++x) {
+            const bool both =
+                x >= kClipX + 4 && x < kClipX + 8 && y >= kClipY + 4 && y < kClipY + 8;
+            const Pixel got = screen[size_t(y * kWidth + x)];
+            if (!Near(got, both ? green : room, 2) && wrong++ < 6)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got;
+        }
+    EXPECT_EQ(wrong, 0) << "green only where the red mask lies under it";
+
+    ASSERT_EQ(g_instance->particleSystems.size(), 1u);
+    const int32_t system = g_instance->particleSystems.begin()->second;
+    ParticleSystemInstance* ps = ParticleSystem_Get(system);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_FALSE(ps->automaticUpdate);
+    EXPECT_FALSE(ps->automaticDraw);
+    Steps(5);
+    EXPECT_EQ(ParticleSystem_CountParticles(system), 5) << "one a step, by the track only";
+    EXPECT_FLOAT_EQ(ps->matrix[12], kParticleX);
+    EXPECT_FLOAT_EQ(ps->matrix[13], kParticleY);
+    Call("layer_sequence_destroy", {element});
+    EXPECT_FALSE(ParticleSystem_Exists(system));
+    g_instance = nullptr;
+}
+
 TEST_F(SequencePlaybackTest, BackwardsPausedAndMovedByScripts) {
     Start(0);
     Steps(34);
@@ -307,6 +414,42 @@ TEST_F(SequenceAudioTest, TheAudioTrackPlaysItsSoundInsideItsKeyOnly) {
     Steps(int32_t(kTickLength));
     EXPECT_EQ(voice(), -1) << "after the key";
     EXPECT_FALSE(Audio_IsPlaying(playing));
+}
+
+// The audio track's effect tracks put their effects on the track's bus from slot 7 down and set
+// their parameters from their keys; the bus takes its own; the playing emitter goes to the bus.
+TEST_F(SequenceAudioTest, AudioEffectTracksFillTheTracksBus) {
+    Start(0);
+    StartAudio();
+    CSequenceBaseTrack* tick = nullptr;
+    for (CSequenceBaseTrack* t : SequenceManager_GetSequence(0)->tracks)
+        if (t->type == SEQ_TRACK_AUDIO) tick = t;
+    ASSERT_NE(tick, nullptr);
+    AudioEffectStruct *gain = nullptr, *reverb = nullptr;
+    Steps(5);
+    for (CSequenceBaseTrack* t : tick->subTracks) {
+        if (t->subType == 38) gain = t->effectStruct;
+        if (t->subType == 44) reverb = t->effectStruct;
+    }
+    ASSERT_TRUE(gain && reverb && tick->audioBus);
+    std::set<AudioEffectStruct*> placed = {AudioBus_GetEffect(tick->audioBus, 7),
+                                           AudioBus_GetEffect(tick->audioBus, 6)};
+    EXPECT_EQ(placed, (std::set<AudioEffectStruct*>{gain, reverb}));
+    for (int32_t slot = 0; slot < 6; ++slot)
+        EXPECT_EQ(AudioBus_GetEffect(tick->audioBus, slot), nullptr) << slot;
+    EXPECT_DOUBLE_EQ(AudioBus_GetParams(tick->audioBus)[1], kBusGain);
+    // Before its first key a channel runs from the parameter's default (0.5) towards it; the
+    // bypass is never interpolated.
+    EXPECT_DOUBLE_EQ(gain->Params()[1], 0.5 + (kEffectGain - 0.5) * 5 / kTickFrame);
+    EXPECT_EQ(gain->Params()[0], 0);
+    Steps(int32_t(kTickFrame));
+    EXPECT_DOUBLE_EQ(gain->Params()[1], kEffectGain);
+    EXPECT_EQ(gain->Params()[0], 0) << "bypass holds until its key";
+    const TrackEmitterEntry& entry = g_instance->trackEmitters.begin()->second;
+    ASSERT_GE(entry.voice, 0);
+    EXPECT_EQ(Audio_EmitterGetBus(entry.emitter), tick->audioBus);
+    Steps(int32_t(kBypassFrame - kTickFrame));
+    EXPECT_EQ(gain->Params()[0], 1);
 }
 
 TEST_F(SequencePlaybackTest, DestroyingTheElementTakesItsInstanceAndItsActor) {

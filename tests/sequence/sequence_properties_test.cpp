@@ -1,5 +1,7 @@
 // Sequences as scripts see them: the sequence built-ins, and the members of sequence, track,
 // keyframe, key-data and sequence-instance structs read, written and refused with their texts.
+#include "runner/data/async/async_load.h"
+#include "runner/sequence/sequence_evaluate.h"
 #include "runner/sequence/sequence_instance.h"
 #include "runner/sequence/sequence_manager.h"
 #include "runner/sequence/sequence_track.h"
@@ -210,6 +212,189 @@ TEST_F(SequencePropertiesTest, AnInstanceKeepsItsHeadInsideItsSequence) {
     EXPECT_EQ(TakeError(), "Unable to set property");
     EXPECT_EQ(Show(&Read(self, "elementID")->v), "-1");
     SequenceManager_DestroyInstance(i);
+}
+
+// The node of a track as the evaluation left it; matrix, colours and text values read, written
+// and refused as scripts see them.
+TEST_F(SequencePropertiesTest, EvaluationNodesShowTheirMatrixColoursAndText) {
+    auto* text = new TrackEvalNode();
+    text->track = static_cast<CSequenceBaseTrack*>(New("sequence_track_new", 17));
+    auto* graphic = new TrackEvalNode();
+    graphic->track = static_cast<CSequenceBaseTrack*>(New("sequence_track_new", 1));
+    EXPECT_STREQ(static_cast<VVObjectBase*>(text)->className, "SequenceEvalNode");
+
+    Write(text, "posx", Real(5.0));
+    EXPECT_EQ(Show(&Read(text, "matrix", 12)->v), "5") << "a transform write rebuilds it";
+    text->setMask = 0;
+    Write(text, "matrix", Real(7.0), 13);
+    EXPECT_EQ(Show(&Read(text, "matrix", 13)->v), "7");
+    EXPECT_EQ(text->setMask, 0xC100u);
+    EXPECT_EQ(text->posy, 0) << "the fields stay";
+    Write(text, "matrix", Arr(Real(1.0), Real(2.0)));
+    EXPECT_EQ(TakeError(), "Invalid array passed to matrix property");
+    Write(text, "matrix", Real(1.0), 16);
+    EXPECT_EQ(TakeError(), "Trying to access index 16 from an array with 16 elements");
+
+    Write(text, "colormultiply", Arr(Real(1.0), Real(0.5), Real(0.25), Real(0.0)));
+    EXPECT_EQ(Show(&Read(text, "colourmultiply")->v), "[1, 0.5, 0.25, 0]");
+    EXPECT_EQ(text->colormultiply[0], 0.5f) << "held as red, green, blue, alpha";
+    text->setMask = 0;
+    Write(text, "colormultiply", Real(0.5), 0);
+    EXPECT_EQ(Show(&Read(text, "colormultiply")->v), "[0.5, 0.5, 0.25, 0]");
+    EXPECT_EQ(text->setMask, 0u) << "an element write marks nothing";
+    Write(text, "coloradd", Real(double(0xFF0000)));
+    EXPECT_EQ(Show(&Read(text, "colouradd")->v), "[0, 1, 0, 0]");
+    EXPECT_EQ(text->setMask, 1u << 9);
+    Write(text, "colouradd", Arr(Real(1.0)));
+    EXPECT_EQ(TakeError(), "Invalid array passed to colorAdd property");
+    Write(text, "colourmultiply", Arr(Real(1.0)));
+    EXPECT_EQ(TakeError(), "Invalid array passed to colorMultiply property");
+    Read(text, "coloradd", 4);
+    EXPECT_EQ(TakeError(), "trying to access index 4 from an array with 4 elements");
+
+    // Text values: on text nodes only; their colours are [alpha, red, green, blue].
+    struct Case {
+        const char* name;
+        TV value;
+        int32_t index;
+        std::string read;
+        uint64_t setMask;
+    };
+    const Case cases[] = {
+        {"glowEnd", Real(40.0), ARRAY_INDEX_NONE, "40", 1ull << 27},
+        {"frameSizeX", Real(12.0), ARRAY_INDEX_NONE, "12", 1ull << 20},
+        {"coreColor", Real(double(0x40FF0000)), ARRAY_INDEX_NONE,
+         "[" + Show(Real(double(64.0f / 255.0f))) + ", 1, 0, 0]", 1ull << 25},
+        {"glowColour", Arr(Real(0.5), Real(0.0), Real(1.0), Real(0.0)), ARRAY_INDEX_NONE,
+         "[0.5, 0, 1, 0]", 1ull << 28},
+        {"outlineColor", Real(0.0), 3, "[1, 1, 1, 0]", 1ull << 30},
+        {"dropShadowEnabled", Real(1.0), ARRAY_INDEX_NONE, "1", 0},
+    };
+    for (const Case& c : cases) {
+        text->setMask = 0;
+        Write(text, c.name, c.value, c.index);
+        EXPECT_EQ(TakeError(), "") << c.name;
+        EXPECT_EQ(Show(&Read(text, c.name)->v), c.read) << c.name;
+        EXPECT_EQ(text->setMask, c.setMask) << c.name;
+        Write(graphic, c.name, c.value, c.index);
+        EXPECT_EQ(graphic->setMask, 0u) << c.name << " is ignored on a graphic node";
+    }
+    EXPECT_EQ(Show(&Read(graphic, "coreColor")->v), "[0, 0, 0, 0]");
+    EXPECT_EQ(Show(&Read(graphic, "coreColor", 9)->v), "0");
+    EXPECT_EQ(Show(&Read(graphic, "frameSizeX")->v), "-1");
+    EXPECT_EQ(TakeError(), "");
+    const uint32_t shadow = text->text.shadowColour;
+    Write(text, "shadowColor", Arr(Real(1.0), Real(1.0), Real(1.0)));
+    EXPECT_NE(TakeError(), "");
+    EXPECT_EQ(text->text.shadowColour, shadow);
+    Write(text, "thickness", Real(1.0), 0);
+    EXPECT_EQ(TakeError(), "trying to index a property which is not an array");
+}
+
+TEST_F(SequencePropertiesTest, KeyDataNamesCurvesColoursAndAlignment) {
+    VVObjectBase* real = New("sequence_keyframedata_new", 3);
+    VVObjectBase* curve = Call("animcurve_create")->pObj;
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(Show(&Read(real, "curve")->v), "-1");
+    Write(real, "curve", Object(curve));
+    EXPECT_EQ(Read(real, "curve")->v.pObj, curve);
+    Write(real, "value", Real(2.0));
+    EXPECT_EQ(Show(&Read(real, "curve")->v), "-1") << "a constant drops the curve";
+    Write(real, "curve", Real(99.0));
+    EXPECT_EQ(TakeError(), "Invalid curve passed to curve property of keyframe channel");
+
+    VVObjectBase* colour = New("sequence_keyframedata_new", 4);
+    EXPECT_EQ(Show(&Read(colour, "colour")->v), "[1, 1, 1, 1]");
+    Write(colour, "color", Arr(Real(1.0), Real(1.0), Real(0.0), Real(0.5)));
+    EXPECT_EQ(static_cast<CTrackKey*>(colour)->colour, 0xFF7F00FFu);
+    EXPECT_EQ(Show(&Read(colour, "colour", 1)->v), "1");
+    Write(colour, "colour", Real(double(0x00FF00)));
+    EXPECT_EQ(static_cast<CTrackKey*>(colour)->colour, 0x00FF00u) << "a number bit for bit";
+    Write(colour, "colour", Arr(Real(1.0)));
+    EXPECT_EQ(TakeError(), "Invalid array passed to color property");
+    Write(colour, "colour", Real(1.0), 0);
+    EXPECT_EQ(TakeError(), "trying to index a property which is not an array");
+    Write(colour, "curve", Object(curve));
+    EXPECT_EQ(Read(colour, "curve")->v.pObj, curve);
+
+    VVObjectBase* words = New("sequence_keyframedata_new", 17);
+    Write(words, "alignmentH", Real(2.0));
+    Write(words, "alignmentV", Real(1.0));
+    EXPECT_EQ(static_cast<CTrackKey*>(words)->alignment, 0x102);
+    Write(words, "alignmentH", Real(257.0));
+    EXPECT_EQ(Show(&Read(words, "alignmentH")->v), "1");
+    EXPECT_EQ(Show(&Read(words, "alignmentV")->v), "1");
+
+    CSequenceInstance* i = SequenceManager_CreateInstance();
+    EXPECT_EQ(Show(&Read(i, "async_load")->v), "-1");
+    g_AsyncLoad = 5;
+    EXPECT_EQ(Show(&Read(i, "async_load")->v), "5");
+    g_AsyncLoad = -1;
+    SequenceManager_DestroyInstance(i);
+}
+
+// The text-effect switches a text track's parameters turn on, evaluated at a key.
+TEST_F(SequencePropertiesTest, TextParametersSwitchTheirEffectsOn) {
+    auto key = [&](double type, double length, const std::vector<VVObjectBase*>& data) {
+        VVObjectBase* k = New("sequence_keyframe_new", type);
+        Write(k, "length", Real(length));
+        TV list = Arr();
+        if (data.size() == 1) list = Arr(Object(data[0]));
+        if (data.size() == 2) list = Arr(Object(data[0]), Object(data[1]));
+        Write(k, "channels", list);
+        return k;
+    };
+    struct Case {
+        const char* name;
+        int32_t type; // 3 real (one channel per value), 4 colour ([a, r, g, b])
+        std::vector<double> values;
+        bool enabled, glow, outline, shadow;
+    };
+    const Case cases[] = {
+        {"texteffect_thickness", 3, {0}, false, false, false, false},
+        {"texteffect_thickness", 3, {2}, true, false, false, false},
+        {"texteffect_coreColour", 4, {1, 1, 1, 1}, false, false, false, false},
+        {"texteffect_coreColour", 4, {1, 1, 0, 0}, true, false, false, false},
+        {"texteffect_glowEnd", 3, {5}, true, true, false, false},
+        {"texteffect_outlineDist", 3, {3}, true, false, true, false},
+        {"textEffect_shadowOffset", 3, {0, 2}, true, false, false, true},
+        {"texteffect_glowColour", 4, {1, 1, 0, 0}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        VVObjectBase* text = New("sequence_track_new", 17);
+        VVObjectBase* words = New("sequence_keyframedata_new", 17);
+        Write(text, "keyframes", Arr(Object(key(17, 10, {words}))));
+        VVObjectBase* parameter = New("sequence_track_new", c.type);
+        Write(parameter, "name", TV(c.name));
+        std::vector<VVObjectBase*> data;
+        if (c.type == 4) {
+            data.push_back(New("sequence_keyframedata_new", 4));
+            Write(data[0], "colour",
+                  Arr(Real(c.values[0]), Real(c.values[1]), Real(c.values[2]), Real(c.values[3])));
+        } else {
+            for (size_t i = 0; i < c.values.size(); ++i) {
+                data.push_back(New("sequence_keyframedata_new", 3));
+                Write(data.back(), "channel", Real(double(i)));
+                Write(data.back(), "value", Real(c.values[i]));
+            }
+        }
+        Write(parameter, "keyframes", Arr(Object(key(c.type, 10, data))));
+        Write(text, "tracks", Arr(Object(parameter)));
+        VVObjectBase* sequence = Call("sequence_create")->pObj;
+        Write(sequence, "length", Real(60.0));
+        Write(sequence, "tracks", Arr(Object(text)));
+        CSequenceInstance* instance = SequenceManager_CreateInstance();
+        auto* s = static_cast<CSequence*>(sequence);
+        Sequence_EvaluateTracks(nullptr, s, instance, &instance->firstEvalNode, instance,
+                                Matrix_Identity(), nullptr, s->tracks, 5, 5, 1, true);
+        ASSERT_NE(instance->firstEvalNode, nullptr) << c.name;
+        const TextEffects& e = instance->firstEvalNode->text;
+        EXPECT_EQ(e.enabled, c.enabled) << c.name;
+        EXPECT_EQ(e.glowEnabled, c.glow) << c.name;
+        EXPECT_EQ(e.outlineEnabled, c.outline) << c.name;
+        EXPECT_EQ(e.dropShadowEnabled, c.shadow) << c.name;
+        SequenceManager_DestroyInstance(instance);
+    }
 }
 
 } // namespace

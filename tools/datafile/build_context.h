@@ -36,6 +36,10 @@ struct BuildContext {
 // Throws std::invalid_argument for an index without an entry.
 Place PageEntryPlace(BuildContext& ctx, int32_t index);
 
+struct SequenceRecord;
+// A sequence record as SEQN lays it down; sprites carry one the same way.
+void WriteSequenceRecord(ChunkBuffer& c, const SequenceRecord& s);
+
 // The chunk writers, one file each. A writer makes its chunk when the records ask for it.
 void Chunk_WriteGEN8(BuildContext& ctx);
 void Chunk_WriteOPTN(BuildContext& ctx);

@@ -1,6 +1,6 @@
 // The room chunk: one offset per room slot (0 for an empty one), then the room entries, each
 // followed by its lists (backgrounds and tiles always empty, views, instances, layers of every
-// kind and an empty sequence list).
+// kind and the room's own sequences: a count, then the sequence indices).
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -237,7 +237,12 @@ void WriteRoom(ChunkBuffer& c, const RoomRecord& r) {
     EmptyList(c, at + 52);
     if (r.format > 1)
         WriteList(c, at + 88, r.layers, [&](const RoomLayer& l) { WriteLayer(c, l); });
-    if (r.format > 2) EmptyList(c, at + 92);
+    if (r.format > 2) {
+        c.SetOffset(at + 92, c.Here());
+        c.U32(uint32_t(r.sequences.size()));
+        for (int32_t index : r.sequences)
+            c.I32(index);
+    }
 }
 
 } // namespace

@@ -119,7 +119,9 @@ void WriteEventKeys(ChunkBuffer& c, const std::vector<SequenceKeyframeRecord>& k
     }
 }
 
-void WriteSequence(ChunkBuffer& c, const SequenceRecord& s) {
+} // namespace
+
+void WriteSequenceRecord(ChunkBuffer& c, const SequenceRecord& s) {
     c.String(s.name);
     c.I32(s.loopmode);
     c.F32(s.playbackSpeed);
@@ -140,8 +142,6 @@ void WriteSequence(ChunkBuffer& c, const SequenceRecord& s) {
     WriteEventKeys(c, s.moments, false);
 }
 
-} // namespace
-
 void Chunk_WriteSEQN(BuildContext& ctx) {
     const auto& sequences = ctx.file.Sequences();
     if (sequences.empty()) return;
@@ -153,7 +153,7 @@ void Chunk_WriteSEQN(BuildContext& ctx) {
     for (size_t i = 0; i < sequences.size(); ++i) {
         if (!sequences[i]) continue;
         c.SetOffset(table + 4 * uint32_t(i), c.Here());
-        WriteSequence(c, *sequences[i]);
+        WriteSequenceRecord(c, *sequences[i]);
     }
 }
 

@@ -97,7 +97,7 @@ void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     if (s.version >= 2 && s.sequence) {
         c.SetOffset(sequenceAt, c.Here());
         c.U32(0);
-        c.Bytes(s.sequence->data(), uint32_t(s.sequence->size()));
+        WriteSequenceRecord(c, *s.sequence);
         c.Align4();
     }
     if (s.version >= 3 && s.nineSlice) {

@@ -502,7 +502,7 @@ struct RoomLayer {
 };
 
 // A room entry. Physics fields are read from bytecode version 6; layers from format 2, the
-// (empty) sequence list from format 3.
+// sequence list (sequence indices the room places on a layer of its own) from format 3.
 struct RoomRecord {
     std::string name;
     std::string caption;
@@ -520,6 +520,7 @@ struct RoomRecord {
     std::vector<RoomView> views;
     std::vector<RoomInstance> instances;
     std::vector<RoomLayer> layers;
+    std::vector<int32_t> sequences;
 };
 
 } // namespace datafile

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace datafile {
+
+struct SequenceRecord;
 
 // How the entry's header is laid out: the frame count at 0x38, 0 at 0x38 and the count in the
 // next word, or the extended header (-1 at 0x38) of a given version.
@@ -56,8 +59,8 @@ struct SpriteRecord {
     int32_t vectorVersion = 8;
     std::vector<uint8_t> vectorShapes;
     std::optional<SpriteSkeleton> skeleton;
-    // Sequence record bytes (after the skipped word), version 2 and above.
-    std::optional<std::vector<uint8_t>> sequence;
+    // The sequence that plays the frames, version 2 and above.
+    std::shared_ptr<const SequenceRecord> sequence;
     std::optional<SpriteNineSlice> nineSlice; // version 3 and above
 };
 

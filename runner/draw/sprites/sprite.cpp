@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/core/objects/object_container.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/sequence/sequence_track.h"
@@ -16,7 +17,8 @@ CSprite::~CSprite() {
 void CSprite::Clear() {
     delete skeletonData;
     skeletonData = nullptr;
-    // A collected object: the sprite only forgets it.
+    // A collected object: the collector frees it once the container lets it go.
+    ObjectContainer_Remove(sequence);
     sequence = nullptr;
     SetNineSlice(nullptr);
     FreeTextures();

@@ -105,7 +105,6 @@ class CSprite {
     Sprite_GCProxy* gcProxy = nullptr;
     SpriteVectorBody vectorBody;
     SpriteSkeletonBody skeletonBody;
-    const uint8_t* sequenceRecord = nullptr; // the sequence stored with the sprite, if any
     int32_t bboxMode = BBOX_MODE_AUTOMATIC;
     // Inclusive pixel edges of the collision box.
     float bboxLeft = 0.0f;

@@ -9,6 +9,8 @@
 #include "runner/draw/sprites/sprite_table.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/run/loader/wad_chunk.h"
+#include "runner/sequence/sequence_chunk.h"
+#include "runner/sequence/sequence_track.h"
 
 namespace {
 
@@ -204,8 +206,12 @@ void CSprite::Load(const CWadChunk& chunk, uint32_t entryOffset) {
             ReadSkeletonBody(*this, chunk, body, label);
     }
     if (kind == SPRITE_KIND_BITMAP) ComputeCullRadius();
-    if (sequenceAt != 0)
-        sequenceRecord = chunk.Data() + Relative(chunk, sequenceAt, "a sprite's sequence");
+    if (sequenceAt != 0) {
+        Relative(chunk, sequenceAt, "a sprite's sequence");
+        sequence = Sequence_LoadSpriteSequence(chunk, sequenceAt);
+        xOrigin = static_cast<int32_t>(sequence->xorigin);
+        yOrigin = static_cast<int32_t>(sequence->yorigin);
+    }
     if (nineSliceAt != 0) ReadNineSlice(*this, chunk, nineSliceAt);
 }
 

@@ -7,10 +7,12 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/state/matrix.h"
+#include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/view_matrices.h"
 #include "runner/layer/elements/text_item.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_draw.h"
+#include "runner/particles/particles.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame_tick.h"
@@ -24,6 +26,9 @@
 namespace {
 
 constexpr uint32_t kDrawnInstanceFlags = 0x100013;
+// Comparison functions and stencil operations of the render states.
+constexpr uint32_t kCompareEqual = 3, kCompareGreater = 5;
+constexpr uint32_t kStencilKeep = 1, kStencilIncrement = 7, kStencilDecrement = 8;
 
 struct DrawContext {
     const CLayer* layer;
@@ -79,6 +84,11 @@ float GraphicFrame(const CSprite* sprite, const CSequence* s, const CKeyFrameSto
     if (frames < 2) return 0.0f;
     if (n->localFlags & NODE_IMAGE_INDEX)
         return std::clamp(std::trunc(n->imageindex), 0.0f, float(frames - 1));
+    if (sprite->sequence && !sprite->sequence->tracks.empty() &&
+        sprite->sequence->tracks.front()->type == SEQ_TRACK_SPRITE_FRAMES)
+        return SequenceTrack_GetSpriteFrameAt(
+            sprite->sequence->tracks.front(),
+            Sequence_SpriteSequencePosition(sprite, s, store, key, n, h));
     const CKeyframe* k = store->keys[size_t(key)];
     const float span = store->GetKeyLength(key, s->length);
     const float d = std::clamp(h, k->frame, k->frame + span) - k->frame;
@@ -159,9 +169,101 @@ void DrawText(const DrawContext& c, const TrackEvalNode* n, CSequenceBaseTrack* 
                   given(23, n->paragraphSpacing));
 }
 
+// The track's particle system, made from the key's asset on first need (and again when the
+// key names another asset), drawn with the track's colour; the evaluation steps it.
+void DrawParticles(const DrawContext& c, const TrackEvalNode* n, CSequenceBaseTrack* t,
+                   const CSequence* s, float h) {
+    const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(t);
+    const int32_t key = store ? store->FindKeyAt(h, s->length) : -1;
+    if (key < 0) return;
+    const CTrackKey* value = store->keys[size_t(key)]->First();
+    const int32_t asset = value ? value->index : -1;
+    auto& systems = c.instance->particleSystems;
+    auto& assets = c.instance->particleAssets;
+    auto recorded = assets.find(t->trackId);
+    auto system = systems.find(t->trackId);
+    if (system != systems.end() && (recorded == assets.end() || recorded->second != asset)) {
+        ParticleSystem_Destroy(system->second);
+        systems.erase(system);
+        system = systems.end();
+    }
+    if (system == systems.end()) {
+        if (asset < 0) return;
+        const int32_t made = ParticleSystem_Create(asset, -1, false, nullptr);
+        if (made < 0) return;
+        ParticleSystem_SetAutomaticDraw(made, false);
+        ParticleSystem_SetAutomaticUpdate(made, false);
+        system = systems.emplace(t->trackId, made).first;
+    }
+    assets[t->trackId] = asset;
+    uint32_t colour;
+    float alpha;
+    TrackColour(c, n, &colour, &alpha);
+    ParticleSystem_Draw(system->second, int32_t(colour), alpha);
+}
+
 void DrawTrackList(const DrawContext& c, TrackEvalNode* nodes,
                    const std::vector<CSequenceBaseTrack*>& tracks, const CSequence* s, float h,
                    float p);
+
+// Clip masks being drawn, nested.
+int32_t g_clipDepth = 0;
+
+// The mask's sub-tracks into the stencil only: where the mask is not transparent the stencil
+// at the current depth steps by `pass` (up to mark the clip, down to undo it).
+void DrawMaskStencil(const DrawContext& c, CSequenceBaseTrack* mask, TrackEvalNode* node,
+                     const CSequence* s, float h, float p, uint32_t pass) {
+    RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ALPHAREF, 0);
+    RenderStateManager::SetRenderState(RS_ALPHAFUNC, kCompareGreater);
+    RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 0);
+    RenderStateManager::SetRenderState(RS_ZWRITEENABLE, 0);
+    RenderStateManager::SetRenderState(RS_STENCILPASS, pass);
+    ++g_clipDepth;
+    if (mask && node) {
+        CSequenceContextScope scope(mask);
+        CWorldScope world(node->matrix);
+        DrawTrackList(c, node->firstChild, mask->subTracks, s, h, p);
+    }
+    --g_clipDepth;
+    if (g_clipDepth != 0) return;
+    for (int32_t id : {RS_COLORWRITEENABLE, RS_ZWRITEENABLE, RS_ALPHATESTENABLE})
+        RenderStateManager::SetRenderState(id, RenderStateManager::PeekPrevState(id));
+}
+
+// A clip mask: its subject's sub-tracks drawn only where its mask's sub-tracks cover.
+void DrawClipMask(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* t, const CSequence* s,
+                  float h, float p) {
+    CSequenceBaseTrack *mask = nullptr, *subject = nullptr;
+    TrackEvalNode *maskNode = nullptr, *subjectNode = nullptr;
+    TrackEvalNode* node = n->firstChild;
+    for (CSequenceBaseTrack* sub : t->subTracks) {
+        if (sub->IsParameterTrack() || sub->disabled) continue;
+        TrackEvalNode* here = node;
+        if (node) node = node->next;
+        if (sub->type == SEQ_TRACK_CLIPMASK_MASK && !mask) {
+            mask = sub;
+            maskNode = here;
+        } else if (sub->type == SEQ_TRACK_CLIPMASK_SUBJECT && !subject) {
+            subject = sub;
+            subjectNode = here;
+        }
+    }
+    if (g_clipDepth == 0) RenderStateManager::PushStates();
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, kCompareEqual);
+    RenderStateManager::SetRenderState(RS_STENCILREF, uint32_t(g_clipDepth));
+    DrawMaskStencil(c, mask, maskNode, s, h, p, kStencilIncrement);
+    RenderStateManager::SetRenderState(RS_STENCILREF, uint32_t(g_clipDepth + 1));
+    RenderStateManager::SetRenderState(RS_STENCILPASS, kStencilKeep);
+    if (subject && subjectNode) {
+        CSequenceContextScope scope(subject);
+        CWorldScope world(subjectNode->matrix);
+        DrawTrackList(c, subjectNode->firstChild, subject->subTracks, s, h, p);
+    }
+    DrawMaskStencil(c, mask, maskNode, s, h, p, kStencilDecrement);
+    if (g_clipDepth == 0) RenderStateManager::PopStates(false);
+}
 
 void DrawNested(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* t, const CSequence* s,
                 float h, float p) {
@@ -205,11 +307,17 @@ void DrawTrackList(const DrawContext& c, TrackEvalNode* nodes,
         case SEQ_TRACK_SEQUENCE:
             DrawNested(c, node, t, s, h, p);
             break;
+        case SEQ_TRACK_CLIPMASK:
+            DrawClipMask(c, node, t, s, h, p);
+            break;
         case SEQ_TRACK_INSTANCE:
             DrawInstanceTrack(c, t, s, h);
             break;
         case SEQ_TRACK_TEXT:
             DrawText(c, node, t, s, h);
+            break;
+        case SEQ_TRACK_PARTICLE:
+            DrawParticles(c, node, t, s, h);
             break;
         default:
             break;

@@ -51,6 +51,7 @@ void CRoom::SetDefaults() {
     createdIds.clear();
     Layer_DestroyAll(this);
     sequenceElementIds.clear();
+    sequenceList.clear();
     CollisionTree_Rebuild(true);
 }
 

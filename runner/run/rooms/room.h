@@ -110,6 +110,9 @@ class CRoom {
     bool ownsRecords = false;
     CRoomLayers* layers; // owned, always present
     std::vector<uint32_t> sequenceElementIds;
+    // The data file's list of sequences that the room places on a layer of its own, until
+    // they are placed once every chunk is read.
+    std::vector<int32_t> sequenceList;
     std::vector<int32_t> effectLayerIds;
 
     CRoom();

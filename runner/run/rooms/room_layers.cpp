@@ -9,6 +9,9 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/room.h"
+#include "runner/sequence/sequence_events.h"
+#include "runner/sequence/sequence_playback.h"
+#include "runner/sequence/sequence_track.h"
 
 namespace {
 
@@ -35,6 +38,31 @@ void AdvanceTilemap(CLayerTilemapElement* map) {
     map->frame = std::fmod(map->frame, static_cast<float>(tileset->framesPerTile));
 }
 
+// A sprite element whose sprite plays through a sequence: the head advances by the sequence's
+// speed times the element's, through the loop mode; the frame is that of the key at the head.
+// False for a sprite without a sequence.
+bool AdvanceSequenceSprite(CLayerSpriteElement* e) {
+    const CSprite* s = Sprite_Get(e->sprite);
+    CSequence* q = s ? s->sequence : nullptr;
+    if (!q) return false;
+    const double fps = g_FrameClock.GetFPS();
+    const float rate = q->playbackSpeedType == 0 ? static_cast<float>(fps) : 1.0f;
+    const float from = e->headPosition;
+    if (rate != 0.0f) e->headPosition += q->playbackSpeed / rate * e->speed;
+    bool finished = false, wrapped = false;
+    Sequence_ApplyPlaybackMode(q, &e->headPosition, &e->headDirection, &finished, &wrapped);
+    CSequenceBaseTrack* track = q->tracks.empty() ? nullptr : q->tracks.front();
+    if (track && track->type == SEQ_TRACK_SPRITE_FRAMES) {
+        const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(track);
+        const int32_t key = store ? store->FindKeyAt(e->headPosition, 3.402823466e38f) : -1;
+        const CTrackKey* value = key >= 0 ? store->keys[size_t(key)]->First() : nullptr;
+        e->index = value ? static_cast<float>(value->index) : -1.0f;
+    }
+    Sequence_QueueEventKeys(q, e->id, static_cast<float>(fps), e->speed, e->headDirection, from,
+                            e->headPosition);
+    return true;
+}
+
 } // namespace
 
 void CRoom::UpdateLayerAnimation() {
@@ -50,7 +78,8 @@ void CRoom::UpdateLayerAnimation() {
                 if (b) AdvanceIndex(b->index, b->speed, b->speedType, b->sprite);
             } else if (e->kind == LAYER_ELEMENT_SPRITE) {
                 auto* s = static_cast<CLayerSpriteElement*>(e);
-                AdvanceIndex(s->index, s->speed, s->speedType, s->sprite);
+                if (!AdvanceSequenceSprite(s))
+                    AdvanceIndex(s->index, s->speed, s->speedType, s->sprite);
             } else if (e->kind == LAYER_ELEMENT_TILEMAP) {
                 AdvanceTilemap(static_cast<CLayerTilemapElement*>(e));
             }

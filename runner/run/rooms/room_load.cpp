@@ -39,6 +39,18 @@ uint32_t ListCount(const CImageView& r, uint32_t list, const char* what) {
     return count;
 }
 
+// The room's own sequences: a count, then that many sequence indices.
+void ReadSequenceList(const CImageView& r, uint32_t at, std::vector<int32_t>& list) {
+    r.NeedTable(at, 1, kEntrySize, "a room entry");
+    const uint32_t offset = r.U32(at + 92);
+    if (offset == 0) return;
+    const int32_t count = r.I32(offset);
+    if (count <= 0) return;
+    r.NeedTable(offset + 4, uint64_t(count), 4, "the room's sequence list");
+    for (int32_t i = 0; i < count; ++i)
+        list.push_back(r.I32(offset + 4 + 4 * uint32_t(i)));
+}
+
 void ReadView(const CImageView& r, uint32_t at, CView& view) {
     r.NeedTable(at, 1, kViewRecordSize, "a view record");
     view.visible = r.I32(at) != 0;
@@ -136,4 +148,5 @@ void CRoom::LoadFromWad(uint8_t* image, uint32_t imageSize, uint32_t entryOffset
 
     if (ListCount(r, r.U32(at + 52), "the tile list") != 0) Error_Report("Room tiles found\n");
     if (format > 1) Room_LoadLayers(this, image, imageSize, r.U32(at + 88));
+    if (format > 2) ReadSequenceList(r, at, sequenceList);
 }
