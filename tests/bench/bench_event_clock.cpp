@@ -10,17 +10,36 @@
 namespace {
 
 struct EventClock {
+    bool running = true;
     int32_t depth = 0;
+    int64_t timed = 0;
     double entered = 0;
     double totalMs = 0;
 } g_clock;
 
+// A read of the thread CPU clock is a system call, not free beside an event of a few
+// microseconds.
+double ReadCostMs() {
+    static const double cost = [] {
+        constexpr int32_t kReads = 4096;
+        const double start = Bench_ThreadCpuMs();
+        for (int32_t i = 1; i < kReads; ++i)
+            Bench_ThreadCpuMs();
+        return (Bench_ThreadCpuMs() - start) / kReads;
+    }();
+    return cost;
+}
+
 void Enter(VVObjectBase*) {
+    if (!g_clock.running) return;
     if (g_clock.depth++ == 0) g_clock.entered = Bench_ThreadCpuMs();
 }
 
 void Leave(VVObjectBase*) {
-    if (--g_clock.depth == 0) g_clock.totalMs += Bench_ThreadCpuMs() - g_clock.entered;
+    if (!g_clock.running) return;
+    if (--g_clock.depth != 0) return;
+    g_clock.totalMs += Bench_ThreadCpuMs() - g_clock.entered;
+    ++g_clock.timed;
 }
 
 } // namespace
@@ -34,5 +53,9 @@ bool BenchEvents_Time(std::initializer_list<const char*> entries) {
 }
 
 double BenchEvents_TotalMs() {
-    return g_clock.totalMs;
+    return g_clock.totalMs - double(g_clock.timed) * ReadCostMs();
+}
+
+void BenchEvents_SetRunning(bool running) {
+    g_clock.running = running;
 }

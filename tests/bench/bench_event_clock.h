@@ -8,5 +8,9 @@
 // benchmark's scenario, before the runner starts.
 bool BenchEvents_Time(std::initializer_list<const char*> entries);
 
-// The milliseconds spent inside the timed events so far.
+// The milliseconds spent inside the timed events so far, less what the clock's own reads add to
+// them (about one read per event, the cost of a read measured once).
 double BenchEvents_TotalMs();
+
+// Starts or stops the clock (it runs from the start); stopped, the events cost no clock reads.
+void BenchEvents_SetRunning(bool running);

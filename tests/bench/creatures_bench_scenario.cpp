@@ -2,7 +2,8 @@
 // overworld. The main thread's CPU time per frame is measured with them hidden (their steps run,
 // their draws do not), with them drawn, and without them; the differences are the creatures'
 // step and draw costs. The step is also timed inside the creatures' own Step events, which the
-// rest of the frame does not blur. Printed with the goal for the step and beside the peer
+// rest of the frame does not blur, in a phase of its own so that the other phases pay no clock
+// reads. Printed with the goal for the step and beside the peer
 // engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,9 @@ RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValu
     return result;
 }
 
-// Phases, each warmed up and then timed: hidden creatures, drawn creatures, none.
-enum Phase { kStarting, kHidden, kDrawn, kNone, kDone };
+// Phases, each warmed up and then timed: hidden creatures with their Step events timed, hidden
+// creatures, drawn creatures, none.
+enum Phase { kStarting, kEvents, kHidden, kDrawn, kNone, kDone };
 
 struct State {
     bool started = false;
@@ -123,7 +125,7 @@ bool Timed(Phase phase) {
     }
     if (g.frame < kWarmFrames + kFrames) return false;
     g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
-    if (phase == kHidden) g.stepsMs = (BenchEvents_TotalMs() - g.startSteps) / kFrames;
+    if (phase == kEvents) g.stepsMs = (BenchEvents_TotalMs() - g.startSteps) / kFrames;
     g.frame = 0;
     return true;
 }
@@ -140,6 +142,11 @@ void Step(VVObjectBase* self) {
     case kStarting:
         Game_Call(self, f_instance_destroy, kObjEntity);
         PlaceCreatures(self);
+        g.phase = kEvents;
+        break;
+    case kEvents:
+        if (!Timed(kEvents)) break;
+        BenchEvents_SetRunning(false);
         g.phase = kHidden;
         break;
     case kHidden:
