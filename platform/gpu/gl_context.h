@@ -89,6 +89,10 @@ class GlContext final : public GlObject<CGpuContext> {
     // Sets up the vertex attributes; the vertex the draw starts from is moved by `first`.
     bool ApplyVertices(uint32_t& first);
     bool IsTarget(const GlTexture* texture) const;
+    // The draw buffer of the bound framebuffer that shows the view's level, or -1; the
+    // framebuffer is bound first when it is stale.
+    int BoundDrawBuffer(const GlRenderTargetView& view);
+    bool BoundDepth(const GlDepthStencilView& view);
     // Copies a box between two resources of the same format (the destination at x, y).
     void CopyBox(GlTexture& destination, uint32_t destLevel, uint32_t x, uint32_t y,
                  GlTexture& source, uint32_t sourceLevel, const GpuBox& box);

@@ -252,18 +252,45 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
     gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+int GlContext::BoundDrawBuffer(const GlRenderTargetView& view) {
+    const GlAttachment wanted = view.texture->Attachment(view.desc.mostDetailedMip);
+    for (int i = 0; i < 8; ++i) {
+        const GlRenderTargetView* target = targets_[i].Get();
+        if (!target) continue;
+        const GlAttachment bound = target->texture->Attachment(target->desc.mostDetailedMip);
+        if (bound.serial == wanted.serial && bound.level == wanted.level)
+            return ApplyFramebuffer() ? i : -1;
+    }
+    return -1;
+}
+
+bool GlContext::BoundDepth(const GlDepthStencilView& view) {
+    const GlDepthStencilView* depth = depth_.Get();
+    if (!depth) return false;
+    const GlAttachment wanted = view.texture->Attachment(view.desc.mostDetailedMip);
+    const GlAttachment bound = depth->texture->Attachment(depth->desc.mostDetailedMip);
+    return bound.serial == wanted.serial && bound.level == wanted.level && ApplyFramebuffer();
+}
+
 void GlContext::ClearRenderTargetView(CGpuRenderTargetView* target, const float colour[4]) {
     if (!target || !colour || !Begin()) return;
     const auto* view = static_cast<GlRenderTargetView*>(target);
-    GlFramebufferKey key;
-    key.colour[0] = view->texture->Attachment(view->desc.mostDetailedMip);
-    const GlFramebuffer framebuffer = Core().Framebuffer(key);
-    dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER | GL_DIRTY_BLEND;
-    if (!framebuffer.complete) return;
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
+    // A bound target is cleared in its framebuffer, which keeps the driver's pass whole.
+    int drawBuffer = view->texture->window ? -1 : BoundDrawBuffer(*view);
+    if (drawBuffer < 0) {
+        GlFramebufferKey key;
+        key.colour[0] = view->texture->Attachment(view->desc.mostDetailedMip);
+        const GlFramebuffer framebuffer = Core().Framebuffer(key);
+        dirty_ |= GL_DIRTY_FRAMEBUFFER;
+        if (!framebuffer.complete) return;
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
+        drawBuffer = 0;
+    }
+    dirty_ |= GL_DIRTY_RASTERIZER | GL_DIRTY_BLEND;
     // Direct3D clears ignore the scissor and the write mask.
     gl.Disable(GL_SCISSOR_TEST);
-    gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto index = static_cast<GLuint>(drawBuffer);
+    gl.ColorMaski(index, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (view->texture->window) {
         // ClearBuffer leaves a window's framebuffer as it was on some drivers (llvmpipe).
         gl.ClearColor(colour[0], colour[1], colour[2], colour[3]);
@@ -271,9 +298,9 @@ void GlContext::ClearRenderTargetView(CGpuRenderTargetView* target, const float 
     } else if (view->texture->format.kind == GlFormatKind::Integer) {
         const GLuint values[4] = {static_cast<GLuint>(colour[0]), static_cast<GLuint>(colour[1]),
                                   static_cast<GLuint>(colour[2]), static_cast<GLuint>(colour[3])};
-        gl.ClearBufferuiv(GL_COLOR, 0, values);
+        gl.ClearBufferuiv(GL_COLOR, drawBuffer, values);
     } else {
-        gl.ClearBufferfv(GL_COLOR, 0, colour);
+        gl.ClearBufferfv(GL_COLOR, drawBuffer, colour);
     }
 }
 
@@ -281,12 +308,15 @@ void GlContext::ClearDepthStencilView(CGpuDepthStencilView* depth, uint32_t flag
                                       uint8_t stencil) {
     if (!depth || !(flags & (GPU_CLEAR_DEPTH | GPU_CLEAR_STENCIL)) || !Begin()) return;
     const auto* view = static_cast<GlDepthStencilView*>(depth);
-    GlFramebufferKey key;
-    key.depth = view->texture->Attachment(view->desc.mostDetailedMip);
-    const GlFramebuffer framebuffer = Core().Framebuffer(key);
-    dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER | GL_DIRTY_DEPTH_STENCIL;
-    if (!framebuffer.complete) return;
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
+    if (!BoundDepth(*view)) {
+        GlFramebufferKey key;
+        key.depth = view->texture->Attachment(view->desc.mostDetailedMip);
+        const GlFramebuffer framebuffer = Core().Framebuffer(key);
+        dirty_ |= GL_DIRTY_FRAMEBUFFER;
+        if (!framebuffer.complete) return;
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.name);
+    }
+    dirty_ |= GL_DIRTY_RASTERIZER | GL_DIRTY_DEPTH_STENCIL;
     gl.Disable(GL_SCISSOR_TEST);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);

@@ -48,6 +48,14 @@ GpuResult Validate(const GlCore& core, const GpuTexture2DDesc& desc, const GlFor
     return GPU_OK;
 }
 
+// 8-bit colour targets are kept in the window's channel order: an unsized format given
+// BGRA bytes lets the driver store them so, and copies between them and the back buffer
+// then move rows instead of shading pixels.
+bool WindowOrder(const GlTexture& texture) {
+    return texture.format.internal == GL_RGBA8 &&
+           (texture.desc.bindFlags & GPU_BIND_RENDER_TARGET) != 0;
+}
+
 void AllocateLevels(GlTexture& texture) {
     const GlFormat& format = texture.format;
     const auto count = static_cast<GLsizei>(texture.desc.sampleCount);
@@ -64,6 +72,9 @@ void AllocateLevels(GlTexture& texture) {
             gl.CompressedTexImage2D(
                 GL_TEXTURE_2D, glLevel, format.internal, width, height, 0,
                 static_cast<GLsizei>(texture.RowPitch(level) * texture.Rows(level)), nullptr);
+        else if (WindowOrder(texture))
+            gl.TexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, width, height, 0, GL_BGRA,
+                          GL_UNSIGNED_BYTE, nullptr);
         else
             gl.TexImage2D(GL_TEXTURE_2D, glLevel, static_cast<GLint>(format.internal), width,
                           height, 0, format.pixelFormat, format.pixelType, nullptr);

@@ -72,6 +72,34 @@ TEST_F(GpuDraw, ClearsReadBackInEachFormatsByteOrder) {
     EXPECT_EQ(first, 0.375f);
 }
 
+TEST_F(GpuDraw, ClearOfOneBoundTargetLeavesTheOthersAndTheBindingAsTheyWere) {
+    constexpr Rgba kInk{0, 250, 0, 255};
+    Target second = MakeTarget(kSize, kSize);
+    Target loose = MakeTarget(kSize, kSize);
+    CGpuRenderTargetView* const both[] = {target.view.get(), second.view.get()};
+    context->OMSetRenderTargets(2, both, nullptr);
+    GpuBlendDesc noColour;
+    noColour.renderTarget[0].writeMask = 0;
+    GpuHeld<CGpuBlendState> masked;
+    ASSERT_EQ(device->CreateBlendState(noColour, &masked), GPU_OK);
+    context->OMSetBlendState(masked.get(), nullptr, 0xFFFFFFFF);
+    // Clears ignore the write mask, touch only their own target, bound or not.
+    const float blue[4] = {0, 0, 1, 1};
+    const float red[4] = {1, 0, 0, 1};
+    context->ClearRenderTargetView(second.view.get(), blue);
+    context->ClearRenderTargetView(loose.view.get(), red);
+    ExpectRect(ReadRgba(target.texture.get()), 0, 0, 0, 0, kClear);
+    ExpectRect(ReadRgba(second.texture.get()), 0, 0, kSize, kSize, {0, 0, 255, 255});
+    ExpectRect(ReadRgba(loose.texture.get()), 0, 0, kSize, kSize, {255, 0, 0, 255});
+    // Drawing still goes to the bound pair, masked as the blend state says.
+    DrawColour(FullQuad(kInk));
+    ExpectRect(ReadRgba(target.texture.get()), 0, 0, 0, 0, kClear);
+    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+    DrawColour(Quad(-1, 1, 0, 0, kInk));
+    ExpectRect(ReadRgba(target.texture.get()), 0, 0, 16, 16, kInk);
+    ExpectRect(ReadRgba(loose.texture.get()), 0, 0, kSize, kSize, {255, 0, 0, 255});
+}
+
 TEST_F(GpuDraw, TriangleColoursInterpolateWithRowZeroAtTheTop) {
     // Clip (-1, 1) is the top-left corner of the target, (1, 1) top-right, (-1, -1)
     // bottom-left.
