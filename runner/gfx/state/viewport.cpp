@@ -4,9 +4,10 @@
 #include "runner/gfx/device/display_device.h"
 
 ViewportRect g_Viewport;
+ViewportRect g_Scissor;
 
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    g_Viewport = {x, y, width, height};
+    g_Viewport = g_Scissor = {x, y, width, height};
     CGpuContext* context = g_DisplayDevice.context;
     if (!context) return;
     GpuViewport viewport;
@@ -20,6 +21,7 @@ void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void GR_SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    g_Scissor = {x, y, width, height};
     CGpuContext* context = g_DisplayDevice.context;
     if (!context) return;
     const GpuRect scissor = {x, y, x + width, y + height};

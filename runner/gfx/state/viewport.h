@@ -11,6 +11,7 @@ struct ViewportRect {
 };
 
 extern ViewportRect g_Viewport;
+extern ViewportRect g_Scissor;
 
 // Remembers the rectangle and makes it the viewport (depth 0 to 1) and the scissor rectangle.
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);

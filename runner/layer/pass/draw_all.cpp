@@ -10,14 +10,19 @@
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/sprites/sprite_cull.h"
+#include "runner/draw/state/draw_corner_colours.h"
 #include "runner/draw/state/draw_depth.h"
 #include "runner/draw/surfaces/surface_table.h"
+#include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/render_target.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/state/render_state_tables.h"
 #include "runner/gfx/state/view_matrices.h"
 #include "runner/gfx/state/viewport.h"
 #include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_copy.h"
+#include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/input/io_state.h"
@@ -90,6 +95,42 @@ void KeepApplicationSurface() {
         s.surfaceId = APPLICATION_SURFACE_NONE;
     }
     s.inUse = s.enabled;
+}
+
+// Whether a clip position lies on the corner (cx, cy) of the viewport, within a
+// thousandth of a pixel, at a depth that is drawn.
+bool OnCorner(const Matrix& m, float x, float y, float z, float cx, float cy, float width,
+              float height) {
+    float w = 0;
+    const Vector3 clip = Matrix_TransformPoint(m, {x, y, z}, &w);
+    constexpr float kPixels = 0.001f;
+    return w > 0 && std::fabs(clip.x / w - cx) * width < 2 * kPixels &&
+           std::fabs(clip.y / w - cy) * height < 2 * kPixels && clip.z >= 0 && clip.z <= w;
+}
+
+// Whether the surface, drawn as the copy draws it at (x, y, w, h), would land texel on
+// pixel over the whole ScreenTexture with every pixel written as it is: a copy then gives
+// the same picture without the driver shading a screenful of pixels.
+bool CopiesTexelOnPixel(int32_t surface, float x, float y, float w, float h) {
+    const int32_t width = GR_Surface_GetWidth(surface);
+    const int32_t height = GR_Surface_GetHeight(surface);
+    if (x != 0 || y != 0 || w != float(width) || h != float(height) || g_ShaderCornerIds)
+        return false;
+    if (RenderStateManager::GetRenderState(RS_COLORWRITEENABLE) != 15 ||
+        RenderStateManager::GetRenderState(RS_FILLMODE) != g_RenderStateDefaults[RS_FILLMODE])
+        return false;
+    const RenderTargetLevel& level = GR_RenderTarget_Current();
+    for (int32_t slot = 0; slot < RENDER_TARGET_SLOTS; ++slot)
+        if (level.colour[slot] != (slot == 0 ? g_ScreenTexture : nullptr)) return false;
+    for (const ViewportRect& r : {g_Viewport, g_Scissor})
+        if (r.x != 0 || r.y != 0 || r.width != width || r.height != height) return false;
+    Matrix m;
+    GR_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m);
+    const float z = Draw_GetDepth();
+    const float fw = float(width);
+    const float fh = float(height);
+    return OnCorner(m, 0, 0, z, -1, 1, fw, fh) && OnCorner(m, w, 0, z, 1, 1, fw, fh) &&
+           OnCorner(m, 0, h, z, -1, -1, fw, fh) && OnCorner(m, w, h, z, 1, -1, fw, fh);
 }
 
 void SelectShader(ShaderRecord* shader) {
@@ -207,7 +248,9 @@ void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, floa
         RenderStateManager::SetRenderState(state, 0);
     ShaderRecord* shader = Shader_GetPending();
     SelectShader(nullptr);
-    GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1.0f);
+    if (!CopiesTexelOnPixel(surface, x, y, w, h) ||
+        !GR_Texture_CopyWhole(g_ScreenTexture, GR_Texture_GetGPU(GR_Surface_GetTexture(surface))))
+        GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1.0f);
     VertexBuilder_Flush();
     RenderStateManager::PopStates(false);
     SelectShader(shader);
