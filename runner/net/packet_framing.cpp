@@ -195,7 +195,8 @@ void Network_PostDataEvent(int32_t socketId, int32_t bufferIndex, int32_t size,
     const int32_t map =
         DsMap_Create(4, "type", double(NETWORK_EVENT_DATA), nullptr, "id", double(socketId),
                      nullptr, "size", double(size), nullptr, "ip", 0.0, ip.c_str());
-    RValue reference;
+    RValue reference{};
+    reference.kind = VALUE_UNDEFINED;
     RValue_SetRef(&reference, REF_TAG_BUFFER, bufferIndex);
     DsMap_AddValue(map, "buffer", &reference);
     DsMap_AddReal(map, "port", port);

@@ -116,9 +116,8 @@ void vvServer::ServiceStream() {
         handles.push_back(member->handle);
     std::vector<uint8_t> ready;
     const int32_t count = Sock_PollReadable(handles, &ready);
-    if (count == 0) return;
     if (count < 0) DebugConsole->Output("Error (%d): select failed\n", Sock_LastError());
-    for (size_t i = 0; i < members.size(); ++i) {
+    for (size_t i = 0; i < members.size() && count != 0; ++i) {
         if (!ready[i]) continue;
         vvSocket* member = members[i];
         if (member == listener)
