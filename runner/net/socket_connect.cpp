@@ -122,8 +122,11 @@ int32_t vvSocket::ConnectWrap(const char* target, int32_t toPort, bool handshake
     if (handshakeWanted) {
         clientHandshakeState = 0;
         int32_t step;
-        while ((step = ProcessLFSHandshake(this)) == 1)
+        while ((step = ProcessLFSHandshake(this)) == 1) {
             Network_UpdateServers();
+            // Waits for the peer's bytes instead of spinning; each step keeps its own bound.
+            if (handle != kNoSocket) Sock_WaitOne(handle, false, 1);
+        }
         if (step == 0) {
             DestroyWebSocketClient();
             Close();

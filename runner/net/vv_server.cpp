@@ -9,6 +9,7 @@
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/threads/timing.h"
 #include "runner/net/net_address.h"
+#include "runner/net/network_errors.h"
 #include "runner/net/packet_framing.h"
 #include "runner/net/socket_table.h"
 #include "runner/net/vv_socket.h"
@@ -116,7 +117,7 @@ void vvServer::ServiceStream() {
         handles.push_back(member->handle);
     std::vector<uint8_t> ready;
     const int32_t count = Sock_PollReadable(handles, &ready);
-    if (count < 0) DebugConsole->Output("Error (%d): select failed\n", Sock_LastError());
+    if (count < 0) Network_LogWSAError();
     for (size_t i = 0; i < members.size() && count != 0; ++i) {
         if (!ready[i]) continue;
         vvSocket* member = members[i];

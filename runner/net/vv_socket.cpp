@@ -5,6 +5,7 @@
 
 #include "runner/core/system/console.h"
 #include "runner/net/net_address.h"
+#include "runner/net/network_errors.h"
 #include "runner/net/websocket_client.h"
 
 bool SocketType_IsStream(int32_t type) {
@@ -98,8 +99,7 @@ int32_t vvSocket::Listen(int32_t backlog) {
 SocketHandle vvSocket::Accept() {
     NetAddress peer;
     SocketHandle accepted = Sock_Accept(handle, &peer);
-    if (accepted == kNoSocket)
-        DebugConsole->Output("Error (%d): accept failed\n", Sock_LastError());
+    if (accepted == kNoSocket) Network_LogWSAError();
     return accepted;
 }
 
@@ -145,7 +145,7 @@ int32_t vvSocket::SendTo(const char* host, int32_t toPort, const uint8_t* bytes,
     to.port = uint16_t(toPort);
     const int32_t n = Sock_SendTo(handle, bytes, length, to);
     if (n < 0) {
-        DebugConsole->Output("Error (%d): sendto failed\n", Sock_LastError());
+        Network_LogWSAError();
         return -2;
     }
     return n < length ? -3 : 0;

@@ -201,8 +201,11 @@ TEST_F(NetTest, AServerCutsWhatAClientSendsIntoPacketsAndRefusesMalformedData) {
         }
         const NetEvent& left = events.back();
         EXPECT_EQ(left["type"], 2) << c.name;
+        EXPECT_EQ(left["id"], server);
         EXPECT_EQ(left["socket"], joined["socket"]);
+        EXPECT_EQ(left["port"], port);
         EXPECT_EQ(left["other_port"], joined["other_port"]);
+        EXPECT_EQ(left.texts.at("ip"), "127.0.0.1");
         EXPECT_EQ(TakeConsole().find("WARNING: Discarding malformed data") != std::string::npos,
                   c.warned)
             << c.name;
