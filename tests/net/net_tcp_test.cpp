@@ -4,6 +4,7 @@
 
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/net/socket_table.h"
+#include "runner/run/startup/runner_settings.h"
 
 #include <cstring>
 
@@ -138,11 +139,20 @@ TEST_F(NetTest, RawSocketsCarryBytesWithoutHeaders) {
               15);
     EXPECT_NE(TakeConsole().find("WARNING: network_send_packet() called on RAW socket"),
               std::string::npos);
+    // With -networkdebug a framed send shows its payload, sixteen bytes a row.
+    g_RunnerSettings.networkDebug = true;
+    Num("network_send_packet", Real(id), Ref(REF_TAG_BUFFER, BufferOf("abcdefghijklmnopqrst")),
+        Real(20));
+    g_RunnerSettings.networkDebug = false;
+    EXPECT_NE(TakeConsole().find("WRI : 00000000 ::  61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e "
+                                 "6f 70\t a b c d e f g h i j k l m n o p\n00000010 ::  71 72 "
+                                 "73 74\t q r s t\n"),
+              std::string::npos);
     ASSERT_TRUE(Pump([&] {
         std::string all;
         for (const NetEvent& e : events)
             all += e.Text();
-        return all == "abcde" + Framed("xyz");
+        return all == "abcde" + Framed("xyz") + Framed("abcdefghijklmnopqrst");
     }));
 }
 
