@@ -43,7 +43,7 @@ bool WebSocketURL_Parse(const char* text, bool secureByDefault, WebSocketURL* ur
         url->port = uint16_t(port);
     }
     if (at == s.size()) {
-        url->path = "/";
+        url->path.assign(1, '/');
         return true;
     }
     if (s[at] != '/') return false;
