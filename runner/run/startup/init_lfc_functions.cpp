@@ -17,6 +17,7 @@
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/motion/physics/physics_builtins.h"
+#include "runner/net/network_builtins.h"
 #include "runner/particles/particles.h"
 #include "runner/run/window/wallpaper.h"
 
@@ -56,7 +57,7 @@ const BuiltinGroup kGroups[] = {
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},
+    {"Networking..", Networking_RegisterFunctions},
     {"Shaders..", InitShaderFunctions},
     {"Vumo..", InitVumoGroup},
     {"Multiplayer..", Wallpaper_AddRows},

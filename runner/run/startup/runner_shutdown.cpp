@@ -29,6 +29,7 @@
 #include "runner/lib/time/time_source_manager.h"
 #include "runner/motion/paths/motion_grid.h"
 #include "runner/motion/paths/motion_path.h"
+#include "runner/net/socket_table.h"
 #include "runner/particles/particles.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_load.h"
@@ -50,6 +51,7 @@ void Shutdown() {
     delete g_JobManager;
     g_JobManager = nullptr;
     IO_Shutdown();
+    Network_FreeAllSockets();
     Wallpaper_Reset();
     Profiler_Shutdown();
     // The video's threads post events and draw into buffers: they stop before those go.

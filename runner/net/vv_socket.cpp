@@ -1,0 +1,171 @@
+// The runner socket object and its OS operations.
+#include "runner/net/vv_socket.h"
+
+#include <cstring>
+
+#include "runner/core/system/console.h"
+#include "runner/net/net_address.h"
+#include "runner/net/network_errors.h"
+#include "runner/net/websocket_client.h"
+
+bool SocketType_IsStream(int32_t type) {
+    return type == 0 || type == 3 || type == 6 || type == 7;
+}
+
+bool SocketType_IsWebSocket(int32_t type) {
+    return type == 6 || type == 7;
+}
+
+vvSocket::vvSocket(int32_t socketType) : type(socketType) {}
+
+vvSocket::vvSocket(SocketHandle osHandle, int32_t socketType, bool withReceiveBuffer)
+    : handle(osHandle), type(socketType) {
+    if (withReceiveBuffer) AllocReceiveBuffer(4096);
+}
+
+vvSocket::~vvSocket() {
+    DestroyWebSocketClient();
+    Close();
+    delete url;
+}
+
+void vvSocket::AllocReceiveBuffer(int32_t size) {
+    receiveBuffer.assign(size_t(size), 0);
+}
+
+void vvSocket::DestroyWebSocketClient() {
+    delete webSocketClient;
+    webSocketClient = nullptr;
+    webSocketConnecting = false;
+}
+
+int32_t vvSocket::CreateOSSocket() {
+    SocketKind kind;
+    if (type == 0 || type == 6 || type == 7)
+        kind = SOCKET_STREAM;
+    else if (type == 1)
+        kind = SOCKET_DATAGRAM;
+    else
+        return -1;
+    if (handle == kNoSocket) {
+        handle = Sock_Open(kind);
+        if (handle == kNoSocket) {
+            DebugConsole->Output("Error: Can't create socket\n");
+            return -1;
+        }
+    }
+    if (type != 1) {
+        if (int32_t rc = Sock_SetNoDelay(handle, true)) {
+            DebugConsole->Output("Error (0x%8x): Could not set socket option\n", rc);
+            return -rc;
+        }
+        if (int32_t rc = Sock_SetLinger(handle, debuggerLink, 0)) {
+            DebugConsole->Output("Error (0x%08x): Could not set socket option\n", rc);
+            return -rc;
+        }
+    }
+    if (Sock_SetV6Only(handle, false)) {
+        DebugConsole->Output("Error attempting to set IPV6_V6ONLY\n");
+        return -1;
+    }
+    if (Sock_SetNonBlocking(handle, true))
+        DebugConsole->Output("Error: Can't put socket into ASYNC mode\n");
+    return -Sock_SetTimeouts(handle, receiveTimeout, sendTimeout);
+}
+
+void vvSocket::Close() {
+    Sock_Close(handle);
+    handle = kNoSocket;
+}
+
+int32_t vvSocket::Bind(uint16_t bindPort) {
+    int32_t rc = Sock_BindAny(handle, bindPort);
+    if (rc == 0) return 0;
+    DebugConsole->Output("Error (0x%8x): Can't bind port\n", rc);
+    DebugConsole->Output("Setting SO_REUSEADDR and retrying...");
+    Sock_SetReuseAddress(handle, true);
+    rc = Sock_BindAny(handle, bindPort);
+    if (rc == 0) return 0;
+    DebugConsole->Output("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n", rc);
+    return -rc;
+}
+
+int32_t vvSocket::Listen(int32_t backlog) {
+    int32_t rc = Sock_Listen(handle, backlog);
+    if (rc) DebugConsole->Output("Error: Can't listen to socket\n");
+    return -rc;
+}
+
+SocketHandle vvSocket::Accept() {
+    NetAddress peer;
+    SocketHandle accepted = Sock_Accept(handle, &peer);
+    if (accepted == kNoSocket) Network_LogWSAError();
+    return accepted;
+}
+
+int32_t vvSocket::BytesAvailable() {
+    return handle == kNoSocket ? 0 : Sock_Available(handle);
+}
+
+int32_t vvSocket::Read(uint8_t* buffer, int32_t size, int32_t flags) {
+    return Sock_Receive(handle, buffer, size, flags | extraFlags);
+}
+
+int32_t vvSocket::Write(const uint8_t* bytes, int32_t length) {
+    if (handle == kNoSocket) return -1;
+    int32_t sent = 0;
+    // A send that the socket buffer cannot take at once waits up to the send timeout.
+    while (sent < length) {
+        const int32_t n = Sock_Send(handle, bytes + sent, length - sent, extraFlags);
+        if (n < 0) {
+            if (Sock_LastError() != kSockWouldBlock ||
+                Sock_WaitOne(handle, true, sendTimeout) != SOCKET_READY)
+                return sent ? sent : -1;
+            continue;
+        }
+        sent += n;
+    }
+    return sent;
+}
+
+int32_t vvSocket::ReadFrom(uint8_t* buffer, int32_t size, int32_t flags, std::string* sender,
+                           int32_t* senderPort) {
+    NetAddress from;
+    const int32_t n = Sock_ReceiveFrom(handle, buffer, size, flags | extraFlags, &from);
+    if (n >= 0) {
+        *sender = SockAddr_ToString(from);
+        *senderPort = from.port;
+    }
+    return n;
+}
+
+int32_t vvSocket::SendTo(const char* host, int32_t toPort, const uint8_t* bytes, int32_t length) {
+    NetAddress to;
+    if (!Network_ResolveAddress(host, &to)) return -1;
+    to.port = uint16_t(toPort);
+    const int32_t n = Sock_SendTo(handle, bytes, length, to);
+    if (n < 0) {
+        Network_LogWSAError();
+        return -2;
+    }
+    return n < length ? -3 : 0;
+}
+
+int32_t vvSocket::SetTimeouts(int32_t receiveMs, int32_t sendMs) {
+    receiveTimeout = receiveMs;
+    sendTimeout = sendMs;
+    return handle == kNoSocket ? 0 : Sock_SetTimeouts(handle, receiveMs, sendMs);
+}
+
+int32_t vvSocket::SetAbortiveClose() {
+    const int32_t rc = Sock_SetLinger(handle, true, 0);
+    if (rc) DebugConsole->Output("Error (0x%08x): Could not set socket option\n", rc);
+    return rc;
+}
+
+void vvSocket::ReadPeerAddress() {
+    NetAddress peer;
+    if (!Sock_PeerAddress(handle, &peer)) return;
+    addressText = SockAddr_ToString(peer);
+    otherPort = peer.port;
+}

@@ -1,0 +1,217 @@
+// The networking test fixture.
+#include "tests/net/net_fixture.h"
+
+#include "runner/core/system/console.h"
+#include "runner/core/threads/lock_guard.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/buffer_table.h"
+#include "runner/data/ds/ds_functions.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/data/ds/ds_pool.h"
+#include "runner/net/network_update.h"
+#include "runner/net/reliable_udp.h"
+#include "runner/net/socket_table.h"
+#include "runner/run/startup/runner_settings.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+int32_t g_asyncLoad = -1;
+std::vector<NetEvent>* g_sink = nullptr;
+
+void Dispatch(int32_t subtype) {
+    ASSERT_EQ(subtype, 68);
+    NetEvent event;
+    DsLock lock;
+    const CDS_Map* map = g_DsMapPool.Get(g_asyncLoad);
+    ASSERT_NE(map, nullptr);
+    map->ForEach([&](const CDS_MapEntry* e) {
+        const std::string key = TextOf(&e->key);
+        if (e->value.Kind() == VALUE_STRING) {
+            event.texts[key] = TextOf(&e->value);
+        } else if (e->value.Kind() == VALUE_REF) {
+            event.bufferIndex = e->value.v32;
+            event.numbers[key] = e->value.v32;
+            if (IBuffer* b = Buffer_Get(e->value.v32)) {
+                event.bytes.assign(b->data, b->data + b->usedSize);
+                EXPECT_EQ(b->size, b->usedSize);
+            }
+        } else {
+            event.numbers[key] = e->value.val;
+        }
+    });
+    g_sink->push_back(event);
+}
+
+} // namespace
+
+bool PeerProcess::Start(const std::vector<std::string>& args, std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> all = {PYTHON3_EXECUTABLE, TEST_SOURCE_DIR "/peer.py"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&m_pid, PYTHON3_EXECUTABLE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        m_pid = -1;
+        *error = "cannot start python3 (install it: scripts/deps.txt)";
+        return false;
+    }
+    m_out = fds[0];
+    return true;
+}
+
+std::string PeerProcess::ReadLine(int32_t ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const size_t end = m_pending.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd p{m_out, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
+        char chunk[256];
+        const ssize_t n = read(m_out, chunk, sizeof chunk);
+        if (n <= 0) return "";
+        m_pending.append(chunk, size_t(n));
+    }
+}
+
+bool PeerProcess::Exited() {
+    int status = 0;
+    if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = -1;
+    return m_pid <= 0;
+}
+
+bool PeerProcess::Wait(int32_t ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!Exited()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            Stop();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void PeerProcess::Stop() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+}
+
+void NetTest::SetUp() {
+    BuiltinTest::SetUp();
+    m_savedDebugConsole = DebugConsole;
+    DebugConsole = &console;
+    // Script errors go to the console, not to a message box.
+    m_savedHeadless = g_RunnerSettings.headless;
+    g_RunnerSettings.headless = true;
+    DS_FreeAll();
+    RequestList = nullptr;
+    Rely_Reset();
+    g_networkConnectTimeout = 2000;
+    g_network_async_connect = false;
+    g_sink = &events;
+}
+
+void NetTest::TearDown() {
+    Network_FreeAllSockets();
+    while (RequestList)
+        RequestList_Remove(RequestList);
+    Rely_Reset();
+    DS_FreeAll();
+    DebugConsole = m_savedDebugConsole;
+    g_RunnerSettings.headless = m_savedHeadless;
+    BuiltinTest::TearDown();
+}
+
+bool NetTest::Pump(const std::function<bool()>& until, int32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        Network_Update();
+        {
+            LockGuard http(HttpMutex_Get());
+            DsLock ds;
+            RequestList_Deliver(&g_asyncLoad, Dispatch);
+        }
+        if (until()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+int32_t NetTest::StartServer(PeerProcess& peer, const std::vector<std::string>& args) {
+    std::string error;
+    if (!peer.Start(args, &error)) {
+        ADD_FAILURE() << error;
+        return -1;
+    }
+    const int32_t port = std::atoi(peer.ReadLine().c_str());
+    EXPECT_GT(port, 0) << "the peer printed no port";
+    return port;
+}
+
+int32_t NetTest::BufferOf(const std::string& bytes) {
+    const int32_t index = Buffer_Create(int32_t(bytes.size()), 0, 1);
+    IBuffer* buffer = Buffer_Get(index);
+    std::copy(bytes.begin(), bytes.end(), buffer->data);
+    buffer->usedSize = int32_t(bytes.size());
+    return index;
+}
+
+int32_t NetTest::FreePort(bool datagram) {
+    const int fd = socket(AF_INET6, datagram ? SOCK_DGRAM : SOCK_STREAM, 0);
+    int off = 0;
+    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    close(fd);
+    return ntohs(a.sin6_port);
+}
+
+std::vector<NetEvent> NetTest::OfType(int32_t type) const {
+    std::vector<NetEvent> found;
+    for (const NetEvent& e : events)
+        if (e.numbers.count("type") && e.numbers.at("type") == type) found.push_back(e);
+    return found;
+}
