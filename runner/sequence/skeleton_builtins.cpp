@@ -336,6 +336,21 @@ HANDLER(skeleton_get_bounds) {
     }
 }
 
+HANDLER(skeleton_find_slot) {
+    Result_SetUndefined(result);
+    if (!Builtin_RequireInstance(self)) return;
+    CDS_List* list = DsList_GetChecked(Arg_GetInt32(a, 2));
+    CInstance* i = static_cast<CInstance*>(self);
+    CSprite* s = Sprite_Get(i->sprite_index);
+    CSkeletonInstance* k = s ? i->GetSkeletonAnimation() : nullptr;
+    if (!list || !k) return;
+    float frame = i->GetImageIndex();
+    const float n = k->GetAnimationFramesOf(s, 0);
+    if (n > 0 && (frame < 0 || frame >= n)) frame = std::fmod(std::fmod(frame, n) + n, n);
+    k->Pose(frame, i->x, i->y, i->image_xscale, i->image_yscale, i->image_angle, nullptr, s);
+    k->FindSlotsAtPoint(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), list);
+}
+
 // The sprite's names through one of the list queries.
 template <void (CSkeletonSprite::*List)(CDS_List*) const>
 bool ListNames(RValue* result, A a, const char* error) {
@@ -477,6 +492,7 @@ const BuiltinFunction kRows[] = {
     Row<1, skeleton_slot_alpha_get>("skeleton_slot_alpha_get"),
     Row<1, skeleton_slot_data_instance>("skeleton_slot_data_instance"),
     Row<1, skeleton_collision_draw_set>("skeleton_collision_draw_set"),
+    Row<3, skeleton_find_slot>("skeleton_find_slot"),
     Row<0, skeleton_get_minmax>("skeleton_get_minmax"),
     Row<0, skeleton_get_num_bounds>("skeleton_get_num_bounds"),
     Row<1, skeleton_get_bounds>("skeleton_get_bounds"),

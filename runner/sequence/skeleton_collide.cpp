@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/skeleton/skeleton_attachment.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/data/ds/ds_list.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -145,4 +149,61 @@ bool CSkeletonInstance::CollideSprite(float frame, float x, float y, float xscal
                 return true;
         }
     return false;
+}
+
+namespace {
+
+// Inside a convex quad of either winding.
+bool InQuad(const float* q, float x, float y) {
+    int32_t sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const float c = (q[2 * j] - q[2 * i]) * (y - q[2 * i + 1]) -
+                        (q[2 * j + 1] - q[2 * i + 1]) * (x - q[2 * i]);
+        const int32_t s = c > 0 ? 1 : c < 0 ? -1 : 0;
+        if (s == 0) continue;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return sign != 0;
+}
+
+} // namespace
+
+void CSkeletonInstance::FindSlotsAtPoint(float px, float py, CDS_List* list) {
+    list->Clear();
+    if (!skeleton) return;
+    // Regions and meshes are posed unturned: the point is turned back to meet them.
+    const double t = double(lastAngle) * 3.14159265358979323846 / 180.0;
+    const double dx = px - skeleton->x, dy = py - skeleton->y;
+    const float ux = float(skeleton->x + std::cos(t) * dx - std::sin(t) * dy);
+    const float uy = float(skeleton->y + std::sin(t) * dx + std::cos(t) * dy);
+    std::vector<std::string> names;
+    std::vector<float> world;
+    size_t box = 0;
+    for (const int32_t index : skeleton->drawOrder) {
+        const CSkelSlot& slot = skeleton->slots[size_t(index)];
+        const CSkelAttachment* a = slot.attachment;
+        if (!a) continue;
+        bool hit = false;
+        if (a->kind == SKEL_ATTACHMENT_REGION) {
+            float quad[8];
+            SkelRegion_WorldVertices(*a, skeleton->bones[size_t(slot.bone)], quad);
+            hit = InQuad(quad, ux, uy);
+        } else if (a->kind == SKEL_ATTACHMENT_MESH) {
+            world.resize(size_t(2 * a->vertexCount));
+            SkelVertices_World(*a, *skeleton, slot, world.data());
+            hit = Skel_PointInMesh(world.data(), *a, ux, uy);
+        } else if (a->kind == SKEL_ATTACHMENT_BOUNDING_BOX && box < bounds->polygons.size()) {
+            hit = SkelPolygon_ContainsPoint(bounds->polygons[box++], px, py);
+        }
+        if (hit) names.push_back(slot.data->name);
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        RValue v{};
+        v.kind = VALUE_UNDEFINED;
+        RValue_SetString(&v, it->c_str());
+        list->Add(&v);
+        RValue_Free(&v);
+    }
 }

@@ -103,6 +103,9 @@ class CSkeletonInstance {
                                 float xscaleA, float yscaleA, float angleA, CSkeletonInstance* b,
                                 float frameB, float xB, float yB, float xscaleB, float yscaleB,
                                 float angleB);
+    // Names of the slots whose attachment holds the point, topmost first, appended to the list
+    // (emptied first).
+    void FindSlotsAtPoint(float px, float py, CDS_List* list);
     // True when the skeleton's bounds meet the sprite's set mask pixels.
     bool CollideSprite(float frame, float x, float y, float xscale, float yscale, float angle,
                        CSprite* sprite, const float spriteBox[4], float imageIndex, float sx,

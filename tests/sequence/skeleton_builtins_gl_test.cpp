@@ -114,6 +114,18 @@ TEST_F(SkeletonBuiltins, ArraysListsAndBoneMaps) {
     const char* names[] = {"nod", "idle", "default", "alt", "root", "neck", "body", "head"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ListText(list, i), names[i]);
+    // At the instance (32, 24): the body spans 20..44 across, the head 28..36 over 8..16.
+    const double slots = Number(Run(nullptr, "ds_list_create"));
+    const struct {
+        double x, y;
+        std::vector<std::string> names;
+    } points[] = {{40, 26, {"body"}}, {32, 12, {"head"}}, {50, 12, {}}};
+    for (const auto& p : points) {
+        Run(self, "skeleton_find_slot", {p.x, p.y, slots});
+        ASSERT_EQ(ListSize(slots), double(p.names.size())) << p.x << "," << p.y;
+        for (size_t i = 0; i < p.names.size(); ++i)
+            EXPECT_EQ(ListText(slots, double(i)), p.names[i]);
+    }
     Run(nullptr, "skeleton_animation_list", {0.0, 99.0});
     EXPECT_EQ(error, "Data structure with index does not exist.");
 
