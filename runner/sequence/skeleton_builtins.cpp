@@ -208,6 +208,68 @@ HANDLER(skeleton_attachment_get) {
     if (CSkeletonInstance* k = Record(self)) SetText(result, k->GetSlotAttachmentName(S(a, 0)));
 }
 
+// An attachment from a frame of a bitmap sprite: (name, sprite, frame, x origin, y origin,
+// xscale, yscale, angle[, colour, alpha]).
+void CreateAttachment(RValue* result, VVObjectBase* self, A a, bool coloured, bool replace) {
+    Result_SetReal(result, -1);
+    CSkeletonInstance* k = Record(self);
+    if (!k) return;
+    const std::string name = S(a, 0);
+    CSprite* s =
+        Sprite_Get(Arg_GetHandleValidated(a, 1, INSTANCE_REF_SPRITE, Sprite_Exists, false, false));
+    const int32_t frame = Arg_GetInt32(a, 2);
+    if (!s || frame < 0) return;
+    if (s->kind != SPRITE_KIND_BITMAP) {
+        RunnerConsole->Output(
+            "ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+            s->name ? s->name : "");
+        return;
+    }
+    const uint32_t colour = coloured ? uint32_t(Arg_GetInt32(a, 8)) : 0xFFFFFFFFu;
+    const float alpha = coloured ? Arg_GetFloat(a, 9) : 1.0f;
+    k->CreateAttachmentFromSprite(name.c_str(), s, frame, Arg_GetFloat(a, 3), Arg_GetFloat(a, 4),
+                                  Arg_GetFloat(a, 5), Arg_GetFloat(a, 6), Arg_GetFloat(a, 7),
+                                  colour, alpha, replace);
+    Result_SetReal(result, 1);
+}
+
+HANDLER(skeleton_attachment_create) {
+    CreateAttachment(result, self, a, false, false);
+}
+HANDLER(skeleton_attachment_create_colour) {
+    CreateAttachment(result, self, a, true, false);
+}
+HANDLER(skeleton_attachment_replace) {
+    CreateAttachment(result, self, a, false, true);
+}
+HANDLER(skeleton_attachment_replace_colour) {
+    CreateAttachment(result, self, a, true, true);
+}
+
+HANDLER(skeleton_attachment_destroy) {
+    Result_SetUndefined(result);
+    CSkeletonInstance* k = Record(self);
+    if (!k) return;
+    const std::string name = S(a, 0);
+    if (!k->DestroyCustomAttachment(name.c_str()))
+        RunnerConsole->Output(
+            "skeleton_attachment_destroy: Attempted to destroy non-existant attachment '%s'\n",
+            name.c_str());
+}
+
+bool IsMinusOne(const RValue& v) {
+    switch (v.Kind()) {
+    case VALUE_REAL:
+        return v.val == -1;
+    case VALUE_INT32:
+        return v.v32 == -1;
+    case VALUE_INT64:
+        return v.v64 == -1;
+    default:
+        return false;
+    }
+}
+
 HANDLER(skeleton_attachment_set) {
     Result_SetReal(result, -1);
     CSkeletonInstance* k = Record(self);
@@ -216,8 +278,17 @@ HANDLER(skeleton_attachment_set) {
     if (a[1].Kind() == VALUE_STRING) {
         const std::string name = S(a, 1);
         k->SetAttachment(slot.c_str(), name.c_str());
-    } else if (Arg_GetReal(a, 1) == -1) {
+    } else if (IsMinusOne(a[1])) {
         k->SetAttachment(slot.c_str(), nullptr);
+    } else {
+        // A sprite: the attachment of its name, made from its first frame when missing.
+        CSprite* s = Sprite_Get(
+            Arg_GetHandleValidated(a, 1, INSTANCE_REF_SPRITE, Sprite_Exists, false, false));
+        if (!s || !s->name) return;
+        if (!k->FindCustom(s->name))
+            k->CreateAttachmentFromSprite(s->name, s, 0, float(s->xOrigin), float(s->yOrigin), 1, 1,
+                                          0, 0xFFFFFFFFu, 1.0f, false);
+        k->SetAttachment(slot.c_str(), s->name);
     }
     Result_SetReal(result, 1);
 }
@@ -480,6 +551,13 @@ const BuiltinFunction kRows[] = {
     Row<2, skeleton_skin_get>("skeleton_skin_get"),
     Row<2, skeleton_attachment_get>("skeleton_attachment_get"),
     Row<2, skeleton_attachment_set>("skeleton_attachment_set"),
+    Row<8, skeleton_attachment_create>("skeleton_attachment_create"),
+    Row<10, skeleton_attachment_create_colour>("skeleton_attachment_create_colour"),
+    Row<10, skeleton_attachment_create_colour>("skeleton_attachment_create_color"),
+    Row<8, skeleton_attachment_replace>("skeleton_attachment_replace"),
+    Row<10, skeleton_attachment_replace_colour>("skeleton_attachment_replace_colour"),
+    Row<10, skeleton_attachment_replace_colour>("skeleton_attachment_replace_color"),
+    Row<1, skeleton_attachment_destroy>("skeleton_attachment_destroy"),
     Row<1, skeleton_attachment_exists>("skeleton_attachment_exists"),
     Row<2, skeleton_bone_data_get>("skeleton_bone_data_get"),
     Row<2, skeleton_bone_data_set>("skeleton_bone_data_set"),

@@ -88,9 +88,13 @@ void CSkeletonSprite::DrawInstance(CSkeletonInstance* source, const char* animat
     copy->SetAnimation(animation, true, nullptr);
     ChooseSkin(*copy, skin);
     copy->Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
-    // Slots the source shows nothing in show nothing in the copy either.
+    // The copy's slots show the custom attachments the source's show, and nothing where the
+    // source shows nothing.
     for (const CSkelSlot& slot : source->skeleton->slots)
-        if (!slot.attachment) copy->SetAttachment(slot.data->name.c_str(), nullptr);
+        if (slot.attachment)
+            copy->SetCustomAttachment(slot.data->name.c_str(), slot.attachment->name.c_str());
+        else
+            copy->SetAttachment(slot.data->name.c_str(), nullptr);
     RenderSkeleton(*copy->skeleton, colour, alpha, angle, copy->skeleton->x, copy->skeleton->y);
 }
 

@@ -88,6 +88,7 @@ CSkeletonInstance* CSkeletonInstance::CopyFrom(const CSkeletonInstance* source) 
     }
     const std::string skin = source->GetSkinName();
     copy->SetSkinByName(skin.empty() ? nullptr : skin.c_str());
+    copy->CopyCustomAttachments(*source);
     for (const CSkelSlot& slot : source->skeleton->slots)
         if (slot.attachment)
             copy->SetAttachment(slot.data->name.c_str(), slot.attachment->name.c_str());

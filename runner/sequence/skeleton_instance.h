@@ -11,11 +11,30 @@
 #include "platform/skeleton/skeleton_bounds.h"
 #include "platform/skeleton/skeleton_pose.h"
 #include "platform/skeleton/skeleton_state.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 class CInstance;
 class CSprite;
-class CSkeletonSprite;
 class CDS_List;
+
+// A custom attachment: a region attachment on a one-page atlas of its own.
+struct CCustomAttachment {
+    SkeletonPageTexture texture; // borrowed
+    CSkelAtlasPage page;
+    CSkelAtlasRegion region;
+    CSkelAttachmentPtr attachment;
+};
+
+// What a custom attachment is made from: its texture and texture coordinates, size, placement
+// and colour.
+struct CustomAttachmentSpec {
+    std::string name, pageName;
+    int32_t textureId = -1;
+    int32_t width = 0, height = 0;
+    float u = 0, v = 0, u2 = 0, v2 = 0;
+    float x = 0, y = 0, xscale = 1, yscale = 1, rotation = 0;
+    CSkelColour colour;
+};
 
 class CSkeletonInstance {
   public:
@@ -30,6 +49,7 @@ class CSkeletonInstance {
     const CSkelAnimation* currentAnimation = nullptr;
     std::unique_ptr<CSkelStateData> stateData;
     std::unique_ptr<CSkelAnimationState> state;
+    std::vector<std::unique_ptr<CCustomAttachment>> customAttachments;
 
     explicit CSkeletonInstance(CSkeletonSprite* skeletonSprite);
     ~CSkeletonInstance();
@@ -70,7 +90,20 @@ class CSkeletonInstance {
     // Skins, attachments, slots and bones.
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
+    // The slot shows the attachment of that name from the skins, else the custom attachments;
+    // a null name clears it.
     void SetAttachment(const char* slot, const char* name);
+    // The slot shows the custom attachment of that name; nothing when there is none.
+    void SetCustomAttachment(const char* slot, const char* name);
+    // Made from a frame of a bitmap sprite; false (with a console line) when the frame has none.
+    bool CreateAttachmentFromSprite(const char* name, CSprite* sprite, int32_t frame, float x,
+                                    float y, float xscale, float yscale, float rotation,
+                                    uint32_t colour, float alpha, bool replace);
+    // A second attachment of a name raises a script error unless it replaces the first, whose
+    // slots then show the new one.
+    bool AddCustomAttachment(const CustomAttachmentSpec& spec, bool replace);
+    bool DestroyCustomAttachment(const char* name);
+    CSkelAttachment* FindCustom(const char* name) const;
     bool FindAttachment(const char* slot, const char* name) const;
     std::string GetSlotAttachmentName(const char* slot) const;
     uint32_t GetSlotColour(const char* slot) const;
@@ -113,6 +146,8 @@ class CSkeletonInstance {
 
   private:
     void CreateSkeleton();
+    void ReplaceAttachment(const CSkelAttachment* old, CSkelAttachment* with);
+    void CopyCustomAttachments(const CSkeletonInstance& source);
     const CSkelAnimation* Find(const char* name) const;
     void RewindTracks(float delta);
     int32_t Slot(const char* name) const;

@@ -124,6 +124,13 @@ void CSkeletonInstance::SetAttachment(const char* slot, const char* name) {
             s.attachment = a;
             return;
         }
+    if (CSkelAttachment* a = FindCustom(name)) s.attachment = a;
+}
+
+void CSkeletonInstance::SetCustomAttachment(const char* slot, const char* name) {
+    const int32_t index = Slot(slot);
+    CSkelAttachment* a = name ? FindCustom(name) : nullptr;
+    if (index >= 0 && a) skeleton->slots[size_t(index)].attachment = a;
 }
 
 bool CSkeletonInstance::FindAttachment(const char* slot, const char* name) const {
@@ -131,7 +138,7 @@ bool CSkeletonInstance::FindAttachment(const char* slot, const char* name) const
     if (index < 0 || !name) return false;
     for (const auto& skin : data->data->skins)
         if (skin->Find(index, name)) return true;
-    return false;
+    return FindCustom(name) != nullptr;
 }
 
 std::string CSkeletonInstance::GetSlotAttachmentName(const char* slot) const {

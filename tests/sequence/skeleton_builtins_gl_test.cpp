@@ -2,6 +2,7 @@
 // their results, then the array results, the sprite's name lists and the bone maps.
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/draw/sprites/sprite.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/sequence/skeleton_instance.h"
 #include "tests/sequence/skeleton_game.h"
@@ -145,6 +146,51 @@ TEST_F(SkeletonBuiltins, ArraysListsAndBoneMaps) {
     EXPECT_EQ(Number(Run(self, "skeleton_bone_state_set", {"neck", map})), 1);
     EXPECT_NEAR(self->skeleton->skeleton->bones[1].x, 8, 1e-4);
     EXPECT_NEAR(self->skeleton->skeleton->bones[1].y, 12, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, AttachmentsMadeFromSprites) {
+    CaptureConsole capture;
+    tagIConsole* saved = RunnerConsole;
+    RunnerConsole = &capture;
+    CSprite* skel = Sprite_Get(0);
+    const auto draw = [&] { DrawToSurface([&] { skel->DrawInstance(self); }); };
+    const std::vector<SkeletonGameTest::Arg> patch = {"patch", 1.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0};
+    EXPECT_EQ(Number(Run(self, "skeleton_attachment_create", patch)), 1);
+    Run(self, "skeleton_attachment_create", patch);
+    EXPECT_EQ(error, "Custom attachment with name 'patch' already exists");
+    EXPECT_EQ(Number(Run(self, "skeleton_attachment_exists", {"patch"})), 1);
+    Run(self, "skeleton_attachment_set", {"head", "patch"});
+    EXPECT_EQ(Text(Run(self, "skeleton_attachment_get", {"head"})), "patch");
+    draw(); // an 8 x 8 blue square on the neck, 12 above the instance
+    EXPECT_EQ(At(32, 12), kBlue);
+    EXPECT_EQ(At(38, 12), kClear);
+    // Replacing it at twice the size: the slot shows the new one.
+    EXPECT_EQ(Number(Run(self, "skeleton_attachment_replace",
+                         {"patch", 1.0, 0.0, 0.0, 0.0, 2.0, 2.0, 0.0})),
+              1);
+    EXPECT_EQ(error, "");
+    draw();
+    EXPECT_EQ(At(38, 12), kBlue);
+    Run(self, "skeleton_attachment_destroy", {"patch"});
+    EXPECT_EQ(Text(Run(self, "skeleton_attachment_get", {"head"})), "");
+    Run(self, "skeleton_attachment_destroy", {"patch"});
+    // A sprite given to a slot makes the attachment of its name once.
+    Run(self, "skeleton_attachment_set", {"body", 1.0});
+    EXPECT_EQ(Text(Run(self, "skeleton_attachment_get", {"body"})), "spr_blue");
+    Run(self, "skeleton_attachment_set", {"head", 1.0});
+    EXPECT_EQ(self->skeleton->customAttachments.size(), 1u);
+    EXPECT_EQ(self->skeleton->skeleton->slots[0].attachment,
+              self->skeleton->skeleton->slots[1].attachment);
+    Run(self, "skeleton_attachment_create", {"bad", 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0});
+    RunnerConsole = saved;
+    EXPECT_EQ(capture.text,
+              "skeleton_attachment_destroy: Attempted to destroy non-existant attachment 'patch'\n"
+              "ERROR: Sprite 'spr_skel' is not valid for use as an attachment (must be a "
+              "bitmap)\n");
 }
 
 } // namespace

@@ -165,6 +165,18 @@ void SkeletonGameTest::LoadGame(const std::string& json) {
     s.frames.push_back(int32_t(w.AddPageEntry(e)));
     s.skeleton = datafile::SpriteSkeleton{2, json, kSkeletonGameAtlas, {{64, 32}}};
     w.AddSprite(s);
+    // A bitmap sprite over a blue square of the page.
+    datafile::PageEntryRecord b;
+    b.x = 48;
+    b.y = 8;
+    b.width = b.targetWidth = b.frameWidth = 8;
+    b.height = b.targetHeight = b.frameHeight = 8;
+    datafile::SpriteRecord blue;
+    blue.name = "spr_blue";
+    blue.width = blue.height = 8;
+    blue.bboxRight = blue.bboxBottom = 7;
+    blue.frames.push_back(int32_t(w.AddPageEntry(b)));
+    w.AddSprite(blue);
     datafile::ObjectRecord o;
     o.name = "obj_skel";
     o.sprite = 0;

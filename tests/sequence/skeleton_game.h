@@ -29,7 +29,8 @@ class SkeletonGameTest : public GlBuiltinTest {
 
     void SetUp() override;
     void TearDown() override;
-    // Loads sprite 0 "spr_skel" (with the JSON given) and object 0 "obj_skel".
+    // Loads sprite 0 "spr_skel" (with the JSON given), sprite 1 "spr_blue" (8 x 8, blue) and
+    // object 0 "obj_skel".
     void LoadGame(const std::string& json = kSkeletonGameJson);
     // An instance of obj_skel showing sprite 0, in the current room.
     CInstance* MakeInstance(float x, float y);
@@ -44,4 +45,4 @@ class SkeletonGameTest : public GlBuiltinTest {
 };
 
 inline constexpr uint32_t kClear = 0x00000000, kRed = 0xFF0000FF, kGreen = 0xFF00FF00;
-inline constexpr uint32_t kBlack = 0xFF000000;
+inline constexpr uint32_t kBlack = 0xFF000000, kBlue = 0xFFFF0000;
