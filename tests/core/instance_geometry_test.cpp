@@ -7,6 +7,7 @@
 #include "instance_test_util.h"
 #include "runner/code/errors/error.h"
 #include "runner/sequence/skeleton_instance.h"
+#include "runner/sequence/skeleton_sprite.h"
 #include "tests/support/script_error.h"
 
 namespace {
@@ -392,10 +393,20 @@ TEST_F(InstanceGeometryTest, PreciseInstancesCompareMasks) {
     }
 }
 
+// A skeleton of one bone whose one animation lasts the given seconds.
+CSkeletonSprite* SkeletonOf(double seconds) {
+    auto* k = new CSkeletonSprite();
+    const std::string json = R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": )"
+                             R"({"root": {"rotate": [{"time": )" +
+                             std::to_string(seconds) + "}]}}}}}";
+    EXPECT_TRUE(k->LoadTexts(json, "p.png\nsize: 1,1\n", {})) << k->error;
+    return k;
+}
+
 TEST_F(InstanceGeometryTest, SkeletonWithoutBoundsIsAPoint) {
     int32_t sprite = AddSprite(16, 16, 0, 0, SPRITE_COLLISION_SKELETON);
     Sprite_Get(sprite)->kind = SPRITE_KIND_SKELETON;
-    Sprite_Get(sprite)->skeletonData = new CSkeletonData{30};
+    Sprite_Get(sprite)->skeletonData = SkeletonOf(1.0);
     CInstance* i = Show(sprite, 5, 6);
     ASSERT_NE(i->skeleton, nullptr);
     EXPECT_TRUE(i->CollidesBySkeleton());
@@ -408,7 +419,7 @@ TEST_F(InstanceGeometryTest, SkeletonWithoutBoundsIsAPoint) {
 
 TEST_F(InstanceGeometryTest, MaskSkeletonFollowsTheMask) {
     int32_t skeletonMask = AddSprite(16, 16, 0, 0, SPRITE_COLLISION_SKELETON);
-    Sprite_Get(skeletonMask)->skeletonData = new CSkeletonData{10};
+    Sprite_Get(skeletonMask)->skeletonData = SkeletonOf(1.0 / 3);
     CInstance* i = Show(AddSprite(8, 8), 0, 0);
     EXPECT_EQ(i->GetMaskSkeleton(), nullptr);
     i->SetMaskIndex(skeletonMask);

@@ -262,8 +262,9 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     EXPECT_GT(Drawn().size(), 6u);
 }
 
-// Vector and skeleton sprites have no drawer yet: each says so once, whichever drawer asks.
-TEST_F(SpriteDraw, VectorAndSkeletonSpritesSayOnceThatTheyAreNotDrawn) {
+// Vector sprites have no drawer yet: each says so once, whichever drawer asks. A skeleton that
+// could not be read draws nothing, silently.
+TEST_F(SpriteDraw, VectorSpritesSayOnceThatTheyAreNotDrawn) {
     datafile::SpriteRecord v = SpriteGame_Bitmap(file, "vec", 8, 8);
     v.kind = SPRITE_KIND_VECTOR;
     v.vectorShapes = {1, 2, 3, 4};
@@ -283,8 +284,7 @@ TEST_F(SpriteDraw, VectorAndSkeletonSpritesSayOnceThatTheyAreNotDrawn) {
     }
     Call("draw_sprite_stretched", {0, 0, 10, 10, 16, 16});
     EXPECT_TRUE(Drawn().empty());
-    EXPECT_EQ(console.text, "Sprite vec not drawn: drawing vector sprites is not built yet\n"
-                            "Sprite skel not drawn: drawing skeleton sprites is not built yet\n");
+    EXPECT_EQ(console.text, "Sprite vec not drawn: drawing vector sprites is not built yet\n");
 }
 
 // Every drawing built-in takes its sprite as a handle checked against the sprite table; when

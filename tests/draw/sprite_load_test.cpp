@@ -7,6 +7,7 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/sequence/skeleton_text.h"
 #include "tests/core/capture_console.h"
 #include "tests/draw/sprite_game.h"
 
@@ -160,8 +161,14 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
 
     const CSprite* ks = Sprite_Get(1);
     EXPECT_EQ(ks->frameCount, 2147483647);
-    EXPECT_EQ(std::string(ks->skeletonBody.json, ks->skeletonBody.jsonLength), "{json}");
-    EXPECT_EQ(std::string(ks->skeletonBody.atlas, ks->skeletonBody.atlasLength), "atlas");
+    // The texts are kept as stored, scrambled.
+    std::string json(ks->skeletonBody.json, ks->skeletonBody.jsonLength);
+    std::string atlas(ks->skeletonBody.atlas, ks->skeletonBody.atlasLength);
+    EXPECT_NE(json, "{json}");
+    SkeletonText_Unscramble(json.data(), json.size());
+    SkeletonText_Unscramble(atlas.data(), atlas.size());
+    EXPECT_EQ(json, "{json}");
+    EXPECT_EQ(atlas, "atlas");
     ASSERT_EQ(ks->skeletonBody.pages.size(), 2u);
     EXPECT_EQ(ks->skeletonBody.pages[1].width, 32);
     EXPECT_EQ(TpeWidth(ks->GetFrameTPE(1)), 32);

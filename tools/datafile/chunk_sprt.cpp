@@ -23,8 +23,24 @@ void WriteBitmapBody(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     c.Align4();
 }
 
+// The key the runner's skeleton reader starts from.
+constexpr uint8_t kSkeletonTextSeed = 0x5B;
+
+// A text scrambled as the runner expects: each byte has a running key added, the key becoming
+// key × (key + 1) after every byte.
+std::string Scrambled(const std::string& text) {
+    std::string out = text;
+    uint8_t key = kSkeletonTextSeed;
+    for (char& ch : out) {
+        ch = char(uint8_t(uint8_t(ch) + key));
+        key = uint8_t(key * (key + 1));
+    }
+    return out;
+}
+
 void WriteSkeletonBody(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     const SpriteSkeleton& k = *s.skeleton;
+    const std::string json = Scrambled(k.json), atlas = Scrambled(k.atlas);
     c.I32(int32_t(s.frames.size()));
     WriteTpeList(c, s, ctx);
     c.U32(k.version);
@@ -38,12 +54,12 @@ void WriteSkeletonBody(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx)
         c.I32(0);
         c.I32(page(0)[0]);
         c.I32(page(0)[1]);
-        c.Bytes(k.json.data(), uint32_t(k.json.size()));
-        c.Bytes(k.atlas.data(), uint32_t(k.atlas.size()));
+        c.Bytes(json.data(), uint32_t(json.size()));
+        c.Bytes(atlas.data(), uint32_t(atlas.size()));
     } else {
         c.I32(int32_t(k.pages.size()));
-        c.Bytes(k.json.data(), uint32_t(k.json.size()));
-        c.Bytes(k.atlas.data(), uint32_t(k.atlas.size()));
+        c.Bytes(json.data(), uint32_t(json.size()));
+        c.Bytes(atlas.data(), uint32_t(atlas.size()));
         for (const auto& p : k.pages) {
             c.I32(p[0]);
             c.I32(p[1]);

@@ -32,7 +32,7 @@ struct SpriteNineSlice {
 
 struct SpriteSkeleton {
     uint32_t version = 2;
-    std::string json; // written as given
+    std::string json; // plain texts, scrambled when written
     std::string atlas;
     std::vector<std::array<int32_t, 2>> pages; // width, height of each page record
 };

@@ -117,7 +117,7 @@ float CInstance::GetImageIndex() {
         if (frameCountSeen > 0.0f && frameCountSeen != n) {
             float ratio = n / frameCountSeen;
             image_index *= ratio;
-            skeleton->time *= ratio;
+            skeleton->lastFrame *= ratio;
         }
         frameCountSeen = n;
     }

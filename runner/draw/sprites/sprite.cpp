@@ -8,7 +8,7 @@
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/sequence/sequence_track.h"
-#include "runner/sequence/skeleton_instance.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 CSprite::~CSprite() {
     Clear();

@@ -15,7 +15,7 @@ class IBitmapLoader;
 class Sprite_GCProxy;
 class TBitmap;
 class CWadChunk;
-struct CSkeletonData;
+class CSkeletonSprite;
 struct ImageLoadRequest;
 struct TPE;
 
@@ -94,7 +94,7 @@ class CSprite {
     std::vector<CBitmap32*> bitmaps;              // run-time CPU copies, one per frame (owned)
     std::vector<int32_t> textureIds;              // run-time frame textures (owned)
     std::vector<TPE*> ownedTPEs;                  // run-time page entries (owned)
-    CSkeletonData* skeletonData = nullptr;        // owned
+    CSkeletonSprite* skeletonData = nullptr;      // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
     // The boxes the data-file masks and the run-time masks were laid out for.
     float maskBox[4] = {0, 0, 0, 0};
@@ -217,6 +217,10 @@ class CSprite {
     void SetNineSlice(CNineSliceData* data);
     // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
     // mirrors); the origin scales with the size unless ignored.
+    // A skeleton sprite posed at the frame: the current instance's own skeleton when it shows
+    // this sprite, else the default pose.
+    void DrawSkeleton(float frame, float x, float y, float xscale, float yscale, float angle,
+                      uint32_t colour, float alpha);
     void DrawNineSlice(float frame, float x, float y, float w, float h, float angle,
                        uint32_t colour, float alpha, bool ignoreOrigin);
     bool HasNineSlice() const;

@@ -1,6 +1,7 @@
 // Sprite drawing: the frame is picked and folded, the sprite culled against the view frustum,
 // and a bitmap frame handed to the page-entry drawers. Nine-slice frames have a drawer of their
-// own; vector and skeleton sprites are reported once and not drawn.
+// own and skeleton sprites are posed and rendered by their skeleton; vector sprites are reported
+// once and not drawn.
 #include "runner/draw/sprites/sprite_draw.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "runner/gfx/state/view_matrices.h"
 #include "runner/gfx/textures/texture_draw.h"
 #include "runner/run/profiler/profiler.h"
+#include "runner/sequence/skeleton_instance.h"
 
 namespace {
 
@@ -28,17 +30,29 @@ void Report(const char* format, const CSprite* s) {
     RunnerConsole->Output(format, s->name ? s->name : "<undefined>");
 }
 
-// Vector and skeleton frames have no drawer yet: such a sprite draws nothing, and says so on
-// the console the first time it is asked to.
+// Skeletons are drawn whole or not at all. Vector frames have no drawer yet: such a sprite
+// draws nothing, and says so on the console the first time it is asked to.
 bool DrawerMissing(CSprite* s) {
-    if (s->kind != SPRITE_KIND_VECTOR && s->kind != SPRITE_KIND_SKELETON) return false;
+    if (s->kind == SPRITE_KIND_SKELETON) return true;
+    if (s->kind != SPRITE_KIND_VECTOR) return false;
     if (!s->undrawnReported) {
         s->undrawnReported = true;
-        RunnerConsole->Output("Sprite %s not drawn: drawing %s sprites is not built yet\n",
-                              s->name ? s->name : "<undefined>",
-                              s->kind == SPRITE_KIND_VECTOR ? "vector" : "skeleton");
+        RunnerConsole->Output("Sprite %s not drawn: drawing vector sprites is not built yet\n",
+                              s->name ? s->name : "<undefined>");
     }
     return true;
+}
+
+// The instance's skeleton at its image index and the frames it wrapped by, the instance being
+// the current one while it draws.
+void DrawInstanceSkeleton(CSprite* s, CInstance* i, float xscale, float yscale, float angle,
+                          uint32_t colour, float alpha) {
+    const float frame = i->GetImageIndex() + i->pendingFrames;
+    i->pendingFrames = 0.0f;
+    CInstance* previous = Skeleton_CurrentInstance;
+    Skeleton_CurrentInstance = i;
+    s->DrawSkeleton(frame, i->x, i->y, xscale, yscale, angle, colour, alpha);
+    Skeleton_CurrentInstance = previous;
 }
 
 // Only plain bitmap frames are drawn here.
@@ -76,6 +90,10 @@ int32_t CSprite::DrawFrame(float frame, bool truncate) const {
 void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle,
                    uint32_t colour, float alpha) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
+    if (IsSkeleton()) {
+        DrawSkeleton(frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(frame, x, y, float(width) * xscale, float(height) * yscale, angle, colour,
@@ -94,6 +112,10 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 
 void CSprite::DrawSimple(float frame, float x, float y) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
+    if (IsSkeleton()) {
+        DrawSkeleton(frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
+        return;
+    }
     if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF, GR_Draw_GetAlpha(),
@@ -109,6 +131,11 @@ void CSprite::DrawSimple(float frame, float x, float y) {
 
 void CSprite::DrawInstance(CInstance* i) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW);
+    if (IsSkeleton()) {
+        DrawInstanceSkeleton(this, i, i->image_xscale, i->image_yscale, i->image_angle,
+                             uint32_t(i->image_blend), i->image_alpha);
+        return;
+    }
     if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(i->GetImageIndex(), i->x, i->y, float(width) * i->image_xscale,
@@ -129,6 +156,10 @@ void CSprite::DrawInstance(CInstance* i) {
 
 void CSprite::DrawInstanceSimple(CInstance* i) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_SPRITE_DRAW_SIMPLE);
+    if (IsSkeleton()) {
+        DrawInstanceSkeleton(this, i, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
+        return;
+    }
     if (DrawerMissing(this)) return;
     if (HasNineSlice()) {
         DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height), 0.0f,

@@ -11,6 +11,7 @@
 #include "runner/run/loader/wad_chunk.h"
 #include "runner/sequence/sequence_chunk.h"
 #include "runner/sequence/sequence_track.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ const char* Text(const CWadChunk& chunk, uint64_t at, uint32_t length) {
     return reinterpret_cast<const char*>(chunk.Data() + at);
 }
 
-void ReportSkeleton(const char* name) {
+void ReportSkeleton(const char* name, const std::string& error) {
     const std::string bar(77, '!');
     for (int i = 0; i < 2; ++i)
         RunnerConsole->Output("%s\n", bar.c_str());
-    RunnerConsole->Output("Spine Error Detected: %s - %s\n", name, "no skeleton runtime");
+    RunnerConsole->Output("Spine Error Detected: %s - %s\n", name, error.c_str());
     for (int i = 0; i < 2; ++i)
         RunnerConsole->Output("%s\n", bar.c_str());
 }
@@ -130,8 +131,9 @@ void ReadSkeletonBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const cha
                 {chunk.I32(at + 12 * uint64_t(i)), chunk.I32(at + 12 * uint64_t(i) + 4)});
     }
     s.frameCount = kSkeletonFrames;
-    // The skeleton runtime makes the skeleton; until it does, none is valid.
-    ReportSkeleton(name);
+    if (body.version > 3) return; // later versions carry no skeleton
+    s.skeletonData = new CSkeletonSprite();
+    if (!s.skeletonData->Load(body, s.frameTPEs)) ReportSkeleton(name, s.skeletonData->error);
 }
 
 void ReadNineSlice(CSprite& s, const CWadChunk& chunk, uint32_t fileOffset) {

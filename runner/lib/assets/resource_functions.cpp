@@ -10,6 +10,7 @@
 #include "runner/lib/system/init_functions.h"
 #include "runner/sequence/anim_curve_builtins.h"
 #include "runner/sequence/sequence_builtins.h"
+#include "runner/sequence/skeleton_builtins.h"
 
 void InitResourceFunctions() {
     ScriptBuiltins_AddRows();
@@ -28,4 +29,5 @@ void InitResourceFunctions() {
     FxBuiltins_AddRows();
     AnimCurveBuiltins_AddRows();
     SequenceBuiltins_AddRows();
+    SkeletonBuiltins_AddRows();
 }

@@ -11,22 +11,26 @@
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/window/error_display.h"
+#include "runner/sequence/skeleton_instance.h"
 
 namespace {
 
 int32_t g_depth = 0;
 
-// One level of dispatch with the current-event values saved; both are restored on every way
-// out, a script error included.
+// One level of dispatch with the current-event values and the current instance saved; they
+// are restored on every way out, a script error included.
 class DispatchLevel {
   public:
-    DispatchLevel() : m_type(g_EventType), m_number(g_EventNumber), m_object(g_EventObject) {
+    DispatchLevel()
+        : m_type(g_EventType), m_number(g_EventNumber), m_object(g_EventObject),
+          m_instance(Skeleton_CurrentInstance) {
         ++g_depth;
     }
     ~DispatchLevel() {
         g_EventType = m_type;
         g_EventNumber = m_number;
         g_EventObject = m_object;
+        Skeleton_CurrentInstance = m_instance;
         --g_depth;
     }
     DispatchLevel(const DispatchLevel&) = delete;
@@ -36,6 +40,7 @@ class DispatchLevel {
     int32_t m_type;
     int32_t m_number;
     int32_t m_object;
+    CInstance* m_instance;
 };
 
 // Whether a pending room change lets the event through.
@@ -64,6 +69,8 @@ void PerformEventAsync(VVObjectBase* self, VVObjectBase* other, int32_t objectIn
     g_EventType = type;
     g_EventObject = event->owner;
     g_EventNumber = subtype;
+    if (self && self->kind == OBJECT_KIND_INSTANCE)
+        Skeleton_CurrentInstance = static_cast<CInstance*>(self);
     event->Execute(self, other);
 }
 

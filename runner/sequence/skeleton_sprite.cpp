@@ -1,0 +1,143 @@
+// Reading a skeletal sprite's atlas and skeleton, the page textures the atlas hooks hand out,
+// and the sprite's name lists.
+#include "runner/sequence/skeleton_sprite.h"
+
+#include <set>
+
+#include "platform/skeleton/skeleton_json.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_map_api.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/gfx/pages/texture_page_entry.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/sequence/skeleton_text.h"
+
+namespace {
+
+void AppendName(CDS_List* list, const std::string& name) {
+    RValue v{};
+    v.kind = VALUE_UNDEFINED;
+    RValue_SetString(&v, name.c_str());
+    list->Add(&v);
+    RValue_Free(&v);
+}
+
+} // namespace
+
+CSkeletonSprite::~CSkeletonSprite() {
+    // Instances share the data; the atlas frees the page textures it was given.
+    data.reset();
+    atlas.reset();
+}
+
+bool CSkeletonSprite::Read(const char* json, size_t jsonLength, const char* atlasText,
+                           size_t atlasLength, const std::vector<SkeletonPageTexture>& pages) {
+    size_t next = 0;
+    CSkelAtlasHooks hooks;
+    hooks.createPage = [&](CSkelAtlasPage& page, const std::string&) {
+        auto* texture = new SkeletonPageTexture();
+        if (!pages.empty()) {
+            *texture = pages[next];
+            if (next + 1 < pages.size()) ++next;
+        }
+        page.rendererObject = texture;
+    };
+    hooks.disposePage = [](CSkelAtlasPage& page) {
+        auto* texture = static_cast<SkeletonPageTexture*>(page.rendererObject);
+        if (texture && texture->textureId != -1 && !texture->borrowed)
+            GR_Texture_Free(texture->textureId);
+        delete texture;
+        page.rendererObject = nullptr;
+    };
+    atlas = SkelAtlas_Read(atlasText, atlasLength, "", hooks, &error);
+    if (!atlas) return false;
+    data = SkelJson_Read(json, jsonLength, *atlas, &error);
+    return data != nullptr;
+}
+
+bool CSkeletonSprite::Load(const SpriteSkeletonBody& body, const std::vector<TPE*>& pageEntries) {
+    std::string json(body.json ? body.json : "", body.json ? body.jsonLength : 0);
+    std::string atlasText(body.atlas ? body.atlas : "", body.atlas ? body.atlasLength : 0);
+    SkeletonText_Unscramble(json.data(), json.size());
+    SkeletonText_Unscramble(atlasText.data(), atlasText.size());
+    std::vector<SkeletonPageTexture> pages(body.pages.size());
+    if (body.version >= 2)
+        for (size_t i = 0; i < pages.size() && i < pageEntries.size(); ++i)
+            pages[i].tpe = pageEntries[i];
+    return Read(json.data(), json.size(), atlasText.data(), atlasText.size(), pages);
+}
+
+bool CSkeletonSprite::LoadTexts(const std::string& json, const std::string& atlasText,
+                                const std::vector<SkeletonPageTexture>& pages) {
+    return Read(json.data(), json.size(), atlasText.data(), atlasText.size(), pages);
+}
+
+int32_t CSkeletonSprite::GetAtlasPageCount() const {
+    return atlas ? int32_t(atlas->pages.size()) : 0;
+}
+
+int32_t CSkeletonSprite::GetAtlasPageTexture(int32_t n) const {
+    if (!atlas || atlas->pages.empty()) return -1;
+    if (n <= 0 || n >= GetAtlasPageCount()) n = 0;
+    return SkeletonPage_Texture(atlas->pages[size_t(n)].get());
+}
+
+void CSkeletonSprite::ListAnimations(CDS_List* list) const {
+    if (!list || !data) return;
+    for (const auto& a : data->animations)
+        AppendName(list, a.name);
+}
+
+void CSkeletonSprite::ListSkins(CDS_List* list) const {
+    if (!list || !data) return;
+    for (const auto& s : data->skins)
+        AppendName(list, s->name);
+}
+
+void CSkeletonSprite::ListBones(CDS_List* list) const {
+    if (!list || !data) return;
+    for (const auto& b : data->bones)
+        AppendName(list, b.name);
+}
+
+void CSkeletonSprite::ListSlots(CDS_List* list) const {
+    if (!list || !data) return;
+    for (const auto& s : data->slots)
+        AppendName(list, s.name);
+}
+
+void CSkeletonSprite::GetSlotData(CDS_List* list) const {
+    if (!list || !data) return;
+    for (const auto& s : data->slots)
+        SkeletonSlot_AppendData(list, s.name, data->bones[size_t(s.bone)].name, s.attachment);
+}
+
+std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const std::string& slot) const {
+    std::set<std::string> names;
+    const int32_t index = data ? data->FindSlot(slot) : -1;
+    if (index >= 0)
+        for (const auto& skin : data->skins)
+            for (const auto& [key, attachment] : skin->attachments)
+                if (key.first == index) names.insert(key.second);
+    return {names.begin(), names.end()};
+}
+
+int32_t SkeletonPage_Texture(const CSkelAtlasPage* page) {
+    const auto* texture = page ? static_cast<SkeletonPageTexture*>(page->rendererObject) : nullptr;
+    if (!texture) return -1;
+    return texture->tpe ? texture->tpe->texture : texture->textureId;
+}
+
+void SkeletonSlot_AppendData(CDS_List* list, const std::string& name, const std::string& bone,
+                             const std::string& attachment) {
+    const int32_t map =
+        DsMap_Create(3, "name", 0.0, name.c_str(), "bone", 0.0, bone.c_str(), "attachment", 0.0,
+                     attachment.empty() ? "(none)" : attachment.c_str());
+    RValue v{};
+    v.kind = VALUE_REAL;
+    v.val = map;
+    list->Add(&v);
+}

@@ -1,0 +1,90 @@
+// CSkeletonSprite: the skeleton of a skeletal sprite (its atlas and skeleton data, shared by
+// every instance), read from the sprite's record in the data file or from texts, and the
+// queries the sprite built-ins make of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/skeleton/skeleton_atlas.h"
+#include "platform/skeleton/skeleton_data.h"
+
+struct TPE;
+struct SpriteSkeletonBody;
+class CDS_List;
+class CInstance;
+class CSprite;
+class CSkeletonInstance;
+class CSkelBounds;
+class CSkelSkeleton;
+
+// The texture of one atlas page, hung on the page: a page entry of the sprite, else a texture
+// id of its own (-1 for none). A borrowed texture is not freed with the atlas.
+struct SkeletonPageTexture {
+    TPE* tpe = nullptr;
+    int32_t textureId = -1;
+    bool borrowed = false;
+};
+
+class CSkeletonSprite {
+  public:
+    std::unique_ptr<CSkelAtlas> atlas;
+    std::unique_ptr<CSkelData> data;
+    std::string error; // why the texts could not be read
+    bool premultipliedAlpha = false;
+
+    CSkeletonSprite() = default;
+    CSkeletonSprite(const CSkeletonSprite&) = delete;
+    CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
+    ~CSkeletonSprite();
+
+    // A data-file record: the texts unscrambled, atlas page i bound to page entry i (pages
+    // past the last take the last); a version 0-1 record's page has no texture.
+    bool Load(const SpriteSkeletonBody& body, const std::vector<TPE*>& pageEntries);
+    // Plain texts with the page textures given, in atlas page order.
+    bool LoadTexts(const std::string& json, const std::string& atlasText,
+                   const std::vector<SkeletonPageTexture>& pages);
+
+    bool IsValid() const { return atlas && data; }
+    bool IsPremultiplied() const { return premultipliedAlpha; }
+    int32_t GetAtlasPageCount() const;
+    // The texture of page n (page 0 when n is out of range); -1 when missing.
+    int32_t GetAtlasPageTexture(int32_t n) const;
+    void ListAnimations(CDS_List* list) const;
+    void ListSkins(CDS_List* list) const;
+    void ListBones(CDS_List* list) const;
+    void ListSlots(CDS_List* list) const;
+    // One slot data map per slot, setup attachments, appended to the list.
+    void GetSlotData(CDS_List* list) const;
+    // Sorted names of every attachment any skin holds for the slot.
+    std::vector<std::string> GetSlotAttachmentNames(const std::string& slot) const;
+
+    // Drawing: the pose of the instance's record when given, else of a record of its own.
+    void Draw(const char* animation, const char* skin, float frame, float x, float y, float xscale,
+              float yscale, float angle, uint32_t colour, float alpha, CInstance* instance,
+              CSprite* sprite);
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y,
+                  float xscale, float yscale, float angle, uint32_t colour, float alpha);
+    void DrawInstance(CSkeletonInstance* record, const char* animation, const char* skin,
+                      float frame, float x, float y, float xscale, float yscale, float angle,
+                      uint32_t colour, float alpha);
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale,
+                       float yscale, float angle, CSprite* sprite);
+    // Every slot's attachment as textured triangles, turned by `angle` about the pivot.
+    void RenderSkeleton(const CSkelSkeleton& skeleton, uint32_t colour, float alpha, float angle,
+                        float pivotX, float pivotY);
+
+  private:
+    bool Read(const char* json, size_t jsonLength, const char* atlasText, size_t atlasLength,
+              const std::vector<SkeletonPageTexture>& pages);
+};
+
+// The texture id a page draws with: its entry's page, else its own texture; -1 for none.
+int32_t SkeletonPage_Texture(const CSkelAtlasPage* page);
+// The box and polygons of the bounds as lines of the draw colour.
+void Skeleton_DrawBounds(const CSkelBounds& bounds);
+// Appends a map {"name", "bone", "attachment" or "(none)"} to the list.
+void SkeletonSlot_AppendData(CDS_List* list, const std::string& name, const std::string& bone,
+                             const std::string& attachment);
