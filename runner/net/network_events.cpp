@@ -14,11 +14,7 @@ void Network_PostConnectResultEvent(int32_t socketId, bool succeeded) {
     LockGuard lock(SocketMutex_Get());
     std::string ip;
     int32_t port = 0;
-    if (SocketSlot* slot = SocketTable_Slot(socketId))
-        if (vvSocket* endpoint = SocketSlot_Endpoint(*slot)) {
-            ip = endpoint->addressText;
-            port = endpoint->port;
-        }
+    SocketTable_EndpointAddress(socketId, &ip, &port);
     Async_PostEvent(DsMap_Create(6, "type", double(NETWORK_EVENT_NONBLOCKING_CONNECT), nullptr,
                                  "socket", double(socketId), nullptr, "id", double(socketId),
                                  nullptr, "succeeded", succeeded ? 1.0 : 0.0, nullptr, "ip", 0.0,

@@ -187,11 +187,7 @@ void Network_PostDataEvent(int32_t socketId, int32_t bufferIndex, int32_t size,
     LockGuard lock(SocketMutex_Get());
     std::string ip;
     int32_t port = 0;
-    if (SocketSlot* slot = SocketTable_Slot(socketId))
-        if (vvSocket* endpoint = SocketSlot_Endpoint(*slot)) {
-            ip = endpoint->addressText;
-            port = endpoint->port;
-        }
+    SocketTable_EndpointAddress(socketId, &ip, &port);
     const int32_t map =
         DsMap_Create(4, "type", double(NETWORK_EVENT_DATA), nullptr, "id", double(socketId),
                      nullptr, "size", double(size), nullptr, "ip", 0.0, ip.c_str());

@@ -42,6 +42,16 @@ vvSocket* SocketSlot_Endpoint(const SocketSlot& slot) {
     return slot.server ? slot.server->listener : nullptr;
 }
 
+void SocketTable_EndpointAddress(int32_t id, std::string* ip, int32_t* port) {
+    ip->clear();
+    *port = 0;
+    if (SocketSlot* slot = SocketTable_Slot(id))
+        if (vvSocket* endpoint = SocketSlot_Endpoint(*slot)) {
+            *ip = endpoint->addressText;
+            *port = endpoint->port;
+        }
+}
+
 void FreeSocketByIndex(int32_t id) {
     if (id < 0 || id >= SOCKET_TABLE_SIZE) {
         DebugConsole->Output("FreeSocket: Specified socket %d invalid\n", id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Mutex;
 class vvSocket;
@@ -39,3 +40,5 @@ void Network_UpdateServers();
 SocketSlot* SocketTable_Slot(int32_t id);
 // The socket of a slot: its own, or the listening socket of its server.
 vvSocket* SocketSlot_Endpoint(const SocketSlot& slot);
+// The address and port of an in-use id's endpoint; empty and 0 when there is none.
+void SocketTable_EndpointAddress(int32_t id, std::string* ip, int32_t* port);
