@@ -68,18 +68,11 @@ CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t arg
     return result;
 }
 
-// A plain own variable is copied straight from or into its cell; anything else takes the
-// general read or write.
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
-    if (const RValue* cell = Variable_PlainOwnCell(object, variable.index)) return CValue(cell);
-    CValue value;
-    const CValue target = CValue::Object(object);
-    Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
-    return value;
+    return Game_GetOf(CValue::Object(object), variable);
 }
 
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value) {
-    if (Variable_SetPlainOwn(object, variable.index, value.Raw())) return;
     Game_SetOf(CValue::Object(object), variable, value);
 }
 
@@ -118,8 +111,6 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 }
 
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
-    if (target.Kind() == VALUE_OBJECT && target.Raw()->pObj)
-        return Game_Get(target.Raw()->pObj, variable);
     CValue value;
     Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
     return value;

@@ -14,7 +14,6 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/window/error_display.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
@@ -47,8 +46,7 @@ struct VariableAccess : ::testing::Test {
         Error_ResetState();
     }
     void TearDown() override {
-        for (VVObjectBase* o : objects)
-            DestroyObject(o);
+        for (VVObjectBase* o : objects) DestroyObject(o);
         Variable_BuiltIn_Clear();
         Error_ResetState();
     }
@@ -75,7 +73,7 @@ TEST_F(VariableAccess, AMissingVariableIsCreatedAsAnArrayOnlyWhenPreparingToWrit
     EXPECT_EQ(cell->pRefArray->length, 1);
     EXPECT_EQ(out.Kind(), static_cast<uint32_t>(VALUE_PTR));
     EXPECT_EQ(out.ptr, cell->pRefArray->items);
-    objects.push_back(cell->pRefArray->owner); // after the object that holds it
+    objects.push_back(cell->pRefArray->owner);  // after the object that holds it
 }
 
 TEST_F(VariableAccess, ReadsFollowThePrototypeChain) {
@@ -131,9 +129,7 @@ TEST_F(VariableAccess, WritingAReadOnlyBuiltInFails) {
     VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);
     RValue five{};
     RValue_SetReal(&five, 5);
-    EXPECT_EQ(ScriptError_Of([&] {
-                  EXPECT_FALSE(Variable_SetOnObject(instance, 1, ARRAY_INDEX_NONE, &five));
-              }),
+    EXPECT_EQ(ScriptError_Of([&] { EXPECT_FALSE(Variable_SetOnObject(instance, 1, ARRAY_INDEX_NONE, &five)); }),
               "unable to set built in variable id\n");
     EXPECT_EQ(instance->variables, nullptr);
 }
@@ -205,7 +201,7 @@ TEST_F(VariableAccess, GlobalsKeepTheirAttributes) {
     RValue one{};
     RValue_SetReal(&one, 1);
     RValue out{};
-    EXPECT_FALSE(Variable_Global_Get(a, ARRAY_INDEX_NONE, &out, false, false)); // no variables yet
+    EXPECT_FALSE(Variable_Global_Get(a, ARRAY_INDEX_NONE, &out, false, false));  // no variables yet
     global->GetMapVar(b)->flags = 0;
     global->GetMapVar(b)->kind = VALUE_REAL;
     global->GetMapVar(b)->flags = 2;
@@ -226,54 +222,4 @@ TEST_F(VariableAccess, GlobalsKeepTheirAttributes) {
     g_GlobalObject = nullptr;
 }
 
-} // namespace
-
-TEST_F(VariableAccess, OnlyAPlainOwnCellIsCopiedDirectly) {
-    VVObjectBase* base = Make(OBJECT_KIND_STRUCT);
-    VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
-    VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);
-    s->prototype = base;
-    const int32_t plain = Variable_GetIdOrAdd("plain");
-    const int32_t list = Variable_GetIdOrAdd("list");
-    const int32_t size = Variable_GetIdOrAdd("size");
-    const int32_t inherited = Variable_GetIdOrAdd("inherited");
-    RValue_SetReal(s->GetMapVar(plain), 4);
-    RValue_SetReal(instance->GetMapVar(plain), 4);
-    RValue element{};
-    ASSERT_TRUE(Variable_GetFromObject(s, list, 0, &element, true, true));
-    objects.push_back(s->FindOwnVar(list)->pRefArray->owner);
-    VVObjectBase* property = Property_Create(nullptr, nullptr, StoreArgument);
-    objects.push_back(property);
-    RValue_SetObject(s->GetMapVar(size), property);
-    RValue_SetReal(base->GetMapVar(inherited), 2);
-
-    RValue seven{};
-    RValue_SetReal(&seven, 7);
-    struct Case {
-        const char* what;
-        VVObjectBase* object;
-        int32_t slotId;
-        bool plain;
-    } cases[] = {
-        {"own number", s, plain, true},
-        {"instance's own number", instance, plain, true},
-        {"instance built-in", instance, 0, false},
-        {"array", s, list, false},
-        {"property", s, size, false},
-        {"inherited", s, inherited, false},
-        {"missing", base, plain, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Variable_PlainOwnCell(c.object, c.slotId) != nullptr, c.plain) << c.what;
-        EXPECT_EQ(Variable_SetPlainOwn(c.object, c.slotId, &seven), c.plain) << c.what;
-    }
-    EXPECT_EQ(s->FindOwnVar(plain)->val, 7);
-    EXPECT_EQ(base->FindOwnVar(inherited)->val, 2);
-    EXPECT_EQ(s->FindOwnVar(inherited), nullptr);
-
-    // A rollback game's writes take the general path, which guards managed instances.
-    Rollback_GameRunning = true;
-    EXPECT_FALSE(Variable_SetPlainOwn(instance, plain, &seven));
-    Rollback_GameRunning = false;
-    EXPECT_EQ(instance->FindOwnVar(plain)->val, 7);
-}
+}  // namespace

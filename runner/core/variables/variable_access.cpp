@@ -38,8 +38,7 @@ bool InstanceBuiltin(const VVObjectBase* object, int32_t slotId) {
 
 // The object's own cell of the slot id (fixed slot, else map entry), created nowhere.
 RValue* OwnCell(VVObjectBase* object, int32_t slotId) {
-    if (object->slots && slotId >= 0 && slotId < object->slotCapacity)
-        return &object->slots[slotId];
+    if (object->slots && slotId >= 0 && slotId < object->slotCapacity) return &object->slots[slotId];
     return object->FindOwnVar(slotId);
 }
 
@@ -84,12 +83,11 @@ void MakeArray(VVObjectBase* owner, RValue* cell) {
     GC_WriteBarrier(owner, array->owner);
 }
 
-} // namespace
+}  // namespace
 
-bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out,
-                            bool prepare, bool grow) {
-    if (InstanceBuiltin(object, slotId))
-        return g_BuiltinVariables[slotId].getter(object, arrayIndex, out);
+bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
+                            bool grow) {
+    if (InstanceBuiltin(object, slotId)) return g_BuiltinVariables[slotId].getter(object, arrayIndex, out);
     CVariableOwnerScope owner(object);
     RValue* cell = OwnCell(object, slotId);
     for (VVObjectBase* p = object->prototype; !cell && p; p = p->prototype) {
@@ -108,26 +106,7 @@ bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayI
     return RValue_GetIndexed(out, cell, object, arrayIndex, prepare, grow);
 }
 
-RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId) {
-    if (InstanceBuiltin(object, slotId)) return nullptr;
-    RValue* cell = OwnCell(object, slotId);
-    if (!cell || cell->Kind() == VALUE_ARRAY) return nullptr;
-    if (cell->Kind() == VALUE_OBJECT && cell->pObj && cell->pObj->kind == OBJECT_KIND_PROPERTY)
-        return nullptr;
-    return cell;
-}
-
-bool Variable_SetPlainOwn(VVObjectBase* object, int32_t slotId, const RValue* value) {
-    if (Rollback_GameRunning) return false;
-    RValue* cell = Variable_PlainOwnCell(object, slotId);
-    if (!cell) return false;
-    COwnerScope owner(object);
-    *cell = *value;
-    return true;
-}
-
-bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex,
-                          const RValue* value) {
+bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value) {
     if (RollbackRefusesWrite(object, slotId, value)) return true;
     if (InstanceBuiltin(object, slotId)) {
         const BuiltinVariableRow& row = g_BuiltinVariables[slotId];

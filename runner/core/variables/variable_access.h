@@ -28,23 +28,15 @@ extern bool VariableInstanceNotFound;
 
 // Reads one object's variable, along its prototype chain; with prepare a missing variable is
 // created holding a new array. False (out unset) when the variable does not exist.
-bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out,
-                            bool prepare, bool grow);
-// The object's own cell of a variable that a whole read or write can copy directly: not an
-// instance's built-in, not an array, not a property. Null otherwise, when the general read or
-// write must run.
-RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId);
-// Writes the whole variable into its plain own cell under the object as owner, as
-// Variable_SetOnObject would; false, with nothing written, when the general write must run.
-bool Variable_SetPlainOwn(VVObjectBase* object, int32_t slotId, const RValue* value);
+bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
+                            bool grow);
 // Writes one object's variable (an instance's built-ins through their setters).
-bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex,
-                          const RValue* value);
+bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value);
 // Reads through a target number: -3 the first live instance of the current room, 0 to 99999 an
 // object's first live instance, 100000 and above an instance id. False, with
 // VariableInstanceNotFound set, when no instance is found.
-bool Variable_GetFromInstances(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out,
-                               bool prepare, bool grow);
+bool Variable_GetFromInstances(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out, bool prepare,
+                               bool grow);
 // Variable_Get's read through a target number: -5 the global object, -4 undefined; an object
 // or id without a live instance succeeds and leaves out untouched.
 bool Variable_GetFromTargetIndex(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out,
