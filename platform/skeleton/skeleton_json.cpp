@@ -307,8 +307,10 @@ class CReader {
         }
     }
 
-    static float LastTime(const CSkelTimeline& t) {
-        return t.keys.empty() ? 0.0f : t.keys.back().time;
+    // The animation lasts at least until the timeline's last key.
+    static void AddTimeline(CSkelAnimation& anim, CSkelTimeline&& t) {
+        if (!t.keys.empty()) anim.duration = std::max(anim.duration, t.keys.back().time);
+        anim.timelines.push_back(std::move(t));
     }
 
     void ReadBoneTimelines(CSkelAnimation& anim, const char* boneName, json_object* body) {
@@ -345,8 +347,7 @@ class CReader {
                 t.keys.push_back(key);
             }
             NormaliseCurves(t);
-            anim.duration = std::max(anim.duration, LastTime(t));
-            anim.timelines.push_back(std::move(t));
+            AddTimeline(anim, std::move(t));
         }
     }
 
@@ -384,8 +385,7 @@ class CReader {
                 }
                 t.keys.push_back(key);
             }
-            anim.duration = std::max(anim.duration, LastTime(t));
-            anim.timelines.push_back(std::move(t));
+            AddTimeline(anim, std::move(t));
         }
     }
 
@@ -407,8 +407,7 @@ class CReader {
             key.event.stringValue = String(o, "string", "");
             t.keys.push_back(key);
         }
-        anim.duration = std::max(anim.duration, LastTime(t));
-        anim.timelines.push_back(std::move(t));
+        AddTimeline(anim, std::move(t));
     }
 
     void ReadDrawOrderTimeline(CSkelAnimation& anim, json_object* keys) {
@@ -445,8 +444,7 @@ class CReader {
             }
             t.keys.push_back(key);
         }
-        anim.duration = std::max(anim.duration, LastTime(t));
-        anim.timelines.push_back(std::move(t));
+        AddTimeline(anim, std::move(t));
     }
 
     void ReadAnimation(const char* name, json_object* body) {
