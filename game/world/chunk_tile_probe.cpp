@@ -50,9 +50,10 @@ CTileProbe::CTileProbe(const CValue& loader)
       m_tileWidth(Global(v_chunk_tile_width)), m_tileCount(Global(v_chunk_tile_count)) {}
 
 bool CTileProbe::Select(double x, double y) {
-    // The grid cell nearest to the pixel, halves going to the even cell.
-    const double cx = std::nearbyint(x / m_chunkPixelWidth);
-    const double cy = std::nearbyint(y / m_chunkPixelWidth);
+    // The grid cell whose chunk covers the pixel: a chunk's top and left edges are its own, so a
+    // point on the border between two chunks finds the tile that starts there.
+    const double cx = std::floor(x / m_chunkPixelWidth + 0.5);
+    const double cy = std::floor(y / m_chunkPixelWidth + 0.5);
     if (!(cx >= 0 && cx < m_countX && cy >= 0 && cy < m_countY)) return false;
     if (cx == m_cellX && cy == m_cellY) return true;
     m_cellX = cx;

@@ -140,6 +140,10 @@ TEST_F(LoaderWindowTest, EnteringTheWorldMakesTheGridAndTheSeedAndLooksUpItsEdge
     EXPECT_EQ(run.Number("corner_activated"), 1);
     EXPECT_EQ(run.Number("corner_tile_data"), -4);
     EXPECT_EQ(run.Number("corner_chunk_at"), 1);
+    // A point on a border belongs to the chunk that starts there, though halves round down here.
+    EXPECT_EQ(run.Number("corner_chunk_at_edge"), 1);
+    EXPECT_EQ(run.Number("corner_tile_at_edge_x"), 0);
+    EXPECT_EQ(run.Number("corner_tile_at_edge_y"), 0);
     EXPECT_EQ(run.Number("corner_again_same"), 1);
     EXPECT_EQ(run.Number("corner_again_update"), 0);
     EXPECT_EQ(run.Number("corner_listed"), 1);

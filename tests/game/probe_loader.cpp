@@ -41,6 +41,8 @@ GAME_VAR(load_total_count)
 GAME_VAR(gen_delay)
 GAME_VAR(world_json)
 GAME_VAR(tile_data)
+GAME_VAR(tile_x)
+GAME_VAR(tile_y)
 GAME_VAR(populate)
 GAME_VAR(activate_objects)
 GAME_VAR(deactivate_objects)
@@ -217,6 +219,11 @@ void WindowRoom(VVObjectBase* self, int32_t room) {
     Print("corner_activated", Game_GetOf(slot, v_activated));
     Print("corner_tile_data", Game_GetOf(slot, v_tile_data));
     Print("corner_chunk_at", LoaderCall(self, v_get_chunk_at, 42751, 42751) == corner);
+    // Its top-left corner lies on the border with cell 82, which has no chunk.
+    Print("corner_chunk_at_edge", LoaderCall(self, v_get_chunk_at, 42240, 42240) == corner);
+    const CValue edgeTile = LoaderCall(self, v_get_tile_at, 42240, 42240);
+    Print("corner_tile_at_edge_x", Game_GetOf(edgeTile, v_tile_x));
+    Print("corner_tile_at_edge_y", Game_GetOf(edgeTile, v_tile_y));
     Game_SetOf(Loader(), v_need_update_tiles, false);
     Print("corner_again_same", LoaderCall(self, v_create_chunk, 83, 83) == slot);
     Print("corner_again_update", Game_GetOf(Loader(), v_need_update_tiles));
