@@ -20,6 +20,7 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/gfx/textures/texture_table.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
@@ -204,6 +205,7 @@ void RollbackTest::TearDown() {
     CameraManager::Clear();
     LayerScriptInstance_Drop();
     Sprite_FreeAll();
+    GR_Texture_FreeAll();
     TestGame_Unload();
     GC_Shutdown();
     Function_FreeAll();
