@@ -8,6 +8,12 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/run/events/current_event.h"
 #include "tests/support/script_error.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_builtin.h"
+#include "runner/layer/layers/layer.h"
+#include "runner/rollback/rollback_builtins.h"
+#include "runner/run/startup/runner_settings.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/net/rollback_frame.h"
 #include "runner/rollback/rollback_inputs.h"
@@ -229,6 +235,70 @@ TEST_F(SessionTest, LeavingResetsTheRecordOnTheNextFrameAndKeepsTheDefinitions) 
     EXPECT_EQ(g_RollbackInputs.definitions.size(), 1u);
     Run_Frame();
     EXPECT_EQ(Count("ball 3.0"), 1); // the normal frame again
+}
+
+TEST_F(SessionTest, PreferencesGivenBeforeCreationReachEveryPlayerAndItsObject) {
+    EXPECT_EQ(Call("rollback_get_player_prefs", {Num(0)}),
+              "rollback_use_player_prefs must be called before rollback_get_player_prefs.");
+    ASSERT_EQ(Call("rollback_use_player_prefs", {Struct(NumberStruct({{"a", 1}}))}), "");
+    ASSERT_EQ(Call("rollback_get_player_prefs", {Num(1)}), "");
+    EXPECT_EQ(result.Kind(), uint32_t(VALUE_UNDEFINED));
+    ASSERT_EQ(Call("rollback_define_player", {Num(OBJ_PLAYER), Text("Players")}), "");
+    ASSERT_EQ(Call("rollback_create_game", {Num(2)}), "");
+    // Both announcements reached the instances as Other event 78 (1014).
+    EXPECT_EQ(Count("ball 7.78"), 2);
+    EXPECT_EQ(g_Rollback.eventId, 1014);
+    for (int32_t player : {0, 1}) {
+        ASSERT_EQ(Call("rollback_get_player_prefs", {Num(player)}), "");
+        EXPECT_EQ(Member("a"), 1) << player;
+    }
+    // With preferences in use the game waits for rollback_start_game.
+    Run_Frame();
+    EXPECT_FALSE(g_Rollback.gameRunning);
+    ASSERT_EQ(Call("rollback_start_game", {}), "");
+    Run_Frame();
+    EXPECT_TRUE(g_Rollback.gameRunning);
+    EXPECT_EQ(Call("rollback_set_player_prefs", {Num(2)}),
+              "rollback_set_player_prefs has to be called before rollback_start_game.");
+    const std::vector<CInstance*> players = InstancesOf(OBJ_PLAYER);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(MemberOf(RValue_AsObject(players[1]->FindVarByName("player_prefs")), "a"), 1);
+    EXPECT_EQ(players[1]->layer, Layer_FindByName(Run_CurrentRoom, "Players")->id);
+}
+
+TEST_F(SessionTest, TheVariablesReadTheRecordAndTheApiHostFromTheCommandLine) {
+    Rollback_RegisterVariables();
+    auto read = [](const char* name, RValue* out) {
+        const int32_t slot = Variable_BuiltIn_Find(name);
+        ASSERT_GE(slot, 0) << name;
+        Variable_BuiltIn_Get(nullptr, slot, ARRAY_INDEX_NONE, out);
+    };
+    RValue v{};
+    read("rollback_confirmed_frame", &v);
+    EXPECT_EQ(v.Kind(), uint32_t(VALUE_INT64));
+    EXPECT_EQ(v.v64, -1);
+    read("rollback_event_param", &v);
+    EXPECT_EQ(v.Kind(), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(v.pObj, nullptr);
+    ASSERT_EQ(Call("rollback_create_game", {Num(1), Bool(false)}), "");
+    Run_Frame();
+    Run_Frame();
+    read("rollback_current_frame", &v);
+    EXPECT_EQ(v.v64, 2);
+    read("rollback_confirmed_frame", &v);
+    EXPECT_EQ(v.v64, 1);
+    read("rollback_game_running", &v);
+    EXPECT_EQ(v.Kind(), uint32_t(VALUE_BOOL));
+    EXPECT_EQ(v.val, 1.0);
+    read("rollback_event_param", &v);
+    EXPECT_EQ(MemberOf(RValue_AsObject(&v), "first_start"), 1);
+    RValue_Free(&v);
+    const std::vector<std::string> saved = g_RunnerSettings.parameters;
+    g_RunnerSettings.parameters = {"runner", "-game", "api_envx=a=b"};
+    read("rollback_api_server", &v);
+    EXPECT_STREQ(v.pRefString->text, "https://a=b");
+    g_RunnerSettings.parameters = saved;
+    RValue_Free(&v);
 }
 
 } // namespace
