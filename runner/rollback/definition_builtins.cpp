@@ -129,7 +129,6 @@ void F_rollback_use_random_input(RValue*, VVObjectBase*, VVObjectBase*, int32_t 
     if (g_RollbackSession) g_RollbackSession->SetRandomInput(g_Rollback.randomInput);
 }
 
-void F_rollback_display_events(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc,
-                               RValue* args) {
+void F_rollback_display_events(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     g_Rollback.displayEvents = argc > 0 ? Arg_GetBool(args, 0) : true;
 }

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "runner/core/instances/instance.h"
+#include "runner/rollback/state_serializer.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/rooms/room.h"
-#include "runner/rollback/state_serializer.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ std::vector<int32_t> Rollback_SaveGameState(CStateWriter& out) {
 bool Rollback_LoadGameState(CStateReader& in, const std::vector<int32_t>* table) {
     CRoom* room = Run_CurrentRoom;
     if (!room) return false;
-    const std::set<int32_t> wanted = table ? std::set<int32_t>(table->begin(), table->end())
-                                           : std::set<int32_t>{};
+    const std::set<int32_t> wanted =
+        table ? std::set<int32_t>(table->begin(), table->end()) : std::set<int32_t>{};
     std::map<int32_t, CInstance*> kept;
     std::vector<CInstance*> removed;
     for (CInstance* i = room->active.first; i; i = i->nextInRoom) {
@@ -65,8 +65,8 @@ bool Rollback_LoadGameState(CStateReader& in, const std::vector<int32_t>* table)
     if (table || count == 0) {
         for (int32_t id : table ? *table : std::vector<int32_t>{}) {
             auto found = kept.find(id);
-            const bool ok = found != kept.end() ? reader.ReadInstance(in, found->second, false)
-                                                : readNew(in);
+            const bool ok =
+                found != kept.end() ? reader.ReadInstance(in, found->second, false) : readNew(in);
             if (!ok) return false;
         }
     } else {

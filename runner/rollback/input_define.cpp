@@ -28,10 +28,9 @@ bool MemberKeys(const RValue* value, std::vector<int32_t>* keys) {
 }
 
 void SortAndSize(int32_t totalBits) {
-    std::stable_sort(g_RollbackInputs.definitions.begin(), g_RollbackInputs.definitions.end(),
-                     [](const RollbackInputDef& a, const RollbackInputDef& b) {
-                         return a.key < b.key;
-                     });
+    std::stable_sort(
+        g_RollbackInputs.definitions.begin(), g_RollbackInputs.definitions.end(),
+        [](const RollbackInputDef& a, const RollbackInputDef& b) { return a.key < b.key; });
     g_RollbackInputs.inputSize = (totalBits + 7) / 8;
 }
 
@@ -70,17 +69,17 @@ void Rollback_DefineInput(VVObjectBase* definition) {
     }
     if (total > ROLLBACK_INPUT_MAX_BYTES * 8) {
         g_RollbackInputs.definitions.clear();
-        Error_Report("Input definition needs %d bits but a player's input holds at most %d.",
-                     total, ROLLBACK_INPUT_MAX_BYTES * 8);
+        Error_Report("Input definition needs %d bits but a player's input holds at most %d.", total,
+                     ROLLBACK_INPUT_MAX_BYTES * 8);
         return;
     }
     SortAndSize(total);
 }
 
 void Rollback_DefineDefaultInput() {
-    g_RollbackInputs.definitions = {{"w", 87},     {"a", 65},    {"s", 83},    {"d", 68},
-                                    {"z", 90},     {"x", 88},    {"c", 67},    {"space", 32},
-                                    {"up", 38},    {"left", 37}, {"down", 40}, {"right", 39}};
+    g_RollbackInputs.definitions = {{"w", 87},  {"a", 65},    {"s", 83},    {"d", 68},
+                                    {"z", 90},  {"x", 88},    {"c", 67},    {"space", 32},
+                                    {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
     SortAndSize(12);
 }
 

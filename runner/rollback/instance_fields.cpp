@@ -12,7 +12,7 @@ constexpr uint32_t kLocalFlags = 0x400 | 0x8000;
 // The float members of fields 7 to 12 and 15 to 32, in record order.
 struct FloatMember {
     const char* label;
-    float CInstance::* member;
+    float CInstance::*member;
 };
 const FloatMember kImageFloats[] = {
     {"i_imageindex", &CInstance::image_index},   {"i_imagespeed", &CInstance::image_speed},

@@ -5,12 +5,12 @@
 
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/core/instances/instance.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_inputs.h"
@@ -61,9 +61,9 @@ void GameRuns() {
 void PlayerJoined(int32_t player) {
     RunnerConsole->Output("Player %d joined the game.\n", player);
     const std::string& name = g_Rollback.playerLayer;
-    CLayer* layer =
-        Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom, name.empty() ? "Instances" : name.c_str())
-                        : nullptr;
+    CLayer* layer = Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom,
+                                                       name.empty() ? "Instances" : name.c_str())
+                                    : nullptr;
     if (!layer) {
         Error_Report("Could not get the layer to create players. You should pass layer name to the "
                      "rollback_define_player function or create Instances layer.");
@@ -88,8 +88,7 @@ bool LFSessionListener::OnEvent(const RollbackEventRecord& r) {
         break;
     case ROLLBACK_EVENT_SYNCHRONIZING:
         if (r.b == 1 && r.c != 0)
-            RunnerConsole->Output("Synchronizing with player %d, progress: %d%%\n", r.a,
-                                  100 / r.c);
+            RunnerConsole->Output("Synchronizing with player %d, progress: %d%%\n", r.a, 100 / r.c);
         p->AddReal("player_id", r.a, 0);
         p->AddReal("count", r.b, 0);
         p->AddReal("total", r.c, 0);
@@ -199,8 +198,9 @@ bool LFSessionListener::OnEvent(const RollbackEventRecord& r) {
         RunnerConsole->Output("Preferences set for player %d.\n", r.a);
         RollbackPrefsRecord& record = s.playerPrefs[r.a];
         record = RollbackPrefsRecord{};
-        const uint32_t size = r.b < 0 ? 0 : uint32_t(r.b) > ROLLBACK_PREFS_MAX ? ROLLBACK_PREFS_MAX
-                                                                              : uint32_t(r.b);
+        const uint32_t size = r.b < 0                              ? 0
+                              : uint32_t(r.b) > ROLLBACK_PREFS_MAX ? ROLLBACK_PREFS_MAX
+                                                                   : uint32_t(r.b);
         record.size = size;
         record.present = true;
         std::memcpy(record.data, r.data, size);

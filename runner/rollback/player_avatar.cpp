@@ -24,7 +24,6 @@ int32_t Rollback_MakeAvatarSprite() {
             uint8_t* p = &pixels[size_t((y * kAvatarSize + x) * 4)];
             p[0] = p[1] = p[2] = p[3] = 255;
         }
-    sprite->LoadFromImage(pixels.data(), kAvatarSize, kAvatarSize, 1, 0, false, false, 0, 0,
-                          true);
+    sprite->LoadFromImage(pixels.data(), kAvatarSize, kAvatarSize, 1, 0, false, false, 0, 0, true);
     return index;
 }

@@ -37,9 +37,9 @@ void Rollback_CreatePlayerObjects() {
     RunnerConsole->Output("Creating %d player objects in room.\n",
                           int32_t(g_Rollback.playerObjects.size()));
     const std::string& name = g_Rollback.playerLayer;
-    CLayer* layer =
-        Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom, name.empty() ? "Instances" : name.c_str())
-                        : nullptr;
+    CLayer* layer = Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom,
+                                                       name.empty() ? "Instances" : name.c_str())
+                                    : nullptr;
     if (!layer) {
         Error_Report("Could not get the layer to create players. You should pass layer name to the "
                      "rollback_define_player function or create Instances layer.");

@@ -7,7 +7,7 @@ struct RValue;
 class VVObjectBase;
 
 #define ROLLBACK_HANDLER(name)                                                                     \
-    void F_##name(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,          \
+    void F_##name(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc,           \
                   RValue* args)
 
 ROLLBACK_HANDLER(rollback_use_manual_start);

@@ -37,8 +37,7 @@ class RollbackStateComparer {
             Line("Instance %d (%s) diff in %s: %d %d\n", label, int32_t(a), int32_t(b));
     }
     void Unsigned(const std::string& label, uint32_t a, uint32_t b) {
-        if (a != b || m_verbose)
-            Line("Instance %d (%s) diff in %s: %u %u\n", label, a, b);
+        if (a != b || m_verbose) Line("Instance %d (%s) diff in %s: %u %u\n", label, a, b);
     }
     void Float(const std::string& label, float a, float b) {
         if (std::isnan(a) || std::isnan(b) || a != b || m_verbose)
@@ -60,8 +59,7 @@ class RollbackStateComparer {
     void Maps(const std::string& label, VVObjectBase* a, VVObjectBase* b);
     void Channels(const std::string& label, CAnimCurveChannel* a, CAnimCurveChannel* b);
     void Points(const std::string& label, CCurvePoint* a, CCurvePoint* b);
-    template <class... Args>
-    void Line(const char* format, const std::string& label, Args... args) {
+    template <class... Args> void Line(const char* format, const std::string& label, Args... args) {
         RunnerConsole->Output(format, m_at, m_name, label.c_str(), args...);
     }
 
@@ -115,8 +113,8 @@ void RollbackStateComparer::Maps(const std::string& label, VVObjectBase* a, VVOb
         if (ia->key == ib->key)
             Values(label + "." + Variable_GetName(-1, ia->key), ia->value, ib->value);
         else
-            RunnerConsole->Output("Instance %d (%s) diff in variable ids %s: %d %d\n", m_at,
-                                  m_name, label.c_str(), ia->key, ib->key);
+            RunnerConsole->Output("Instance %d (%s) diff in variable ids %s: %d %d\n", m_at, m_name,
+                                  label.c_str(), ia->key, ib->key);
         ++ia;
         ++ib;
         skipUnset(ia, ea);
@@ -130,8 +128,8 @@ void RollbackStateComparer::Maps(const std::string& label, VVObjectBase* a, VVOb
 
 void RollbackStateComparer::Values(const std::string& label, const RValue* a, const RValue* b) {
     if (a->Kind() != b->Kind())
-        Line("Instance %d (%s) diff in kind of rvalues of %s: %d %d\n", label,
-             int32_t(a->Kind()), int32_t(b->Kind()));
+        Line("Instance %d (%s) diff in kind of rvalues of %s: %d %d\n", label, int32_t(a->Kind()),
+             int32_t(b->Kind()));
     const bool seenA = !m_visited.insert(a).second;
     const bool seenB = !m_visited.insert(b).second;
     if (seenA && seenB) return;

@@ -50,7 +50,8 @@ constexpr size_t kVariableBytes = 5;
 
 } // namespace
 
-RollbackDeserializer::RollbackDeserializer(std::vector<int32_t> table) : m_table(std::move(table)) {}
+RollbackDeserializer::RollbackDeserializer(std::vector<int32_t> table)
+    : m_table(std::move(table)) {}
 
 RollbackDeserializer::~RollbackDeserializer() {
     for (auto& [id, value] : m_objects)
@@ -227,8 +228,8 @@ bool RollbackDeserializer::ReadObjectContents(CStateReader& in, VVObjectBase* ow
     }
     case OBJECT_KIND_CURVE_POINT: {
         auto* p = static_cast<CCurvePoint*>(object);
-        for (float* f : {&p->posx, &p->value, &p->inHandleX, &p->inHandleY, &p->outHandleX,
-                         &p->outHandleY})
+        for (float* f :
+             {&p->posx, &p->value, &p->inHandleX, &p->inHandleY, &p->outHandleX, &p->outHandleY})
             *f = in.F32();
         break;
     }

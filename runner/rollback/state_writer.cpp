@@ -153,8 +153,7 @@ bool RollbackSerializer::WriteReference(CStateWriter& out, VVObjectBase* owner,
     return false;
 }
 
-void RollbackSerializer::WriteObject(CStateWriter& out, VVObjectBase* owner,
-                                     VVObjectBase* object) {
+void RollbackSerializer::WriteObject(CStateWriter& out, VVObjectBase* owner, VVObjectBase* object) {
     out.S32(object ? 0 : 1);
     if (!object) return;
     out.S32(object->kind);
@@ -202,7 +201,8 @@ void RollbackSerializer::WriteObjectContents(CStateWriter& out, VVObjectBase* ow
     }
     case OBJECT_KIND_CURVE_POINT: {
         auto* p = static_cast<CCurvePoint*>(object);
-        for (float f : {p->posx, p->value, p->inHandleX, p->inHandleY, p->outHandleX, p->outHandleY})
+        for (float f :
+             {p->posx, p->value, p->inHandleX, p->inHandleY, p->outHandleX, p->outHandleY})
             out.F32(f);
         return;
     }

@@ -97,10 +97,15 @@ TEST(RollbackChecksum, FletcherOfTheEdgeInputs) {
     };
     for (const auto& c : kCases)
         EXPECT_EQ(Rollback_Fletcher32(c.bytes.data(), c.bytes.size()), c.expected);
-    // Long inputs fold their sums every 360 words.
-    std::vector<uint8_t> long_(5000, 0xAB);
-    EXPECT_NE(Rollback_Fletcher32(long_.data(), long_.size()),
-              Rollback_Fletcher32(long_.data(), long_.size() - 2));
+    // Long inputs fold their sums every 360 words; a block of the largest words takes the
+    // second sum past 2^31, where it wraps.
+    for (uint8_t high : {0xAB, 0x7F}) {
+        std::vector<uint8_t> long_(5000, 0xFF);
+        for (size_t i = 1; i < long_.size(); i += 2)
+            long_[i] = high;
+        EXPECT_NE(Rollback_Fletcher32(long_.data(), long_.size()),
+                  Rollback_Fletcher32(long_.data(), long_.size() - 2));
+    }
 }
 
 TEST(RollbackBackend, TheSinglePlayerGameStartsAtOnceOrWhenAskedWithItsPreferences) {
@@ -201,8 +206,8 @@ TEST(RollbackBackend, RandomInputReplacesTheOtherPlayersBytesAndOffLeavesThemZer
             seen.push_back(game.lastInputs[1]);
         }
         const bool allZero = std::all_of(seen.begin(), seen.end(), [](uint8_t b) { return !b; });
-        const bool varied = std::any_of(seen.begin(), seen.end(),
-                                        [&](uint8_t b) { return b != seen[0]; });
+        const bool varied =
+            std::any_of(seen.begin(), seen.end(), [&](uint8_t b) { return b != seen[0]; });
         EXPECT_EQ(allZero, !random);
         EXPECT_EQ(varied, random);
     }

@@ -4,28 +4,28 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/core/variables/variable_access.h"
-#include "runner/core/variables/variable_names.h"
-#include "runner/run/events/current_event.h"
-#include "tests/support/script_error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/core/variables/variable_names.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/rollback/rollback_builtins.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/net/rollback_frame.h"
+#include "runner/rollback/rollback_builtins.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_listener.h"
 #include "runner/rollback/rollback_session.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
+#include "runner/run/startup/runner_settings.h"
 #include "tests/rollback/rollback_fixture.h"
 #include "tests/rollback/rollback_game.h"
+#include "tests/support/script_error.h"
 
 namespace {
 
@@ -54,11 +54,14 @@ TEST_F(SessionTest, CreationPicksTheSessionTypeAndRefusesWhatItCannot) {
         {{Num(2)}, ROLLBACK_SYNC_TEST, ""},
         {{Num(1), Bool(false)}, ROLLBACK_SINGLE_PLAYER, ""},
         {{Num(3), Bool(true), Text("ignored")}, ROLLBACK_SYNC_TEST, ""},
-        {{Num(2), Bool(false)}, ROLLBACK_NETWORKED,
+        {{Num(2), Bool(false)},
+         ROLLBACK_NETWORKED,
          "Multiplayer rollback is only supported in the qvxplay target."},
-        {{Num(0)}, ROLLBACK_NO_SESSION,
+        {{Num(0)},
+         ROLLBACK_NO_SESSION,
          "rollback_create_game, number of players set to 0 but must be in the range 1 to 4."},
-        {{Num(5)}, ROLLBACK_NO_SESSION,
+        {{Num(5)},
+         ROLLBACK_NO_SESSION,
          "rollback_create_game, number of players set to 5 but must be in the range 1 to 4."},
     };
     for (const Case& c : cases) {
@@ -181,8 +184,9 @@ TEST_F(SessionTest, ManagedInstancesAreReadOnlyUntilTheGameRuns) {
         RValue two{};
         two.val = 2;
         two.kind = VALUE_REAL;
-        refused = ScriptError_Of(
-            [&] { Variable_SetOnObject(ball, Variable_GetIdOrAdd("speed_up"), ARRAY_INDEX_NONE, &two); });
+        refused = ScriptError_Of([&] {
+            Variable_SetOnObject(ball, Variable_GetIdOrAdd("speed_up"), ARRAY_INDEX_NONE, &two);
+        });
     };
     Run_Frame();
     EXPECT_FALSE(g_Rollback.gameRunning);

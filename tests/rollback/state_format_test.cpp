@@ -138,9 +138,10 @@ TEST_F(StateFormatTest, AReferenceOutsideTheStateIsUndefinedAndPersistentInstanc
     Put(ball, "itself", &self);
     ball->SetPersistent(true);
     Rollback_CheckPersistentReferences();
-    EXPECT_NE(TakeConsole().find("Warning! Object referenced in variable 'target' does not exist in "
-                                 "the current room."),
-              std::string::npos);
+    EXPECT_NE(
+        TakeConsole().find("Warning! Object referenced in variable 'target' does not exist in "
+                           "the current room."),
+        std::string::npos);
     std::vector<int32_t> ids;
     const std::vector<uint8_t> saved = Save(&ids);
     Load(saved, &ids);
@@ -250,8 +251,8 @@ TEST_F(StateFormatTest, TheComparisonNamesTheFieldAndTheVariableThatDiffer) {
     Put(second, "flag", &one);
     const std::vector<uint8_t> before = SaveFrame();
     TakeConsole();
-    Rollback_StateDiff(before.data(), int32_t(before.size()), before.data(),
-                       int32_t(before.size()), false);
+    Rollback_StateDiff(before.data(), int32_t(before.size()), before.data(), int32_t(before.size()),
+                       false);
     EXPECT_EQ(TakeConsole(), "============= Diff =============\nDiff at byte position " +
                                  std::to_string(before.size()) +
                                  "\n=========== End Diff ===========\n");
