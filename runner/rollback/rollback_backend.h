@@ -55,8 +55,13 @@ class SessionListener {
     virtual ~SessionListener() = default;
     // A new block of the current state and its instance-id table.
     virtual bool SaveState(uint8_t** state, int32_t* size, uint8_t** table, int32_t* tableSize) = 0;
+    // A new block of the data compressed; false when compression gave nothing.
+    virtual bool CompressState(const uint8_t* data, int32_t size, uint8_t** out,
+                               int32_t* outSize) = 0;
     virtual bool LoadState(const uint8_t* state, int32_t size, const uint8_t* table,
                            int32_t tableSize) = 0;
+    virtual bool DecompressState(const uint8_t* data, int32_t size, uint8_t** out,
+                                 int32_t* outSize) = 0;
     virtual bool LogState(const char* fileName, const uint8_t* state, int32_t size) = 0;
     virtual bool CompareStates(const uint8_t* a, int32_t sizeA, const uint8_t* b,
                                int32_t sizeB) = 0;

@@ -16,8 +16,11 @@ namespace Rollback {
 class LFSessionListener : public SessionListener {
   public:
     bool SaveState(uint8_t** state, int32_t* size, uint8_t** table, int32_t* tableSize) override;
+    bool CompressState(const uint8_t* data, int32_t size, uint8_t** out, int32_t* outSize) override;
     bool LoadState(const uint8_t* state, int32_t size, const uint8_t* table,
                    int32_t tableSize) override;
+    bool DecompressState(const uint8_t* data, int32_t size, uint8_t** out,
+                         int32_t* outSize) override;
     bool LogState(const char* fileName, const uint8_t* state, int32_t size) override;
     bool CompareStates(const uint8_t* a, int32_t sizeA, const uint8_t* b, int32_t sizeB) override;
     uint8_t* Allocate(size_t size) override;

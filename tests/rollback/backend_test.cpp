@@ -43,6 +43,8 @@ class CTinyGame : public SessionListener {
         *tableSize = 4;
         return true;
     }
+    bool CompressState(const uint8_t*, int32_t, uint8_t**, int32_t*) override { return false; }
+    bool DecompressState(const uint8_t*, int32_t, uint8_t**, int32_t*) override { return false; }
     bool LoadState(const uint8_t* state, int32_t, const uint8_t*, int32_t) override {
         std::memcpy(&value, state, 4);
         return true;

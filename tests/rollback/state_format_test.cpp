@@ -93,6 +93,21 @@ TEST_F(StateFormatTest, ARecordIsOneHundredNinetyFourBytesAndTheFrameAddsInputsA
     Rollback_Listener()->Free(table);
 }
 
+TEST_F(StateFormatTest, ACompressedFrameInflatesToTheSameBytes) {
+    const std::vector<uint8_t> frame = SaveFrame();
+    Rollback::LFSessionListener* listener = Rollback_Listener();
+    uint8_t* packed = nullptr;
+    uint8_t* unpacked = nullptr;
+    int32_t packedSize = 0, unpackedSize = 0;
+    ASSERT_TRUE(listener->CompressState(frame.data(), int32_t(frame.size()), &packed, &packedSize));
+    EXPECT_LT(packedSize, int32_t(frame.size()));
+    ASSERT_TRUE(listener->DecompressState(packed, packedSize, &unpacked, &unpackedSize));
+    EXPECT_EQ(std::vector<uint8_t>(unpacked, unpacked + unpackedSize), frame);
+    listener->Free(packed);
+    listener->Free(unpacked);
+    EXPECT_FALSE(listener->CompressState(frame.data(), 0, &packed, &packedSize));
+}
+
 TEST_F(StateFormatTest, SharedValuesStaySharedAndTheOwnerComesBackAsItself) {
     CInstance* ball = Ball();
     VVObjectBase* shared = NumberStruct({{"hp", 3}});
