@@ -140,7 +140,7 @@ TEST_F(SessionTest, TheFirstRunningFrameStartsTheGameAndMakesThePlayerObjects) {
               "rollback_get_input().");
 }
 
-TEST_F(SessionTest, ASyncTestSimulatesEveryFrameTwiceAndFindsADeterministicGameInStep) {
+TEST_F(SessionTest, ASyncTestSimulatesEveryFrameTwiceAndPassesADeterministicGame) {
     ASSERT_EQ(Call("rollback_define_player", {Num(OBJ_PLAYER)}), "");
     ASSERT_EQ(Call("rollback_create_game", {Num(2)}), "");
     testing::internal::CaptureStderr();
@@ -216,6 +216,27 @@ TEST_F(SessionTest, AnInstanceMadeInASimulatedStepIsReplacedWhenTheFrameIsSimula
     ASSERT_EQ(balls.size(), 2u);
     // Made in the step that leaves frame 2, then moved by the three steps after it.
     EXPECT_FLOAT_EQ(balls[1]->x, 70.0f + 3.0f);
+}
+
+TEST_F(SessionTest, ARoomChangeInASyncTestIsASyncFrameFollowedByANewStart) {
+    ASSERT_EQ(Call("rollback_define_player", {Num(OBJ_PLAYER)}), "");
+    ASSERT_EQ(Call("rollback_create_game", {Num(2)}), "");
+    g_RollbackOnEvent = [](CInstance* self) {
+        if (self->id == 100001 && g_EventType == 3 && g_Rollback.currentFrame == 2)
+            PendingRoom = 1;
+    };
+    testing::internal::CaptureStderr();
+    for (int32_t frame = 0; frame < 6; ++frame)
+        Run_Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_CurrentRoomIndex, 1);
+    EXPECT_EQ(Count("ball 7.77 i100010 first=0 players=2"), 1);
+    const std::string text = TakeConsole();
+    EXPECT_NE(text.find("Success sync_on_frame: 2, change room to 1.\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(InstancesOf(OBJ_PLAYER).size(), 2u);
+    EXPECT_EQ(InstancesOf(OBJ_BALL).at(0)->id, 100010);
+    EXPECT_EQ(g_Rollback.currentFrame, 6);
 }
 
 TEST_F(SessionTest, LeavingResetsTheRecordOnTheNextFrameAndKeepsTheDefinitions) {
