@@ -19,6 +19,7 @@
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/net/network_builtins.h"
 #include "runner/particles/particles.h"
+#include "runner/rollback/rollback_builtins.h"
 #include "runner/run/window/wallpaper.h"
 
 namespace {
@@ -33,6 +34,11 @@ void InitGraphicGroup() {
     InitGraphicFunctions();
     Layer_RegisterBuiltins();
     InitWindowFunctions();
+}
+
+void InitMultiplayerGroup() {
+    Rollback_RegisterFunctions();
+    Wallpaper_AddRows();
 }
 
 void InitVumoGroup() {
@@ -60,7 +66,7 @@ const BuiltinGroup kGroups[] = {
     {"Networking..", Networking_RegisterFunctions},
     {"Shaders..", InitShaderFunctions},
     {"Vumo..", InitVumoGroup},
-    {"Multiplayer..", Wallpaper_AddRows},
+    {"Multiplayer..", InitMultiplayerGroup},
 };
 
 } // namespace

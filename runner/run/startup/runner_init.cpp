@@ -17,6 +17,7 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_variables.h"
+#include "runner/rollback/rollback_builtins.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
 #include "runner/run/frame/deferred_changes.h"
@@ -55,6 +56,7 @@ bool InitSubsystems() {
     Run_InitState();
     Variable_BuiltIn_Init();
     InitOSVariables();
+    Rollback_RegisterVariables();
     Run_ObjectChangeList().count = 0;
     Run_DepthChangeList().count = 0;
 

@@ -1,0 +1,293 @@
+// The saved game state: record sizes, values shared, self-referring and referring elsewhere,
+// methods, loading into a room with and without the instance-id table, the whole frame through
+// the listener, preferences, and the printed comparison of two states.
+#include <cmath>
+
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
+#include "runner/lib/variables/method.h"
+#include "runner/rollback/game_state.h"
+#include "runner/rollback/rollback_inputs.h"
+#include "runner/rollback/rollback_listener.h"
+#include "runner/rollback/rollback_prefs.h"
+#include "runner/rollback/rollback_state.h"
+#include "runner/rollback/state_serializer.h"
+#include "runner/run/rooms/room.h"
+#include "runner/sequence/anim_curve.h"
+#include "runner/sequence/anim_curve_manager.h"
+#include "tests/rollback/rollback_fixture.h"
+#include "tests/rollback/rollback_game.h"
+
+namespace {
+
+class StateFormatTest : public RollbackTest {
+  protected:
+    CInstance* Ball() { return InstancesOf(OBJ_BALL).at(0); }
+
+    static void Put(VVObjectBase* o, const char* name, const RValue* value) {
+        o->AddRValue(name, value, 0);
+    }
+    static void PutObject(VVObjectBase* o, const char* name, VVObjectBase* value) {
+        RValue v{};
+        RValue_SetObject(&v, value);
+        Put(o, name, &v);
+    }
+    static RValue* Var(VVObjectBase* o, const char* name) { return o->FindVarByName(name); }
+
+    std::vector<uint8_t> Save(std::vector<int32_t>* ids = nullptr) {
+        CStateWriter out;
+        std::vector<int32_t> table = Rollback_SaveGameState(out);
+        if (ids) *ids = table;
+        return out.bytes;
+    }
+    // A whole frame as the listener saves it.
+    static std::vector<uint8_t> SaveFrame() {
+        uint8_t* state = nullptr;
+        uint8_t* table = nullptr;
+        int32_t size = 0, tableSize = 0;
+        Rollback_Listener()->SaveState(&state, &size, &table, &tableSize);
+        std::vector<uint8_t> bytes(state, state + size);
+        Rollback_Listener()->Free(state);
+        Rollback_Listener()->Free(table);
+        return bytes;
+    }
+    void Load(const std::vector<uint8_t>& bytes, const std::vector<int32_t>* ids) {
+        CStateReader in(bytes.data(), bytes.size());
+        EXPECT_TRUE(Rollback_LoadGameState(in, ids));
+    }
+};
+
+TEST_F(StateFormatTest, ARecordIsOneHundredNinetyFourBytesAndTheFrameAddsInputsAndRandomState) {
+    CInstance* ball = Ball();
+    RollbackSerializer serializer({ball});
+    CStateWriter plain;
+    serializer.WriteInstance(plain, ball);
+    EXPECT_EQ(plain.Size(), 194u);
+    ball->SetPathSpeed(2.0f);
+    CStateWriter withPath;
+    serializer.WriteInstance(withPath, ball);
+    EXPECT_EQ(withPath.Size(), 246u);
+
+    uint8_t* state = nullptr;
+    uint8_t* table = nullptr;
+    int32_t size = 0, tableSize = 0;
+    Rollback_Listener()->SaveState(&state, &size, &table, &tableSize);
+    EXPECT_EQ(size, 16 + 246 + 72);
+    EXPECT_EQ(tableSize, 8);
+    Rollback_Listener()->Free(state);
+    Rollback_Listener()->Free(table);
+    ball->SetManaged(false);
+    Rollback_SetupInputBuffers(2);
+    g_RollbackInputs.inputSize = 2;
+    Rollback_SetupInputBuffers(2);
+    Rollback_Listener()->SaveState(&state, &size, &table, &tableSize);
+    EXPECT_EQ(size, 16 + 2 * 2 + 72);
+    EXPECT_EQ(tableSize, 4);
+    Rollback_Listener()->Free(state);
+    Rollback_Listener()->Free(table);
+}
+
+TEST_F(StateFormatTest, ACompressedFrameInflatesToTheSameBytes) {
+    const std::vector<uint8_t> frame = SaveFrame();
+    Rollback::LFSessionListener* listener = Rollback_Listener();
+    uint8_t* packed = nullptr;
+    uint8_t* unpacked = nullptr;
+    int32_t packedSize = 0, unpackedSize = 0;
+    ASSERT_TRUE(listener->CompressState(frame.data(), int32_t(frame.size()), &packed, &packedSize));
+    EXPECT_LT(packedSize, int32_t(frame.size()));
+    ASSERT_TRUE(listener->DecompressState(packed, packedSize, &unpacked, &unpackedSize));
+    EXPECT_EQ(std::vector<uint8_t>(unpacked, unpacked + unpackedSize), frame);
+    listener->Free(packed);
+    listener->Free(unpacked);
+    EXPECT_FALSE(listener->CompressState(frame.data(), 0, &packed, &packedSize));
+}
+
+TEST_F(StateFormatTest, SharedValuesStaySharedAndTheOwnerComesBackAsItself) {
+    CInstance* ball = Ball();
+    VVObjectBase* shared = NumberStruct({{"hp", 3}});
+    PutObject(ball, "a", shared);
+    PutObject(ball, "b", shared);
+    PutObject(ball, "me", ball);
+    RValue list{};
+    Array_MakeNew(&list);
+    RValue* cell = Array_GetWritableElement(&list, 1);
+    RValue_SetString(cell, "two");
+    Put(ball, "l1", &list);
+    Put(ball, "l2", &list);
+    RValue_Free(&list);
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> saved = Save(&ids);
+    // The whole struct once (reference kind 0), then a back-reference (kind 1).
+    ball->x = 99.0f;
+    PutObject(ball, "a", NumberStruct({{"hp", 0}}));
+    PutObject(ball, "me", nullptr);
+    Load(saved, &ids);
+    EXPECT_EQ(InstancesOf(OBJ_BALL).at(0), ball); // kept, not made anew
+    EXPECT_EQ(ball->x, 10.0f);
+    VVObjectBase* a = RValue_AsObject(Var(ball, "a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, RValue_AsObject(Var(ball, "b")));
+    EXPECT_EQ(MemberOf(a, "hp"), 3);
+    EXPECT_EQ(RValue_AsObject(Var(ball, "me")), ball);
+    RValue* l1 = Var(ball, "l1");
+    ASSERT_EQ(l1->Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(l1->pRefArray, Var(ball, "l2")->pRefArray);
+    ASSERT_EQ(l1->pRefArray->length, 2);
+    EXPECT_STREQ(l1->pRefArray->Item(1)->pRefString->text, "two");
+}
+
+TEST_F(StateFormatTest, AReferenceOutsideTheStateIsUndefinedAndPersistentInstancesWarnOfIt) {
+    CInstance* ball = Ball();
+    CInstance* plain = InstancesOf(OBJ_PLAIN).at(0);
+    RValue ref{};
+    RValue_SetRef(&ref, 0x04000001, plain->id);
+    Put(ball, "target", &ref);
+    RValue self{};
+    RValue_SetRef(&self, 0x04000001, ball->id);
+    Put(ball, "itself", &self);
+    ball->SetPersistent(true);
+    Rollback_CheckPersistentReferences();
+    EXPECT_NE(
+        TakeConsole().find("Warning! Object referenced in variable 'target' does not exist in "
+                           "the current room."),
+        std::string::npos);
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> saved = Save(&ids);
+    Load(saved, &ids);
+    EXPECT_EQ(Var(ball, "target")->Kind(), uint32_t(VALUE_UNDEFINED));
+    RValue* back = Var(ball, "itself");
+    ASSERT_EQ(back->Kind(), uint32_t(VALUE_REF));
+    EXPECT_EQ(back->v32, ball->id);
+    EXPECT_TRUE(ball->IsPersistent());
+}
+
+TEST_F(StateFormatTest, AMethodBoundToItsStructComesBackBoundToTheNewStruct) {
+    CInstance* ball = Ball();
+    VVObjectBase* s = NumberStruct({{"n", 1}});
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("rollback_sync_on_frame", &index));
+    RValue args[2] = {};
+    RValue_SetObject(&args[0], s);
+    args[1].val = index;
+    args[1].kind = VALUE_REAL;
+    RValue m{};
+    method(&m, nullptr, nullptr, 2, args);
+    ASSERT_NE(RValue_AsObject(&m), nullptr);
+    Put(s, "m", &m);
+    PutObject(ball, "s", s);
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> saved = Save(&ids);
+    PutObject(ball, "s", nullptr);
+    Load(saved, &ids);
+    VVObjectBase* back = RValue_AsObject(Var(ball, "s"));
+    ASSERT_NE(back, nullptr);
+    VVObjectBase* method = RValue_AsObject(Var(back, "m"));
+    ASSERT_NE(method, nullptr);
+    ASSERT_EQ(method->kind, OBJECT_KIND_SCRIPTREF);
+    auto* ref = static_cast<CScriptRef*>(method);
+    EXPECT_EQ(Method_GetFunctionIndex(ref), index);
+    EXPECT_EQ(RValue_AsObject(&ref->boundSelf), back);
+}
+
+TEST_F(StateFormatTest, ACurveKeepsItsChannelsAndPoints) {
+    CInstance* ball = Ball();
+    CAnimCurve* curve = AnimCurveManager_Add();
+    curve->name = "c";
+    auto* channel = new CAnimCurveChannel();
+    channel->name = "x";
+    channel->iterations = 4;
+    auto* point = new CCurvePoint();
+    point->posx = 0.25f;
+    point->value = 7.0f;
+    channel->AddPoint(point);
+    curve->AddChannel(channel);
+    PutObject(ball, "curve", curve);
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> saved = Save(&ids);
+    Load(saved, &ids);
+    auto* back = static_cast<CAnimCurve*>(RValue_AsObject(Var(ball, "curve")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, curve);
+    EXPECT_EQ(back->name, std::optional<std::string>("c"));
+    ASSERT_EQ(back->channels.size(), 1u);
+    EXPECT_EQ(back->channels[0]->iterations, 4);
+    ASSERT_EQ(back->channels[0]->points.size(), 1u);
+    EXPECT_EQ(back->channels[0]->points[0]->value, 7.0f);
+}
+
+TEST_F(StateFormatTest, WithoutATableEveryRecordBecomesANewInstanceOfItsObject) {
+    CInstance* ball = Ball();
+    ball->x = 33.0f;
+    const std::vector<uint8_t> saved = Save();
+    Run_CurrentRoom->DestroyManagedInstances();
+    EXPECT_TRUE(InstancesOf(OBJ_BALL).empty());
+    Load(saved, nullptr);
+    const std::vector<CInstance*> balls = InstancesOf(OBJ_BALL);
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_EQ(balls[0]->x, 33.0f);
+    EXPECT_TRUE(balls[0]->IsManaged());
+    // A block that ends early is refused.
+    CStateReader shortBlock(saved.data(), 100);
+    EXPECT_FALSE(Rollback_LoadGameState(shortBlock, nullptr));
+}
+
+TEST_F(StateFormatTest, PreferencesRoundTripAndRefuseMoreThanTheirRecordHolds) {
+    RValue value{};
+    RValue_SetObject(&value, NumberStruct({{"a", 1}}));
+    RollbackPrefsRecord record;
+    ASSERT_TRUE(Rollback_EncodePrefs(&value, &record));
+    EXPECT_TRUE(record.present);
+    RValue back{};
+    Rollback_DecodePrefs(record, &back);
+    EXPECT_EQ(MemberOf(RValue_AsObject(&back), "a"), 1);
+    RValue_Free(&back);
+    RValue big{};
+    RValue_SetString(&big, std::string(900, 'x').c_str());
+    EXPECT_FALSE(Rollback_EncodePrefs(&big, &record));
+    EXPECT_FALSE(record.present);
+    RValue_Free(&big);
+    EXPECT_EQ(Call("rollback_use_player_prefs", {Text(std::string(900, 'x').c_str())}),
+              "Player preferences must encode in at most 800 bytes.");
+    EXPECT_FALSE(g_Rollback.usePlayerPrefs);
+}
+
+TEST_F(StateFormatTest, TheComparisonNamesTheFieldAndTheVariableThatDiffer) {
+    CInstance* first = Ball();
+    CInstance* second = Run_CurrentRoom->CreateInstance(5.0f, 5.0f, OBJ_BALL);
+    RValue one{};
+    one.val = 1;
+    one.kind = VALUE_REAL;
+    Put(second, "flag", &one);
+    const std::vector<uint8_t> before = SaveFrame();
+    TakeConsole();
+    Rollback_StateDiff(before.data(), int32_t(before.size()), before.data(), int32_t(before.size()),
+                       false);
+    EXPECT_EQ(TakeConsole(), "============= Diff =============\nDiff at byte position " +
+                                 std::to_string(before.size()) +
+                                 "\n=========== End Diff ===========\n");
+    second->x = 6.0f;
+    RValue yes{};
+    yes.val = 1;
+    yes.kind = VALUE_BOOL;
+    Put(second, "flag", &yes);
+    const std::vector<uint8_t> after = SaveFrame();
+    Rollback_StateDiff(before.data(), int32_t(before.size()), after.data(), int32_t(after.size()),
+                       false);
+    const std::string text = TakeConsole();
+    EXPECT_NE(text.find("Instance 1 (obj_ball) diff in i_x: 5.000000 6.000000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Instance 1 (obj_ball) diff in kind of rvalues of varMap.flag: 0 13\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Instance 0"), std::string::npos) << text;
+    (void)first;
+}
+
+} // namespace
