@@ -163,6 +163,15 @@ int32_t vvSocket::SetAbortiveClose() {
     return rc;
 }
 
+bool vvSocket::PeerIsLoopback() const {
+    NetAddress peer;
+    if (!Sock_PeerAddress(handle, &peer)) return false;
+    static constexpr uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr uint8_t kMapped4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::memcmp(peer.ip, kLoopback6, 16) == 0) return true;
+    return std::memcmp(peer.ip, kMapped4, 12) == 0 && peer.ip[12] == 127;
+}
+
 void vvSocket::ReadPeerAddress() {
     NetAddress peer;
     if (!Sock_PeerAddress(handle, &peer)) return;

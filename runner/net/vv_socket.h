@@ -69,6 +69,8 @@ class vvSocket {
     int32_t SetTimeouts(int32_t receiveMs, int32_t sendMs);
     int32_t SetAbortiveClose();
     void ReadPeerAddress();
+    // Whether the peer of a connected socket is on the loopback interface.
+    bool PeerIsLoopback() const;
     // 2 the n bytes were read, 1 not there yet, 0 failure.
     int32_t PeekExact(uint8_t* buffer, int32_t n);
     int32_t SendBroadcast(int32_t port, const uint8_t* bytes, int32_t length);

@@ -88,6 +88,12 @@ bool VM_SetBreakpoint(uint8_t* address, const uint8_t* condition, uint32_t condi
     return true;
 }
 
+void VM_ApplyBreakpoints() {
+    if (g_VMDebug.removingBreakpoints) return;
+    for (const Breakpoint& b : g_breakpoints)
+        if (b.address != kEmpty) WriteWord(b.address, VM_BREAKPOINT_WORD);
+}
+
 bool VM_BreakpointsArmed() {
     return g_armed > 0;
 }

@@ -56,6 +56,8 @@ void VM_RestoreBreakpointWords();
 // The condition (compiled condition bytes, may be null) is kept with the entry. False when the
 // table is full.
 bool VM_SetBreakpoint(uint8_t* address, const uint8_t* condition = nullptr, uint32_t conditionSize = 0);
+// Writes the breakpoint word over every entry's instruction, unless breakpoints are held.
+void VM_ApplyBreakpoints();
 // True while some entry holds an address.
 bool VM_BreakpointsArmed();
 // The instruction word at a code address, with an armed breakpoint's saved word in its place.

@@ -14,6 +14,7 @@
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_resize.h"
@@ -128,6 +129,7 @@ bool Tick() {
         GR_D3D_EndFrame(PendingRoom < 0 && g_DrawEnableDrawEvent);
         if (Run_HandleRoomChange()) return false;
     }
+    Debug_Update();
     ++g_FrameCounter;
     return true;
 }

@@ -18,6 +18,7 @@
 #include "runner/core/values/double_saturate.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/gfx/window/window_cursor.h"
 #include "runner/input/gamepad_slots.h"
@@ -293,6 +294,7 @@ bool Run_HandleRoomChange() {
     case PENDING_ROOM_RESTART:
         Run_EndGame();
         Run_InitGame();
+        Debug_SyncBreakpoints();
         Gamepad_SendConnectionEvent();
         return false;
     case PENDING_ROOM_NONE:

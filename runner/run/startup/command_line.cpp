@@ -60,6 +60,9 @@ const CommandLineOption kOptions[] = {
     {"-exit", [](RunnerSettings& s, ArgumentReader& a) { s.exitFile = a.Next(); }},
     {"-dir", [](RunnerSettings& s, ArgumentReader& a) { s.dirFolder = a.Next(); }},
     {"-vvdebugpath", [](RunnerSettings& s, ArgumentReader& a) { s.vvdebugPath = a.Next(); }},
+    {"-debuglink",
+     [](RunnerSettings& s, ArgumentReader& a) { s.debugLinkPort = std::atoi(a.Next().c_str()); }},
+    {"-debuglinkany", [](RunnerSettings& s, ArgumentReader&) { s.debugLinkAnyAddress = true; }},
     {"-record",
      [](RunnerSettings& s, ArgumentReader& a) {
          s.recordFile = a.Next();

@@ -37,6 +37,8 @@ struct RunnerSettings {
     std::optional<std::string> vvdebugPath; // -vvdebugpath, kept only
 
     bool debugMode = false; // kept only
+    int32_t debugLinkPort = 0;       // -debuglink: the debugger link listens on it; 0 none
+    bool debugLinkAnyAddress = false; // -debuglinkany: tools on other hosts may connect
     uint32_t audioDebugFlags = 0;
     uint32_t debugOverlayFlags = 0;
     bool codeTrace = false;

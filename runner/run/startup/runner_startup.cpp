@@ -15,6 +15,7 @@
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/util/crc32.h"
 #include "runner/core/variables/variable_global.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/background_table.h"
 #include "runner/gfx/pages/texture_load_manager.h"
@@ -67,6 +68,7 @@ bool LoadAndStart() {
     DebugConsole->Output("Part Create Textures\n");
     Particles_InitShapes();
     DebugConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     DebugConsole->Output("VM Init\n");
     VM_Init();
     if (g_RunnerSettings.wallpaper) {

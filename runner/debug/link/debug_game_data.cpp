@@ -1,0 +1,104 @@
+// The game-data packet (command 2) and the debug file reply (command 21).
+#include <cstring>
+
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/interpreter/vm_buffer.h"
+#include "runner/core/system/console.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/debug/link/debug_commands.h"
+#include "runner/debug/link/debug_link.h"
+#include "runner/run/loader/debug_info.h"
+#include "runner/run/scripts/script_table.h"
+
+namespace {
+
+// What the name table answers past its last user variable.
+constexpr const char* kUnknownName = "<unknown variable>";
+constexpr int32_t kUserNameLimit = 1 << 20;
+
+uint64_t CodeAddress(const CCode* unit) {
+    return unit && unit->buffer ? reinterpret_cast<uint64_t>(unit->buffer->code) : 0;
+}
+
+void WriteCode(CDebugWriter& out) {
+    out.U32(0x434F4445);
+    const size_t count = out.Count();
+    uint32_t n = 0;
+    for (CCode* unit = g_CodeList; unit; unit = unit->next, ++n) {
+        out.U32(uint32_t(unit->index));
+        out.String(unit->name);
+    }
+    out.Patch(count, n);
+}
+
+void WriteScripts(CDebugWriter& out) {
+    out.U32(0x53435254);
+    const size_t count = out.Count();
+    uint32_t n = 0;
+    for (int32_t i = 0; i < Script_Number(); ++i, ++n) {
+        CScript* script = Script_Data(i);
+        CCode* unit = script ? script->code : nullptr;
+        if (!unit) {
+            out.U32(0xFFFFFFFFu);
+            continue;
+        }
+        out.U32(uint32_t(unit->index) & 0x7FFFFFFF);
+        out.U64(CodeAddress(unit));
+        out.U64(CodeAddress(unit) + uint64_t(unit->entryOffset));
+        out.String(script->name);
+    }
+    out.Patch(count, n);
+}
+
+// Built-in function names are not listed; the user variable names are.
+void WriteFunctionNames(CDebugWriter& out) {
+    out.U32(0x46554E43);
+    out.U32(0);
+    const size_t count = out.Count();
+    int32_t n = 0;
+    for (;; ++n) {
+        const char* name = Variable_GetName(0, USER_VARIABLE_BASE + n);
+        if (!name || !std::strcmp(name, kUnknownName) || n >= kUserNameLimit) break;
+        out.S32(USER_VARIABLE_BASE + n);
+        out.String(name);
+    }
+    out.Patch(count, uint32_t(n));
+    g_DebugLink.userVariableLimit = USER_VARIABLE_BASE + n;
+}
+
+} // namespace
+
+void Debug_SendGameData(vvSocket* connection) {
+    CDebugWriter out;
+    out.U32(DEBUG_LINK_MAGIC);
+    out.U32(0);
+    out.U32(2);
+    out.U32(0x5645525F);
+    out.U32(18);
+    out.U32(0);
+    WriteCode(out);
+    DebugConsole->Output("%d code buffers added (%d)\n", g_CodeUnitCount, int32_t(out.Size()));
+    out.U32(0x4F424A5F);
+    out.U32(0);
+    WriteScripts(out);
+    WriteFunctionNames(out);
+    out.U32(0x43434F44);
+    out.U32(0);
+    out.U32(0x544D4C4E);
+    out.U32(0);
+    std::vector<uint8_t> bytes = out.Bytes();
+    Debug_SendReply(connection, bytes);
+}
+
+void Debug_SendVVDebug(vvSocket* connection) {
+    CDebugWriter out;
+    out.U32(DEBUG_LINK_MAGIC);
+    out.U32(0);
+    if (g_DebugInfo.image && g_DebugInfo.size > 0)
+        out.Put(g_DebugInfo.image, g_DebugInfo.size);
+    else
+        out.U32(0);
+    std::vector<uint8_t> bytes = out.Bytes();
+    DebugConsole->Output("Debug_SendVVDebug: packet size %d\n", int32_t(bytes.size()));
+    Debug_SendReply(connection, bytes);
+}

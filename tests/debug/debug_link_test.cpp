@@ -1,0 +1,140 @@
+// The debugger link end to end: the runner runs a bytecode game with the link open on loopback
+// and debug_tool.py, a tool of its own, drives it (pause, breakpoints, reads, malformed frames).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/run/e2e/e2e_process.h"
+#include "tools/datafile/assembler.h"
+#include "tools/datafile/data_file_writer.h"
+
+namespace {
+
+// The object keeps counting; its create event fills one container, array and buffer of each kind.
+constexpr const char* kCode = R"(
+.code lfc_Script_scr_tick args=0
+.script lfc_Script_scr_tick
+  push.v global.ticks
+  pushi.e 1
+  add.i.v
+  pop.v.v global.ticks
+  exit.i
+
+.code lfc_Object_obj_main_Create_0
+  pushi.e 0
+  pop.v.i global.ticks
+  call.i ds_list_create 0
+  pop.v.v global.lst
+  push.d 30
+  conv.d.v
+  push.v global.lst
+  call.i ds_list_add 2
+  popz.v
+  call.i ds_map_create 0
+  pop.v.v global.mp
+  push.d 7
+  conv.d.v
+  push.s "k"
+  conv.s.v
+  push.v global.mp
+  call.i ds_map_add 3
+  popz.v
+  push.d 20
+  conv.d.v
+  push.d 20
+  conv.d.v
+  call.i ds_grid_create 2
+  pop.v.v global.grd
+  push.d 9
+  conv.d.v
+  push.d 3
+  conv.d.v
+  call.i array_create 2
+  pop.v.v global.arr
+  push.d 1
+  conv.d.v
+  push.d 1
+  conv.d.v
+  push.d 3000
+  conv.d.v
+  call.i buffer_create 3
+  pop.v.v global.buf
+  exit.i
+
+.code lfc_Object_obj_main_Step_0
+  call.i lfc_Script_scr_tick 0
+  popz.v
+  exit.i
+)";
+
+std::vector<uint8_t> BuildGame() {
+    datafile::DataFileWriter w;
+    w.Header().gameName = "DebugLinkGame";
+    w.Header().gameSpeed = 60.0f;
+    w.Header().roomOrder = {0};
+    datafile::Assemble(w, kCode);
+    datafile::ObjectRecord main;
+    main.name = "obj_main";
+    main.events = {{0, 0, 1}, {3, 0, 2}};
+    w.AddObject(main);
+    datafile::RoomRecord room;
+    room.name = "rm_main";
+    room.format = 1;
+    datafile::RoomInstance placed;
+    placed.object = 0;
+    placed.id = 100001;
+    room.instances = {placed};
+    w.AddRoom(room);
+    return w.Build();
+}
+
+int32_t FreePort() {
+    const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    close(fd);
+    return ntohs(a.sin6_port);
+}
+
+std::string RunTool(const std::string& folder, int32_t port) {
+    const std::string command = std::string(PYTHON3_EXECUTABLE) + " " + TEST_SOURCE_DIR +
+                                "/debug_tool.py " + RUNNER_EXECUTABLE + " " + folder + " " +
+                                std::to_string(port) + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[512];
+        while (size_t n = fread(chunk, 1, sizeof chunk, pipe))
+            output.append(chunk, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+TEST(DebugLink, AToolOnLoopbackPausesBreaksReadsAndSurvivesMalformedFrames) {
+    E2EFolder folder;
+    const std::vector<uint8_t> file = BuildGame();
+    std::ofstream(folder.Path() + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const std::string output = RunTool(folder.Path(), FreePort());
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    for (const char* fact :
+         {"PASS handshake", "PASS game data", "PASS pause", "PASS resume", "PASS breakpoint",
+          "PASS paused state", "PASS instances", "PASS arrays", "PASS objects", "PASS containers",
+          "PASS store", "PASS buffers", "PASS batch", "PASS clear breakpoint", "PASS malformed",
+          "PASS done"})
+        EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
+}
+
+} // namespace
