@@ -1,7 +1,6 @@
 // Console output buffered for the debugger link.
 #include "runner/debug/debug_output.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -26,8 +25,10 @@ void Debug_SetConnected(bool connected) {
 void Debug_AppendOutput(const char* text) {
     if (!text || !g_connected.load()) return;
     std::lock_guard<std::mutex> guard(g_lock);
-    const size_t room = kBufferSize - g_buffer.size();
-    g_buffer.append(text, std::min(room, std::char_traits<char>::length(text)));
+    const size_t length = std::char_traits<char>::length(text);
+    // Text that would not fit is dropped whole, never cut.
+    if (g_buffer.size() + length >= kBufferSize - 1) return;
+    g_buffer.append(text, length);
 }
 
 std::string Debug_TakeOutput() {
