@@ -96,6 +96,45 @@ std::vector<uint8_t> BuildGame() {
     return w.Build();
 }
 
+void Put(std::string& out, uint32_t word) {
+    out.append(reinterpret_cast<const char*>(&word), 4);
+}
+
+// The debug file of the game: scr_tick (code row 0) has a source text of four lines, one per
+// statement, and the line table that maps its instructions to them.
+std::string BuildDebugFile() {
+    const std::string source = "a\nb\nc\nd";
+    std::string dbgi, scpt, body;
+    // Offsets inside the file: the head (8), the DBGI chunk head (8) and its 16 bytes, the SCPT
+    // chunk head (8) and its 8 bytes, the BODY chunk head (8); then the line table, the source
+    // record and the text.
+    const uint32_t table = 8 + 8 + 16 + 8 + 8 + 8;
+    const uint32_t record = table + 4 + 4 * 8;
+    const uint32_t text = record + 4;
+    Put(dbgi, 1);
+    Put(dbgi, 0);
+    Put(dbgi, 1);
+    Put(dbgi, table);
+    Put(scpt, 1);
+    Put(scpt, record);
+    Put(body, 8);
+    for (uint32_t pair : {0u, 0u, 8u, 2u, 16u, 4u, 24u, 6u})
+        Put(body, pair);
+    Put(body, text);
+    body += source;
+    body += '\0';
+    std::string chunks = "DBGI";
+    Put(chunks, uint32_t(dbgi.size()));
+    chunks += dbgi + "SCPT";
+    Put(chunks, uint32_t(scpt.size()));
+    chunks += scpt + "BODY";
+    Put(chunks, uint32_t(body.size()));
+    chunks += body;
+    std::string file = "FORM";
+    Put(file, uint32_t(chunks.size()));
+    return file + chunks;
+}
+
 int32_t FreePort() {
     const int fd = socket(AF_INET6, SOCK_STREAM, 0);
     sockaddr_in6 a{};
@@ -127,13 +166,14 @@ TEST(DebugLink, AToolOnLoopbackPausesBreaksReadsAndSurvivesMalformedFrames) {
     const std::vector<uint8_t> file = BuildGame();
     std::ofstream(folder.Path() + "/game.win", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(folder.Path() + "/game.vvdebug", std::ios::binary) << BuildDebugFile();
     const std::string output = RunTool(folder.Path(), FreePort());
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
     for (const char* fact :
          {"PASS handshake", "PASS game data", "PASS pause", "PASS resume", "PASS breakpoint",
-          "PASS paused state", "PASS instances", "PASS arrays", "PASS objects", "PASS containers",
-          "PASS store", "PASS buffers", "PASS batch", "PASS clear breakpoint", "PASS malformed",
-          "PASS done"})
+          "PASS paused state", "PASS step into", "PASS step over", "PASS instances", "PASS arrays",
+          "PASS objects", "PASS containers", "PASS store", "PASS buffers", "PASS batch",
+          "PASS clear breakpoint", "PASS malformed", "PASS done"})
         EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
 }
 

@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import time
+import traceback
 
 MAGIC = 0xBE11C0DE
 TIMEOUT = 10.0
@@ -189,7 +190,9 @@ def main():
         run(port)
         say(True, "done")
     except Exception as e:
-        say(False, "tool", repr(e))
+        say(False, "tool", repr(e) + " at line %d" % e.__traceback__.tb_next.tb_lineno
+            if e.__traceback__.tb_next else repr(e))
+        traceback.print_exc(file=sys.stdout)
     finally:
         game.kill()
         game.wait()
@@ -223,6 +226,16 @@ def run(port):
     names = {k for k in globs if isinstance(k, str)}
     say(code != 0 and pc == 0 and {"ticks", "lst", "arr", "buf"} <= names, "paused state",
         "code %x pc %d globals %r" % (code, pc, globs))
+
+    # The debug file gives scr_tick one line per statement: push, push, add / pop / exit.
+    link.send(6, struct.pack("<i", 0))
+    ok = wait_paused(link, 1)
+    code2, pc, _ = paused_state(link, users) if ok else (0, -1, None)
+    say(ok and code2 == code and pc == 8, "step into", "paused %r at %d" % (ok, pc))
+    link.send(6, struct.pack("<i", 1))
+    ok = wait_paused(link, 1)
+    code2, pc, _ = paused_state(link, users) if ok else (0, -1, None)
+    say(ok and code2 == code and pc == 16, "step over", "paused %r at %d" % (ok, pc))
 
     r, _ = link.request(7, struct.pack("<Iiii", 3, 100001, -5, 99999999))
     n = r.take("I")

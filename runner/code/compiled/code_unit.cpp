@@ -8,6 +8,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/debug/link/line_info.h"
 #include "runner/run/loader/loader_state.h"
 
 #include <algorithm>
@@ -63,6 +64,8 @@ void CCode::BindBytecode() {
         buffer = new VMBuffer(code->bytecode, code->length, code->locals,
                               code->args | code->flags << 13);
         entryOffset = int32_t(code->sharedOffset);
+        // The debug file, when there is one, gives the unit its source text for stepping.
+        if (const char* text = LineInfo_SourceOf(index)) source = text;
     }
 }
 

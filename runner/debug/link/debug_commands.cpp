@@ -14,6 +14,7 @@
 #include "runner/debug/link/line_info.h"
 #include "runner/net/vv_server.h"
 #include "runner/net/vv_socket.h"
+#include "runner/run/frame/frame_tick.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/run_commands.h"
 
@@ -27,6 +28,9 @@ constexpr uint32_t kConditionLimit = 1u << 20;
 std::map<uint64_t, std::vector<uint8_t>> g_conditions;
 
 void Step(int32_t kind) {
+    // The game runs on with the request; the line it stepped from is kept.
+    g_DebugLink.paused = false;
+    Run_DebuggerPaused = false;
     VMContext* frame = g_DebugLink.pausedFrame;
     if (frame) {
         g_VMDebug.lastLine = LineInfo_LineOfFrame(frame, frame->pc);
@@ -40,8 +44,6 @@ void Step(int32_t kind) {
         g_VMDebug.lastSource = nullptr;
         g_VMDebug.stepDepth = 0;
     }
-    Debug_SetPaused(false);
-    g_DebugLink.paused = false;
     g_VMDebug.stepMode = kind;
 }
 

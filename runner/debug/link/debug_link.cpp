@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
@@ -104,6 +105,8 @@ void Debug_SetPaused(bool paused) {
 }
 
 bool Debug_WaitWhilePaused(VMContext* frame) {
+    // A stop overtakes a step request that is still armed: the game is stopped either way.
+    g_VMDebug.stepMode = -1;
     g_DebugLink.paused = true;
     g_DebugLink.pausedFrame = frame;
     bool stepped = false;
