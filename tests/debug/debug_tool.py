@@ -132,7 +132,15 @@ def game_data(link):
         index = r.take("I")
         codes[r.string()] = index
     assert r.take("I") == 0x4F424A5F
-    r.take("I")
+    events = {}
+    for _ in range(r.take("I")):
+        index = r.take("I")
+        r.take("I"), r.take("I"), r.take("I"), r.take("I"), r.take("I")
+        name = r.string()
+        for event_type in range(15):
+            for _ in range(r.take("I")):
+                subtype, code_index, address = r.take("I"), r.take("I"), r.take("Q")
+                events[(name, event_type, subtype)] = (code_index, address, r.string())
     assert r.take("I") == 0x53435254
     scripts = {}
     for _ in range(r.take("I")):
@@ -148,7 +156,7 @@ def game_data(link):
     for _ in range(r.take("i")):
         slot = r.take("i")
         users[slot - 100000] = r.string()
-    return codes, scripts, users
+    return codes, scripts, users, events
 
 
 def globals_of(r, users):
@@ -207,10 +215,13 @@ def run(port):
     link = Link(port)
     say(True, "handshake")
 
-    codes, scripts, users = game_data(link)
-    tick = scripts.get("scr_tick") or scripts.get("lfc_Script_scr_tick")
-    say(tick is not None and "lfc_Object_obj_main_Step_0" in codes, "game data",
-        "scripts %r codes %r" % (scripts, codes))
+    codes, scripts, users, events = game_data(link)
+    tick = scripts.get("lfc_Script_scr_tick")
+    step = events.get(("obj_main", 3, 0))
+    say(tick is not None and step is not None and step[2] == "lfc_Object_obj_main_Step_0"
+        and step[0] == codes["lfc_Object_obj_main_Step_0"] and step[1] != 0
+        and ("obj_main", 0, 0) in events and len(events) == 2, "game data",
+        "scripts %r events %r" % (scripts, events))
 
     link.send(3)
     say(wait_paused(link, 1), "pause", "the game did not pause")

@@ -7,7 +7,10 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/link/debug_commands.h"
 #include "runner/debug/link/debug_link.h"
+#include "runner/run/events/event.h"
 #include "runner/run/loader/debug_info.h"
+#include "runner/run/objects/object.h"
+#include "runner/run/objects/object_table.h"
 #include "runner/run/scripts/script_table.h"
 
 namespace {
@@ -15,6 +18,7 @@ namespace {
 // What the name table answers past its last user variable.
 constexpr const char* kUnknownName = "<unknown variable>";
 constexpr int32_t kUserNameLimit = 1 << 20;
+constexpr int32_t kEventTypes = 15;
 
 uint64_t CodeAddress(const CCode* unit) {
     return unit && unit->buffer ? reinterpret_cast<uint64_t>(unit->buffer->code) : 0;
@@ -27,6 +31,43 @@ void WriteCode(CDebugWriter& out) {
     for (CCode* unit = g_CodeList; unit; unit = unit->next, ++n) {
         out.U32(uint32_t(unit->index));
         out.String(unit->name);
+    }
+    out.Patch(count, n);
+}
+
+// Per object: its fields, then its events by type 0 to 14; a type without events keeps count 0.
+void WriteObjects(CDebugWriter& out) {
+    out.U32(0x4F424A5F);
+    const size_t count = out.Count();
+    uint32_t n = 0;
+    for (int32_t i = 0; i < g_ObjectNumber; ++i) {
+        CObject* object = Object_Get(i);
+        if (!object) continue;
+        ++n;
+        out.U32(uint32_t(i));
+        out.U32(object->flags);
+        out.U32(uint32_t(object->spriteIndex));
+        out.U32(uint32_t(object->maskIndex));
+        out.U32(uint32_t(object->depth));
+        out.U32(uint32_t(object->parentIndex));
+        out.String(object->name);
+        const EventMap& events = object->events;
+        for (int32_t type = 0; type < kEventTypes; ++type) {
+            const size_t group = out.Count();
+            uint32_t k = 0;
+            for (int32_t e = 0; e < events.capacity; ++e) {
+                const auto& entry = events.entries[e];
+                if (entry.hash <= 0 || !entry.value || !entry.value->code) continue;
+                if (int32_t(uint64_t(entry.key) >> 32) != type) continue;
+                const CCode* unit = entry.value->code;
+                out.U32(uint32_t(entry.key & 0xFFFFFFFF));
+                out.U32(uint32_t(unit->index));
+                out.U64(CodeAddress(unit));
+                out.String(unit->name);
+                ++k;
+            }
+            if (k) out.Patch(group, k);
+        }
     }
     out.Patch(count, n);
 }
@@ -78,8 +119,7 @@ void Debug_SendGameData(vvSocket* connection) {
     out.U32(0);
     WriteCode(out);
     DebugConsole->Output("%d code buffers added (%d)\n", g_CodeUnitCount, int32_t(out.Size()));
-    out.U32(0x4F424A5F);
-    out.U32(0);
+    WriteObjects(out);
     WriteScripts(out);
     WriteFunctionNames(out);
     out.U32(0x43434F44);
