@@ -156,6 +156,19 @@ def game_data(link):
     for _ in range(r.take("i")):
         slot = r.take("i")
         users[slot - 100000] = r.string()
+    assert r.take("I") == 0x43434F44
+    rooms = []
+    for _ in range(r.take("I")):
+        name = r.string()
+        creation = r.take("I")
+        if creation != 0xFFFFFFFF:
+            r.take("Q")
+        placed = []
+        for _ in range(r.take("I")):
+            placed.append((r.take("I"), r.take("Q"), r.string(), r.take("I")))
+        rooms.append((name, creation, placed))
+    assert rooms == [("rm_main", 0xFFFFFFFF, [])], rooms
+    assert r.take("I") == 0x544D4C4E and r.take("I") == 0 and r.at == len(r.data)
     return codes, scripts, users, events
 
 

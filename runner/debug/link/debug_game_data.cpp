@@ -7,10 +7,15 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/link/debug_commands.h"
 #include "runner/debug/link/debug_link.h"
+#include "runner/debug/link/line_info.h"
 #include "runner/run/events/event.h"
+#include "runner/run/events/timeline.h"
+#include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/debug_info.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 
 namespace {
@@ -107,6 +112,60 @@ void WriteFunctionNames(CDebugWriter& out) {
     g_DebugLink.userVariableLimit = USER_VARIABLE_BASE + n;
 }
 
+// Rooms with their creation code and their placed instances' creation codes.
+void WriteRoomCode(CDebugWriter& out) {
+    out.U32(0x43434F44);
+    const int32_t rooms = Room_Number();
+    out.U32(uint32_t(rooms));
+    uint32_t named = 0;
+    for (int32_t i = 0; i < rooms; ++i) {
+        CRoom* room = Room_Data(i);
+        out.String(room ? room->name.c_str() : nullptr);
+        const CCode* code = room ? room->creationCode : nullptr;
+        if (code) {
+            out.U32(uint32_t(code->index));
+            out.U64(CodeAddress(code));
+        } else {
+            out.U32(0xFFFFFFFFu);
+        }
+        const size_t count = out.Count();
+        uint32_t n = 0;
+        if (room) {
+            for (const RoomInstanceRecord* record : room->records) {
+                const CCode* unit = record && record->id >= 0 && record->creationCode != -1
+                                        ? Code_Get(record->creationCode)
+                                        : nullptr;
+                if (!unit) continue;
+                out.U32(uint32_t(unit->index));
+                out.U64(CodeAddress(unit));
+                out.String(LineInfo_InstanceName(named++));
+                out.U32(uint32_t(record->id));
+                ++n;
+            }
+        }
+        out.Patch(count, n);
+    }
+}
+
+void WriteTimelines(CDebugWriter& out) {
+    out.U32(0x544D4C4E);
+    const int32_t timelines = TimeLine_Number();
+    out.U32(uint32_t(timelines));
+    for (int32_t i = 0; i < timelines; ++i) {
+        const CTimeLine* timeline = TimeLine_Data(i);
+        out.String(timeline ? TimeLine_GetName(i) : "<undefined>");
+        const int32_t moments = timeline ? timeline->MomentCount() : 0;
+        out.U32(uint32_t(moments));
+        for (int32_t k = 0; k < moments; ++k) {
+            const CEvent* event = timeline->GetMomentEvent(k);
+            const CCode* unit = event ? event->code : nullptr;
+            out.U32(uint32_t(timeline->MomentTime(k)));
+            out.U32(unit ? uint32_t(unit->index) : 0xFFFFFFFFu);
+            out.U64(CodeAddress(unit));
+        }
+    }
+}
+
 } // namespace
 
 void Debug_SendGameData(vvSocket* connection) {
@@ -122,10 +181,8 @@ void Debug_SendGameData(vvSocket* connection) {
     WriteObjects(out);
     WriteScripts(out);
     WriteFunctionNames(out);
-    out.U32(0x43434F44);
-    out.U32(0);
-    out.U32(0x544D4C4E);
-    out.U32(0);
+    WriteRoomCode(out);
+    WriteTimelines(out);
     std::vector<uint8_t> bytes = out.Bytes();
     Debug_SendReply(connection, bytes);
 }

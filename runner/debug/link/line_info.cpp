@@ -49,6 +49,16 @@ const char* LineInfo_SourceOf(int32_t codeIndex) {
     return TextAt(text);
 }
 
+const char* LineInfo_InstanceName(uint32_t k) {
+    const DebugInfoState& d = g_DebugInfo;
+    uint32_t record = 0, name = 0;
+    if (k >= d.instanceCount || !WordAt(d.instances, d.instancesSize, k, &record) ||
+        !WordAt(d.image, d.size, 0, &name) || record == 0 || uint64_t(record) + 4 > d.size)
+        return nullptr;
+    std::memcpy(&name, d.image + record, 4);
+    return TextAt(name);
+}
+
 int32_t LineInfo_FindPosition(const LineTable& table, int32_t offset) {
     int32_t found = -1;
     for (uint32_t i = 0; i < table.count; ++i) {

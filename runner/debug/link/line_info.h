@@ -14,6 +14,8 @@ struct LineTable {
 LineTable LineInfo_TableOf(int32_t codeIndex);
 // The source text of a code unit from the debug file, or null.
 const char* LineInfo_SourceOf(int32_t codeIndex);
+// The k-th instance creation-code name of the debug file, or null.
+const char* LineInfo_InstanceName(uint32_t k);
 // The last pair whose offset is not past the given one; -1 when none (its source position).
 int32_t LineInfo_FindPosition(const LineTable& table, int32_t offset);
 // The line (from 1) of a code-point position in the text; -1 when it lies past the end.

@@ -18,6 +18,7 @@
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/draw/fonts/font_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/device/display_device.h"
@@ -51,6 +52,7 @@ void Shutdown() {
     delete g_JobManager;
     g_JobManager = nullptr;
     IO_Shutdown();
+    Debug_StopServer();
     Network_FreeAllSockets();
     Wallpaper_Reset();
     Profiler_Shutdown();
