@@ -45,7 +45,7 @@ constexpr uint32_t kOverlayMain = 0x2;
 constexpr uint32_t kOverlayLog = 0x4;
 constexpr size_t kPrintPiece = 1023;
 
-DebugOverlayState g_overlay;
+DebugOverlayState& g_overlay = DebugOverlay_State();
 
 // While the header's first byte is 0, messages also go to the external debugger.
 bool QueuesForDebugger() {
@@ -322,10 +322,6 @@ const BuiltinFunction kCollectorRows[] = {
 };
 
 } // namespace
-
-DebugOverlayState& DebugOverlay_State() {
-    return g_overlay;
-}
 
 void DebugBuiltins_AddRows() {
     Function_AddRows(kDebugRows);

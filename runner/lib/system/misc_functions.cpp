@@ -1,6 +1,7 @@
 // InitMiscFunctions: the rows of the miscellaneous group built here, in the group's order.
 #include "runner/code/extensions/extension_builtins.h"
 #include "runner/code/objects/script_object_functions.h"
+#include "runner/debug/debug_view_builtins.h"
 #include "runner/layer/pass/display_query_builtins.h"
 #include "runner/lib/game/alarm_builtins.h"
 #include "runner/lib/game/event_builtins.h"
@@ -18,9 +19,9 @@ void InitMiscFunctions() {
     InitScriptObjectFunctions();
     EventBuiltins_AddRows();
     WindowHandleBuiltins_AddRows();
-    if (!g_RunnerSettings.steam)
-        ExternalBuiltins_AddRows();
+    if (!g_RunnerSettings.steam) ExternalBuiltins_AddRows();
     DebugBuiltins_AddRows();
+    DebugViewBuiltins_AddRows();
     GifBuiltins_AddRows();
     AlarmBuiltins_AddRows();
     MiscVariables_AddRows();

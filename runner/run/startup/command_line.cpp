@@ -3,6 +3,7 @@
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/threads/timing.h"
+#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/startup/tconsole.h"
@@ -43,6 +44,8 @@ const CommandLineOption kOptions[] = {
          s.debugMode = true;
          s.audioDebugFlags = DEBUG_FLAGS_DEBUG;
          s.debugOverlayFlags = DEBUG_FLAGS_DEBUG;
+         DebugOverlay_State().flags = DEBUG_FLAGS_DEBUG;
+         DebugOverlay_State().windows = DEBUG_FLAGS_DEBUG;
          Physics_SetErrorHook();
      }},
     {"-trace", [](RunnerSettings& s, ArgumentReader&) { s.codeTrace = true; }},
@@ -72,7 +75,10 @@ const CommandLineOption kOptions[] = {
     {"-software", [](RunnerSettings& s, ArgumentReader&) { s.software = true; }},
     {"-intel", [](RunnerSettings& s, ArgumentReader&) { s.intel = true; }},
     {"-audiodebug",
-     [](RunnerSettings& s, ArgumentReader&) { s.audioDebugFlags |= DEBUG_FLAGS_AUDIO; }},
+     [](RunnerSettings& s, ArgumentReader&) {
+         s.audioDebugFlags |= DEBUG_FLAGS_AUDIO;
+         DebugOverlay_State().flags |= DEBUG_FLAGS_AUDIO;
+     }},
     {"-networkdebug", [](RunnerSettings& s, ArgumentReader&) { s.networkDebug = true; }},
     {"-vanillaGFX", [](RunnerSettings& s, ArgumentReader&) { s.vanillaGFX = true; }},
     {"-playback",
@@ -162,6 +168,7 @@ void Runner_ParseCommandLine(const char* line) {
     RunnerSettings& s = g_RunnerSettings;
     s.codeExecution = true;
     s.audioDebugFlags = 0;
+    DebugOverlay_State().flags = 0;
     s.debugMode = false;
     s.extensionCallsOff = false;
     s.record = false;

@@ -29,6 +29,7 @@
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/startup/crash_handler.h"
 #include "runner/run/startup/runner_settings.h"
+#include "runner/run/startup/runner_version.h"
 #include "runner/run/startup/splash_screen.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/message_pump.h"
@@ -36,11 +37,6 @@
 #include "runner/run/window/wallpaper_link.h"
 
 namespace {
-
-constexpr int32_t kVersionMajor = 2024;
-constexpr int32_t kVersionMinor = 6;
-constexpr int32_t kVersionBuild = 0;
-constexpr int32_t kVersionRevision = 205;
 
 bool g_startUpFailed = false;
 
@@ -110,7 +106,8 @@ void StartUp() {
     MemoryManager::Enable();
     DebugConsole->Output("\n***************************************\n*     Vumo Games Runner "
                          "v%d.%d(%d)[r%d]    *\n***************************************\t \n",
-                         kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+                         RUNNER_VERSION_MAJOR, RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD,
+                         RUNNER_VERSION_REVISION);
     MemoryManagerMutex_Create();
     RunnerLoadGame();
 
