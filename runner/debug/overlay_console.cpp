@@ -35,10 +35,11 @@ bool IsLineEnd(char c) {
 }
 
 // Drops whole lines from the front so that at most the limit is kept; a single line longer than
-// that is kept whole.
+// that is kept whole, without the lines before it.
 void Trim() {
     if (g_log.size() <= OVERLAY_LOG_LIMIT) return;
     const size_t cut = g_log.size() - OVERLAY_LOG_LIMIT;
+    size_t lastLineStart = 0;
     for (size_t i = 0; i < g_log.size(); ++i) {
         if (!IsLineEnd(g_log[i])) continue;
         size_t after = i + 1;
@@ -47,8 +48,10 @@ void Trim() {
             g_log.erase(0, after);
             return;
         }
+        lastLineStart = after;
         i = after - 1;
     }
+    g_log.erase(0, lastLineStart);
 }
 
 void Print(const std::string& text) {
@@ -65,11 +68,12 @@ bool ParseNumber(const std::string& token, double* out) {
 // The value a command token stands for.
 void TokenValue(const std::string& token, RValue* out) {
     double number = 0;
+    int32_t assetType = 0;
     if (token[0] == '"') {
         RValue_InitString(out, token.size() >= 2 ? token.substr(1, token.size() - 2).c_str() : "");
     } else if (token == "global") {
         RValue_SetObject(out, g_GlobalObject);
-    } else if (Asset_FindByName(token.c_str(), nullptr) >= 0) {
+    } else if (Asset_FindByName(token.c_str(), &assetType) >= 0) {
         Asset_GetRefByName(token.c_str(), out);
     } else if (token == "true" || token == "false") {
         out->val = token == "true";
