@@ -38,8 +38,7 @@ class DebugViewTest : public LibTest {
     }
 
     static void SetGlobal(const char* name, const TV& value) {
-        Variable_SetOnObject(g_GlobalObject, Variable_GetIdOrAdd(name), ARRAY_INDEX_NONE,
-                             &value.v);
+        Variable_SetOnObject(g_GlobalObject, Variable_GetIdOrAdd(name), ARRAY_INDEX_NONE, &value.v);
     }
     static std::string Global(const char* name) {
         RValue out{};
@@ -50,7 +49,9 @@ class DebugViewTest : public LibTest {
         return text;
     }
     // A reference to a global variable, as ref_create(global, name) makes it.
-    TV RefTo(const char* name) { return Keep(Call("ref_create", ObjectValue(g_GlobalObject), name)); }
+    TV RefTo(const char* name) {
+        return Keep(Call("ref_create", ObjectValue(g_GlobalObject), name));
+    }
     static int32_t Index(const TV& ref) { return ref.v.v32; }
     static std::string Value(const TV& ref) {
         RValue out{};
@@ -93,8 +94,8 @@ TEST_F(DebugViewTest, ReferencesNameAndReachVariablesElementsAndOtherReferences)
         const char* name;
         const char* value;
     } cases[] = {
-        {speed, "speed", "3"},       {second, "list@1", "20"},     {picked, "list@pick", "30"},
-        {keyed, "list@0", "10"},     {named, "list@pick", "30"},
+        {speed, "speed", "3"},   {second, "list@1", "20"},   {picked, "list@pick", "30"},
+        {keyed, "list@0", "10"}, {named, "list@pick", "30"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.ref.v.Kind(), VALUE_REF) << c.name;

@@ -67,7 +67,7 @@ void GlDeviceTest::SetUp() {
     g_console = new CollectConsole(&console);
     g_savedConsole = RunnerConsole;
     RunnerConsole = g_console;
-    OsRect outer{0, 0, kWidth, kHeight};
+    OsRect outer{0, 0, clientWidth, clientHeight};
     OsWindow_AdjustRect(outer, WS_OVERLAPPEDWINDOW);
     OsWindowDesc desc;
     desc.style = WS_OVERLAPPEDWINDOW;
@@ -76,11 +76,11 @@ void GlDeviceTest::SetUp() {
     window = OsWindow_Create(desc);
     ASSERT_NE(window, nullptr) << OsWindow_LastError();
     SharedRunnerBlock_Init();
-    SharedRunnerBlock_Get().clientWidth = kWidth;
-    SharedRunnerBlock_Get().clientHeight = kHeight;
+    SharedRunnerBlock_Get().clientWidth = clientWidth;
+    SharedRunnerBlock_Get().clientHeight = clientHeight;
     g_DisplayChange = DisplayChange();
     g_TimingMethod = TIMING_METHOD_NONE; // pacing is tested on a fake clock
-    ASSERT_TRUE(GR_D3D_Init(window, kWidth, kHeight, DISPLAY_FLAG_SHOW_ONCE)) << console;
+    ASSERT_TRUE(GR_D3D_Init(window, clientWidth, clientHeight, DISPLAY_FLAG_SHOW_ONCE)) << console;
     EXPECT_EQ(console, "DirectX11: Using hardware device\n");
     console.clear();
 }

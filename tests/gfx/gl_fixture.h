@@ -23,6 +23,9 @@ class GlDeviceTest : public ::testing::Test {
   protected:
     static constexpr int32_t kWidth = 64;
     static constexpr int32_t kHeight = 48;
+    // The window's client size; a fixture may choose another before SetUp.
+    int32_t clientWidth = kWidth;
+    int32_t clientHeight = kHeight;
 
     void SetUp() override;
     void TearDown() override;

@@ -53,14 +53,17 @@ class LFFPSWindow : public LFDebugWindowBase {
     LFFPSWindow() : LFDebugWindowBase("FPS", DEBUG_FLAG_FPS) {}
 
     void DrawContents() override {
-        if (skip > 0) {
-            --skip;
-            return;
-        }
+        // The first frames record nothing; the window is still begun, so that the settings made
+        // for it do not reach the next window.
+        const bool skipping = skip > 0;
         const DebugTimingFrame& f = g_DebugTiming;
-        if (int32_t(histories.size()) != f.used) histories.assign(size_t(f.used), {});
-        t += ImGui::GetIO().DeltaTime;
-        Record(f);
+        if (skipping) {
+            --skip;
+        } else {
+            if (int32_t(histories.size()) != f.used) histories.assign(size_t(f.used), {});
+            t += ImGui::GetIO().DeltaTime;
+            Record(f);
+        }
         ImGui::SetNextWindowSize(ImVec2(0.8f * float(g_DisplayDevice.windowWidth), 0),
                                  ImGuiCond_FirstUseEver);
         char title[160];
@@ -68,8 +71,10 @@ class LFFPSWindow : public LFDebugWindowBase {
                       g_TextureSwaps, g_VertexBatch.batchesDrawn, int32_t(DebugOverlay_FpsReal),
                       name);
         const bool expanded = ImGui::Begin(title, &open);
-        Bars(f, title);
-        if (expanded) Graph(f);
+        if (!skipping) {
+            Bars(f, title);
+            if (expanded) Graph(f);
+        }
         PostDraw();
         ImGui::End();
     }

@@ -12,6 +12,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 double DebugOverlay_FpsReal = 0.0;
 
 namespace {
@@ -55,7 +57,9 @@ void MenuBar() {
         ChoiceMenu("Alpha", kAlphas, 3, state.alpha);
         ImGui::EndMenu();
     }
-    ImGui::SameLine(ImGui::GetWindowWidth() - 400);
+    // 400 pixels from the bar's end, but never over the menus on a narrow window.
+    ImGui::SameLine();
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowWidth() - 400));
     ImGui::Text("Ludoforge v%d.%d.%d.%d", RUNNER_VERSION_MAJOR, RUNNER_VERSION_MINOR,
                 RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
     if (g_GameHeader.header) {
