@@ -15,11 +15,14 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_kind_name.h"
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/sequence/skeleton_instance.h"
+#include "runner/sequence/skeleton_skin.h"
 #include "runner/sequence/skeleton_sprite.h"
 
 namespace {
@@ -194,8 +197,41 @@ HANDLER(skeleton_skin_set) {
     Result_SetReal(result, -1);
     CSkeletonInstance* k = Record(self);
     if (!k) return;
+    if (CSkeletonSkin* skin = argc > 0 ? SkeletonSkin_FromValue(&a[0]) : nullptr) {
+        k->SetSkin(skin);
+        return;
+    }
     k->SetSkinByName(S(a, 0));
     Result_SetReal(result, 1);
+}
+
+HANDLER(skeleton_skin_create) {
+    CSkeletonInstance* k = Record(self);
+    if (!k) return;
+    const char* name = S(a, 0);
+    std::vector<std::string> skins;
+    const RValue* list = argc > 1 ? &a[1] : nullptr;
+    if (!list || list->Kind() != VALUE_ARRAY) {
+        Error_Report("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array",
+                     list ? RValue_KindName(list) : "undefined");
+        return;
+    }
+    RValueArray* array = list->pRefArray;
+    for (int32_t i = 0; array && i < array->Length(); ++i) {
+        const RValue* item = array->Item(i);
+        if (item->Kind() != VALUE_STRING) {
+            Error_Report("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) "
+                         "expecting a String",
+                         i, RValue_KindName(item));
+            continue;
+        }
+        skins.emplace_back(RValue_GetText(item));
+    }
+    CSkeletonSkin* skin = k->CreateSkin(name, skins);
+    RValue_Free(result);
+    result->pObj = skin;
+    result->flags = 0;
+    result->kind = VALUE_OBJECT;
 }
 
 HANDLER(skeleton_skin_get) {
@@ -549,6 +585,7 @@ const BuiltinFunction kRows[] = {
     Row<2, skeleton_animation_get_event_frames>("skeleton_animation_get_event_frames"),
     Row<2, skeleton_skin_set>("skeleton_skin_set"),
     Row<2, skeleton_skin_get>("skeleton_skin_get"),
+    Row<2, skeleton_skin_create>("skeleton_skin_create"),
     Row<2, skeleton_attachment_get>("skeleton_attachment_get"),
     Row<2, skeleton_attachment_set>("skeleton_attachment_set"),
     Row<8, skeleton_attachment_create>("skeleton_attachment_create"),

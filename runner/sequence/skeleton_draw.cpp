@@ -86,6 +86,7 @@ void CSkeletonSprite::DrawInstance(CSkeletonInstance* source, const char* animat
     std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance::CopyFrom(source));
     if (!copy->skeleton) return;
     copy->SetAnimation(animation, true, nullptr);
+    copy->ReleaseSkinObject();
     ChooseSkin(*copy, skin);
     copy->Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
     // The copy's slots show the custom attachments the source's show, and nothing where the

@@ -62,7 +62,9 @@ CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* skeletonSprite) : data(ske
     if (data && data->IsValid()) CreateSkeleton();
 }
 
-CSkeletonInstance::~CSkeletonInstance() = default;
+CSkeletonInstance::~CSkeletonInstance() {
+    ReleaseSkinObject();
+}
 
 void CSkeletonInstance::CreateSkeleton() {
     // Rooms grow downward: the skeleton's y axis is turned to match before any pose.
@@ -86,8 +88,12 @@ CSkeletonInstance* CSkeletonInstance::CopyFrom(const CSkeletonInstance* source) 
         if (entry && entry->animation)
             copy->SetAnimationExt(entry->animation->name.c_str(), int32_t(t), true, nullptr);
     }
-    const std::string skin = source->GetSkinName();
-    copy->SetSkinByName(skin.empty() ? nullptr : skin.c_str());
+    if (source->skinObject) {
+        copy->SetSkin(source->skinObject);
+    } else {
+        const std::string skin = source->GetSkinName();
+        copy->SetSkinByName(skin.empty() ? nullptr : skin.c_str());
+    }
     copy->CopyCustomAttachments(*source);
     for (const CSkelSlot& slot : source->skeleton->slots)
         if (slot.attachment)

@@ -16,6 +16,7 @@
 class CInstance;
 class CSprite;
 class CDS_List;
+class CSkeletonSkin;
 
 // A custom attachment: a region attachment on a one-page atlas of its own.
 struct CCustomAttachment {
@@ -50,6 +51,7 @@ class CSkeletonInstance {
     std::unique_ptr<CSkelStateData> stateData;
     std::unique_ptr<CSkelAnimationState> state;
     std::vector<std::unique_ptr<CCustomAttachment>> customAttachments;
+    CSkeletonSkin* skinObject = nullptr; // the skin struct shown, counted in its use
 
     explicit CSkeletonInstance(CSkeletonSprite* skeletonSprite);
     ~CSkeletonInstance();
@@ -88,7 +90,14 @@ class CSkeletonInstance {
     void UpdateWorld();
 
     // Skins, attachments, slots and bones.
+    // Shows the skin struct (nothing when it is already shown); slots go to their setup pose.
+    void SetSkin(CSkeletonSkin* skin);
+    // A null name means the data's default skin; a skin struct shown is let go first.
     void SetSkinByName(const char* name);
+    // A new skin struct holding the attachments of the named skins (a missing one is reported).
+    CSkeletonSkin* CreateSkin(const char* name, const std::vector<std::string>& skins) const;
+    // The skeleton shows no skin struct any more.
+    void ReleaseSkinObject();
     std::string GetSkinName() const;
     // The slot shows the attachment of that name from the skins, else the custom attachments;
     // a null name clears it.

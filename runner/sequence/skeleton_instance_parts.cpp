@@ -11,6 +11,7 @@
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/ds/ds_mutex.h"
 #include "runner/sequence/skeleton_instance.h"
+#include "runner/sequence/skeleton_skin.h"
 #include "runner/sequence/skeleton_sprite.h"
 
 namespace {
@@ -82,13 +83,45 @@ int32_t CSkeletonInstance::Slot(const char* name) const {
     return skeleton && name ? skeleton->FindSlot(name) : -1;
 }
 
+void CSkeletonInstance::ReleaseSkinObject() {
+    if (!skinObject) return;
+    if (skeleton) skeleton->SetSkin(nullptr);
+    CSkeletonSkin* released = skinObject;
+    skinObject = nullptr;
+    released->Release();
+}
+
+void CSkeletonInstance::SetSkin(CSkeletonSkin* skin) {
+    if (!skeleton || !skin || !skin->skin || skeleton->skin == skin->skin) return;
+    ReleaseSkinObject();
+    skin->Use();
+    skinObject = skin;
+    skeleton->SetSkin(skin->skin);
+    skeleton->SetSlotsToSetupPose();
+}
+
 void CSkeletonInstance::SetSkinByName(const char* name) {
     if (!skeleton) return;
+    ReleaseSkinObject();
     const CSkelData& d = *data->data;
     CSkelSkin* skin = name ? d.FindSkin(name) : d.defaultSkin;
-    if (!skin || skeleton->skin == skin) return;
+    if (!skin || (skeleton->skin && skeleton->skin->name == skin->name)) return;
     skeleton->SetSkin(skin);
     skeleton->SetSlotsToSetupPose();
+}
+
+CSkeletonSkin* CSkeletonInstance::CreateSkin(const char* name,
+                                             const std::vector<std::string>& skins) const {
+    auto* skin = new CSkelSkin();
+    skin->name = name ? name : "";
+    for (const std::string& n : skins) {
+        const CSkelSkin* found = data && data->data ? data->data->FindSkin(n) : nullptr;
+        if (found)
+            skin->AddSkin(*found);
+        else
+            RunnerConsole->Output("Skin %s not found in skeleton\n", n.c_str());
+    }
+    return new CSkeletonSkin(skin, true);
 }
 
 std::string CSkeletonInstance::GetSkinName() const {

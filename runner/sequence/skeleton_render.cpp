@@ -108,6 +108,47 @@ void UploadTint(const CSkelSlot& slot, const float tint[3], float alpha) {
 
 } // namespace
 
+// One region or mesh into the batch, clipped while a clipping polygon is open.
+void CSkeletonSprite::DrawAttachment(const CSkelSkeleton& skeleton, const CSkelSlot& slot,
+                                     const CSkelAttachment& a, uint32_t vertexColour, float c,
+                                     float s, float pivotX, float pivotY, float z) {
+    TextureRecord* row = PageRow(a.page);
+    if (!row) return;
+    static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    const bool region = a.kind == SKEL_ATTACHMENT_REGION;
+    const float* uvs = region ? a.regionUVs : a.uvs.data();
+    const uint16_t* triangles = region ? kQuad : a.triangles.data();
+    size_t count = region ? 6 : a.triangles.size();
+    const size_t vertices = region ? 4 : size_t(a.vertexCount);
+    if (count == 0 || vertices == 0) return;
+    std::vector<float>& world = WorldVertices(2 * vertices);
+    if (region)
+        SkelRegion_WorldVertices(a, skeleton.bones[size_t(slot.bone)], world.data());
+    else
+        SkelVertices_World(a, skeleton, slot, world.data());
+    const float* positions = world.data();
+    if (clipper && clipper->IsClipping()) {
+        clipper->ClipTriangles(world.data(), uvs, triangles, count);
+        positions = clipper->vertices.data();
+        uvs = clipper->uvs.data();
+        triangles = clipper->triangles.data();
+        count = clipper->triangles.size();
+        if (count == 0) return;
+    }
+    auto* out = static_cast<TexturedVertex*>(VertexBuilder_Reserve(
+        PRIMITIVE_TRIANGLELIST, row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(count)));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t v = triangles[i];
+        const float dx = positions[2 * v] - pivotX, dy = positions[2 * v + 1] - pivotY;
+        TexturedVertex& o = out[i];
+        TextureUV(a.page, *row, uvs[2 * v], uvs[2 * v + 1], &o.u, &o.v);
+        o.colour = vertexColour;
+        o.x = dx * c - dy * s + pivotX;
+        o.y = dx * s + dy * c + pivotY;
+        o.z = z;
+    }
+}
+
 void CSkeletonSprite::RenderSkeleton(const CSkelSkeleton& skeleton, uint32_t colour, float alpha,
                                      float angle, float pivotX, float pivotY) {
     const bool blendModes = g_DrawSkeletonBlendModes;
@@ -129,7 +170,10 @@ void CSkeletonSprite::RenderSkeleton(const CSkelSkeleton& skeleton, uint32_t col
     for (const int32_t index : skeleton.drawOrder) {
         const CSkelSlot& slot = skeleton.slots[size_t(index)];
         const CSkelAttachment* a = slot.attachment;
-        if (!a) continue;
+        if (!a) {
+            if (clipper) clipper->ClipEnd(index);
+            continue;
+        }
         if (blendModes) {
             uint32_t source, destination;
             BlendFactors(slot.data->blendMode, premultipliedAlpha, &source, &destination);
@@ -145,33 +189,15 @@ void CSkeletonSprite::RenderSkeleton(const CSkelSkeleton& skeleton, uint32_t col
             Channel(k.r * sc.r * own.r * tint[0]) | Channel(k.g * sc.g * own.g * tint[1]) << 8 |
             Channel(k.b * sc.b * own.b * tint[2]) << 16 | Channel(k.a * sc.a * own.a * alpha) << 24;
         UploadTint(slot, tint, alpha);
-        if (!drawn) continue; // bounding boxes, and clipping polygons, which clip nothing here
-        TextureRecord* row = PageRow(a->page);
-        if (!row) continue;
-        static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-        const float* uvs = a->kind == SKEL_ATTACHMENT_REGION ? a->regionUVs : a->uvs.data();
-        const uint16_t* triangles = a->kind == SKEL_ATTACHMENT_REGION ? kQuad : a->triangles.data();
-        const size_t count = a->kind == SKEL_ATTACHMENT_REGION ? 6 : a->triangles.size();
-        const size_t vertices = a->kind == SKEL_ATTACHMENT_REGION ? 4 : size_t(a->vertexCount);
-        if (count == 0 || vertices == 0) continue;
-        std::vector<float>& world = WorldVertices(2 * vertices);
-        if (a->kind == SKEL_ATTACHMENT_REGION)
-            SkelRegion_WorldVertices(*a, skeleton.bones[size_t(slot.bone)], world.data());
-        else
-            SkelVertices_World(*a, skeleton, slot, world.data());
-        auto* out = static_cast<TexturedVertex*>(VertexBuilder_Reserve(
-            PRIMITIVE_TRIANGLELIST, row->gpu, VERTEX_FORMAT_TEXTURED, uint32_t(count)));
-        for (size_t i = 0; i < count; ++i) {
-            const size_t v = triangles[i];
-            const float dx = world[2 * v] - pivotX, dy = world[2 * v + 1] - pivotY;
-            TexturedVertex& o = out[i];
-            TextureUV(a->page, *row, uvs[2 * v], uvs[2 * v + 1], &o.u, &o.v);
-            o.colour = vertexColour;
-            o.x = dx * c - dy * s + pivotX;
-            o.y = dx * s + dy * c + pivotY;
-            o.z = z;
+        if (a->kind == SKEL_ATTACHMENT_CLIPPING) {
+            if (!clipper) clipper = std::make_unique<CSkelClipper>();
+            clipper->ClipStart(skeleton, slot, *a);
+            continue;
         }
+        if (drawn) DrawAttachment(skeleton, slot, *a, vertexColour, c, s, pivotX, pivotY, z);
+        if (clipper) clipper->ClipEnd(index);
     }
+    if (clipper) clipper->ClipEnd();
     if (blendModes)
         for (int i = 0; i < 4; ++i)
             RenderStateManager::SetRenderState(kBlendStates[i], saved[i]);

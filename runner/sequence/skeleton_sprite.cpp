@@ -30,6 +30,7 @@ void AppendName(CDS_List* list, const std::string& name) {
 CSkeletonSprite::~CSkeletonSprite() {
     // Instances share the data; the atlas frees the page textures it was given.
     data.reset();
+    clipper.reset();
     atlas.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/skeleton/skeleton_atlas.h"
+#include "platform/skeleton/skeleton_clipper.h"
 #include "platform/skeleton/skeleton_data.h"
 
 struct TPE;
@@ -19,6 +20,7 @@ class CSprite;
 class CSkeletonInstance;
 class CSkelBounds;
 class CSkelSkeleton;
+struct CSkelSlot;
 
 // The texture of one atlas page, hung on the page: a page entry of the sprite, else a texture
 // id of its own (-1 for none). A borrowed texture is not freed with the atlas.
@@ -32,7 +34,8 @@ class CSkeletonSprite {
   public:
     std::unique_ptr<CSkelAtlas> atlas;
     std::unique_ptr<CSkelData> data;
-    std::string error; // why the texts could not be read
+    std::unique_ptr<CSkelClipper> clipper; // made by the first draw that meets a clipping polygon
+    std::string error;                     // why the texts could not be read
     bool premultipliedAlpha = false;
 
     CSkeletonSprite() = default;
@@ -77,6 +80,9 @@ class CSkeletonSprite {
                         float pivotX, float pivotY);
 
   private:
+    void DrawAttachment(const CSkelSkeleton& skeleton, const CSkelSlot& slot,
+                        const CSkelAttachment& a, uint32_t vertexColour, float c, float s,
+                        float pivotX, float pivotY, float z);
     bool Read(const char* json, size_t jsonLength, const char* atlasText, size_t atlasLength,
               const std::vector<SkeletonPageTexture>& pages);
 };

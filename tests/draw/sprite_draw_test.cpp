@@ -262,12 +262,22 @@ TEST_F(SpriteDraw, CulledAndFailedDraws) {
     EXPECT_GT(Drawn().size(), 6u);
 }
 
-// Vector sprites have no drawer yet: each says so once, whichever drawer asks. A skeleton that
-// could not be read draws nothing, silently.
-TEST_F(SpriteDraw, VectorSpritesSayOnceThatTheyAreNotDrawn) {
+// Vector sprites draw their shapes through every drawer: a square is two triangles of the
+// untextured format. A skeleton that could not be read draws nothing, silently.
+TEST_F(SpriteDraw, VectorSpritesDrawTheirShapesAndBrokenSkeletonsNothing) {
     datafile::SpriteRecord v = SpriteGame_Bitmap(file, "vec", 8, 8);
     v.kind = SPRITE_KIND_VECTOR;
-    v.vectorShapes = {1, 2, 3, 4};
+    datafile::VectorShapesRecord shapes;
+    datafile::VectorItemRecord square;
+    datafile::VectorMeshRecord mesh;
+    mesh.fillStyle = 0;
+    mesh.fillPoints = {0, 0, 160, 0, 160, 160, 0, 160};
+    mesh.fillTriangles = {0, 1, 2, 0, 2, 3};
+    square.subshapes.push_back({{datafile::VectorFillRecord{}}, {}, {mesh}});
+    shapes.items = {square};
+    shapes.bounds = {0, 160, 0, 160};
+    shapes.frames = {{datafile::VectorObjectRecord{}}};
+    v.vector = shapes;
     file.AddSprite(v);
     datafile::SpriteRecord k = SpriteGame_Bitmap(file, "skel", 8, 8);
     k.kind = SPRITE_KIND_SKELETON;
@@ -281,10 +291,16 @@ TEST_F(SpriteDraw, VectorSpritesSayOnceThatTheyAreNotDrawn) {
         CInstance i(10, 10, 100001, -1, false);
         i.SetSpriteIndex(int32_t(sprite));
         Call("draw_self", {}, &i);
+        if (sprite == 0) Call("draw_sprite_stretched", {sprite, 0, 10, 10, 16, 16});
+        VertexBuilder_Flush();
+        uint32_t vertices = 0;
+        for (const RecDraw& d : TakeDraws()) {
+            vertices += d.count;
+            EXPECT_EQ(d.stride, 16u);
+        }
+        EXPECT_EQ(vertices, sprite == 0 ? 4 * 6u : 0u) << sprite; // stretched: sprite 0 only
     }
-    Call("draw_sprite_stretched", {0, 0, 10, 10, 16, 16});
-    EXPECT_TRUE(Drawn().empty());
-    EXPECT_EQ(console.text, "Sprite vec not drawn: drawing vector sprites is not built yet\n");
+    EXPECT_EQ(console.text, "");
 }
 
 // Every drawing built-in takes its sprite as a handle checked against the sprite table; when

@@ -5,6 +5,7 @@
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/draw/vector/vector_shapes.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/skeleton_text.h"
@@ -129,7 +130,11 @@ TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
 TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     SpriteRecord v = SpriteGame_Bitmap(file, "vec", 8, 8);
     v.kind = SPRITE_KIND_VECTOR;
-    v.vectorShapes = {1, 2, 3, 4};
+    datafile::VectorShapesRecord shapes;
+    shapes.items.resize(2);
+    shapes.frames.resize(3);
+    shapes.bounds = {0, 100, 0, 60};
+    v.vector = shapes;
     file.AddSprite(v);
     SpriteRecord k = SpriteGame_Bitmap(file, "skel", 8, 8);
     k.kind = SPRITE_KIND_SKELETON;
@@ -154,8 +159,11 @@ TEST_F(SpriteLoad, VectorSkeletonSequenceAndNineSliceBodiesAreKept) {
     const CSprite* vs = Sprite_Get(0);
     EXPECT_EQ(vs->kind, SPRITE_KIND_VECTOR);
     EXPECT_EQ(vs->vectorBody.version, 8);
-    ASSERT_GE(vs->vectorBody.size, 4u);
-    EXPECT_EQ(vs->vectorBody.shapes[3], 4);
+    ASSERT_TRUE(vs->vectorShapes);
+    EXPECT_EQ(vs->vectorShapes->items.size(), 2u);
+    EXPECT_EQ(vs->frameCount, 3);
+    EXPECT_EQ(vs->width, 5);
+    EXPECT_EQ(vs->height, 3);
     EXPECT_EQ(vs->frameTPEs.size(), 1u);
     EXPECT_EQ(vs->GetFrameTPE(0), nullptr);
 

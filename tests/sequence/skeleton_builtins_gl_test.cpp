@@ -1,11 +1,17 @@
 // The skeleton built-ins on an instance of the test game, as a table of calls in order with
-// their results, then the array results, the sprite's name lists and the bone maps.
+// their results, then the array results, the sprite's name lists and the bone maps; skin
+// structs made from the skeleton's skins.
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/core/values/script_array.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/sequence/skeleton_instance.h"
+#include "runner/sequence/skeleton_skin.h"
 #include "tests/sequence/skeleton_game.h"
+#include "tests/support/script_error.h"
 
 namespace {
 
@@ -191,6 +197,122 @@ TEST_F(SkeletonBuiltins, AttachmentsMadeFromSprites) {
               "skeleton_attachment_destroy: Attempted to destroy non-existant attachment 'patch'\n"
               "ERROR: Sprite 'spr_skel' is not valid for use as an attachment (must be a "
               "bitmap)\n");
+}
+
+} // namespace
+
+namespace {
+
+// An array of the texts, and reals where an entry is empty.
+std::unique_ptr<TV> Names(std::initializer_list<const char*> names) {
+    auto out = std::make_unique<TV>();
+    out->v.pRefArray = Array_Create();
+    out->v.kind = VALUE_ARRAY;
+    Array_SetLength(out->v.pRefArray, int32_t(names.size()));
+    int32_t i = 0;
+    for (const char* n : names) {
+        RValue* item = out->v.pRefArray->Item(i++);
+        if (*n) {
+            RValue_SetString(item, n);
+        } else {
+            item->kind = VALUE_REAL;
+            item->val = 1;
+        }
+    }
+    return out;
+}
+
+class SkeletonSkins : public SkeletonBuiltins {
+  protected:
+    // skeleton_skin_create with a name and a value; the error it raised is kept.
+    std::unique_ptr<TV> Create(CInstance* on, const char* name, RValue* skins) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find("skeleton_skin_create", &index));
+        TV n(name);
+        RValue* args[2] = {&n.v, skins};
+        auto result = std::make_unique<TV>();
+        error.clear();
+        try {
+            Builtin_Call(on, on, &result->v, 2, index, args);
+        } catch (VVLFCException& e) {
+            error = ScriptError_Member(&e.value, "message");
+        }
+        return result;
+    }
+    double SetSkin(CInstance* on, RValue* skin) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find("skeleton_skin_set", &index));
+        RValue* args[1] = {skin};
+        TV result;
+        Builtin_Call(on, on, &result.v, 1, index, args);
+        return result.v.Kind() == VALUE_REAL ? result.v.val : 0.0;
+    }
+};
+
+TEST_F(SkeletonSkins, AMadeSkinMergesTheNamedSkinsAndIsShownWhileUsed) {
+    CaptureConsole capture;
+    tagIConsole* saved = RunnerConsole;
+    RunnerConsole = &capture;
+    auto names = Names({"alt", "nope", "default"});
+    auto made = Create(self, "mix", &names->v);
+    RunnerConsole = saved;
+    EXPECT_EQ(capture.text, "Skin nope not found in skeleton\n");
+    CSkeletonSkin* skin = SkeletonSkin_FromValue(&made->v);
+    ASSERT_TRUE(skin);
+    EXPECT_TRUE(skin->ownsSkin);
+    EXPECT_EQ(skin->useCount, 0);
+    CSprite* s = Sprite_Get(0);
+    // The struct: -1, and the head shows alt's red region, which the default skin does not
+    // displace.
+    EXPECT_EQ(SetSkin(self, &made->v), -1);
+    EXPECT_EQ(Text(Run(self, "skeleton_skin_get")), "mix");
+    EXPECT_EQ(skin->useCount, 1);
+    DrawToSurface([&] { s->DrawInstance(self); });
+    EXPECT_EQ(At(32, 12), kRed);
+    EXPECT_EQ(At(32, 24), kRed);
+    // A second instance shows it too; choosing a skin by name lets it go.
+    CInstance* other = MakeInstance(10, 10);
+    ASSERT_TRUE(other->GetSkeletonAnimation());
+    EXPECT_EQ(SetSkin(other, &made->v), -1);
+    EXPECT_EQ(SetSkin(other, &made->v), -1);
+    EXPECT_EQ(skin->useCount, 2);
+    EXPECT_EQ(Number(Run(self, "skeleton_skin_set", {"default"})), 1);
+    EXPECT_EQ(skin->useCount, 1);
+    DrawToSurface([&] { s->DrawInstance(self); });
+    EXPECT_EQ(At(32, 12), kGreen);
+    // A record copied from one showing the struct shares it.
+    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance::CopyFrom(other->skeleton));
+    EXPECT_EQ(copy->skinObject, skin);
+    EXPECT_EQ(skin->useCount, 2);
+    copy.reset();
+    EXPECT_EQ(skin->useCount, 1);
+}
+
+TEST_F(SkeletonSkins, WrongArgumentsRaiseTheirErrors) {
+    TV number = Real(3);
+    auto mixed = Names({"alt", ""});
+    auto names = Names({"alt"});
+    const struct {
+        CInstance* on;
+        RValue* skins;
+        const char* error;
+        bool made;
+    } cases[] = {
+        {self, &number.v,
+         "skeleton_skin_create argument 2 incorrect type (number) expecting an Array", false},
+        {self, &mixed->v,
+         "skeleton_skin_create argument 2 [array element 1] incorrect type (number) expecting a "
+         "String",
+         false},
+        {nullptr, &names->v, "skeleton_skin_create() must be called in an instance context", false},
+        {self, &names->v, "", true},
+    };
+    for (const auto& c : cases) {
+        auto made = Create(c.on, "s", c.skins);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(SkeletonSkin_FromValue(&made->v) != nullptr, c.made) << c.error;
+        EXPECT_EQ(made->v.Kind(), c.made ? VALUE_OBJECT : VALUE_UNDEFINED) << c.error;
+    }
 }
 
 } // namespace

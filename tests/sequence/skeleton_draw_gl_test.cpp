@@ -1,6 +1,8 @@
 // Skeletal sprites of the data file drawn on real OpenGL and read back: the default pose, the
 // pose at a frame, rotation about the origin, the colour tint, and an instance whose draws
-// advance its animation and raise its Animation Update and Animation Event.
+// advance its animation and raise its Animation Update and Animation Event; clipping polygons.
+#include <algorithm>
+
 #include "runner/core/instances/instance.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_page_entry.h"
@@ -115,6 +117,60 @@ TEST_F(SkeletonDraw, AnInstanceAdvancesByItsImageIndexAndRaisesItsEvents) {
     }
     EXPECT_EQ(i->skeleton->lastFrame, 10.0f);
     EXPECT_EQ(Skeleton_CurrentInstance, nullptr);
+}
+
+// A skeleton whose clipping polygon (on a slot drawn first) clips the slots up to its end slot.
+std::string ClippedJson(const std::string& vertices, const std::string& end) {
+    return R"({
+"skeleton": { "spine": "3.8.99" },
+"bones": [ { "name": "root" }, { "name": "neck", "parent": "root", "y": 12 } ],
+"slots": [
+  { "name": "clip", "bone": "root", "attachment": "mask" },
+  { "name": "body", "bone": "root", "attachment": "red" },
+  { "name": "head", "bone": "neck", "attachment": "green" }
+],
+"skins": [ { "name": "default", "attachments": {
+  "clip": { "mask": { "type": "clipping", "end": ")" +
+           end + R"(", "vertexCount": )" +
+           std::to_string(std::count(vertices.begin(), vertices.end(), ',') / 2 + 1) +
+           R"(, "vertices": [ )" + vertices + R"( ] } },
+  "body": { "red": { "width": 24, "height": 8 } },
+  "head": { "green": { "width": 8, "height": 8 } } } } ]
+})";
+}
+
+TEST_F(SkeletonDraw, AClippingPolygonClipsTheSlotsUpToItsEnd) {
+    // The body spans x 20-44, y 20-28 on the screen; the head x 28-36, y 4-12 (the neck 12 up).
+    const struct {
+        const char* what;
+        std::string vertices, end;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"a square right of the origin",
+         "0, -10, 8, -10, 8, 10, 0, 10",
+         "body",
+         {{34, 24, kRed}, {39, 24, kRed}, {30, 24, kClear}, {41, 24, kClear}, {30, 8, kGreen}}},
+        // Clockwise, concave: the left column whole, the right part above the origin only.
+        {"an L, clockwise",
+         "-12, -10, -12, 10, 12, 10, 12, 0, -4, 0, -4, -10",
+         "body",
+         {{22, 26, kRed}, {36, 22, kRed}, {36, 26, kClear}, {30, 26, kClear}, {34, 8, kGreen}}},
+        // Without an end slot the polygon clips every slot after it.
+        {"no end",
+         "0, -10, 8, -10, 8, 10, 0, 10",
+         "none",
+         {{34, 24, kRed}, {30, 24, kClear}, {34, 15, kGreen}, {30, 15, kClear}, {34, 10, kClear}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadGame(ClippedJson(c.vertices, c.end));
+        ASSERT_TRUE(Sprite_Get(0)->skeletonData->IsValid()) << Sprite_Get(0)->skeletonData->error;
+        DrawToSurface([&] { Run(nullptr, "draw_sprite", {0.0, 0.0, 32.0, 24.0}); });
+        ExpectProbes(c.probes, c.what);
+        EXPECT_FALSE(Sprite_Get(0)->skeletonData->clipper->IsClipping());
+        surface.reset();
+        Sprite_FreeAll();
+    }
 }
 
 } // namespace

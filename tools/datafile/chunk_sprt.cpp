@@ -100,12 +100,14 @@ void WriteSprite(ChunkBuffer& c, const SpriteRecord& s, BuildContext& ctx) {
     if (s.kind == 0) {
         WriteBitmapBody(c, s, ctx);
     } else if (s.kind == 1) {
-        c.I32(s.vectorVersion);
-        if (s.vectorVersion >= 8) {
+        const int32_t version = s.vector ? s.vector->version : s.vectorVersion;
+        const std::vector<uint8_t> shapes = s.vector ? Vector_Encode(*s.vector) : s.vectorShapes;
+        c.I32(version);
+        if (version >= 8) {
             c.I32(int32_t(s.frames.size()));
             WriteTpeList(c, s, ctx);
         }
-        c.Bytes(s.vectorShapes.data(), uint32_t(s.vectorShapes.size()));
+        c.Bytes(shapes.data(), uint32_t(shapes.size()));
         c.Align4();
     } else if (s.kind == 2 && s.skeleton) {
         WriteSkeletonBody(c, s, ctx);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/datafile/vector_record.h"
 
 namespace datafile {
 
@@ -55,9 +57,11 @@ struct SpriteRecord {
     std::vector<int32_t> frames;
     // Masks laid out for the entry's box, written back to back.
     std::vector<std::vector<uint8_t>> masks;
-    // Vector body: the shape-data version and the shape bytes.
+    // Vector body: the shape-data version and the shape bytes, or the shapes to encode (whose
+    // version is then the body's).
     int32_t vectorVersion = 8;
     std::vector<uint8_t> vectorShapes;
+    std::optional<VectorShapesRecord> vector;
     std::optional<SpriteSkeleton> skeleton;
     // The sequence that plays the frames, version 2 and above.
     std::shared_ptr<const SequenceRecord> sequence;

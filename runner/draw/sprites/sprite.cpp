@@ -6,6 +6,7 @@
 
 #include "runner/core/objects/object_container.h"
 #include "runner/draw/sprites/nine_slice_data.h"
+#include "runner/draw/vector/vector_shapes.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/skeleton_sprite.h"
@@ -17,6 +18,8 @@ CSprite::~CSprite() {
 void CSprite::Clear() {
     delete skeletonData;
     skeletonData = nullptr;
+    delete vectorShapes;
+    vectorShapes = nullptr;
     // A collected object: the collector frees it once the container lets it go.
     ObjectContainer_Remove(sequence);
     sequence = nullptr;
@@ -37,7 +40,6 @@ void CSprite::Clear() {
     name = nullptr;
     index = 0;
     kind = SPRITE_KIND_BITMAP;
-    undrawnReported = false;
 }
 
 TPE* CSprite::GetFrameTPE(int32_t frame) const {

@@ -16,6 +16,8 @@ class Sprite_GCProxy;
 class TBitmap;
 class CWadChunk;
 class CSkeletonSprite;
+class CVectorShapes;
+struct VectorMaskStream;
 struct ImageLoadRequest;
 struct TPE;
 
@@ -95,6 +97,7 @@ class CSprite {
     std::vector<int32_t> textureIds;              // run-time frame textures (owned)
     std::vector<TPE*> ownedTPEs;                  // run-time page entries (owned)
     CSkeletonSprite* skeletonData = nullptr;      // owned
+    CVectorShapes* vectorShapes = nullptr;        // owned
     const uint8_t* maskData = nullptr;            // data-file masks, back to back
     // The boxes the data-file masks and the run-time masks were laid out for.
     float maskBox[4] = {0, 0, 0, 0};
@@ -129,7 +132,6 @@ class CSprite {
     bool preload = true;
     bool perFrameMasks = true;
     bool ownsTPEs = false;
-    bool undrawnReported = false; // the console was told its kind cannot be drawn
 
     CSprite() = default;
     virtual ~CSprite();
@@ -217,6 +219,19 @@ class CSprite {
     void SetNineSlice(CNineSliceData* data);
     // The frame cut by the nine-slice borders, drawn at the signed size w × h (negative
     // mirrors); the origin scales with the size unless ignored.
+    // Vector sprites.
+    // Reads a vector data block; false (nothing kept) when there is none or it is malformed.
+    bool LoadVectorShapes(const uint8_t* data, uint32_t size, int32_t xorigin, int32_t yorigin);
+    // One owned mask per stream for the current box, from runs of bits; only for precise
+    // collisions.
+    void DecodeVectorMasks(const std::vector<VectorMaskStream>& masks);
+    // The frame's display objects placed by the origin, scales, angle (degrees) and position.
+    void DrawVector(float frame, float xorigin, float yorigin, float x, float y, float xscale,
+                    float yscale, float angle, uint32_t colour, float alpha);
+    // One copy per tile over the area in the tiled directions.
+    void DrawVectorTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
+                         bool vtiled, float left, float top, float width, float height,
+                         uint32_t colour, float alpha);
     // A skeleton sprite posed at the frame: the current instance's own skeleton when it shows
     // this sprite, else the default pose.
     void DrawSkeleton(float frame, float x, float y, float xscale, float yscale, float angle,

@@ -1,7 +1,7 @@
 // Sprite drawing: the frame is picked and folded, the sprite culled against the view frustum,
 // and a bitmap frame handed to the page-entry drawers. Nine-slice frames have a drawer of their
-// own and skeleton sprites are posed and rendered by their skeleton; vector sprites are reported
-// once and not drawn.
+// own, skeleton sprites are posed and rendered by their skeleton and vector sprites draw their
+// shapes.
 #include "runner/draw/sprites/sprite_draw.h"
 
 #include <algorithm>
@@ -28,19 +28,6 @@ float Radians(float degrees) {
 
 void Report(const char* format, const CSprite* s) {
     RunnerConsole->Output(format, s->name ? s->name : "<undefined>");
-}
-
-// Skeletons are drawn whole or not at all. Vector frames have no drawer yet: such a sprite
-// draws nothing, and says so on the console the first time it is asked to.
-bool DrawerMissing(CSprite* s) {
-    if (s->kind == SPRITE_KIND_SKELETON) return true;
-    if (s->kind != SPRITE_KIND_VECTOR) return false;
-    if (!s->undrawnReported) {
-        s->undrawnReported = true;
-        RunnerConsole->Output("Sprite %s not drawn: drawing vector sprites is not built yet\n",
-                              s->name ? s->name : "<undefined>");
-    }
-    return true;
 }
 
 // The instance's skeleton at its image index and the frames it wrapped by, the instance being
@@ -94,17 +81,22 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
         DrawSkeleton(frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
-    if (DrawerMissing(this)) return;
-    if (HasNineSlice()) {
+    if (HasNineSlice() && kind == SPRITE_KIND_BITMAP) {
         DrawNineSlice(frame, x, y, float(width) * xscale, float(height) * yscale, angle, colour,
                       alpha, false);
         return;
     }
     const int32_t f = DrawFrame(frame, false);
-    if (f < 0 || !BitmapFrames(this)) return;
+    if (f < 0) return;
     const float r =
         std::max(std::fabs(float(cullRadius) * xscale), std::fabs(float(cullRadius) * yscale));
     if (!g_SpriteCullingOff && Sprite_CullTest(x, y, Draw_GetDepth(), r)) return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(float(f), float(xOrigin), float(yOrigin), x, y, xscale, yscale, angle, colour,
+                   alpha);
+        return;
+    }
+    if (!BitmapFrames(this)) return;
     if (!GR_TPE_Draw(GetFrameTPE(f), float(xOrigin), float(yOrigin), x, y, xscale, yscale,
                      Radians(angle), colour, alpha))
         Report("Error attempting to draw sprite %s\n", this);
@@ -116,15 +108,20 @@ void CSprite::DrawSimple(float frame, float x, float y) {
         DrawSkeleton(frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
         return;
     }
-    if (DrawerMissing(this)) return;
-    if (HasNineSlice()) {
+    if (HasNineSlice() && kind == SPRITE_KIND_BITMAP) {
         DrawNineSlice(frame, x, y, float(width), float(height), 0.0f, 0xFFFFFF, GR_Draw_GetAlpha(),
                       false);
         return;
     }
     const int32_t f = DrawFrame(frame, false);
-    if (f < 0 || !BitmapFrames(this)) return;
+    if (f < 0) return;
     if (!g_SpriteCullingOff && Sprite_CullTest(x, y, Draw_GetDepth(), float(cullRadius))) return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(float(f), float(xOrigin), float(yOrigin), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFF,
+                   1.0f);
+        return;
+    }
+    if (!BitmapFrames(this)) return;
     if (!GR_TPE_DrawSimple(GetFrameTPE(f), x - float(xOrigin), y - float(yOrigin)))
         Report("Error attempting to draw sprite (7) %s\n", this);
 }
@@ -136,18 +133,23 @@ void CSprite::DrawInstance(CInstance* i) {
                              uint32_t(i->image_blend), i->image_alpha);
         return;
     }
-    if (DrawerMissing(this)) return;
-    if (HasNineSlice()) {
+    if (HasNineSlice() && kind == SPRITE_KIND_BITMAP) {
         DrawNineSlice(i->GetImageIndex(), i->x, i->y, float(width) * i->image_xscale,
                       float(height) * i->image_yscale, i->image_angle, uint32_t(i->image_blend),
                       i->image_alpha, false);
         return;
     }
     const int32_t f = DrawFrame(i->GetImageIndex(), false);
-    if (f < 0 || !BitmapFrames(this)) return;
+    if (f < 0) return;
     const float r = std::max(std::fabs(float(cullRadius) * i->image_xscale),
                              std::fabs(float(cullRadius) * i->image_yscale));
     if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), r)) return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(float(f), float(xOrigin), float(yOrigin), i->x, i->y, i->image_xscale,
+                   i->image_yscale, i->image_angle, uint32_t(i->image_blend), i->image_alpha);
+        return;
+    }
+    if (!BitmapFrames(this)) return;
     if (!GR_TPE_Draw(GetFrameTPE(f), float(xOrigin), float(yOrigin), i->x, i->y, i->image_xscale,
                      i->image_yscale, Radians(i->image_angle), uint32_t(i->image_blend),
                      i->image_alpha))
@@ -160,26 +162,35 @@ void CSprite::DrawInstanceSimple(CInstance* i) {
         DrawInstanceSkeleton(this, i, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
         return;
     }
-    if (DrawerMissing(this)) return;
-    if (HasNineSlice()) {
+    if (HasNineSlice() && kind == SPRITE_KIND_BITMAP) {
         DrawNineSlice(std::trunc(i->GetImageIndex()), i->x, i->y, float(width), float(height), 0.0f,
                       0xFFFFFF, GR_Draw_GetAlpha(), false);
         return;
     }
     const int32_t f = DrawFrame(i->GetImageIndex(), true);
-    if (f < 0 || !BitmapFrames(this)) return;
+    if (f < 0) return;
     if (!g_SpriteCullingOff && Sprite_CullTest(i->x, i->y, Draw_GetDepth(), float(cullRadius)))
         return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(float(f), float(xOrigin), float(yOrigin), i->x, i->y, 1.0f, 1.0f, 0.0f, 0xFFFFFF,
+                   1.0f);
+        return;
+    }
+    if (!BitmapFrames(this)) return;
     if (!GR_TPE_DrawSimple(GetFrameTPE(f), i->x - float(xOrigin), i->y - float(yOrigin)))
         Report("Error attempting to draw sprite (9) %s\n", this);
 }
 
 void CSprite::DrawStretched(float frame, float x, float y, float w, float h, uint32_t colour,
                             float alpha) {
-    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !(w > 0.0f) || !(h > 0.0f) || width <= 0 || height <= 0) return;
-    if (HasNineSlice()) {
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVector(std::trunc(frame), 0.0f, 0.0f, x, y, w / float(width), h / float(height), 0.0f,
+                   colour, alpha);
+        return;
+    }
+    if (HasNineSlice() && kind == SPRITE_KIND_BITMAP) {
         DrawNineSlice(frame, x, y, w, h, 0.0f, colour, alpha, true);
         return;
     }
@@ -201,7 +212,6 @@ void CSprite::DrawPart(float frame, float left, float top, float w, float h, flo
 void CSprite::DrawGeneral(float frame, float left, float top, float w, float h, float x, float y,
                           float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
                           uint32_t c3, uint32_t c4, float alpha) {
-    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
     if (f < 0 || !BitmapFrames(this)) return;
     if (!g_SpriteCullingOff) {
@@ -227,9 +237,14 @@ void CSprite::DrawPos(float frame, float x1, float y1, float x2, float y2, float
 void CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
                         bool vtiled, float left, float top, float w, float h, uint32_t colour,
                         float alpha) {
-    if (DrawerMissing(this)) return;
     const int32_t f = DrawFrame(frame, false);
-    if (f < 0 || !BitmapFrames(this)) return;
+    if (f < 0) return;
+    if (kind == SPRITE_KIND_VECTOR) {
+        DrawVectorTiled(float(f), x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour,
+                        alpha);
+        return;
+    }
+    if (!BitmapFrames(this)) return;
     if (!GR_TPE_DrawTiled(GetFrameTPE(f), float(xOrigin), float(yOrigin), x, y, xscale, yscale,
                           htiled, vtiled, left, top, w, h, colour, alpha))
         Report("Error attempting to draw sprite (16) %s\n", this);

@@ -88,6 +88,8 @@ void ReadVectorBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const char*
     if (at > chunk.Size()) chunk.Fail("the shapes of sprite %s lie outside the chunk", name);
     s.vectorBody.shapes = chunk.Data() + at;
     s.vectorBody.size = chunk.Size() - static_cast<uint32_t>(at);
+    if (!s.LoadVectorShapes(s.vectorBody.shapes, s.vectorBody.size, s.xOrigin, s.yOrigin))
+        chunk.Fail("the shapes of sprite %s are malformed", name);
 }
 
 const char* Text(const CWadChunk& chunk, uint64_t at, uint32_t length) {

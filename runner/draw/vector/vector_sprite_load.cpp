@@ -1,0 +1,83 @@
+// A vector sprite's shapes taken into the sprite: its size, box, frames and culling radius from
+// the timeline, and its masks decoded from runs of bits.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/draw/sprites/sprite.h"
+#include "runner/draw/vector/vector_shapes.h"
+
+namespace {
+
+// Runs of bits: a header byte whose bit 7 is the value and whose low 7 bits plus 1 the length,
+// over every bit of every byte, the padding past the last column included. What a short
+// stream does not reach stays clear.
+void DecodeRuns(const VectorMaskStream& s, std::vector<uint8_t>& out) {
+    uint32_t at = 0;
+    int32_t run = 0;
+    bool bit = false;
+    for (uint8_t& byte : out)
+        for (int b = 7; b >= 0; --b) {
+            if (run == 0) {
+                if (at >= s.size) return;
+                bit = (s.bytes[at] & 0x80) != 0;
+                run = (s.bytes[at] & 0x7F) + 1;
+                ++at;
+            }
+            if (bit) byte |= uint8_t(1u << b);
+            --run;
+        }
+}
+
+} // namespace
+
+bool CSprite::LoadVectorShapes(const uint8_t* data, uint32_t size, int32_t xorigin,
+                               int32_t yorigin) {
+    std::vector<VectorMaskStream> masks;
+    CVectorShapes* shapes = VectorShapes_Read(data, size, masks);
+    if (!shapes) return false;
+    delete vectorShapes;
+    vectorShapes = shapes;
+    const VectorTimeline& t = shapes->timeline;
+    // Bounds: left, right, top, bottom.
+    if (!masks.empty()) {
+        width = t.width;
+        height = t.height;
+    } else {
+        width = int32_t(t.bounds[1]);
+        height = int32_t(t.bounds[3]);
+    }
+    if (!fromDataFile) {
+        collisionKind = masks.empty() ? SPRITE_COLLISION_RECTANGLE : SPRITE_COLLISION_PRECISE;
+        bboxMode = BBOX_MODE_AUTOMATIC;
+        preload = true;
+        bboxLeft = t.bounds[0];
+        bboxRight = t.bounds[1];
+        bboxTop = t.bounds[2];
+        bboxBottom = t.bounds[3];
+        xOrigin = xorigin;
+        yOrigin = yorigin;
+    }
+    frameCount = int32_t(t.frames.size());
+    if (!masks.empty()) DecodeVectorMasks(masks);
+    transparent = true;
+    double radius = 0.0;
+    for (const float cx : {bboxLeft, bboxRight})
+        for (const float cy : {bboxTop, bboxBottom})
+            radius = std::max(radius, std::hypot(double(cx) - xOrigin, double(cy) - yOrigin));
+    cullRadius = int32_t(radius);
+    return true;
+}
+
+void CSprite::DecodeVectorMasks(const std::vector<VectorMaskStream>& masks) {
+    FreeMasks();
+    if (collisionKind != SPRITE_COLLISION_PRECISE || masks.empty()) return;
+    const int32_t rows = Mask_Rows(bboxTop, bboxBottom);
+    const int32_t stride = Mask_Stride(bboxLeft, bboxRight);
+    if (rows <= 0 || stride <= 0) return;
+    ownedMaskBox[0] = bboxLeft, ownedMaskBox[1] = bboxTop;
+    ownedMaskBox[2] = bboxRight, ownedMaskBox[3] = bboxBottom;
+    ownedMasks.assign(masks.size(), std::vector<uint8_t>(size_t(rows) * size_t(stride), 0));
+    for (size_t m = 0; m < masks.size(); ++m)
+        DecodeRuns(masks[m], ownedMasks[m]);
+    perFrameMasks = true;
+}
