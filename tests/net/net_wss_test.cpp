@@ -69,7 +69,7 @@ class SecureWebSocketTest : public NetTest {
         setenv("SSL_CERT_FILE", certificates.Certificate(name).c_str(), 1);
     }
     // The server's port, serving with the named certificate.
-    int32_t StartSecureServer(PeerProcess& peer, const std::string& name) {
+    int32_t StartSecureServer(CPythonPeer& peer, const std::string& name) {
         return StartServer(peer,
                            {"wss-server", certificates.Certificate(name), certificates.Key(name)});
     }
@@ -90,7 +90,7 @@ class SecureWebSocketTest : public NetTest {
 
 TEST_F(SecureWebSocketTest, ATrustedServerExchangesMessagesOverTLS) {
     Trust("localhost");
-    PeerProcess peer;
+    CPythonPeer peer;
     const int32_t port = StartSecureServer(peer, "localhost");
     const double id = Num("network_create_socket", Real(6));
     const std::string url = "wss://localhost:" + std::to_string(port) + "/secure?x=1";
@@ -133,7 +133,7 @@ TEST_F(SecureWebSocketTest, AServerThatCannotBeVerifiedIsRefused) {
     };
     for (const Case& c : cases) {
         Trust(c.trusted);
-        PeerProcess peer;
+        CPythonPeer peer;
         const int32_t port = StartSecureServer(peer, c.served);
         const double id = Num("network_create_socket", Real(6));
         const std::string url = std::string("wss://") + c.host + ":" + std::to_string(port) + "/";
