@@ -1,7 +1,11 @@
 // The interface set follows the host's interfaces: a link-local address added to or removed
-// from an interface is seen at the next check. The changes are made in a network namespace of
-// a child process, so the host's interfaces are left alone.
+// from an interface is seen in the next frame, and a multicast socket joins or leaves the group
+// there. The changes are made in a network namespace of a child process, so the host's
+// interfaces are left alone.
 #include "runner/net/net_address.h"
+#include "runner/net/network_update.h"
+#include "runner/net/socket_table.h"
+#include "runner/net/vv_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -52,11 +57,12 @@ bool ChangeLinkLocal(int fd, bool add) {
     return ioctl(fd, add ? SIOCSIFADDR : SIOCDIFADDR, &request) == 0;
 }
 
-// Checks until the set changes or a second has passed; whether it changed.
-bool SeenWithin() {
+// Runs frames until the condition holds or a second has passed; whether it held.
+bool FramesUntil(const std::function<bool()>& condition) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < until) {
-        if (Network_CheckInterfaces()) return true;
+        Network_Update();
+        if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -70,11 +76,21 @@ int RunChild() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Network_CheckInterfaces();
     if (Network_CheckInterfaces() || !Network_GetInterfaces().empty()) return CHILD_QUIET_CHANGED;
+    const int32_t id = SocketTable_AllocSlot();
+    auto* udp = new vvSocket(eSocketType_udp);
+    udp->id = id;
+    g_SocketTable[id].socket = udp;
+    if (udp->CreateOSSocket() != 0) return CHILD_CANNOT_CHANGE;
+    udp->SetMulticast(true);
     if (!ChangeLinkLocal(fd, true)) return CHILD_CANNOT_CHANGE;
     const std::set<uint32_t> lo = {if_nametoindex("lo")};
-    if (!SeenWithin() || Network_GetInterfaces() != lo) return CHILD_ADDED_UNSEEN;
+    if (!FramesUntil([&] { return Network_GetInterfaces() == lo && udp->joinedInterfaces == lo; }))
+        return CHILD_ADDED_UNSEEN;
     if (!ChangeLinkLocal(fd, false)) return CHILD_CANNOT_CHANGE;
-    if (!SeenWithin() || !Network_GetInterfaces().empty()) return CHILD_REMOVED_UNSEEN;
+    if (!FramesUntil(
+            [&] { return Network_GetInterfaces().empty() && udp->joinedInterfaces.empty(); }))
+        return CHILD_REMOVED_UNSEEN;
+    Network_FreeAllSockets();
     return CHILD_PASSED;
 }
 
@@ -95,9 +111,9 @@ TEST(NetworkInterfaces, AChangedLinkLocalAddressIsSeenAtTheNextCheck) {
     case CHILD_QUIET_CHANGED:
         FAIL() << "a change was seen where nothing changed";
     case CHILD_ADDED_UNSEEN:
-        FAIL() << "an added link-local address was not seen";
+        FAIL() << "an added link-local address was not seen, or the group not joined there";
     case CHILD_REMOVED_UNSEEN:
-        FAIL() << "a removed link-local address was not seen";
+        FAIL() << "a removed link-local address was not seen, or the group not left there";
     default:
         FAIL() << "the child ended with " << WEXITSTATUS(status);
     }
