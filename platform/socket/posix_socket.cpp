@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -288,4 +290,39 @@ std::vector<uint32_t> Sock_LinkLocalInterfaces() {
     }
     freeifaddrs(list);
     return {found.begin(), found.end()};
+}
+
+SocketHandle Sock_OpenInterfaceWatch() {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) {
+        Fail();
+        return kNoSocket;
+    }
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV6_IFADDR;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Fail();
+        close(fd);
+        return kNoSocket;
+    }
+    return fd;
+}
+
+bool Sock_InterfacesChanged(SocketHandle watch) {
+    bool changed = false;
+    uint8_t notice[8192];
+    for (;;) {
+        const ssize_t n = recv(Fd(watch), notice, sizeof notice, MSG_DONTWAIT);
+        if (n > 0) {
+            changed = true;
+        } else if (n < 0 && errno == ENOBUFS) {
+            // Notices were lost: something changed.
+            changed = true;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return changed;
+        }
+    }
 }

@@ -78,3 +78,9 @@ bool Sock_Lookup(const char* host, std::vector<NetAddress>* addresses, int32_t* 
 std::string Sock_AddressText(const uint8_t ip[16]);
 // The interface indices that have an IPv6 link-local address.
 std::vector<uint32_t> Sock_LinkLocalInterfaces();
+// A watch on the host's network interfaces (links and addresses coming and going), or
+// kNoSocket with the error number in Sock_LastError.
+SocketHandle Sock_OpenInterfaceWatch();
+// Whether the watch has seen a change since the last call; takes every notice waiting,
+// without waiting itself.
+bool Sock_InterfacesChanged(SocketHandle watch);

@@ -1,10 +1,12 @@
-// Name resolution and address text over the socket layer.
+// Name resolution and address text over the socket layer, and the interface set, enumerated
+// again after the interface watch has seen a change.
 #include "runner/net/net_address.h"
 
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "runner/core/system/console.h"
 #include "runner/net/socket_table.h"
 
 int32_t g_networkLastError = 0;
@@ -13,6 +15,7 @@ namespace {
 
 std::atomic<bool> g_interfacesChanged{true};
 std::set<uint32_t> g_interfaces;
+SocketHandle g_interfaceWatch = kNoSocket;
 
 bool IsMappedIPv4(const uint8_t ip[16]) {
     static const uint8_t prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
@@ -22,6 +25,12 @@ bool IsMappedIPv4(const uint8_t ip[16]) {
 } // namespace
 
 int32_t Network_Startup() {
+    if (g_interfaceWatch == kNoSocket) {
+        g_interfaceWatch = Sock_OpenInterfaceWatch();
+        if (g_interfaceWatch == kNoSocket)
+            DebugConsole->Output("Unable to register for network interface change events (%u)\n",
+                                 uint32_t(Sock_LastError()));
+    }
     g_networkStarted = true;
     return 0;
 }
@@ -66,6 +75,8 @@ bool Network_ResolveToText(const char* host, std::string* text) {
 }
 
 bool Network_CheckInterfaces() {
+    if (g_interfaceWatch != kNoSocket && Sock_InterfacesChanged(g_interfaceWatch))
+        g_interfacesChanged = true;
     if (!g_interfacesChanged.exchange(false)) return false;
     g_interfaces.clear();
     for (uint32_t index : Sock_LinkLocalInterfaces())

@@ -1,5 +1,5 @@
 // The WebSocket client: the HTTP upgrade and the frames, on a non-blocking socket of its own
-// that the frame polls. Every length from the server is bounded.
+// that the frame polls, over TLS for secure URLs. Every length from the server is bounded.
 #include "runner/net/websocket_client.h"
 
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/socket/tls.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/base64.h"
@@ -33,8 +34,13 @@ namespace {
 
 // The longest HTTP answer to the upgrade request that is read.
 constexpr size_t kMaxResponse = 16384;
+// The error code of a secure connection that could not be set up.
+constexpr uint32_t kSecureFailure = 12175;
+// Results of ReadSome and WriteSome besides the bytes moved and 0 (the server closed).
+constexpr int32_t kWait = -1;
+constexpr int32_t kBroken = -2;
 
-enum Phase { CONNECTING, SENDING_REQUEST, READING_RESPONSE, READING_BODY, OPEN, FAILED };
+enum Phase { CONNECTING, SECURING, SENDING_REQUEST, READING_RESPONSE, READING_BODY, OPEN, FAILED };
 
 bool HeaderHas(const std::string& headers, const char* name, const char* value) {
     auto lower = [](std::string s) {
@@ -73,8 +79,7 @@ class CWebSocketClient final : public WebSocketClient {
             if (State() != 0) return State();
             const int64_t left = (deadline - Timing_Time()) / 1000;
             if (ms >= 0 && left <= 0) return 0;
-            Sock_WaitOne(m_handle, m_phase == CONNECTING || m_phase == SENDING_REQUEST,
-                         ms < 0 ? 50 : int32_t(left < 50 ? left : 50));
+            Sock_WaitOne(m_handle, WaitsToWrite(), ms < 0 ? 50 : int32_t(left < 50 ? left : 50));
         }
     }
 
@@ -111,13 +116,13 @@ class CWebSocketClient final : public WebSocketClient {
 
     int32_t State() const { return m_phase == OPEN ? 1 : m_phase == FAILED ? 2 : 0; }
 
+    bool WaitsToWrite() const {
+        if (m_phase == SECURING) return !Tls_WantsRead(m_tls);
+        return m_phase == CONNECTING || m_phase == SENDING_REQUEST;
+    }
+
     // Opens the socket and starts the non-blocking connect.
     void Start() {
-        if (m_url.secure) {
-            DebugConsole->Output("Socket(%d): Secure WebSocket connections are not available\n",
-                                 m_id);
-            return Fail();
-        }
         NetAddress address;
         if (!Network_ResolveAddress(m_url.host.c_str(), &address))
             return FailWith("Socket(%d): WebSocket connection failed (error code %u)\n",
@@ -145,6 +150,8 @@ class CWebSocketClient final : public WebSocketClient {
         Fail();
     }
     void CloseHandle() {
+        Tls_Close(m_tls);
+        m_tls = nullptr;
         Sock_Close(m_handle);
         m_handle = kNoSocket;
     }
@@ -157,8 +164,13 @@ class CWebSocketClient final : public WebSocketClient {
             if (ready == SOCKET_FAILED || !Sock_PendingError(m_handle, &error) || error)
                 return FailWith("Socket(%d): WebSocket connection failed (error code %u)\n",
                                 uint32_t(error));
-            StartRequest();
+            if (!m_url.secure) {
+                StartRequest();
+            } else if (!StartTls()) {
+                return;
+            }
         }
+        if (m_phase == SECURING) Secure();
         if (m_phase == SENDING_REQUEST) {
             Flush();
             if (m_phase == SENDING_REQUEST && m_out.empty()) m_phase = READING_RESPONSE;
@@ -168,6 +180,51 @@ class CWebSocketClient final : public WebSocketClient {
             Flush();
             ReadFrames();
         }
+    }
+
+    bool StartTls() {
+        std::string reason;
+        m_tls = Tls_Open(m_handle, m_url.host.c_str(), &reason);
+        if (!m_tls) {
+            FailSecure(reason);
+            return false;
+        }
+        m_phase = SECURING;
+        return true;
+    }
+
+    void Secure() {
+        std::string reason;
+        const TlsStatus status = Tls_Handshake(m_tls, &reason);
+        if (status == TLS_DONE) return StartRequest();
+        if (status == TLS_FAILED) FailSecure(reason);
+    }
+
+    void FailSecure(const std::string& reason) {
+        DebugConsole->Output("Socket(%d): WebSocket connection failed (error code %u)\n", m_id,
+                             kSecureFailure);
+        DebugConsole->Output("Socket(%d): %s\n", m_id, reason.c_str());
+        Fail();
+    }
+
+    int32_t ReadSome(uint8_t* bytes, int32_t size) {
+        if (m_tls) {
+            const int32_t n = Tls_Receive(m_tls, bytes, size);
+            return n == kTlsWait ? kWait : n == kTlsBroken ? kBroken : n;
+        }
+        const int32_t n = Sock_Receive(m_handle, bytes, size, 0);
+        if (n >= 0) return n;
+        return Sock_LastError() == kSockWouldBlock ? kWait : kBroken;
+    }
+
+    int32_t WriteSome(const uint8_t* bytes, int32_t length) {
+        if (m_tls) {
+            const int32_t n = Tls_Send(m_tls, bytes, length);
+            return n == kTlsWait ? kWait : n <= 0 ? kBroken : n;
+        }
+        const int32_t n = Sock_Send(m_handle, bytes, length, 0);
+        if (n >= 0) return n;
+        return Sock_LastError() == kSockWouldBlock ? kWait : kBroken;
     }
 
     void StartRequest() {
@@ -193,9 +250,9 @@ class CWebSocketClient final : public WebSocketClient {
     bool ReadAvailable(size_t bound) {
         uint8_t chunk[4096];
         for (;;) {
-            const int32_t n = Sock_Receive(m_handle, chunk, sizeof chunk, 0);
-            if (n == 0) return false;
-            if (n < 0) return Sock_LastError() == kSockWouldBlock;
+            const int32_t n = ReadSome(chunk, sizeof chunk);
+            if (n == kWait) return true;
+            if (n <= 0) return false;
             m_in.insert(m_in.end(), chunk, chunk + n);
             if (m_in.size() > bound) return true;
         }
@@ -291,12 +348,12 @@ class CWebSocketClient final : public WebSocketClient {
 
     void Flush() {
         while (!m_out.empty() && m_handle != kNoSocket) {
-            const int32_t n = Sock_Send(m_handle, m_out.data(), int32_t(m_out.size()), 0);
-            if (n < 0) {
-                if (Sock_LastError() == kSockWouldBlock) return;
+            const int32_t n = WriteSome(m_out.data(), int32_t(m_out.size()));
+            if (n == kWait) return;
+            if (n <= 0) {
                 if (m_phase == OPEN) return Lost();
                 return FailWith("Socket(%d): WebSocket connection failed (error code %u)\n",
-                                uint32_t(Sock_LastError()));
+                                m_tls ? kSecureFailure : uint32_t(Sock_LastError()));
             }
             m_out.erase(m_out.begin(), m_out.begin() + n);
         }
@@ -376,6 +433,7 @@ class CWebSocketClient final : public WebSocketClient {
     WebSocketURL m_url;
     std::string m_subprotocol;
     SocketHandle m_handle = kNoSocket;
+    TlsSession* m_tls = nullptr;
     Phase m_phase = FAILED;
     std::string m_key;
     std::vector<uint8_t> m_out;

@@ -16,20 +16,16 @@
 #include "tests/data/map_snapshot.h"
 #include "tests/support/game_load.h"
 #include "tests/support/program_run.h"
+#include "tests/support/python_peer.h"
 #include "tools/datafile/data_file_writer.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -68,47 +64,20 @@ class ServerProcess {
   public:
     // With "tls" the server speaks HTTPS with a certificate of its own that nothing trusts.
     bool Start(std::string* error, const char* mode = nullptr) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        std::string script = TEST_SOURCE_DIR "/http_server.py";
-        char* argv[] = {const_cast<char*>("python3"), script.data(), const_cast<char*>(mode),
-                        nullptr};
-        int rc = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            m_pid = -1;
-            *error = "cannot start python3 (install it: scripts/deps.txt)";
-            return false;
-        }
-        std::string line;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(fds[0]);
-        m_port = std::atoi(line.c_str());
+        std::vector<std::string> args = {TEST_SOURCE_DIR "/http_server.py"};
+        if (mode) args.push_back(mode);
+        if (!m_peer.Start(args, error)) return false;
+        m_port = std::atoi(m_peer.ReadLine().c_str());
         if (m_port <= 0) *error = "the server printed no port";
         return m_port > 0;
     }
-    void Stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    void Stop() { m_peer.Stop(); }
     std::string Url(const std::string& path, const char* scheme = "http") const {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + path;
     }
 
   private:
-    pid_t m_pid = -1;
+    CPythonPeer m_peer;
     int32_t m_port = 0;
 };
 

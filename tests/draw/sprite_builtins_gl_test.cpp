@@ -17,19 +17,13 @@
 #include "runner/gfx/textures/texture_table.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/draw/sprite_runtime_fixture.h"
+#include "tests/support/python_peer.h"
 #include "tests/support/script_error.h"
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -508,55 +502,22 @@ TEST_F(SpriteBuiltinsTest, CopiesOfAsyncSpritesOutliveTheirSource) {
 class FolderServer {
   public:
     bool Start(const std::string& folder, std::string* error) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        std::string dir = folder;
-        char* argv[] = {const_cast<char*>("python3"),
-                        const_cast<char*>("-u"),
-                        const_cast<char*>("-m"),
-                        const_cast<char*>("http.server"),
-                        const_cast<char*>("0"),
-                        const_cast<char*>("--bind"),
-                        const_cast<char*>("127.0.0.1"),
-                        const_cast<char*>("--directory"),
-                        dir.data(),
-                        nullptr};
-        const int rc = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            m_pid = -1;
-            *error = "cannot start python3";
+        if (!m_peer.Start(
+                {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder},
+                error))
             return false;
-        }
-        std::string line;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(fds[0]);
+        const std::string line = m_peer.ReadLine();
         const size_t at = line.find(" port ");
         m_port = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
         if (m_port <= 0) *error = "the server printed no port: " + line;
         return m_port > 0;
-    }
-    ~FolderServer() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
     }
     std::string Url(const char* path) const {
         return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
     }
 
   private:
-    pid_t m_pid = -1;
+    CPythonPeer m_peer;
     int32_t m_port = 0;
 };
 

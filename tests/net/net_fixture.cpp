@@ -17,17 +17,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -59,82 +53,6 @@ void Dispatch(int32_t subtype) {
 }
 
 } // namespace
-
-bool PeerProcess::Start(const std::vector<std::string>& args, std::string* error) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<std::string> all = {PYTHON3_EXECUTABLE, TEST_SOURCE_DIR "/peer.py"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&m_pid, PYTHON3_EXECUTABLE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        m_pid = -1;
-        *error = "cannot start python3 (install it: scripts/deps.txt)";
-        return false;
-    }
-    m_out = fds[0];
-    return true;
-}
-
-std::string PeerProcess::ReadLine(int32_t ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        const size_t end = m_pending.find('\n');
-        if (end != std::string::npos) {
-            std::string line = m_pending.substr(0, end);
-            m_pending.erase(0, end + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        pollfd p{m_out, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
-        char chunk[256];
-        const ssize_t n = read(m_out, chunk, sizeof chunk);
-        if (n <= 0) return "";
-        m_pending.append(chunk, size_t(n));
-    }
-}
-
-bool PeerProcess::Exited() {
-    int status = 0;
-    if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = -1;
-    return m_pid <= 0;
-}
-
-bool PeerProcess::Wait(int32_t ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!Exited()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            Stop();
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void PeerProcess::Stop() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-    if (m_out >= 0) close(m_out);
-    m_out = -1;
-}
 
 void NetTest::SetUp() {
     BuiltinTest::SetUp();
@@ -177,9 +95,16 @@ bool NetTest::Pump(const std::function<bool()>& until, int32_t ms) {
     }
 }
 
-int32_t NetTest::StartServer(PeerProcess& peer, const std::vector<std::string>& args) {
+bool NetTest::StartPeer(CPythonPeer& peer, const std::vector<std::string>& args,
+                        std::string* error) {
+    std::vector<std::string> all = {TEST_SOURCE_DIR "/peer.py"};
+    all.insert(all.end(), args.begin(), args.end());
+    return peer.Start(all, error);
+}
+
+int32_t NetTest::StartServer(CPythonPeer& peer, const std::vector<std::string>& args) {
     std::string error;
-    if (!peer.Start(args, &error)) {
+    if (!StartPeer(peer, args, &error)) {
         ADD_FAILURE() << error;
         return -1;
     }

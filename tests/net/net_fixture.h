@@ -4,8 +4,7 @@
 
 #include "runner/data/buffers/buffer_table.h"
 #include "tests/data/builtin_fixture.h"
-
-#include <sys/types.h>
+#include "tests/support/python_peer.h"
 
 #include <functional>
 #include <map>
@@ -22,26 +21,6 @@ struct NetEvent {
     std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
 };
 
-// A Python peer from peer.py, ended by its pid.
-class PeerProcess {
-  public:
-    ~PeerProcess() { Stop(); }
-    // Starts the peer; false with the reason when it cannot run.
-    bool Start(const std::vector<std::string>& args, std::string* error);
-    // The next line the peer printed, "" after the wait.
-    std::string ReadLine(int32_t ms = 5000);
-    // Whether the peer has ended, without waiting.
-    bool Exited();
-    // Waits for the peer's end; false when it had to be killed.
-    bool Wait(int32_t ms = 5000);
-    void Stop();
-
-  private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_pending;
-};
-
 class NetTest : public BuiltinTest {
   protected:
     std::vector<NetEvent> events;
@@ -55,8 +34,11 @@ class NetTest : public BuiltinTest {
     bool PumpEvents(size_t n, int32_t ms = 5000) {
         return Pump([&] { return events.size() >= n; }, ms);
     }
+    // Starts peer.py with the arguments; false with the reason.
+    static bool StartPeer(CPythonPeer& peer, const std::vector<std::string>& args,
+                          std::string* error);
     // A server peer started with the arguments; its port.
-    int32_t StartServer(PeerProcess& peer, const std::vector<std::string>& args);
+    int32_t StartServer(CPythonPeer& peer, const std::vector<std::string>& args);
 
     // The built-in's result as a number.
     template <typename... Args> double Num(const char* name, Args&&... args) {

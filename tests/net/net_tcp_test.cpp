@@ -37,7 +37,7 @@ std::string Header(uint32_t magic, uint32_t second, uint32_t size) {
 } // namespace
 
 TEST_F(NetTest, FramedPacketsComeBackWholeOverEitherAddressFamily) {
-    PeerProcess peer;
+    CPythonPeer peer;
     const int32_t port = StartServer(peer, {"lfs-server"});
     const std::string large(70000, 'q');
     struct Case {
@@ -83,7 +83,7 @@ TEST_F(NetTest, AClientHandshakeThatGoesWrongFailsTheConnect) {
         {"badconfirm", "Handshake step 2 failed (format mismatch)."},
     };
     for (const Case& c : cases) {
-        PeerProcess peer;
+        CPythonPeer peer;
         const int32_t port = StartServer(peer, {"lfs-server", c.mode});
         const double id = Num("network_create_socket", Real(0));
         EXPECT_EQ(Num("network_connect", Real(id), Str("127.0.0.1"), Real(port)), -1);
@@ -101,7 +101,7 @@ TEST_F(NetTest, AClientHandshakeThatGoesWrongFailsTheConnect) {
 }
 
 TEST_F(NetTest, AnAsynchronousConnectReportsItsResultInALaterFrame) {
-    PeerProcess peer;
+    CPythonPeer peer;
     const int32_t port = StartServer(peer, {"lfs-server"});
     const int32_t closed = FreePort();
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(NetTest, AnAsynchronousConnectReportsItsResultInALaterFrame) {
 }
 
 TEST_F(NetTest, RawSocketsCarryBytesWithoutHeaders) {
-    PeerProcess peer;
+    CPythonPeer peer;
     const int32_t port = StartServer(peer, {"raw-echo"});
     const double id = Num("network_create_socket", Real(0));
     ASSERT_EQ(Num("network_connect_raw", Real(id), Str("127.0.0.1"), Real(port)), 0);
@@ -189,9 +189,9 @@ TEST_F(NetTest, AServerCutsWhatAClientSendsIntoPacketsAndRefusesMalformedData) {
         std::vector<std::string> args = {"lfs-client", std::to_string(port), "answer"};
         for (const std::string& chunk : c.chunks)
             args.push_back(Hex(chunk));
-        PeerProcess client;
+        CPythonPeer client;
         std::string error;
-        ASSERT_TRUE(client.Start(args, &error)) << error;
+        ASSERT_TRUE(StartPeer(client, args, &error)) << error;
         ASSERT_TRUE(PumpEvents(c.packets.size() + 2)) << c.name;
         const std::string local = client.ReadLine();
         EXPECT_EQ(client.ReadLine(), "greeting True") << c.name;
@@ -240,9 +240,9 @@ TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) 
     for (const Case& c : cases) {
         events.clear();
         TakeConsole();
-        PeerProcess client;
+        CPythonPeer client;
         std::string error;
-        ASSERT_TRUE(client.Start({"lfs-client", std::to_string(port), c.mode}, &error));
+        ASSERT_TRUE(StartPeer(client, {"lfs-client", std::to_string(port), c.mode}, &error));
         ASSERT_TRUE(Pump([&] { return client.Exited(); }, 3000)) << c.mode;
         client.ReadLine();
         for (const std::string& line : c.lines)

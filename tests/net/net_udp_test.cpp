@@ -92,7 +92,7 @@ TEST_F(NetTest, ReliableUdpDeliversEachPayloadOnceThroughLossAndReordering) {
     const double b = Num("network_create_socket_ext", Real(1), Real(portB));
     Num("network_set_config", Real(2), Real(a));
     Num("network_set_config", Real(2), Real(b));
-    PeerProcess relay;
+    CPythonPeer relay;
     const int32_t relayPort =
         StartServer(relay, {"udp-relay", std::to_string(portA), std::to_string(portB)});
     // The relay drops the 2nd, doubles the 3rd, holds the 4th back behind the 5th and

@@ -38,7 +38,7 @@ TEST(WebSocketUrl, ParsesSchemeHostPortAndPath) {
 }
 
 TEST_F(NetTest, TheWebSocketClientExchangesMessagesWithAPythonServer) {
-    PeerProcess peer;
+    CPythonPeer peer;
     const int32_t port = StartServer(peer, {"ws-server"});
     const double id = Num("network_create_socket", Real(6));
     Num("network_set_config", Real(5), Real(id), Str("chat"));
@@ -81,7 +81,7 @@ TEST_F(NetTest, TheWebSocketClientExchangesMessagesWithAPythonServer) {
 }
 
 TEST_F(NetTest, TheWebSocketClientFailsOnARefusalOrAFrameTooLong) {
-    PeerProcess refusing;
+    CPythonPeer refusing;
     const int32_t port = StartServer(refusing, {"ws-server", "refuse"});
     const double id = Num("network_create_socket", Real(6));
     const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/";
@@ -91,7 +91,7 @@ TEST_F(NetTest, TheWebSocketClientFailsOnARefusalOrAFrameTooLong) {
     EXPECT_NE(console.find("): no entry\n"), std::string::npos) << console;
     EXPECT_NE(console.find("): for you\n"), std::string::npos);
 
-    PeerProcess echo;
+    CPythonPeer echo;
     const int32_t echoPort = StartServer(echo, {"ws-server"});
     const double other = Num("network_create_socket", Real(6));
     const std::string echoUrl = "ws://127.0.0.1:" + std::to_string(echoPort) + "/";
@@ -153,9 +153,9 @@ TEST_F(NetTest, ARawWebSocketServerReadsFramesAndRefusesBadUpgrades) {
     for (const Case& c : cases) {
         events.clear();
         TakeConsole();
-        PeerProcess client;
+        CPythonPeer client;
         std::string error;
-        ASSERT_TRUE(client.Start({"ws-client", std::to_string(port), c.mode}, &error));
+        ASSERT_TRUE(StartPeer(client, {"ws-client", std::to_string(port), c.mode}, &error));
         ASSERT_TRUE(Pump([&] { return client.Exited(); }, 4000)) << c.mode;
         Pump([&] { return events.size() >= c.types.size(); }, 500);
         for (const std::string& line : c.lines)

@@ -6,6 +6,7 @@ saw, one fact per line, and end. Every wait is bounded.
 import base64
 import hashlib
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -42,12 +43,24 @@ def listen(kind=socket.SOCK_STREAM):
     return s
 
 
-def serve(handler):
+# Each connection in a thread of its own; with a TLS context, after a server handshake that
+# prints its failure.
+def serve(handler, context=None):
+    def secured(conn):
+        if context:
+            try:
+                conn = context.wrap_socket(conn, server_side=True)
+            except (ssl.SSLError, OSError) as e:
+                say("tls", type(e).__name__)
+                conn.close()
+                return
+        handler(conn)
+
     s = listen()
     while True:
         conn, _ = s.accept()
         conn.settimeout(TIMEOUT)
-        threading.Thread(target=handler, args=(conn,), daemon=True).start()
+        threading.Thread(target=secured, args=(conn,), daemon=True).start()
 
 
 # The runner's framed echo: each packet comes back in two writes, apart in time.
@@ -165,7 +178,7 @@ def ws_read(conn):
 
 
 # A WebSocket echo server; "fragments" comes back in three fragments, "close" with a close.
-def ws_server(mode):
+def ws_server(mode, context=None):
     def handle(conn):
         try:
             request = b""
@@ -203,7 +216,14 @@ def ws_server(mode):
         finally:
             conn.close()
 
-    serve(handle)
+    serve(handle, context)
+
+
+# The WebSocket echo server over TLS with the certificate and key files.
+def wss_server(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    ws_server("echo", context)
 
 
 UPGRADES = {
@@ -297,6 +317,8 @@ def main():
         lfs_client(args[0], args[1], args[2:])
     elif mode == "ws-server":
         ws_server(args[0] if args else "echo")
+    elif mode == "wss-server":
+        wss_server(args[0], args[1])
     elif mode == "ws-client":
         ws_client(args[0], args[1])
     elif mode == "udp-relay":
