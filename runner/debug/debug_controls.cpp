@@ -202,15 +202,3 @@ void DebugViews_Clear() {
     while (g_first)
         DBGView_Delete(g_first);
 }
-
-std::string DebugValue_Text(const RValue* value) {
-    if (value->Kind() == VALUE_STRING)
-        return value->pRefString && value->pRefString->text ? value->pRefString->text : "";
-    char* start = nullptr;
-    char* position = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &position, &capacity, value);
-    std::string text(start ? start : "", start ? size_t(position - start) : 0);
-    MemoryManager::Free(start);
-    return text;
-}

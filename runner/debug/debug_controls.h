@@ -180,6 +180,3 @@ void DBGView_Delete(const DBGView* view);
 void DBGSection_Delete(const DBGSection* section);
 // Destroys every view (a new overlay starts with none).
 void DebugViews_Clear();
-
-// The value as text, as the debug views and the console show it.
-std::string DebugValue_Text(const RValue* value);

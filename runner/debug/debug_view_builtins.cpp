@@ -1,6 +1,7 @@
 // The debug-view built-ins (dbg_*) and ref_create: views, sections and controls bound to debug
 // references.
 #include "runner/debug/debug_view_builtins.h"
+#include "runner/core/values/rvalue_to_string.h"
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_call.h"
@@ -225,9 +226,9 @@ void F_dbg_drop_down(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RVal
         const bool namesGiven = argc > 2 && a[2].Kind() == VALUE_ARRAY && a[2].pRefArray;
         for (int32_t i = 0; i < values->length; ++i) {
             if (!namesGiven)
-                names.push_back(DebugValue_Text(&values->items[i]));
+                names.push_back(RValue_ToText(&values->items[i]));
             else if (i < a[2].pRefArray->length)
-                names.push_back(DebugValue_Text(a[2].pRefArray->Item(i)));
+                names.push_back(RValue_ToText(a[2].pRefArray->Item(i)));
             else
                 names.emplace_back(); // a shorter names array leaves the rest unnamed
         }
@@ -293,7 +294,7 @@ template <class T> void AddTexts(RValue* a) {
             const int32_t ref = RefIndex(value, 0);
             if (ref >= 0 && ref < DebugRef_Count()) DebugViews_AddControl(new T(NameOf(ref), ref));
         } else {
-            DebugViews_AddControl(new T(DebugValue_Text(value), -1));
+            DebugViews_AddControl(new T(RValue_ToText(value), -1));
         }
     };
     if (a[0].Kind() == VALUE_ARRAY && a[0].pRefArray) {

@@ -1,5 +1,6 @@
 // The overlay's log text and console commands.
 #include "runner/debug/overlay_console.h"
+#include "runner/core/values/rvalue_to_string.h"
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/script_exception.h"
@@ -92,7 +93,7 @@ std::string ExceptionText(const VVLFCException& e) {
     RValue member{};
     if (object && Variable_GetFromObject(object, Variable_GetIdOrAdd("message"), ARRAY_INDEX_NONE,
                                          &member, false, false))
-        text += DebugValue_Text(&member);
+        text += RValue_ToText(&member);
     RValue_Free(&member);
     text += "\n";
     RValue stack{};
@@ -102,7 +103,7 @@ std::string ExceptionText(const VVLFCException& e) {
         stack.Kind() == VALUE_ARRAY && stack.pRefArray) {
         for (int32_t i = 0; i < stack.pRefArray->length; ++i) {
             const RValue* line = stack.pRefArray->Item(i);
-            if (line->Kind() == VALUE_STRING) text += DebugValue_Text(line) + "\n";
+            if (line->Kind() == VALUE_STRING) text += RValue_ToText(line) + "\n";
         }
     }
     RValue_Free(&stack);
@@ -127,7 +128,7 @@ std::string Call(int32_t function, const std::vector<std::string>& tokens) {
     try {
         Builtin_Row(execute)->handler(result.Get(), g_GlobalObject, g_GlobalObject, int32_t(count),
                                       args.get());
-        return DebugValue_Text(result.Get());
+        return RValue_ToText(result.Get());
     } catch (const VVLFCException& e) {
         return ExceptionText(e);
     } catch (...) {
@@ -197,7 +198,7 @@ void OverlayConsole_Execute(const std::vector<std::string>& tokens, bool quiet) 
         RValue value{};
         value.kind = VALUE_UNDEFINED;
         Variable_BuiltIn_Get(g_GlobalObject, variable, ARRAY_INDEX_NONE, &value);
-        if (!quiet) Print(DebugValue_Text(&value));
+        if (!quiet) Print(RValue_ToText(&value));
         RValue_Free(&value);
         return;
     }

@@ -19,24 +19,13 @@
 
 namespace {
 
-// Any value as text, as the string built-ins write it.
-std::string AnyText(const RValue* value) {
-    char* start = nullptr;
-    char* position = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &position, &capacity, value);
-    std::string text = start ? start : "";
-    MemoryManager::Free(start);
-    return text;
-}
-
 void show_message(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    ShowMessage(AnyText(&args[0]).c_str());
+    ShowMessage(RValue_ToText(&args[0]).c_str());
     IO_Clear();
 }
 
 void show_question(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    const bool yes = InputQuery_Question(AnyText(&args[0]).c_str());
+    const bool yes = InputQuery_Question(RValue_ToText(&args[0]).c_str());
     IO_Clear();
     Result_SetReal(result, yes ? 1 : 0);
 }
@@ -44,7 +33,7 @@ void show_question(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue
 void get_string(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const std::string prompt = Arg_GetString(args, 0);
     std::string answer;
-    InputQuery_Show(prompt.c_str(), AnyText(&args[1]).c_str(), answer);
+    InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
     IO_Clear();
     RValue_SetString(result, answer.c_str());
 }
@@ -52,22 +41,22 @@ void get_string(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* a
 void get_integer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const std::string prompt = Arg_GetString(args, 0);
     std::string answer;
-    const bool answered = InputQuery_Show(prompt.c_str(), AnyText(&args[1]).c_str(), answer);
+    const bool answered = InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
     IO_Clear();
     if (answered) Result_SetReal(result, InputQuery_LeadingNumber(answer.c_str()));
 }
 
 void show_message_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    Result_SetReal(result, InputQuery_MessageAsync(AnyText(&args[0]).c_str()));
+    Result_SetReal(result, InputQuery_MessageAsync(RValue_ToText(&args[0]).c_str()));
 }
 
 void show_question_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    Result_SetReal(result, InputQuery_QuestionAsync(AnyText(&args[0]).c_str()));
+    Result_SetReal(result, InputQuery_QuestionAsync(RValue_ToText(&args[0]).c_str()));
 }
 
 void get_string_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const std::string prompt = Arg_GetString(args, 0);
-    Result_SetReal(result, InputQuery_Async(prompt.c_str(), AnyText(&args[1]).c_str()));
+    Result_SetReal(result, InputQuery_Async(prompt.c_str(), RValue_ToText(&args[1]).c_str()));
 }
 
 void get_login_async(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -89,7 +78,8 @@ void PickFile(RValue* result, RValue* args, bool extended, bool save) {
     const auto chosen =
         save ? Dialog_GetSaveFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str())
              : Dialog_GetOpenFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str());
-    if (chosen) FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, chosen->c_str(), false);
+    if (chosen)
+        FileAccessList_Add(save ? &WriteAccessList : &ReadAccessList, chosen->c_str(), false);
     RValue_SetString(result, chosen ? chosen->c_str() : "");
     IO_Clear();
 }

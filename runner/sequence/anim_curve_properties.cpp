@@ -34,18 +34,6 @@ void NameResult(RValue* result, const std::optional<std::string>& name) {
         RValue_SetUndefined(result);
 }
 
-// The value as a text: a string's own, anything else written as scripts write it.
-std::string TextOf(const RValue* value) {
-    if (const char* text = RValue_GetText(value)) return text;
-    char* start = nullptr;
-    char* end = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &end, &capacity, value);
-    std::string text = start ? start : "";
-    MemoryManager::Free(start);
-    return text;
-}
-
 CAnimCurve* Curve(VVObjectBase* self) {
     return static_cast<CAnimCurve*>(self);
 }
@@ -67,7 +55,7 @@ RValue* SetCurveName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t 
                      RValue** args) {
     if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
     CAnimCurve* curve = Curve(self);
-    curve->name = TextOf(args[0]);
+    curve->name = RValue_ToText(args[0]);
     curve->IsChangedSince(curve->changeStamp);
     curve->MarkChanged();
     return result;
@@ -99,7 +87,7 @@ RValue* GetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
 RValue* SetChannelName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                        RValue** args) {
     if (Property_RefuseIndex(Property_ArrayIndex(argc, args, 1))) return result;
-    Channel(self)->name = TextOf(args[0]);
+    Channel(self)->name = RValue_ToText(args[0]);
     Channel(self)->MarkChanged();
     return result;
 }

@@ -79,17 +79,6 @@ uint32_t ColourByte(double value) {
 
 using Getter = RValue* (*)(VVObjectBase*, VVObjectBase*, RValue*, int32_t, RValue**);
 
-std::string TextOf(const RValue* value) {
-    if (const char* text = RValue_GetText(value)) return text;
-    char* start = nullptr;
-    char* end = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &end, &capacity, value);
-    std::string text = start ? start : "";
-    MemoryManager::Free(start);
-    return text;
-}
-
 // The getter's index, with scalars refusing one; false when the read is refused.
 bool ScalarRead(int32_t argc, RValue** args) {
     return !Property_RefuseIndex(Property_ArrayIndex(argc, args, 0));
@@ -134,7 +123,7 @@ RValue* GetText(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
 
 template <class C, std::optional<std::string> C::*Field>
 RValue* SetText(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc, RValue** args) {
-    if (ScalarWrite(argc, args)) static_cast<C*>(self)->*Field = TextOf(args[0]);
+    if (ScalarWrite(argc, args)) static_cast<C*>(self)->*Field = RValue_ToText(args[0]);
     return result;
 }
 
@@ -272,7 +261,7 @@ CSequenceBaseTrack* Track(VVObjectBase* self) {
 
 RValue* SetTrackName(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
                      RValue** args) {
-    if (ScalarWrite(argc, args)) Track(self)->SetName(TextOf(args[0]).c_str());
+    if (ScalarWrite(argc, args)) Track(self)->SetName(RValue_ToText(args[0]).c_str());
     return result;
 }
 
@@ -454,7 +443,7 @@ RValue* SetEvents(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
     if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return result;
     std::vector<std::optional<std::string>> events;
     for (int32_t i = 0; i < value->pRefArray->Length(); ++i)
-        events.emplace_back(TextOf(value->pRefArray->Item(i)));
+        events.emplace_back(RValue_ToText(value->pRefArray->Item(i)));
     static_cast<Key*>(self)->events = std::move(events);
     return result;
 }

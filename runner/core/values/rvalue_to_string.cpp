@@ -22,6 +22,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -206,4 +207,14 @@ void Write(TextOut& out, const RValue* value) {
 void RValue_ToString(char** start, char** position, int32_t* capacity, const RValue* value) {
     TextOut out{start, position, capacity};
     Write(out, value);
+}
+
+std::string RValue_ToText(const RValue* value) {
+    char* start = nullptr;
+    char* position = nullptr;
+    int32_t capacity = 0;
+    RValue_ToString(&start, &position, &capacity, value);
+    std::string text(start ? start : "", start ? size_t(position - start) : 0);
+    MemoryManager::Free(start);
+    return text;
 }

@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string ValueText(const RValue* value) {
-    char* start = nullptr;
-    char* position = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &position, &capacity, value);
-    std::string text;
-    if (start) text.assign(start, static_cast<size_t>(position - start));
-    MM_FREE(start);
-    return text;
-}
-
 char* CopyText(const std::string& text) {
     auto* copy = static_cast<char*>(MM_ALLOC(text.size() + 1, false));
     if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -41,10 +30,10 @@ char* Http_BuildHeaders(int32_t mapIndex, int32_t* bodyLength, bool* noCookies) 
     if (!map) return CopyText("");
     map->ForEach([&](const CDS_MapEntry* entry) {
         if (entry->key.Kind() != VALUE_STRING) return;
-        std::string key = ValueText(&entry->key);
+        std::string key = RValue_ToText(&entry->key);
         if (strcasecmp(key.c_str(), "Content-Length") == 0) {
-            int32_t n =
-                static_cast<int32_t>(std::strtol(ValueText(&entry->value).c_str(), nullptr, 10));
+            int32_t n = static_cast<int32_t>(
+                std::strtol(RValue_ToText(&entry->value).c_str(), nullptr, 10));
             if (*bodyLength < 0 || n < *bodyLength) *bodyLength = n;
         } else if (strcasecmp(key.c_str(), "Cookie") == 0) {
             *noCookies = true;
@@ -52,13 +41,13 @@ char* Http_BuildHeaders(int32_t mapIndex, int32_t* bodyLength, bool* noCookies) 
     });
     std::string text;
     map->ForEach([&](const CDS_MapEntry* entry) {
-        std::string key = ValueText(&entry->key);
+        std::string key = RValue_ToText(&entry->key);
         text += key;
         text += ": ";
         if (entry->key.Kind() == VALUE_STRING && key == "Content-Length")
             text += std::to_string(*bodyLength);
         else
-            text += ValueText(&entry->value);
+            text += RValue_ToText(&entry->value);
         text += "\r\n";
     });
     return CopyText(text);

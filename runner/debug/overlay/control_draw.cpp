@@ -4,6 +4,7 @@
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/rvalue_to_string.h"
 #include "runner/debug/debug_controls.h"
 #include "runner/debug/debug_refs.h"
 #include "runner/debug/overlay/overlay_state.h"
@@ -220,14 +221,14 @@ void DBGText::Draw() {
         return;
     }
     Value v(ref);
-    ImGui::TextUnformatted(v.resolved ? DebugValue_Text(&v.value).c_str() : "Unable to evaluate");
+    ImGui::TextUnformatted(v.resolved ? RValue_ToText(&v.value).c_str() : "Unable to evaluate");
 }
 
 void DBGTextSeparator::Draw() {
     std::string text = label;
     if (ref >= 0) {
         Value v(ref);
-        text = v.resolved ? DebugValue_Text(&v.value) : "Unable to evaluate";
+        text = v.resolved ? RValue_ToText(&v.value) : "Unable to evaluate";
     }
     ImGui::Separator();
     ImGui::TextUnformatted(text.c_str());
@@ -238,9 +239,8 @@ void DBGTextInput::Draw() {
     Label(label);
     Value v(ref);
     if (!v.resolved) ImGui::BeginDisabled();
-    const std::string text = !v.resolved || v.value.Kind() == VALUE_UNSET
-                                 ? std::string("unset")
-                                 : DebugValue_Text(&v.value);
+    const std::string text = !v.resolved || v.value.Kind() == VALUE_UNSET ? std::string("unset")
+                                                                          : RValue_ToText(&v.value);
     std::strncpy(buffer, text.c_str(), DBG_TEXT_INPUT_SIZE - 2);
     buffer[DBG_TEXT_INPUT_SIZE - 2] = 0;
     if (ImGui::InputText(HiddenLabel(this).text, buffer, DBG_TEXT_INPUT_SIZE - 1)) {
@@ -261,6 +261,6 @@ void DBGTextInput::Draw() {
 void DBGWatch::Draw() {
     Label(label);
     Value v(ref);
-    ImGui::TextUnformatted(v.resolved ? DebugValue_Text(&v.value).c_str() : "Unable to evaluate");
+    ImGui::TextUnformatted(v.resolved ? RValue_ToText(&v.value).c_str() : "Unable to evaluate");
     ImGui::NextColumn();
 }

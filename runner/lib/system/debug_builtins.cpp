@@ -52,19 +52,6 @@ bool QueuesForDebugger() {
     return g_GameHeader.header && g_GameHeader.header[0] == 0;
 }
 
-// The text of a value as the debug messages print it.
-std::string ValueText(const RValue* value) {
-    if (value->Kind() == VALUE_STRING)
-        return value->pRefString && value->pRefString->text ? value->pRefString->text : "";
-    char* start = nullptr;
-    char* position = nullptr;
-    int32_t capacity = 0;
-    RValue_ToString(&start, &position, &capacity, value);
-    std::string text(start ? start : "", start ? size_t(position - start) : 0);
-    MemoryManager::Free(start);
-    return text;
-}
-
 void PrintDebugText(const std::string& text) {
     if (text.size() <= 1024) {
         StartupConsole->Output("%s\n", text.c_str());
@@ -96,7 +83,7 @@ void F_show_debug_message(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc,
         PrintDebugText(FormatTexts(Arg_GetString(a, 0), texts));
         return;
     }
-    PrintDebugText(ValueText(&a[0]));
+    PrintDebugText(RValue_ToText(&a[0]));
 }
 
 void F_show_debug_message_ext(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {
@@ -112,7 +99,7 @@ void F_show_debug_message_ext(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, 
     std::vector<std::string> texts;
     RValueArray* array = a[1].pRefArray;
     for (int32_t i = 0; i < array->length; ++i)
-        texts.push_back(ValueText(array->Item(i)));
+        texts.push_back(RValue_ToText(array->Item(i)));
     PrintDebugText(FormatTexts(Arg_GetString(a, 0), texts));
 }
 
