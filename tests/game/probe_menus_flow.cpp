@@ -147,7 +147,7 @@ void NewSaveLoadStep(VVObjectBase* self) {
     }
     switch (g_phase) {
     case 0:
-        if (!WorldReady(self)) return;
+        if (!WorldReady(self) || !MenusProbe_ManagerReady(self)) return;
         Print("ready_frame", g_frame);
         Print("slot", Game_GetGlobal(v_SAVE_SLOT));
         Print("saved_x", Game_GetOf(kObjPlayer, v_x));
@@ -234,7 +234,7 @@ void SettingsStep(VVObjectBase* self) {
         return;
     }
     if (g_settingsPhase == 1) {
-        if (!WorldReady(self)) return;
+        if (!WorldReady(self) || !MenusProbe_ManagerReady(self)) return;
         PrintVolumes("file_");
         const CValue pause = MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu);
         MenusProbe_Press(self, pause, 0, SETTINGS, kInputConfirm);

@@ -7,6 +7,7 @@
 #include "runner/core/instances/instance_id_map.h"
 
 GAME_VAR(open_pause_menu)
+GAME_VAR(gui_open_delay)
 GAME_VAR(open_settings_menu)
 GAME_VAR(close_guis)
 GAME_VAR(close_gui)
@@ -110,6 +111,12 @@ void MenusProbe_LendBase(VVObjectBase* self, const CValue& window) {
     Game_SetOf(window, v_click_sound, Game_MakeMethod(Nothing, self));
     Game_SetOf(window, v_is_valid_button,
                Game_MakeMethod(MenusProbe_IsValidButton, Instance_FindById(window.Int())));
+}
+
+bool MenusProbe_ManagerReady(VVObjectBase* self) {
+    const CValue manager = Game_Call(self, f_instance_find, kObjGuiManager, 0);
+    return Game_Call(self, f_instance_exists, manager).Bool() &&
+           Game_GetOf(manager, v_gui_open_delay) == CValue(0);
 }
 
 CValue MenusProbe_Window(VVObjectBase* self, int32_t object) {

@@ -17,6 +17,8 @@ CValue MenusProbe_Open(VVObjectBase* self, const char* opener, int32_t object);
 void MenusProbe_LendBase(VVObjectBase* self, const CValue& window);
 // The window's first instance, -4 when there is none.
 CValue MenusProbe_Window(VVObjectBase* self, int32_t object);
+// True once the window manager takes windows again: it refuses them while its open delay runs.
+bool MenusProbe_ManagerReady(VVObjectBase* self);
 // Places the window at the GUI centre and delivers input code `input` on cell (column, row).
 void MenusProbe_Press(VVObjectBase* self, const CValue& window, int32_t column, int32_t row,
                       int32_t input);
