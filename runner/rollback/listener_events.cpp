@@ -60,15 +60,8 @@ void GameRuns() {
 
 void PlayerJoined(int32_t player) {
     RunnerConsole->Output("Player %d joined the game.\n", player);
-    const std::string& name = g_Rollback.playerLayer;
-    CLayer* layer = Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom,
-                                                       name.empty() ? "Instances" : name.c_str())
-                                    : nullptr;
-    if (!layer) {
-        Error_Report("Could not get the layer to create players. You should pass layer name to the "
-                     "rollback_define_player function or create Instances layer.");
-        return;
-    }
+    CLayer* layer = Rollback_PlayerLayer();
+    if (!layer) return;
     Rollback_CreatePlayerObject(layer, player);
 }
 

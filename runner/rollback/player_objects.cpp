@@ -33,18 +33,22 @@ bool LocalName(int32_t player, std::string* name) {
 
 } // namespace
 
-void Rollback_CreatePlayerObjects() {
-    RunnerConsole->Output("Creating %d player objects in room.\n",
-                          int32_t(g_Rollback.playerObjects.size()));
+CLayer* Rollback_PlayerLayer() {
     const std::string& name = g_Rollback.playerLayer;
     CLayer* layer = Run_CurrentRoom ? Layer_FindByName(Run_CurrentRoom,
                                                        name.empty() ? "Instances" : name.c_str())
                                     : nullptr;
-    if (!layer) {
+    if (!layer)
         Error_Report("Could not get the layer to create players. You should pass layer name to the "
                      "rollback_define_player function or create Instances layer.");
-        return;
-    }
+    return layer;
+}
+
+void Rollback_CreatePlayerObjects() {
+    RunnerConsole->Output("Creating %d player objects in room.\n",
+                          int32_t(g_Rollback.playerObjects.size()));
+    CLayer* layer = Rollback_PlayerLayer();
+    if (!layer) return;
     std::vector<int32_t> players;
     for (const auto& [player, instance] : g_Rollback.playerObjects)
         players.push_back(player);

@@ -44,6 +44,8 @@ void Rollback_PostEvent(int32_t subtype, int64_t id, RValue* param);
 // A new struct of the start event's members.
 void Rollback_StartParam(RValue* out, bool firstStart, bool lateJoin);
 
+// The layer players are created on; reports the error and gives null when the room lacks it.
+CLayer* Rollback_PlayerLayer();
 void Rollback_CreatePlayerObjects();
 void Rollback_CreatePlayerObject(CLayer* layer, int32_t player);
 // The player-info struct rollback_get_info answers.
