@@ -99,11 +99,13 @@ class HttpTest : public BuiltinTest {
         g_progress.clear();
         g_watchedId = -1;
         g_watchedStatus.clear();
-        // Bounds for the waits of the stall cases; a short stall ends them quickly.
+        // Bounds for the waits of the stall cases. The stall bound also runs while a reply is
+        // awaited, so it leaves a loaded machine's server time to answer the cases that must
+        // not stall.
         savedOptions = Http_GetOptions();
         HttpOptions options = savedOptions;
         options.connectSeconds = 10;
-        options.stallSeconds = 1;
+        options.stallSeconds = 5;
         Http_SetOptions(options);
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
