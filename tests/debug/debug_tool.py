@@ -12,6 +12,8 @@ import traceback
 
 MAGIC = 0xBE11C0DE
 TIMEOUT = 10.0
+# The game's start-up (window, device, load) can take far longer on a loaded machine.
+START_TIMEOUT = 120.0
 
 
 def say(ok, name, why=""):
@@ -51,8 +53,8 @@ class Reader:
 
 
 class Link:
-    def __init__(self, port):
-        deadline = time.time() + TIMEOUT
+    def __init__(self, port, patience=TIMEOUT):
+        deadline = time.time() + patience
         while True:
             try:
                 self.s = socket.create_connection(("::1", port), timeout=1)
@@ -225,7 +227,7 @@ def main():
 
 
 def run(port):
-    link = Link(port)
+    link = Link(port, START_TIMEOUT)
     say(True, "handshake")
 
     codes, scripts, users, events = game_data(link)
