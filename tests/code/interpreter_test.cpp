@@ -382,6 +382,14 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                "mod.i.v\nadd.v.v\npop.v.v local.#0\npushl.v local.#1\npushi.e 1\nadd.i.v\n"
                "pop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
     };
+    // Counts the passes while the counter, from x, passes the test (a comparison with a constant
+    // and its branch out), stepped after each pass; the fast loop takes step and test as one.
+    const auto counted = [](const char* x, const char* test, const char* step) {
+        return std::string(".code main locals=2\npush.d 0\nconv.d.v\npop.v.v local.#0\n") + x +
+               "\npop.v.v local.#1\ntop:\npushl.v local.#1\n" + test +
+               " done\npushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#0\npushl.v local.#1\n" +
+               step + "\npop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
+    };
     // f(argument0 - 1), or g(argument0), called with x or with no argument.
     const auto argument = [](const char* call) {
         return std::string(".code main\n") + call +
@@ -434,7 +442,13 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {local(kNumber, "push.s \"s\"\nconv.s.v\npop.v.v local.#1\npushl.v local.#0\npushi.e 1\nadd.i.v\n"
                         "pop.v.v local.#1\npushl.v local.#1\nret.v"), "8.5"},
         {local(kBool, "pushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#0\npushl.v local.#0\nret.v"), "2"},
-        // operation of two values stored into a local
+        // a local and a remainder of a source stored into a local, on and off the 32-bit path
+        {local(kNumber, "pushl.v local.#0\npushl.v local.#0\npushi.e 2\nmod.i.v\nadd.v.v\n"
+                        "pop.v.v local.#1\npushl.v local.#1\nret.v"), "9"},
+        {local("push.d 7\nconv.d.v", "pushl.v local.#0\npushl.v local.#0\npushi.e 4\nmod.i.v\n"
+                                      "mod.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "1"},
+        {local("push.d -9\nconv.d.v", "pushl.v local.#0\npushl.v local.#0\npushi.e 3\nmod.i.v\n"
+                                       "sub.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "-9"},
         {local(kNumber, "pushl.v local.#0\npushl.v local.#0\nsub.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"), "0"},
         {local(kNumber, "pushl.v local.#0\npush.d 0\nconv.d.v\nmod.v.v\npop.v.v local.#1\npushl.v local.#1\nret.v"),
          "DoMod :: Divide by zero"},
@@ -446,6 +460,12 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         // a store whose target counts from 100000 is no store into a local
         {local(kNumber, "push.d 1\nconv.d.v\npop.v.v local.#1^\npushl.v local.#1\nret.v"),
          "Unable to find any instance for object index '99993' name '(null)'"},
+        // a counted loop's step and test, by constant form, kind and branch form
+        {counted("push.d 0\nconv.d.v", "pushi.e 10\nset.i.v ge\nbt", "pushi.e 1\nadd.i.v"), "10"},
+        {counted("push.d 10\nconv.d.v", "push.d 0\nset.d.v gt\nbf", "push.i 1\nsub.i.v"), "10"},
+        {counted("push.d 0.5\nconv.d.v", "push.i 2\nset.i.v lt\nbf", "push.d 0.25\nadd.d.v"), "6"},
+        {counted("push.d 0\nconv.d.v", "pushi.e 1\nset.i.v eq\nbt", "push.d 0.1\nadd.d.v"), "10"},
+        {counted(kBool, "pushi.e 3\nset.i.v le\nbf", "pushi.e 1\nadd.i.v"), "3"},
         // a source or an operation of two values returned
         {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
         {local(kString, "pushl.v local.#0\nret.v"), "x"},

@@ -81,6 +81,17 @@ inline __attribute__((always_inline)) double RemainderByWhole(double a, double b
     return VM_Remainder(a, b);
 }
 
+// The remainder of a whole dividend by a whole, non-zero divisor, both within 32 bits, as the
+// general remainder gives it; false for any other pair.
+inline __attribute__((always_inline)) bool WholeRemainder(double a, double b, double* r) {
+    if (!(std::fabs(a) <= 2147483647.0 && std::fabs(b) <= 2147483647.0)) return false;
+    const int32_t ia = int32_t(a), ib = int32_t(b);
+    if (ia != a || ib != b || ib == 0) return false;
+    const int32_t q = ia % ib;
+    *r = q == 0 ? std::copysign(0.0, a) : double(q);
+    return true;
+}
+
 template <Op O, Constant C> inline __attribute__((always_inline)) double Apply(double a, double b) {
     if constexpr (O == ADD) return a + b;
     else if constexpr (O == SUB) return a - b;
@@ -180,15 +191,21 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     RValue* target = LocalTarget(base + opAt + 12, ctx);
     if (!left || !cell || !target || Armed(base, 8, 16, opAt, opAt + 4, opAt + 8))
         return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
-    const double right = Apply<O, C>(cell->val, ConstantAt<C>(base + 16));
+    // Remainders off the 32-bit path run unfused, so that the fused step calls nothing.
+    double right;
+    if constexpr (O == MOD && C != CONST_DOUBLE) {
+        if (!WholeRemainder(cell->val, ConstantAt<C>(base + 16), &right))
+            return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
+    } else {
+        right = Apply<O, C>(cell->val, ConstantAt<C>(base + 16));
+    }
     const double a = left->val;
     double v;
     switch (VM_Opcode(VM_Read<uint32_t>(base + opAt + 4)) & 0x1F) {
     case 8: v = a * right; break;
     case 9: v = a / right; break;
     case 11:
-        if (std::fabs(right) < 1e-10) return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
-        v = VM_Remainder(a, right);
+        if (!WholeRemainder(a, right, &v)) return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
         break;
     case 12: v = a + right; break;
     default: v = a - right; break;
@@ -213,6 +230,44 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     ctx->thrownSp = sp;
     const bool pumped = VM_Branched();
     return Past<kChain>(ctx, sp, base, branchAt + 4, pumped);
+}
+
+// pushl.v, constant, add or sub, pop into a local, b to a comparison of that local with a
+// constant and its bt or bf: a counted loop's step and its test as one step. The test's words lie
+// at the branch's target; its kind and branch form are read there.
+template <Constant C, Op O, Constant C2>
+uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    constexpr int32_t opAt = 8 + int32_t(ConstantSize(C));
+    constexpr int32_t popAt = opAt + 4;
+    constexpr int32_t jumpAt = popAt + 8;
+    constexpr int32_t setAt = 8 + int32_t(ConstantSize(C2));
+    constexpr int32_t testAt = setAt + 4;
+    const uint8_t* base = operand - 4;
+    const RValue* cell = SourceCell<LOCAL>(operand, ctx);
+    RValue* target = LocalTarget(base + popAt + 4, ctx);
+    const uint8_t* test = base + jumpAt + VM_BranchOffset(VM_Read<uint32_t>(base + jumpAt)) * 4;
+    if (!cell || !target || Armed(base, 8, opAt, popAt, jumpAt) || Armed(test, 0, 8, setAt, testAt))
+        return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
+    const double v = Apply<O, C>(cell->val, ConstantAt<C>(base + 8));
+    VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
+    const int32_t jump = Here(ctx, base) + jumpAt;
+    ctx->currentInstruction = jump;
+    ctx->thrownSp = sp;
+    bool pumped = VM_Branched();
+    const double d = v - ConstantAt<C2>(test + 8);
+    // After a pump, or on NaN, the test runs on its own (NaN takes its general path).
+    if (pumped || std::isnan(d)) {
+        const int32_t at = Here(ctx, test);
+        return VM_StepAt(ctx, sp, at, ctx->indexMap[uint32_t(at) / 4], pumped);
+    }
+    const int32_t branch = Here(ctx, test) + testAt;
+    const uint32_t branchWord = VM_Read<uint32_t>(test + testAt);
+    const bool taken = VM_CompareDifference(VM_Mode(VM_Read<uint32_t>(test + setAt)), d) ==
+                       ((VM_Opcode(branchWord) & 0x1F) == 23);
+    ctx->currentInstruction = branch;
+    pumped = VM_Branched();
+    const int32_t next = taken ? branch + VM_BranchOffset(branchWord) * 4 : branch + 4;
+    return VM_StepAt(ctx, sp, next, ctx->indexMap[uint32_t(next) / 4], pumped);
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.
@@ -473,6 +528,28 @@ VMOpHandler OpStoreFor(Op op, bool chain) {
     }
 }
 
+template <Constant C, Op O> VMOpHandler LoopStepFor(Constant test) {
+    switch (test) {
+    case CONST_INT:
+        return LoopStep<C, O, CONST_INT>;
+    case CONST_IMMEDIATE:
+        return LoopStep<C, O, CONST_IMMEDIATE>;
+    default:
+        return LoopStep<C, O, CONST_DOUBLE>;
+    }
+}
+
+template <Op O> VMOpHandler LoopStepFor(Constant step, Constant test) {
+    switch (step) {
+    case CONST_INT:
+        return LoopStepFor<CONST_INT, O>(test);
+    case CONST_IMMEDIATE:
+        return LoopStepFor<CONST_IMMEDIATE, O>(test);
+    default:
+        return LoopStepFor<CONST_DOUBLE, O>(test);
+    }
+}
+
 // A source, a constant and an operation on them from byte `offset`: what they are, and the
 // offset past the operation. A remainder by a constant so small that it stops the run with its
 // error is left to the operation.
@@ -501,6 +578,22 @@ bool MatchSourceConstant(const Run& r, uint32_t offset, SourceOp* m) {
 bool MatchCompare(const Run& r, SourceOp* m, uint32_t* branch) {
     return MatchSourceConstant(r, 0, m) && Slot(m->word) == 21 && VM_Mode(m->word) >= 1 &&
            VM_Mode(m->word) <= 6 && r.Word(m->end, 4, branch) && (Slot(*branch) == 23 || Slot(*branch) == 24);
+}
+
+// The loop step of a local's increment stored into it (`m`, with the store after it) whose b
+// leads to `test`: a comparison of the same local with a constant and its bt or bf. Null when the
+// run is no such step.
+VMOpHandler LoopStepAt(const Run& r, const SourceOp& m, Op op, int64_t test) {
+    if (m.source != LOCAL || (op != ADD && op != SUB) || test < 0 || test >= int64_t(r.length))
+        return nullptr;
+    const Run t{r.code, uint32_t(test), r.length, r.shapes};
+    SourceOp compare;
+    uint32_t branch;
+    if (!MatchCompare(t, &compare, &branch) || compare.source != LOCAL ||
+        (t.Operand(0) & VM_VAR_SLOT_MASK) != (r.Operand(m.end) & VM_VAR_SLOT_MASK))
+        return nullptr;
+    return op == ADD ? LoopStepFor<ADD>(m.constant, compare.constant)
+                     : LoopStepFor<SUB>(m.constant, compare.constant);
 }
 
 // The fused handler of the run at `at`; `chains` lets it run the fused run that follows it.
@@ -554,9 +647,11 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
     if (!MatchSourceConstant(r, 0, &m) || !MatchOp(m.word, &op)) return nullptr;
     c = {OP, uint32_t(op), false, MatchLocalPop(r, m.end), NEXT, false};
     const uint32_t end = m.end + (c.store ? 8 : 0);
-    if (c.store && r.Word(end, 4, &word) && Slot(word) == 22)
-        c.end = fusedAt(int64_t(end) + int64_t(VM_BranchOffset(word)) * 4) ? JUMP_CHAIN : JUMP;
-    else
+    if (c.store && r.Word(end, 4, &word) && Slot(word) == 22) {
+        const int64_t jump = int64_t(end) + int64_t(VM_BranchOffset(word)) * 4;
+        if (VMOpHandler step = LoopStepAt(r, m, op, at + jump)) return step;
+        c.end = fusedAt(jump) ? JUMP_CHAIN : JUMP;
+    } else
         c.end = fusedAt(end) ? NEXT_CHAIN : NEXT;
     return Choose(m.source, m.constant, c);
 }

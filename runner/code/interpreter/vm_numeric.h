@@ -29,7 +29,7 @@ inline __attribute__((always_inline)) double VM_Remainder(double a, double b) {
 
 // A typed comparison (kinds 1 to 6: <, <=, ==, !=, >=, >) of two numbers from left - right,
 // within the math epsilon.
-inline bool VM_CompareDifference(uint32_t kind, double d) {
+inline __attribute__((always_inline)) bool VM_CompareDifference(uint32_t kind, double d) {
     const double e = g_MathEpsilon;
     switch (kind) {
     case 1: return d < -e;
