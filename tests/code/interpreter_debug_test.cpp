@@ -42,7 +42,12 @@ void RecordPause(VMContext* ctx) {
     g_pauses.push_back(ctx->currentInstruction);
 }
 
+// The word at the breakpoint's address as its condition runs.
+const uint8_t* g_breakpointAddress = nullptr;
+uint32_t g_wordInCondition = 0;
+
 double Evaluate(const uint8_t*, uint32_t) {
+    if (g_breakpointAddress) std::memcpy(&g_wordInCondition, g_breakpointAddress, 4);
     if (g_conditionRaises) Error_SetOccurred(true);
     return g_conditionValue;
 }
@@ -187,6 +192,7 @@ TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
     Load(kSum);
     static const uint8_t condition[] = {1, 2, 3, 4};
     ASSERT_TRUE(VM_SetBreakpoint(Code(kAddOffset), condition, sizeof condition));
+    g_breakpointAddress = Code(kAddOffset);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         g_pauses.clear();
@@ -196,6 +202,30 @@ TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
         EXPECT_EQ(result.val, 42.0);
         EXPECT_EQ(g_pauses.size(), c.stops ? 1u : 0u);
         EXPECT_FALSE(Error_GetOccurred());
+        // The condition runs on clean code: code it calls cannot break in turn.
+        EXPECT_EQ(g_wordInCondition, kAddWord);
+    }
+    g_breakpointAddress = nullptr;
+}
+
+TEST_F(InterpreterDebugTest, PushDsTakesAnEntryOfTheEvaluationStringTable) {
+    // The string is used as .s values are: converted, then added to one.
+    constexpr const char* kCode = ".code main\n  push.ds 1\n  push.s \"!\"\n  add.s.s\n"
+                                  "  conv.s.v\n  ret.v\n";
+    const char* strings[] = {"zero", "one"};
+    struct Case {
+        uint32_t count;
+        const char* outcome;
+    };
+    const Case cases[] = {{2, "one!"},
+                          {1, "Push :: Execution Error - string 1 out of range [1]"},
+                          {0, "Push :: Execution Error - string 1 out of range [0]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        g_VMEvalStrings = {strings, c.count};
+        const std::string outcome = Outcome(kCode);
+        g_VMEvalStrings = {};
+        EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << outcome;
     }
 }
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-// The object keeps counting; its create event fills one container, array and buffer of each kind.
+// The object keeps counting; its create event fills one container of each kind, an array, a
+// buffer and a surface.
 constexpr const char* kCode = R"(
 .code lfc_Script_scr_tick args=0
 .script lfc_Script_scr_tick
@@ -67,6 +68,12 @@ constexpr const char* kCode = R"(
   conv.d.v
   call.i buffer_create 3
   pop.v.v global.buf
+  push.d 2
+  conv.d.v
+  push.d 4
+  conv.d.v
+  call.i surface_create 2
+  pop.v.v global.srf
   exit.i
 
 .code lfc_Object_obj_main_Step_0
@@ -169,11 +176,14 @@ TEST(DebugLink, AToolOnLoopbackPausesBreaksReadsAndSurvivesMalformedFrames) {
     std::ofstream(folder.Path() + "/game.vvdebug", std::ios::binary) << BuildDebugFile();
     const std::string output = RunTool(folder.Path(), FreePort());
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
-    for (const char* fact :
-         {"PASS handshake", "PASS game data", "PASS pause", "PASS resume", "PASS breakpoint",
-          "PASS paused state", "PASS step into", "PASS step over", "PASS instances", "PASS arrays",
-          "PASS objects", "PASS containers", "PASS store", "PASS buffers", "PASS batch",
-          "PASS clear breakpoint", "PASS malformed", "PASS done"})
+    for (const char* fact : {"PASS handshake",      "PASS ping",         "PASS game data",
+                             "PASS status",         "PASS pause",        "PASS resume",
+                             "PASS breakpoint",     "PASS paused state", "PASS call stack",
+                             "PASS watches",        "PASS step into",    "PASS step over",
+                             "PASS instances",      "PASS arrays",       "PASS objects",
+                             "PASS containers",     "PASS store",        "PASS buffers",
+                             "PASS texture pixels", "PASS batch",        "PASS clear breakpoint",
+                             "PASS conditions",     "PASS malformed",    "PASS done"})
         EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
 }
 

@@ -115,6 +115,27 @@ def status(link):
     return r.take("I")
 
 
+def status_record(link, flags):
+    """A whole status reply: the echoed tag, the frame-rate samples and the profiler's part."""
+    r, _ = link.request(1, struct.pack("<Ii", 99, flags))
+    r.take("I")
+    tag = r.take("I")
+    samples = [r.take("f") for _ in range(r.take("I"))]
+    r.take("i"), r.take("I"), r.take("Q")
+    for _ in range(r.take("H")):
+        r.take("H")
+        size = r.take("I")
+        r.at += size
+    r.string()
+    frames, nodes = r.take("i"), []
+    if frames:
+        r.take("f"), r.take("f"), r.take("f")
+        nodes = [(r.take("I"), r.take("I"), r.take("I"), r.take("i"), r.take("i"))
+                 for _ in range(r.take("i"))]
+        assert r.take("I") == 0
+    return tag, samples, frames, nodes, r.at == len(r.data)
+
+
 def wait_paused(link, want):
     deadline = time.time() + TIMEOUT
     while time.time() < deadline:
@@ -152,8 +173,7 @@ def game_data(link):
         address, entry = r.take("Q"), r.take("Q")
         scripts[r.string()] = entry
     assert r.take("I") == 0x46554E43
-    for _ in range(r.take("I")):
-        r.string()
+    functions = [r.string() for _ in range(r.take("I"))]
     users = {}
     for _ in range(r.take("i")):
         slot = r.take("i")
@@ -171,7 +191,7 @@ def game_data(link):
         rooms.append((name, creation, placed))
     assert rooms == [("rm_main", 0xFFFFFFFF, [])], rooms
     assert r.take("I") == 0x544D4C4E and r.take("I") == 0 and r.at == len(r.data)
-    return codes, scripts, users, events
+    return codes, scripts, users, events, functions
 
 
 def globals_of(r, users):
@@ -203,14 +223,91 @@ def paused_state(link, users):
     return code, pc, globals_of(r, users)
 
 
+def counted(text):
+    data = text.encode() + b"\0"
+    return struct.pack("<I", len(data)) + data
+
+
+def expression(words, variables=(), functions=(), strings=(), pushes=()):
+    """A compiled expression: its code words and the references that bind it to the game."""
+    code = b"".join(struct.pack("<d", w) if isinstance(w, float) else struct.pack("<I", w)
+                    for w in words)
+    out = counted("expression") + struct.pack("<I", len(code)) + code
+    out += struct.pack("<I", len(variables))
+    for name, kind, offset in variables:
+        out += counted(name) + struct.pack("<III", 1, kind, offset)
+    out += struct.pack("<I", len(functions))
+    for name, offset in functions:
+        out += counted(name) + struct.pack("<II", 1, offset)
+    out += struct.pack("<I", len(strings)) + b"".join(counted(t) for t in strings)
+    return out + struct.pack("<I", len(pushes)) + b"".join(struct.pack("<I", p) for p in pushes)
+
+
+CONV_D_V, CONV_I_V, CONV_S_V, RET_V = 0x07500000, 0x07520000, 0x07560000, 0x9C050000
+# global.ticks * 2
+TICKS_TWICE = expression([0xC005FFFB, 0xA0000000, 0x840F0002, 0x08520000, RET_V],
+                         variables=[("ticks", 0, 0)])
+# string_length("abcd"): a pushed string of the expression and a call of a built-in
+LENGTH = expression([0xC0060000, 0, CONV_S_V, 0xD9020001, 0xFFFFFFFF, RET_V],
+                    functions=[("string_length", 12)], strings=["abcd"], pushes=[4])
+UNKNOWN = expression([0xC005FFFF, 0xA0000000, RET_V], variables=[("no_such_name", 0, 0)])
+# 1 mod 0 on variables raises
+RAISES = expression([0x840F0001, CONV_I_V, 0x840F0000, CONV_I_V, 0x0B550000, RET_V])
+
+
+def number(value):
+    return expression([0xC0000000, value, CONV_D_V, RET_V])
+
+
+def call_stack(link):
+    """The paused frame's call stack: its arguments and (code, pc, self, other) per caller."""
+    r, _ = link.request(11, struct.pack("<i", 64))
+    assert r.take("I") == 1
+    r.take("I"), r.take("Q"), r.take("Q"), r.take("I")
+    for _ in range(2):
+        if r.take("I") == 0xFFFFFFFF:
+            r.value()
+    assert r.take("I") == 0 and r.take("I") == 0
+    arguments = [r.value() for _ in range(r.take("I"))]
+    entries = []
+    for _ in range(r.take("I")):
+        code, pc = r.take("Q"), r.take("I")
+        ids = []
+        for _ in range(2):
+            ids.append(r.take("i"))
+            if ids[-1] == -1:
+                r.value()
+        for _ in range(r.take("I")):
+            r.value()
+        for _ in range(r.take("I")):
+            r.take("i"), r.value()
+        entries.append((code, pc, ids[0], ids[1]))
+    return arguments, entries
+
+
+def watch(link, expressions):
+    payload = struct.pack("<I", len(expressions))
+    for i, e in enumerate(expressions):
+        payload += struct.pack("<I", i + 10) + e
+    r, _ = link.request(10, payload)
+    n = r.take("I")
+    out = []
+    for _ in range(n):
+        out.append((r.take("I"), r.value()))
+    return out
+
+
 def main():
     runner, folder, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     log = open(os.path.join(folder, "runner.log"), "wb")
-    game = subprocess.Popen([runner, "-game", "game.win", "-noaudio", "-debuglink", str(port)],
+    ping = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    ping.bind(("127.0.0.1", 0))
+    game = subprocess.Popen([runner, "-game", "game.win", "-noaudio", "-debuglink", str(port),
+                             "-debuglinkping", "127.0.0.1", str(ping.getsockname()[1])],
                             cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT)
     try:
-        run(port)
+        run(port, ping)
         say(True, "done")
     except Exception as e:
         say(False, "tool", repr(e) + " at line %d" % e.__traceback__.tb_next.tb_lineno
@@ -226,17 +323,47 @@ def main():
         print("runner log:\n" + "\n".join(lines[-40:]))
 
 
-def run(port):
+def pings(ping, seconds):
+    """The datagrams that arrive within the time."""
+    got = []
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        ping.settimeout(max(deadline - time.time(), 0.01))
+        try:
+            got.append(ping.recv(100))
+        except socket.timeout:
+            pass
+    return got
+
+
+def run(port, ping):
+    ping.settimeout(START_TIMEOUT)
+    first = ping.recv(100)
     link = Link(port, START_TIMEOUT)
     say(True, "handshake")
+    magic, size, length = struct.unpack_from("<III", first)
+    pings(ping, 0.1)
+    later = pings(ping, 1.2)
+    say(magic == 0xDEADC0DE and first[size:] == b"LFS:Ping" and length == 8 and not later,
+        "ping", "first %r then %d more" % (first, len(later)))
 
-    codes, scripts, users, events = game_data(link)
+    codes, scripts, users, events, functions = game_data(link)
     tick = scripts.get("lfc_Script_scr_tick")
     step = events.get(("obj_main", 3, 0))
     say(tick is not None and step is not None and step[2] == "lfc_Object_obj_main_Step_0"
         and step[0] == codes["lfc_Object_obj_main_Step_0"] and step[1] != 0
-        and ("obj_main", 0, 0) in events and len(events) == 2, "game data",
-        "scripts %r events %r" % (scripts, events))
+        and ("obj_main", 0, 0) in events and len(events) == 2
+        and {"string_length", "ds_list_create", "buffer_create"} <= set(functions)
+        and len(set(functions)) > 100, "game data",
+        "scripts %r events %r functions %d" % (scripts, events, len(functions)))
+
+    status_record(link, 1)
+    time.sleep(0.3)
+    tag, samples, frames, nodes, whole = status_record(link, 1)
+    _, _, again, _, _ = status_record(link, 0)
+    say(tag == 99 and 0 < len(samples) <= 128 and frames > 0 and nodes and nodes[0][0] == 0
+        and whole and again < frames, "status", "tag %d samples %d frames %d nodes %r again %d"
+        % (tag, len(samples), frames, nodes[:3], again))
 
     link.send(3)
     say(wait_paused(link, 1), "pause", "the game did not pause")
@@ -252,6 +379,15 @@ def run(port):
     names = {k for k in globs if isinstance(k, str)}
     say(code != 0 and pc == 0 and {"ticks", "lst", "arr", "buf"} <= names, "paused state",
         "code %x pc %d globals %r" % (code, pc, globs))
+
+    arguments, entries = call_stack(link)
+    say(arguments == [] and entries == [(step[1], 8, 100001, 100001)], "call stack",
+        "arguments %r entries %r" % (arguments, entries))
+
+    unable = (1, "Unable to evaluate")
+    got = watch(link, [TICKS_TWICE, LENGTH, UNKNOWN, RAISES])
+    want = [(10, (0, globs["ticks"][1] * 2)), (11, (0, 4.0)), (12, unable), (13, unable)]
+    say(got == want, "watches", "got %r want %r" % (got, want))
 
     # The debug file gives scr_tick one line per statement: push, push, add / pop / exit.
     link.send(6, struct.pack("<i", 0))
@@ -332,6 +468,17 @@ def run(port):
         and len(data) == 952 and missing == 0xFFFFFFFF, "buffers",
         "size %d start %d count %d missing %x" % (size, start, count, missing))
 
+    srf = handle(globs["srf"])
+    r, _ = link.request(18, struct.pack("<iiIiI", 2, srf, 0, 424242, 1))
+    n, index, surface, w, h, count = r.take("I"), r.take("i"), r.take("i"), r.take("I"), \
+        r.take("I"), r.take("I")
+    r.at += count
+    missing = r.take("i")
+    say(n == 2 and index >= 0 and surface == srf and (w, h, count) == (4, 2, 32)
+        and missing == -1 and r.at == len(r.data), "texture pixels",
+        "index %d surface %d size %dx%d bytes %d missing %d" % (index, surface, w, h, count,
+                                                                missing))
+
     r, _ = link.request(19, struct.pack("<iIiIiI", 3, 15, 7, 1, 100001, 5) + b"")
     n = r.take("I")
     sub1 = r.take("I")
@@ -346,6 +493,19 @@ def run(port):
     ok = wait_paused(link, 0)
     time.sleep(0.2)
     say(ok and status(link) == 0, "clear breakpoint", "the game stopped again")
+
+    # A condition breaks above one half or when it cannot be evaluated.
+    failures = []
+    for name, condition, breaks in [("0.5", number(0.5), False), ("0.6", number(0.6), True),
+                                    ("raises", RAISES, True)]:
+        link.send(9, struct.pack("<IQII", 1, tick, 1, len(condition)) + condition)
+        stopped = wait_paused(link, 1) if breaks else (time.sleep(0.3) or status(link) == 1)
+        if stopped != breaks:
+            failures.append("%s %s" % (name, "broke" if stopped else "did not break"))
+        link.send(9, struct.pack("<IQII", 1, tick, 0, 0))
+        link.send(4)
+        wait_paused(link, 0)
+    say(not failures, "conditions", "; ".join(failures))
 
     # Each malformed frame either gets no reply and leaves the link usable, or closes it.
     cases = [

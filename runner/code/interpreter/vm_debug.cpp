@@ -8,6 +8,7 @@
 #include <cstring>
 
 VMDebugLink g_VMDebug;
+VMEvalStrings g_VMEvalStrings;
 bool g_VMBreakpointWordsWritten = false;
 
 namespace {
@@ -108,13 +109,14 @@ uint32_t VM_CodeWord(const uint8_t* address) {
 uint8_t* VM_DoBreakpoint(uint32_t, uint8_t* sp, VMContext* ctx) {
     const uint8_t* at = ctx->codeBytes + ctx->currentInstruction;
     bool stop = true;
+    ctx->pc = ctx->currentInstruction;
+    // The code is clean while the condition runs, so code it calls cannot break in turn.
+    VM_RestoreBreakpointWords();
     if (const Breakpoint* b = Find(at); b && b->condition && g_VMDebug.evaluate) {
         const double value = g_VMDebug.evaluate(b->condition, b->conditionSize);
         stop = Error_GetOccurred() || value > 0.5;
         Error_SetOccurred(false);
     }
-    ctx->pc = ctx->currentInstruction;
-    VM_RestoreBreakpointWords();
     if (stop && g_VMDebug.connected && g_VMDebug.pause) g_VMDebug.pause(ctx);
     g_VMCurrentContext = ctx;
     const uint32_t word = VM_Read<uint32_t>(at);

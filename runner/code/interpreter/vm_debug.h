@@ -40,6 +40,14 @@ constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;
 constexpr uint32_t VM_FORCED_BREAK_WORD = 0xFF0F0000u;
 constexpr int32_t VM_BREAKPOINT_COUNT = 256;
 
+// The string table of the expression the debugger link evaluates: push.ds (type 7) pushes its
+// entries. Empty outside an evaluation.
+struct VMEvalStrings {
+    const char* const* items = nullptr;
+    uint32_t count = 0;
+};
+extern VMEvalStrings g_VMEvalStrings;
+
 // Set once a breakpoint word was first written over an instruction; until then no code word
 // can be one (a word the data file holds is seen when the code is prepared).
 extern bool g_VMBreakpointWordsWritten;

@@ -2,6 +2,7 @@
 // locals, globals, built-ins and immediates, pop into variables, dup and popz.
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
@@ -588,6 +589,17 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
                                    n, g_Loader.stringCount);
         sp -= 8;
         VM_Write(sp, VM_NewString(Wad_StringAt(n)));
+        return sp;
+    }
+    case VM_DSTRING: {
+        if (!hasOperand)
+            return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+        const uint32_t n = VM_Read<uint32_t>(operand);
+        if (n >= g_VMEvalStrings.count)
+            return VM_RuntimeError(ctx, sp, "Push :: Execution Error - string %u out of range [%u]",
+                                   n, g_VMEvalStrings.count);
+        sp -= 8;
+        VM_Write(sp, VM_NewString(g_VMEvalStrings.items[n]));
         return sp;
     }
     case VM_VARIABLE:

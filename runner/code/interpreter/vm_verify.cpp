@@ -324,6 +324,11 @@ class Verifier {
                 if (!hasOperand) return nullptr;
                 s.push_back(t1 == VM_INT ? Constant(VM_INT, VM_Read<int32_t>(operand)) : Of(t1));
                 break;
+            case VM_DSTRING:
+                // A string of the evaluation table: a counted string like .s.
+                if (!hasOperand) return nullptr;
+                s.push_back(Of(VM_STRING));
+                break;
             case VM_IMMEDIATE:
                 s.push_back(Constant(VM_INT, VM_Low16(word)));
                 break;

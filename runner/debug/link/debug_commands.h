@@ -16,8 +16,6 @@ void Debug_ForgetConditions();
 bool Debug_IsInstructionAddress(uint64_t address);
 // Read requests (commands 1, 7, 8, 10-13, 16-19); false when the frame is malformed.
 bool Debug_HandleRequest(uint32_t command, vvSocket* connection, CDebugReader& request);
-// Reads past one compiled expression of the tool; false when it runs past the frame.
-bool Debug_SkipCodeBlob(CDebugReader& request);
 // The game-data packet (command 2) and the debug file (command 21).
 void Debug_SendGameData(vvSocket* connection);
 void Debug_SendVVDebug(vvSocket* connection);

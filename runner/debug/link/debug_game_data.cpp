@@ -1,6 +1,7 @@
 // The game-data packet (command 2) and the debug file reply (command 21).
 #include <cstring>
 
+#include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/core/system/console.h"
@@ -96,10 +97,13 @@ void WriteScripts(CDebugWriter& out) {
     out.Patch(count, n);
 }
 
-// Built-in function names are not listed; the user variable names are.
+// The built-in function names in table order, then the user variable names.
 void WriteFunctionNames(CDebugWriter& out) {
     out.U32(0x46554E43);
-    out.U32(0);
+    const int32_t functions = Builtin_Count();
+    out.U32(uint32_t(functions));
+    for (int32_t i = 0; i < functions; ++i)
+        out.String(Builtin_GetName(Builtin_Row(i)));
     const size_t count = out.Count();
     int32_t n = 0;
     for (;; ++n) {

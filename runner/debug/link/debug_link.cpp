@@ -13,6 +13,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/link/debug_commands.h"
+#include "runner/debug/link/debug_evaluate.h"
 #include "runner/debug/link/line_info.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/net/vv_server.h"
@@ -64,11 +65,14 @@ bool Debug_StartServer(const DebugLinkOptions& options) {
     g_VMDebug.periodicService = true;
     g_VMDebug.lineOf = LineOfFrame;
     g_VMDebug.pause = PauseInInterpreter;
+    g_VMDebug.evaluate = Debug_EvaluateCondition;
+    Debug_StartPing();
     return true;
 }
 
 void Debug_StopServer() {
     if (g_DebugLink.tool) Debug_ToolLeft(g_DebugLink.tool);
+    DebuggerDestroyIPSocket();
     if (vvServer* server = g_DebugLink.server) {
         for (vvSocket* member : std::vector<vvSocket*>(server->sockets.Members()))
             if (member != server->listener) delete member;
@@ -78,6 +82,8 @@ void Debug_StopServer() {
     g_VMDebug.periodicService = false;
     g_VMDebug.service = nullptr;
     g_VMDebug.pause = nullptr;
+    g_VMDebug.evaluate = nullptr;
+    Debug_ForgetEvaluationInstance();
 }
 
 void Debug_Update() {
@@ -87,6 +93,8 @@ void Debug_Update() {
     g_DebugLink.server->Update();
     if (!g_DebugLink.server) return;
     VM_ApplyBreakpoints();
+    Debug_SendPing();
+    if (g_DebugLink.paused) Debug_PickInstanceUnderMouse();
     if (!g_DebugLink.paused && int32_t(g_DebugLink.fpsSamples.size()) < DEBUG_LINK_FPS_SAMPLES)
         g_DebugLink.fpsSamples.push_back(float(DebugOverlay_FpsReal));
     if (!Debug_IsConnected() && g_DebugLink.quitRequested) {
@@ -111,6 +119,7 @@ bool Debug_WaitWhilePaused(VMContext* frame) {
     g_DebugLink.pausedFrame = frame;
     bool stepped = false;
     while (g_DebugLink.paused && !g_QuitRequested && g_DebugLink.server && g_DebugLink.tool) {
+        Debug_PickInstanceUnderMouse();
         g_VMDebug.lastUpdate = Timing_Time();
         Runner_PumpMessages();
         g_DebugLink.server->Update();
@@ -143,6 +152,7 @@ bool Debug_AcceptsPeer(const vvSocket* connection) {
 
 void Debug_ToolConnected(vvSocket* connection) {
     g_DebugLink.tool = connection;
+    DebuggerDestroyIPSocket();
     Debug_SetConnected(true);
     g_VMDebug.connected = true;
     DebugConsole->Output("Debugger connected\n");

@@ -32,6 +32,11 @@ struct DebugLinkState {
     bool hasPendingError = false;
     // 100000 plus the user variable names the game-data packet sent.
     int32_t userVariableLimit = 100000;
+    // The ping's datagram socket (a socket-table slot) and when it last sent.
+    bool pingEnabled = false;
+    int32_t pingSocket = -1;
+    vvSocket* pingEndpoint = nullptr;
+    int64_t lastPing = 0;
 };
 
 extern DebugLinkState g_DebugLink;
@@ -53,11 +58,21 @@ bool Debug_WaitWhilePaused(VMContext* frame);
 // After a restart's room change: the held breakpoints are written again.
 void Debug_SyncBreakpoints();
 void Debug_ClearBreakpoints();
+// While paused: a new click picks the first live instance under the mouse (-1 for none).
+void Debug_PickInstanceUnderMouse();
 // The tool's connection finished its handshake, or left.
 void Debug_ToolConnected(vvSocket* connection);
 void Debug_ToolLeft(vvSocket* connection);
 // Whether the link takes a connection from that peer.
 bool Debug_AcceptsPeer(const vvSocket* connection);
+// Where the ping goes once the link starts (the command line sets it).
+void Debug_SetPingTarget(const std::string& address, int32_t port);
+// Opens the ping's socket when a target is set; the ping then runs until a tool connects.
+void Debug_StartPing();
+// Every half second while on: "LFS:Ping" to the target.
+void Debug_SendPing();
+// Frees the ping's socket and switches the ping off.
+void DebuggerDestroyIPSocket();
 // Sends a finished reply: its length is patched at offset 4 first.
 void Debug_SendReply(vvSocket* connection, std::vector<uint8_t>& reply);
 // Dispatches one frame of the tool (whole, header included).

@@ -9,6 +9,7 @@ class CInstance;
 class VVObjectBase;
 struct RValue;
 struct RValueArray;
+struct VMContext;
 
 void Debug_WriteValue(CDebugWriter& out, const RValue* value);
 // Every variable of the object's own map: slot id and value.
@@ -17,6 +18,10 @@ void Debug_WriteObjectVariables(CDebugWriter& out, VVObjectBase* object, bool on
 void Debug_WriteInstanceVariables(CDebugWriter& out, VVObjectBase* instance, bool on);
 // The variables of a struct and its prototype chain: name and value.
 void Debug_WriteStructVariables(CDebugWriter& out, VVObjectBase* object, bool on);
+// Self or other of a frame: the instance id, else -1 and the struct (unset when none).
+void Debug_WriteSelf(CDebugWriter& out, VVObjectBase* object);
+// The paused frame's arguments and its callers, newest first; only 0xFFFFFFFF when off.
+void Debug_WriteCallStack(CDebugWriter& out, VMContext* frame, bool on);
 void Debug_WriteGlobals(CDebugWriter& out, bool on);
 void Debug_WriteInstance(CDebugWriter& out, CInstance* instance);
 void Debug_WriteInstanceList(CDebugWriter& out, bool on);

@@ -4,6 +4,7 @@
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -14,9 +15,16 @@
 #include "runner/debug/debug_output.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/link/debug_commands.h"
+#include "runner/debug/link/debug_evaluate.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/debug/link/debug_records.h"
 #include "runner/debug/memory_usage.h"
+#include "runner/draw/surfaces/surface_table.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/images/texture_readback.h"
+#include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/net/vv_socket.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/profiler/profiler.h"
@@ -32,21 +40,6 @@ void WriteMemory(CDebugWriter& out) {
     Memory_GetUsage(heap, pool, peak);
     out.U32(uint32_t(heap));
     out.U64(uint64_t(pool));
-}
-
-void WriteSelf(CDebugWriter& out, VVObjectBase* object) {
-    if (object && object->kind == OBJECT_KIND_INSTANCE) {
-        out.U32(uint32_t(static_cast<CInstance*>(object)->id));
-        return;
-    }
-    out.U32(0xFFFFFFFFu);
-    RValue self{};
-    self.kind = VALUE_UNSET;
-    if (object) {
-        self.kind = VALUE_OBJECT;
-        self.pObj = object;
-    }
-    Debug_WriteValue(out, &self);
 }
 
 bool ReadStatus(CDebugReader& in, CDebugWriter& out) {
@@ -73,6 +66,9 @@ bool ReadStatus(CDebugReader& in, CDebugWriter& out) {
     out.String(Debug_TakeOutput().c_str());
     Profiler_SetEnabled((flags & 1) != 0);
     g_FrameSleepEnabled = (flags & 2) == 0;
+    std::vector<uint8_t> profile;
+    Profiler_Serialise(profile);
+    out.Put(profile.data(), profile.size());
     return true;
 }
 
@@ -81,8 +77,8 @@ void WritePausedState(CDebugWriter& out, int32_t flags) {
     if (frame) {
         out.U64(reinterpret_cast<uint64_t>(frame->codeBytes));
         out.U32(uint32_t(frame->pc));
-        WriteSelf(out, frame->self);
-        WriteSelf(out, frame->other);
+        Debug_WriteSelf(out, frame->self);
+        Debug_WriteSelf(out, frame->other);
         Debug_WriteObjectVariables(out, frame->locals, (flags & 16) != 0);
         if ((flags & 32) && frame->self && frame->self->kind == OBJECT_KIND_INSTANCE) {
             out.U32(1);
@@ -90,8 +86,7 @@ void WritePausedState(CDebugWriter& out, int32_t flags) {
         } else {
             out.U32(0);
         }
-        // The call stack's entries are not sent: only its absence mark.
-        out.U32(0xFFFFFFFFu);
+        Debug_WriteCallStack(out, frame, (flags & 64) != 0);
     } else {
         out.U64(~uint64_t(0));
     }
@@ -231,20 +226,29 @@ bool StoreValue(CDebugReader& in, CDebugWriter& out) {
     return ok;
 }
 
-// Watches: each is answered, but no expression is evaluated by this runner.
-bool ReadWatches(CDebugReader& in, CDebugWriter& out) {
-    const uint32_t n = in.U32();
-    if (!in.Fits(n, 28)) return false;
-    out.U32(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t id = in.U32();
-        if (!Debug_SkipCodeBlob(in)) return false;
-        out.U32(id);
-        RValue result{};
-        RValue_SetString(&result, "Unable to evaluate");
-        Debug_WriteValue(out, &result);
-        RValue_Free(&result);
+// The whole texture of a texture index, or of a surface's colour texture, when it is RGBA 8-bit.
+bool WriteTexturePixels(CDebugWriter& out, int32_t id, bool texture) {
+    if (!g_DisplayDevice.device) return false;
+    int32_t index = id, surface = -1;
+    if (!texture) {
+        const SurfaceRecord* record = GR_Surface_Get(id);
+        if (!record) return false;
+        index = record->colourTexture;
+        surface = id;
     }
+    GPUTexture* gpu = GR_Texture_GetGPU(index);
+    if (!gpu || gpu->format != SURFACE_FORMAT_RGBA8UNORM) return false;
+    VertexBuilder_Flush();
+    uint8_t* pixels = GR_Texture_ReadPixelsEx(gpu, 0, 0, gpu->width, gpu->height);
+    if (!pixels) return false;
+    const uint64_t bytes = uint64_t(gpu->width) * uint64_t(gpu->height) * 4;
+    out.S32(index);
+    out.S32(surface);
+    out.U32(uint32_t(gpu->width));
+    out.U32(uint32_t(gpu->height));
+    out.U32(uint32_t(bytes));
+    out.Put(pixels, size_t(bytes));
+    MM_FREE(pixels);
     return true;
 }
 
@@ -253,9 +257,9 @@ bool ReadTextures(CDebugReader& in, CDebugWriter& out) {
     if (n < 0 || !in.Fits(uint32_t(n), 8)) return false;
     out.U32(uint32_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        in.U32();
-        in.U32();
-        out.S32(-1);
+        const int32_t id = in.S32();
+        const bool texture = in.U32() != 0;
+        if (!WriteTexturePixels(out, id, texture)) out.S32(-1);
     }
     return true;
 }
@@ -270,7 +274,7 @@ bool ReadCommand(uint32_t command, CDebugReader& in, CDebugWriter& out) {
     case 8:
         return ReadObjects(in, out);
     case 10:
-        return ReadWatches(in, out);
+        return Debug_EvaluateWatches(in, out);
     case 11:
         return ReadState(in, out);
     case 12:
@@ -293,34 +297,6 @@ bool ReadCommand(uint32_t command, CDebugReader& in, CDebugWriter& out) {
 }
 
 } // namespace
-
-bool Debug_SkipCodeBlob(CDebugReader& in) {
-    const uint32_t textBytes = in.U32();
-    in.Bytes(textBytes);
-    const uint32_t codeBytes = in.U32();
-    in.Bytes(codeBytes);
-    const uint32_t variables = in.U32();
-    for (uint32_t g = 0; g < variables && in.Ok(); ++g) {
-        in.Bytes(in.U32());
-        const uint32_t refs = in.U32();
-        if (!in.Fits(refs, 8)) return false;
-        in.Bytes(size_t(refs) * 8);
-    }
-    const uint32_t functions = in.U32();
-    for (uint32_t g = 0; g < functions && in.Ok(); ++g) {
-        in.Bytes(in.U32());
-        const uint32_t refs = in.U32();
-        if (!in.Fits(refs, 4)) return false;
-        in.Bytes(size_t(refs) * 4);
-    }
-    const uint32_t strings = in.U32();
-    for (uint32_t s = 0; s < strings && in.Ok(); ++s)
-        in.Bytes(in.U32());
-    const uint32_t pushes = in.U32();
-    if (!in.Fits(pushes, 4)) return false;
-    in.Bytes(size_t(pushes) * 4);
-    return in.Ok();
-}
 
 bool Debug_HandleRequest(uint32_t command, vvSocket* connection, CDebugReader& in) {
     CDebugWriter out;

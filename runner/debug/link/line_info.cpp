@@ -1,13 +1,20 @@
 // Line tables and source texts of the debug file, read with every offset checked.
 #include "runner/debug/link/line_info.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/run/loader/debug_info.h"
 
 namespace {
+
+constexpr const char* kMarker = "#line ";
+constexpr size_t kMarkerLength = 6;
 
 bool WordAt(const uint8_t* base, uint64_t size, uint64_t index, uint32_t* out) {
     if (!base || (index + 1) * 4 > size) return false;
@@ -70,22 +77,55 @@ int32_t LineInfo_FindPosition(const LineTable& table, int32_t offset) {
     return found;
 }
 
-int32_t LineInfo_LineOfPosition(const char* text, int32_t position) {
-    if (!text || position < 0) return -1;
+const LineMap& LineInfo_Map(const char* text) {
+    static std::unordered_map<const char*, LineMap> cache;
+    const auto found = cache.find(text);
+    if (found != cache.end()) return found->second;
+    LineMap& map = cache[text];
+    map.entries.push_back({0, 1, nullptr});
     int32_t line = 1, codePoint = 0;
+    const char* name = nullptr;
     for (const char* p = text; *p; ++p) {
         // Continuation bytes belong to the code point before them.
         if ((uint8_t(*p) & 0xC0) == 0x80) continue;
-        if (codePoint == position) return line;
-        if (*p == '\n') ++line;
+        if (*p == '\n') {
+            // A marker starts one byte into the line after the newline.
+            if (p[1] && std::strncmp(p + 2, kMarker, kMarkerLength) == 0) {
+                const char* at = p + 2 + kMarkerLength;
+                const char* end = at;
+                while (*end && !std::isspace(uint8_t(*end)))
+                    ++end;
+                map.names.emplace_back(at, size_t(end - at));
+                name = map.names.back().c_str();
+                line = std::atoi(end) - 1;
+            }
+            map.entries.push_back({codePoint, line + 1, name});
+            ++line;
+        }
         ++codePoint;
     }
-    return codePoint == position ? line : -1;
+    map.entries.push_back({codePoint, line, nullptr});
+    return map;
+}
+
+int32_t LineInfo_GetSourceLine(const char* text, int32_t position, const char** name) {
+    if (name) *name = nullptr;
+    if (!text || position < 0) return -1;
+    const std::vector<LineEntry>& entries = LineInfo_Map(text).entries;
+    // The last entry only closes the last line.
+    const auto last = entries.end() - 1;
+    const auto next =
+        std::upper_bound(entries.begin(), last, position,
+                         [](int32_t p, const LineEntry& e) { return p < e.position; });
+    if (next == entries.begin() || position >= last->position) return -1;
+    const LineEntry& e = *(next - 1);
+    if (name) *name = e.name;
+    return e.line;
 }
 
 int32_t LineInfo_LineOfFrame(const VMContext* ctx, int32_t offset) {
     if (!ctx || !ctx->code) return -1;
     const int32_t index = ctx->code->index;
-    return LineInfo_LineOfPosition(LineInfo_SourceOf(index),
-                                   LineInfo_FindPosition(LineInfo_TableOf(index), offset));
+    return LineInfo_GetSourceLine(LineInfo_SourceOf(index),
+                                  LineInfo_FindPosition(LineInfo_TableOf(index), offset), nullptr);
 }

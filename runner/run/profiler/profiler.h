@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr uint32_t PROFILER_BUILTIN = 0;
 constexpr uint32_t PROFILER_CODE = 1;
@@ -51,6 +52,9 @@ void Profiler_BeginStep();
 void Profiler_EndStep();
 // Writes the report to the dump file.
 void Profiler_Dump();
+// Appends the totals and the call tree gathered since the last call for the debugger, then starts
+// them again; a single 0 while a section is open or before a frame was counted.
+void Profiler_Serialise(std::vector<uint8_t>& out);
 // The final report when dumping, then frees the call tree.
 void Profiler_Shutdown();
 

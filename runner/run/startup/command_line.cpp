@@ -4,6 +4,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/threads/timing.h"
 #include "runner/debug/debug_flags.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/startup/tconsole.h"
@@ -66,6 +67,11 @@ const CommandLineOption kOptions[] = {
     {"-debuglink",
      [](RunnerSettings& s, ArgumentReader& a) { s.debugLinkPort = std::atoi(a.Next().c_str()); }},
     {"-debuglinkany", [](RunnerSettings& s, ArgumentReader&) { s.debugLinkAnyAddress = true; }},
+    {"-debuglinkping",
+     [](RunnerSettings&, ArgumentReader& a) {
+         const std::string address = a.Next();
+         Debug_SetPingTarget(address, std::atoi(a.Next().c_str()));
+     }},
     {"-record",
      [](RunnerSettings& s, ArgumentReader& a) {
          s.recordFile = a.Next();

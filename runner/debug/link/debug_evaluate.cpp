@@ -1,0 +1,231 @@
+// Breakpoint conditions and watches: the tool's compiled expressions bound to this game's
+// variables, functions and strings, then run as an interpreter unit of their own.
+#include "runner/debug/link/debug_evaluate.h"
+
+#include <cstring>
+
+#include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/code_unit.h"
+#include "runner/code/errors/error.h"
+#include "runner/code/errors/script_exception.h"
+#include "runner/code/interpreter/vm_buffer.h"
+#include "runner/code/interpreter/vm_context.h"
+#include "runner/code/interpreter/vm_debug.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/instances/instance.h"
+#include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_names.h"
+#include "runner/debug/link/debug_link.h"
+#include "runner/debug/link/debug_records.h"
+#include "runner/run/loader/loader_state.h"
+#include "runner/run/window/error_display.h"
+
+namespace {
+
+constexpr uint32_t kSlotBits = 0x07FFFFFF;
+// push.ds: a push whose operand is an entry of the evaluation string table.
+constexpr uint32_t kPushEvalString = 0xC0070000;
+constexpr const char* kUnable = "Unable to evaluate";
+
+CInstance* g_evaluationInstance = nullptr;
+
+VVObjectBase* EvaluationRoot() {
+    return g_evaluationInstance;
+}
+
+// Self and other of an evaluation while no interpreter frame is paused.
+CInstance* EvaluationInstance() {
+    if (!g_evaluationInstance) {
+        g_evaluationInstance = new CInstance(0.0f, 0.0f, 0, 0, false);
+        GC_AddRootSource(EvaluationRoot);
+    }
+    return g_evaluationInstance;
+}
+
+// Writes the word at a byte offset of the code; false when it lies outside.
+bool PatchWord(std::vector<uint8_t>& code, int64_t at, uint32_t keep, uint32_t value) {
+    if (at < 0 || uint64_t(at) + 4 > code.size()) return false;
+    uint32_t word;
+    std::memcpy(&word, code.data() + at, 4);
+    word = (word & keep) | (value & ~keep);
+    std::memcpy(code.data() + at, &word, 4);
+    return true;
+}
+
+// A relocation's operand follows the instruction word that the offset names.
+bool ReadVariables(CDebugReader& in, bool watch, DebugCodeBlob* blob) {
+    const uint32_t groups = in.U32();
+    if (!in.Fits(groups, 8)) return false;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const std::string name = in.Text();
+        const uint32_t refs = in.U32();
+        if (!in.Fits(refs, 8)) return false;
+        for (uint32_t r = 0; r < refs; ++r) {
+            const int32_t kind = in.S32();
+            const uint32_t offset = in.U32();
+            const int32_t slot = Variable_FindForKind(name.c_str(), kind);
+            // A watch of a name this game does not know cannot run.
+            if (slot < 0 && watch) {
+                blob->bound = false;
+                continue;
+            }
+            if (!PatchWord(blob->code, int64_t(offset) + 4, ~kSlotBits, uint32_t(slot)))
+                blob->bound = false;
+        }
+    }
+    return in.Ok();
+}
+
+bool ReadFunctions(CDebugReader& in, DebugCodeBlob* blob) {
+    const uint32_t groups = in.U32();
+    if (!in.Fits(groups, 8)) return false;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const std::string name = in.Text();
+        const uint32_t refs = in.U32();
+        if (!in.Fits(refs, 4)) return false;
+        int32_t index = -1;
+        Function_Find(name.c_str(), &index);
+        for (uint32_t r = 0; r < refs; ++r)
+            if (!PatchWord(blob->code, int64_t(in.U32()) + 4, 0, uint32_t(index)))
+                blob->bound = false;
+    }
+    return in.Ok();
+}
+
+bool NumberOf(const RValue& value, double* out) {
+    switch (value.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        *out = value.val;
+        return true;
+    case VALUE_INT32:
+        *out = value.v32;
+        return true;
+    case VALUE_INT64:
+        *out = double(value.v64);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The switches an evaluation changes, restored when it ends.
+struct SavedRunState {
+    bool swallow = g_ErrorSwallow;
+    bool seen = g_ErrorSeen;
+    bool occurred = Error_GetOccurred();
+    int32_t stepMode = g_VMDebug.stepMode;
+    bool periodic = g_VMDebug.periodicService;
+    VMContext* current = g_VMCurrentContext;
+    VMEvalStrings strings = g_VMEvalStrings;
+
+    ~SavedRunState() {
+        g_ErrorSwallow = swallow;
+        g_ErrorSeen = seen;
+        Error_SetOccurred(occurred);
+        g_VMDebug.stepMode = stepMode;
+        g_VMDebug.periodicService = periodic;
+        g_VMCurrentContext = current;
+        g_VMEvalStrings = strings;
+    }
+};
+
+// Runs the code; false when it raised an error.
+bool Run(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
+    VVObjectBase* self = frame ? frame->self : EvaluationInstance();
+    VVObjectBase* other = frame ? frame->other : self;
+    std::vector<const char*> strings;
+    for (const std::string& s : blob.strings)
+        strings.push_back(s.c_str());
+    SavedRunState saved;
+    // Errors only mark the evaluation as failed; no step or service runs inside it, and it runs
+    // as an outermost unit so that a throw cannot reach the paused frame's handlers.
+    g_ErrorSwallow = true;
+    g_ErrorSeen = false;
+    Error_SetOccurred(false);
+    g_VMDebug.stepMode = -1;
+    g_VMDebug.periodicService = false;
+    g_VMCurrentContext = nullptr;
+    g_VMEvalStrings = {strings.data(), uint32_t(strings.size())};
+    bool failed = false;
+    CCode unit(-1, 1);
+    unit.name = "watch";
+    unit.buffer = new VMBuffer(blob.code.data(), int32_t(blob.code.size()), g_Loader.maxLocals, 0);
+    try {
+        unit.Execute(self, other, result, frame ? frame->locals : nullptr, 0, nullptr);
+    } catch (VVLFCException&) {
+        failed = true;
+    }
+    return !(failed || g_ErrorSeen || Error_GetOccurred());
+}
+
+} // namespace
+
+bool Debug_ReadCodeBlob(CDebugReader& in, bool watch, DebugCodeBlob* blob) {
+    in.Bytes(in.U32());
+    const uint32_t length = in.U32();
+    const uint8_t* code = in.Bytes(length);
+    if (!in.Ok()) return false;
+    blob->code.assign(code, code + length);
+    if (!ReadVariables(in, watch, blob) || !ReadFunctions(in, blob)) return false;
+    const uint32_t strings = in.U32();
+    if (!in.Fits(strings, 4)) return false;
+    for (uint32_t s = 0; s < strings; ++s)
+        blob->strings.push_back(in.Text());
+    const uint32_t pushes = in.U32();
+    if (!in.Fits(pushes, 4)) return false;
+    for (uint32_t p = 0; p < pushes; ++p)
+        if (!PatchWord(blob->code, int64_t(in.U32()) - 4, 0, kPushEvalString)) blob->bound = false;
+    return in.Ok();
+}
+
+bool Debug_EvaluateCode(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
+    RValue_Free(result);
+    RValue_InitUnset(result);
+    const bool ok = blob.bound && !blob.code.empty() && Run(blob, frame, result);
+    if (!ok) RValue_SetString(result, kUnable);
+    return ok;
+}
+
+double Debug_EvaluateCondition(const uint8_t* bytes, uint32_t size) {
+    CDebugReader in(bytes, size);
+    DebugCodeBlob blob;
+    RValue result{};
+    RValue_InitUnset(&result);
+    double value = 0;
+    const bool ok = Debug_ReadCodeBlob(in, false, &blob) &&
+                    Debug_EvaluateCode(blob, g_VMCurrentContext, &result) &&
+                    NumberOf(result, &value);
+    RValue_Free(&result);
+    // A condition that cannot be evaluated breaks.
+    if (!ok) Error_SetOccurred(true);
+    return value;
+}
+
+bool Debug_EvaluateWatches(CDebugReader& in, CDebugWriter& out) {
+    const uint32_t n = in.U32();
+    // A watch is at least its id and the seven counts of its expression.
+    if (!in.Fits(n, 28)) return false;
+    out.U32(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t id = in.U32();
+        DebugCodeBlob blob;
+        if (!Debug_ReadCodeBlob(in, true, &blob)) return false;
+        RValue result{};
+        RValue_InitUnset(&result);
+        Debug_EvaluateCode(blob, g_DebugLink.pausedFrame, &result);
+        out.U32(id);
+        Debug_WriteValue(out, &result);
+        RValue_Free(&result);
+    }
+    return true;
+}
+
+void Debug_ForgetEvaluationInstance() {
+    if (!g_evaluationInstance) return;
+    GC_RemoveRootSource(EvaluationRoot);
+    // Left to the collector, as nothing lists it; deleted at once while it is off.
+    if (!GC_IsEnabled()) delete g_evaluationInstance;
+    g_evaluationInstance = nullptr;
+}
