@@ -2,9 +2,13 @@
 // and the sprite's name lists.
 #include "runner/sequence/skeleton_sprite.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "platform/skeleton/skeleton_attachment.h"
 #include "platform/skeleton/skeleton_json.h"
+#include "platform/skeleton/skeleton_pose.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -34,18 +38,12 @@ CSkeletonSprite::~CSkeletonSprite() {
     atlas.reset();
 }
 
-bool CSkeletonSprite::Read(const char* json, size_t jsonLength, const char* atlasText,
-                           size_t atlasLength, const std::vector<SkeletonPageTexture>& pages) {
-    size_t next = 0;
+bool CSkeletonSprite::ReadTexts(
+    const char* json, size_t jsonLength, const char* atlasText, size_t atlasLength,
+    const std::string& directory,
+    const std::function<void(CSkelAtlasPage&, const std::string&)>& createPage) {
     CSkelAtlasHooks hooks;
-    hooks.createPage = [&](CSkelAtlasPage& page, const std::string&) {
-        auto* texture = new SkeletonPageTexture();
-        if (!pages.empty()) {
-            *texture = pages[next];
-            if (next + 1 < pages.size()) ++next;
-        }
-        page.rendererObject = texture;
-    };
+    hooks.createPage = createPage;
     hooks.disposePage = [](CSkelAtlasPage& page) {
         auto* texture = static_cast<SkeletonPageTexture*>(page.rendererObject);
         if (texture && texture->textureId != -1 && !texture->borrowed)
@@ -53,10 +51,24 @@ bool CSkeletonSprite::Read(const char* json, size_t jsonLength, const char* atla
         delete texture;
         page.rendererObject = nullptr;
     };
-    atlas = SkelAtlas_Read(atlasText, atlasLength, "", hooks, &error);
+    atlas = SkelAtlas_Read(atlasText, atlasLength, directory, hooks, &error);
     if (!atlas) return false;
     data = SkelJson_Read(json, jsonLength, *atlas, &error);
     return data != nullptr;
+}
+
+bool CSkeletonSprite::Read(const char* json, size_t jsonLength, const char* atlasText,
+                           size_t atlasLength, const std::vector<SkeletonPageTexture>& pages) {
+    size_t next = 0;
+    return ReadTexts(json, jsonLength, atlasText, atlasLength, "",
+                     [&](CSkelAtlasPage& page, const std::string&) {
+                         auto* texture = new SkeletonPageTexture();
+                         if (!pages.empty()) {
+                             *texture = pages[next];
+                             if (next + 1 < pages.size()) ++next;
+                         }
+                         page.rendererObject = texture;
+                     });
 }
 
 bool CSkeletonSprite::Load(const SpriteSkeletonBody& body, const std::vector<TPE*>& pageEntries) {
@@ -124,6 +136,46 @@ std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const std::stri
             for (const auto& [key, attachment] : skin->attachments)
                 if (key.first == index) names.insert(key.second);
     return {names.begin(), names.end()};
+}
+
+bool CSkeletonSprite::ComputeBounds(float box[4]) const {
+    if (!data) return false;
+    // Rooms grow downward, as for every pose of the runner.
+    Skel_SetYDown(true);
+    CSkelSkeleton skeleton(data.get());
+    const auto extent = [&]() {
+        skeleton.SetToSetupPose();
+        skeleton.UpdateWorldTransform();
+        // Coordinates are truncated as they are taken.
+        float l = 2147483648.0f, t = 2147483648.0f, r = -2147483648.0f, b = -2147483648.0f;
+        std::vector<float> world;
+        for (const CSkelSlot& slot : skeleton.slots) {
+            const CSkelAttachment* a = slot.attachment;
+            if (!a || (a->kind != SKEL_ATTACHMENT_REGION && a->kind != SKEL_ATTACHMENT_MESH))
+                continue;
+            if (a->kind == SKEL_ATTACHMENT_REGION) {
+                world.resize(8);
+                SkelRegion_WorldVertices(*a, skeleton.bones[size_t(slot.bone)], world.data());
+            } else {
+                world.resize(size_t(a->vertexCount) * 2);
+                SkelVertices_World(*a, skeleton, slot, world.data());
+            }
+            for (size_t i = 0; i + 1 < world.size(); i += 2) {
+                const float x = std::trunc(world[i]), y = std::trunc(world[i + 1]);
+                l = std::min(l, x), r = std::max(r, x);
+                t = std::min(t, y), b = std::max(b, y);
+            }
+        }
+        box[0] = l, box[1] = t, box[2] = r, box[3] = b;
+        return l <= r && t <= b;
+    };
+    skeleton.SetSkin(data->defaultSkin);
+    if (extent()) return true;
+    for (const auto& skin : data->skins) {
+        skeleton.SetSkin(skin.get());
+        if (extent()) return true;
+    }
+    return false;
 }
 
 int32_t SkeletonPage_Texture(const CSkelAtlasPage* page) {

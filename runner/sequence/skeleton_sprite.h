@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/skeleton/skeleton_data.h"
 
 struct TPE;
+struct ImageLoadRequest;
 struct SpriteSkeletonBody;
 class CDS_List;
 class CInstance;
@@ -39,6 +41,8 @@ class CSkeletonSprite {
     bool premultipliedAlpha = false;
 
     CSkeletonSprite() = default;
+    // Reads "<directory><base>.atlas" and "<directory><base>.json" of the file areas at once.
+    explicit CSkeletonSprite(const char* path);
     CSkeletonSprite(const CSkeletonSprite&) = delete;
     CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
     ~CSkeletonSprite();
@@ -49,6 +53,21 @@ class CSkeletonSprite {
     // Plain texts with the page textures given, in atlas page order.
     bool LoadTexts(const std::string& json, const std::string& atlasText,
                    const std::vector<SkeletonPageTexture>& pages);
+    // Both files read from the save area, else the bundle; each page's image file decoded into
+    // a texture. False when a file is missing or the texts cannot be read.
+    bool LoadFiles(const std::string& base, const std::string& directory);
+    // Starts the background load through the image request: the skeleton is the request's from
+    // then on. False when there is no such request (the skeleton stays the caller's).
+    bool LoadFilesAsync(const std::string& base, const std::string& directory, int32_t requestId);
+    // The texts with `createPage` called for every atlas page made, pages read from `directory`.
+    bool ReadTexts(const char* json, size_t jsonLength, const char* atlasText, size_t atlasLength,
+                   const std::string& directory,
+                   const std::function<void(CSkelAtlasPage&, const std::string&)>& createPage);
+    // Gives every page read by a finished background load its texture.
+    void CreatePageTextures(ImageLoadRequest& request);
+    // The setup pose's extent over the region and mesh attachments, y downward: left, top,
+    // right, bottom; the first skin that shows any when the default shows none. False when none.
+    bool ComputeBounds(float box[4]) const;
 
     bool IsValid() const { return atlas && data; }
     bool IsPremultiplied() const { return premultipliedAlpha; }
@@ -87,6 +106,9 @@ class CSkeletonSprite {
               const std::vector<SkeletonPageTexture>& pages);
 };
 
+// Splits a path at its last slash or backslash: the folder with its separator, and the name up to
+// its last dot.
+void SkeletonPath_Split(const char* path, std::string* directory, std::string* base);
 // The texture id a page draws with: its entry's page, else its own texture; -1 for none.
 int32_t SkeletonPage_Texture(const CSkelAtlasPage* page);
 // The box and polygons of the bounds as lines of the draw colour.

@@ -27,6 +27,9 @@ enum SpriteKind : int32_t {
     SPRITE_KIND_SKELETON = 2,
 };
 
+// The frame count of a skeleton sprite: its animations are not cut into frames.
+constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
+
 enum BBoxMode : int32_t {
     BBOX_MODE_AUTOMATIC = 0,
     BBOX_MODE_FULL_IMAGE = 1,
@@ -159,8 +162,9 @@ class CSprite {
     void CreateFrameTPEs();
     // The box by the box mode from the frame bitmaps, then the masks by the collision kind.
     void ComputeBBox();
-    // Reads an image file from the save area or else the bundle and cuts it into the frames;
-    // false (the sprite unchanged) for a missing, unrecognised or undecodable file.
+    // Reads an image file from the save area or else the bundle and cuts it into the frames (a
+    // name ending in ".json" is first tried as a skeleton's files); false (the sprite
+    // unchanged) for a missing, unrecognised or undecodable file.
     bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
                       bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
     // Decodes JPEG, GIF or PNG bytes, told by their first bytes, and cuts them into the frames;
@@ -183,6 +187,12 @@ class CSprite {
     // Fills the sprite from a decoded sprite_add_ext image: one texture, trimmed frame entries;
     // false when no texture could be made.
     bool FinishImageRequest(ImageLoadRequest& request);
+    // Becomes a skeleton sprite of the valid skeleton, which it takes (index and name kept):
+    // size and full-image box from the skeleton's bounds, no masks.
+    void TakeSkeleton(CSkeletonSprite* skeleton);
+    // Reads a vector-shape file from the save area, else the bundle; false (the sprite
+    // unchanged) when the file is missing or its shapes cannot be read.
+    bool LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,
@@ -228,8 +238,9 @@ class CSprite {
     // The frame's display objects placed by the origin, scales, angle (degrees) and position.
     void DrawVector(float frame, float xorigin, float yorigin, float x, float y, float xscale,
                     float yscale, float angle, uint32_t colour, float alpha);
-    // One copy per tile over the area in the tiled directions.
-    void DrawVectorTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
+    // One copy per tile over the area in the tiled directions; false, drawing nothing, for a
+    // scale under 0.0001 or more than 2^20 tiles.
+    bool DrawVectorTiled(float frame, float x, float y, float xscale, float yscale, bool htiled,
                          bool vtiled, float left, float top, float width, float height,
                          uint32_t colour, float alpha);
     // A skeleton sprite posed at the frame: the current instance's own skeleton when it shows
@@ -366,13 +377,15 @@ int32_t Sprite_CreateNew();
 int32_t Sprite_Add(CSprite* sprite);
 // Deletes every sprite and name and empties the table.
 void Sprite_FreeAll();
-// A sprite loaded from an image file of the save area or the bundle, cut into the frames; its
-// index, or -1 (the table unchanged) when the file is missing or cannot be loaded. An address
-// gives a new, empty sprite at once that its download fills later.
+// A sprite loaded from an image file of the save area or the bundle, cut into the frames (a
+// ".vvs" name is a vector-shape file, a ".json" name a skeleton's files); its index, or -1 (the
+// table unchanged) when the file is missing or cannot be loaded. An address gives a new, empty
+// sprite at once that its download fills later.
 int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool smooth,
                    int32_t xorigin, int32_t yorigin);
-// A new sprite whose image is decoded off the main thread; its index, or -1 (the Image Loaded
-// event posted at once) for a file found nowhere or of a kind without a loader.
+// A new sprite whose image or skeleton is read and decoded off the main thread; its index, or
+// -1 (the Image Loaded event posted at once) for a file found nowhere or a vector-shape file
+// that cannot be read. A vector-shape file is loaded at once, without an event.
 int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t yorigin,
                       bool prefetch);
 // Whether the name starts with "http://" or "https://".

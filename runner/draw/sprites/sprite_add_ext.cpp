@@ -1,8 +1,10 @@
-// sprite_add_ext: a new sprite whose image is read and decoded off the main thread, from a file
-// of the save area or the bundle or from an http/https address; the Image Loaded event tells
-// when it is ready.
+// sprite_add_ext: a new sprite whose image (or skeleton, from a ".json" name) is read and decoded
+// off the main thread, from a file of the save area or the bundle or from an http/https address;
+// the Image Loaded event tells when it is ready. Vector-shape files load at once.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <strings.h>
 
 #include "runner/code/builtins/arguments.h"
@@ -19,6 +21,7 @@
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/lib/game/builtin_args.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -63,10 +66,20 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xorigin, int32_t
     const bool saved = LoadSave_SaveFileExists(name);
     if (!saved && !LoadSave_BundleFileExists(name))
         return Refuse(index, name, IMAGE_STATUS_NOT_FOUND);
-    // Vector-shape files and skeletons have no loader here.
-    if (HasExtension(name, ".vvs") || HasExtension(name, ".json"))
-        return Refuse(index, name, IMAGE_STATUS_LOAD_FAILED);
+    // Vector shapes load at once, without an event when they do.
+    if (HasExtension(name, ".vvs")) {
+        if (!Sprite_Get(index)->LoadVectorFile(name, xorigin, yorigin))
+            return Refuse(index, name, IMAGE_STATUS_LOAD_FAILED);
+        return index;
+    }
     const int32_t id = QueueRequest(name, index, frames, xorigin, yorigin, prefetch);
+    if (HasExtension(name, ".json")) {
+        std::string directory, base;
+        SkeletonPath_Split(name, &directory, &base);
+        auto skeleton = std::make_unique<CSkeletonSprite>();
+        if (skeleton->LoadFilesAsync(base, directory, id)) (void)skeleton.release();
+        return index;
+    }
     if (saved) {
         int32_t size = 0;
         uint8_t* bytes = LoadSave_ReadSaveFile(name, &size);
@@ -84,6 +97,14 @@ bool CSprite::FinishImageRequest(ImageLoadRequest& request) {
     Clear();
     index = keepIndex;
     name = keepName;
+    if (CSkeletonSprite* skeleton = request.skeleton) {
+        skeleton->CreatePageTextures(request);
+        if (!skeleton->IsValid()) return false;
+        request.skeleton = nullptr;
+        TakeSkeleton(skeleton);
+        Sprite_MarkInstancesDirty(index);
+        return true;
+    }
     const int32_t frames = std::max(request.frameCount, 1);
     transparent = false;
     smooth = false;

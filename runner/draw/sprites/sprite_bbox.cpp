@@ -1,9 +1,11 @@
-// Changing a sprite's bounding box, its mode and its collision masks after it was made.
+// Changing a sprite's bounding box (a skeleton's from its bounds), its mode and its collision
+// masks after it was made.
 #include <algorithm>
 #include <vector>
 
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/images/bitmap32.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -31,9 +33,14 @@ void CSprite::ComputeBoxByMode() {
     ComputeCullRadius();
     if (bboxMode == BBOX_MODE_MANUAL) return;
     if (!transparent || bboxMode == BBOX_MODE_FULL_IMAGE) {
-        bboxLeft = bboxTop = 0.0f;
-        bboxRight = float(width - 1);
-        bboxBottom = float(height - 1);
+        float box[4];
+        if (kind == SPRITE_KIND_SKELETON && skeletonData && skeletonData->ComputeBounds(box)) {
+            bboxLeft = box[0], bboxTop = box[1], bboxRight = box[2], bboxBottom = box[3];
+        } else {
+            bboxLeft = bboxTop = 0.0f;
+            bboxRight = float(width - 1);
+            bboxBottom = float(height - 1);
+        }
     }
     if (frameCount <= 0) {
         bboxLeft = bboxTop = bboxRight = bboxBottom = 0.0f;

@@ -240,8 +240,9 @@ void CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscal
     const int32_t f = DrawFrame(frame, false);
     if (f < 0) return;
     if (kind == SPRITE_KIND_VECTOR) {
-        DrawVectorTiled(float(f), x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour,
-                        alpha);
+        if (!DrawVectorTiled(float(f), x, y, xscale, yscale, htiled, vtiled, left, top, w, h,
+                             colour, alpha))
+            Report("Error attempting to draw sprite (16) %s\n", this);
         return;
     }
     if (!BitmapFrames(this)) return;

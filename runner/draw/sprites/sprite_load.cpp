@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kLegacyFrames = 0x38;
-constexpr int32_t kSkeletonFrames = 2147483647;
 
 // A view of one entry: fields by their offset from the entry's start.
 struct Entry {
@@ -132,7 +131,7 @@ void ReadSkeletonBody(CSprite& s, const CWadChunk& chunk, uint64_t at, const cha
             body.pages.push_back(
                 {chunk.I32(at + 12 * uint64_t(i)), chunk.I32(at + 12 * uint64_t(i) + 4)});
     }
-    s.frameCount = kSkeletonFrames;
+    s.frameCount = SPRITE_SKELETON_FRAMES;
     if (body.version > 3) return; // later versions carry no skeleton
     s.skeletonData = new CSkeletonSprite();
     if (!s.skeletonData->Load(body, s.frameTPEs)) ReportSkeleton(name, s.skeletonData->error);

@@ -2,6 +2,7 @@
 // from decoded images or image files of the file areas.
 #include <cstring>
 #include <memory>
+#include <strings.h>
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
@@ -16,6 +17,7 @@
 #include "runner/gfx/pages/texture_handle.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -122,6 +124,14 @@ bool CSprite::LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t
 bool CSprite::LoadFromFile(const char* name, int32_t frames, int32_t collision,
                            bool transparentFlag, bool smoothFlag, int32_t xorigin,
                            int32_t yorigin, bool asIs) {
+    const size_t length = std::strlen(name);
+    if (length > 4 && strcasecmp(name + length - 5, ".json") == 0) {
+        auto skeleton = std::make_unique<CSkeletonSprite>(name);
+        if (skeleton->IsValid()) {
+            TakeSkeleton(skeleton.release());
+            return true;
+        }
+    }
     int32_t size = 0;
     std::unique_ptr<uint8_t, FileBytesFree> bytes(
         LoadSave_SaveFileExists(name)     ? LoadSave_ReadSaveFile(name, &size)

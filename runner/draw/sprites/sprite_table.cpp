@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_flag.h"
@@ -151,9 +152,14 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool removeBackground, bool
         Sprite_GiveBack(index);
         return -1;
     }
-    if (!Sprite_Get(index)->LoadFromFile(name, frames, SPRITE_COLLISION_RECTANGLE,
-                                         removeBackground, smooth, xorigin, yorigin,
-                                         !removeBackground)) {
+    const char* dot = std::strrchr(name, '.');
+    CSprite* sprite = Sprite_Get(index);
+    const bool loaded =
+        dot && strcasecmp(dot, ".vvs") == 0
+            ? sprite->LoadVectorFile(name, xorigin, yorigin)
+            : sprite->LoadFromFile(name, frames, SPRITE_COLLISION_RECTANGLE, removeBackground,
+                                   smooth, xorigin, yorigin, !removeBackground);
+    if (!loaded) {
         Sprite_GiveBack(index);
         return -1;
     }

@@ -21,6 +21,9 @@ namespace {
 
 constexpr uint32_t kFuncEqual = 3, kFuncAlways = 8;
 constexpr uint32_t kOpKeep = 1, kOpIncrement = 7, kOpDecrement = 8;
+// Tiling limits: the smallest scale, and the most copies one call draws.
+constexpr float kMinTileScale = 0.0001f;
+constexpr double kMaxTiles = 1 << 20;
 
 Matrix Translate(float x, float y) {
     Matrix m = Matrix_Identity();
@@ -181,10 +184,11 @@ void CSprite::DrawVector(float frame, float xorigin, float yorigin, float x, flo
     RenderStateManager::SetSamplerState(0, SS_ADDRESSV, savedV);
 }
 
-void CSprite::DrawVectorTiled(float frame, float x, float y, float xscale, float yscale,
+bool CSprite::DrawVectorTiled(float frame, float x, float y, float xscale, float yscale,
                               bool htiled, bool vtiled, float left, float top, float w, float h,
                               uint32_t colour, float alpha) {
-    if (xscale == 0.0f || yscale == 0.0f) return;
+    // As for bitmap tiles, a scale too small to see is refused: its tiles would be countless.
+    if (std::fabs(xscale) < kMinTileScale || std::fabs(yscale) < kMinTileScale) return false;
     const float tw = std::fabs(xscale) * float(width), th = std::fabs(yscale) * float(height);
     float ox = float(xOrigin) * xscale, oy = float(yOrigin) * yscale;
     if (xscale < 0.0f) ox += tw;
@@ -196,10 +200,12 @@ void CSprite::DrawVectorTiled(float frame, float x, float y, float xscale, float
     if (th > 0.0f && (cy < 0.0f || cy >= th)) cy = std::fmod(cy, th);
     const float x0 = ox + left + (cx > 0.0f ? cx - tw : cx);
     const float y0 = oy + top + (cy > 0.0f ? cy - th : cy);
-    const int32_t columns = htiled && tw > 0.0f ? int32_t(std::ceil(w / tw)) + 1 : 1;
-    const int32_t rows = vtiled && th > 0.0f ? int32_t(std::ceil(h / th)) + 1 : 1;
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < columns; ++c)
+    const double columns = htiled && tw > 0.0f ? std::ceil(double(w) / tw) + 1 : 1;
+    const double rows = vtiled && th > 0.0f ? std::ceil(double(h) / th) + 1 : 1;
+    if (!(columns * rows <= double(kMaxTiles))) return false;
+    for (int32_t r = 0; r < int32_t(rows); ++r)
+        for (int32_t c = 0; c < int32_t(columns); ++c)
             DrawVector(frame, float(xOrigin), float(yOrigin), htiled ? x0 + float(c) * tw : x,
                        vtiled ? y0 + float(r) * th : y, xscale, yscale, 0.0f, colour, alpha);
+    return true;
 }

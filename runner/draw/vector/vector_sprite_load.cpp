@@ -1,12 +1,33 @@
-// A vector sprite's shapes taken into the sprite: its size, box, frames and culling radius from
-// the timeline, and its masks decoded from runs of bits.
+// A vector sprite's shapes taken into the sprite, from the data file or a vector-shape file: its
+// size, box, frames and culling radius from the timeline, and its masks decoded from runs of
+// bits.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "runner/core/memory/memory_manager.h"
+#include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/vector/vector_shapes.h"
+#include "runner/gfx/images/image_limits.h"
 
 namespace {
+
+// The masks of all frames together may take at most this many bytes.
+constexpr uint64_t kMaxMaskBytes = uint64_t(256) << 20;
+
+// Whether masks for the box fit the limits: no side beyond the largest image, and all of them
+// within kMaxMaskBytes. A box from a malformed file would otherwise ask for any size.
+bool MasksFit(const float box[4], size_t count) {
+    const int64_t rows = Mask_Rows(box[1], box[3]);
+    const int64_t stride = Mask_Stride(box[0], box[2]);
+    if (rows > IMAGE_MAX_DIMENSION || stride > (IMAGE_MAX_DIMENSION + 7) / 8) return false;
+    return uint64_t(rows) * uint64_t(stride) * count <= kMaxMaskBytes;
+}
+
+struct FileBytesFree {
+    void operator()(uint8_t* p) const { MemoryManager::Free(p); }
+};
 
 // Runs of bits: a header byte whose bit 7 is the value and whose low 7 bits plus 1 the length,
 // over every bit of every byte, the padding past the last column included. What a short
@@ -33,12 +54,16 @@ void DecodeRuns(const VectorMaskStream& s, std::vector<uint8_t>& out) {
 bool CSprite::LoadVectorShapes(const uint8_t* data, uint32_t size, int32_t xorigin,
                                int32_t yorigin) {
     std::vector<VectorMaskStream> masks;
-    CVectorShapes* shapes = VectorShapes_Read(data, size, masks);
+    std::unique_ptr<CVectorShapes> shapes(VectorShapes_Read(data, size, masks));
     if (!shapes) return false;
-    delete vectorShapes;
-    vectorShapes = shapes;
     const VectorTimeline& t = shapes->timeline;
-    // Bounds: left, right, top, bottom.
+    // Bounds: left, right, top, bottom; the masks are laid out over the box.
+    const float box[4] = {
+        fromDataFile ? bboxLeft : t.bounds[0], fromDataFile ? bboxTop : t.bounds[2],
+        fromDataFile ? bboxRight : t.bounds[1], fromDataFile ? bboxBottom : t.bounds[3]};
+    if (!masks.empty() && !MasksFit(box, masks.size())) return false;
+    delete vectorShapes;
+    vectorShapes = shapes.release();
     if (!masks.empty()) {
         width = t.width;
         height = t.height;
@@ -65,6 +90,17 @@ bool CSprite::LoadVectorShapes(const uint8_t* data, uint32_t size, int32_t xorig
         for (const float cy : {bboxTop, bboxBottom})
             radius = std::max(radius, std::hypot(double(cx) - xOrigin, double(cy) - yOrigin));
     cullRadius = int32_t(radius);
+    return true;
+}
+
+bool CSprite::LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin) {
+    int32_t size = 0;
+    std::unique_ptr<uint8_t, FileBytesFree> bytes(
+        LoadSave_SaveFileExists(name)     ? LoadSave_ReadSaveFile(name, &size)
+        : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
+                                          : nullptr);
+    if (!bytes || !LoadVectorShapes(bytes.get(), uint32_t(size), xorigin, yorigin)) return false;
+    kind = SPRITE_KIND_VECTOR;
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/sequence/skeleton_load.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 #include <cstring>
 
@@ -37,6 +39,13 @@ ImageLoadRequest::~ImageLoadRequest() {
     MM_FREE(name);
     MM_FREE(fileBytes);
     MM_FREE(pixels);
+    delete skeleton;
+    for (ImageRequestFile* file : {&atlasFile, &jsonFile})
+        MM_FREE(file->bytes);
+    for (ImageRequestFile& page : pages) {
+        MM_FREE(page.bytes);
+        MM_FREE(page.pixels);
+    }
 }
 
 void ImageLoadRequest::Init(const char* fileName, int32_t sprite, int32_t frames, int32_t xorigin,
@@ -62,6 +71,15 @@ void ImageRequest_PostEvent(const char* name, int32_t id, int32_t httpStatus, in
 bool TextureLoadManager::StepImage(ImageLoadRequest* request) {
     const int32_t state = request->state.load();
     switch (state) {
+    case IMAGE_REQUEST_READ_PAGES:
+    case IMAGE_REQUEST_DECODE_PAGES:
+        if (request->cancelled)
+            request->state.exchange(IMAGE_REQUEST_CANCELLED);
+        else if (state == IMAGE_REQUEST_READ_PAGES)
+            SkeletonLoad_ReadPages(request);
+        else
+            SkeletonLoad_DecodePages(request);
+        break;
     case IMAGE_REQUEST_DECODED:
         request->state.exchange(FillSprite(request));
         break;

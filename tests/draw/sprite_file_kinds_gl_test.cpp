@@ -1,0 +1,330 @@
+// Skeletons and vector shapes added at run time on real OpenGL: a skeleton's JSON, atlas and PNG
+// page written into the save area and a ".vvs" file from the writer's vector encoder, loaded by
+// sprite_add and sprite_add_ext in a writer-built game, with their Image Loaded events, sizes,
+// boxes and drawn pixels; a vector file whose mask box is bogus, and tiles too small to count.
+#include "runner/core/threads/job_manager.h"
+#include "runner/core/threads/lock_guard.h"
+#include "runner/data/async/async_request.h"
+#include "runner/data/async/http_request.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/sequence/skeleton_sprite.h"
+#include "tests/data/map_snapshot.h"
+#include "tests/draw/sprite_runtime_fixture.h"
+#include "tools/datafile/png_image.h"
+#include "tools/datafile/vector_record.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+namespace {
+
+int32_t g_asyncLoad = -1;
+std::vector<MapSnapshot> g_events;
+
+void Dispatch(int32_t subtype) {
+    if (subtype == 60) g_events.push_back(Map_Snapshot(g_asyncLoad));
+}
+
+// One bone and one slot showing the 24 x 8 region "red", placed so that it covers x 0..24 and,
+// y growing downward, y -8..0 around the skeleton's position.
+const char* const kJson = R"({
+"skeleton": { "spine": "3.8.99" },
+"bones": [ { "name": "root" } ],
+"slots": [ { "name": "body", "bone": "root", "attachment": "red" } ],
+"skins": [ { "name": "default", "attachments": {
+  "body": { "red": { "x": 12, "y": 4, "width": 24, "height": 8 } } } } ],
+"animations": { "still": { "bones": { "root": { "rotate": [ { "time": 0 }, { "time": 1 } ] } } } }
+})";
+
+std::string Atlas(const char* page) {
+    return std::string("\n") + page +
+           "\nsize: 64,32\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+           "red\n  rotate: false\n  xy: 0, 0\n  size: 24, 8\n  orig: 24, 8\n  offset: 0, 0\n"
+           "  index: -1\n";
+}
+
+// A 64 x 32 page: the red region at the top left, blue elsewhere.
+std::string PagePng() {
+    datafile::RgbaImage image;
+    image.width = 64;
+    image.height = 32;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool red = x < 24 && y < 8;
+            image.pixels.insert(image.pixels.end(),
+                                {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255), 255});
+        }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(datafile::PngImage_Encode(image, bytes, error)) << error;
+    return {bytes.begin(), bytes.end()};
+}
+
+// A red w x h rectangle at (x, y), in pixels; one frame with the bounds given in twips.
+datafile::VectorShapesRecord Shapes(float x, float y, float w, float h) {
+    datafile::VectorMeshRecord m;
+    m.fillStyle = 0;
+    m.fillPoints = {x * 20,       y * 20,       (x + w) * 20, y * 20,
+                    (x + w) * 20, (y + h) * 20, x * 20,       (y + h) * 20};
+    m.fillTriangles = {0, 1, 2, 0, 2, 3};
+    datafile::VectorFillRecord red;
+    red.colour = kRed;
+    datafile::VectorItemRecord item;
+    item.subshapes.push_back({{red}, {}, {m}});
+    datafile::VectorShapesRecord s;
+    s.items.push_back(item);
+    s.frames.push_back({datafile::VectorObjectRecord{}});
+    s.bounds = {x * 20, (x + w) * 20, y * 20, (y + h) * 20};
+    return s;
+}
+
+std::string Encoded(const datafile::VectorShapesRecord& shapes) {
+    const std::vector<uint8_t> bytes = datafile::Vector_Encode(shapes);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct Probe {
+    int32_t x, y;
+    uint32_t colour;
+};
+
+// Vector fills scale colours by 255/256 and blend a little into the cleared surface.
+bool NearVector(uint32_t a, uint32_t b) {
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)) > 6) return false;
+    return true;
+}
+
+class SpriteFileKindsTest : public SpriteRuntimeTest {
+  protected:
+    JobManager jobs;
+    CaptureConsole console;
+    tagIConsole* savedConsole = nullptr;
+
+    void SetUp() override {
+        SpriteRuntimeTest::SetUp();
+        jobs.Init(2);
+        g_JobManager = &jobs;
+        TextureLoadManager_Create();
+        g_events.clear();
+        savedConsole = RunnerConsole;
+        RunnerConsole = &console;
+        datafile::DataFileWriter game;
+        LoadGame(game);
+        WriteFiles();
+    }
+    void TearDown() override {
+        Pump(0);
+        while (RequestList)
+            RequestList_Remove(RequestList);
+        RunnerConsole = savedConsole;
+        g_JobManager = nullptr;
+        SpriteRuntimeTest::TearDown();
+    }
+
+    static void Save(const std::string& name, const std::string& bytes) {
+        FileAreas::WriteFile(FileAreas::SaveFolder() + name, bytes);
+    }
+    void WriteFiles() {
+        Save("skel/hero.json", kJson);
+        Save("skel/hero.atlas", Atlas("page.png"));
+        Save("skel/page.png", PagePng());
+        // Pageless: its page file is missing. Broken: its JSON is not JSON. Atlasless: no atlas.
+        Save("skel/pageless.json", kJson);
+        Save("skel/pageless.atlas", Atlas("absent.png"));
+        Save("skel/broken.json", "{ \"bones\": [");
+        Save("skel/broken.atlas", Atlas("page.png"));
+        Save("skel/atlasless.json", kJson);
+        Save("shape.vvs", Encoded(Shapes(2, 3, 10, 6)));
+        // Masks over a box of about 50 million pixels a side.
+        datafile::VectorShapesRecord bogus = Shapes(2, 3, 10, 6);
+        bogus.bounds = {0, 1e9f, 0, 1e9f};
+        bogus.masks = {{0x7F}};
+        Save("bogus.vvs", Encoded(bogus));
+    }
+
+    // Runs the image pump and the asynchronous stage until the events have come, and a few
+    // rounds more so that a later event would be seen.
+    static void Pump(size_t events) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int32_t extra = 5;
+        while (std::chrono::steady_clock::now() < until && extra > 0) {
+            g_TextureLoadManager->Update();
+            {
+                LockGuard http(HttpMutex_Get());
+                DsLock ds;
+                RequestList_Deliver(&g_asyncLoad, Dispatch);
+            }
+            if (g_events.size() >= events) --extra;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::unique_ptr<TV> AddExt(const char* name, bool prefetch = false) {
+        TV n = Str(name), f = Real(0), x = Real(0), y = Real(0), p = Bool(prefetch);
+        return Call("sprite_add_ext", {&n, &f, &x, &y, &p});
+    }
+    double Query(const char* name, RValue* sprite) { return Number(Call(name, {sprite})); }
+
+    // The skeleton sprite's size, box and pixels: red over x 10..33, y 12..19 when drawn at
+    // (10, 20), and its page texture's pixels nowhere else.
+    void ExpectHero(RValue* sprite) {
+        const std::pair<const char*, double> queries[] = {
+            {"sprite_get_width", 24},      {"sprite_get_height", 8},
+            {"sprite_get_bbox_left", 0},   {"sprite_get_bbox_top", -8},
+            {"sprite_get_bbox_right", 24}, {"sprite_get_bbox_bottom", 0},
+            {"sprite_get_bbox_mode", 1},
+        };
+        for (const auto& [query, value] : queries)
+            EXPECT_EQ(Query(query, sprite), value) << query;
+        DrawFrame(sprite, 0, 10, 20);
+        const Probe probes[] = {{10, 12, kRed},  {33, 19, kRed},  {20, 15, kRed}, {9, 15, kNone},
+                                {34, 15, kNone}, {20, 11, kNone}, {20, 20, kNone}};
+        for (const Probe& p : probes)
+            EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    }
+};
+
+TEST_F(SpriteFileKindsTest, SpriteAddReadsASkeletonsFilesAtOnce) {
+    auto sprite = Add("skel/hero.json", 1);
+    ASSERT_GE(sprite->v.v32, 0);
+    EXPECT_EQ(Sprite_Get(sprite->v.v32)->kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(Query("sprite_get_number", &sprite->v), 2147483647);
+    EXPECT_NE(console.text.find("First region name: red, x: 0, y: 0\n"
+                                "First page name: page.png, size: 64, 32\n"
+                                "Default skin name: default\n"),
+              std::string::npos)
+        << console.text;
+    ExpectHero(&sprite->v);
+
+    // A skeleton that cannot be read is tried as an image, which the text is not.
+    const int32_t count = Sprite_CountLive();
+    EXPECT_EQ(Add("skel/broken.json", 1)->v.v32, -1);
+    EXPECT_EQ(Add("skel/atlasless.json", 1)->v.v32, -1);
+    EXPECT_EQ(Sprite_CountLive(), count);
+    EXPECT_NE(console.text.find("Error: "), std::string::npos);
+}
+
+TEST_F(SpriteFileKindsTest, SpriteAddExtReadsASkeletonInTheBackground) {
+    for (bool prefetch : {false, true}) {
+        SCOPED_TRACE(prefetch);
+        g_events.clear();
+        auto sprite = AddExt("skel/hero.json", prefetch);
+        ASSERT_GE(sprite->v.v32, 0);
+        EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
+        Pump(1);
+        EXPECT_EQ(TakeError(), "");
+        ASSERT_EQ(g_events.size(), 1u);
+        EXPECT_EQ(g_events[0]["filename"].text, "skel/hero.json");
+        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_events[0]["http_status"].real, 200);
+        EXPECT_EQ(g_events[0]["status"].real, 0);
+        EXPECT_EQ(Sprite_Get(sprite->v.v32)->kind, SPRITE_KIND_SKELETON);
+        ExpectHero(&sprite->v);
+    }
+}
+
+TEST_F(SpriteFileKindsTest, SkeletonLoadsThatFailReportThroughTheirEvent) {
+    // A missing page file leaves its page without texture: the skeleton loads and draws nothing.
+    const std::pair<const char*, double> cases[] = {
+        {"skel/pageless.json", 0},
+        {"skel/broken.json", -4},
+        {"skel/atlasless.json", -4},
+    };
+    for (const auto& [name, status] : cases) {
+        SCOPED_TRACE(name);
+        g_events.clear();
+        auto sprite = AddExt(name);
+        ASSERT_GE(sprite->v.v32, 0);
+        Pump(1);
+        ASSERT_EQ(g_events.size(), 1u);
+        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_events[0]["status"].real, status);
+        if (status == 0) {
+            EXPECT_EQ(Query("sprite_get_width", &sprite->v), 24);
+            DrawFrame(&sprite->v, 0, 10, 20);
+            EXPECT_EQ(At(20, 15), kNone);
+        } else {
+            EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
+        }
+    }
+
+    // Deleted while its files are read: the request ends with the deletion reported.
+    g_events.clear();
+    auto gone = AddExt("skel/hero.json");
+    Call("sprite_delete", {&gone->v});
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["status"].real, -2);
+    EXPECT_EQ(Query("sprite_exists", &gone->v), 0);
+}
+
+TEST_F(SpriteFileKindsTest, VectorShapeFilesLoadAtOnce) {
+    auto added = Add("shape.vvs", 1, 0, 1, 1);
+    auto ext = AddExt("shape.vvs");
+    for (auto* sprite : {&added, &ext}) {
+        ASSERT_GE((*sprite)->v.v32, 0);
+        EXPECT_EQ(Sprite_Get((*sprite)->v.v32)->kind, SPRITE_KIND_VECTOR);
+        EXPECT_EQ(Query("sprite_get_number", &(*sprite)->v), 1);
+        // Sized by the bounds' right and bottom, boxed by the bounds.
+        EXPECT_EQ(Query("sprite_get_width", &(*sprite)->v), 12);
+        EXPECT_EQ(Query("sprite_get_height", &(*sprite)->v), 9);
+        EXPECT_EQ(Query("sprite_get_bbox_left", &(*sprite)->v), 2);
+        EXPECT_EQ(Query("sprite_get_bbox_bottom", &(*sprite)->v), 9);
+    }
+    // The origin (1, 1) of sprite_add moves the rectangle up and left by a pixel.
+    DrawFrame(&added->v, 0, 10, 10);
+    const Probe drawn[] = {{11, 12, kRed},  {20, 17, kRed},  {10, 12, kNone},
+                           {21, 17, kNone}, {15, 11, kNone}, {15, 18, kNone}};
+    for (const Probe& p : drawn)
+        EXPECT_TRUE(NearVector(At(p.x, p.y), p.colour)) << p.x << ", " << p.y;
+    DrawFrame(&ext->v, 0, 10, 10);
+    EXPECT_TRUE(NearVector(At(12, 13), kRed));
+    EXPECT_EQ(At(11, 12), kNone);
+    // Loaded without an event.
+    Pump(0);
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(SpriteFileKindsTest, VectorFilesWithAnUnboundedMaskBoxAreRefused) {
+    const int32_t count = Sprite_CountLive();
+    EXPECT_EQ(Add("bogus.vvs", 1)->v.v32, -1);
+    EXPECT_EQ(AddExt("bogus.vvs")->v.v32, -1);
+    EXPECT_EQ(Sprite_CountLive(), count);
+    Pump(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["filename"].text, "bogus.vvs");
+    EXPECT_EQ(g_events[0]["id"].real, -1);
+    EXPECT_EQ(g_events[0]["status"].real, -4);
+}
+
+TEST_F(SpriteFileKindsTest, VectorTilesTooSmallOrTooManyAreRefused) {
+    auto sprite = Add("shape.vvs", 1);
+    CSprite* s = Sprite_Get(sprite->v.v32);
+    const auto tile = [&](float scale) {
+        console.text.clear();
+        TV black = Real(0), zero = Real(0);
+        Call("surface_set_target", {&surface->v});
+        Call("draw_clear_alpha", {&black, &zero});
+        s->DrawTiled(0, 0, 0, scale, scale, true, true, 0, 0, 64, 48, 0xFFFFFF, 1);
+        Call("surface_reset_target");
+    };
+    // Half-size tiles of 6 x 4.5 pixels: the rectangle (1..6, 1.5..4.5) repeats.
+    tile(0.5f);
+    EXPECT_EQ(console.text, "");
+    const std::pair<int32_t, int32_t> tiles[] = {{2, 2}, {8, 2}, {2, 42}};
+    for (const auto& [x, y] : tiles)
+        EXPECT_TRUE(NearVector(At(x, y), kRed)) << x << ", " << y;
+    for (float scale : {0.00005f, 0.002f}) {
+        SCOPED_TRACE(scale);
+        tile(scale);
+        EXPECT_NE(console.text.find("Error attempting to draw sprite (16) "), std::string::npos)
+            << console.text;
+        EXPECT_EQ(At(2, 2), kNone);
+    }
+}
+
+} // namespace
