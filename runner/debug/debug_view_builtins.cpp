@@ -8,6 +8,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/rvalue_callable.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/ref_type.h"
 #include "runner/core/values/rvalue_array.h"
@@ -16,7 +17,9 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/data/files/load_save.h"
 #include "runner/debug/debug_controls.h"
+#include "runner/debug/debug_font_requests.h"
 #include "runner/debug/debug_refs.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/objects/instance_iterator.h"
@@ -201,6 +204,24 @@ void F_dbg_watch(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* 
     Result_SetUndefined(r);
     ForEachRef(a, argc, 1,
                [](std::string label, int32_t ref) { return new DBGWatch(std::move(label), ref); });
+}
+
+// A font file from the save area, else from the game folder, queued for the overlay's font; a
+// file found in neither is ignored.
+void F_dbg_add_font_glyphs(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* a) {
+    Result_SetUndefined(r);
+    if (argc < 1) return;
+    const char* name = Arg_GetString(a, 0);
+    int32_t size = 0;
+    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
+                                                   : LoadSave_ReadBundleFile(name, &size);
+    if (!bytes) return;
+    FontRequest request;
+    request.bytes.assign(bytes, bytes + size);
+    MM_FREE(bytes);
+    if (Given(argc, a, 1)) request.pixelSize = float(Arg_GetReal(a, 1));
+    if (Given(argc, a, 2)) request.rangeKind = Arg_GetInt32(a, 2);
+    DebugFont_QueueRequest(std::move(request));
 }
 
 // Items of a text: split at every comma, spaces kept.
@@ -444,6 +465,7 @@ const BuiltinFunction kRows[] = {
     Row<1, F_dbg_text_separator>("dbg_text_separator"),
     {"dbg_text_input", F_dbg_text_input, -1},
     {"dbg_watch", F_dbg_watch, -1},
+    {"dbg_add_font_glyphs", F_dbg_add_font_glyphs, -1},
 };
 
 } // namespace

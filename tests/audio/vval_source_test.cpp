@@ -300,4 +300,35 @@ TEST(VvalNoContext, OperationsWithoutAContextDoNothing) {
     EXPECT_EQ(Audio_GetALError(), AL_NO_ERROR);
 }
 
+TEST_F(VvalSource, SnapshotCopiesEverySourceOfTheContext) {
+    std::vector<int16_t> samples(1000);
+    const uint32_t buf = NewBuffer(AL_FORMAT_MONO16, samples.data(), 2000, 500);
+    vvalSetBufferName(buf, "snd_wind");
+    const uint32_t idle = NewSource();
+    const uint32_t s = NewSource();
+    vvalSourcei(s, AL_BUFFER, int32_t(buf));
+    vvalSourcef(s, AL_GAIN, 0.5f);
+    vvalSourcef(s, AL_SAMPLE_OFFSET, 250);
+    vvalSourcePause(s);
+
+    const std::vector<VVAL_SourceInfo> rows = VVAL_SourceSnapshot();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].source, idle);
+    EXPECT_EQ(rows[0].buffer, -1);
+    EXPECT_EQ(rows[0].name, "none");
+    EXPECT_EQ(rows[0].state, 0);
+    const VVAL_SourceInfo& paused = rows[1];
+    EXPECT_EQ(paused.source, s);
+    EXPECT_EQ(paused.buffer, int32_t(buf));
+    EXPECT_EQ(paused.name, "snd_wind");
+    EXPECT_EQ(paused.gain, 32767);
+    EXPECT_EQ(paused.position, 250u);
+    EXPECT_FLOAT_EQ(paused.fraction, 0.25f);
+    EXPECT_EQ(paused.state, 2);
+
+    vvalcMakeContextCurrent(nullptr);
+    EXPECT_TRUE(VVAL_SourceSnapshot().empty()) << "no context, no rows";
+    vvalcMakeContextCurrent(context);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ALCdevice_struct;
 struct MixBus;
@@ -231,6 +232,21 @@ extern std::atomic<int64_t> g_VVAL_UpdateTime;
 extern std::atomic<int64_t> g_VVAL_MixerClock;
 // Now in nanoseconds on the runner's clock.
 int64_t VVAL_NowNs();
+
+// One source as the overlay's audio window shows it.
+struct VVAL_SourceInfo {
+    uint32_t source = 0;
+    int32_t buffer = -1; // the buffer playing, -1 for none
+    std::string name = "none";
+    int32_t processed = 0;
+    int32_t queued = 0;
+    int32_t gain = 0; // x 65535
+    uint32_t position = 0;
+    float fraction = 0; // of the buffer's length
+    int32_t state = 0;  // 0 initial, 1 playing, 2 paused, 3 stopped
+};
+// Every source of the current context, copied under its lock; empty without a context.
+std::vector<VVAL_SourceInfo> VVAL_SourceSnapshot();
 
 // Look-ups in the current context; the caller holds the context lock.
 VVAL_Source* VVAL_FindSource(VVAL_Context* context, uint32_t id);

@@ -1,11 +1,14 @@
 // The overlay's frame end: timing closed, the menu bar and open windows drawn when the overlay
-// is shown, the real frame rate stored.
+// is shown, the real frame rate stored, the other subsystems' screen texts drawn.
+#include "runner/audio/front/audio_front_buses.h"
 #include "runner/core/threads/timing.h"
 #include "runner/debug/debug_controls.h"
 #include "runner/debug/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debug_text.h"
 #include "runner/debug/debug_timing.h"
 #include "runner/debug/overlay/overlay_state.h"
+#include "runner/gfx/pages/texture_groups.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/startup/runner_version.h"
@@ -107,7 +110,13 @@ void DebugOverlay_Draw() {
         (DebugOverlay_State().flags & DEBUG_FLAG_SHOWN))
         DrawShown();
     DebugView_RunQueuedCalls();
+    // The screen texts of other subsystems, drawn whether or not the overlay is shown.
+    DebugDraw_BeginScreenSpace();
     DebugOverlay_FpsReal = frameRate;
+    const uint32_t flags = DebugOverlay_State().flags;
+    if (flags & DEBUG_FLAG_AUDIO_SYNC_TEXT) Audio_DebugWindowData();
+    if (flags & DEBUG_FLAG_TEXTURE_GROUP_TEXT) TextureGroup_DrawInfoOverlay();
+    DebugDraw_EndScreenSpace();
     f.started = false;
 }
 

@@ -1,5 +1,6 @@
 // Making the overlay: the interface context once per process, the windows on every call.
 #include "runner/debug/debug_overlay.h"
+#include "runner/debug/debug_text.h"
 #include "runner/debug/overlay/overlay_state.h"
 #include "runner/debug/overlay_console.h"
 #include "runner/run/startup/tconsole.h"
@@ -33,6 +34,7 @@ void CreateContext() {
 } // namespace
 
 void DebugOverlay_Init() {
+    DebugText_CreateFontTexture();
     if (!g_Overlay.ready) CreateContext();
     g_windows[0].reset(FPSWindow_Create());
     g_windows[1].reset(LogWindow_Create());

@@ -62,6 +62,7 @@ void OverlayPlatform_FeedInput() {
 
 void DebugOverlay_BeginFrame() {
     if (!g_Overlay.ready || g_Overlay.uiFrameBegun) return;
+    OverlayFonts_ProcessRequests();
     OverlayPlatform_FeedInput();
     if (!g_Overlay.fontTexture) OverlayRender_CreateFontTexture();
     ImGui::NewFrame();

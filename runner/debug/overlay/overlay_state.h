@@ -57,5 +57,7 @@ void DebugView_RunQueuedCalls();
 // The renderer side: the atlas texture, and the interface's draw lists through the vertex batch.
 void OverlayRender_CreateFontTexture();
 void OverlayRender_DrawData();
+// Merges the fonts queued by dbg_add_font_glyphs into the interface's font.
+void OverlayFonts_ProcessRequests();
 // The platform side: display size, time and input for the next interface frame.
 void OverlayPlatform_FeedInput();

@@ -9,6 +9,7 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"
+#include "runner/debug/debug_flags.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_groups.h"
 #include "runner/gfx/pages/texture_handle.h"
@@ -112,7 +113,12 @@ void texturegroup_set_mode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
     SetNumber(result, -1);
     TextureLoadManager& manager = Manager();
     manager.autoLoad = !Arg_GetBool(args, 0);
-    if (argc > 1) manager.debug = Arg_GetBool(args, 1);
+    if (argc > 1) {
+        manager.debug = Arg_GetBool(args, 1);
+        uint32_t& flags = DebugOverlay_State().flags;
+        flags = manager.debug ? flags | DEBUG_FLAG_SHOWN | DEBUG_FLAG_TEXTURE_GROUP_TEXT
+                              : flags & ~DEBUG_FLAG_TEXTURE_GROUP_TEXT;
+    }
     if (argc < 3) return;
     const int32_t sprite = Arg_GetInt32(args, 2);
     manager.placeholderSprite = -1;

@@ -54,3 +54,5 @@ void TextureGroup_UpdateStatus(int32_t group);
 int32_t TextureGroup_GetStatus(int32_t group);
 // A page of the group lost its texture.
 void TextureGroup_ClearLoaded(int32_t group);
+// Draws every group's name and status in window pixels (the debug flag word's group text).
+void TextureGroup_DrawInfoOverlay();
