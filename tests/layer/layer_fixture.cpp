@@ -11,14 +11,12 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -93,12 +91,7 @@ void LayerGameTest::TearDown() {
     g_LayerScriptHook = nullptr;
     g_LayerEventHook = nullptr;
     RValue_Free(&result);
-    Run_FreeLiveRooms();
-    Room_FreeAll();
-    Carried_FreeAll();
-    Instance_FreeAll();
-    ObjectLists_Free();
-    CameraManager::Clear();
+    TestGame_FreeRooms();
     LayerScriptInstance_Drop();
     TestGame_Unload();
     GC_Shutdown(); // the global object and the prototypes, as at shut-down

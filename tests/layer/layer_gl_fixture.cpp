@@ -3,13 +3,11 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/gc/gc_thread.h"
-#include "runner/core/instances/instance_id_map.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/cameras/view_ports.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/pass/application_surface.h"
@@ -17,11 +15,8 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/loader_state.h"
-#include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/rooms/room_table.h"
 #include "tests/support/game_load.h"
 
 void LayerGlTest::SetUp() {
@@ -47,12 +42,7 @@ void LayerGlTest::TearDown() {
 }
 
 void LayerGlTest::FreeGame() {
-    Run_FreeLiveRooms();
-    Room_FreeAll();
-    Carried_FreeAll();
-    Instance_FreeAll();
-    ObjectLists_Free();
-    CameraManager::Clear();
+    TestGame_FreeRooms();
     GR_Surface_FreeAll();
     Sprite_FreeAll();
     Shader_FreeAll();

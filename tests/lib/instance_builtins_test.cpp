@@ -12,10 +12,8 @@
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/lib/game/instance_builtins.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -45,12 +43,7 @@ class InstanceGameTest : public LibTest {
     }
     void TearDown() override {
         self = nullptr;
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
+        TestGame_FreeRooms();
         DS_FreeAll();
         TestGame_Unload();
         Sprite_FreeAll();

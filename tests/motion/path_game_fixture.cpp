@@ -5,12 +5,10 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/motion/paths/motion_grid.h"
 #include "runner/motion/paths/motion_path.h"
 #include "runner/motion/paths/motion_planner.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -31,12 +29,7 @@ void PathGameTest::TearDown() {
     Motion_PotentialSettings(30, 10, 3, true);
     Grid_FreeAll();
     Path_FreeAll();
-    Run_FreeLiveRooms();
-    Room_FreeAll();
-    Carried_FreeAll();
-    Instance_FreeAll();
-    ObjectLists_Free();
-    CameraManager::Clear();
+    TestGame_FreeRooms();
     DS_FreeAll();
     TestGame_Unload();
     Sprite_FreeAll();

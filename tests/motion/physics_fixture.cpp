@@ -10,7 +10,6 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/motion/physics/physics_builtins.h"
@@ -18,7 +17,6 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -45,12 +43,7 @@ void PhysicsTest::SetUp() {
 void PhysicsTest::TearDown() {
     g_PhysicsEventHook = nullptr;
     RValue_Free(&result);
-    Run_FreeLiveRooms();
-    Room_FreeAll();
-    Carried_FreeAll();
-    Instance_FreeAll();
-    ObjectLists_Free();
-    CameraManager::Clear();
+    TestGame_FreeRooms();
     LayerScriptInstance_Drop();
     TestGame_Unload();
     Sprite_FreeAll();

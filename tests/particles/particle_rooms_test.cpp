@@ -2,16 +2,13 @@
 // built-ins, depth changes at the deferred point, part_system_clear's move to depth 0, and which
 // systems survive a room change and where they land.
 #include "runner/core/gc/gc_thread.h"
-#include "runner/core/instances/instance_id_map.h"
 #include "runner/core/util/random.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/particles/particles.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -35,12 +32,7 @@ class ParticleRoomsTest : public LibTest {
     void TearDown() override {
         Particles_Shutdown();
         g_LayerTargetRoom = -1;
-        Run_FreeLiveRooms();
-        Room_FreeAll();
-        Carried_FreeAll();
-        Instance_FreeAll();
-        ObjectLists_Free();
-        CameraManager::Clear();
+        TestGame_FreeRooms();
         TestGame_Unload();
         Loader_ForgetImage();
         GC_Shutdown();

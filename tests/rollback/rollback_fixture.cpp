@@ -21,7 +21,6 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/lib/variables/method.h"
@@ -39,7 +38,6 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
@@ -197,12 +195,7 @@ void RollbackTest::TearDown() {
     Rollback_WriteGuardState = RollbackWriteGuard{};
     Rollback_ManagedCreationForbid = 0;
     Rollback_PhaseText = "No error";
-    Run_FreeLiveRooms();
-    Room_FreeAll();
-    Carried_FreeAll();
-    Instance_FreeAll();
-    ObjectLists_Free();
-    CameraManager::Clear();
+    TestGame_FreeRooms();
     LayerScriptInstance_Drop();
     Sprite_FreeAll();
     GR_Texture_FreeAll();

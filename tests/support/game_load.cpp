@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_builtin.h"
@@ -12,7 +13,10 @@
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/loader/wad_passes.h"
+#include "runner/run/objects/object_lists.h"
 #include "runner/run/objects/object_table.h"
+#include "runner/run/rooms/carried_instances.h"
+#include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 
@@ -33,6 +37,15 @@ bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
 
 int32_t TestGame_FillWithoutCode(CodeLinkRecord*) {
     return 0;
+}
+
+void TestGame_FreeRooms() {
+    Run_FreeLiveRooms();
+    Room_FreeAll();
+    Carried_FreeAll();
+    Instance_FreeAll();
+    ObjectLists_Free();
+    CameraManager::Clear();
 }
 
 void TestGame_Unload() {
