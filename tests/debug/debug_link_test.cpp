@@ -176,14 +176,31 @@ TEST(DebugLink, AToolOnLoopbackPausesBreaksReadsAndSurvivesMalformedFrames) {
     std::ofstream(folder.Path() + "/game.vvdebug", std::ios::binary) << BuildDebugFile();
     const std::string output = RunTool(folder.Path(), FreePort());
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
-    for (const char* fact : {"PASS handshake",      "PASS ping",         "PASS game data",
-                             "PASS status",         "PASS pause",        "PASS resume",
-                             "PASS breakpoint",     "PASS paused state", "PASS call stack",
-                             "PASS watches",        "PASS step into",    "PASS step over",
-                             "PASS instances",      "PASS arrays",       "PASS objects",
-                             "PASS containers",     "PASS store",        "PASS buffers",
-                             "PASS texture pixels", "PASS batch",        "PASS clear breakpoint",
-                             "PASS conditions",     "PASS malformed",    "PASS done"})
+    for (const char* fact : {"PASS handshake",
+                             "PASS ping",
+                             "PASS game data",
+                             "PASS status",
+                             "PASS pause",
+                             "PASS resume",
+                             "PASS breakpoint",
+                             "PASS paused state",
+                             "PASS call stack",
+                             "PASS watches",
+                             "PASS step into",
+                             "PASS step over",
+                             "PASS instances",
+                             "PASS arrays",
+                             "PASS objects",
+                             "PASS containers",
+                             "PASS store",
+                             "PASS buffers",
+                             "PASS texture pixels",
+                             "PASS gpu state",
+                             "PASS batch",
+                             "PASS clear breakpoint",
+                             "PASS conditions",
+                             "PASS malformed",
+                             "PASS done"})
         EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
 }
 

@@ -223,6 +223,28 @@ def paused_state(link, users):
     return code, pc, globals_of(r, users)
 
 
+def render_and_textures(link):
+    """The paused state's render states and its texture and surface list."""
+    r, _ = link.request(11, struct.pack("<i", 2 | 4))
+    assert r.take("I") == 1
+    r.take("I"), r.take("Q"), r.take("Q"), r.take("I")
+    for _ in range(2):
+        if r.take("I") == 0xFFFFFFFF:
+            r.value()
+    assert r.take("I") == 0 and r.take("I") == 0 and r.take("I") == 0xFFFFFFFF
+    assert r.take("I") == 0
+    r.string()
+    [r.take("I") for _ in range(6)]
+    assert r.take("I") == 0
+    states = [r.take("I") for _ in range(r.take("I"))]
+    t, p = r.take("I"), r.take("I")
+    textures = [r.take("i") for _ in range(t)]
+    surfaces = [(r.take("i"), r.take("i")) for _ in range(p)]
+    r.string()
+    assert r.at == len(r.data)
+    return states, textures, surfaces
+
+
 def counted(text):
     data = text.encode() + b"\0"
     return struct.pack("<I", len(data)) + data
@@ -478,6 +500,11 @@ def run(port, ping):
         and missing == -1 and r.at == len(r.data), "texture pixels",
         "index %d surface %d size %dx%d bytes %d missing %d" % (index, surface, w, h, count,
                                                                 missing))
+
+    states, textures, surfaces = render_and_textures(link)
+    say(len(states) == 40 and states[38] == 255 and states[39] == 0
+        and any(s == srf and tex in textures for s, tex in surfaces), "gpu state",
+        "states %r textures %r surfaces %r" % (states, textures, surfaces))
 
     r, _ = link.request(19, struct.pack("<iIiIiI", 3, 15, 7, 1, 100001, 5) + b"")
     n = r.take("I")

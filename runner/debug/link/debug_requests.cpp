@@ -19,9 +19,11 @@
 #include "runner/debug/link/debug_link.h"
 #include "runner/debug/link/debug_records.h"
 #include "runner/debug/memory_usage.h"
+#include "runner/draw/state/draw_colour.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/images/texture_readback.h"
+#include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
@@ -72,6 +74,42 @@ bool ReadStatus(CDebugReader& in, CDebugWriter& out) {
     return true;
 }
 
+// The render states (values 1 to 37), the draw colour and alpha, and a spare word.
+void WriteRenderStates(CDebugWriter& out, bool on) {
+    if (!on) {
+        out.U32(0);
+        return;
+    }
+    out.U32(RENDER_STATE_COUNT + 2);
+    for (int32_t id = 1; id < RENDER_STATE_COUNT; ++id)
+        out.U32(RenderStateManager::GetRenderState(id));
+    out.U32(GR_Draw_GetColour());
+    out.U32(GR_Draw_GetAlphaByte());
+    out.U32(0);
+}
+
+// Every texture row in use, then every surface with its texture, in table order.
+void WriteTextureList(CDebugWriter& out, bool on) {
+    const size_t textures = out.Count();
+    const size_t surfaces = out.Count();
+    if (!on) return;
+    uint32_t t = 0;
+    for (int32_t i = 0; i < GR_Texture_Count(); ++i) {
+        if (!GR_Texture_GetEntry(i)) continue;
+        out.S32(i);
+        ++t;
+    }
+    uint32_t p = 0;
+    for (int32_t id = 0; id < GR_Surface_IdCounter(); ++id) {
+        if (!GR_Surface_Get(id)) continue;
+        out.S32(id);
+        out.S32(GR_Surface_GetTexture(id));
+        ++p;
+    }
+    out.Patch(textures, t);
+    out.Patch(surfaces, p);
+}
+
 void WritePausedState(CDebugWriter& out, int32_t flags) {
     VMContext* frame = g_DebugLink.pausedFrame;
     if (frame) {
@@ -94,9 +132,8 @@ void WritePausedState(CDebugWriter& out, int32_t flags) {
     out.String(Debug_TakeOutput().c_str());
     Debug_WriteDsCounts(out);
     Debug_WriteInstanceList(out, (flags & 1) != 0);
-    out.U32(0);
-    out.U32(0);
-    out.U32(0);
+    WriteRenderStates(out, (flags & 2) != 0);
+    WriteTextureList(out, (flags & 4) != 0);
     out.String(g_DebugLink.hasPendingError ? g_DebugLink.pendingError.c_str() : "");
     g_DebugLink.pendingError.clear();
     g_DebugLink.hasPendingError = false;
