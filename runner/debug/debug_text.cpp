@@ -2,7 +2,7 @@
 // the vertex batch in window pixels.
 #include "runner/debug/debug_text.h"
 #include "runner/debug/debug_font.h"
-#include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,7 +23,6 @@ struct BatchVertex {
 constexpr float kTextDepth = 0.7f;
 constexpr size_t kFormatBytes = 2048;
 
-int32_t g_fontId = -1;
 GPUTexture* g_fontGpu = nullptr;
 
 const DebugFontGlyph* Glyph(unsigned char c) {
@@ -42,10 +42,18 @@ void Quad(BatchVertex* out, float x1, float y1, float x2, float y2, float u1, fl
 } // namespace
 
 void DebugText_CreateFontTexture() {
-    // The texture table forgets its rows when the device is made again.
-    if (g_fontId >= 0 && g_fontGpu && GR_Texture_GetGPU(g_fontId) == g_fontGpu) return;
-    g_fontId = GR_Texture_CreateFromAlpha(DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT, g_DebugFontAlpha);
-    g_fontGpu = g_fontId >= 0 ? GR_Texture_GetGPU(g_fontId) : nullptr;
+    // Kept outside the texture table, so the game's texture ids do not move.
+    if (g_fontGpu) return;
+    constexpr size_t kCount = size_t(DEBUG_FONT_WIDTH) * DEBUG_FONT_HEIGHT;
+    std::vector<uint32_t> pixels(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+        pixels[i] = 0x00FFFFFFu | uint32_t(g_DebugFontAlpha[i]) << 24;
+    GPUTexture* texture =
+        GR_GPUTexture_Create(DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT, 1, 0, SURFACE_FORMAT_RGBA8UNORM);
+    if (texture && Graphics::CopySurface(texture, DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT,
+                                         pixels.data(), uint32_t(kCount * 4),
+                                         SURFACE_FORMAT_RGBA8UNORM))
+        g_fontGpu = texture;
 }
 
 GPUTexture* DebugText_FontTexture() {
