@@ -6,6 +6,7 @@
 #include "runner/audio/effects/audio_bus_manager.h"
 #include "runner/audio/mixer/stopped_source_queue.h"
 #include "runner/audio/mixer/vval_mix.h"
+#include "runner/audio/mixer/vval_mix_capture.h"
 #include "runner/audio/mixer/vval_mix_wide.h"
 #include "runner/audio/mixer/vval_output.h"
 #include "tests/core/manual_clock.h"
@@ -418,6 +419,34 @@ TEST_F(Mix, FloatsBecomeSixteenBitSamplesTruncatedAndClamped) {
         EXPECT_EQ(out[2 * k], expected[k]) << k;
         EXPECT_EQ(out[2 * k + 1], expected[k]) << k;
     }
+}
+
+// The overlay's copy of the last pass: taken only while asked for, read back per channel.
+TEST_F(Mix, TheLastPassIsCopiedOnlyWhileACopyIsAskedFor) {
+    UseFormat(AL_FORMAT_STEREO16);
+    const float in[] = {0.5f, -0.25f, 1.0f, 0.0f};
+    Play(AL_FORMAT_MONO_FLOAT32, in, sizeof in, 48000);
+    std::vector<int16_t> out(6);
+    VVAL_MixCapture mix;
+    VVAL_MixDevice(device.get(), out.data(), 3, true);
+    EXPECT_FALSE(VVAL_LastMix(&mix));
+    VVAL_SetMixCapture(true);
+    VVAL_MixDevice(device.get(), out.data(), 3, true);
+    ASSERT_TRUE(VVAL_LastMix(&mix));
+    EXPECT_EQ(mix.frames, 3);
+    EXPECT_EQ(mix.channels, 2);
+    EXPECT_EQ(mix.bytesPerSample, 2);
+    const struct {
+        int32_t channel, k;
+        float value;
+    } cases[] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, -0.25f}, {1, 2, 32767 / 32768.0f},
+                 {2, 0, 0.0f}, {0, 3, 0.0f}, {-1, 0, 0.0f},  {0, -1, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VVAL_MixSample(mix, c.channel, c.k), c.value) << c.channel << " " << c.k;
+    mix.bytesPerSample = 3;
+    EXPECT_EQ(VVAL_MixSample(mix, 0, 0), 0.0f);
+    VVAL_SetMixCapture(false);
+    EXPECT_FALSE(VVAL_LastMix(&mix));
 }
 
 TEST_F(Mix, SourcesThatCannotBeMixedStillEndOnTime) {

@@ -7,6 +7,7 @@
 #include "runner/audio/mixer/vval.h"
 #include "runner/audio/mixer/vval_device.h"
 #include "runner/audio/mixer/vval_hooks.h"
+#include "runner/audio/mixer/vval_mix_capture.h"
 #include "runner/audio/mixer/vval_mix_wide.h"
 
 #include <algorithm>
@@ -615,6 +616,7 @@ void VVAL_MixDevice(ALCdevice_struct* d, void* output, int32_t N, bool rampAndPa
     buses->ProcessBuses(mix.Data(), dc, N);
     ConvertOutput(mix.Data(), output, dc * N, bytes);
     RecordPass(output, N, dc, bytes);
+    VVAL_CaptureMix(output, N, dc, bytes);
     int64_t now = VVAL_NowNs();
     g_VVAL_MixerClock.store(now);
     g_catchUpReference.store(now + int64_t(N / d->frequency) * 1000000000);

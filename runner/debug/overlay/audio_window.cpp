@@ -1,10 +1,13 @@
-// The audio window: the table of the audio layer's sources.
+// The audio window: plots of the last device mix and the table of the audio layer's sources.
 #include "runner/audio/mixer/vval.h"
+#include "runner/audio/mixer/vval_mix_capture.h"
 #include "runner/debug/debug_flags.h"
 #include "runner/debug/overlay/overlay_state.h"
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -32,6 +35,38 @@ void Cell(ImU32 colour, const char* format, auto value) {
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), format, value);
 }
 
+// The plots' y range: it only ever widens over the run.
+float g_plotMin = 3.4028235e38f;
+float g_plotMax = 1.1754944e-38f;
+
+struct PlotChannel {
+    const VVAL_MixCapture* mix;
+    int32_t channel;
+};
+
+float SampleGetter(void* data, int k) {
+    const auto* plot = static_cast<const PlotChannel*>(data);
+    const float v = VVAL_MixSample(*plot->mix, plot->channel, k);
+    g_plotMin = std::min(g_plotMin, v);
+    g_plotMax = std::max(g_plotMax, v);
+    return v;
+}
+
+// One line per channel of the last device mix (the interface library draws one line a plot).
+void MixPlots() {
+    VVAL_MixCapture mix;
+    if (!VVAL_LastMix(&mix) || !ImGui::CollapsingHeader("mix0", ImGuiTreeNodeFlags_DefaultOpen))
+        return;
+    const float height = 200.0f / float(mix.channels);
+    for (int32_t j = 0; j < mix.channels; ++j) {
+        char label[16];
+        std::snprintf(label, sizeof label, "ch%d", j);
+        PlotChannel plot{&mix, j};
+        ImGui::PlotLines(label, SampleGetter, &plot, mix.frames, 0, nullptr, g_plotMin, g_plotMax,
+                         ImVec2(0, height));
+    }
+}
+
 void SourceRows() {
     for (const VVAL_SourceInfo& s : VVAL_SourceSnapshot()) {
         if (s.state < 1 || s.state > 3) continue;
@@ -53,8 +88,10 @@ class LFAudioWindow : public LFDebugWindowBase {
 
     void DrawContents() override {
         ImGui::SetNextWindowSize(ImVec2(500, 400), ImGuiCond_FirstUseEver);
+        VVAL_SetMixCapture(true);
         if (ImGui::Begin("Audio", &open)) {
             ImGui::BeginChild("##Audio");
+            MixPlots();
             if (ImGui::BeginTable("##AudioTable", int(std::size(kColumns)))) {
                 for (const Column& column : kColumns)
                     ImGui::TableSetupColumn(column.name, column.flags, column.width);
@@ -64,6 +101,7 @@ class LFAudioWindow : public LFDebugWindowBase {
             }
             ImGui::EndChild();
         }
+        if (!open) VVAL_SetMixCapture(false);
         PostDraw();
         ImGui::End();
     }
