@@ -3,86 +3,22 @@
 // PIL), sprite_add_ext through the job manager, and sprites from addresses on a loopback server.
 #include "runner/code/extensions/extension_interface.h"
 #include "runner/core/gc/gc_thread.h"
-#include "runner/core/threads/job_manager.h"
-#include "runner/core/threads/lock_guard.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/data/async/async_request.h"
-#include "runner/data/async/http_request.h"
-#include "runner/data/ds/ds_mutex.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite_add_url.h"
-#include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "tests/data/map_snapshot.h"
-#include "tests/draw/sprite_runtime_fixture.h"
+#include "tests/draw/sprite_async_fixture.h"
 #include "tests/support/python_peer.h"
 #include "tests/support/script_error.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
-int32_t g_asyncLoad = -1;
-std::vector<MapSnapshot> g_events;
-
-// Keeps the Image Loaded events; the downloads' progress reports are not looked at.
-void Dispatch(int32_t subtype) {
-    if (subtype == 60) g_events.push_back(Map_Snapshot(g_asyncLoad));
-}
-
-class SpriteBuiltinsTest : public SpriteRuntimeTest {
-  protected:
-    JobManager jobs;
-    CaptureConsole console;
-    tagIConsole* savedConsole = nullptr;
-
-    void SetUp() override {
-        SpriteRuntimeTest::SetUp();
-        jobs.Init(2);
-        g_JobManager = &jobs;
-        TextureLoadManager_Create();
-        g_events.clear();
-        savedConsole = RunnerConsole;
-        RunnerConsole = &console;
-    }
-    void TearDown() override {
-        Pump(0);
-        while (RequestList)
-            RequestList_Remove(RequestList);
-        RunnerConsole = savedConsole;
-        g_JobManager = nullptr;
-        SpriteRuntimeTest::TearDown();
-    }
-
-    // Runs the frame's image pump and asynchronous stage until the events have come, and a few
-    // rounds more so that a later event would be seen.
-    static void Pump(size_t events) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int32_t extra = 5;
-        while (std::chrono::steady_clock::now() < until && extra > 0) {
-            g_TextureLoadManager->Update();
-            Http_ReapThreads();
-            {
-                LockGuard http(HttpMutex_Get());
-                DsLock ds;
-                RequestList_Deliver(&g_asyncLoad, Dispatch);
-            }
-            if (g_events.size() >= events) --extra;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    std::unique_ptr<TV> AddExt(const char* name, double frames, bool prefetch = false) {
-        TV n = Str(name), f = Real(frames), x = Real(0), y = Real(0), p = Bool(prefetch);
-        return Call("sprite_add_ext", {&n, &f, &x, &y, &p});
-    }
-    double Query(const char* name, RValue* sprite) { return Number(Call(name, {sprite})); }
-};
+using SpriteBuiltinsTest = SpriteAsyncTest;
 
 // A property of a struct read or written as a script does.
 std::unique_ptr<TV> PropRead(VVObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE) {
@@ -390,17 +326,17 @@ for name, probes in (("frame.png", [(2, 2), (3, 2), (32, 9)]),
 TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
     for (bool prefetch : {false, true}) {
         SCOPED_TRACE(prefetch);
-        g_events.clear();
+        g_ImageEvents.clear();
         auto sprite = AddExt("strip.png", 3, prefetch);
         ASSERT_GE(sprite->v.v32, 0);
         EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
         Pump(1);
         EXPECT_EQ(TakeError(), "");
-        ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0]["filename"].text, "strip.png");
-        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
-        EXPECT_EQ(g_events[0]["http_status"].real, 200);
-        EXPECT_EQ(g_events[0]["status"].real, 0);
+        ASSERT_EQ(g_ImageEvents.size(), 1u);
+        EXPECT_EQ(g_ImageEvents[0]["filename"].text, "strip.png");
+        EXPECT_EQ(g_ImageEvents[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_ImageEvents[0]["http_status"].real, 200);
+        EXPECT_EQ(g_ImageEvents[0]["status"].real, 0);
         // Three 33-wide frames, the last column left out, each trimmed to its opaque part.
         EXPECT_EQ(Query("sprite_get_number", &sprite->v), 3);
         EXPECT_EQ(Query("sprite_get_width", &sprite->v), 33);
@@ -426,7 +362,7 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
     // posted with id -1.
     // Names outside the file areas are not found, whatever lies there.
     const int32_t count = Sprite_CountLive();
-    g_events.clear();
+    g_ImageEvents.clear();
     FileAreas::WriteFile(FileAreas::SaveFolder() + "shape.vvs", "vvs");
     FileAreas::WriteFile(FileAreas::Root() + "/outside/strip.png",
                          FileAreas::ReadFile(FileAreas::SaveFolder() + "strip.png"));
@@ -439,9 +375,9 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
         EXPECT_EQ(AddExt(name, 1)->v.v32, -1) << name;
     EXPECT_EQ(Sprite_CountLive(), count);
     Pump(std::size(refused));
-    ASSERT_EQ(g_events.size(), std::size(refused));
+    ASSERT_EQ(g_ImageEvents.size(), std::size(refused));
     for (size_t k = 0; k < std::size(refused); ++k) {
-        MapSnapshot& e = g_events[k];
+        MapSnapshot& e = g_ImageEvents[k];
         EXPECT_EQ(e["filename"].text, refused[k].first);
         EXPECT_EQ(e["status"].real, refused[k].second) << refused[k].first;
         EXPECT_EQ(e["id"].real, -1);
@@ -449,26 +385,26 @@ TEST_F(SpriteBuiltinsTest, AddExtDecodesOnWorkersAndPostsItsEvent) {
     }
 
     // Bytes no decoder takes.
-    g_events.clear();
+    g_ImageEvents.clear();
     auto bad = AddExt("bad.png", 1);
     ASSERT_GE(bad->v.v32, 0);
     Pump(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0]["status"].real, -5);
+    ASSERT_EQ(g_ImageEvents.size(), 1u);
+    EXPECT_EQ(g_ImageEvents[0]["status"].real, -5);
     EXPECT_EQ(Query("sprite_get_number", &bad->v), 0);
 
     // Deleted while its image is read or decoded: the request is cancelled with the sprite, and
     // however far the decode got, the event reports the deletion and the slot stays empty.
-    g_events.clear();
+    g_ImageEvents.clear();
     auto gone = AddExt("strip.png", 3);
     ASSERT_GE(gone->v.v32, 0);
     Call("sprite_delete", {&gone->v});
     Pump(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0]["filename"].text, "strip.png");
-    EXPECT_EQ(g_events[0]["id"].real, gone->v.v32);
-    EXPECT_EQ(g_events[0]["http_status"].real, 200);
-    EXPECT_EQ(g_events[0]["status"].real, -2);
+    ASSERT_EQ(g_ImageEvents.size(), 1u);
+    EXPECT_EQ(g_ImageEvents[0]["filename"].text, "strip.png");
+    EXPECT_EQ(g_ImageEvents[0]["id"].real, gone->v.v32);
+    EXPECT_EQ(g_ImageEvents[0]["http_status"].real, 200);
+    EXPECT_EQ(g_ImageEvents[0]["status"].real, -2);
     EXPECT_EQ(Query("sprite_exists", &gone->v), 0);
 }
 
@@ -538,10 +474,10 @@ TEST_F(SpriteBuiltinsTest, SpritesFromAddressesArriveWithTheirEvent) {
     // Deleted while downloading: the answer finds the slot empty.
     Call("sprite_delete", {&extGone->v});
     Pump(5);
-    ASSERT_EQ(g_events.size(), 5u);
-    const auto gone = std::find_if(g_events.begin(), g_events.end(),
+    ASSERT_EQ(g_ImageEvents.size(), 5u);
+    const auto gone = std::find_if(g_ImageEvents.begin(), g_ImageEvents.end(),
                                    [&](MapSnapshot& m) { return m["id"].real == extGone->v.v32; });
-    ASSERT_NE(gone, g_events.end());
+    ASSERT_NE(gone, g_ImageEvents.end());
     EXPECT_EQ(gone->at("http_status").real, 200);
     EXPECT_EQ(gone->at("status").real, -4);
     EXPECT_EQ(Query("sprite_exists", &extGone->v), 0);
@@ -557,7 +493,7 @@ TEST_F(SpriteBuiltinsTest, SpritesFromAddressesArriveWithTheirEvent) {
                                  {&extLost, &missing, 404, -4, 0}};
     for (const Expected& e : expected) {
         const MapSnapshot* event = nullptr;
-        for (MapSnapshot& m : g_events)
+        for (MapSnapshot& m : g_ImageEvents)
             if (m["id"].real == (*e.sprite)->v.v32) event = &m;
         ASSERT_NE(event, nullptr) << *e.url;
         EXPECT_EQ(event->at("filename").text, *e.url);
@@ -590,11 +526,11 @@ TEST_F(SpriteBuiltinsTest, ExtensionsLoadSpritesFromAddressesThroughTheirInterfa
     const std::string good = server.Url("strip.png");
     t.WebGet(good.c_str(), t.SpriteLoadedCallback, t.SpriteLoadCleanup, request);
     Pump(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0]["id"].real, index);
-    EXPECT_EQ(g_events[0]["filename"].text, good);
-    EXPECT_EQ(g_events[0]["http_status"].real, 200);
-    EXPECT_EQ(g_events[0]["status"].real, 0);
+    ASSERT_EQ(g_ImageEvents.size(), 1u);
+    EXPECT_EQ(g_ImageEvents[0]["id"].real, index);
+    EXPECT_EQ(g_ImageEvents[0]["filename"].text, good);
+    EXPECT_EQ(g_ImageEvents[0]["http_status"].real, 200);
+    EXPECT_EQ(g_ImageEvents[0]["status"].real, 0);
     EXPECT_EQ(Query("sprite_get_number", &sprite.v), 3);
     EXPECT_EQ(Query("sprite_get_xoffset", &sprite.v), 1);
     EXPECT_EQ(Query("sprite_get_yoffset", &sprite.v), 2);

@@ -2,31 +2,15 @@
 // page written into the save area and a ".vvs" file from the writer's vector encoder, loaded by
 // sprite_add and sprite_add_ext in a writer-built game, with their Image Loaded events, sizes,
 // boxes and drawn pixels; a vector file whose mask box is bogus, and tiles too small to count.
-#include "runner/core/threads/job_manager.h"
-#include "runner/core/threads/lock_guard.h"
-#include "runner/data/async/async_request.h"
-#include "runner/data/async/http_request.h"
-#include "runner/data/ds/ds_mutex.h"
-#include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/sequence/skeleton_sprite.h"
-#include "tests/data/map_snapshot.h"
-#include "tests/draw/sprite_runtime_fixture.h"
+#include "tests/draw/sprite_async_fixture.h"
 #include "tools/datafile/png_image.h"
 #include "tools/datafile/vector_record.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 namespace {
-
-int32_t g_asyncLoad = -1;
-std::vector<MapSnapshot> g_events;
-
-void Dispatch(int32_t subtype) {
-    if (subtype == 60) g_events.push_back(Map_Snapshot(g_asyncLoad));
-}
 
 // One bone and one slot showing the 24 x 8 region "red", placed so that it covers x 0..24 and,
 // y growing downward, y -8..0 around the skeleton's position.
@@ -98,31 +82,13 @@ bool NearVector(uint32_t a, uint32_t b) {
     return true;
 }
 
-class SpriteFileKindsTest : public SpriteRuntimeTest {
+class SpriteFileKindsTest : public SpriteAsyncTest {
   protected:
-    JobManager jobs;
-    CaptureConsole console;
-    tagIConsole* savedConsole = nullptr;
-
     void SetUp() override {
-        SpriteRuntimeTest::SetUp();
-        jobs.Init(2);
-        g_JobManager = &jobs;
-        TextureLoadManager_Create();
-        g_events.clear();
-        savedConsole = RunnerConsole;
-        RunnerConsole = &console;
+        SpriteAsyncTest::SetUp();
         datafile::DataFileWriter game;
         LoadGame(game);
         WriteFiles();
-    }
-    void TearDown() override {
-        Pump(0);
-        while (RequestList)
-            RequestList_Remove(RequestList);
-        RunnerConsole = savedConsole;
-        g_JobManager = nullptr;
-        SpriteRuntimeTest::TearDown();
     }
 
     static void Save(const std::string& name, const std::string& bytes) {
@@ -145,29 +111,6 @@ class SpriteFileKindsTest : public SpriteRuntimeTest {
         bogus.masks = {{0x7F}};
         Save("bogus.vvs", Encoded(bogus));
     }
-
-    // Runs the image pump and the asynchronous stage until the events have come, and a few
-    // rounds more so that a later event would be seen.
-    static void Pump(size_t events) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int32_t extra = 5;
-        while (std::chrono::steady_clock::now() < until && extra > 0) {
-            g_TextureLoadManager->Update();
-            {
-                LockGuard http(HttpMutex_Get());
-                DsLock ds;
-                RequestList_Deliver(&g_asyncLoad, Dispatch);
-            }
-            if (g_events.size() >= events) --extra;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    std::unique_ptr<TV> AddExt(const char* name, bool prefetch = false) {
-        TV n = Str(name), f = Real(0), x = Real(0), y = Real(0), p = Bool(prefetch);
-        return Call("sprite_add_ext", {&n, &f, &x, &y, &p});
-    }
-    double Query(const char* name, RValue* sprite) { return Number(Call(name, {sprite})); }
 
     // The skeleton sprite's size, box and pixels: red over x 10..33, y 12..19 when drawn at
     // (10, 20), and its page texture's pixels nowhere else.
@@ -211,17 +154,17 @@ TEST_F(SpriteFileKindsTest, SpriteAddReadsASkeletonsFilesAtOnce) {
 TEST_F(SpriteFileKindsTest, SpriteAddExtReadsASkeletonInTheBackground) {
     for (bool prefetch : {false, true}) {
         SCOPED_TRACE(prefetch);
-        g_events.clear();
-        auto sprite = AddExt("skel/hero.json", prefetch);
+        g_ImageEvents.clear();
+        auto sprite = AddExt("skel/hero.json", 0, prefetch);
         ASSERT_GE(sprite->v.v32, 0);
         EXPECT_EQ(Query("sprite_get_number", &sprite->v), 0);
         Pump(1);
         EXPECT_EQ(TakeError(), "");
-        ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0]["filename"].text, "skel/hero.json");
-        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
-        EXPECT_EQ(g_events[0]["http_status"].real, 200);
-        EXPECT_EQ(g_events[0]["status"].real, 0);
+        ASSERT_EQ(g_ImageEvents.size(), 1u);
+        EXPECT_EQ(g_ImageEvents[0]["filename"].text, "skel/hero.json");
+        EXPECT_EQ(g_ImageEvents[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_ImageEvents[0]["http_status"].real, 200);
+        EXPECT_EQ(g_ImageEvents[0]["status"].real, 0);
         EXPECT_EQ(Sprite_Get(sprite->v.v32)->kind, SPRITE_KIND_SKELETON);
         ExpectHero(&sprite->v);
     }
@@ -236,13 +179,13 @@ TEST_F(SpriteFileKindsTest, SkeletonLoadsThatFailReportThroughTheirEvent) {
     };
     for (const auto& [name, status] : cases) {
         SCOPED_TRACE(name);
-        g_events.clear();
-        auto sprite = AddExt(name);
+        g_ImageEvents.clear();
+        auto sprite = AddExt(name, 0);
         ASSERT_GE(sprite->v.v32, 0);
         Pump(1);
-        ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0]["id"].real, sprite->v.v32);
-        EXPECT_EQ(g_events[0]["status"].real, status);
+        ASSERT_EQ(g_ImageEvents.size(), 1u);
+        EXPECT_EQ(g_ImageEvents[0]["id"].real, sprite->v.v32);
+        EXPECT_EQ(g_ImageEvents[0]["status"].real, status);
         if (status == 0) {
             EXPECT_EQ(Query("sprite_get_width", &sprite->v), 24);
             DrawFrame(&sprite->v, 0, 10, 20);
@@ -253,18 +196,18 @@ TEST_F(SpriteFileKindsTest, SkeletonLoadsThatFailReportThroughTheirEvent) {
     }
 
     // Deleted while its files are read: the request ends with the deletion reported.
-    g_events.clear();
-    auto gone = AddExt("skel/hero.json");
+    g_ImageEvents.clear();
+    auto gone = AddExt("skel/hero.json", 0);
     Call("sprite_delete", {&gone->v});
     Pump(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0]["status"].real, -2);
+    ASSERT_EQ(g_ImageEvents.size(), 1u);
+    EXPECT_EQ(g_ImageEvents[0]["status"].real, -2);
     EXPECT_EQ(Query("sprite_exists", &gone->v), 0);
 }
 
 TEST_F(SpriteFileKindsTest, VectorShapeFilesLoadAtOnce) {
     auto added = Add("shape.vvs", 1, 0, 1, 1);
-    auto ext = AddExt("shape.vvs");
+    auto ext = AddExt("shape.vvs", 0);
     for (auto* sprite : {&added, &ext}) {
         ASSERT_GE((*sprite)->v.v32, 0);
         EXPECT_EQ(Sprite_Get((*sprite)->v.v32)->kind, SPRITE_KIND_VECTOR);
@@ -286,19 +229,19 @@ TEST_F(SpriteFileKindsTest, VectorShapeFilesLoadAtOnce) {
     EXPECT_EQ(At(11, 12), kNone);
     // Loaded without an event.
     Pump(0);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_ImageEvents.empty());
 }
 
 TEST_F(SpriteFileKindsTest, VectorFilesWithAnUnboundedMaskBoxAreRefused) {
     const int32_t count = Sprite_CountLive();
     EXPECT_EQ(Add("bogus.vvs", 1)->v.v32, -1);
-    EXPECT_EQ(AddExt("bogus.vvs")->v.v32, -1);
+    EXPECT_EQ(AddExt("bogus.vvs", 0)->v.v32, -1);
     EXPECT_EQ(Sprite_CountLive(), count);
     Pump(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0]["filename"].text, "bogus.vvs");
-    EXPECT_EQ(g_events[0]["id"].real, -1);
-    EXPECT_EQ(g_events[0]["status"].real, -4);
+    ASSERT_EQ(g_ImageEvents.size(), 1u);
+    EXPECT_EQ(g_ImageEvents[0]["filename"].text, "bogus.vvs");
+    EXPECT_EQ(g_ImageEvents[0]["id"].real, -1);
+    EXPECT_EQ(g_ImageEvents[0]["status"].real, -4);
 }
 
 TEST_F(SpriteFileKindsTest, VectorTilesTooSmallOrTooManyAreRefused) {
