@@ -3,6 +3,7 @@
 #include "runner/debug/debug_text.h"
 #include "runner/debug/debug_font.h"
 #include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/vertex/textured_vertex.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@
 
 namespace {
 
-struct BatchVertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
-
 constexpr float kTextDepth = 0.7f;
 constexpr size_t kFormatBytes = 2048;
 
@@ -29,7 +24,7 @@ const DebugFontGlyph* Glyph(unsigned char c) {
     return c < DEBUG_FONT_FIRST ? nullptr : &g_DebugFontGlyphs[c - DEBUG_FONT_FIRST];
 }
 
-void Quad(BatchVertex* out, float x1, float y1, float x2, float y2, float u1, float v1, float u2,
+void Quad(TexturedVertex* out, float x1, float y1, float x2, float y2, float u1, float v1, float u2,
           float v2, uint32_t colour, float z) {
     out[0] = {u1, v1, colour, x1, y1, z};
     out[1] = {u2, v1, colour, x2, y1, z};
@@ -50,9 +45,9 @@ void DebugText_CreateFontTexture() {
         pixels[i] = 0x00FFFFFFu | uint32_t(g_DebugFontAlpha[i]) << 24;
     GPUTexture* texture =
         GR_GPUTexture_Create(DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT, 1, 0, SURFACE_FORMAT_RGBA8UNORM);
-    if (texture && Graphics::CopySurface(texture, DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT,
-                                         pixels.data(), uint32_t(kCount * 4),
-                                         SURFACE_FORMAT_RGBA8UNORM))
+    if (texture &&
+        Graphics::CopySurface(texture, DEBUG_FONT_WIDTH, DEBUG_FONT_HEIGHT, pixels.data(),
+                              uint32_t(kCount * 4), SURFACE_FORMAT_RGBA8UNORM))
         g_fontGpu = texture;
 }
 
@@ -74,7 +69,7 @@ int32_t Debug_DrawText(float x, float y, float sx, float sy, uint32_t colour, co
     const size_t most = std::max<size_t>(VertexBuilder_GetMaxVerts() / 6, 1);
     for (size_t first = 0; first < count; first += most) {
         const size_t piece = std::min(most, count - first);
-        auto* out = static_cast<BatchVertex*>(VertexBuilder_Reserve(
+        auto* out = static_cast<TexturedVertex*>(VertexBuilder_Reserve(
             PRIMITIVE_TRIANGLELIST, g_fontGpu, VERTEX_FORMAT_TEXTURED, uint32_t(piece * 6)));
         size_t written = 0;
         for (size_t i = first; i < first + piece; ++i) {
@@ -117,7 +112,7 @@ int32_t Debug_DrawTextOutlined(float x, float y, uint32_t outline, uint32_t colo
 }
 
 void Debug_DrawRect(float x, float y, float w, float h, uint32_t colour) {
-    auto* out = static_cast<BatchVertex*>(
+    auto* out = static_cast<TexturedVertex*>(
         VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, nullptr, VERTEX_FORMAT_TEXTURED, 6));
     Quad(out, x, y, x + w, y + h, 0, 0, 0, 0, colour, 0);
 }

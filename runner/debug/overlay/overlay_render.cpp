@@ -5,6 +5,7 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/state/viewport.h"
 #include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/vertex/textured_vertex.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 
 #include <imgui.h>
@@ -12,12 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-struct BatchVertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
 
 void DrawCommand(const ImDrawList* list, const ImDrawCmd& command, const ImVec2& origin,
                  const ImVec2& scale) {
@@ -35,7 +30,7 @@ void DrawCommand(const ImDrawList* list, const ImDrawCmd& command, const ImVec2&
     const uint32_t most = VertexBuilder_GetMaxVerts() / 3 * 3;
     for (uint32_t first = 0; first < command.ElemCount; first += most) {
         const uint32_t count = std::min(most, command.ElemCount - first);
-        auto* out = static_cast<BatchVertex*>(
+        auto* out = static_cast<TexturedVertex*>(
             VertexBuilder_Reserve(PRIMITIVE_TRIANGLELIST, texture, VERTEX_FORMAT_TEXTURED, count));
         for (uint32_t i = 0; i < count; ++i) {
             const ImDrawVert& v = vertices[indices[first + i]];

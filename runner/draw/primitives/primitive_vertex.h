@@ -2,17 +2,13 @@
 // texture at the current drawing depth.
 #pragma once
 
+#include "runner/gfx/vertex/textured_vertex.h"
+
 #include <cstdint>
 
 struct ColourVertex {
     float x, y, z;
     uint32_t colour;
-};
-
-struct TexturedVertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
 };
 
 // The x and y added to every shape's coordinates (not to user primitives or paths).

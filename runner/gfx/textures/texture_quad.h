@@ -2,15 +2,11 @@
 // an anchor with an optional rotation, and their four vertices in the batch's quads.
 #pragma once
 
+#include "runner/gfx/vertex/textured_vertex.h"
+
 #include <cstdint>
 
 struct GPUTexture;
-
-struct TexturedVertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
 
 // Corners top-left, top-right, bottom-right, bottom-left.
 struct Quad {
