@@ -213,8 +213,7 @@ void F_dbg_add_font_glyphs(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc
     if (argc < 1) return;
     const char* name = Arg_GetString(a, 0);
     int32_t size = 0;
-    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
-                                                   : LoadSave_ReadBundleFile(name, &size);
+    uint8_t* bytes = LoadSave_ReadAreaFile(name, &size);
     if (!bytes) return;
     FontRequest request;
     request.bytes.assign(bytes, bytes + size);

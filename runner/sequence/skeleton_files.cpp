@@ -2,40 +2,20 @@
 // atlas page's image file decoded into a texture as the atlas makes the page; and a sprite made
 // skeletal around a skeleton read at run time.
 #include <cstring>
-#include <memory>
 
-#include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/gfx/images/image_gif.h"
-#include "runner/gfx/images/image_jpeg.h"
 #include "runner/gfx/images/image_kind.h"
 #include "runner/gfx/images/image_limits.h"
-#include "runner/gfx/images/image_png.h"
-#include "runner/gfx/images/qoif.h"
 #include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_image.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
 constexpr uint32_t kAstcMagic = 0x5CA1AB13;
-
-struct FileBytesFree {
-    void operator()(uint8_t* p) const { MemoryManager::Free(p); }
-};
-using FileBytes = std::unique_ptr<uint8_t, FileBytesFree>;
-
-// The whole file from the save area, else from the bundle; null when in neither.
-FileBytes ReadAreaFile(const std::string& name, int32_t* size) {
-    *size = 0;
-    if (LoadSave_SaveFileExists(name.c_str()))
-        return FileBytes(LoadSave_ReadSaveFile(name.c_str(), size));
-    if (LoadSave_BundleFileExists(name.c_str()))
-        return FileBytes(LoadSave_ReadBundleFile(name.c_str(), size));
-    return nullptr;
-}
 
 // A texture of the decoded RGBA pixels; the page takes their size.
 int32_t PixelTexture(CSkelAtlasPage& page, const uint8_t* pixels, int32_t w, int32_t h) {
@@ -50,7 +30,7 @@ int32_t PixelTexture(CSkelAtlasPage& page, const uint8_t* pixels, int32_t w, int
 // is missing or of no kind known here.
 int32_t PageTexture(CSkelAtlasPage& page, const std::string& path) {
     int32_t size = 0;
-    FileBytes file = ReadAreaFile(path, &size);
+    LoadSaveBytes file(LoadSave_ReadAreaFile(path.c_str(), &size));
     if (!file || size < 4) return -1;
     const uint8_t* b = file.get();
     const auto n = uint32_t(size);
@@ -63,41 +43,21 @@ int32_t PageTexture(CSkelAtlasPage& page, const std::string& path) {
         if (id >= 0) (void)file.release();
         return id;
     }
-    switch (Image_GetKind(b, n)) {
-    case IMAGE_KIND_RAW: {
+    const ImageKind kind = Image_GetKind(b, n);
+    if (kind == IMAGE_KIND_RAW) {
         if (n < 16) return -1;
         std::memcpy(&w, b + 4, 4);
         std::memcpy(&h, b + 8, 4);
         if (!Image_SizeAllowed(w, h) || uint64_t(w) * uint64_t(h) * 4 > n - 16) return -1;
         return PixelTexture(page, b + 16, w, h);
     }
-    case IMAGE_KIND_GIF: {
-        uint8_t* pixels = ReadGIF(b, n, &w, &h, false, false);
-        const int32_t id = PixelTexture(page, pixels, w, h);
-        ReadGIF_FreePixels(pixels);
-        return id;
-    }
-    case IMAGE_KIND_PNG: {
-        const uint8_t* pixels = ReadPNGFromMemory(b, n, &w, &h, false);
-        const int32_t id = PixelTexture(page, pixels, w, h);
-        ReadPNG_FreeDecoder();
-        return id;
-    }
-    case IMAGE_KIND_QOIF: {
-        uint8_t* pixels = QOIF_Decode(b, n, &w, &h);
-        const int32_t id = PixelTexture(page, pixels, w, h);
-        QOIF_FreePixels(pixels);
-        return id;
-    }
-    case IMAGE_KIND_JPEG: {
-        uint8_t* pixels = ReadJPEG(b, n, &w, &h);
-        const int32_t id = PixelTexture(page, pixels, w, h);
-        ReadJPEG_FreePixels(pixels);
-        return id;
-    }
-    default:
+    if (kind != IMAGE_KIND_GIF && kind != IMAGE_KIND_PNG && kind != IMAGE_KIND_QOIF &&
+        kind != IMAGE_KIND_JPEG)
         return -1;
-    }
+    uint8_t* pixels = TextureImage_Decode(kind, b, n, false, &w, &h);
+    const int32_t id = PixelTexture(page, pixels, w, h);
+    TextureImage_FreePixels(kind, pixels);
+    return id;
 }
 
 } // namespace
@@ -120,8 +80,9 @@ CSkeletonSprite::CSkeletonSprite(const char* path) {
 
 bool CSkeletonSprite::LoadFiles(const std::string& base, const std::string& directory) {
     int32_t atlasSize = 0, jsonSize = 0;
-    FileBytes atlasText = ReadAreaFile(directory + base + ".atlas", &atlasSize);
-    FileBytes json = ReadAreaFile(directory + base + ".json", &jsonSize);
+    LoadSaveBytes atlasText(
+        LoadSave_ReadAreaFile((directory + base + ".atlas").c_str(), &atlasSize));
+    LoadSaveBytes json(LoadSave_ReadAreaFile((directory + base + ".json").c_str(), &jsonSize));
     if (!atlasText || !json) return false;
     const bool read = ReadTexts(
         reinterpret_cast<const char*>(json.get()), size_t(jsonSize),

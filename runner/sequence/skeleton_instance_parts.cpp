@@ -6,6 +6,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_map.h"
 #include "runner/data/ds/ds_map_api.h"
@@ -48,21 +49,10 @@ bool GetReal(CDS_Map* map, const char* key, float* out) {
     CKey k(key);
     const CDS_MapEntry* e = map->Find(&k.v);
     if (!e) return false;
-    const RValue& v = e->value;
-    switch (v.Kind()) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        *out = float(v.val);
-        return true;
-    case VALUE_INT32:
-        *out = float(v.v32);
-        return true;
-    case VALUE_INT64:
-        *out = float(v.v64);
-        return true;
-    default:
-        return false;
-    }
+    double value = 0;
+    if (!RValue_NumberOf(&e->value, &value)) return false;
+    *out = float(value);
+    return true;
 }
 
 uint32_t Channel(float c) {

@@ -7,11 +7,11 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/data/files/load_save.h"
-#include "runner/gfx/images/image_async.h"
 #include "runner/gfx/images/image_kind.h"
 #include "runner/gfx/pages/image_load_request.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
+#include "runner/gfx/textures/texture_image.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/sequence/skeleton_sprite.h"
 
@@ -141,24 +141,6 @@ void SkeletonLoad_OnPageDecoded(uint8_t* pixels, int32_t width, int32_t height, 
     PageDone(r, IMAGE_REQUEST_DECODED);
 }
 
-using DecodeStart = bool (*)(const void*, uint32_t, ImageDecodeCallback, uint64_t, int32_t, bool);
-
-// The background decoder of the image kind; null for kinds without one.
-DecodeStart Decoder(const uint8_t* bytes, int32_t length) {
-    switch (Image_GetKind(bytes, uint32_t(length))) {
-    case IMAGE_KIND_GIF:
-        return ReadGIFAsync;
-    case IMAGE_KIND_PNG:
-        return ReadPNGAsync;
-    case IMAGE_KIND_QOIF:
-        return QOIF_DecodeAsync;
-    case IMAGE_KIND_JPEG:
-        return ReadJPEGAsync;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 bool CSkeletonSprite::LoadFilesAsync(const std::string& base, const std::string& directory,
@@ -190,9 +172,10 @@ void SkeletonLoad_DecodePages(ImageLoadRequest* r) {
     r->pending.store(int32_t(r->pages.size()) + 1);
     for (size_t i = 0; i < r->pages.size(); ++i) {
         const ImageRequestFile& page = r->pages[i];
-        const DecodeStart start = page.bytes ? Decoder(page.bytes, page.length) : nullptr;
-        if (!start || !start(page.bytes, uint32_t(page.length), SkeletonLoad_OnPageDecoded,
-                             Pack(r->id, i), -1, false))
+        const auto length = uint32_t(page.length);
+        if (!page.bytes ||
+            !TextureImage_DecodeAsync(Image_GetKind(page.bytes, length), page.bytes, length,
+                                      SkeletonLoad_OnPageDecoded, Pack(r->id, i)))
             PageDone(r, IMAGE_REQUEST_DECODED);
     }
     PageDone(r, IMAGE_REQUEST_DECODED);

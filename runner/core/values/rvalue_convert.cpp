@@ -224,3 +224,20 @@ double RValue_AsReal(const RValue* value) {
 int32_t RValue_AsInt(const RValue* value) {
     return RValue_ToInt32(value);
 }
+
+bool RValue_NumberOf(const RValue* value, double* out) {
+    switch (value->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        *out = value->val;
+        return true;
+    case VALUE_INT32:
+        *out = value->v32;
+        return true;
+    case VALUE_INT64:
+        *out = double(value->v64);
+        return true;
+    default:
+        return false;
+    }
+}

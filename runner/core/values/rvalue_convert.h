@@ -18,6 +18,8 @@ bool RValue_IsTrue(const RValue* value);
 double RValue_AsReal(const RValue* value);
 // RValue_ToInt32.
 int32_t RValue_AsInt(const RValue* value);
+// The number a real, bool or integer value holds, without an error; false for other kinds.
+bool RValue_NumberOf(const RValue* value, double* out);
 
 // Truncation toward zero as the processor does it: NaN and values outside the range give
 // the smallest integer.

@@ -76,6 +76,15 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size) {
     return LoadSave_ReadWholeFile(path, size);
 }
 
+uint8_t* LoadSave_ReadAreaFile(const char* name, int32_t* size) {
+    return LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, size)
+                                         : LoadSave_ReadBundleFile(name, size);
+}
+
+void LoadSaveFree::operator()(uint8_t* block) const {
+    MemoryManager::Free(block);
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length) {
     if (length < 0) return false;
     char path[kPathCapacity];

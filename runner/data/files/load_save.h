@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // The name, mapped into the game folder, names a readable file.
 bool LoadSave_BundleFileExists(const char* name);
@@ -12,6 +13,15 @@ bool LoadSave_SaveFileExists(const char* name);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 // The whole file from the save area, or null; see LoadSave_ReadWholeFile.
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size);
+// The whole file from the save area, else from the game folder; null when in neither.
+uint8_t* LoadSave_ReadAreaFile(const char* name, int32_t* size);
+
+// Owns a block the reads return.
+struct LoadSaveFree {
+    void operator()(uint8_t* block) const;
+};
+using LoadSaveBytes = std::unique_ptr<uint8_t, LoadSaveFree>;
+
 // Writes the bytes as the whole file in the save area, creating its folders; the old file is
 // replaced only once the new one is complete.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t length);

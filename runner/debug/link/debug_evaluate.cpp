@@ -14,6 +14,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/link/debug_link.h"
@@ -91,23 +92,6 @@ bool ReadFunctions(CDebugReader& in, DebugCodeBlob* blob) {
                 blob->bound = false;
     }
     return in.Ok();
-}
-
-bool NumberOf(const RValue& value, double* out) {
-    switch (value.Kind()) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        *out = value.val;
-        return true;
-    case VALUE_INT32:
-        *out = value.v32;
-        return true;
-    case VALUE_INT64:
-        *out = double(value.v64);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The switches an evaluation changes, restored when it ends.
@@ -196,7 +180,7 @@ double Debug_EvaluateCondition(const uint8_t* bytes, uint32_t size) {
     double value = 0;
     const bool ok = Debug_ReadCodeBlob(in, false, &blob) &&
                     Debug_EvaluateCode(blob, g_VMCurrentContext, &result) &&
-                    NumberOf(result, &value);
+                    RValue_NumberOf(&result, &value);
     RValue_Free(&result);
     // A condition that cannot be evaluated breaks.
     if (!ok) Error_SetOccurred(true);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <strings.h>
 
-#include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
@@ -18,14 +17,6 @@
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/sequence/skeleton_sprite.h"
-
-namespace {
-
-struct FileBytesFree {
-    void operator()(uint8_t* p) const { MemoryManager::Free(p); }
-};
-
-} // namespace
 
 void CSprite::FreeBitmaps() {
     for (CBitmap32* b : bitmaps)
@@ -133,10 +124,7 @@ bool CSprite::LoadFromFile(const char* name, int32_t frames, int32_t collision,
         }
     }
     int32_t size = 0;
-    std::unique_ptr<uint8_t, FileBytesFree> bytes(
-        LoadSave_SaveFileExists(name)     ? LoadSave_ReadSaveFile(name, &size)
-        : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
-                                          : nullptr);
+    LoadSaveBytes bytes(LoadSave_ReadAreaFile(name, &size));
     return bytes && LoadFromBytes(bytes.get(), uint32_t(size), frames, collision, transparentFlag,
                                   smoothFlag, xorigin, yorigin, asIs);
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/vector/vector_shapes.h"
@@ -25,9 +24,6 @@ bool MasksFit(const float box[4], size_t count) {
     return uint64_t(rows) * uint64_t(stride) * count <= kMaxMaskBytes;
 }
 
-struct FileBytesFree {
-    void operator()(uint8_t* p) const { MemoryManager::Free(p); }
-};
 
 // Runs of bits: a header byte whose bit 7 is the value and whose low 7 bits plus 1 the length,
 // over every bit of every byte, the padding past the last column included. What a short
@@ -95,10 +91,7 @@ bool CSprite::LoadVectorShapes(const uint8_t* data, uint32_t size, int32_t xorig
 
 bool CSprite::LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin) {
     int32_t size = 0;
-    std::unique_ptr<uint8_t, FileBytesFree> bytes(
-        LoadSave_SaveFileExists(name)     ? LoadSave_ReadSaveFile(name, &size)
-        : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
-                                          : nullptr);
+    LoadSaveBytes bytes(LoadSave_ReadAreaFile(name, &size));
     if (!bytes || !LoadVectorShapes(bytes.get(), uint32_t(size), xorigin, yorigin)) return false;
     kind = SPRITE_KIND_VECTOR;
     return true;
