@@ -36,6 +36,12 @@ class CPointers {
     RValue** m_items;
 };
 
+// An object target's own variable when reading it is a plain copy.
+const RValue* PlainField(const CValue& target, const NameRef& variable) {
+    if (target.Kind() != VALUE_OBJECT || !target.Raw()->pObj) return nullptr;
+    return Variable_PlainOwnCell(target.Raw()->pObj, variable.index);
+}
+
 } // namespace
 
 RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVObjectBase* self,
@@ -69,10 +75,13 @@ CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t arg
 }
 
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
+    if (object)
+        if (const RValue* cell = Variable_PlainOwnCell(object, variable.index)) return CValue(cell);
     return Game_GetOf(CValue::Object(object), variable);
 }
 
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value) {
+    if (object && Variable_SetPlainOwn(object, variable.index, value.Raw())) return;
     Game_SetOf(CValue::Object(object), variable, value);
 }
 
@@ -117,6 +126,7 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
+    if (const RValue* cell = PlainField(target, variable)) return CValue(cell);
     CValue value;
     const bool found =
         target.Kind() == VALUE_OBJECT

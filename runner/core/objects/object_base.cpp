@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int32_t kVariableMapCapacity = 8;
+constexpr size_t kCacheLine = 64;
 
 void SetUndefined(RValue* cell) {
     cell->ptr = nullptr;
@@ -161,6 +162,18 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
 RValue* VVObjectBase::FindOwnVar(int32_t slotId) {
     RValue** cell = variables ? variables->FindInt(slotId) : nullptr;
     return cell ? *cell : nullptr;
+}
+
+void VVObjectBase::PrefetchVariableMap() const {
+    if (!variables) return;
+    const char* entries = reinterpret_cast<const char*>(variables->entries);
+    const size_t bytes = sizeof(*variables->entries) * static_cast<size_t>(variables->capacity);
+    for (size_t at = 0; at < bytes; at += kCacheLine) __builtin_prefetch(entries + at);
+}
+
+void VVObjectBase::PrefetchVariableCells() const {
+    if (!variables) return;
+    for (const auto& entry : *variables) __builtin_prefetch(entry.value);
 }
 
 RValue* VVObjectBase::GetSlot(int32_t slotId) {

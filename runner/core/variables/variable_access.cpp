@@ -127,6 +127,22 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
     return true;
 }
 
+RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId) {
+    if (InstanceBuiltin(object, slotId)) return nullptr;
+    RValue* cell = OwnCell(object, slotId);
+    return cell && !RValue_IsRefcounted(cell->kind) ? cell : nullptr;
+}
+
+bool Variable_SetPlainOwn(VVObjectBase* object, int32_t slotId, const RValue* value) {
+    if (Rollback_GameRunning || RValue_IsRefcounted(value->kind)) return false;
+    RValue* cell = Variable_PlainOwnCell(object, slotId);
+    if (!cell) return false;
+    cell->v64 = value->v64;
+    cell->flags = value->flags;
+    cell->kind = value->kind;
+    return true;
+}
+
 void Variable_Global_Set(int32_t slotId, int32_t arrayIndex, const RValue* value) {
     VVObjectBase* global = g_GlobalObject;
     if (!global) return;

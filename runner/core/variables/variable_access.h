@@ -32,6 +32,12 @@ bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayI
                             bool grow);
 // Writes one object's variable (an instance's built-ins through their setters).
 bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value);
+// The object's own cell of a variable that is not a built-in and holds no counted value (no
+// string, array, object or accessor), so that reading it is a plain copy; null otherwise.
+RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId);
+// Writes a value that holds no counted value into such a cell, as Variable_SetOnObject would;
+// false, with nothing written, where the full write must run instead.
+bool Variable_SetPlainOwn(VVObjectBase* object, int32_t slotId, const RValue* value);
 // Reads through a target number: -3 the first live instance of the current room, 0 to 99999 an
 // object's first live instance, 100000 and above an instance id. False, with
 // VariableInstanceNotFound set, when no instance is found.
