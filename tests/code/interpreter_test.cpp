@@ -504,6 +504,8 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {counted("push.d 0.5\nconv.d.v", "push.i 2\nset.i.v lt\nbf", "push.d 0.25\nadd.d.v"), "6"},
         {counted("push.d 0\nconv.d.v", "pushi.e 1\nset.i.v eq\nbt", "push.d 0.1\nadd.d.v"), "10"},
         {counted(kBool, "pushi.e 3\nset.i.v le\nbf", "pushi.e 1\nadd.i.v"), "3"},
+        {counted("push.d 0\nconv.d.v", "pushi.e 5\nset.i.v ne\nbf", "pushi.e 1\nadd.i.v"), "5"},
+        {counted("push.d 10\nconv.d.v", "pushi.e 4\nset.i.v lt\nbt", "pushi.e 1\nsub.i.v"), "7"},
         // a source or an operation of two values returned
         {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
         {local(kString, "pushl.v local.#0\nret.v"), "x"},

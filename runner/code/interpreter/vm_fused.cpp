@@ -309,17 +309,22 @@ uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     constexpr int32_t testAt = setAt + 4;
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<LOCAL>(operand, ctx);
-    RValue* target = LocalTarget(base + popAt + 4, ctx);
+    RValue* store = LocalTarget(base + popAt + 4, ctx);
     const uint8_t* test = base + jumpAt + VM_BranchOffset(VM_Read<uint32_t>(base + jumpAt)) * 4;
-    if (!cell || !target || Armed(base, 8, opAt, popAt, jumpAt) || Armed(test, 0, 8, setAt, testAt))
+    if (!cell || !store || Armed(base, 8, opAt, popAt, jumpAt) || Armed(test, 0, 8, setAt, testAt))
         return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
     const double step = ConstantAt<C>(base + 8);
     const double limit = ConstantAt<C2>(test + 8);
     const int32_t jump = Here(ctx, base) + jumpAt;
     const int32_t branch = Here(ctx, test) + testAt;
     const uint32_t branchWord = VM_Read<uint32_t>(test + testAt);
-    const uint32_t kind = VM_Mode(VM_Read<uint32_t>(test + setAt));
+    const VMCompareBand band = VM_CompareBand(VM_Mode(VM_Read<uint32_t>(test + setAt)));
     const bool ifTrue = (VM_Opcode(branchWord) & 0x1F) == 23;
+    // Where the branch leads into the loop, and where it leads out.
+    const int32_t target = branch + VM_BranchOffset(branchWord) * 4;
+    const int32_t into = ifTrue ? target : branch + 4;
+    const int32_t out = ifTrue ? branch + 4 : target;
+    const int32_t intoIndex = ctx->indexMap[uint32_t(into) / 4];
     const LoopBody* body = nullptr;
     AccumulateCells cells;
     int32_t past = 0;
@@ -327,7 +332,7 @@ uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     // cells keep what the checks found.
     for (;;) {
         const double v = Apply<O, C>(cell->val, step);
-        VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
+        VM_SetReal(reinterpret_cast<uint8_t*>(store), v);
         ctx->currentInstruction = jump;
         ctx->thrownSp = sp;
         bool pumped = VM_Branched();
@@ -337,23 +342,21 @@ uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
             const int32_t at = Here(ctx, test);
             return VM_StepAt(ctx, sp, at, ctx->indexMap[uint32_t(at) / 4], pumped);
         }
-        const bool taken = VM_CompareDifference(kind, d) == ifTrue;
+        const bool looping = band.Holds(d);
         ctx->currentInstruction = branch;
         pumped = VM_Branched();
-        const int32_t next = taken ? branch + VM_BranchOffset(branchWord) * 4 : branch + 4;
-        const int32_t index = ctx->indexMap[uint32_t(next) / 4];
-        if (!kBody || pumped || taken != ifTrue || g_VMBreakpointWordsWritten)
-            return VM_StepAt(ctx, sp, next, index, pumped);
+        if (!looping) return VM_StepAt(ctx, sp, out, ctx->indexMap[uint32_t(out) / 4], pumped);
+        if (!kBody || pumped || g_VMBreakpointWordsWritten) return VM_StepAt(ctx, sp, into, intoIndex, pumped);
         if (!body) {
-            const uint8_t* at = ctx->codeBytes + next;
-            body = BodyOf(ctx->handlers[index]);
-            if (!body || !body->find(at, ctx, &cells)) return VM_StepAt(ctx, sp, next, index, false);
-            past = next + int32_t(VM_InstructionSize(VM_Read<uint32_t>(at)));
+            const uint8_t* at = ctx->codeBytes + into;
+            body = BodyOf(ctx->handlers[intoIndex]);
+            if (!body || !body->find(at, ctx, &cells)) return VM_StepAt(ctx, sp, into, intoIndex, false);
+            past = into + int32_t(VM_InstructionSize(VM_Read<uint32_t>(at)));
         }
-        if (!body->store(cells)) return VM_StepAt(ctx, sp, next, index, false);
+        if (!body->store(cells)) return VM_StepAt(ctx, sp, into, intoIndex, false);
         // The loop's fields as the body's step left them.
-        ctx->currentInstruction = next;
-        ctx->instructionIndex = index + 1;
+        ctx->currentInstruction = into;
+        ctx->instructionIndex = intoIndex + 1;
         ctx->thrownSp = sp;
         ctx->pc = past;
     }
