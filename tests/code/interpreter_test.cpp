@@ -390,6 +390,15 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                " done\npushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#0\npushl.v local.#1\n" +
                step + "\npop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
     };
+    // s = x, then for i from 1 while i <= n: the body (an accumulation into a local, with its
+    // store); the fast loop runs the passes in the counter's step. In f, argument0 is 3.
+    const auto passes = [](const char* x, const char* n, const char* body) {
+        return std::string(".code main\npush.d 3\nconv.d.v\ncall.i f 1\nret.v\n.code f args=1 locals=2\n"
+                           ".script f\n") +
+               x + "\npop.v.v local.#0\npush.d 1\nconv.d.v\npop.v.v local.#1\ntop:\npushl.v local.#1\npush.d " +
+               n + "\nset.d.v le\nbf done\n" + body +
+               "\npushl.v local.#1\npushi.e 1\nadd.i.v\npop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v";
+    };
     // f(argument0 - 1), or g(argument0), called with x or with no argument.
     const auto argument = [](const char* call) {
         return std::string(".code main\n") + call +
@@ -457,6 +466,35 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {loop("push.d 0\nconv.d.v"), "100"},
         {loop(kBool), "101"},
         {loop(kString), "DoAdd :: Execution Error"},
+        // the passes of a counted loop whose body is an accumulation: by operation and constant
+        // form, from an argument, into the counter, past the window pumps, failing on a later pass
+        {passes("push.d 0\nconv.d.v", "10",
+                "pushl.v local.#0\npushl.v local.#1\npush.d 0.5\nmul.d.v\nsub.v.v\npop.v.v local.#0"),
+         "-27.5"},
+        {passes("push.d 1\nconv.d.v", "10",
+                "pushl.v local.#0\npushl.v local.#1\npush.i 2\ndiv.i.v\nmul.v.v\npop.v.v local.#0"),
+         "3543.75"},
+        {passes("push.d 0\nconv.d.v", "10",
+                "pushl.v local.#0\npush.v arg.argument0\npushi.e 2\nsub.i.v\nadd.v.v\npop.v.v local.#0"),
+         "10"},
+        {passes("push.d 0\nconv.d.v", "100",
+                "pushl.v local.#1\npushl.v local.#1\npushi.e 1\nmul.i.v\nadd.v.v\npop.v.v local.#1"),
+         "0"},
+        {passes("push.d 0\nconv.d.v", "10000",
+                "pushl.v local.#0\npushl.v local.#1\npushi.e 7\nmod.i.v\nadd.v.v\npop.v.v local.#0"),
+         "29998"},
+        {passes("push.d 7\nconv.d.v", "10",
+                "pushl.v local.#0\npushl.v local.#1\npushi.e 3\nmod.i.v\nmod.v.v\npop.v.v local.#0"),
+         "DoMod :: Divide by zero"},
+        {passes("push.d 0\nconv.d.v", "10",
+                "pushl.v local.#0\npushl.v local.#1\npush.d 1.5\nmod.d.v\nadd.v.v\npop.v.v local.#0"),
+         "5.5"},
+        // ... entered by bt, the branch out by b
+        {".code main locals=2\npush.d 0\nconv.d.v\npop.v.v local.#0\npush.d 1\nconv.d.v\npop.v.v local.#1\n"
+         "top:\npushl.v local.#1\npushi.e 5\nset.i.v le\nbt body\nb done\nbody:\npushl.v local.#0\n"
+         "pushl.v local.#1\npushi.e 2\nmul.i.v\nadd.v.v\npop.v.v local.#0\npushl.v local.#1\npushi.e 1\n"
+         "add.i.v\npop.v.v local.#1\nb top\ndone:\npushl.v local.#0\nret.v",
+         "30"},
         // a store whose target counts from 100000 is no store into a local
         {local(kNumber, "push.d 1\nconv.d.v\npop.v.v local.#1^\npushl.v local.#1\nret.v"),
          "Unable to find any instance for object index '99993' name '(null)'"},
@@ -466,6 +504,8 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {counted("push.d 0.5\nconv.d.v", "push.i 2\nset.i.v lt\nbf", "push.d 0.25\nadd.d.v"), "6"},
         {counted("push.d 0\nconv.d.v", "pushi.e 1\nset.i.v eq\nbt", "push.d 0.1\nadd.d.v"), "10"},
         {counted(kBool, "pushi.e 3\nset.i.v le\nbf", "pushi.e 1\nadd.i.v"), "3"},
+        {counted("push.d 0\nconv.d.v", "pushi.e 5\nset.i.v ne\nbf", "pushi.e 1\nadd.i.v"), "5"},
+        {counted("push.d 10\nconv.d.v", "pushi.e 4\nset.i.v lt\nbt", "pushi.e 1\nsub.i.v"), "7"},
         // a source or an operation of two values returned
         {local(kNumber, "pushl.v local.#0\nret.v"), "7.5"},
         {local(kString, "pushl.v local.#0\nret.v"), "x"},

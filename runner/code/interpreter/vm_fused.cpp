@@ -5,7 +5,8 @@
 // reads is a plain number, every local it writes holds no counted value and no breakpoint word
 // lies on its later instructions; otherwise it runs its first instruction alone, with the
 // handler that instruction has unfused, and the loop goes on with the next. A run may go on
-// straight into the fused run that follows it or that its branch leads to.
+// straight into the fused run that follows it or that its branch leads to; a counted loop's step
+// whose loop body is one accumulation run runs the passes of the loop itself.
 #include "runner/code/interpreter/vm_fused.h"
 
 #include "runner/code/interpreter/vm_chain.h"
@@ -181,37 +182,98 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
 }
 
-// push.l, source, constant, op, op.v.v, pop into a local: local (op2) (source op constant).
-template <Source S, Constant C, Op O, bool kChain>
-uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+// The bytes of an accumulation run with the constant form.
+constexpr int32_t AccumulateLength(Constant c) {
+    return 32 + int32_t(ConstantSize(c));
+}
+
+// What an accumulation run reads and writes, once its checks passed.
+struct AccumulateCells {
+    const RValue* left;
+    const RValue* source;
+    RValue* target;
+    double constant;
+    uint32_t outer; // the slot of op.v.v
+};
+
+// The cells of push.l, source, constant, op, op.v.v, pop into a local at `base`; false when a
+// value it reads is no plain number, its target holds a counted value or a breakpoint word lies
+// on its later instructions.
+template <Source S, Constant C>
+inline __attribute__((always_inline)) bool AccumulateFind(const uint8_t* base, VMContext* ctx,
+                                                          AccumulateCells* cells) {
     constexpr int32_t opAt = 16 + int32_t(ConstantSize(C));
-    const uint8_t* base = operand - 4;
-    const RValue* left = SourceCell<LOCAL>(operand, ctx);
-    const RValue* cell = SourceCell<S>(base + 12, ctx);
-    RValue* target = LocalTarget(base + opAt + 12, ctx);
-    if (!left || !cell || !target || Armed(base, 8, 16, opAt, opAt + 4, opAt + 8))
-        return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
-    // Remainders off the 32-bit path run unfused, so that the fused step calls nothing.
+    cells->left = SourceCell<LOCAL>(base + 4, ctx);
+    cells->source = SourceCell<S>(base + 12, ctx);
+    cells->target = LocalTarget(base + opAt + 12, ctx);
+    if (!cells->left || !cells->source || !cells->target || Armed(base, 8, 16, opAt, opAt + 4, opAt + 8))
+        return false;
+    cells->constant = ConstantAt<C>(base + 16);
+    cells->outer = VM_Opcode(VM_Read<uint32_t>(base + opAt + 4)) & 0x1F;
+    return true;
+}
+
+// local (op2) (source op constant) stored; false, with nothing changed, when a remainder leaves
+// the 32-bit path (so that the fused step calls nothing).
+template <Constant C, Op O> inline __attribute__((always_inline)) bool AccumulateStore(const AccumulateCells& cells) {
     double right;
     if constexpr (O == MOD && C != CONST_DOUBLE) {
-        if (!WholeRemainder(cell->val, ConstantAt<C>(base + 16), &right))
-            return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
+        if (!WholeRemainder(cells.source->val, cells.constant, &right)) return false;
     } else {
-        right = Apply<O, C>(cell->val, ConstantAt<C>(base + 16));
+        right = Apply<O, C>(cells.source->val, cells.constant);
     }
-    const double a = left->val;
+    const double a = cells.left->val;
     double v;
-    switch (VM_Opcode(VM_Read<uint32_t>(base + opAt + 4)) & 0x1F) {
+    switch (cells.outer) {
     case 8: v = a * right; break;
     case 9: v = a / right; break;
     case 11:
-        if (!WholeRemainder(a, right, &v)) return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
+        if (!WholeRemainder(a, right, &v)) return false;
         break;
     case 12: v = a + right; break;
     default: v = a - right; break;
     }
-    VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
-    return Past<kChain>(ctx, sp, base, opAt + 16);
+    VM_SetReal(reinterpret_cast<uint8_t*>(cells.target), v);
+    return true;
+}
+
+// push.l, source, constant, op, op.v.v, pop into a local: local (op2) (source op constant).
+template <Source S, Constant C, Op O, bool kChain>
+uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+    const uint8_t* base = operand - 4;
+    AccumulateCells cells;
+    if (!AccumulateFind<S, C>(base, ctx, &cells) || !AccumulateStore<C, O>(cells))
+        return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
+    return Past<kChain>(ctx, sp, base, AccumulateLength(C));
+}
+
+// A chained accumulation run's handler with its parts, for a counted loop whose body it is.
+struct LoopBody {
+    VMOpHandler handler;
+    bool (*find)(const uint8_t* base, VMContext* ctx, AccumulateCells* cells);
+    bool (*store)(const AccumulateCells& cells);
+};
+
+template <Source S, Constant C, Op O> constexpr LoopBody BodyRow() {
+    return {Accumulate<S, C, O, true>, AccumulateFind<S, C>, AccumulateStore<C, O>};
+}
+
+template <Source S, Constant C> const LoopBody* FindBody(VMOpHandler handler) {
+    static constexpr LoopBody kBodies[] = {BodyRow<S, C, ADD>(), BodyRow<S, C, SUB>(), BodyRow<S, C, MUL>(),
+                                           BodyRow<S, C, DIV>(), BodyRow<S, C, MOD>()};
+    for (const LoopBody& body : kBodies)
+        if (body.handler == handler) return &body;
+    return nullptr;
+}
+
+// The parts of a chained accumulation run's handler; null for any other handler.
+const LoopBody* BodyOf(VMOpHandler handler) {
+    for (const LoopBody* body : {FindBody<LOCAL, CONST_INT>(handler), FindBody<LOCAL, CONST_IMMEDIATE>(handler),
+                                 FindBody<LOCAL, CONST_DOUBLE>(handler), FindBody<ARGUMENT, CONST_INT>(handler),
+                                 FindBody<ARGUMENT, CONST_IMMEDIATE>(handler),
+                                 FindBody<ARGUMENT, CONST_DOUBLE>(handler)})
+        if (body) return body;
+    return nullptr;
 }
 
 // source, constant, set (kinds 1 to 6), bt or bf; a chain goes on past the branch (kChain) or at
@@ -234,8 +296,11 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
 
 // pushl.v, constant, add or sub, pop into a local, b to a comparison of that local with a
 // constant and its bt or bf: a counted loop's step and its test as one step. The test's words lie
-// at the branch's target; its kind and branch form are read there.
-template <Constant C, Op O, Constant C2>
+// at the branch's target; its kind and branch form are read there. With kBody the branch into the
+// loop leads to an accumulation run that ends at this step: while that run runs whole, no
+// breakpoint word was written and no branch pumped the window messages, the passes go on here,
+// each as the chain of the two steps would run it.
+template <Constant C, Op O, Constant C2, bool kBody>
 uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
     constexpr int32_t opAt = 8 + int32_t(ConstantSize(C));
     constexpr int32_t popAt = opAt + 4;
@@ -244,30 +309,57 @@ uint8_t* LoopStep(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     constexpr int32_t testAt = setAt + 4;
     const uint8_t* base = operand - 4;
     const RValue* cell = SourceCell<LOCAL>(operand, ctx);
-    RValue* target = LocalTarget(base + popAt + 4, ctx);
+    RValue* store = LocalTarget(base + popAt + 4, ctx);
     const uint8_t* test = base + jumpAt + VM_BranchOffset(VM_Read<uint32_t>(base + jumpAt)) * 4;
-    if (!cell || !target || Armed(base, 8, opAt, popAt, jumpAt) || Armed(test, 0, 8, setAt, testAt))
+    if (!cell || !store || Armed(base, 8, opAt, popAt, jumpAt) || Armed(test, 0, 8, setAt, testAt))
         return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
-    const double v = Apply<O, C>(cell->val, ConstantAt<C>(base + 8));
-    VM_SetReal(reinterpret_cast<uint8_t*>(target), v);
+    const double step = ConstantAt<C>(base + 8);
+    const double limit = ConstantAt<C2>(test + 8);
     const int32_t jump = Here(ctx, base) + jumpAt;
-    ctx->currentInstruction = jump;
-    ctx->thrownSp = sp;
-    bool pumped = VM_Branched();
-    const double d = v - ConstantAt<C2>(test + 8);
-    // After a pump, or on NaN, the test runs on its own (NaN takes its general path).
-    if (pumped || std::isnan(d)) {
-        const int32_t at = Here(ctx, test);
-        return VM_StepAt(ctx, sp, at, ctx->indexMap[uint32_t(at) / 4], pumped);
-    }
     const int32_t branch = Here(ctx, test) + testAt;
     const uint32_t branchWord = VM_Read<uint32_t>(test + testAt);
-    const bool taken = VM_CompareDifference(VM_Mode(VM_Read<uint32_t>(test + setAt)), d) ==
-                       ((VM_Opcode(branchWord) & 0x1F) == 23);
-    ctx->currentInstruction = branch;
-    pumped = VM_Branched();
-    const int32_t next = taken ? branch + VM_BranchOffset(branchWord) * 4 : branch + 4;
-    return VM_StepAt(ctx, sp, next, ctx->indexMap[uint32_t(next) / 4], pumped);
+    const VMCompareBand band = VM_CompareBand(VM_Mode(VM_Read<uint32_t>(test + setAt)));
+    const bool ifTrue = (VM_Opcode(branchWord) & 0x1F) == 23;
+    // Where the branch leads into the loop, and where it leads out.
+    const int32_t target = branch + VM_BranchOffset(branchWord) * 4;
+    const int32_t into = ifTrue ? target : branch + 4;
+    const int32_t out = ifTrue ? branch + 4 : target;
+    const int32_t intoIndex = ctx->indexMap[uint32_t(into) / 4];
+    const LoopBody* body = nullptr;
+    AccumulateCells cells;
+    int32_t past = 0;
+    // Only the body and the step write cells while the passes go on, both plain numbers, so the
+    // cells keep what the checks found.
+    for (;;) {
+        const double v = Apply<O, C>(cell->val, step);
+        VM_SetReal(reinterpret_cast<uint8_t*>(store), v);
+        ctx->currentInstruction = jump;
+        ctx->thrownSp = sp;
+        bool pumped = VM_Branched();
+        const double d = v - limit;
+        // After a pump, or on NaN, the test runs on its own (NaN takes its general path).
+        if (pumped || std::isnan(d)) {
+            const int32_t at = Here(ctx, test);
+            return VM_StepAt(ctx, sp, at, ctx->indexMap[uint32_t(at) / 4], pumped);
+        }
+        const bool looping = band.Holds(d);
+        ctx->currentInstruction = branch;
+        pumped = VM_Branched();
+        if (!looping) return VM_StepAt(ctx, sp, out, ctx->indexMap[uint32_t(out) / 4], pumped);
+        if (!kBody || pumped || g_VMBreakpointWordsWritten) return VM_StepAt(ctx, sp, into, intoIndex, pumped);
+        if (!body) {
+            const uint8_t* at = ctx->codeBytes + into;
+            body = BodyOf(ctx->handlers[intoIndex]);
+            if (!body || !body->find(at, ctx, &cells)) return VM_StepAt(ctx, sp, into, intoIndex, false);
+            past = into + int32_t(VM_InstructionSize(VM_Read<uint32_t>(at)));
+        }
+        if (!body->store(cells)) return VM_StepAt(ctx, sp, into, intoIndex, false);
+        // The loop's fields as the body's step left them.
+        ctx->currentInstruction = into;
+        ctx->instructionIndex = intoIndex + 1;
+        ctx->thrownSp = sp;
+        ctx->pc = past;
+    }
 }
 
 // op.v.v, pop into a local: two plain numbers, the result stored.
@@ -528,25 +620,29 @@ VMOpHandler OpStoreFor(Op op, bool chain) {
     }
 }
 
-template <Constant C, Op O> VMOpHandler LoopStepFor(Constant test) {
+template <Constant C, Op O, Constant C2> VMOpHandler LoopStepFor(bool body) {
+    return body ? LoopStep<C, O, C2, true> : LoopStep<C, O, C2, false>;
+}
+
+template <Constant C, Op O> VMOpHandler LoopStepFor(Constant test, bool body) {
     switch (test) {
     case CONST_INT:
-        return LoopStep<C, O, CONST_INT>;
+        return LoopStepFor<C, O, CONST_INT>(body);
     case CONST_IMMEDIATE:
-        return LoopStep<C, O, CONST_IMMEDIATE>;
+        return LoopStepFor<C, O, CONST_IMMEDIATE>(body);
     default:
-        return LoopStep<C, O, CONST_DOUBLE>;
+        return LoopStepFor<C, O, CONST_DOUBLE>(body);
     }
 }
 
-template <Op O> VMOpHandler LoopStepFor(Constant step, Constant test) {
+template <Op O> VMOpHandler LoopStepFor(Constant step, Constant test, bool body) {
     switch (step) {
     case CONST_INT:
-        return LoopStepFor<CONST_INT, O>(test);
+        return LoopStepFor<CONST_INT, O>(test, body);
     case CONST_IMMEDIATE:
-        return LoopStepFor<CONST_IMMEDIATE, O>(test);
+        return LoopStepFor<CONST_IMMEDIATE, O>(test, body);
     default:
-        return LoopStepFor<CONST_DOUBLE, O>(test);
+        return LoopStepFor<CONST_DOUBLE, O>(test, body);
     }
 }
 
@@ -580,6 +676,26 @@ bool MatchCompare(const Run& r, SourceOp* m, uint32_t* branch) {
            VM_Mode(m->word) <= 6 && r.Word(m->end, 4, branch) && (Slot(*branch) == 23 || Slot(*branch) == 24);
 }
 
+// push.l, source, constant, op, op.v.v, pop into a local; `m` and `op` say the inner operation.
+bool MatchAccumulate(const Run& r, SourceOp* m, Op* op) {
+    uint32_t first, word;
+    Op outer;
+    return r.Word(0, 8, &first) && Slot(first) == 1 && MatchSourceConstant(r, 8, m) && MatchOp(m->word, op) &&
+           r.Word(m->end, 4, &word) && VM_Type1(word) == VM_VARIABLE && VM_Type2(word) == VM_VARIABLE &&
+           MatchOp(word, &outer) && MatchLocalPop(r, m->end + 4);
+}
+
+// True when the branch into the loop that the test at `t` ends with leads to an accumulation run
+// that ends at the step at `step`.
+bool AccumulationBody(const Run& t, uint32_t branchAt, uint32_t branch, uint32_t step) {
+    const int64_t into = int64_t(t.at) + branchAt + (Slot(branch) == 23 ? int64_t(VM_BranchOffset(branch)) * 4 : 4);
+    if (into < 0 || into >= int64_t(t.length)) return false;
+    const Run body{t.code, uint32_t(into), t.length, t.shapes};
+    SourceOp m;
+    Op op;
+    return MatchAccumulate(body, &m, &op) && into + AccumulateLength(m.constant) == int64_t(step);
+}
+
 // The loop step of a local's increment stored into it (`m`, with the store after it) whose b
 // leads to `test`: a comparison of the same local with a constant and its bt or bf. Null when the
 // run is no such step.
@@ -592,8 +708,9 @@ VMOpHandler LoopStepAt(const Run& r, const SourceOp& m, Op op, int64_t test) {
     if (!MatchCompare(t, &compare, &branch) || compare.source != LOCAL ||
         (t.Operand(0) & VM_VAR_SLOT_MASK) != (r.Operand(m.end) & VM_VAR_SLOT_MASK))
         return nullptr;
-    return op == ADD ? LoopStepFor<ADD>(m.constant, compare.constant)
-                     : LoopStepFor<SUB>(m.constant, compare.constant);
+    const bool body = AccumulationBody(t, compare.end, branch, r.at);
+    return op == ADD ? LoopStepFor<ADD>(m.constant, compare.constant, body)
+                     : LoopStepFor<SUB>(m.constant, compare.constant, body);
 }
 
 // The fused handler of the run at `at`; `chains` lets it run the fused run that follows it.
@@ -630,11 +747,7 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
                    : (r.Alone(8) ? SourceReturn<ARGUMENT, true> : SourceReturn<ARGUMENT, false>);
     SourceOp m;
     Choice c{};
-    // push.l, source, constant, op, op.v.v, pop into a local.
-    Op outer;
-    if (r.Word(0, 8, &first) && Slot(first) == 1 && MatchSourceConstant(r, 8, &m) && MatchOp(m.word, &op) &&
-        r.Word(m.end, 4, &word) && VM_Type1(word) == VM_VARIABLE && VM_Type2(word) == VM_VARIABLE &&
-        MatchOp(word, &outer) && MatchLocalPop(r, m.end + 4)) {
+    if (MatchAccumulate(r, &m, &op)) {
         c = {ACCUMULATE, uint32_t(op), false, true, fusedAt(m.end + 12) ? NEXT_CHAIN : NEXT, false};
         return Choose(m.source, m.constant, c);
     }

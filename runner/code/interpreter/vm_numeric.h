@@ -40,3 +40,25 @@ inline __attribute__((always_inline)) bool VM_CompareDifference(uint32_t kind, d
     default: return d > e;
     }
 }
+
+// The same comparison for differences that are not NaN: true when the difference lies inside
+// [low, high], or outside it when `outside` is set. For a loop that tests many differences
+// against one kind and epsilon.
+struct VMCompareBand {
+    double low;
+    double high;
+    bool outside;
+    bool Holds(double d) const { return (low <= d && d <= high) != outside; }
+};
+inline VMCompareBand VM_CompareBand(uint32_t kind) {
+    const double e = g_MathEpsilon;
+    constexpr double kInf = HUGE_VAL;
+    switch (kind) {
+    case 1: return {-e, kInf, true};
+    case 2: return {-kInf, e, false};
+    case 3: return {-e, e, false};
+    case 4: return {-e, e, true};
+    case 5: return {-e, kInf, false};
+    default: return {-kInf, e, true};
+    }
+}
