@@ -9,11 +9,13 @@
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/net/rollback_flags.h"
 #include "runner/run/window/error_display.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
@@ -123,6 +125,52 @@ TEST_F(VariableAccess, BuiltInIdsAreBuiltInsOnlyForInstances) {
     RValue out{};
     EXPECT_TRUE(Variable_GetFromObject(instance, 0, ARRAY_INDEX_NONE, &out, false, false));
     EXPECT_EQ(out.val, 5);
+}
+
+// The plain path takes only an own, non-built-in cell holding no counted value, and writes only
+// values holding none, outside a rollback game; everything else is left to the full path.
+TEST_F(VariableAccess, OnlyPlainOwnCellsTakeThePlainPath) {
+    VVObjectBase* base = Make(OBJECT_KIND_STRUCT);
+    VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
+    VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);
+    s->prototype = base;
+    const int32_t number = Variable_GetIdOrAdd("number");
+    const int32_t text = Variable_GetIdOrAdd("text");
+    const int32_t inherited = Variable_GetIdOrAdd("inherited");
+    const int32_t missing = Variable_GetIdOrAdd("missing");
+    RValue_SetReal(s->GetMapVar(number), 4);
+    RValue_SetString(s->GetMapVar(text), "four");
+    RValue_SetReal(base->GetMapVar(inherited), 4);
+    RValue_SetReal(instance->GetMapVar(0), 4);
+
+    struct Case {
+        VVObjectBase* object;
+        int32_t slotId;
+        bool plain;
+    } cases[] = {{s, number, true},
+                 {s, text, false},
+                 {s, inherited, false},
+                 {s, missing, false},
+                 {instance, 0, false}};
+    RValue five{};
+    RValue_SetReal(&five, 5);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Variable_PlainOwnCell(c.object, c.slotId) != nullptr, c.plain) << c.slotId;
+        EXPECT_EQ(Variable_SetPlainOwn(c.object, c.slotId, &five), c.plain) << c.slotId;
+    }
+    EXPECT_EQ(s->FindOwnVar(number)->val, 5);
+    EXPECT_EQ(s->FindOwnVar(text)->Kind(), static_cast<uint32_t>(VALUE_STRING));
+    EXPECT_EQ(base->FindOwnVar(inherited)->val, 4);
+    EXPECT_EQ(s->FindOwnVar(missing), nullptr);
+
+    RValue word{};
+    RValue_SetString(&word, "five");
+    EXPECT_FALSE(Variable_SetPlainOwn(s, number, &word));
+    RValue_Free(&word);
+    Rollback_GameRunning = true;
+    EXPECT_FALSE(Variable_SetPlainOwn(s, number, &five));
+    Rollback_GameRunning = false;
+    EXPECT_EQ(s->FindOwnVar(number)->val, 5);
 }
 
 TEST_F(VariableAccess, WritingAReadOnlyBuiltInFails) {
