@@ -22,6 +22,7 @@
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"
+#include "runner/core/util/prefetch.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int32_t kVariableMapCapacity = 8;
-constexpr size_t kCacheLine = 64;
 
 void SetUndefined(RValue* cell) {
     cell->ptr = nullptr;
@@ -166,9 +166,8 @@ RValue* VVObjectBase::FindOwnVar(int32_t slotId) {
 
 void VVObjectBase::PrefetchVariableMap() const {
     if (!variables) return;
-    const char* entries = reinterpret_cast<const char*>(variables->entries);
-    const size_t bytes = sizeof(*variables->entries) * static_cast<size_t>(variables->capacity);
-    for (size_t at = 0; at < bytes; at += kCacheLine) __builtin_prefetch(entries + at);
+    Prefetch_Bytes(variables->entries,
+                   sizeof(*variables->entries) * static_cast<size_t>(variables->capacity));
 }
 
 void VVObjectBase::PrefetchVariableCells() const {

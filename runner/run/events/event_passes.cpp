@@ -9,8 +9,8 @@
 void Event_DispatchStep(int32_t subtype) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_HANDLE_STEP);
     int64_t stamp = Run_EventStamp++;
-    EventPass_ForEachPrefetching(ObjectList_Get(EVENT_STEP, subtype), stamp,
-                                 [subtype](CInstance* i) { PerformEventInstance(i, i, EVENT_STEP, subtype); });
+    EventPass_ForEach<true>(ObjectList_Get(EVENT_STEP, subtype), stamp,
+                            [subtype](CInstance* i) { PerformEventInstance(i, i, EVENT_STEP, subtype); });
 }
 
 void Event_DispatchAlarms() {
