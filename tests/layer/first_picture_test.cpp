@@ -17,6 +17,7 @@
 #include "runner/gfx/state/view_matrices.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
+#include "runner/gfx/window/window_display.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/cameras/view_ports.h"
 #include "runner/layer/layers/layer.h"
@@ -171,6 +172,47 @@ TEST_F(FirstPictureTest, ASecondStartAfterShutDownDrawsTheSamePicture) {
     ApplicationSurface_Reset();
     ViewPort_ResetAll();
     EXPECT_EQ(DrawElementsAndCompare(), 0);
+}
+
+// Where the surface's copy does not reach, the window shows its own colour and never what it
+// held before the frame: the bars beside a narrower surface kept to its aspect, then the whole
+// window once the surface is not drawn.
+TEST_F(FirstPictureTest, WhatTheSurfaceLeavesOfTheWindowShowsTheWindowColour) {
+    ASSERT_TRUE(TestGame_Load(LayerGame_BuildPicture(), TestGame_FillWithoutCode));
+    ObjectLists_Build(0);
+    Room_Start(0, false);
+    const uint32_t savedColour = Window_GetColour();
+    const bool savedAspect = g_DisplayDevice.keepAspect;
+    Window_SetColour(0x906030);
+    g_DisplayDevice.keepAspect = true;
+    g_ApplicationSurface.resizePending = true;
+    g_ApplicationSurface.pendingWidth = kWidth / 2;
+    g_ApplicationSurface.pendingHeight = kHeight;
+    GR_D3D_BeginFrame();
+    GR_SetViewport(0, 0, kWidth, kHeight);
+    GR_D3D_Clear(0xFF382210, 1.0f, 0, 7);
+    auto pixelsOf = [&](Pixel colour, int32_t left, int32_t right) {
+        const std::vector<Pixel> screen = ReadScreen();
+        int32_t count = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = left; x < right; ++x)
+                if (Near(screen[size_t(y * kWidth + x)], colour, 2)) ++count;
+        return count;
+    };
+    const Pixel window{0x30, 0x60, 0x90, 255};
+    const Pixel stale{0x10, 0x22, 0x38, 255};
+
+    Run_DrawAll();
+    EXPECT_EQ(pixelsOf(window, 0, kWidth / 4), kWidth / 4 * kHeight);
+    EXPECT_EQ(pixelsOf(window, kWidth * 3 / 4, kWidth), kWidth / 4 * kHeight);
+    EXPECT_EQ(pixelsOf(stale, 0, kWidth), 0);
+
+    g_ApplicationSurface.drawEnabled = false;
+    GR_D3D_BeginFrame();
+    Run_DrawAll();
+    EXPECT_EQ(pixelsOf(window, 0, kWidth), kWidth * kHeight);
+    Window_SetColour(savedColour);
+    g_DisplayDevice.keepAspect = savedAspect;
 }
 
 } // namespace

@@ -22,6 +22,9 @@ void Room_DrawView(const ViewBounds& bounds);
 void Layer_DrawAll(const ViewBounds& bounds);
 // One draw-family event for every instance that has it, layer by layer.
 void Draw_DispatchEvent(const ViewBounds& bounds, int32_t type, int32_t subtype);
+// Whether the dispatch of that event would run anything: an instance's event, a layer's script
+// or an effect's hook.
+bool Draw_EventRuns(int32_t type, int32_t subtype);
 // The Pre-Draw dispatch; true when it cleared the back buffer for the first qualifying instance.
 bool Draw_DispatchPreDraw(const ViewBounds& bounds, int32_t type, int32_t subtype,
                           bool clearWanted);

@@ -60,9 +60,14 @@ ViewBounds WholeBackBuffer() {
     return {0.0f, 0.0f, float(BackWidth()), float(BackHeight())};
 }
 
-void ClearToWindowColour() {
+constexpr uint32_t kClearColour = 1;
+constexpr uint32_t kClearDepthStencil = 6;
+constexpr uint32_t kClearAll = kClearColour | kClearDepthStencil;
+
+// Clears the bound target to the window colour, the parts the flags name.
+void ClearToWindowColour(uint32_t flags = kClearAll) {
     VertexBuilder_Flush();
-    GR_D3D_Clear(Window_GetColour(), 1.0f, 0, 7);
+    GR_D3D_Clear(Window_GetColour(), 1.0f, 0, flags);
 }
 
 // Creates, resizes or frees the application surface as it is wanted.
@@ -223,9 +228,12 @@ void DrawCursor() {
 } // namespace
 
 void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h,
-                                bool keepAspect) {
+                                bool keepAspect, bool clearFirst) {
     VertexBuilder_Flush();
-    if (GR_Surface_GetTexture(surface) < 0) return;
+    if (GR_Surface_GetTexture(surface) < 0) {
+        if (clearFirst) ClearToWindowColour(kClearColour);
+        return;
+    }
     const float sw = float(GR_Surface_GetWidth(surface));
     const float sh = float(GR_Surface_GetHeight(surface));
     if (keepAspect && sw > 0 && sh > 0) {
@@ -249,8 +257,10 @@ void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, floa
     ShaderRecord* shader = Shader_GetPending();
     SelectShader(nullptr);
     if (!CopiesTexelOnPixel(surface, x, y, w, h) ||
-        !GR_Texture_CopyWhole(g_ScreenTexture, GR_Texture_GetGPU(GR_Surface_GetTexture(surface))))
+        !GR_Texture_CopyWhole(g_ScreenTexture, GR_Texture_GetGPU(GR_Surface_GetTexture(surface)))) {
+        if (clearFirst) ClearToWindowColour(kClearColour);
         GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1.0f);
+    }
     VertexBuilder_Flush();
     RenderStateManager::PopStates(false);
     SelectShader(shader);
@@ -294,10 +304,17 @@ void Run_DrawAll() {
     const float savedX = g_ViewPortScaleX;
     const float savedY = g_ViewPortScaleY;
     g_ViewPortScaleX = g_ViewPortScaleY = 1.0f;
-    if (clearLater) ClearToWindowColour();
+    // When Post-Draw runs nothing, the window's colour waits for the surface's copy: a copy
+    // over every pixel leaves nothing of that clear to see.
+    bool colourPending = false;
+    if (clearLater) {
+        colourPending = !Draw_EventRuns(EVENT_DRAW, DRAW_POST);
+        ClearToWindowColour(colourPending ? kClearDepthStencil : kClearAll);
+    }
     Draw_DispatchEvent(WholeBackBuffer(), EVENT_DRAW, DRAW_POST);
     Run_ApplyDeferredChanges();
     if (GR_Surface_StackDepth() != 0) {
+        if (colourPending) ClearToWindowColour(kClearColour);
         Error_Report("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
         return;
     }
@@ -306,7 +323,9 @@ void Run_DrawAll() {
     Draw_SetDepth(0);
     if (surface && g_ApplicationSurface.drawEnabled)
         Run_DrawApplicationSurface(g_ApplicationSurface.surfaceId, 0, 0, float(BackWidth()),
-                                   float(BackHeight()), g_DisplayDevice.keepAspect);
+                                   float(BackHeight()), g_DisplayDevice.keepAspect, colourPending);
+    else if (colourPending)
+        ClearToWindowColour(kClearColour);
     DrawGui();
     DrawCursor();
     g_ViewCurrent = 0;

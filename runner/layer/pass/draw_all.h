@@ -5,6 +5,7 @@
 
 // Draws the room: application surface, Pre-Draw, the views' room draw, Post-Draw and the GUI.
 void Run_DrawAll();
-// Draws a surface into a window rectangle, letterboxed to its aspect ratio when asked.
+// Draws a surface into a window rectangle, letterboxed to its aspect ratio when asked; with
+// `clearFirst`, the window's colour is cleared first unless the copy covers every pixel.
 void Run_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h,
-                                bool keepAspect);
+                                bool keepAspect, bool clearFirst);

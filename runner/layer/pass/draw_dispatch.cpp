@@ -137,6 +137,11 @@ void Draw_DispatchEvent(const ViewBounds& bounds, int32_t type, int32_t subtype)
     Dispatch(bounds, type, subtype, nullptr);
 }
 
+bool Draw_EventRuns(int32_t type, int32_t subtype) {
+    CInstance* single = nullptr;
+    return LayerScriptInstance_Get() || FindSingle(type, subtype, single) != Single::None;
+}
+
 bool Draw_DispatchPreDraw(const ViewBounds& bounds, int32_t type, int32_t subtype,
                           bool clearWanted) {
     PreDraw pre{clearWanted};
