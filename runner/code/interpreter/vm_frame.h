@@ -40,7 +40,9 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     ctx->lineTable = frame->lineTable;
     ctx->source = frame->source;
     ctx->name = frame->name;
-    ctx->frame = frame->previous < 0 ? nullptr : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
+    ctx->frame = frame->previous < 0
+                     ? nullptr
+                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
     ctx->locals = frame->locals;
     ctx->localsBorrowed = frame->savedLocalsBorrowed;
     // A callee in the caller's own code with its tables in place (a recursive call) leaves the
