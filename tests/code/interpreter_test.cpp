@@ -686,6 +686,11 @@ TEST_F(InterpreterTest, ACaughtExceptionReleasesTheValuesAboveTheTry) {
          " call.i inner 1\n ret.v\n"
          ".code inner args=1\n.script inner\n push.v global.keep\n push.v arg.argument0\n"
          " push.s \"loose\"\n push.v self.missing\n ret.v\n"},
+        // a script that calls itself and fails three calls deep, each call holding a value
+        {" push.v global.keep\n pushi.e 3\n conv.i.v\n call.i deep 1\n popz.v\n popz.v\n exit.i\n",
+         ".code deep args=1\n.script deep\n push.v global.keep\n push.v arg.argument0\n pushi.e 1\n"
+         " set.i.v lt\n bt fail\n push.v arg.argument0\n pushi.e 1\n sub.i.v\n call.i deep 1\n"
+         " ret.v\nfail:\n push.s \"loose\"\n push.v self.missing\n ret.v\n"},
         // a script whose first step fails, and a step that fails straight after a return
         {" push.v global.keep\n push.v global.keep\n call.i first 1\n popz.v\n popz.v\n popz.v\n"
          " exit.i\n",

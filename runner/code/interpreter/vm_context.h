@@ -73,7 +73,7 @@ constexpr uint32_t VM_FRAME_MAGIC = 0xAABBCCDD;
 struct VMFrame {
     uint32_t magic;
     int32_t savedPc;
-    int32_t reserved;
+    int32_t spareWord; // never written, like `spare`
     int32_t savedArgc;
     int32_t previous; // -1 for none
     int32_t savedLocalsBorrowed;
@@ -89,8 +89,9 @@ struct VMFrame {
     const char* name;
     TryRecord* tries;
     VVObjectBase* locals;
-    uint64_t unused1;
-    VVObjectBase* savedPrototype;
+    // Never written: they keep the frame at its size, which sets how deep bytecode may recurse
+    // before the VM stack is full.
+    uint64_t spare[2];
 };
 static_assert(sizeof(VMFrame) == 120, "a VMFrame takes 120 bytes on the VM stack");
 

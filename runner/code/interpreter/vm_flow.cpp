@@ -11,6 +11,7 @@
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_chain.h"
 #include "runner/code/interpreter/vm_exception.h"
+#include "runner/code/interpreter/vm_frame.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
 #include "runner/code/objects/script_object.h"
@@ -356,14 +357,6 @@ template <class F> uint8_t* AlignedCall(uint8_t* sp, uint32_t bytes, VMContext* 
 
 } // namespace
 
-void VM_ReleaseArgs(RValue* args, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t kind = args[i].Kind();
-        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) RValue_Free(&args[i]);
-        VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
-    }
-}
-
 namespace {
 
 // Enters the bytecode script: its frame below the arguments, the context set to it.
@@ -395,7 +388,6 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
     auto* frame = reinterpret_cast<VMFrame*>(args - sizeof(VMFrame));
     frame->magic = VM_FRAME_MAGIC;
     frame->savedPc = ctx->pc;
-    frame->reserved = 0;
     frame->savedArgc = ctx->argc;
     frame->previous = ctx->frame ? Distance(ctx, ctx->frame) : -1;
     frame->savedLocalsBorrowed = ctx->localsBorrowed;
@@ -410,8 +402,6 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
     frame->name = ctx->name;
     frame->tries = nullptr;
     frame->locals = ctx->locals;
-    frame->unused1 = 0;
-    frame->savedPrototype = ctx->self ? ctx->self->prototype : nullptr;
 
     ctx->self = self;
     ctx->code = unit;
@@ -448,53 +438,13 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* 
     return EnterScript(script, argc, args, ctx, locals, self);
 }
 
+void VM_LostFrame(VMContext* ctx) {
+    Error_Report("Execution Error - frame without its mark in %s", ctx->name);
+    std::abort();
+}
+
 uint8_t* VM_PopFrame(VMContext* ctx) {
-    VMFrame* frame = ctx->frame;
-    if (!frame || frame->magic != VM_FRAME_MAGIC) {
-        Error_Report("Execution Error - frame without its mark in %s", ctx->name);
-        std::abort();
-    }
-    --ctx->callDepth;
-    if (g_VMOpenWalks)
-        VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
-    uint8_t* above = reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame);
-    if (!frame->buffer) return above;
-    const int32_t argc = ctx->argc;
-    RValue* args = ctx->args;
-    if (!ctx->localsBorrowed && ctx->locals) ctx->locals->Free(false);
-    ctx->self = frame->self;
-    ctx->other = frame->other;
-    ctx->code = frame->code;
-    ctx->buffer = frame->buffer;
-    ctx->lineTable = frame->lineTable;
-    ctx->source = frame->source;
-    ctx->name = frame->name;
-    ctx->codeBytes = ctx->buffer->code;
-    ctx->codeSize = ctx->buffer->length;
-    ctx->frame = frame->previous < 0 ? nullptr : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
-    ctx->locals = frame->locals;
-    ctx->localsBorrowed = frame->savedLocalsBorrowed;
-    ctx->buffer->Prepare();
-    ctx->handlers = ctx->buffer->handlers;
-    ctx->indexMap = ctx->buffer->indexMap;
-    VM_Jump(ctx, frame->savedPc);
-    if (frame->tries) {
-        VM_FreeTryRecords(frame->tries);
-        frame->tries = nullptr;
-    }
-    VM_ReleaseArgs(args, argc);
-    ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
-    ctx->argc = frame->savedArgc;
-    g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = ctx->argc;
-    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
-    uint8_t* end = above + size_t(argc) * 16 + frame->shift;
-    // Arguments moved down for their alignment leave the caller's slots as undefined values too,
-    // as the caller's stack sees them.
-    if (frame->shift)
-        for (int32_t i = 1; i <= argc; ++i)
-            VM_SetUndefined(end - 16 * i);
-    return end;
+    return VM_LeaveFrame(ctx);
 }
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {

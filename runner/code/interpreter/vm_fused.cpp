@@ -10,6 +10,7 @@
 #include "runner/code/interpreter/vm_fused.h"
 
 #include "runner/code/interpreter/vm_chain.h"
+#include "runner/code/interpreter/vm_frame.h"
 #include "runner/code/interpreter/vm_numeric.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/variables/variable_builtin.h"
@@ -385,15 +386,16 @@ template <bool kAlone>
 inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
                                                         const uint8_t* base, int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
-    ctx->pc = ctx->currentInstruction + 4;
-    ctx->instructionIndex = ctx->indexMap[uint32_t(ctx->pc) / 4];
+    // The frame's pop sets pc and the instruction index to the caller's.
     if (kAlone && ctx->callDepth > 0) {
         RValue value;
         VM_LoadValue(&value, sp);
-        uint8_t* top = VM_PopFrame(ctx) - 16;
+        uint8_t* top = VM_LeaveFrame(ctx) - 16;
         VM_StoreValue(top, &value);
         return VM_StepOn(ctx, top);
     }
+    ctx->pc = ctx->currentInstruction + 4;
+    ctx->instructionIndex = ctx->indexMap[uint32_t(ctx->pc) / 4];
     return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
 }
 

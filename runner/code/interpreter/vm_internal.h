@@ -81,8 +81,6 @@ void VM_DropWalks(VMContext* ctx, int32_t distance);
 extern int32_t g_VMOpenWalks;
 // The stack item of the type at `raw` as a value; a string's reference passes to the value.
 void VM_RawToValue(uint32_t type, const uint8_t* raw, RValue* out);
-// Releases every value of the frame's arguments and sets them undefined.
-void VM_ReleaseArgs(RValue* args, int32_t count);
 
 template <class T> inline T VM_Read(const uint8_t* p) {
     T v;

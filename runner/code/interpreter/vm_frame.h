@@ -1,0 +1,77 @@
+// Leaving a bytecode script: the frame below its arguments gives the caller's context back.
+#pragma once
+
+#include "runner/code/interpreter/vm_buffer.h"
+#include "runner/code/interpreter/vm_exception.h"
+#include "runner/code/interpreter/vm_internal.h"
+#include "runner/code/objects/script_arguments.h"
+#include "runner/core/objects/object_base.h"
+#include "runner/core/values/rvalue_copy.h"
+
+// Releases every value of the frame's arguments and sets them undefined.
+inline void VM_ReleaseArgs(RValue* args, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t kind = args[i].Kind();
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) RValue_Free(&args[i]);
+        VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
+    }
+}
+
+// Reports a frame that lost its mark and ends the process.
+[[noreturn]] void VM_LostFrame(VMContext* ctx);
+
+// VM_PopFrame in the handler that calls it: the return that goes straight on with the caller's
+// next step.
+inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
+    VMFrame* frame = ctx->frame;
+    if (!frame || frame->magic != VM_FRAME_MAGIC) VM_LostFrame(ctx);
+    --ctx->callDepth;
+    if (g_VMOpenWalks)
+        VM_DropWalks(ctx, int32_t(ctx->StackTop() - reinterpret_cast<uint8_t*>(frame)));
+    uint8_t* above = reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame);
+    VMBuffer* buffer = frame->buffer;
+    if (!buffer) return above;
+    const int32_t argc = ctx->argc;
+    RValue* args = ctx->args;
+    if (!ctx->localsBorrowed && ctx->locals) ctx->locals->Free(false);
+    ctx->self = frame->self;
+    ctx->other = frame->other;
+    ctx->code = frame->code;
+    ctx->lineTable = frame->lineTable;
+    ctx->source = frame->source;
+    ctx->name = frame->name;
+    ctx->frame = frame->previous < 0
+                     ? nullptr
+                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
+    ctx->locals = frame->locals;
+    ctx->localsBorrowed = frame->savedLocalsBorrowed;
+    // A callee in the caller's own code with its tables in place (a recursive call) leaves the
+    // context's code fields as they are; any other has the caller's tables prepared again.
+    if (buffer != ctx->buffer || !buffer->handlers || ctx->handlers != buffer->handlers ||
+        ctx->indexMap != buffer->indexMap) {
+        ctx->buffer = buffer;
+        ctx->codeBytes = buffer->code;
+        ctx->codeSize = buffer->length;
+        buffer->Prepare();
+        ctx->handlers = buffer->handlers;
+        ctx->indexMap = buffer->indexMap;
+    }
+    VM_Jump(ctx, frame->savedPc);
+    if (frame->tries) {
+        VM_FreeTryRecords(frame->tries);
+        frame->tries = nullptr;
+    }
+    VM_ReleaseArgs(args, argc);
+    ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
+    ctx->argc = frame->savedArgc;
+    g_CurrentArguments = ctx->args;
+    g_CurrentArgumentCount = ctx->argc;
+    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    uint8_t* end = above + size_t(argc) * 16 + frame->shift;
+    // Arguments moved down for their alignment leave the caller's slots as undefined values too,
+    // as the caller's stack sees them.
+    if (frame->shift)
+        for (int32_t i = 1; i <= argc; ++i)
+            VM_SetUndefined(end - 16 * i);
+    return end;
+}
