@@ -36,10 +36,10 @@ class CPointers {
     RValue** m_items;
 };
 
-// An object target's own variable when reading it is a plain copy.
-const RValue* PlainField(const CValue& target, const NameRef& variable) {
+// An object target's own variable when reading it is a copy of its cell.
+const RValue* CopiedField(const CValue& target, const NameRef& variable) {
     if (target.Kind() != VALUE_OBJECT || !target.Raw()->pObj) return nullptr;
-    return Variable_PlainOwnCell(target.Raw()->pObj, variable.index);
+    return Variable_CopiedOwnCell(target.Raw()->pObj, variable.index);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t arg
 
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
     if (object)
-        if (const RValue* cell = Variable_PlainOwnCell(object, variable.index)) return CValue(cell);
+        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index)) return CValue(cell);
     return Game_GetOf(CValue::Object(object), variable);
 }
 
@@ -126,7 +126,7 @@ CValue Game_GetOf(const CValue& target, const NameRef& variable) {
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
-    if (const RValue* cell = PlainField(target, variable)) return CValue(cell);
+    if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
     const bool found =
         target.Kind() == VALUE_OBJECT

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "object_test_util.h"
 #include "runner/code/objects/property.h"
@@ -127,34 +128,45 @@ TEST_F(VariableAccess, BuiltInIdsAreBuiltInsOnlyForInstances) {
     EXPECT_EQ(out.val, 5);
 }
 
-// The plain path takes only an own, non-built-in cell holding no counted value, and writes only
+// The copy path takes an own, non-built-in cell unless it holds a property object, whose read
+// runs its getter; the plain path takes only those holding no counted value, and writes only
 // values holding none, outside a rollback game; everything else is left to the full path.
 TEST_F(VariableAccess, OnlyPlainOwnCellsTakeThePlainPath) {
     VVObjectBase* base = Make(OBJECT_KIND_STRUCT);
     VVObjectBase* s = Make(OBJECT_KIND_STRUCT);
     VVObjectBase* instance = Make(OBJECT_KIND_INSTANCE);
+    VVObjectBase* child = Make(OBJECT_KIND_STRUCT);
+    VVObjectBase* property = Make(OBJECT_KIND_PROPERTY);
     s->prototype = base;
     const int32_t number = Variable_GetIdOrAdd("number");
     const int32_t text = Variable_GetIdOrAdd("text");
     const int32_t inherited = Variable_GetIdOrAdd("inherited");
     const int32_t missing = Variable_GetIdOrAdd("missing");
+    const int32_t member = Variable_GetIdOrAdd("member");
+    const int32_t accessor = Variable_GetIdOrAdd("accessor");
     RValue_SetReal(s->GetMapVar(number), 4);
     RValue_SetString(s->GetMapVar(text), "four");
     RValue_SetReal(base->GetMapVar(inherited), 4);
     RValue_SetReal(instance->GetMapVar(0), 4);
+    for (auto [slotId, object] : {std::pair{member, child}, std::pair{accessor, property}}) {
+        RValue* cell = s->GetMapVar(slotId);
+        cell->kind = VALUE_OBJECT;
+        cell->pObj = object;
+    }
 
     struct Case {
         VVObjectBase* object;
         int32_t slotId;
+        bool copied;
         bool plain;
-    } cases[] = {{s, number, true},
-                 {s, text, false},
-                 {s, inherited, false},
-                 {s, missing, false},
-                 {instance, 0, false}};
+    } cases[] = {{s, number, true, true},         {s, text, true, false},
+                 {s, member, true, false},        {s, accessor, false, false},
+                 {s, inherited, false, false},    {s, missing, false, false},
+                 {instance, 0, false, false}};
     RValue five{};
     RValue_SetReal(&five, 5);
     for (const Case& c : cases) {
+        EXPECT_EQ(Variable_CopiedOwnCell(c.object, c.slotId) != nullptr, c.copied) << c.slotId;
         EXPECT_EQ(Variable_PlainOwnCell(c.object, c.slotId) != nullptr, c.plain) << c.slotId;
         EXPECT_EQ(Variable_SetPlainOwn(c.object, c.slotId, &five), c.plain) << c.slotId;
     }

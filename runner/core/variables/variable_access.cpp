@@ -127,9 +127,17 @@ bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayInd
     return true;
 }
 
-RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId) {
+RValue* Variable_CopiedOwnCell(VVObjectBase* object, int32_t slotId) {
     if (InstanceBuiltin(object, slotId)) return nullptr;
     RValue* cell = OwnCell(object, slotId);
+    if (!cell || (cell->Kind() == VALUE_OBJECT && cell->pObj &&
+                  cell->pObj->kind == OBJECT_KIND_PROPERTY))
+        return nullptr;
+    return cell;
+}
+
+RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId) {
+    RValue* cell = Variable_CopiedOwnCell(object, slotId);
     return cell && !RValue_IsRefcounted(cell->kind) ? cell : nullptr;
 }
 

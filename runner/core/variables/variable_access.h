@@ -32,6 +32,9 @@ bool Variable_GetFromObject(VVObjectBase* object, int32_t slotId, int32_t arrayI
                             bool grow);
 // Writes one object's variable (an instance's built-ins through their setters).
 bool Variable_SetOnObject(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RValue* value);
+// The object's own cell of a variable that is not a built-in, whose read is a copy of the cell
+// (it holds no property object); null otherwise.
+RValue* Variable_CopiedOwnCell(VVObjectBase* object, int32_t slotId);
 // The object's own cell of a variable that is not a built-in and holds no counted value (no
 // string, array, object or accessor), so that reading it is a plain copy; null otherwise.
 RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId);
