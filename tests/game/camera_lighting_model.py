@@ -55,6 +55,10 @@ def load(folder, name):
     return np.asarray(Image.open(f"{folder}/{name}.png").convert("RGB"), dtype=np.float64)
 
 
+def alpha(folder, name):
+    return np.asarray(Image.open(f"{folder}/{name}.png").convert("RGBA"))[..., 3]
+
+
 def pictures(folder, lx, ly):
     noon = load(folder, "noon")
     night = load(folder, "midnight")
@@ -75,7 +79,12 @@ def pictures(folder, lx, ly):
     def differ(a, b):
         return np.abs(a - b).mean()
 
-    print("invert_error", differ(load(folder, "midnight_invert"), 255 - night))
+    # Where the application surface was left partly transparent, the chain's blends multiply
+    # the alpha in again, so the inverse is only exact where both pictures are opaque.
+    night_alpha = alpha(folder, "midnight")
+    opaque = (night_alpha == 255) & (alpha(folder, "midnight_invert") == 255)
+    print("invert_opaque_share", opaque.mean())
+    print("invert_error", differ(load(folder, "midnight_invert")[opaque], 255 - night[opaque]))
     print("none_vs_off", differ(load(folder, "midnight_none"), load(folder, "midnight_off")))
     print("lost_error", differ(load(folder, "midnight_lost"), night))
     print("fade_error", differ(load(folder, "midnight_fade"), night * 0.5))

@@ -335,11 +335,12 @@ TEST_F(LitPictureTest, TheCameraFollowsThePlayerAndNightIsDarkerExceptNearTheLig
     EXPECT_GT(Picture("near_night"), 2 * Picture("far_night"));
 }
 
-// Bloom then invert gives the inverted picture; a chain without stages shows the unprocessed
+// Bloom then invert gives the inverted picture wherever it is opaque; a chain without stages shows the unprocessed
 // picture; the fade and brightness veils darken it by their alpha. A shake of (16, -10) moves
 // the picture right and up, uncovering black strips. Work surfaces freed behind the chain's back
 // are made again and the picture is the same.
 TEST_F(LitPictureTest, StagesVeilsShakeAndLostSurfacesChangeThePictureAsDrawn) {
+    EXPECT_GT(Picture("invert_opaque_share"), 0.9);
     EXPECT_LT(Picture("invert_error"), 1.0);
     EXPECT_LT(Picture("none_vs_off"), 0.5);
     EXPECT_LT(Picture("fade_error"), 1.0);
