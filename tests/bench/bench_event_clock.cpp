@@ -17,28 +17,35 @@ struct EventClock {
     double totalMs = 0;
 } g_clock;
 
-// A read of the thread CPU clock is a system call, not free beside an event of a few
-// microseconds.
+// The events are timed by the monotonic clock, read without entering the kernel. Over an event
+// of a few microseconds on the pinned main thread it is the thread's own time; the thread CPU
+// clock is a system call, and under page-table isolation its kernel entry leaves the event it
+// times a cold address cache to pay for.
+double ReadMs() {
+    return Bench_WallMs();
+}
+
+// What one read adds to the interval it ends.
 double ReadCostMs() {
     static const double cost = [] {
         constexpr int32_t kReads = 4096;
-        const double start = Bench_ThreadCpuMs();
+        const double start = ReadMs();
         for (int32_t i = 1; i < kReads; ++i)
-            Bench_ThreadCpuMs();
-        return (Bench_ThreadCpuMs() - start) / kReads;
+            ReadMs();
+        return (ReadMs() - start) / kReads;
     }();
     return cost;
 }
 
 void Enter(VVObjectBase*) {
     if (!g_clock.running) return;
-    if (g_clock.depth++ == 0) g_clock.entered = Bench_ThreadCpuMs();
+    if (g_clock.depth++ == 0) g_clock.entered = ReadMs();
 }
 
 void Leave(VVObjectBase*) {
     if (!g_clock.running) return;
     if (--g_clock.depth != 0) return;
-    g_clock.totalMs += Bench_ThreadCpuMs() - g_clock.entered;
+    g_clock.totalMs += ReadMs() - g_clock.entered;
     ++g_clock.timed;
 }
 

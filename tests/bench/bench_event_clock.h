@@ -1,4 +1,4 @@
-// Main-thread CPU time inside chosen events of the real game, for the game benchmarks: an event
+// Main-thread time inside chosen events of the real game, for the game benchmarks: an event
 // run from inside another chosen one counts once, in the outer one.
 #pragma once
 

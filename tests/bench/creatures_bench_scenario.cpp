@@ -1,15 +1,18 @@
 // The creatures' cost in the real game: 200 animals wandering in view around the player of a new
-// overworld. The main thread's CPU time per frame is measured with them hidden (their steps run,
-// their draws do not), with them drawn, and without them; the differences are the creatures'
-// step and draw costs. The step is also timed inside the creatures' own Step events, which the
-// rest of the frame does not blur, in a phase of its own so that the other phases pay no clock
-// reads. Printed with the goal for the step and beside the peer
-// engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
+// overworld of a fixed seed. The main thread's CPU time per frame is measured with them hidden
+// (their steps run, their draws do not), with them drawn, and without them; the differences are
+// the creatures' step and draw costs. The step is also timed inside the creatures' own Step
+// events, which the rest of the frame does not blur, in a phase of its own so that the other
+// phases pay no clock reads. Printed with the goal for the step and beside the peer engine's
+// 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
@@ -26,12 +29,14 @@ GAME_VAR(loading)
 GAME_VAR(generating)
 GAME_VAR(culled)
 GAME_VAR(center)
+GAME_VAR(world_seed)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(variable_instance_set)
+GAME_FUNCTION(random_set_seed)
 
 namespace {
 
@@ -45,6 +50,9 @@ constexpr int32_t kWarmFrames = 60;
 constexpr int32_t kFrames = 240;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kGoalMs = 2;
+// One world and one sequence of the creatures' random choices in every run, so that runs differ
+// only by the machine.
+constexpr double kSeed = 1;
 
 RValue* StayCentred(VVObjectBase*, VVObjectBase*, RValue* result, int32_t, RValue**) {
     return result;
@@ -60,7 +68,8 @@ struct State {
     int32_t frame = 0;
     double start = 0;
     double ms[kDone] = {};
-    double startSteps = 0;
+    double lastSteps = 0;
+    std::vector<double> frameSteps;
     double stepsMs = 0;
     int32_t culled = 0;
 } g;
@@ -72,8 +81,16 @@ void Follow(VVObjectBase* self) {
     Game_Call(self, f_variable_instance_set, kObjCamera, "y", Game_GetOf(kObjPlayer, v_y));
 }
 
+// The loader's Create chose a seed from the clock; the world's generation reads the global.
+void SeedWorld(VVObjectBase* self, int32_t room) {
+    if (room != kRoomOverworld) return;
+    Game_SetGlobal(v_world_seed, kSeed);
+    Game_Call(self, f_random_set_seed, kSeed);
+}
+
 // Four kinds in turn on a grid of 20 by 10 around the player, all in view.
 void PlaceCreatures(VVObjectBase* self) {
+    Game_Call(self, f_random_set_seed, kSeed);
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
     for (int32_t k = 0; k < kCreatures; ++k) {
@@ -106,8 +123,8 @@ void Report(VVObjectBase* self) {
                 "frame (goal: under %.0f ms); %d culled at the end\n",
                 kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
                 kGoalMs, g.culled);
-    std::printf("%d creatures' steps inside their Step events: %.2f ms CPU per frame (goal: "
-                "under %.0f ms)\n",
+    std::printf("%d creatures' steps inside their Step events: %.2f ms per frame, the median "
+                "frame (goal: under %.0f ms)\n",
                 kCreatures, g.stepsMs, kGoalMs);
     std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures, draw);
     std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
@@ -116,16 +133,26 @@ void Report(VVObjectBase* self) {
     Probe_End(self);
 }
 
+// A frame that a preemption or another process's burst lands in does not move the median.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 // Times kFrames frames after kWarmFrames; true when the phase's time is in.
 bool Timed(Phase phase) {
     ++g.frame;
-    if (g.frame == kWarmFrames) {
-        g.start = Bench_ThreadCpuMs();
-        g.startSteps = BenchEvents_TotalMs();
+    if (g.frame == kWarmFrames) g.start = Bench_ThreadCpuMs();
+    if (phase == kEvents && g.frame >= kWarmFrames) {
+        const double total = BenchEvents_TotalMs();
+        if (g.frame > kWarmFrames) g.frameSteps.push_back(total - g.lastSteps);
+        g.lastSteps = total;
     }
     if (g.frame < kWarmFrames + kFrames) return false;
     g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
-    if (phase == kEvents) g.stepsMs = (BenchEvents_TotalMs() - g.startSteps) / kFrames;
+    if (phase == kEvents) g.stepsMs = Median(g.frameSteps);
     g.frame = 0;
     return true;
 }
@@ -179,6 +206,6 @@ const bool g_wrapped =
                       "lfc_Object_obj_disco_chicken_Step_0", "lfc_Object_obj_logette_Step_0",
                       "lfc_Object_obj_entity_Step_0"});
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
-const bool g_registered = Probe_Register({"creatures_bench", [](VVObjectBase*, int32_t) {}, Step});
+const bool g_registered = Probe_Register({"creatures_bench", SeedWorld, Step});
 
 } // namespace
