@@ -175,6 +175,15 @@ void VVObjectBase::PrefetchVariableCells() const {
     for (const auto& entry : *variables) __builtin_prefetch(entry.value);
 }
 
+void VVObjectBase::PrefetchHeldValues() const {
+    if (!variables) return;
+    for (const auto& entry : *variables) {
+        const uint32_t kind = entry.value->Kind();
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_OBJECT)
+            __builtin_prefetch(entry.value->ptr);
+    }
+}
+
 RValue* VVObjectBase::GetSlot(int32_t slotId) {
     // A slot id beyond the fixed-slot array falls back to the map instead of reading past it.
     if (slots && slotId >= 0 && slotId < slotCapacity) return &slots[slotId];

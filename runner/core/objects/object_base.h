@@ -119,9 +119,11 @@ public:
     static VVObjectBase* Alloc(int32_t slotCount, int32_t defaultKind, int32_t kind, bool withSlots);
 
     // Start loading the variable map's entries, then (once those are in) the cells they point
-    // at, so that a walk over many objects finds the next one's variables in the cache.
+    // at, then (once those are in) the strings, arrays and objects the cells hold, so that a walk
+    // over many objects finds the next one's variables in the cache.
     void PrefetchVariableMap() const;
     void PrefetchVariableCells() const;
+    void PrefetchHeldValues() const;
 
     RValue* GetSlot(int32_t slotId);
     RValue* GetMapVar(int32_t slotId);

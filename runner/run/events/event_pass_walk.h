@@ -20,23 +20,36 @@ inline void EventPass_PrefetchInstance(const CInstance* instance) {
     instance->PrefetchVariableMap();
 }
 
+// The instance `ahead` nodes after the node, or null.
+inline CInstance* EventPass_Ahead(CInstanceNodeList::Node* n, int32_t ahead) {
+    for (; n && n->instance && ahead > 0; --ahead)
+        n = n->next;
+    return n ? n->instance : nullptr;
+}
+
 // Calls `visit` for every instance of the list's objects that takes part in a pass begun at
 // `stamp`; each successor is taken before the visit. With kPrefetch, for passes whose events run
-// game code on each instance, the cells of the next instance and the map of the one after are
-// loaded into the cache while one runs.
+// game code on each instance, while one runs the values held by the next instance's cells, the
+// cells of the one after and the map of the third are loaded into the cache, each stage once
+// the stage before has brought in what it reads.
 template <bool kPrefetch = false, class Visit>
 void EventPass_ForEach(ObjectList list, int64_t stamp, Visit visit) {
     for (int32_t k = 0; k < list.count; ++k) {
         CObject* object = Object_Get(list.indices[k]);
         if (!object) continue;
         CInstanceNodeList::Node* n = object->instances.head;
-        if (kPrefetch && n && n->instance) EventPass_PrefetchInstance(n->instance);
+        if (kPrefetch && n && n->instance) {
+            EventPass_PrefetchInstance(n->instance);
+            if (CInstance* next = EventPass_Ahead(n, 1)) EventPass_PrefetchInstance(next);
+            if (CInstance* after = EventPass_Ahead(n, 2)) EventPass_PrefetchInstance(after);
+        }
         while (n && n->instance) {
             CInstance* instance = n->instance;
             n = n->next;
             if (kPrefetch && n && n->instance) {
-                n->instance->PrefetchVariableCells();
-                if (n->next && n->next->instance) EventPass_PrefetchInstance(n->next->instance);
+                n->instance->PrefetchHeldValues();
+                if (CInstance* next = EventPass_Ahead(n, 1)) next->PrefetchVariableCells();
+                if (CInstance* after = EventPass_Ahead(n, 2)) EventPass_PrefetchInstance(after);
             }
             if (EventPass_Takes(instance, stamp)) visit(instance);
         }
