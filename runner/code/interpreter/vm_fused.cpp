@@ -379,13 +379,10 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
     return Past<kChain>(ctx, sp + 32, base, 12);
 }
 
-// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
-// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
-// down here and goes straight on with the caller's next step.
+// The ret.v `at` bytes into the run, by the frame's pop or by the instruction.
 template <bool kAlone>
-inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
-                                                        const uint8_t* base, int32_t at) {
-    ctx->currentInstruction = Here(ctx, base) + at;
+[[gnu::noinline]] uint8_t* ReturnSlowly(VMContext* ctx, uint8_t* sp, const uint8_t* base,
+                                        int32_t at) {
     // The frame's pop sets pc and the instruction index to the caller's.
     if (kAlone && ctx->callDepth > 0) {
         RValue value;
@@ -397,6 +394,25 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
     ctx->pc = ctx->currentInstruction + 4;
     ctx->instructionIndex = ctx->indexMap[uint32_t(ctx->pc) / 4];
     return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
+}
+
+// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
+// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
+// down here and goes straight on with the caller's next step.
+template <bool kAlone>
+inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
+                                                        const uint8_t* base, int32_t at) {
+    ctx->currentInstruction = Here(ctx, base) + at;
+    VMFrame* frame = ctx->frame;
+    if (kAlone && ctx->callDepth > 0 && frame && VM_LeavesQuietly(ctx, frame)) {
+        RValue value;
+        VM_LoadValue(&value, sp);
+        int32_t pc, index;
+        uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
+        VM_StoreValue(top, &value);
+        return VM_StepAt(ctx, top, pc, index);
+    }
+    return ReturnSlowly<kAlone>(ctx, sp, base, at);
 }
 
 // source, ret.v: the plain number returned.
