@@ -469,7 +469,7 @@ inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t
 [[gnu::noinline]] uint8_t* StartWithLocals(VMContext* ctx, uint8_t* sp, int32_t entry) {
     ctx->locals = Locals_Create(ctx->buffer->locals);
     ctx->localsBorrowed = ctx->locals ? 0 : 1;
-    return VM_StepAt(ctx, sp, entry, ctx->indexMap[entry / 4]);
+    return VM_StepAt(ctx, sp, entry, ctx->indexMap[uint32_t(entry) / 4]);
 }
 
 // EnterScript for a call that RunsAgain, going straight on with the callee's first step. A unit
@@ -486,7 +486,7 @@ inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t*
     if (ctx->buffer->locals > 0) return StartWithLocals(ctx, top, entry);
     ctx->locals = nullptr;
     ctx->localsBorrowed = 1;
-    return VM_StepAt(ctx, top, entry, ctx->indexMap[entry / 4]);
+    return VM_StepAt(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4]);
 }
 
 } // namespace

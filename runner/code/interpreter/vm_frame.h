@@ -112,7 +112,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveQuietly(VMContext* ctx, V
     ctx->locals = frame->locals;
     ctx->localsBorrowed = frame->savedLocalsBorrowed;
     *pc = frame->savedPc;
-    *index = ctx->indexMap[frame->savedPc / 4];
+    *index = ctx->indexMap[uint32_t(frame->savedPc) / 4];
     for (int32_t i = 0; i < argc; ++i)
         VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);

@@ -140,12 +140,27 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
     return sp;
 }
 
+// GoOn after a branch that pumps the window messages: out of line, so that the handlers that
+// branch call nothing on their way.
+template <bool kChain>
+[[gnu::noinline]] uint8_t* GoOnPumped(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    Runner_PumpMessages();
+    return GoOn<kChain>(ctx, sp, pc, true);
+}
+
+// Counts the branch taken to `pc` and goes on there.
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* GoOnBranched(VMContext* ctx, uint8_t* sp,
+                                                            int32_t pc) {
+    if (VM_BranchPumps()) return GoOnPumped<kChain>(ctx, sp, pc);
+    return GoOn<kChain>(ctx, sp, pc);
+}
+
 // Leaves the run past its `length` bytes.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
-                                                    const uint8_t* base, int32_t length,
-                                                    bool pumped = false) {
-    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length, pumped);
+                                                    const uint8_t* base, int32_t length) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
@@ -154,9 +169,8 @@ inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_
     const int32_t branch = Here(ctx, base) + at;
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    const bool pumped = VM_Branched();
-    const int32_t target = branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4;
-    return GoOn<kChain>(ctx, sp, target, pumped);
+    return GoOnBranched<kChain>(ctx, sp,
+                                branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -289,10 +303,10 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     const double d = cell->val - ConstantAt<C>(base + 8);
     if (std::isnan(d)) return Unfused(First<S>, word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
-    ctx->currentInstruction = Here(ctx, base) + branchAt;
+    const int32_t branch = Here(ctx, base) + branchAt;
+    ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    const bool pumped = VM_Branched();
-    return Past<kChain>(ctx, sp, base, branchAt + 4, pumped);
+    return GoOnBranched<kChain>(ctx, sp, branch + 4);
 }
 
 // pushl.v, constant, add or sub, pop into a local, b to a comparison of that local with a

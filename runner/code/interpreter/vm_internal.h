@@ -63,9 +63,13 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
+// Counts a branch; true for every 4,096th, which is to pump the window messages.
+inline bool VM_BranchPumps() {
+    return __builtin_expect(++g_VMBranchCount % 4096 == 0, 0);
+}
 // Counts a branch; every 4,096th pumps the window messages, and then gives true.
 inline bool VM_Branched() {
-    if (__builtin_expect(++g_VMBranchCount % 4096 != 0, 1)) return false;
+    if (!VM_BranchPumps()) return false;
     Runner_PumpMessages();
     return true;
 }
