@@ -586,6 +586,19 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
     return CallScriptOther(word, sp, operand, ctx);
 }
 
+uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    const uint8_t* at = ctx->codeBytes + pc;
+    const uint32_t word = VM_Read<uint32_t>(at);
+    const int32_t argc = VM_Low16(word);
+    if (word != VM_BREAKPOINT_WORD &&
+        VM_Read<int32_t>(at + 4) - kScriptBase == ctx->code->scriptIndex &&
+        RunsAgain(argc, sp, ctx)) {
+        ctx->pc = pc + 8;
+        return EnterAgain(argc, sp, ctx);
+    }
+    return VM_StepAt<true>(ctx, sp, pc, ctx->indexMap[uint32_t(pc) / 4], false);
+}
+
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     uint32_t size = 0;
     switch (VM_Type1(word)) {

@@ -29,8 +29,9 @@ enum Source { LOCAL, ARGUMENT };
 enum Constant { CONST_INT, CONST_IMMEDIATE, CONST_DOUBLE };
 enum Op { ADD, SUB, MUL, DIV, MOD };
 // How a run ends: at its last instruction, or with a b; either way the next step may be a fused
-// run that this one runs at once (a chain).
-enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN };
+// run that this one runs at once (a chain). CALL: the next step is a call of a script by its
+// index, which the run makes at once.
+enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN, CALL };
 
 constexpr uint32_t ConstantSize(Constant c) {
     return c == CONST_INT ? 8 : c == CONST_IMMEDIATE ? 4 : 12;
@@ -193,7 +194,10 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         sp -= 16;
         VM_SetReal(sp, v);
     }
-    if constexpr (kJump) return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
+    if constexpr (kEnd == CALL)
+        return VM_CallAfterRun(ctx, sp, Here(ctx, base) + jumpAt);
+    else if constexpr (kJump)
+        return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
     else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
 }
 
@@ -555,7 +559,11 @@ bool MatchLocalPop(const Run& r, uint32_t offset) {
 
 // Handler tables over the template parameters.
 template <Source S, Constant C, Op O> VMOpHandler OpHandler(bool store, End end) {
-    if (!store) return end == NEXT_CHAIN ? SourceOpConstant<S, C, O, false, NEXT_CHAIN> : SourceOpConstant<S, C, O, false, NEXT>;
+    if (!store) {
+        if (end == CALL) return SourceOpConstant<S, C, O, false, CALL>;
+        return end == NEXT_CHAIN ? SourceOpConstant<S, C, O, false, NEXT_CHAIN>
+                                 : SourceOpConstant<S, C, O, false, NEXT>;
+    }
     switch (end) {
     case NEXT: return SourceOpConstant<S, C, O, true, NEXT>;
     case NEXT_CHAIN: return SourceOpConstant<S, C, O, true, NEXT_CHAIN>;
@@ -748,17 +756,21 @@ VMOpHandler LoopStepAt(const Run& r, const SourceOp& m, Op op, int64_t test) {
 // The fused handler of the run at `at`; `chains` lets it run the fused run that follows it.
 VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStackShapes& shapes, bool chains) {
     const Run r{code, at, length, &shapes};
-    // Whether the run that starts `offset` bytes in (from the run's start) is fused too.
-    // A call of a bytecode script by its index goes on in a chain as well.
-    const auto fusedAt = [&](int64_t offset) {
+    // Whether the instruction `offset` bytes in (from the run's start) calls a script by its index.
+    const auto callAt = [&](int64_t offset) {
         const int64_t next = int64_t(at) + offset;
         if (!chains || next < 0 || next >= int64_t(length)) return false;
         const Run n{code, uint32_t(next), length, &shapes};
         uint32_t call;
-        if (n.Word(0, 8, &call) &&
-            VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate)
-            return true;
-        return Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
+        return n.Word(0, 8, &call) &&
+               VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate;
+    };
+    // Whether the run that starts `offset` bytes in is fused too. A call of a bytecode script by
+    // its index goes on in a chain as well.
+    const auto fusedAt = [&](int64_t offset) {
+        const int64_t next = int64_t(at) + offset;
+        if (!chains || next < 0 || next >= int64_t(length)) return false;
+        return callAt(offset) || Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
     };
     uint32_t first;
     Op op;
@@ -796,7 +808,9 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
         const int64_t jump = int64_t(end) + int64_t(VM_BranchOffset(word)) * 4;
         if (VMOpHandler step = LoopStepAt(r, m, op, at + jump)) return step;
         c.end = fusedAt(jump) ? JUMP_CHAIN : JUMP;
-    } else
+    } else if (!c.store && callAt(end))
+        c.end = CALL;
+    else
         c.end = fusedAt(end) ? NEXT_CHAIN : NEXT;
     return Choose(m.source, m.constant, c);
 }
