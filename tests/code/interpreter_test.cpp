@@ -428,6 +428,23 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                             " yes\npush.d " + (branch[1] == 't' ? "0" : "1") + "\nconv.d.v\nret.v\nyes:\npush.d " +
                             (branch[1] == 't' ? "1" : "0") + "\nconv.d.v\nret.v");
     };
+    // Scripts that call themselves, from main's call: sum (n + sum(n - 1) with n kept in a local
+    // of each call), pair (passing itself one of the two arguments it declares; the argument
+    // count at the bottom) and cat (its string argument1 after cat(n - 1) of it).
+    const auto recursion = [](const char* call) {
+        return std::string(".code main\n") + call +
+               "\nret.v\n.code sum args=1 locals=1\n.script sum\npush.v arg.argument0\n"
+               "pop.v.v local.#0\npush.v arg.argument0\npushi.e 1\nset.i.v lt\nbt zero\n"
+               "pushl.v local.#0\npushi.e 1\nsub.i.v\ncall.i sum 1\npushl.v local.#0\nadd.v.v\n"
+               "ret.v\nzero:\npush.d 0\nconv.d.v\nret.v\n"
+               ".code pair args=2\n.script pair\npush.v arg.argument0\npushi.e 1\nset.i.v lt\n"
+               "bt bottom\npush.v arg.argument0\npushi.e 1\nsub.i.v\ncall.i pair 1\nret.v\n"
+               "bottom:\npush.v builtin.argument_count\nret.v\n"
+               ".code cat args=2\n.script cat\npush.v arg.argument0\npushi.e 1\nset.i.v lt\n"
+               "bt bottom\npush.v arg.argument1\npush.v arg.argument0\npushi.e 1\nsub.i.v\n"
+               "call.i cat 2\npush.v arg.argument1\nadd.v.v\nret.v\n"
+               "bottom:\npush.v arg.argument1\nret.v";
+    };
     struct FusedCase {
         std::string code;
         const char* expected;
@@ -548,6 +565,11 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
          "bad cannot run: an instruction reads values the stack does not hold"},
         // recursion deep enough that the stack grows under chained calls
         {calls(kNumber, "push.d 3000\nconv.d.v\ncall.i down 1\nret.v"), "3000"},
+        // a script calling itself: a local in each call, an argument it is not given, a string
+        // argument in each frame
+        {recursion("push.d 10\nconv.d.v\ncall.i sum 1"), "55"},
+        {recursion("push.d 5\nconv.d.v\npush.d 2\nconv.d.v\ncall.i pair 2"), "2"},
+        {recursion("push.s \"ab\"\nconv.s.v\npush.d 2\nconv.d.v\ncall.i cat 2"), "ababab"},
     };
     for (const FusedCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -614,6 +636,19 @@ TEST_F(InterpreterTest, TheCodeTraceNamesEachUnitEnteredAndEachScriptCalled) {
     g_RunnerSettings.codeTrace = false;
     ASSERT_EQ(error, "");
     EXPECT_EQ(console.text, "script = main\nscript call = two\nscript call = two\n");
+    // A script that calls itself is named at every call, also once its calls were run untraced.
+    Load(".code main\n  pushi.e 2\n  conv.i.v\n  call.i down 1\n  ret.v\n.code down args=1\n"
+         ".script down\n  push.v arg.argument0\n  pushi.e 1\n  set.i.v lt\n  bt zero\n"
+         "  push.v arg.argument0\n  pushi.e 1\n  sub.i.v\n  call.i down 1\n  ret.v\nzero:\n"
+         "  push.d 0\n  conv.d.v\n  ret.v\n");
+    ASSERT_EQ(RunRow(0), "");
+    console.text.clear();
+    g_RunnerSettings.codeTrace = true;
+    const std::string again = RunRow(0);
+    g_RunnerSettings.codeTrace = false;
+    ASSERT_EQ(again, "");
+    EXPECT_EQ(console.text,
+              "script = main\nscript call = down\nscript call = down\nscript call = down\n");
 }
 
 // A run that stops on a script error, shown or suppressed, gives back what every unit held on its

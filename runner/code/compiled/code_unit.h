@@ -24,6 +24,7 @@ class CCode {
     VVObjectBase* statics = nullptr;  // made on first use
     VMBuffer* buffer = nullptr;       // the bytecode of a unit without a compiled function
     int32_t entryOffset = 0;          // where its code starts inside the buffer
+    int32_t scriptIndex = -1;         // the script whose unit this is, once a call found it
 
     // Compiled mode binds the unit to code-entry row number; otherwise it has no name.
     CCode(int32_t number, int32_t kind);

@@ -359,32 +359,26 @@ template <class F> uint8_t* AlignedCall(uint8_t* sp, uint32_t bytes, VMContext* 
 
 namespace {
 
-// Enters the bytecode script: its frame below the arguments, the context set to it.
-inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int32_t argc,
-                                                           uint8_t* args, VMContext* ctx,
-                                                           VVObjectBase* locals,
-                                                           VVObjectBase* self) {
-    CCode* unit = script->code;
-    VMBuffer* buffer = unit ? unit->buffer : nullptr;
-    if (!buffer) {
-        VM_ReleaseArgs(reinterpret_cast<RValue*>(args), argc);
-        uint8_t* slot = args + 16 * (argc > 0 ? argc : 0) - 16;
-        VM_SetUndefined(slot);
-        return slot;
-    }
-    if (g_RunnerSettings.codeTrace) RunnerConsole->Output("script call = %s\n", script->name);
-    if (!buffer->Prepare(unit->entryOffset))
-        return VM_RuntimeError(ctx, args, "%s cannot run: %s", script->name, buffer->Fault());
+// Gives the callee the arguments it declares beyond the given ones, undefined, and makes room for
+// its frame; false when the stack cannot grow.
+inline __attribute__((always_inline)) bool PlaceArguments(const VMBuffer* buffer, uint8_t** args,
+                                                          int32_t* argc, VMContext* ctx) {
     const int32_t declared = buffer->ArgumentCount();
-    const int32_t missing = declared > argc ? declared - argc : 0;
-    if (!VM_Reserve(ctx, &args, uint32_t(missing) * 16 + sizeof(VMFrame) + 16)) return args;
+    const int32_t missing = declared > *argc ? declared - *argc : 0;
+    if (!VM_Reserve(ctx, args, uint32_t(missing) * 16 + sizeof(VMFrame) + 16)) return false;
     if (missing > 0) {
-        std::memmove(args - missing * 16, args, size_t(argc) * 16);
-        args -= missing * 16;
-        for (int32_t i = argc; i < declared; ++i)
-            VM_SetUndefined(args + 16 * i);
-        argc = declared;
+        std::memmove(*args - missing * 16, *args, size_t(*argc) * 16);
+        *args -= missing * 16;
+        for (int32_t i = *argc; i < declared; ++i)
+            VM_SetUndefined(*args + 16 * i);
+        *argc = declared;
     }
+    return true;
+}
+
+// Saves the caller's state in a frame below the arguments and makes the arguments the context's.
+inline __attribute__((always_inline)) VMFrame* PushFrame(uint8_t* args, int32_t argc,
+                                                         VMContext* ctx) {
     auto* frame = reinterpret_cast<VMFrame*>(args - sizeof(VMFrame));
     frame->magic = VM_FRAME_MAGIC;
     frame->savedPc = ctx->pc;
@@ -402,22 +396,17 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
     frame->name = ctx->name;
     frame->tries = nullptr;
     frame->locals = ctx->locals;
-
-    ctx->self = self;
-    ctx->code = unit;
-    ctx->buffer = buffer;
-    ctx->codeBytes = buffer->code;
-    ctx->codeSize = buffer->length;
-    ctx->name = unit->name ? unit->name : script->name;
-    ctx->source = unit->source;
     ctx->frame = frame;
     ctx->args = reinterpret_cast<RValue*>(args);
     ctx->argc = argc;
-    ctx->handlers = buffer->handlers;
-    ctx->indexMap = buffer->indexMap;
-    VM_Jump(ctx, unit->entryOffset);
+    return frame;
+}
+
+// Makes the callee's arguments current, gives it its locals and counts the call.
+inline __attribute__((always_inline)) void BeginBody(const VMBuffer* buffer, VVObjectBase* locals,
+                                                     VMContext* ctx) {
     g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = argc;
+    g_CurrentArgumentCount = ctx->argc;
     g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
     if (locals) {
         ctx->locals = locals;
@@ -427,7 +416,77 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
         ctx->localsBorrowed = ctx->locals ? 0 : 1;
     }
     ++ctx->callDepth;
+}
+
+// Enters the bytecode script: its frame below the arguments, the context set to it.
+inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int32_t argc,
+                                                           uint8_t* args, VMContext* ctx,
+                                                           VVObjectBase* locals,
+                                                           VVObjectBase* self) {
+    CCode* unit = script->code;
+    VMBuffer* buffer = unit ? unit->buffer : nullptr;
+    if (!buffer) {
+        VM_ReleaseArgs(reinterpret_cast<RValue*>(args), argc);
+        uint8_t* slot = args + 16 * (argc > 0 ? argc : 0) - 16;
+        VM_SetUndefined(slot);
+        return slot;
+    }
+    if (g_RunnerSettings.codeTrace) RunnerConsole->Output("script call = %s\n", script->name);
+    if (!buffer->Prepare(unit->entryOffset))
+        return VM_RuntimeError(ctx, args, "%s cannot run: %s", script->name, buffer->Fault());
+    if (!PlaceArguments(buffer, &args, &argc, ctx)) return args;
+    VMFrame* frame = PushFrame(args, argc, ctx);
+    ctx->self = self;
+    ctx->code = unit;
+    ctx->buffer = buffer;
+    ctx->codeBytes = buffer->code;
+    ctx->codeSize = buffer->length;
+    ctx->name = unit->name ? unit->name : script->name;
+    ctx->source = unit->source;
+    ctx->handlers = buffer->handlers;
+    ctx->indexMap = buffer->indexMap;
+    VM_Jump(ctx, unit->entryOffset);
+    BeginBody(buffer, locals, ctx);
     return reinterpret_cast<uint8_t*>(frame);
+}
+
+// True when a call of `argc` arguments at sp can enter the running unit's code again as it stands
+// (a recursive call with the caller's self): its tables, entry, name and self stay the context's,
+// it declares no more arguments than it is given and its frame fits without the stack growing.
+inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t* sp,
+                                                     const VMContext* ctx) {
+    const CCode* unit = ctx->code;
+    const VMBuffer* buffer = ctx->buffer;
+    return (reinterpret_cast<uintptr_t>(sp) & 7) == 0 && argc >= 0 &&
+           ctx->StackBase() - sp >= ptrdiff_t(argc) * 16 && !g_RunnerSettings.codeTrace &&
+           unit->buffer == buffer && ctx->name == unit->name && buffer->handlers &&
+           !buffer->Fault() && ctx->handlers == buffer->handlers &&
+           ctx->indexMap == buffer->indexMap && buffer->ArgumentCount() <= argc &&
+           sp - ctx->stack >= ptrdiff_t(sizeof(VMFrame)) + 16 + VM_STACK_LOW_WATER;
+}
+
+// The first step of a unit entered again, once its locals are made.
+[[gnu::noinline]] uint8_t* StartWithLocals(VMContext* ctx, uint8_t* sp, int32_t entry) {
+    ctx->locals = Locals_Create(ctx->buffer->locals);
+    ctx->localsBorrowed = ctx->locals ? 0 : 1;
+    return VM_StepAt(ctx, sp, entry, ctx->indexMap[uint32_t(entry) / 4]);
+}
+
+// EnterScript for a call that RunsAgain, going straight on with the callee's first step. A unit
+// that was entered is prepared for its entry: only a fault found since would refuse it.
+inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t* args,
+                                                          VMContext* ctx) {
+    VMFrame* frame = PushFrame(args, argc, ctx);
+    g_CurrentArguments = ctx->args;
+    g_CurrentArgumentCount = argc;
+    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    ++ctx->callDepth;
+    const int32_t entry = ctx->code->entryOffset;
+    auto* top = reinterpret_cast<uint8_t*>(frame);
+    if (ctx->buffer->locals > 0) return StartWithLocals(ctx, top, entry);
+    ctx->locals = nullptr;
+    ctx->localsBorrowed = 1;
+    return VM_StepAt(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4]);
 }
 
 } // namespace
@@ -491,7 +550,12 @@ uint8_t* VM_CallBuiltinImmediate(uint32_t word, uint8_t* sp, const uint8_t* oper
                        [&](uint8_t* at) { return CallBuiltin(index, argc, at, ctx); });
 }
 
-uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ctx) {
+namespace {
+
+// A call by index of a script other than the running unit's, or one that cannot enter it again
+// as it stands.
+[[gnu::noinline]] uint8_t* CallScriptOther(uint32_t word, uint8_t* sp, const uint8_t* operand,
+                                           VMContext* ctx) {
     const int32_t argc = VM_Low16(word);
     if (argc < 0 || !VM_Need(ctx, sp, uint32_t(argc) * 16)) return sp;
     const int32_t index = VM_Read<int32_t>(operand) - kScriptBase;
@@ -500,6 +564,7 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
     if ((reinterpret_cast<uintptr_t>(sp) & 7) == 0) {
         CScript* script = Script_Data(index);
         if (script && script->code && script->code->buffer) {
+            script->code->scriptIndex = index;
             const int32_t depth = ctx->callDepth;
             uint8_t* top = EnterScript(script, argc, sp, ctx, nullptr, ctx->self);
             return ctx->callDepth > depth ? VM_StepOn(ctx, top) : top;
@@ -507,6 +572,31 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
     }
     return AlignedCall(sp, uint32_t(argc) * 16, ctx,
                        [&](uint8_t* at) { return CallScriptIndex(index, argc, at, ctx); });
+}
+
+} // namespace
+
+uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand,
+                                VMContext* ctx) {
+    const int32_t argc = VM_Low16(word);
+    // A script's unit learns its index from its first call; a recursive call then needs no lookup.
+    if (VM_Read<int32_t>(operand) - kScriptBase == ctx->code->scriptIndex &&
+        RunsAgain(argc, sp, ctx))
+        return EnterAgain(argc, sp, ctx);
+    return CallScriptOther(word, sp, operand, ctx);
+}
+
+uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    const uint8_t* at = ctx->codeBytes + pc;
+    const uint32_t word = VM_Read<uint32_t>(at);
+    const int32_t argc = VM_Low16(word);
+    if (word != VM_BREAKPOINT_WORD &&
+        VM_Read<int32_t>(at + 4) - kScriptBase == ctx->code->scriptIndex &&
+        RunsAgain(argc, sp, ctx)) {
+        ctx->pc = pc + 8;
+        return EnterAgain(argc, sp, ctx);
+    }
+    return VM_StepAt<true>(ctx, sp, pc, ctx->indexMap[uint32_t(pc) / 4], false);
 }
 
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {

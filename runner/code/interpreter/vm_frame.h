@@ -75,3 +75,55 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
             VM_SetUndefined(end - 16 * i);
     return end;
 }
+
+// True when the frame can be left without releasing anything: it holds no try records, no
+// with-walk is open, the callee owns no locals and its arguments hold no counted value, and the
+// caller runs in the callee's tables.
+inline __attribute__((always_inline)) bool VM_LeavesQuietly(const VMContext* ctx,
+                                                            const VMFrame* frame) {
+    const VMBuffer* buffer = frame->buffer;
+    if (frame->magic != VM_FRAME_MAGIC || g_VMOpenWalks || frame->tries || !buffer ||
+        buffer != ctx->buffer || !buffer->handlers || ctx->handlers != buffer->handlers ||
+        ctx->indexMap != buffer->indexMap || (!ctx->localsBorrowed && ctx->locals))
+        return false;
+    for (int32_t i = 0; i < ctx->argc; ++i) {
+        const uint32_t kind = ctx->args[i].Kind();
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) return false;
+    }
+    return true;
+}
+
+// VM_LeaveFrame for a frame that VM_LeavesQuietly: the caller's pc and instruction index are
+// given back in *pc and *index rather than set in the context.
+inline __attribute__((always_inline)) uint8_t* VM_LeaveQuietly(VMContext* ctx, VMFrame* frame,
+                                                               int32_t* pc, int32_t* index) {
+    --ctx->callDepth;
+    const int32_t argc = ctx->argc;
+    RValue* args = ctx->args;
+    ctx->self = frame->self;
+    ctx->other = frame->other;
+    ctx->code = frame->code;
+    ctx->lineTable = frame->lineTable;
+    ctx->source = frame->source;
+    ctx->name = frame->name;
+    ctx->frame = frame->previous < 0
+                     ? nullptr
+                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
+    ctx->locals = frame->locals;
+    ctx->localsBorrowed = frame->savedLocalsBorrowed;
+    *pc = frame->savedPc;
+    *index = ctx->indexMap[uint32_t(frame->savedPc) / 4];
+    for (int32_t i = 0; i < argc; ++i)
+        VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
+    ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
+    ctx->argc = frame->savedArgc;
+    g_CurrentArguments = ctx->args;
+    g_CurrentArgumentCount = ctx->argc;
+    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    uint8_t* end =
+        reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame) + size_t(argc) * 16 + frame->shift;
+    if (frame->shift)
+        for (int32_t i = 1; i <= argc; ++i)
+            VM_SetUndefined(end - 16 * i);
+    return end;
+}

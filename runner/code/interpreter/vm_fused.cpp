@@ -29,8 +29,9 @@ enum Source { LOCAL, ARGUMENT };
 enum Constant { CONST_INT, CONST_IMMEDIATE, CONST_DOUBLE };
 enum Op { ADD, SUB, MUL, DIV, MOD };
 // How a run ends: at its last instruction, or with a b; either way the next step may be a fused
-// run that this one runs at once (a chain).
-enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN };
+// run that this one runs at once (a chain). CALL: the next step is a call of a script by its
+// index, which the run makes at once.
+enum End { NEXT, NEXT_CHAIN, JUMP, JUMP_CHAIN, CALL };
 
 constexpr uint32_t ConstantSize(Constant c) {
     return c == CONST_INT ? 8 : c == CONST_IMMEDIATE ? 4 : 12;
@@ -140,12 +141,27 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
     return sp;
 }
 
+// GoOn after a branch that pumps the window messages: out of line, so that the handlers that
+// branch call nothing on their way.
+template <bool kChain>
+[[gnu::noinline]] uint8_t* GoOnPumped(VMContext* ctx, uint8_t* sp, int32_t pc) {
+    Runner_PumpMessages();
+    return GoOn<kChain>(ctx, sp, pc, true);
+}
+
+// Counts the branch taken to `pc` and goes on there.
+template <bool kChain>
+inline __attribute__((always_inline)) uint8_t* GoOnBranched(VMContext* ctx, uint8_t* sp,
+                                                            int32_t pc) {
+    if (VM_BranchPumps()) return GoOnPumped<kChain>(ctx, sp, pc);
+    return GoOn<kChain>(ctx, sp, pc);
+}
+
 // Leaves the run past its `length` bytes.
 template <bool kChain>
 inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
-                                                    const uint8_t* base, int32_t length,
-                                                    bool pumped = false) {
-    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length, pumped);
+                                                    const uint8_t* base, int32_t length) {
+    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
@@ -154,9 +170,8 @@ inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_
     const int32_t branch = Here(ctx, base) + at;
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    const bool pumped = VM_Branched();
-    const int32_t target = branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4;
-    return GoOn<kChain>(ctx, sp, target, pumped);
+    return GoOnBranched<kChain>(ctx, sp,
+                                branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -179,7 +194,10 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         sp -= 16;
         VM_SetReal(sp, v);
     }
-    if constexpr (kJump) return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
+    if constexpr (kEnd == CALL)
+        return VM_CallAfterRun(ctx, sp, Here(ctx, base) + jumpAt);
+    else if constexpr (kJump)
+        return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
     else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
 }
 
@@ -289,10 +307,10 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     const double d = cell->val - ConstantAt<C>(base + 8);
     if (std::isnan(d)) return Unfused(First<S>, word, sp, operand, ctx);
     if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
-    ctx->currentInstruction = Here(ctx, base) + branchAt;
+    const int32_t branch = Here(ctx, base) + branchAt;
+    ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    const bool pumped = VM_Branched();
-    return Past<kChain>(ctx, sp, base, branchAt + 4, pumped);
+    return GoOnBranched<kChain>(ctx, sp, branch + 4);
 }
 
 // pushl.v, constant, add or sub, pop into a local, b to a comparison of that local with a
@@ -379,13 +397,10 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
     return Past<kChain>(ctx, sp + 32, base, 12);
 }
 
-// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
-// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
-// down here and goes straight on with the caller's next step.
+// The ret.v `at` bytes into the run, by the frame's pop or by the instruction.
 template <bool kAlone>
-inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
-                                                        const uint8_t* base, int32_t at) {
-    ctx->currentInstruction = Here(ctx, base) + at;
+[[gnu::noinline]] uint8_t* ReturnSlowly(VMContext* ctx, uint8_t* sp, const uint8_t* base,
+                                        int32_t at) {
     // The frame's pop sets pc and the instruction index to the caller's.
     if (kAlone && ctx->callDepth > 0) {
         RValue value;
@@ -397,6 +412,25 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
     ctx->pc = ctx->currentInstruction + 4;
     ctx->instructionIndex = ctx->indexMap[uint32_t(ctx->pc) / 4];
     return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
+}
+
+// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
+// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
+// down here and goes straight on with the caller's next step.
+template <bool kAlone>
+inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
+                                                        const uint8_t* base, int32_t at) {
+    ctx->currentInstruction = Here(ctx, base) + at;
+    VMFrame* frame = ctx->frame;
+    if (kAlone && ctx->callDepth > 0 && frame && VM_LeavesQuietly(ctx, frame)) {
+        RValue value;
+        VM_LoadValue(&value, sp);
+        int32_t pc, index;
+        uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
+        VM_StoreValue(top, &value);
+        return VM_StepAt(ctx, top, pc, index);
+    }
+    return ReturnSlowly<kAlone>(ctx, sp, base, at);
 }
 
 // source, ret.v: the plain number returned.
@@ -525,7 +559,11 @@ bool MatchLocalPop(const Run& r, uint32_t offset) {
 
 // Handler tables over the template parameters.
 template <Source S, Constant C, Op O> VMOpHandler OpHandler(bool store, End end) {
-    if (!store) return end == NEXT_CHAIN ? SourceOpConstant<S, C, O, false, NEXT_CHAIN> : SourceOpConstant<S, C, O, false, NEXT>;
+    if (!store) {
+        if (end == CALL) return SourceOpConstant<S, C, O, false, CALL>;
+        return end == NEXT_CHAIN ? SourceOpConstant<S, C, O, false, NEXT_CHAIN>
+                                 : SourceOpConstant<S, C, O, false, NEXT>;
+    }
     switch (end) {
     case NEXT: return SourceOpConstant<S, C, O, true, NEXT>;
     case NEXT_CHAIN: return SourceOpConstant<S, C, O, true, NEXT_CHAIN>;
@@ -718,17 +756,21 @@ VMOpHandler LoopStepAt(const Run& r, const SourceOp& m, Op op, int64_t test) {
 // The fused handler of the run at `at`; `chains` lets it run the fused run that follows it.
 VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStackShapes& shapes, bool chains) {
     const Run r{code, at, length, &shapes};
-    // Whether the run that starts `offset` bytes in (from the run's start) is fused too.
-    // A call of a bytecode script by its index goes on in a chain as well.
-    const auto fusedAt = [&](int64_t offset) {
+    // Whether the instruction `offset` bytes in (from the run's start) calls a script by its index.
+    const auto callAt = [&](int64_t offset) {
         const int64_t next = int64_t(at) + offset;
         if (!chains || next < 0 || next >= int64_t(length)) return false;
         const Run n{code, uint32_t(next), length, &shapes};
         uint32_t call;
-        if (n.Word(0, 8, &call) &&
-            VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate)
-            return true;
-        return Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
+        return n.Word(0, 8, &call) &&
+               VM_PreparedHandler(call, code + next + 4) == VM_CallScriptImmediate;
+    };
+    // Whether the run that starts `offset` bytes in is fused too. A call of a bytecode script by
+    // its index goes on in a chain as well.
+    const auto fusedAt = [&](int64_t offset) {
+        const int64_t next = int64_t(at) + offset;
+        if (!chains || next < 0 || next >= int64_t(length)) return false;
+        return callAt(offset) || Fuse(code, uint32_t(next), length, shapes, false) != nullptr;
     };
     uint32_t first;
     Op op;
@@ -766,7 +808,9 @@ VMOpHandler Fuse(const uint8_t* code, uint32_t at, uint32_t length, const VMStac
         const int64_t jump = int64_t(end) + int64_t(VM_BranchOffset(word)) * 4;
         if (VMOpHandler step = LoopStepAt(r, m, op, at + jump)) return step;
         c.end = fusedAt(jump) ? JUMP_CHAIN : JUMP;
-    } else
+    } else if (!c.store && callAt(end))
+        c.end = CALL;
+    else
         c.end = fusedAt(end) ? NEXT_CHAIN : NEXT;
     return Choose(m.source, m.constant, c);
 }

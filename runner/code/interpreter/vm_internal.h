@@ -63,9 +63,13 @@ inline void VM_Jump(VMContext* ctx, int32_t pc) {
     ctx->instructionIndex = ctx->indexMap[pc / 4];
 }
 
+// Counts a branch; true for every 4,096th, which is to pump the window messages.
+inline bool VM_BranchPumps() {
+    return __builtin_expect(++g_VMBranchCount % 4096 == 0, 0);
+}
 // Counts a branch; every 4,096th pumps the window messages, and then gives true.
 inline bool VM_Branched() {
-    if (__builtin_expect(++g_VMBranchCount % 4096 != 0, 1)) return false;
+    if (!VM_BranchPumps()) return false;
     Runner_PumpMessages();
     return true;
 }
@@ -73,6 +77,9 @@ inline bool VM_Branched() {
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
                        VVObjectBase* locals, VVObjectBase* self);
+// The call of a script by its index at `pc`, straight after the fused run that pushed its last
+// argument: a call of the running unit's own script enters it here, any other is the chain's step.
+uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, int32_t pc);
 // Returns from the running bytecode script to its caller; the address just above its arguments.
 uint8_t* VM_PopFrame(VMContext* ctx);
 // Forgets the context's open with-walks deeper than the distance from the top (all for -1).
