@@ -120,6 +120,7 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 }
 
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
+    if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
     Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
     return value;

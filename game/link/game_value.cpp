@@ -97,17 +97,32 @@ std::string CValue::Text() const {
     return text;
 }
 
-CValue CValue::operator[](int32_t i) const {
-    if (Kind() != VALUE_ARRAY || !m_v.pRefArray) {
+namespace {
+
+// Element i of the array value, or null after the script error for a value that is not an
+// array or an index outside it.
+const RValue* Element(const RValue& array, int32_t i) {
+    if ((array.kind & KIND_MASK) != VALUE_ARRAY || !array.pRefArray) {
         Error_Report("trying to index variable that is not an array");
-        return CValue();
+        return nullptr;
     }
-    const int32_t length = m_v.pRefArray->Length();
+    const int32_t length = array.pRefArray->Length();
     if (i < 0 || i >= length) {
         Error_Report("index out of bounds request %d maximum size is %d", i, length);
-        return CValue();
+        return nullptr;
     }
-    return CValue(m_v.pRefArray->Item(i));
+    return array.pRefArray->Item(i);
+}
+
+} // namespace
+
+CValue CValue::operator[](int32_t i) const {
+    return CValue(Element(m_v, i));
+}
+
+CValue CValue::At(int32_t i, int32_t j) const {
+    const RValue* row = Element(m_v, i);
+    return row ? CValue(Element(*row, j)) : CValue();
 }
 
 int32_t CValue::Length() const {

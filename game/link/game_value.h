@@ -45,6 +45,8 @@ class CValue {
     // Element i of an array value; reports the script error for a value that is not an array
     // or an index outside it.
     CValue operator[](int32_t i) const;
+    // (*this)[i][j], without a copy of element i.
+    CValue At(int32_t i, int32_t j) const;
     // The number of elements of an array value (0 for anything else).
     int32_t Length() const;
 

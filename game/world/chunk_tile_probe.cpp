@@ -29,7 +29,7 @@ CValue TileIn(const CValue& tiles, double left, double top, double width, double
     const double column = std::floor((x - left) / width);
     const double row = std::floor((y - top) / width);
     if (column < 0 || column >= count || row < 0 || row >= count) return kNoone;
-    return tiles[int32_t(column)][int32_t(row)];
+    return tiles.At(int32_t(column), int32_t(row));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ bool CTileProbe::Select(double x, double y) {
     m_cellX = cx;
     m_cellY = cy;
     m_tilesRead = false;
-    const CValue slot = Game_GetOf(m_loader, v_chunks)[int32_t(cx)][int32_t(cy)];
+    const CValue slot = Game_GetOf(m_loader, v_chunks).At(int32_t(cx), int32_t(cy));
     m_chunk = slot.IsUndefined() ? CValue(kNoone) : Game_GetOf(slot, v_chunk);
     return true;
 }
