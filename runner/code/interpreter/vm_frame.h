@@ -20,6 +20,21 @@ inline void VM_ReleaseArgs(RValue* args, int32_t count) {
 // Reports a frame that lost its mark and ends the process.
 [[noreturn]] void VM_LostFrame(VMContext* ctx);
 
+// Gives the context back the caller's instance, code names, frame and locals the frame saved.
+inline __attribute__((always_inline)) void VM_RestoreCaller(VMContext* ctx, const VMFrame* frame) {
+    ctx->self = frame->self;
+    ctx->other = frame->other;
+    ctx->code = frame->code;
+    ctx->lineTable = frame->lineTable;
+    ctx->source = frame->source;
+    ctx->name = frame->name;
+    ctx->frame = frame->previous < 0
+                     ? nullptr
+                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
+    ctx->locals = frame->locals;
+    ctx->localsBorrowed = frame->savedLocalsBorrowed;
+}
+
 // VM_PopFrame in the handler that calls it: the return that goes straight on with the caller's
 // next step.
 inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
@@ -34,17 +49,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     const int32_t argc = ctx->argc;
     RValue* args = ctx->args;
     if (!ctx->localsBorrowed && ctx->locals) ctx->locals->Free(false);
-    ctx->self = frame->self;
-    ctx->other = frame->other;
-    ctx->code = frame->code;
-    ctx->lineTable = frame->lineTable;
-    ctx->source = frame->source;
-    ctx->name = frame->name;
-    ctx->frame = frame->previous < 0
-                     ? nullptr
-                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
-    ctx->locals = frame->locals;
-    ctx->localsBorrowed = frame->savedLocalsBorrowed;
+    VM_RestoreCaller(ctx, frame);
     // A callee in the caller's own code with its tables in place (a recursive call) leaves the
     // context's code fields as they are; any other has the caller's tables prepared again.
     if (buffer != ctx->buffer || !buffer->handlers || ctx->handlers != buffer->handlers ||
@@ -100,17 +105,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveQuietly(VMContext* ctx, V
     --ctx->callDepth;
     const int32_t argc = ctx->argc;
     RValue* args = ctx->args;
-    ctx->self = frame->self;
-    ctx->other = frame->other;
-    ctx->code = frame->code;
-    ctx->lineTable = frame->lineTable;
-    ctx->source = frame->source;
-    ctx->name = frame->name;
-    ctx->frame = frame->previous < 0
-                     ? nullptr
-                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
-    ctx->locals = frame->locals;
-    ctx->localsBorrowed = frame->savedLocalsBorrowed;
+    VM_RestoreCaller(ctx, frame);
     *pc = frame->savedPc;
     *index = ctx->indexMap[uint32_t(frame->savedPc) / 4];
     for (int32_t i = 0; i < argc; ++i)
