@@ -42,6 +42,13 @@ const RValue* CopiedField(const CValue& target, const NameRef& variable) {
     return Variable_CopiedOwnCell(target.Raw()->pObj, variable.index);
 }
 
+// The read of any variable through the target by the full path, failures reported.
+CValue ReadThrough(const CValue& target, const NameRef& variable) {
+    CValue value;
+    Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
+    return value;
+}
+
 } // namespace
 
 RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVObjectBase* self,
@@ -77,7 +84,7 @@ CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t arg
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
     if (object)
         if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index)) return CValue(cell);
-    return Game_GetOf(CValue::Object(object), variable);
+    return ReadThrough(CValue::Object(object), variable);
 }
 
 void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value) {
@@ -121,9 +128,7 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
-    CValue value;
-    Variable_Get(target.Raw(), variable.index, ARRAY_INDEX_NONE, value.Raw(), false, false);
-    return value;
+    return ReadThrough(target, variable);
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {

@@ -405,9 +405,7 @@ inline __attribute__((always_inline)) VMFrame* PushFrame(uint8_t* args, int32_t 
 // Makes the callee's arguments current, gives it its locals and counts the call.
 inline __attribute__((always_inline)) void BeginBody(const VMBuffer* buffer, VVObjectBase* locals,
                                                      VMContext* ctx) {
-    g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = ctx->argc;
-    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    VM_PublishArguments(ctx);
     if (locals) {
         ctx->locals = locals;
         ctx->localsBorrowed = 1;
@@ -477,9 +475,7 @@ inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t
 inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t* args,
                                                           VMContext* ctx) {
     VMFrame* frame = PushFrame(args, argc, ctx);
-    g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = argc;
-    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    VM_PublishArguments(ctx);
     ++ctx->callDepth;
     const int32_t entry = ctx->code->entryOffset;
     auto* top = reinterpret_cast<uint8_t*>(frame);

@@ -20,6 +20,13 @@ inline void VM_ReleaseArgs(RValue* args, int32_t count) {
 // Reports a frame that lost its mark and ends the process.
 [[noreturn]] void VM_LostFrame(VMContext* ctx);
 
+// Makes the context's arguments and self those that built-ins and array writes see.
+inline __attribute__((always_inline)) void VM_PublishArguments(const VMContext* ctx) {
+    g_CurrentArguments = ctx->args;
+    g_CurrentArgumentCount = ctx->argc;
+    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+}
+
 // Gives the context back the caller's instance, code names, frame and locals the frame saved.
 inline __attribute__((always_inline)) void VM_RestoreCaller(VMContext* ctx, const VMFrame* frame) {
     ctx->self = frame->self;
@@ -69,9 +76,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     VM_ReleaseArgs(args, argc);
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
     ctx->argc = frame->savedArgc;
-    g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = ctx->argc;
-    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    VM_PublishArguments(ctx);
     uint8_t* end = above + size_t(argc) * 16 + frame->shift;
     // Arguments moved down for their alignment leave the caller's slots as undefined values too,
     // as the caller's stack sees them.
@@ -112,9 +117,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveQuietly(VMContext* ctx, V
         VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
     ctx->argc = frame->savedArgc;
-    g_CurrentArguments = ctx->args;
-    g_CurrentArgumentCount = ctx->argc;
-    g_VMArrayOwner = reinterpret_cast<int64_t>(ctx->self);
+    VM_PublishArguments(ctx);
     uint8_t* end =
         reinterpret_cast<uint8_t*>(frame) + sizeof(VMFrame) + size_t(argc) * 16 + frame->shift;
     if (frame->shift)

@@ -20,13 +20,6 @@ inline void EventPass_PrefetchInstance(const CInstance* instance) {
     instance->PrefetchVariableMap();
 }
 
-// The instance `ahead` nodes after the node, or null.
-inline CInstance* EventPass_Ahead(CInstanceNodeList::Node* n, int32_t ahead) {
-    for (; n && n->instance && ahead > 0; --ahead)
-        n = n->next;
-    return n ? n->instance : nullptr;
-}
-
 // Calls `visit` for every instance of the list's objects that takes part in a pass begun at
 // `stamp`; each successor is taken before the visit. With kPrefetch, for passes whose events run
 // game code on each instance, while one runs the values held by the next instance's cells, the
@@ -38,18 +31,20 @@ void EventPass_ForEach(ObjectList list, int64_t stamp, Visit visit) {
         CObject* object = Object_Get(list.indices[k]);
         if (!object) continue;
         CInstanceNodeList::Node* n = object->instances.head;
-        if (kPrefetch && n && n->instance) {
-            EventPass_PrefetchInstance(n->instance);
-            if (CInstance* next = EventPass_Ahead(n, 1)) EventPass_PrefetchInstance(next);
-            if (CInstance* after = EventPass_Ahead(n, 2)) EventPass_PrefetchInstance(after);
+        if (kPrefetch) {
+            int32_t ahead = 0;
+            for (auto* m = n; ahead < 3 && m && m->instance; m = m->next, ++ahead)
+                EventPass_PrefetchInstance(m->instance);
         }
         while (n && n->instance) {
             CInstance* instance = n->instance;
             n = n->next;
             if (kPrefetch && n && n->instance) {
                 n->instance->PrefetchHeldValues();
-                if (CInstance* next = EventPass_Ahead(n, 1)) next->PrefetchVariableCells();
-                if (CInstance* after = EventPass_Ahead(n, 2)) EventPass_PrefetchInstance(after);
+                if (CInstanceNodeList::Node* m = n->next; m && m->instance) {
+                    m->instance->PrefetchVariableCells();
+                    if (m->next && m->next->instance) EventPass_PrefetchInstance(m->next->instance);
+                }
             }
             if (EventPass_Takes(instance, stamp)) visit(instance);
         }
