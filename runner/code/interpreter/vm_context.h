@@ -95,7 +95,9 @@ struct VMFrame {
 };
 static_assert(sizeof(VMFrame) == 120, "a VMFrame takes 120 bytes on the VM stack");
 
-// One run of the interpreter (one CCode::Execute), on the native stack of that call.
+// One run of the interpreter (one CCode::Execute), on the native stack of that call. The code
+// unit, its buffer, the buffer's tables and the code's name are set together, from one unit, and a
+// buffer keeps its tables while it lives: a context running a buffer runs in that buffer's tables.
 struct VMContext {
     VMContext* inner;
     VMContext* outer;

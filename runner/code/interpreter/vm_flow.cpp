@@ -449,17 +449,15 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
 }
 
 // True when a call of `argc` arguments at sp can enter the running unit's code again as it stands
-// (a recursive call with the caller's self): its tables, entry, name and self stay the context's,
-// it declares no more arguments than it is given and its frame fits without the stack growing.
+// (a recursive call with the caller's self): its tables (the context's, as it runs the unit's
+// buffer), entry, name and self stay the context's, no fault has been found in the code since, it
+// declares no more arguments than it is given and its frame fits without the stack growing.
 inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t* sp,
                                                      const VMContext* ctx) {
-    const CCode* unit = ctx->code;
     const VMBuffer* buffer = ctx->buffer;
     return (reinterpret_cast<uintptr_t>(sp) & 7) == 0 && argc >= 0 &&
            ctx->StackBase() - sp >= ptrdiff_t(argc) * 16 && !g_RunnerSettings.codeTrace &&
-           unit->buffer == buffer && ctx->name == unit->name && buffer->handlers &&
-           !buffer->Fault() && ctx->handlers == buffer->handlers &&
-           ctx->indexMap == buffer->indexMap && buffer->ArgumentCount() <= argc &&
+           ctx->name == ctx->code->name && !buffer->Fault() && buffer->ArgumentCount() <= argc &&
            sp - ctx->stack >= ptrdiff_t(sizeof(VMFrame)) + 16 + VM_STACK_LOW_WATER;
 }
 
@@ -482,7 +480,7 @@ inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t*
     if (ctx->buffer->locals > 0) return StartWithLocals(ctx, top, entry);
     ctx->locals = nullptr;
     ctx->localsBorrowed = 1;
-    return VM_StepAt(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4]);
+    return VM_StepAt(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4], false);
 }
 
 } // namespace

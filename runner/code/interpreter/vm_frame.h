@@ -86,35 +86,37 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     return end;
 }
 
-// True when the frame can be left without releasing anything: it holds no try records, no
-// with-walk is open, the callee owns no locals and its arguments hold no counted value, and the
-// caller runs in the callee's tables.
+// True when the frame can be left without releasing anything but its arguments: it holds no try
+// records, no with-walk is open, the callee owns no locals, and the caller runs in the callee's
+// buffer (and so in the context's tables).
 inline __attribute__((always_inline)) bool VM_LeavesQuietly(const VMContext* ctx,
                                                             const VMFrame* frame) {
-    const VMBuffer* buffer = frame->buffer;
-    if (frame->magic != VM_FRAME_MAGIC || g_VMOpenWalks || frame->tries || !buffer ||
-        buffer != ctx->buffer || !buffer->handlers || ctx->handlers != buffer->handlers ||
-        ctx->indexMap != buffer->indexMap || (!ctx->localsBorrowed && ctx->locals))
-        return false;
+    return frame->magic == VM_FRAME_MAGIC && frame->buffer == ctx->buffer && !frame->tries &&
+           !g_VMOpenWalks && (ctx->localsBorrowed || !ctx->locals);
+}
+
+// Sets the running call's arguments undefined while they hold no counted value; false at the first
+// that holds one, which is left for VM_LeaveFrame to release (those before it are undefined, as its
+// release leaves them).
+inline __attribute__((always_inline)) bool VM_ClearPlainArguments(const VMContext* ctx) {
     for (int32_t i = 0; i < ctx->argc; ++i) {
         const uint32_t kind = ctx->args[i].Kind();
         if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) return false;
+        VM_SetUndefined(reinterpret_cast<uint8_t*>(&ctx->args[i]));
     }
     return true;
 }
 
-// VM_LeaveFrame for a frame that VM_LeavesQuietly: the caller's pc and instruction index are
-// given back in *pc and *index rather than set in the context.
+// VM_LeaveFrame for a frame that VM_LeavesQuietly, once VM_ClearPlainArguments cleared its
+// arguments: the caller's pc and instruction index are given back in *pc and *index rather than
+// set in the context.
 inline __attribute__((always_inline)) uint8_t* VM_LeaveQuietly(VMContext* ctx, VMFrame* frame,
                                                                int32_t* pc, int32_t* index) {
     --ctx->callDepth;
     const int32_t argc = ctx->argc;
-    RValue* args = ctx->args;
     VM_RestoreCaller(ctx, frame);
     *pc = frame->savedPc;
     *index = ctx->indexMap[uint32_t(frame->savedPc) / 4];
-    for (int32_t i = 0; i < argc; ++i)
-        VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     ctx->args = reinterpret_cast<RValue*>(ctx->StackTop() - frame->savedArgs);
     ctx->argc = frame->savedArgc;
     VM_PublishArguments(ctx);

@@ -422,13 +422,14 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
                                                         const uint8_t* base, int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
     VMFrame* frame = ctx->frame;
-    if (kAlone && ctx->callDepth > 0 && frame && VM_LeavesQuietly(ctx, frame)) {
+    if (kAlone && ctx->callDepth > 0 && frame && VM_LeavesQuietly(ctx, frame) &&
+        VM_ClearPlainArguments(ctx)) {
         RValue value;
         VM_LoadValue(&value, sp);
         int32_t pc, index;
         uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
         VM_StoreValue(top, &value);
-        return VM_StepAt(ctx, top, pc, index);
+        return VM_StepAt(ctx, top, pc, index, false);
     }
     return ReturnSlowly<kAlone>(ctx, sp, base, at);
 }
