@@ -6,22 +6,28 @@
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
 
-// Chains give back to the loop after this many steps, so that the native stack stays shallow
-// where handlers do not end in a jump.
-constexpr int32_t VM_CHAIN_LIMIT = 32;
-extern int32_t g_VMChainBudget;
+// Chains give back to the loop once the native stack lies this many bytes below the loop's, so
+// that it stays shallow where handlers do not end in a jump.
+constexpr ptrdiff_t VM_CHAIN_NATIVE_BYTES = 8192;
+// The native stack address below which a chain gives back to the running loop.
+extern const uint8_t* g_VMChainFloor;
 
-// The stack needs no check between the steps of a chain: the loop's check leaves the low-water
-// room before a chain begins, a fused run pushes at most one value, a call makes room below its
-// frame and a return gives room back; so the step a chain ends with (which may be any handler
-// after a call or a return) still finds half the room.
-static_assert(VM_CHAIN_LIMIT * 16 <= VM_STACK_LOW_WATER / 2,
-              "a chain's pushes leave half the low-water room");
+// The native stack pointer of the calling function.
+inline __attribute__((always_inline)) const uint8_t* VM_NativeStack() {
+#if defined(__x86_64__)
+    const uint8_t* p;
+    asm("mov %%rsp, %0" : "=r"(p));
+    return p;
+#else
+    return static_cast<const uint8_t*>(__builtin_frame_address(0));
+#endif
+}
 
 // Runs the step at `pc`, the instruction of handler list entry `index`, straight from a handler,
 // unless the loop must take it: the unit's code ended or the run stopped, an exception is in
-// flight, a breakpoint word lies on the instruction or the chain has run long enough. Either way
-// pc and the instruction index are left as the loop expects them. A fused run that ran whole
+// flight, a breakpoint word lies on the instruction, the chain has taken enough native stack or
+// the VM stack needs to grow (the loop grows it before the step). Either way pc and the
+// instruction index are left as the loop expects them. A fused run that ran whole
 // goes on with kInside: its next step was prepared inside the code (a fused run or a call by
 // index), and nothing it did can have thrown unless it pumped the window messages (`mayThrow`).
 // A fused run is entered then without the loop's fields: it sets them itself before it runs its
@@ -30,8 +36,7 @@ template <bool kInside = false>
 inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
                                                          int32_t index, bool mayThrow = true) {
     if ((!kInside && pc >= ctx->codeSize) || (mayThrow && g_VMException.inFlight) ||
-        --g_VMChainBudget <= 0) {
-        g_VMChainBudget = VM_CHAIN_LIMIT;
+        VM_NativeStack() < g_VMChainFloor || sp - ctx->stack < VM_STACK_LOW_WATER) {
         ctx->pc = pc;
         ctx->instructionIndex = index;
         return sp;

@@ -27,7 +27,7 @@ VMContext* g_VMCurrentContext = nullptr;
 int64_t g_VMArrayOwner = 0;
 uint32_t g_VMBranchCount = 0;
 bool g_VMBadRefsIgnored = false;
-int32_t g_VMChainBudget = VM_CHAIN_LIMIT;
+const uint8_t* g_VMChainFloor = nullptr;
 
 namespace {
 
@@ -126,6 +126,7 @@ uint8_t* Resume(VMContext* ctx, uint8_t* failedSp) {
 // table with stepping and stops; returns at the end of the outermost unit or when another
 // context caught.
 template <bool kDebug> uint8_t* Loop(VMContext* ctx, uint8_t* sp) {
+    g_VMChainFloor = VM_NativeStack() - VM_CHAIN_NATIVE_BYTES;
     for (;;) {
         ctx->thrownSp = sp;
         const int32_t start = ctx->indexMap[ctx->pc / 4];
@@ -335,6 +336,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     RValue* savedArgs = g_CurrentArguments;
     const int32_t savedArgc = g_CurrentArgumentCount;
     const int64_t savedOwner = g_VMArrayOwner;
+    const uint8_t* savedFloor = g_VMChainFloor;
     g_CurrentArguments = argArray;
     g_CurrentArgumentCount = n;
     g_VMArrayOwner = reinterpret_cast<int64_t>(self);
@@ -385,6 +387,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
         g_CurrentArguments = savedArgs;
         g_CurrentArgumentCount = savedArgc;
         g_VMArrayOwner = savedOwner;
+        g_VMChainFloor = savedFloor;
         ReleaseLocals(&ctx);
     };
     // The caller's argument slots take what the unit left in them, however the run ended: a
