@@ -8,11 +8,15 @@
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 
+// True when an argument of the kind holds a value that leaving its frame releases.
+inline bool VM_ArgumentHeld(uint32_t kind) {
+    return kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR;
+}
+
 // Releases every value of the frame's arguments and sets them undefined.
 inline void VM_ReleaseArgs(RValue* args, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t kind = args[i].Kind();
-        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) RValue_Free(&args[i]);
+        if (VM_ArgumentHeld(args[i].Kind())) RValue_Free(&args[i]);
         VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     }
 }
@@ -57,10 +61,9 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     RValue* args = ctx->args;
     if (!ctx->localsBorrowed && ctx->locals) ctx->locals->Free(false);
     VM_RestoreCaller(ctx, frame);
-    // A callee in the caller's own code with its tables in place (a recursive call) leaves the
-    // context's code fields as they are; any other has the caller's tables prepared again.
-    if (buffer != ctx->buffer || !buffer->handlers || ctx->handlers != buffer->handlers ||
-        ctx->indexMap != buffer->indexMap) {
+    // A callee in the caller's buffer (a recursive call) leaves the context's code fields, and so
+    // its tables, as they are; any other has the caller's tables prepared again.
+    if (buffer != ctx->buffer) {
         ctx->buffer = buffer;
         ctx->codeBytes = buffer->code;
         ctx->codeSize = buffer->length;
@@ -100,8 +103,7 @@ inline __attribute__((always_inline)) bool VM_LeavesQuietly(const VMContext* ctx
 // release leaves them).
 inline __attribute__((always_inline)) bool VM_ClearPlainArguments(const VMContext* ctx) {
     for (int32_t i = 0; i < ctx->argc; ++i) {
-        const uint32_t kind = ctx->args[i].Kind();
-        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) return false;
+        if (VM_ArgumentHeld(ctx->args[i].Kind())) return false;
         VM_SetUndefined(reinterpret_cast<uint8_t*>(&ctx->args[i]));
     }
     return true;
