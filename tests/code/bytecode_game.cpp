@@ -8,6 +8,7 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/loader/loader_state.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/runner_settings.h"
 #include "tests/code/test_game.h"
 #include "tests/support/game_load.h"
@@ -30,10 +31,15 @@ std::vector<uint8_t> BytecodeGame_Build(const std::string& assembly,
     return writer.Build();
 }
 
-bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame) {
-    // The loader registers the built-ins, as the runner's does.
+bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame,
+                       void (*addBuiltins)()) {
+    // The loader registers the built-ins, as the runner's does, unless the table is filled.
     Function_FreeAll();
     Variable_BuiltIn_Init();
+    if (addBuiltins) {
+        InitLFCFunctions();
+        addBuiltins();
+    }
     if (!TestGame_Load(file, withCompiledGame ? CodeLink_Fill : TestGame_FillWithoutCode)) return false;
     // No audio device: its thread would read the tests' clocks.
     g_RunnerSettings.noAudio = true;

@@ -16,8 +16,9 @@ class CCode;
 std::vector<uint8_t> BytecodeGame_Build(const std::string& assembly,
                                         datafile::DataFileWriter writer = {});
 // Registers the built-ins and loads the file; the scripts are prepared (their code units made).
-// False when the load fails.
-bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame = false);
+// `addBuiltins` registers the test's own built-ins after the runner's. False when the load fails.
+bool BytecodeGame_Load(const std::vector<uint8_t>& file, bool withCompiledGame = false,
+                       void (*addBuiltins)() = nullptr);
 // Frees the game and the built-ins.
 void BytecodeGame_Unload();
 // The code unit of the data file's code row (made on first use, freed by the unload).

@@ -82,6 +82,8 @@ struct VMFrame {
     int32_t shift;
     VVObjectBase* self;
     VVObjectBase* other;
+    // Null in the frame of a call that entered the running unit again: the caller runs the
+    // callee's code, and the line table, source and name below are not written.
     CCode* code;
     VMBuffer* buffer; // null in the entry frame
     const void* lineTable;

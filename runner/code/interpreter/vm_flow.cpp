@@ -377,6 +377,9 @@ inline __attribute__((always_inline)) bool PlaceArguments(const VMBuffer* buffer
 }
 
 // Saves the caller's state in a frame below the arguments and makes the arguments the context's.
+// A call that enters the running unit again (kAgain) leaves the context's code and its names as
+// they are, so its frame marks them as the callee's rather than saving them.
+template <bool kAgain = false>
 inline __attribute__((always_inline)) VMFrame* PushFrame(uint8_t* args, int32_t argc,
                                                          VMContext* ctx) {
     auto* frame = reinterpret_cast<VMFrame*>(args - sizeof(VMFrame));
@@ -389,11 +392,15 @@ inline __attribute__((always_inline)) VMFrame* PushFrame(uint8_t* args, int32_t 
     frame->shift = 0;
     frame->self = ctx->self;
     frame->other = ctx->other;
-    frame->code = ctx->code;
     frame->buffer = ctx->buffer;
-    frame->lineTable = ctx->lineTable;
-    frame->source = ctx->source;
-    frame->name = ctx->name;
+    if constexpr (kAgain) {
+        frame->code = nullptr;
+    } else {
+        frame->code = ctx->code;
+        frame->lineTable = ctx->lineTable;
+        frame->source = ctx->source;
+        frame->name = ctx->name;
+    }
     frame->tries = nullptr;
     frame->locals = ctx->locals;
     ctx->frame = frame;
@@ -472,7 +479,7 @@ inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t
 // that was entered is prepared for its entry: only a fault found since would refuse it.
 inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t* args,
                                                           VMContext* ctx) {
-    VMFrame* frame = PushFrame(args, argc, ctx);
+    VMFrame* frame = PushFrame<true>(args, argc, ctx);
     VM_PublishArguments(ctx);
     ++ctx->callDepth;
     const int32_t entry = ctx->code->entryOffset;

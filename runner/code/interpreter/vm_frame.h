@@ -35,10 +35,13 @@ inline __attribute__((always_inline)) void VM_PublishArguments(const VMContext* 
 inline __attribute__((always_inline)) void VM_RestoreCaller(VMContext* ctx, const VMFrame* frame) {
     ctx->self = frame->self;
     ctx->other = frame->other;
-    ctx->code = frame->code;
-    ctx->lineTable = frame->lineTable;
-    ctx->source = frame->source;
-    ctx->name = frame->name;
+    // A frame without code returns into the callee's code, which the context still runs.
+    if (frame->code) {
+        ctx->code = frame->code;
+        ctx->lineTable = frame->lineTable;
+        ctx->source = frame->source;
+        ctx->name = frame->name;
+    }
     ctx->frame = frame->previous < 0
                      ? nullptr
                      : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);

@@ -28,13 +28,13 @@ void WriteEntry(CDebugWriter& out, const uint8_t* code, int32_t pc, VVObjectBase
     Debug_WriteObjectVariables(out, locals, true);
 }
 
-// The calls a run holds on its stack, newest first; the run's entry record has no code.
+// The calls a run holds on its stack, newest first; the run's entry record has no buffer.
 uint32_t WriteNested(CDebugWriter& out, const VMContext* ctx) {
     uint32_t n = 0;
     const VMFrame* frame = ctx->frame;
     const int32_t limit = ctx->callDepth < kNestedLimit ? ctx->callDepth : kNestedLimit;
     for (int32_t i = 0; i < limit && frame; ++i, ++n) {
-        if (frame->magic != VM_FRAME_MAGIC || !frame->code || !frame->buffer) break;
+        if (frame->magic != VM_FRAME_MAGIC || !frame->buffer) break;
         const auto* args = reinterpret_cast<const RValue*>(ctx->StackTop() - frame->savedArgs);
         WriteEntry(out, frame->buffer->code, frame->savedPc, frame->self, frame->other, args,
                    frame->savedArgc, frame->locals);
