@@ -430,7 +430,8 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
     };
     // Scripts that call themselves, from main's call: sum (n + sum(n - 1) with n kept in a local
     // of each call), pair (passing itself one of the two arguments it declares; the argument
-    // count at the bottom) and cat (its string argument1 after cat(n - 1) of it).
+    // count at the bottom), cat (its string argument1 after cat(n - 1) of it) and count
+    // (count(n - 1) + 1, with no fused run at its entry nor after its call).
     const auto recursion = [](const char* call) {
         return std::string(".code main\n") + call +
                "\nret.v\n.code sum args=1 locals=1\n.script sum\npush.v arg.argument0\n"
@@ -443,7 +444,11 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
                ".code cat args=2\n.script cat\npush.v arg.argument0\npushi.e 1\nset.i.v lt\n"
                "bt bottom\npush.v arg.argument1\npush.v arg.argument0\npushi.e 1\nsub.i.v\n"
                "call.i cat 2\npush.v arg.argument1\nadd.v.v\nret.v\n"
-               "bottom:\npush.v arg.argument1\nret.v";
+               "bottom:\npush.v arg.argument1\nret.v\n"
+               ".code count args=1\n.script count\npush.v builtin.argument_count\npopz.v\n"
+               "push.v arg.argument0\npushi.e 1\nset.i.v lt\nbt bottom\npush.v arg.argument0\n"
+               "pushi.e 1\nsub.i.v\ncall.i count 1\npushi.e 1\nadd.i.v\nret.v\n"
+               "bottom:\npush.d 0\nconv.d.v\nret.v";
     };
     struct FusedCase {
         std::string code;
@@ -570,6 +575,7 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
         {recursion("push.d 10\nconv.d.v\ncall.i sum 1"), "55"},
         {recursion("push.d 5\nconv.d.v\npush.d 2\nconv.d.v\ncall.i pair 2"), "2"},
         {recursion("push.s \"ab\"\nconv.s.v\npush.d 2\nconv.d.v\ncall.i cat 2"), "ababab"},
+        {recursion("push.d 5\nconv.d.v\ncall.i count 1"), "5"},
     };
     for (const FusedCase& c : cases) {
         SCOPED_TRACE(c.code);

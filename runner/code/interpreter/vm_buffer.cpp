@@ -139,6 +139,7 @@ void VMBuffer::Build() {
     if (found != HandlerCache().end()) {
         handlers = found->second->handlers;
         indexMap = found->second->indexMap;
+        fusedRuns = found->second->fusedRuns;
         m_fault = found->second->m_fault;
         m_checked = found->second->m_checked;
         return;
@@ -152,6 +153,7 @@ void VMBuffer::Build() {
     for (uint32_t at = 0; at + 4 <= uint32_t(length); at += VM_InstructionSize(ReadWord(code + at)))
         ++count;
     handlers = static_cast<VMOpHandler*>(MM_ALLOC(sizeof(VMOpHandler) * (count + 1), true));
+    fusedRuns = static_cast<uint8_t*>(MM_ALLOC(size_t(count) + 1, true));
     const int32_t words = length / 4;
     indexMap = static_cast<int32_t*>(MM_ALLOC(sizeof(int32_t) * (words + 1), false));
     for (int32_t i = 0; i < words; ++i)
@@ -173,11 +175,13 @@ void VMBuffer::FenceUnreached() {
     for (uint32_t at = 0, n = 0; at + 4 <= uint32_t(length); ++n) {
         const uint32_t word = ReadWord(code + at);
         VMOpHandler handler = VM_Unreached;
+        VMOpHandler fused = nullptr;
         if (m_checked->shapes.Reached(at / 4)) {
-            handler = VM_FusedHandler(code, at, uint32_t(length), m_checked->shapes);
-            if (!handler) handler = VM_PreparedHandler(word, code + at + 4);
+            fused = VM_FusedHandler(code, at, uint32_t(length), m_checked->shapes);
+            handler = fused ? fused : VM_PreparedHandler(word, code + at + 4);
         }
         handlers[n] = handler;
+        fusedRuns[n] = fused != nullptr;
         at += VM_InstructionSize(word);
     }
 }
@@ -187,10 +191,12 @@ void VMBuffer::ReleaseTables() {
         HandlerCache().erase({code, length});
         MM_FREE(handlers);
         MM_FREE(indexMap);
+        MM_FREE(fusedRuns);
         delete m_checked;
         m_owner = false;
     }
     m_checked = nullptr;
     handlers = nullptr;
     indexMap = nullptr;
+    fusedRuns = nullptr;
 }

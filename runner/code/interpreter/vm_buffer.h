@@ -17,6 +17,8 @@ class VMBuffer {
     const uint8_t* code = nullptr;
     VMOpHandler* handlers = nullptr; // one per instruction plus a spare entry
     int32_t* indexMap = nullptr;     // one per code word, -1 where no instruction starts
+    // One per instruction plus the spare entry: 1 where the handler is a fused run's.
+    uint8_t* fusedRuns = nullptr;
 
     VMBuffer(const uint8_t* code, int32_t length, int32_t locals, int32_t argWord);
     virtual ~VMBuffer();

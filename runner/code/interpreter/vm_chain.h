@@ -57,6 +57,15 @@ inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t
     return handler(word, sp, at + 4, ctx);
 }
 
+// VM_StepAt, with no exception in flight, for a step that no chain was prepared toward (the
+// caller's after a return, a unit's entry): a fused run is entered as a chain enters one, any other
+// step once the loop's fields are set for it.
+inline __attribute__((always_inline)) uint8_t* VM_StepInto(VMContext* ctx, uint8_t* sp, int32_t pc,
+                                                           int32_t index) {
+    if (ctx->fusedRuns[index]) return VM_StepAt<true>(ctx, sp, pc, index, false);
+    return VM_StepAt(ctx, sp, pc, index, false);
+}
+
 // Sets the loop's fields for the step at `pc` of the instruction `word` as the loop would.
 inline void VM_EnterAlone(VMContext* ctx, uint8_t* sp, int32_t pc, uint32_t word) {
     ctx->currentInstruction = pc;

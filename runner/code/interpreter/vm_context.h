@@ -125,6 +125,7 @@ struct VMContext {
     int32_t currentInstruction;
     const VMOpHandler* handlers;
     const int32_t* indexMap;
+    const uint8_t* fusedRuns;
     // Set by ret of the outermost unit: a whole value lies on top for the result cell.
     bool returned;
     // Set by exit of the outermost unit: what it left on the stack is released, not returned.

@@ -368,6 +368,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
 
     ctx.handlers = buffer->handlers;
     ctx.indexMap = buffer->indexMap;
+    ctx.fusedRuns = buffer->fusedRuns;
     if (locals) {
         ctx.locals = locals;
         ctx.localsBorrowed = 1;

@@ -450,6 +450,7 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
     ctx->source = unit->source;
     ctx->handlers = buffer->handlers;
     ctx->indexMap = buffer->indexMap;
+    ctx->fusedRuns = buffer->fusedRuns;
     VM_Jump(ctx, unit->entryOffset);
     BeginBody(buffer, locals, ctx);
     return reinterpret_cast<uint8_t*>(frame);
@@ -487,7 +488,7 @@ inline __attribute__((always_inline)) uint8_t* EnterAgain(int32_t argc, uint8_t*
     if (ctx->buffer->locals > 0) return StartWithLocals(ctx, top, entry);
     ctx->locals = nullptr;
     ctx->localsBorrowed = 1;
-    return VM_StepAt(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4], false);
+    return VM_StepInto(ctx, top, entry, ctx->indexMap[uint32_t(entry) / 4]);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
         buffer->Prepare();
         ctx->handlers = buffer->handlers;
         ctx->indexMap = buffer->indexMap;
+        ctx->fusedRuns = buffer->fusedRuns;
     }
     VM_Jump(ctx, frame->savedPc);
     if (frame->tries) {

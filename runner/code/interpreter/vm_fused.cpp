@@ -429,7 +429,7 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
         int32_t pc, index;
         uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
         VM_StoreValue(top, &value);
-        return VM_StepAt(ctx, top, pc, index, false);
+        return VM_StepInto(ctx, top, pc, index);
     }
     return ReturnSlowly<kAlone>(ctx, sp, base, at);
 }
