@@ -386,7 +386,8 @@ inline __attribute__((always_inline)) VMFrame* PushFrame(uint8_t* args, int32_t 
     frame->magic = VM_FRAME_MAGIC;
     frame->savedPc = ctx->pc;
     frame->savedArgc = ctx->argc;
-    frame->previous = ctx->frame ? Distance(ctx, ctx->frame) : -1;
+    // A running context always has a frame: its entry frame at least.
+    frame->previous = Distance(ctx, ctx->frame);
     frame->savedLocalsBorrowed = ctx->localsBorrowed;
     frame->savedArgs = Distance(ctx, ctx->args);
     frame->shift = 0;

@@ -42,9 +42,8 @@ inline __attribute__((always_inline)) void VM_RestoreCaller(VMContext* ctx, cons
         ctx->source = frame->source;
         ctx->name = frame->name;
     }
-    ctx->frame = frame->previous < 0
-                     ? nullptr
-                     : reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
+    // Only a call's frame is left, never the entry frame: a frame before it is always there.
+    ctx->frame = reinterpret_cast<VMFrame*>(ctx->StackTop() - frame->previous);
     ctx->locals = frame->locals;
     ctx->localsBorrowed = frame->savedLocalsBorrowed;
 }
