@@ -58,6 +58,16 @@ class VMBuffer {
     Checked* m_checked = nullptr;
 };
 
+// Makes a prepared buffer the one the context runs: its code and its tables.
+inline void VM_RunBuffer(VMContext* ctx, VMBuffer* buffer) {
+    ctx->buffer = buffer;
+    ctx->codeBytes = buffer->code;
+    ctx->codeSize = buffer->length;
+    ctx->handlers = buffer->handlers;
+    ctx->indexMap = buffer->indexMap;
+    ctx->fusedRuns = buffer->fusedRuns;
+}
+
 // Null when the bytecode can run from the entry: every operand inside the code, every branch at
 // an instruction start or at the end, and every path's stack in step with what its instructions
 // read. Otherwise the fault, as text. The checked try hooks are added to `hooks`.

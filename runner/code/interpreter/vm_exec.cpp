@@ -352,9 +352,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     ctx.self = self;
     ctx.other = other;
     ctx.code = this;
-    ctx.buffer = buffer;
-    ctx.codeBytes = buffer->code;
-    ctx.codeSize = buffer->length;
+    VM_RunBuffer(&ctx, buffer);
     ctx.name = name ? name : "<unknown>";
     ctx.source = source;
     ctx.pc = entryOffset;
@@ -366,9 +364,6 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     g_VMCurrentContext = &ctx;
     ++g_contextDepth;
 
-    ctx.handlers = buffer->handlers;
-    ctx.indexMap = buffer->indexMap;
-    ctx.fusedRuns = buffer->fusedRuns;
     if (locals) {
         ctx.locals = locals;
         ctx.localsBorrowed = 1;

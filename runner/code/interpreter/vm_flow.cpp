@@ -444,14 +444,9 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
     VMFrame* frame = PushFrame(args, argc, ctx);
     ctx->self = self;
     ctx->code = unit;
-    ctx->buffer = buffer;
-    ctx->codeBytes = buffer->code;
-    ctx->codeSize = buffer->length;
+    VM_RunBuffer(ctx, buffer);
     ctx->name = unit->name ? unit->name : script->name;
     ctx->source = unit->source;
-    ctx->handlers = buffer->handlers;
-    ctx->indexMap = buffer->indexMap;
-    ctx->fusedRuns = buffer->fusedRuns;
     VM_Jump(ctx, unit->entryOffset);
     BeginBody(buffer, locals, ctx);
     return reinterpret_cast<uint8_t*>(frame);

@@ -66,13 +66,8 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
     // A callee in the caller's buffer (a recursive call) leaves the context's code fields, and so
     // its tables, as they are; any other has the caller's tables prepared again.
     if (buffer != ctx->buffer) {
-        ctx->buffer = buffer;
-        ctx->codeBytes = buffer->code;
-        ctx->codeSize = buffer->length;
         buffer->Prepare();
-        ctx->handlers = buffer->handlers;
-        ctx->indexMap = buffer->indexMap;
-        ctx->fusedRuns = buffer->fusedRuns;
+        VM_RunBuffer(ctx, buffer);
     }
     VM_Jump(ctx, frame->savedPc);
     if (frame->tries) {
