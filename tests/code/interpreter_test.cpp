@@ -559,6 +559,10 @@ TEST_F(InterpreterTest, FusedRunsGiveWhatTheInstructionsGiveOneByOne) {
          "unable to convert string \"x\" to float"},
         {calls(kBool, "pushl.v local.#0\ncall.i f 1\nret.v"), "0"},
         {calls(kNumber, "call.i f 0\nret.v"), "DoSub :2: undefined value"},
+        // a chain that goes on into a call, which finds its place itself
+        {calls(kNumber, "pushl.v local.#0\npushl.v local.#0\npushi.e 1\nadd.i.v\npop.v.v local.#1\n"
+                        "call.i g 1\npushl.v local.#1\nadd.v.v\nret.v"),
+         "16"},
         // the step after a return fails
         {calls(kNumber, "pushl.v local.#0\ncall.i g 1\npush.v self.missing\nadd.v.v\nret.v"),
          "Variable <unknown_object>.missing(100000, -2147483648) not set before reading it."},

@@ -30,13 +30,14 @@ inline __attribute__((always_inline)) const uint8_t* VM_NativeStack() {
 // instruction index are left as the loop expects them. A fused run that ran whole
 // goes on with kInside: its next step was prepared inside the code (a fused run or a call by
 // index), and nothing it did can have thrown unless it pumped the window messages (`mayThrow`).
-// A fused run is entered then without the loop's fields: it sets them itself before it runs its
-// first instruction alone (VM_EnterAlone).
-template <bool kInside = false>
+// Both are entered then without the loop's fields: a fused run sets them itself before it runs
+// its first instruction alone, a call by index as it begins (VM_EnterAlone). `kRoom`: the caller
+// knows the stack above the low water mark.
+template <bool kInside = false, bool kRoom = false>
 inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t* sp, int32_t pc,
                                                          int32_t index, bool mayThrow = true) {
     if ((!kInside && pc >= ctx->codeSize) || (mayThrow && g_VMException.inFlight) ||
-        VM_NativeStack() < g_VMChainFloor || sp - ctx->stack < VM_STACK_LOW_WATER) {
+        VM_NativeStack() < g_VMChainFloor || (!kRoom && sp - ctx->stack < VM_STACK_LOW_WATER)) {
         ctx->pc = pc;
         ctx->instructionIndex = index;
         return sp;
@@ -49,7 +50,7 @@ inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t
         return sp;
     }
     const VMOpHandler handler = ctx->handlers[index];
-    if (kInside && handler != VM_CallScriptImmediate) return handler(word, sp, at + 4, ctx);
+    if (kInside) return handler(word, sp, at + 4, ctx);
     ctx->currentInstruction = pc;
     ctx->instructionIndex = index + 1;
     ctx->thrownSp = sp;
@@ -57,13 +58,15 @@ inline __attribute__((always_inline)) uint8_t* VM_StepAt(VMContext* ctx, uint8_t
     return handler(word, sp, at + 4, ctx);
 }
 
-// VM_StepAt, with no exception in flight, for a step that no chain was prepared toward (the
-// caller's after a return, a unit's entry): a fused run is entered as a chain enters one, any other
-// step once the loop's fields are set for it.
+// VM_StepAt, with no exception in flight and the stack's room known (`kRoom`), for a step that no
+// chain was prepared toward (the caller's after a return, a unit's entry): a fused run is entered
+// as a chain enters one, any other step once the loop's fields are set for it. A return leaves
+// more room than the step that returned had; a unit's entry is taken only once its frame fitted
+// above the low water mark.
 inline __attribute__((always_inline)) uint8_t* VM_StepInto(VMContext* ctx, uint8_t* sp, int32_t pc,
                                                            int32_t index) {
-    if (ctx->fusedRuns[index]) return VM_StepAt<true>(ctx, sp, pc, index, false);
-    return VM_StepAt(ctx, sp, pc, index, false);
+    if (ctx->fusedRuns[index]) return VM_StepAt<true, true>(ctx, sp, pc, index, false);
+    return VM_StepAt<false, true>(ctx, sp, pc, index, false);
 }
 
 // Sets the loop's fields for the step at `pc` of the instruction `word` as the loop would.

@@ -459,7 +459,8 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
 inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t* sp,
                                                      const VMContext* ctx) {
     const VMBuffer* buffer = ctx->buffer;
-    return (reinterpret_cast<uintptr_t>(sp) & 7) == 0 && argc >= 0 &&
+    // A negative count fails the test of the declared count: no unit declares fewer than none.
+    return (reinterpret_cast<uintptr_t>(sp) & 7) == 0 &&
            ctx->StackBase() - sp >= ptrdiff_t(argc) * 16 && !g_RunnerSettings.codeTrace &&
            ctx->name == ctx->code->name && !buffer->Fault() && buffer->ArgumentCount() <= argc &&
            sp - ctx->stack >= ptrdiff_t(sizeof(VMFrame)) + 16 + VM_STACK_LOW_WATER;
@@ -576,6 +577,8 @@ namespace {
 
 uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand,
                                 VMContext* ctx) {
+    // A chain enters without the loop's fields.
+    VM_EnterAlone(ctx, sp, int32_t(operand - 4 - ctx->codeBytes), word);
     const int32_t argc = VM_Low16(word);
     // A script's unit learns its index from its first call; a recursive call then needs no lookup.
     if (VM_Read<int32_t>(operand) - kScriptBase == ctx->code->scriptIndex &&

@@ -100,9 +100,11 @@ inline __attribute__((always_inline)) bool VM_LeavesQuietly(const VMContext* ctx
 // that holds one, which is left for VM_LeaveFrame to release (those before it are undefined, as its
 // release leaves them).
 inline __attribute__((always_inline)) bool VM_ClearPlainArguments(const VMContext* ctx) {
-    for (int32_t i = 0; i < ctx->argc; ++i) {
-        if (VM_ArgumentHeld(ctx->args[i].Kind())) return false;
-        VM_SetUndefined(reinterpret_cast<uint8_t*>(&ctx->args[i]));
+    RValue* args = ctx->args;
+    const int32_t argc = ctx->argc;
+    for (int32_t i = 0; i < argc; ++i) {
+        if (VM_ArgumentHeld(args[i].Kind())) return false;
+        VM_SetUndefined(reinterpret_cast<uint8_t*>(&args[i]));
     }
     return true;
 }

@@ -52,8 +52,9 @@ template <Source S> inline const RValue* SourceCell(const uint8_t* operand, cons
         if (!locals || !locals->slots || slot >= locals->slotCapacity) return nullptr;
         cell = &locals->slots[slot];
     } else {
-        const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - instanceBuiltinCount - 2;
-        if (n < 0 || n >= ctx->argc) return nullptr;
+        // Unsigned: a number below the arguments' first wraps past every count.
+        const uint32_t n = (ref & VM_VAR_SLOT_MASK) - uint32_t(instanceBuiltinCount) - 2;
+        if (n >= uint32_t(ctx->argc)) return nullptr;
         cell = &ctx->args[n];
     }
     return cell->kind == VALUE_REAL ? cell : nullptr;
@@ -131,11 +132,13 @@ inline uint8_t* Unfused(H handler, uint32_t word, uint8_t* sp, const uint8_t* op
 
 // Goes on at `pc`: the step there runs at once (kChain: a chain is prepared only toward a step
 // inside the code), or the loop takes it. `pumped`: the window messages were pumped on the way.
-template <bool kChain>
+// kRoom: the run left the stack no lower than its step found it, above the low water mark as every
+// step begins, so the next step needs no test of its room.
+template <bool kChain, bool kRoom>
 inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp, int32_t pc,
                                                     bool pumped = false) {
     const int32_t index = ctx->indexMap[uint32_t(pc) / 4];
-    if constexpr (kChain) return VM_StepAt<true>(ctx, sp, pc, index, pumped);
+    if constexpr (kChain) return VM_StepAt<true, kRoom>(ctx, sp, pc, index, pumped);
     ctx->pc = pc;
     ctx->instructionIndex = index;
     return sp;
@@ -143,34 +146,35 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
 
 // GoOn after a branch that pumps the window messages: out of line, so that the handlers that
 // branch call nothing on their way.
-template <bool kChain>
+template <bool kChain, bool kRoom>
 [[gnu::noinline]] uint8_t* GoOnPumped(VMContext* ctx, uint8_t* sp, int32_t pc) {
     Runner_PumpMessages();
-    return GoOn<kChain>(ctx, sp, pc, true);
+    return GoOn<kChain, kRoom>(ctx, sp, pc, true);
 }
 
 // Counts the branch taken to `pc` and goes on there.
-template <bool kChain>
+template <bool kChain, bool kRoom>
 inline __attribute__((always_inline)) uint8_t* GoOnBranched(VMContext* ctx, uint8_t* sp,
                                                             int32_t pc) {
-    if (VM_BranchPumps()) return GoOnPumped<kChain>(ctx, sp, pc);
-    return GoOn<kChain>(ctx, sp, pc);
+    if (VM_BranchPumps()) return GoOnPumped<kChain, kRoom>(ctx, sp, pc);
+    return GoOn<kChain, kRoom>(ctx, sp, pc);
 }
 
 // Leaves the run past its `length` bytes.
-template <bool kChain>
+template <bool kChain, bool kRoom>
 inline __attribute__((always_inline)) uint8_t* Past(VMContext* ctx, uint8_t* sp,
                                                     const uint8_t* base, int32_t length) {
-    return GoOn<kChain>(ctx, sp, Here(ctx, base) + length);
+    return GoOn<kChain, kRoom>(ctx, sp, Here(ctx, base) + length);
 }
 
 // Takes the branch at `at` bytes into the run, as b, bt and bf do.
-template <bool kChain>
-inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp, const uint8_t* base, int32_t at) {
+template <bool kChain, bool kRoom>
+inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_t* sp,
+                                                          const uint8_t* base, int32_t at) {
     const int32_t branch = Here(ctx, base) + at;
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    return GoOnBranched<kChain>(ctx, sp,
+    return GoOnBranched<kChain, kRoom>(ctx, sp,
                                 branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
@@ -197,8 +201,8 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     if constexpr (kEnd == CALL)
         return VM_CallAfterRun(ctx, sp, Here(ctx, base) + jumpAt);
     else if constexpr (kJump)
-        return BranchFrom<kEnd == JUMP_CHAIN>(ctx, sp, base, jumpAt);
-    else return Past<kEnd == NEXT_CHAIN>(ctx, sp, base, jumpAt);
+        return BranchFrom<kEnd == JUMP_CHAIN, kStore>(ctx, sp, base, jumpAt);
+    else return Past<kEnd == NEXT_CHAIN, kStore>(ctx, sp, base, jumpAt);
 }
 
 // The bytes of an accumulation run with the constant form.
@@ -263,7 +267,7 @@ uint8_t* Accumulate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContex
     AccumulateCells cells;
     if (!AccumulateFind<S, C>(base, ctx, &cells) || !AccumulateStore<C, O>(cells))
         return Unfused(VM_DoPushLocal, word, sp, operand, ctx);
-    return Past<kChain>(ctx, sp, base, AccumulateLength(C));
+    return Past<kChain, true>(ctx, sp, base, AccumulateLength(C));
 }
 
 // A chained accumulation run's handler with its parts, for a counted loop whose body it is.
@@ -306,11 +310,12 @@ uint8_t* SourceCompareBranch(uint32_t word, uint8_t* sp, const uint8_t* operand,
     if (!cell || Armed(base, 8, setAt, branchAt)) return Unfused(First<S>, word, sp, operand, ctx);
     const double d = cell->val - ConstantAt<C>(base + 8);
     if (std::isnan(d)) return Unfused(First<S>, word, sp, operand, ctx);
-    if (VM_CompareDifference(kKind, d) == kIfTrue) return BranchFrom<kChainTaken>(ctx, sp, base, branchAt);
+    if (VM_CompareDifference(kKind, d) == kIfTrue)
+        return BranchFrom<kChainTaken, true>(ctx, sp, base, branchAt);
     const int32_t branch = Here(ctx, base) + branchAt;
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
-    return GoOnBranched<kChain>(ctx, sp, branch + 4);
+    return GoOnBranched<kChain, true>(ctx, sp, branch + 4);
 }
 
 // pushl.v, constant, add or sub, pop into a local, b to a comparison of that local with a
@@ -394,7 +399,7 @@ template <Op O, bool kChain> uint8_t* OpStore(uint32_t word, uint8_t* sp, const 
         Armed(base, 4) || (O == MOD && std::fabs(right->val) < 1e-10))
         return Unfused(g_VMOperations[VM_Opcode(word) & 0x1F], word, sp, operand, ctx);
     VM_SetReal(reinterpret_cast<uint8_t*>(target), Apply<O, CONST_DOUBLE>(left->val, right->val));
-    return Past<kChain>(ctx, sp + 32, base, 12);
+    return Past<kChain, true>(ctx, sp + 32, base, 12);
 }
 
 // The ret.v `at` bytes into the run, by the frame's pop or by the instruction.
@@ -414,23 +419,25 @@ template <bool kAlone>
     return VM_DoRet(VM_Read<uint32_t>(base + at), sp, base + at + 4, ctx);
 }
 
-// The ret.v `at` bytes into the run, straight after the run's value was pushed. When the value
-// is all the unit holds on its stack (kAlone), a return to a caller in this run takes the frame
-// down here and goes straight on with the caller's next step.
+// The ret.v `at` bytes into the run, with the run's value, which the ret would find pushed on
+// `sp`. When the value is all the unit holds on its stack (kAlone), a return to a caller in this
+// run takes the frame down here and goes straight on with the caller's next step; the value then
+// goes straight to the caller's stack.
 template <bool kAlone>
 inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
-                                                        const uint8_t* base, int32_t at) {
+                                                        const RValue& value, const uint8_t* base,
+                                                        int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
     VMFrame* frame = ctx->frame;
-    if (kAlone && ctx->callDepth > 0 && frame && VM_LeavesQuietly(ctx, frame) &&
+    if (kAlone && ctx->callDepth > 0 && VM_LeavesQuietly(ctx, frame) &&
         VM_ClearPlainArguments(ctx)) {
-        RValue value;
-        VM_LoadValue(&value, sp);
         int32_t pc, index;
         uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
         VM_StoreValue(top, &value);
         return VM_StepInto(ctx, top, pc, index);
     }
+    sp -= 16;
+    VM_StoreValue(sp, &value);
     return ReturnSlowly<kAlone>(ctx, sp, base, at);
 }
 
@@ -441,9 +448,9 @@ uint8_t* SourceReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCont
     const RValue* cell = SourceCell<S>(operand, ctx);
     if (!cell || Armed(base, 8)) return Unfused(First<S>, word, sp, operand, ctx);
     ctx->thrownSp = sp;
-    sp -= 16;
-    std::memcpy(sp, static_cast<const void*>(cell), 16);
-    return ReturnAt<kAlone>(ctx, sp, base, 8);
+    RValue value;
+    VM_LoadValue(&value, reinterpret_cast<const uint8_t*>(cell));
+    return ReturnAt<kAlone>(ctx, sp, value, base, 8);
 }
 
 // op.v.v, ret.v: two plain numbers, the result returned.
@@ -458,11 +465,10 @@ uint8_t* OpReturn(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext*
     if (ctx->StackBase() - sp < 32 || right->kind != VALUE_REAL || left->kind != VALUE_REAL || Armed(base, 4) ||
         (O == MOD && std::fabs(right->val) < 1e-10))
         return Unfused(g_VMOperations[VM_Opcode(word) & 0x1F], word, sp, operand, ctx);
-    const double v = Apply<O, CONST_DOUBLE>(left->val, right->val);
+    RValue value;
+    VM_SetReal(reinterpret_cast<uint8_t*>(&value), Apply<O, CONST_DOUBLE>(left->val, right->val));
     ctx->thrownSp = sp;
-    sp += 16;
-    VM_SetReal(sp, v);
-    return ReturnAt<kAlone>(ctx, sp, base, 4);
+    return ReturnAt<kAlone>(ctx, sp + 32, value, base, 4);
 }
 
 // --- matching ---
