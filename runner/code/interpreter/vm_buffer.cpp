@@ -103,13 +103,20 @@ const char* VM_VerifyCode(const uint8_t* code, uint32_t length, uint32_t start,
 }
 
 VMBuffer::VMBuffer(const uint8_t* bytes, int32_t size, int32_t localCount, int32_t arguments)
-    : length(size), locals(localCount), argWord(arguments), code(bytes) {}
+    : length(size), locals(localCount), argWord(arguments), code(bytes),
+      m_fewestArguments(ArgumentCount()) {}
 
 VMBuffer::~VMBuffer() {
     ReleaseTables();
 }
 
 bool VMBuffer::PrepareChecked(int32_t entryOffset) {
+    const bool ready = Check(entryOffset);
+    if (m_fault) m_fewestArguments = INT32_MAX;
+    return ready;
+}
+
+bool VMBuffer::Check(int32_t entryOffset) {
     if (!handlers && !m_fault) Build();
     if (m_fault) return false;
     if (entryOffset == 0) return true;

@@ -35,6 +35,9 @@ class VMBuffer {
         return (handlers && !m_fault && entryOffset == 0) || PrepareChecked(entryOffset);
     }
     const char* Fault() const { return m_fault; }
+    // The fewest arguments a call can enter the code with as it stands: the declared count, or
+    // more than any call gives once a fault was found.
+    int32_t FewestArguments() const { return m_fewestArguments; }
     // Frees the tables this buffer registered and forgets them in the cache.
     void ReleaseTables();
     // True when the running code at `site` may hook a try record with these targets.
@@ -50,11 +53,13 @@ class VMBuffer {
         VMStackShapes shapes;
     };
     bool PrepareChecked(int32_t entryOffset);
+    bool Check(int32_t entryOffset);
     void Build();
     // Gives every instruction no checked path reaches the handler that stops the run.
     void FenceUnreached();
     bool m_owner = false;
     const char* m_fault = nullptr;
+    int32_t m_fewestArguments;
     Checked* m_checked = nullptr;
 };
 

@@ -454,15 +454,15 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(CScript* script, int3
 
 // True when a call of `argc` arguments at sp can enter the running unit's code again as it stands
 // (a recursive call with the caller's self): its tables (the context's, as it runs the unit's
-// buffer), entry, name and self stay the context's, no fault has been found in the code since, it
-// declares no more arguments than it is given and its frame fits without the stack growing.
+// buffer), entry, name and self stay the context's, no fault has been found in the code since
+// and it declares no more arguments than it is given (both in FewestArguments), and its frame
+// fits without the stack growing.
 inline __attribute__((always_inline)) bool RunsAgain(int32_t argc, const uint8_t* sp,
                                                      const VMContext* ctx) {
-    const VMBuffer* buffer = ctx->buffer;
-    // A negative count fails the test of the declared count: no unit declares fewer than none.
+    // A negative count fails the test of the fewest: no unit declares fewer than none.
     return (reinterpret_cast<uintptr_t>(sp) & 7) == 0 &&
            ctx->StackBase() - sp >= ptrdiff_t(argc) * 16 && !g_RunnerSettings.codeTrace &&
-           ctx->name == ctx->code->name && !buffer->Fault() && buffer->ArgumentCount() <= argc &&
+           ctx->name == ctx->code->name && ctx->buffer->FewestArguments() <= argc &&
            sp - ctx->stack >= ptrdiff_t(sizeof(VMFrame)) + 16 + VM_STACK_LOW_WATER;
 }
 
@@ -587,8 +587,7 @@ uint8_t* VM_CallScriptImmediate(uint32_t word, uint8_t* sp, const uint8_t* opera
     return CallScriptOther(word, sp, operand, ctx);
 }
 
-uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, int32_t pc) {
-    const uint8_t* at = ctx->codeBytes + pc;
+uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, const uint8_t* at, int32_t pc) {
     const uint32_t word = VM_Read<uint32_t>(at);
     const int32_t argc = VM_Low16(word);
     if (word != VM_BREAKPOINT_WORD &&

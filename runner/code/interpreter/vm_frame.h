@@ -88,12 +88,12 @@ inline __attribute__((always_inline)) uint8_t* VM_LeaveFrame(VMContext* ctx) {
 }
 
 // True when the frame can be left without releasing anything but its arguments: it holds no try
-// records, no with-walk is open, the callee owns no locals, and the caller runs in the callee's
-// buffer (and so in the context's tables).
+// records, no with-walk is open, the callee's locals are borrowed (so it owns none) and the caller
+// runs in the callee's buffer (and so in the context's tables).
 inline __attribute__((always_inline)) bool VM_LeavesQuietly(const VMContext* ctx,
                                                             const VMFrame* frame) {
     return frame->magic == VM_FRAME_MAGIC && frame->buffer == ctx->buffer && !frame->tries &&
-           !g_VMOpenWalks && (ctx->localsBorrowed || !ctx->locals);
+           !g_VMOpenWalks && ctx->localsBorrowed;
 }
 
 // Sets the running call's arguments undefined while they hold no counted value; false at the first

@@ -199,7 +199,7 @@ uint8_t* SourceOpConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         VM_SetReal(sp, v);
     }
     if constexpr (kEnd == CALL)
-        return VM_CallAfterRun(ctx, sp, Here(ctx, base) + jumpAt);
+        return VM_CallAfterRun(ctx, sp, base + jumpAt, Here(ctx, base) + jumpAt);
     else if constexpr (kJump)
         return BranchFrom<kEnd == JUMP_CHAIN, kStore>(ctx, sp, base, jumpAt);
     else return Past<kEnd == NEXT_CHAIN, kStore>(ctx, sp, base, jumpAt);

@@ -77,9 +77,10 @@ inline bool VM_Branched() {
 // Enters a bytecode script inside the context with that self; the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMContext* ctx,
                        VVObjectBase* locals, VVObjectBase* self);
-// The call of a script by its index at `pc`, straight after the fused run that pushed its last
-// argument: a call of the running unit's own script enters it here, any other is the chain's step.
-uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, int32_t pc);
+// The call of a script by its index at `pc` (its bytes at `at`), straight after the fused run that
+// pushed its last argument: a call of the running unit's own script enters it here, any other is
+// the chain's step.
+uint8_t* VM_CallAfterRun(VMContext* ctx, uint8_t* sp, const uint8_t* at, int32_t pc);
 // Returns from the running bytecode script to its caller; the address just above its arguments.
 uint8_t* VM_PopFrame(VMContext* ctx);
 // Forgets the context's open with-walks deeper than the distance from the top (all for -1).
