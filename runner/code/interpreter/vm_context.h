@@ -111,6 +111,9 @@ struct VMContext {
     CCode* code;
     RValue* args;
     int32_t argc;
+    // The variable slot of argument0: the instance built-ins come first, then argument and
+    // argument_count.
+    int32_t firstArgumentSlot;
     const uint8_t* codeBytes;
     VMFrame* frame;
     VMBuffer* buffer;

@@ -16,6 +16,7 @@
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/core/variables/variable_builtin.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 
@@ -359,6 +360,7 @@ void CCode::Execute(VVObjectBase* self, VVObjectBase* other, RValue* result, VVO
     ctx.frame = frame;
     ctx.args = argArray;
     ctx.argc = n;
+    ctx.firstArgumentSlot = instanceBuiltinCount + 2;
     ctx.outer = g_VMCurrentContext;
     if (ctx.outer) ctx.outer->inner = &ctx;
     g_VMCurrentContext = &ctx;

@@ -13,7 +13,6 @@
 #include "runner/code/interpreter/vm_frame.h"
 #include "runner/code/interpreter/vm_numeric.h"
 #include "runner/core/objects/object_base.h"
-#include "runner/core/variables/variable_builtin.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,7 +52,7 @@ template <Source S> inline const RValue* SourceCell(const uint8_t* operand, cons
         cell = &locals->slots[slot];
     } else {
         // Unsigned: a number below the arguments' first wraps past every count.
-        const uint32_t n = (ref & VM_VAR_SLOT_MASK) - uint32_t(instanceBuiltinCount) - 2;
+        const uint32_t n = (ref & VM_VAR_SLOT_MASK) - uint32_t(ctx->firstArgumentSlot);
         if (n >= uint32_t(ctx->argc)) return nullptr;
         cell = &ctx->args[n];
     }
@@ -429,7 +428,8 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
                                                         int32_t at) {
     ctx->currentInstruction = Here(ctx, base) + at;
     VMFrame* frame = ctx->frame;
-    if (kAlone && ctx->callDepth > 0 && VM_LeavesQuietly(ctx, frame) &&
+    // The entry frame, with no buffer, never leaves quietly: its return ends the run.
+    if (kAlone && VM_LeavesQuietly(ctx, frame) &&
         VM_ClearPlainArguments(ctx)) {
         int32_t pc, index;
         uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;

@@ -541,7 +541,7 @@ inline uint8_t* PushArgument(uint32_t word, uint8_t* sp, uint32_t ref, VMContext
         (ref & (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD | VM_VAR_PREPARE | VM_VAR_ADD_USER_BASE)) !=
             (VM_VAR_NO_INDEX | VM_VAR_TARGET_IN_WORD))
         return nullptr;
-    const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - instanceBuiltinCount - 2;
+    const int32_t n = int32_t(ref & VM_VAR_SLOT_MASK) - ctx->firstArgumentSlot;
     if (n < 0) return nullptr;
     if (n >= ctx->argc) {
         VM_SetUndefined(sp - 16);
