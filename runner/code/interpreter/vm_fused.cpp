@@ -421,12 +421,12 @@ template <bool kAlone>
 // The ret.v `at` bytes into the run, with the run's value, which the ret would find pushed on
 // `sp`. When the value is all the unit holds on its stack (kAlone), a return to a caller in this
 // run takes the frame down here and goes straight on with the caller's next step; the value then
-// goes straight to the caller's stack.
+// goes straight to the caller's stack. Only the ret itself reads its place (to release what the
+// unit holds, or to end the run); after a quiet return the caller's next step sets its own.
 template <bool kAlone>
 inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t* sp,
                                                         const RValue& value, const uint8_t* base,
                                                         int32_t at) {
-    ctx->currentInstruction = Here(ctx, base) + at;
     VMFrame* frame = ctx->frame;
     // The entry frame, with no buffer, never leaves quietly: its return ends the run.
     if (kAlone && VM_LeavesQuietly(ctx, frame) &&
@@ -436,6 +436,7 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
         VM_StoreValue(top, &value);
         return VM_StepInto(ctx, top, pc, index);
     }
+    ctx->currentInstruction = Here(ctx, base) + at;
     sp -= 16;
     VM_StoreValue(sp, &value);
     return ReturnSlowly<kAlone>(ctx, sp, base, at);
