@@ -174,7 +174,7 @@ inline __attribute__((always_inline)) uint8_t* BranchFrom(VMContext* ctx, uint8_
     ctx->currentInstruction = branch;
     ctx->thrownSp = sp;
     return GoOnBranched<kChain, kRoom>(ctx, sp,
-                                branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
+                                       branch + VM_BranchOffset(VM_Read<uint32_t>(base + at)) * 4);
 }
 
 // source, constant, op[, pop into a local[, b]]: the number, pushed or stored.
@@ -429,8 +429,7 @@ inline __attribute__((always_inline)) uint8_t* ReturnAt(VMContext* ctx, uint8_t*
                                                         int32_t at) {
     VMFrame* frame = ctx->frame;
     // The entry frame, with no buffer, never leaves quietly: its return ends the run.
-    if (kAlone && VM_LeavesQuietly(ctx, frame) &&
-        VM_ClearPlainArguments(ctx)) {
+    if (kAlone && VM_LeavesQuietly(ctx, frame) && VM_ClearPlainArguments(ctx)) {
         int32_t pc, index;
         uint8_t* top = VM_LeaveQuietly(ctx, frame, &pc, &index) - 16;
         VM_StoreValue(top, &value);
