@@ -111,8 +111,8 @@ struct VMContext {
     CCode* code;
     RValue* args;
     int32_t argc;
-    // The variable slot of argument0: the instance built-ins come first, then argument and
-    // argument_count.
+    // The variable slot of argument0: the instance built-ins come first, then argument_relative
+    // and argument (the slot just below this one).
     int32_t firstArgumentSlot;
     const uint8_t* codeBytes;
     VMFrame* frame;

@@ -269,11 +269,11 @@ bool ReadVariable(VMContext* ctx, const VariableRef& r, RValue* out) {
     case -15: {
         int32_t n = -1;
         int32_t index = r.index;
-        if (r.slot == instanceBuiltinCount + 1) {
+        if (r.slot == ctx->firstArgumentSlot - 1) {
             n = index;
             index = ARRAY_INDEX_NONE;
-        } else if (r.slot >= instanceBuiltinCount + 2) {
-            n = r.slot - instanceBuiltinCount - 2;
+        } else if (r.slot >= ctx->firstArgumentSlot) {
+            n = r.slot - ctx->firstArgumentSlot;
         } else {
             return false;
         }
@@ -456,11 +456,11 @@ bool WriteVariable(VMContext* ctx, const VariableRef& r, const RValue* value, ui
     case -15: {
         int32_t n = -1;
         int32_t index = r.index;
-        if (r.slot == instanceBuiltinCount + 1) {
+        if (r.slot == ctx->firstArgumentSlot - 1) {
             n = index;
             index = ARRAY_INDEX_NONE;
-        } else if (r.slot >= instanceBuiltinCount + 2) {
-            n = r.slot - instanceBuiltinCount - 2;
+        } else if (r.slot >= ctx->firstArgumentSlot) {
+            n = r.slot - ctx->firstArgumentSlot;
         }
         if (n < 0 || n >= ctx->argc) return false;
         RValue_SetIndexed(&ctx->args[n], value, ctx->self, index);
