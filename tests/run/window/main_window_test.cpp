@@ -184,6 +184,33 @@ TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
     SharedRunnerBlock_Init();
 }
 
+// game_change from exclusive full screen: before this game ends its window leaves full screen
+// for a borderless window over the monitor, and the block still asks the new game for full
+// screen.
+TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
+    Create();
+    SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    Window_SetFullscreen(true);
+    block.fullscreenWanted = true;
+    ASSERT_EQ(backend.windows[id].fullscreen, OsFullscreen::Exclusive);
+    const ShellHooks hooks = {SpawnNothing, EndedAtOnce, Stay, StayAfterExit};
+    Shell_SetHooks(&hooks);
+    Shell_Execute("next-game", "", "/");
+    Shell_SetHooks(nullptr);
+    const FakeWindow& w = backend.windows[id];
+    EXPECT_EQ(w.fullscreen, OsFullscreen::Off);
+    EXPECT_FALSE(w.bordered);
+    int32_t width = 0, height = 0;
+    Display_GetMonitorRect(width, height);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(std::vector<int32_t>({w.client.left, w.client.top, w.client.right, w.client.bottom}),
+              std::vector<int32_t>({0, 0, width, height}));
+    EXPECT_TRUE(block.fullscreenWanted);
+    EXPECT_NE(runner.text.find("WARNING: game_change() called while in full-screen mode!"),
+              std::string::npos);
+    SharedRunnerBlock_Init();
+}
+
 TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
     const struct {
         const char* name;
