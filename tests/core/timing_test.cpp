@@ -120,7 +120,9 @@ TEST_F(TimingTest, EachPassOfTheSpinPumpsTheMessageQueue) {
         Timing_SleepPrecise(c.asked, c.spin);
         EXPECT_EQ(pumps, c.pumps) << c.asked;
         // 12345 us: 2 ms on the timer first, then the spin from 3000.
-        if (!pumpedAt.empty()) EXPECT_EQ(pumpedAt[0], c.asked > 10000 ? 3000 : 1100) << c.asked;
+        if (!pumpedAt.empty()) {
+            EXPECT_EQ(pumpedAt[0], c.asked > 10000 ? 3000 : 1100) << c.asked;
+        }
     }
     Timing_SetSpinPump(nullptr);
 }

@@ -113,7 +113,9 @@ TEST_P(RenderTargetsTest, EachTargetTakesItsOutput) {
     const Pixel inside = screen[size_t(8 * kWidth + 8)], outside = screen[size_t(20 * kWidth + 20)];
     EXPECT_EQ(inside, ScreenPixel(c.surfaceInSlot0 ? kBlack : kOutputs[0])) << "the frame's target";
     EXPECT_EQ(outside, ScreenPixel(kBlack));
-    if (c.surfaceInSlot0) EXPECT_EQ(At(&surfaces[0]->v, 8, 8), kOutputs[0]) << "slot 0";
+    if (c.surfaceInSlot0) {
+        EXPECT_EQ(At(&surfaces[0]->v, 8, 8), kOutputs[0]) << "slot 0";
+    }
     for (int32_t slot = 1; slot < 4; ++slot) {
         const bool set = std::find(c.slots.begin(), c.slots.end(), slot) != c.slots.end();
         EXPECT_EQ(At(&surfaces[slot]->v, 8, 8), set ? kOutputs[slot] : kBlack) << "slot " << slot;

@@ -16,6 +16,7 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
+#include "runner/sequence/sequence_events.h"
 #include "runner/sequence/sequence_playback.h"
 #include "tests/layer/layer_gl_fixture.h"
 #include "tests/sequence/text_track_game.h"
