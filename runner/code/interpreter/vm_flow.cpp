@@ -24,6 +24,7 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/runner_settings.h"
 
@@ -58,6 +59,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (!row || !row->handler)
         return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
     if (argc == 0 && !VM_Reserve(ctx, &sp, 16)) return sp;
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     const BuiltinFunction* savedRow = g_CurrentBuiltin;
     g_CurrentBuiltin = row;
     StackTraceRecord record;
