@@ -15,7 +15,7 @@ constexpr double kPlayerLife = 20;
 
 class CombatEffectsTest : public CProbeRun {
   protected:
-    void SetUp() override { Run("combat_effects"); }
+    void SetUp() override { RunShared("combat_effects"); }
 
     // The step (from 1) at which the thing was first gone.
     int32_t Lifetime(const std::string& name) {

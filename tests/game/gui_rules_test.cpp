@@ -14,7 +14,7 @@ class GuiRulesTest : public ::testing::Test {
     static void SetUpTestSuite() {
         E2EFolder folder;
         // Checked by the first test: a failure here would only skip the tests.
-        s_run = Probe_Run("gui_rules", folder.Path());
+        s_run = Probe_Run("gui_rules", folder.Path(), ProbePicture::Full);
         s_facts = Probe_ReadFacts(E2E_GameLines(s_run.output));
     }
 

@@ -75,7 +75,7 @@ class PlacedWorldTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_folder = new E2EFolder();
-        s_run = new E2ERun(Probe_Run("placed_world", s_folder->Path()));
+        s_run = new E2ERun(Probe_Run("placed_world", s_folder->Path(), ProbePicture::Full));
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {

@@ -58,10 +58,8 @@ void WriteFiles(const E2EFolder& folder, const Files& files) {
 
 // Runs the probe scenario; the run must end cleanly unless it is killed.
 E2ERun RunProbe(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
-    setenv("GAME_PROBE", probe, 1);
     setenv("GAME_PROBE_SLOTS", slots.c_str(), 1);
-    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-    unsetenv("GAME_PROBE");
+    E2ERun run = Probe_Run(probe, folder.Path());
     unsetenv("GAME_PROBE_SLOTS");
     return run;
 }

@@ -134,7 +134,7 @@ class StationsTest : public ::testing::Test {
             lines += c.station + "|" + std::to_string(c.index) + "|" + c.before + "\n";
         s_folder = new E2EFolder();
         setenv("STATION_CASES", lines.c_str(), 1);
-        s_run = new E2ERun(Probe_Run("stations", s_folder->Path()));
+        s_run = new E2ERun(Probe_Run("stations", s_folder->Path(), ProbePicture::Full));
         unsetenv("STATION_CASES");
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
