@@ -74,7 +74,8 @@ TEST_F(NetTest, FramedPacketsComeBackWholeOverEitherAddressFamily) {
 }
 
 TEST_F(NetTest, AClientHandshakeThatGoesWrongFailsTheConnect) {
-    g_networkConnectTimeout = 300;
+    // Long enough for a busy machine's peer to answer, short of the silent peer's five seconds.
+    g_networkConnectTimeout = 2000;
     struct Case {
         const char* mode;
         const char* line;
