@@ -154,12 +154,14 @@ TEST_F(NetTest, ARawWebSocketServerTalksToPythonsWebsocketsClient) {
         EXPECT_TRUE(events[i + 1].Text() == messages[i].first) << i;
         EXPECT_EQ(events[i + 1]["message_type"], messages[i].second) << i;
     }
-    EXPECT_EQ(client.ReadLine(), "pong");
+    // The ping may come in a later read than the messages: the frames below answer it, so the
+    // client's lines are read only after them.
     Num("network_send_raw", Real(connection), Ref(REF_TAG_BUFFER, BufferOf("welcome")), Real(7),
         Real(2));
     // The client's close is answered and the connection ends: the client has left.
     ASSERT_TRUE(Pump([&] { return OfType(2).size() == 1; }, 10000));
     EXPECT_EQ(OfType(2)[0]["socket"], connection);
+    EXPECT_EQ(client.ReadLine(), "pong");
     EXPECT_EQ(client.ReadLine(), "reply welcome");
     EXPECT_EQ(client.ReadLine(), "close answered 1000");
 }
