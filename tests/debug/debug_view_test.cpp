@@ -1,5 +1,7 @@
 // The debug references and the dbg_* built-ins on the test game's global object: what the views,
 // sections and controls hold, their errors, and the sections' copy and paste of values.
+#include "runner/core/gc/gc_object_table.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/debug/debug_controls.h"
@@ -236,6 +238,32 @@ TEST_F(DebugViewTest, ControlArgumentsDefaultsAndForms) {
     EXPECT_EQ(static_cast<DBGSprite*>(c[8])->label, "Look");
     EXPECT_EQ(static_cast<DBGText*>(c[9])->ref, Index(ref));
     EXPECT_EQ(static_cast<DBGText*>(c[10])->label, "level");
+}
+
+TEST_F(DebugViewTest, ADropDownKeepsItsItemValuesThroughACollection) {
+    SetGlobal("pick", Real(0));
+    const TV ref = RefTo("pick");
+    // Once the call is over, only the drop-down holds the item arrays.
+    Call("dbg_drop_down", ref, Arr(Arr(1, 2), Arr(3)), Arr("pair", "one"));
+    auto* dropDown = static_cast<DBGDropDown*>(Controls(LastView()->last).back());
+    ASSERT_EQ(dropDown->values.size(), 2u);
+    VVObjectBase* item = dropDown->values[1]->Get()->pRefArray->owner;
+    // Whether the collector still has the object (it may have moved it to another slot).
+    auto collected = [&] {
+        for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+            if (g_GCObjectTable.slots[i] == item) return false;
+        return true;
+    };
+    GC_CollectAll();
+    EXPECT_FALSE(collected());
+    // Choosing the item writes the array it keeps.
+    DebugRef_Set(Index(ref), dropDown->values[1]->Get());
+    EXPECT_EQ(Global("pick"), "[3]");
+    // Without the drop-down (and the variable) nothing holds them any more.
+    SetGlobal("pick", Real(0));
+    DebugViews_Clear();
+    GC_CollectAll();
+    EXPECT_TRUE(collected());
 }
 
 TEST_F(DebugViewTest, ReferenceAndCallableErrors) {
