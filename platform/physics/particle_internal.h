@@ -8,6 +8,7 @@
 #include "platform/physics/particle_system.h"
 
 struct PhysParticleGroup {
+    uint64_t id = 0; // never given to another group of the system
     int32_t first = 0;
     int32_t count = 0;
     uint32_t flags = 0;
@@ -36,6 +37,7 @@ struct PhysParticleSystem {
     std::vector<std::unique_ptr<PhysParticleGroup>> groups;
     std::vector<PhysParticleSpring> springs;
     uint32_t nextId = 0;
+    uint64_t nextGroupId = 1;
     int32_t maxCount = 0; // 0: no limit
     float radius = 1.0f;
     float density = 1.0f;

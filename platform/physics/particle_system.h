@@ -64,8 +64,9 @@ void PhysParticles_JoinGroups(PhysWorld* world, PhysParticleGroup* a, PhysPartic
 // Marks the particles inside the shape (placed at position and angle) for removal; how many.
 int32_t PhysParticles_DestroyInShape(PhysWorld* world, const PhysShape& shape, PhysVec position,
                                      float angle);
-// Whether the group still exists (a group goes when its last particle goes).
-bool PhysParticles_GroupExists(const PhysWorld* world, const PhysParticleGroup* group);
+// The group of that number (PhysParticleGroup_Id), or null once it has gone: a group goes when
+// its last particle goes, and its number is never given to another group.
+PhysParticleGroup* PhysParticles_FindGroup(const PhysWorld* world, uint64_t id);
 
 int32_t PhysParticles_Count(const PhysWorld* world);
 uint32_t PhysParticles_GetFlags(const PhysWorld* world, int32_t i);
@@ -87,7 +88,8 @@ void PhysParticles_SetDamping(PhysWorld* world, float damping);
 float PhysParticles_GetGravityScale(const PhysWorld* world);
 void PhysParticles_SetGravityScale(PhysWorld* world, float scale);
 
-// Groups: their range of particle indices, flags and motion.
+// Groups: their number, their range of particle indices, flags and motion.
+uint64_t PhysParticleGroup_Id(const PhysParticleGroup* group);
 int32_t PhysParticleGroup_First(const PhysParticleGroup* group);
 int32_t PhysParticleGroup_Count(const PhysParticleGroup* group);
 uint32_t PhysParticleGroup_GetFlags(const PhysParticleGroup* group);
