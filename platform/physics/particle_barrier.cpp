@@ -37,6 +37,7 @@ bool Crossing(b2Vec2 a0, b2Vec2 b0, b2Vec2 a1, b2Vec2 b1, b2Vec2 from, b2Vec2 to
 } // namespace
 
 void PhysParticles_StopAtBarriers(PhysParticleSystem& s, const std::vector<b2Vec2>& start) {
+    if (!s.AnyHas(PHYS_PARTICLE_BARRIER)) return;
     std::vector<Fence> fences;
     PhysParticles_ForEachNear(s, 1.5f * s.Stride(), [&s, &fences](size_t a, size_t b) {
         if (!(s.flags[a] & s.flags[b] & PHYS_PARTICLE_BARRIER) || s.group[a] != s.group[b]) return;

@@ -47,6 +47,11 @@ struct PhysParticleSystem {
     float gravityScale = 1.0f;
 
     int32_t Count() const { return static_cast<int32_t>(flags.size()); }
+    bool AnyHas(uint32_t flag) const {
+        for (uint32_t f : flags)
+            if (f & flag) return true;
+        return false;
+    }
     float Stride() const { return 0.75f * 2.0f * radius; }
     float Mass() const { return density * Stride() * Stride(); }
     bool Full() const { return maxCount > 0 && Count() >= maxCount; }

@@ -99,6 +99,7 @@ void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt) {
 }
 
 void PhysParticles_SolveStaticPressure(PhysParticleSystem& s, float dt) {
+    if (!s.AnyHas(PHYS_PARTICLE_STATIC_PRESSURE)) return;
     const float spacing = s.Stride();
     std::vector<std::pair<size_t, size_t>> pairs;
     PhysParticles_ForEachNear(s, 2.0f * s.radius, [&s, &pairs](size_t a, size_t b) {
@@ -120,6 +121,7 @@ void PhysParticles_SolveStaticPressure(PhysParticleSystem& s, float dt) {
 }
 
 void PhysParticles_BondReactive(PhysParticleSystem& s) {
+    if (!s.AnyHas(PHYS_PARTICLE_REACTIVE)) return;
     const float d = 2.0f * s.radius;
     std::vector<std::pair<size_t, size_t>> touching;
     PhysParticles_ForEachNear(s, d, [&s, d, &touching](size_t a, size_t b) {
