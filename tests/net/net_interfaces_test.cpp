@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -94,10 +95,21 @@ int RunChild() {
     return CHILD_PASSED;
 }
 
+constexpr const char* kChildSwitch = "NET_INTERFACES_CHILD";
+
+// The child runs in a fresh image of this program: a fork would inherit the network state that
+// earlier tests of the process started in the host's namespace.
 TEST(NetworkInterfaces, AChangedLinkLocalAddressIsSeenAtTheNextCheck) {
+    if (std::getenv(kChildSwitch)) _exit(RunChild());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(RunChild());
+    if (child == 0) {
+        setenv(kChildSwitch, "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe",
+              "--gtest_filter=NetworkInterfaces.AChangedLinkLocalAddressIsSeenAtTheNextCheck",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
