@@ -232,7 +232,11 @@ TEST_F(DebugViewTest, ControlArgumentsDefaultsAndForms) {
     auto* button = static_cast<DBGButton*>(c[7]);
     EXPECT_EQ(button->width, 150);
     EXPECT_EQ(button->height, 25);
-    EXPECT_EQ(DebugRef_At(button->ref)->name, "@@DbgRef0@@");
+    // Buttons are numbered for the whole run: an earlier test's button may hold 0.
+    const std::string name = DebugRef_At(button->ref)->name;
+    EXPECT_EQ(name.substr(0, 8), "@@DbgRef");
+    EXPECT_EQ(name.substr(8, name.size() - 10).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(name.substr(name.size() - 2), "@@");
     EXPECT_EQ(Value(Ref(DEBUG_REF_TAG, button->ref)), std::to_string(100000 + SCRIPT_ADD));
     // Two sprite references against one frame reference pair once.
     EXPECT_EQ(static_cast<DBGSprite*>(c[8])->label, "Look");
