@@ -87,6 +87,7 @@ constexpr int32_t kBaseReach = 3;
 constexpr int32_t kDefaultSteps = 70;
 constexpr int32_t kRespawnPatience = 900;
 constexpr int32_t kLoadPatience = 3000;
+constexpr int32_t kBasePatience = 600;
 
 // Raw materials, in quarter units, keyed by the raw item.
 using Book = std::map<int32_t, int64_t>;
@@ -174,6 +175,8 @@ int32_t g_step = 0;
 int32_t g_steps = kDefaultSteps;
 int32_t g_wait = 0;
 int32_t g_patience = 0;
+// Frames spent waiting for the base's tiles after the player came back.
+int32_t g_baseFrames = 0;
 std::string g_action;
 std::map<std::string, int32_t> g_taken;
 // The base's centre tile, in room pixels (its centre).
@@ -487,16 +490,16 @@ struct CAction {
 const CAction kActions[] = {
     {"inventory", OpenInventory, 6},
     {"use", UseObject, 8},
-    {"click", Click, 30},
+    {"click", Click, 24},
     {"close", Close, 6},
-    {"throw", Throw, 5},
-    {"collect", Collect, 5},
-    {"break", Break, 2},
-    {"place", Place, 3},
-    {"die", Die, 2},
-    {"travel", Travel, 1},
-    {"save", Save, 2},
-    {"load", Load, 1},
+    {"throw", Throw, 6},
+    {"collect", Collect, 8},
+    {"break", Break, 3},
+    {"place", Place, 4},
+    {"die", Die, 3},
+    {"travel", Travel, 3},
+    {"save", Save, 3},
+    {"load", Load, 2},
 };
 
 void TakeStep(VVObjectBase* self) {
@@ -510,6 +513,7 @@ void TakeStep(VVObjectBase* self) {
             pick -= (action++)->weight;
         g_wait = 6 + Random(20);
         g_until = NONE;
+        g_baseFrames = 0;
         if (!action->take(self)) continue;
         g_action = action->name;
         ++g_taken[g_action];
@@ -532,33 +536,40 @@ void Check(VVObjectBase* self) {
     }
 }
 
-void Setup(VVObjectBase* self) {
+// The base is centred on the player's tile; false while that tile is not loaded.
+bool FindBase(VVObjectBase* self) {
     const CValue here = ProbeBlock_TileAt(self, Game_GetOf(kObjPlayer, v_x).Real(),
                                           Game_GetOf(kObjPlayer, v_y).Real());
+    if (here == CValue(kNoone)) return false;
     g_baseX = Game_GetOf(here, v_pixel_x).Real() + kTile / 2;
     g_baseY = Game_GetOf(here, v_pixel_y).Real() + kTile / 2;
     PlacePlayer(g_baseX, g_baseY);
+    return true;
+}
+
+void Setup(VVObjectBase* self) {
     ProbeGui_ClearInventory(self);
-    // Most visible slots taken, so that full inventories come up.
+    // Every visible slot taken, so that results, pick-ups and held stacks often find no room.
     const int32_t layout[][4] = {
         {0, 4, 88, 20}, {1, 4, 75, 12}, {2, 4, 71, 3}, {3, 4, 80, 3}, {4, 4, 82, 2}, {5, 4, 59, 2},
         {6, 4, 60, 1},  {0, 3, 88, 10}, {1, 3, 75, 8}, {2, 3, 85, 1}, {3, 3, 58, 1}, {4, 3, 62, 1},
         {5, 3, 61, 1},  {6, 3, 83, 8},  {0, 2, 84, 1}, {1, 2, 86, 1}, {2, 2, 65, 1}, {3, 2, 66, 5},
-        {4, 2, 87, 4},  {5, 2, 78, 3},  {0, 1, 71, 2}, {1, 1, 80, 2},
+        {4, 2, 87, 4},  {5, 2, 78, 3},  {6, 2, 73, 1}, {0, 1, 71, 2}, {1, 1, 80, 2}, {2, 1, 65, 1},
+        {3, 1, 73, 1},  {4, 1, 84, 1},  {5, 1, 81, 4}, {6, 1, 79, 3},
     };
     for (const auto& s : layout)
         ProbeGui_Put(self, s[0], s[1], s[2], s[3]);
     CProbeArea area;
     area.cx = g_baseX;
     area.cy = g_baseY;
-    area.Place(self, 2, 0, kObjCraftingStation);
-    area.Place(self, 2, 1, kObjCookingStation);
-    area.Place(self, 2, -1, kObjSmeltingStation);
-    const CValue chest = area.Place(self, -2, 0, kObjChest);
+    area.Place(self, 1, 0, kObjCraftingStation);
+    area.Place(self, 1, 1, kObjCookingStation);
+    area.Place(self, 1, -1, kObjSmeltingStation);
+    const CValue chest = area.Place(self, -1, 0, kObjChest);
     ProbeObjects_SetSlot(self, chest, 0, 0, ProbeObjects_Stack(self, 88, 5));
     ProbeObjects_SetSlot(self, chest, 1, 1, ProbeObjects_Stack(self, 58, 1));
     ProbeObjects_SetSlot(self, chest, 2, 0, ProbeObjects_Stack(self, 71, 2));
-    area.Place(self, -2, 1, kObjChest);
+    area.Place(self, -1, 1, kObjChest);
     g_ledger = Live(self);
     Probe_Print("start", Text(g_ledger));
 }
@@ -589,7 +600,7 @@ void RandomStep(VVObjectBase* self) {
         return;
     }
     if (g_phase == 1) {
-        if (!BaseReady(self)) return;
+        if (!FindBase(self) || !BaseReady(self)) return;
         Setup(self);
         g_phase = 2;
         return;
@@ -614,7 +625,13 @@ void RandomStep(VVObjectBase* self) {
     }
     if (g_until == BASE || g_until == LOADED) {
         PlacePlayer(g_baseX, g_baseY);
-        if (!BaseReady(self)) return;
+        if (!BaseReady(self)) {
+            if (++g_baseFrames > kBasePatience) {
+                Probe_Print("stuck", "base");
+                Probe_End(self);
+            }
+            return;
+        }
         if (g_until == LOADED) {
             g_ledger = g_saved;
             g_despawned.clear();
