@@ -2,6 +2,7 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 
 GAME_VAR(SAVE_SLOT)
 GAME_VAR(life)
@@ -26,6 +27,8 @@ GAME_SCRIPT(scr_save_game) {
     VVObjectBase* self = call.self;
     // Without a player there is no game to save, and an empty file would replace a good one.
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return CValue();
+    // A stack still held on the pointer is saved with the inventory.
+    Inventory_StowHand(self);
     const CValue player = kObjPlayer;
     const std::string name =
         "player" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
