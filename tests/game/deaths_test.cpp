@@ -28,7 +28,7 @@ TEST_F(DeathsTest, EveryDeathEndsInARespawnOnLandWithTheScreenBack) {
         EXPECT_EQ(Number(n + "_respawn_life"), Number(n + "_respawn_max_life"));
         // The respawn waits for a black screen: 90 steps of fading from the blow (the laser
         // flies a few steps first).
-        EXPECT_EQ(Number(n + "_peak_fade"), 1);
+        EXPECT_NEAR(Number(n + "_peak_fade"), 1, 1e-5);
         EXPECT_GE(Number(n + "_respawn_steps"), 90);
         EXPECT_LE(Number(n + "_respawn_steps"), 110);
         EXPECT_LE(std::fabs(Number(n + "_dx")), 1000);

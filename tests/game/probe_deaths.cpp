@@ -183,7 +183,8 @@ void Step(VVObjectBase* self) {
     // Called at every step: it keeps the camera on the player, wherever the respawn put it.
     const bool ready = PlayerScene_Ready(self);
     if (g_phase == READY) {
-        if (!ready) return;
+        // A death starts from a clear screen: the new game's fade-in is over.
+        if (!ready || Fade() > 0) return;
         PlayerScene_Clear(self, 3);
         g_steps = 0;
         g_died = false;

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -532,9 +533,9 @@ TEST_F(SavesTest, ASaveThatCannotBeWrittenIsShownAndLeavesThePairAndTheWorld) {
     }
     EXPECT_EQ(Number(f, "hole_moved"), 0);
     EXPECT_EQ(Number(f, "hole_spawn_boss"), 0);
+    ASSERT_EQ(rmdir((SaveFolder(folder) + "/world0_0.json.new").c_str()), 0);
     Files after = ReadFolder(SaveFolder(folder));
     after.erase("settings.ini");
-    after.erase("world0_0.json.new");
     EXPECT_TRUE(after == s_slot) << "the slot's files changed";
 }
 
