@@ -151,7 +151,15 @@ void Watch(VVObjectBase* self) {
     if (!respawned && g_steps < kDeathLimit) return;
     Print(n + "_died", g_died);
     Print(n + "_not_dying_without_life", g_early);
-    if (respawned) PrintRespawn(self, n);
+    if (respawned) {
+        PrintRespawn(self, n);
+    } else {
+        // A death that never ended is ended here, so that the next case starts as it should.
+        Game_SetOf(kPlayer, v_life, Game_GetOf(kPlayer, v_max_life));
+        Game_SetOf(kPlayer, v_in_boat, false);
+        Call(self, v_change_state, "IDLE");
+        Game_Script(lfc_Script_scr_fade, self, false);
+    }
     g_steps = 0;
     g_phase = SETTLE;
 }
