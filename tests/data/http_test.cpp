@@ -67,7 +67,8 @@ class ServerProcess {
         std::vector<std::string> args = {TEST_SOURCE_DIR "/http_server.py"};
         if (mode) args.push_back(mode);
         if (!m_peer.Start(args, error)) return false;
-        m_port = std::atoi(m_peer.ReadLine().c_str());
+        // A loaded machine can take seconds to start Python with its TLS module.
+        m_port = std::atoi(m_peer.ReadLine(30000).c_str());
         if (m_port <= 0) *error = "the server printed no port";
         return m_port > 0;
     }

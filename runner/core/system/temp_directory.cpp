@@ -73,8 +73,10 @@ void Directory_RemoveTemp() {
     g_tempMade = false;
 }
 
+// A cache folder removed while the game runs is made again.
 const char* Directory_GetCache() {
-    if (g_cacheMade) return g_cache.c_str();
+    struct stat info;
+    if (g_cacheMade && stat(g_cache.c_str(), &info) == 0) return g_cache.c_str();
     const std::string game = Runner_GetGameName();
     if (!UsableName(game)) return nullptr;
     std::string path = TempPath() + game + "/";
