@@ -7,6 +7,7 @@
 #include "game/gui/gui_window.h"
 
 GAME_VAR(selected_gui)
+GAME_VAR(crafting_object)
 GAME_VAR(open_guis)
 GAME_VAR(gui_open_delay)
 GAME_VAR(using_controller)
@@ -99,6 +100,20 @@ void Activate(VVObjectBase* self, int32_t input) {
     Gui_Call(self, window, v_activate_button, column, row, input);
 }
 
+// A station window whose station went (broken or unloaded while open).
+bool StationGone(VVObjectBase* self) {
+    const CValue open = Game_Get(self, v_open_guis);
+    for (int32_t i = 0; i < open.Length(); ++i) {
+        const CValue window = open[i];
+        if (!Game_Call(self, f_instance_exists, window).Bool() ||
+            !Game_Call(self, f_variable_instance_exists, window, "crafting_object").Bool())
+            continue;
+        if (!Game_Call(self, f_instance_exists, Game_GetOf(window, v_crafting_object)).Bool())
+            return true;
+    }
+    return false;
+}
+
 // Keeps the row's relative height when the cursor changes column.
 double ScaleRow(double row, int32_t oldLast, int32_t newLast, VVObjectBase* self) {
     if (oldLast == 0) return row < 0 && newLast > 0 ? newLast : 0;
@@ -110,7 +125,7 @@ double ScaleRow(double row, int32_t oldLast, int32_t newLast, VVObjectBase* self
 GAME_EVENT(obj_gui_manager, Step_0) {
     Game_Set(self, v_gui_open_delay,
              Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_gui_open_delay), 0, 1));
-    if (Game_GetOf(kGuiPlayer, v_state) != CValue("IN_MENU")) {
+    if (Game_GetOf(kGuiPlayer, v_state) != CValue("IN_MENU") || StationGone(self)) {
         if (Game_Get(self, v_open_guis).Length() > 0) GuiManager_CloseWindows(self, kCloseDelay);
         return;
     }

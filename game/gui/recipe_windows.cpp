@@ -53,6 +53,7 @@ GAME_FUNCTION(draw_set_valign)
 GAME_FUNCTION(draw_text)
 GAME_FUNCTION(string)
 GAME_FUNCTION(ceil)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -75,6 +76,12 @@ struct CRecipeWindow {
 
 CValue Source(VVObjectBase* self) {
     return Game_Get(self, v_crafting_object);
+}
+
+// A station broken while its window is open leaves the window nothing to show or craft with;
+// the manager closes it at its next step.
+bool SourceGone(VVObjectBase* self) {
+    return !Game_Call(self, f_instance_exists, Source(self)).Bool();
 }
 
 double Get(VVObjectBase* self, const NameRef& name) {
@@ -167,6 +174,7 @@ void DrawRecipe(VVObjectBase* self, const CValue& source, const CValue& button,
 void DrawGui(VVObjectBase* self) {
     Game_Call(self, f_draw_sprite, Game_Get(self, v_crafting_sprite), 0, Game_Get(self, v_center_x),
               Game_Get(self, v_center_y));
+    if (SourceGone(self)) return;
     Game_Call(self, f_draw_set_font, kGuiFont);
     const CValue source = Source(self);
     const CValue recipes = Game_GetOf(source, v_recipes);
@@ -181,6 +189,7 @@ void DrawGui(VVObjectBase* self) {
 }
 
 void DrawGuiEnd(VVObjectBase* self) {
+    if (SourceGone(self)) return;
     const CValue source = Source(self);
     const int32_t n = Game_GetOf(source, v_recipes).Length();
     const double pages = std::max(Game_Call(self, f_ceil, n * 0.25).Real(), 1.0);
@@ -197,7 +206,7 @@ void DrawGuiEnd(VVObjectBase* self) {
 // Crafts a row's recipe when it can be made (and the station is idle); scrolls on column 1.
 void ButtonClicked(VVObjectBase* self, const CScriptCall& call, const CRecipeWindow& window) {
     const int32_t input = call.Arg(1).Int();
-    if (input != 4 && input != 0) return;
+    if ((input != 4 && input != 0) || SourceGone(self)) return;
     const CValue button = call.Arg(0);
     const CValue source = Source(self);
     const CValue column = Game_GetOf(button, v_column);

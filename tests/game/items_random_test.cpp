@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kDefaultSeed = "20261216";
+// A seed given from outside replays alone; the runs below set the variable for their probe.
+const bool g_seedGiven = std::getenv("ITEMS_SEED") != nullptr;
 
 // "name:count," as a map.
 std::map<std::string, int> Taken(const std::string& text) {
@@ -35,29 +37,45 @@ std::string Unquoted(std::string v) {
     return v;
 }
 
-TEST(ItemsRandomTest, EveryStepKeepsEveryItem) {
-    const char* given = std::getenv("ITEMS_SEED");
-    const std::string seed = given ? given : kDefaultSeed;
+// One seeded run; its facts when the run was clean and counted every step.
+ProbeFacts RunSeed(const std::string& seed) {
     SCOPED_TRACE("replay with ITEMS_SEED=" + seed);
     setenv("ITEMS_SEED", seed.c_str(), 1);
     E2EFolder folder;
     const E2ERun run = Probe_RunOnFrames("items_random", folder.Path());
     Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
     ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
-    ASSERT_FALSE(facts["seed"].empty()) << run.output;
-    EXPECT_EQ(facts["seed"][0], seed);
-    EXPECT_TRUE(facts["stuck"].empty()) << Unquoted(facts["stuck"][0]);
-    ASSERT_FALSE(facts["taken"].empty()) << "the run ended early:\n" << run.output;
+    EXPECT_FALSE(facts["seed"].empty()) << run.output;
+    if (!facts["seed"].empty()) EXPECT_EQ(facts["seed"][0], seed);
+    if (!facts["stuck"].empty()) ADD_FAILURE() << Unquoted(facts["stuck"][0]);
+    EXPECT_FALSE(facts["taken"].empty()) << "the run ended early:\n" << run.output;
     // Each mismatch: step|action|expected|counted, raw materials in quarters by item.
     for (const std::string& m : facts["mismatch"])
         ADD_FAILURE() << "count after step|action|expected|counted: " << Unquoted(m);
+    return facts;
+}
+
+TEST(ItemsRandomTest, EveryStepKeepsEveryItem) {
+    const char* given = std::getenv("ITEMS_SEED");
+    const std::string seed = given ? given : kDefaultSeed;
+    ProbeFacts facts = RunSeed(seed);
     // The default seed's steps take every kind of action, so every road is really counted;
     // another seed replays whatever its steps are.
-    if (seed != kDefaultSeed) return;
+    if (seed != kDefaultSeed || facts["taken"].empty()) return;
     const std::map<std::string, int> taken = Taken(Unquoted(facts["taken"][0]));
     for (const char* action : {"inventory", "use", "click", "close", "throw", "collect", "break",
                                "place", "die", "travel", "save", "load"})
         EXPECT_GT(taken.count(action) ? taken.at(action) : 0, 0) << action;
+}
+
+// Short runs of seeds that once found a fault. 7: a station broken while its window was open
+// left the window drawing from a station that was gone.
+TEST(ItemsRandomTest, SeedsThatFoundFaultsStayClean) {
+    if (g_seedGiven) GTEST_SKIP() << "a given seed replays alone";
+    setenv("ITEMS_STEPS", "20", 1);
+    for (const char* seed : {"7"})
+        RunSeed(seed);
+    unsetenv("ITEMS_STEPS");
 }
 
 } // namespace
