@@ -38,7 +38,7 @@
 // The out-of-memory tests ask the C heap for absurd sizes and expect a null answer.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 #elif defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_options() {

@@ -7,6 +7,9 @@
 // the leak check at exit faults scanning that range ("Tracer caught signal 11"). Without the
 // interception the blocks are heap blocks like any other, reached through the thread's vector of
 // them, so the leak check still finds what they hold and what they lose.
-extern "C" const char* __asan_default_options() {
+//
+// The definition is weak: a test program that needs options of its own defines its own, and
+// names this one among them where its leak check runs.
+extern "C" __attribute__((weak)) const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
