@@ -229,6 +229,8 @@ void NoonStep(VVObjectBase* self) {
     } else if (since == kSettle) {
         Game_SetGlobal(v_paused, true);
     } else if (since == kSettle + 2) {
+        Print("player_x", Game_GetOf(kObjPlayer, v_x));
+        Print("player_y", Game_GetOf(kObjPlayer, v_y));
         Print("player_lights", Game_Call(self, f_instance_number, kObjPlayerLight));
         Print("player_light_level", Game_GetOf(kObjPlayerLight, v_current_light_level));
         Print("light_count", Game_GetGlobal(v_current_light_count));

@@ -1,5 +1,5 @@
 // The game window on SDL's offscreen video driver: a real window made for OpenGL with the game's
-// caption. The driver has no screen, so the window keeps the game's size at the origin.
+// caption. The driver has no screen, so the window keeps the game's size, at the origin.
 #include "platform/window/window.h"
 #include "runner/core/system/console.h"
 #include "runner/input/gamepad_slots.h"
@@ -52,10 +52,9 @@ TEST_F(MainWindowSdl, GameWindowKeepsItsSizeWithoutAScreen) {
     EXPECT_EQ(nativeHeight, 2000);
     EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL);
     EXPECT_STREQ(SDL_GetWindowTitle(native), "Offscreen Game");
-    int32_t x = 0, y = 0;
-    OsWindow_ClientToScreen(window, x, y);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
+    const OsRect outer = OsWindow_GetRect(window);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
     EXPECT_EQ(SharedRunnerBlock_Get().clientWidth, 3000);
 
     Window_BringToFront();
