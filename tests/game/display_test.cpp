@@ -1,7 +1,8 @@
 // The game on displays of several sizes, each an X server of its own (Xvfb) without a window
 // manager, full screen and windowed in one run: the window fits the screen, the main menu's
 // buttons and the hotbar stand centred in the picture, whose bars are black, and recorded clicks
-// on New Game, an inventory slot and the pause menu's Settings row land where they were aimed.
+// on New Game, an inventory slot and the pause menu's Settings row land where they were aimed, as
+// does the player's aim at the pointer.
 // And by day the player's own light, below the daylight without a torch, darkens nothing.
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ constexpr GuiPoint kNewGameAt{960, 420};
 constexpr int32_t kSlotColumn = 3;
 constexpr int32_t kSlotRow = 1;
 constexpr GuiPoint kSettingsAt{960, 636};
+// The player shown 300 left of the picture's centre, and the pointer 300 above the player.
+constexpr GuiPoint kPlayerShownAt{660, 540};
+constexpr GuiPoint kAimAt{660, 240};
 // The hotbar in GUI pixels: seven 72-pixel slots 104 apart around 960, their bottom at 1062.
 constexpr double kHotbarLeft = 612;
 constexpr double kHotbarRight = 1308;
@@ -169,6 +173,9 @@ class DisplayRun : public testing::TestWithParam<DisplayCase> {
         const GuiPoint slot = ToWindow(before, GuiTest_PlayerCell(kSlotColumn, kSlotRow));
         GuiTest_Click(recording, kSlot, slot.x, slot.y);
         GuiTest_Tap(recording, kCloseInventory, kInventoryKey);
+        const GuiPoint aim = ToWindow(before, kAimAt);
+        recording.MouseAt(kAim - 1, aim.x + 1, aim.y);
+        recording.MouseAt(kAim, aim.x, aim.y);
         GuiTest_Tap(recording, kPause, kEscape);
         const GuiPoint settings = ToWindow(after, kSettingsAt);
         GuiTest_Click(recording, kSettingsRow, settings.x, settings.y);
@@ -317,6 +324,11 @@ TEST_P(DisplayRun, TheGameFitsTheScreenAndClicksLandWhereAimed) {
     EXPECT_NEAR(Number(m_facts, "slot_gui_x"), cell.x, 2);
     EXPECT_NEAR(Number(m_facts, "slot_gui_y"), cell.y, 2);
     EXPECT_EQ(Text(m_facts, "hand"), "'" + std::to_string(kWood) + ":5'");
+
+    // The aim goes from the player, wherever the picture shows it, up to the pointer.
+    EXPECT_NEAR(Number(m_facts, "aim_player_gui_x"), kPlayerShownAt.x, 1);
+    EXPECT_NEAR(Number(m_facts, "aim_player_gui_y"), kPlayerShownAt.y, 1);
+    EXPECT_NEAR(Number(m_facts, "aim_direction"), 90, 1);
 
     // The other mode, and the pause menu's Settings row clicked in it.
     ExpectHotbar("switched", !first);

@@ -1,7 +1,8 @@
 // Scenarios of the game on a display.
 //  "display": the main menu, a new game started by a recorded click, the HUD, a recorded click on
-//  an inventory slot, full screen switched as Alt+Enter does, the HUD again, and a recorded click
-//  on the pause menu's Settings row (display_frames.h). At each shot the probe leaves the mark
+//  an inventory slot, the aim at a recorded pointer with the player shown off the picture's
+//  centre, full screen switched as Alt+Enter does, the HUD again, and a recorded click on the
+//  pause menu's Settings row (display_frames.h). At each shot the probe leaves the mark
 //  file "shot_NAME" and waits for the test to take the screen and answer with "shot_NAME.done";
 //  for the HUD's shots a black veil (the brightness setting at its darkest) hides the world.
 //  "noon_light": a new world at noon, paused so that nothing moves; the application surface saved
@@ -38,6 +39,8 @@ GAME_VAR(chunk_entity_spawn)
 GAME_VAR(current_light_level)
 GAME_VAR(light_intensities)
 GAME_VAR(current_light_count)
+GAME_VAR(following)
+GAME_VAR(get_mouse_direction)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_number)
@@ -72,6 +75,9 @@ constexpr int32_t kMiddleSlot = 3;
 constexpr int32_t kSlotColumn = 3;
 constexpr int32_t kSlotRow = 1;
 constexpr int32_t kShotPatience = 3000; // tries 10 ms apart
+// The camera stands this far right of the player around the aim, so that the player is shown left
+// of the picture's centre.
+constexpr double kAimCameraShift = 300;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
@@ -177,6 +183,20 @@ void DisplayStep(VVObjectBase* self) {
     if (g_frame == kWorldShot) Shot(self, "world");
     if (g_frame == kSlot + 1) PrintPointer(self, "slot");
     if (g_frame == kHand) Print("hand", ProbeGui_Hand());
+    if (g_frame >= kAim - 6 && g_frame <= kAim + 1) {
+        Game_SetOf(kObjCamera, v_following, kNoone);
+        Game_Call(self, f_variable_instance_set, kObjCamera, "x",
+                  Game_GetOf(kObjPlayer, v_x).Real() + kAimCameraShift);
+    }
+    if (g_frame == kAim + 1) {
+        const CValue camera = Game_GetBuiltin(self, v_view_camera);
+        Print("aim_player_gui_x", Game_GetOf(kObjPlayer, v_x).Real() -
+                                      Game_Call(self, f_camera_get_view_x, camera).Real());
+        Print("aim_player_gui_y", Game_GetOf(kObjPlayer, v_y).Real() -
+                                      Game_Call(self, f_camera_get_view_y, camera).Real());
+        Print("aim_direction", Game_CallMethodOf(self, kObjPlayer, v_get_mouse_direction));
+        Game_SetOf(kObjCamera, v_following, kObjPlayer);
+    }
     if (g_frame == kSwitch)
         Game_Call(self, f_window_set_fullscreen, !Game_Call(self, f_window_get_fullscreen).Bool());
     if (g_frame == kSwitchedShot) Shot(self, "switched");
