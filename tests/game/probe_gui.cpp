@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "game/link/game_script.h"
+#include "runner/input/io_state.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"
 
@@ -106,6 +107,9 @@ double Units(const CValue& stack, int32_t item) {
 } // namespace
 
 void ProbeGui_PointAt(int32_t x, int32_t y) {
+    // The game reads the window pointer, which the runner otherwise takes in at the next frame.
+    g_IOState.deviceX[0] = x;
+    g_IOState.deviceY[0] = y;
     for (uint32_t id = 1; id < 16; ++id)
         if (SDL_Window* window = SDL_GetWindowFromID(id)) {
             SDL_WarpMouseInWindow(window, x, y);

@@ -19,7 +19,7 @@ constexpr int32_t kGuiProbeStation = 62;
 // the ground around the player and returns true (every later call too). Keeps the camera on
 // the player, creatures away and the pointer following the recording from then on.
 bool ProbeGui_World(VVObjectBase* self);
-// Puts the desktop pointer on the game window's point (x, y) now.
+// Puts the pointer, the game's and the desktop's, on the game window's point (x, y) now.
 void ProbeGui_PointAt(int32_t x, int32_t y);
 // Empties the player's grid and hand.
 void ProbeGui_ClearInventory(VVObjectBase* self);
