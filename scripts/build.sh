@@ -3,7 +3,8 @@
 # Extra arguments go to cmake's configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+. "$root/scripts/stage.sh"
+stage install "$root/scripts/install-deps.sh"
 build=${BUILD_DIR:-"$root/build"}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --parallel "$(nproc)"
+stage configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+stage build cmake --build "$build" --parallel "$(nproc)"

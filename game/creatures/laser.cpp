@@ -1,5 +1,6 @@
 // The boss's laser, obj_laser_red, and the script that launches a projectile: a straight flight
-// through everything but the player, a red light carried along, one hit on the player's life.
+// through everything but the player, a red light carried along, one hit on the player's life
+// that kills as any other hit does. Like every hazard it stands still while the game is paused.
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -12,6 +13,8 @@ GAME_VAR(damage)
 GAME_VAR(move_speed)
 GAME_VAR(fly_dir)
 GAME_VAR(life)
+GAME_VAR(paused)
+GAME_VAR(change_state)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
@@ -47,8 +50,9 @@ GAME_EVENT(obj_laser_red, Create_0) {
     Game_Set(self, v_fly_dir, 0);
 }
 
-// Flies on while the game is paused; gone once far from the view.
+// Gone once far from the view.
 GAME_EVENT(obj_laser_red, Step_0) {
+    if (Game_GetGlobal(v_paused).Bool()) return;
     Game_Set(self, v_depth, -Game_Get(self, v_y).Real() / Game_GetGlobal(v_world_scale).Real());
     const CValue dir = Game_Get(self, v_fly_dir);
     const CValue speed = Game_Get(self, v_move_speed);
@@ -67,10 +71,13 @@ GAME_EVENT(obj_laser_red, Step_0) {
     }
 }
 
-// The player's life only: no push and no reaction of the player.
+// The player's life, with no push or shake; a hit that leaves none kills.
 GAME_EVENT(obj_laser_red, Collision_obj_player) {
-    Game_SetOf(kObjPlayer, v_life,
-               Game_GetOf(kObjPlayer, v_life).Real() - Game_Get(self, v_damage).Real());
+    if (Game_GetGlobal(v_paused).Bool()) return;
+    const CValue player = kObjPlayer;
+    Game_SetOf(player, v_life, Game_GetOf(player, v_life).Real() - Game_Get(self, v_damage).Real());
+    if (!(Game_GetOf(player, v_life) > CValue(0)))
+        Game_CallMethodOf(self, player, v_change_state, "DYING");
     Game_Call(self, f_instance_destroy);
 }
 

@@ -7,6 +7,8 @@ GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(id)
 GAME_BUILTIN_VAR(image_xscale)
 GAME_VAR(paused)
+GAME_VAR(loading)
+GAME_VAR(generating)
 GAME_VAR(SFX_VOLUME)
 GAME_VAR(VOLUME)
 GAME_VAR(HAS_COLLISION)
@@ -190,9 +192,12 @@ void PlanStageJump(VVObjectBase* self) {
 
 } // namespace
 
+// A boss brought back with its saved world waits, like the player, until the world is loaded.
 GAME_EVENT(obj_stone_golem, Step_0) {
     Game_Call(self, f_event_inherited);
-    if (Game_GetGlobal(v_paused).Bool()) return;
+    if (Game_GetGlobal(v_paused).Bool() || Game_GetGlobal(v_loading).Bool() ||
+        Game_GetGlobal(v_generating).Bool())
+        return;
     if (!(Game_Get(self, v_life) > CValue(kStageLife)) && Game_Get(self, v_stage) == CValue(0)) {
         Call(self, v_change_state, "STAGE1");
         Game_Set(self, v_stage, 1);

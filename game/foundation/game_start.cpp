@@ -1,5 +1,6 @@
 // The game's entry point: the Room Start of obj_init in the init room builds the global state
 // and goes to the main menu.
+#include "game/foundation/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
 
@@ -31,6 +32,8 @@ GAME_EVENT(obj_init, Other_4) {
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPostProcessing);
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjRoomScripts);
     Game_Script(lfc_Script_scr_load_settings, self);
+    // A save of the slot cut short by the end of the last run is finished or dropped.
+    SaveFile_Recover(self);
     Game_Script(lfc_Script_scr_init_data, self);
     // Both stages are slot 0: the chain keeps the bloom pass alone.
     Game_Script(lfc_Script_scr_shader_stack_set_default, self, 0, kShaderTaa);

@@ -1,15 +1,16 @@
 // scr_load_game: the slot's player file starts the saved game in the room it was saved in, whose
-// chunk loader then reads the world file. A slot whose files cannot be read is not loaded.
+// chunk loader then reads the world file. A slot whose files cannot be read is not loaded, and
+// the player is told so.
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
-GAME_VAR(SAVE_SLOT)
 GAME_VAR(loading)
 GAME_VAR(fade_alpha)
 GAME_VAR(life)
 GAME_VAR(food)
 GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
+GAME_VAR(SAVE_SLOT)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_FUNCTION(file_exists)
@@ -24,28 +25,38 @@ namespace {
 
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjPostProcessing = 104;
-constexpr int32_t kWorldCount = 2;
 
 CValue Member(VVObjectBase* self, const CValue& data, const char* name) {
     return Game_Call(self, f_struct_get, data, name);
 }
 
+std::string SlotText(VVObjectBase* self) {
+    return "\"" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + "\"";
+}
+
 } // namespace
 
-GAME_SCRIPT(scr_load_game) {
-    VVObjectBase* self = call.self;
-    const std::string slot = Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
-    const CValue data = SaveFile_ReadPlayer(self, "player" + slot + ".json");
-    if (data.IsUndefined()) return CValue();
+CValue SaveFile_ReadSlot(VVObjectBase* self) {
+    SaveFile_Recover(self);
+    const std::string player = SaveFile_PlayerName(self);
+    const bool saved = Game_Call(self, f_file_exists, player).Bool();
+    CValue data = SaveFile_ReadPlayer(self, player);
     // Either world may be entered from here on, so both must read back whole; a world never
     // saved has no file and is made anew.
-    for (int32_t world = 0; world < kWorldCount; ++world) {
-        const std::string name = "world" + std::to_string(world) + "_" + slot + ".json";
+    for (int32_t world = 0; !data.IsUndefined() && world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(self, world);
         if (Game_Call(self, f_file_exists, name).Bool() &&
             SaveFile_ReadWorld(self, name).IsUndefined())
-            return CValue();
+            data = CValue();
     }
-    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
+    if (data.IsUndefined())
+        SaveFile_Tell(self, saved ? "The saved game in slot " + SlotText(self) +
+                                        " is damaged and was not loaded."
+                                  : "There is no saved game in slot " + SlotText(self) + ".");
+    return data;
+}
+
+void SaveFile_StartSlot(VVObjectBase* self, const CValue& data) {
     const CValue player = kObjPlayer;
     Game_SetOf(player, v_life, Member(self, data, "life"));
     Game_SetOf(player, v_food, Member(self, data, "food"));
@@ -59,5 +70,13 @@ GAME_SCRIPT(scr_load_game) {
     Game_Call(self, f_room_goto, Member(self, data, "rm"));
     Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
     Game_SetGlobal(v_loading, true);
+}
+
+GAME_SCRIPT(scr_load_game) {
+    VVObjectBase* self = call.self;
+    const CValue data = SaveFile_ReadSlot(self);
+    if (data.IsUndefined()) return CValue();
+    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
+    SaveFile_StartSlot(self, data);
     return CValue();
 }

@@ -14,6 +14,8 @@ GAME_VAR(MAX_X)
 GAME_VAR(MAX_Y)
 GAME_VAR(chunk_pixel_width)
 GAME_VAR(chunk_tile_count)
+GAME_VAR(wall_tile_data)
+GAME_VAR(biome_name)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_text_open_read)
 GAME_FUNCTION(file_text_read_string)
@@ -22,6 +24,7 @@ GAME_FUNCTION(json_parse)
 GAME_FUNCTION(is_struct)
 GAME_FUNCTION(struct_get)
 GAME_FUNCTION(object_exists)
+GAME_FUNCTION(object_is_ancestor)
 GAME_FUNCTION(sprite_exists)
 GAME_FUNCTION(asset_get_type)
 GAME_FUNCTION(show_debug_message)
@@ -36,6 +39,8 @@ constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kInventoryColumns = 7;
 constexpr int32_t kInventoryRows = 5;
+constexpr int32_t kObjEntity = 36;
+constexpr int32_t kObjWorldObject = 124;
 
 // Reference kinds that name an asset; the others (instances, data structures) name run-time
 // handles that a later run need not have.
@@ -49,6 +54,10 @@ const char* const kAssetKinds[] = {"object",  "sprite",   "sound",     "room",
 const char* const kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",        "pixel_y",
                                     "biome",           "sprite",    "floor_tile",     "water",
                                     "water_tile_mask", "wall_tile", "wall_tile_mask", "tilled"};
+
+// The numbers a world object's saved state may hold, which its load_data takes as they are.
+const char* const kObjectStateNumbers[] = {"life", "life_regain_delay", "stage", "growth_time",
+                                           "despawn_time"};
 
 // One file being checked: the first problem found is kept for the debug line.
 class CSaveCheck {
@@ -90,6 +99,11 @@ class CSaveCheck {
         if (orNoone && v.Real() == kNoone) return true;
         return Game_Call(m_self, f_sprite_exists, v).Bool();
     }
+    // An object asset that is the base object or one of its descendants.
+    bool IsKindOf(const CValue& v, int32_t base) const {
+        if (!IsObject(v, false)) return false;
+        return v.Int() == base || Game_Call(m_self, f_object_is_ancestor, v, base).Bool();
+    }
     bool IsWorldRoom(const CValue& v) const {
         if (v.Kind() == VALUE_REF && Game_Call(m_self, f_asset_get_type, v).Real() != kAssetRoom)
             return false;
@@ -99,6 +113,15 @@ class CSaveCheck {
         for (size_t i = 0; i < count; ++i)
             if (!IsNumber(Member(s, names[i])))
                 return Fail(std::string("\"") + names[i] + "\" is no number");
+        return true;
+    }
+    // The members of these names that the struct has are numbers.
+    bool NumbersWhereGiven(const CValue& s, const char* const* names, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const CValue v = Member(s, names[i]);
+            if (!v.IsUndefined() && !IsNumber(v))
+                return Fail(std::string("\"") + names[i] + "\" is no number");
+        }
         return true;
     }
 
@@ -204,24 +227,44 @@ bool PlayerValid(CSaveCheck& check, const CValue& data) {
 
 bool EntityValid(CSaveCheck& check, const CValue& record) {
     if (!check.IsStruct(record)) return check.Fail("a creature record is no object");
-    if (!check.IsObject(check.Member(record, "entity_object"), false))
-        return check.Fail("a creature record names no object");
+    if (!check.IsKindOf(check.Member(record, "entity_object"), kObjEntity))
+        return check.Fail("a creature record names no creature");
     const char* const numbers[] = {"save_life", "save_x", "save_y"};
     return check.NumberMembers(record, numbers, 3);
+}
+
+// A wall kind is a sprite with a row in the wall table.
+bool IsWallKind(CSaveCheck& check, const CValue& wall) {
+    if (!check.IsSprite(wall, false)) return false;
+    const CValue kinds = Game_GetGlobal(v_wall_tile_data);
+    const int32_t index = wall.Int();
+    return index >= 0 && index < kinds.Length() && kinds[index].Kind() == VALUE_ARRAY;
+}
+
+// A biome is a row of the biome tables.
+bool IsBiome(const CValue& biome) {
+    const double b = biome.Real();
+    return b == std::floor(b) && b >= 0 && b < Game_GetGlobal(v_biome_name).Length();
 }
 
 bool TileValid(CSaveCheck& check, const CValue& tile) {
     if (!check.IsStruct(tile)) return check.Fail("a tile is no object");
     if (!check.NumberMembers(tile, kTileNumbers, std::size(kTileNumbers))) return false;
     if (!check.IsSprite(check.Member(tile, "sprite"), false) ||
-        !check.IsSprite(check.Member(tile, "floor_tile"), true) ||
-        !check.IsSprite(check.Member(tile, "wall_tile"), true))
-        return check.Fail("a tile's floor or wall is no sprite");
+        !check.IsSprite(check.Member(tile, "floor_tile"), true))
+        return check.Fail("a tile's floor is no sprite");
+    const CValue wall = check.Member(tile, "wall_tile");
+    if (!(CSaveCheck::IsNumber(wall) && wall.Real() == kNoone) && !IsWallKind(check, wall))
+        return check.Fail("a tile's wall is no wall kind");
+    if (!IsBiome(check.Member(tile, "biome"))) return check.Fail("a tile's biome is out of range");
     const CValue state = check.Member(tile, "object_data");
     if (CSaveCheck::IsNumber(state) && state.Real() == kNoone) return true;
-    if (!check.IsStruct(state) || !check.IsObject(check.Member(state, "object"), true))
-        return check.Fail("a tile's object state names no object");
-    return true;
+    if (!check.IsStruct(state)) return check.Fail("a tile's object state is no object");
+    const CValue object = check.Member(state, "object");
+    if (!(CSaveCheck::IsNumber(object) && object.Real() == kNoone) &&
+        !check.IsKindOf(object, kObjWorldObject))
+        return check.Fail("a tile's object state names no world object");
+    return check.NumbersWhereGiven(state, kObjectStateNumbers, std::size(kObjectStateNumbers));
 }
 
 bool ChunkValid(CSaveCheck& check, const CValue& record, int32_t tiles) {

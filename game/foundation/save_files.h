@@ -1,20 +1,61 @@
 // The save files: each is one line of JSON, written whole, and read and checked whole before
 // anything of it is used, so that a damaged file is refused instead of stopping the game or
-// being applied in part.
+// being applied in part. A save writes its player file and world file beside the slot's pair
+// and then replaces the pair, so that a run cut short leaves the old pair or the new one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/link/game_value.h"
 
 class VVObjectBase;
 
+// The worlds of a slot: the overworld (0) and the caves (1).
+inline constexpr int32_t SaveFile_WorldCount = 2;
+// Added to the name of a file written beside the one it replaces.
+inline constexpr char SaveFile_Beside[] = ".new";
+
+// The slot's player file and the file of world number `world`, named after SAVE_SLOT.
+std::string SaveFile_PlayerName(VVObjectBase* self);
+std::string SaveFile_WorldName(VVObjectBase* self, int32_t world);
+// The world number of a world room, or -1 for any other room.
+int32_t SaveFile_WorldOfRoom(const CValue& room);
+
 // The player file's struct, or undefined (with a debug line saying why) when the file is
 // missing, empty, not JSON, names an asset that does not exist or lacks a key of the player.
 CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
 // The world file's struct, or undefined as above when it is not a whole world of the grid's
-// size with every chunk record complete.
+// size with every chunk record complete and restorable.
 CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
 // Writes the text as the named file, which the runner replaces only once the new one is whole;
 // false (with a debug line) when it could not be written.
 bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& text);
+
+// Finishes the slot's save that was cut short after both its files were written beside the
+// pair, or drops what it left when it was cut short before.
+void SaveFile_Recover(VVObjectBase* self);
+// True when the slot holds a player file (a cut-short save finished or dropped first).
+bool SaveFile_SlotSaved(VVObjectBase* self);
+// Writes the current world's file (when the room has a world) under its name plus the suffix;
+// false only when a file could not be written.
+bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix);
+// The game's save: the player file and the current world's file as one pair, then the
+// settings; false, told to the player, when the pair could not be written.
+bool SaveFile_SaveGame(VVObjectBase* self);
+// The slot's player file with both world files checked: the player's struct, or undefined when
+// anything of the slot is missing or damaged, which is told to the player.
+CValue SaveFile_ReadSlot(VVObjectBase* self);
+// Starts the read slot with the existing player: its saved fields, then the room it was saved
+// in, entered behind a black screen while the world loads.
+void SaveFile_StartSlot(VVObjectBase* self, const CValue& data);
+// True when the world of the room may be entered: it is no world room, or its file is missing
+// (the world is made anew) or reads back whole; a damaged file is told to the player.
+bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world);
+// Shows the text to the player in the dialog box and prints it on the console.
+void SaveFile_Tell(VVObjectBase* self, const std::string& text);
+
+// Called after each of the four writes of a save (the world file and the player file beside
+// the pair, then each of them put in place), with the write's number from 1; the test build
+// stops a run there.
+void SaveFile_SetStepHook(void (*hook)(int32_t step));

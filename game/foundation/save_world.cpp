@@ -1,11 +1,15 @@
 // scr_save_world: the file of the world the current room shows, with the seed, the day clock and
-// one record per cell of the chunk loader's grid.
+// one record per cell of the chunk loader's grid. The boss, which no chunk ever takes in, is
+// recorded with the creatures of the chunk it stands in, so that it comes back with its arena.
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
-GAME_VAR(SAVE_SLOT)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
 GAME_VAR(loading)
 GAME_VAR(time)
 GAME_VAR(chunk_count_x)
@@ -20,8 +24,11 @@ GAME_VAR(culled_entities)
 GAME_VAR(tile_data)
 GAME_VAR(save_tile_object_data)
 GAME_VAR(save_entites)
+GAME_VAR(save_data)
+GAME_VAR(get_chunk_coords)
 GAME_FUNCTION(instance_exists)
-GAME_FUNCTION(string)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
 GAME_FUNCTION(random_get_seed)
 GAME_FUNCTION(variable_clone)
 GAME_FUNCTION(struct_remove)
@@ -32,9 +39,37 @@ GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 namespace {
 
 constexpr int32_t kObjChunkLoader = 14;
+constexpr int32_t kObjPlayer = 103;
+constexpr int32_t kObjStoneGolem = 113;
+
+using Cell = std::pair<int32_t, int32_t>;
+using BossRecords = std::map<Cell, std::vector<CValue>>;
 
 CValue Array(VVObjectBase* self, std::vector<CValue>& items) {
     return Game_CallArgs(self, f_new_array, int32_t(items.size()), items.data());
+}
+
+// The grid cell of a position, or (-1, -1) outside the grid or in a cell without a chunk.
+Cell CellAt(VVObjectBase* self, const CValue& grid, const CValue& x, const CValue& y) {
+    const CValue coords = Game_CallMethodOf(self, kObjChunkLoader, v_get_chunk_coords, x, y);
+    const int32_t i = coords[0].Int(), j = coords[1].Int();
+    if (i < 0 || j < 0 || i >= grid.Length() || j >= grid[i].Length() || grid[i][j].IsUndefined())
+        return {-1, -1};
+    return {i, j};
+}
+
+// Each boss by the cell it stands in; one off the made chunks goes with the player's.
+BossRecords Bosses(VVObjectBase* self, const CValue& grid) {
+    BossRecords records;
+    const int32_t count = Game_Call(self, f_instance_number, kObjStoneGolem).Int();
+    for (int32_t k = 0; k < count; ++k) {
+        const CValue boss = Game_Call(self, f_instance_find, kObjStoneGolem, k);
+        Cell cell = CellAt(self, grid, Game_GetOf(boss, v_x), Game_GetOf(boss, v_y));
+        if (cell.first < 0)
+            cell = CellAt(self, grid, Game_GetOf(kObjPlayer, v_x), Game_GetOf(kObjPlayer, v_y));
+        if (cell.first >= 0) records[cell].push_back(Game_CallMethodOf(self, boss, v_save_data));
+    }
+    return records;
 }
 
 // Copies of the chunk's tiles without the keys a restore sets from its defaults.
@@ -54,8 +89,19 @@ CValue SavedTiles(VVObjectBase* self, const CValue& tileData, int32_t count,
     return Array(self, columns);
 }
 
+// The chunk's creature records, with the bosses of its cell added to a copy.
+CValue Creatures(VVObjectBase* self, const CValue& chunk, const std::vector<CValue>* bosses) {
+    const CValue culled = Game_GetOf(chunk, v_culled_entities);
+    if (!bosses) return culled;
+    std::vector<CValue> all;
+    for (int32_t k = 0; k < culled.Length(); ++k)
+        all.push_back(culled[k]);
+    all.insert(all.end(), bosses->begin(), bosses->end());
+    return Array(self, all);
+}
+
 CValue ChunkRecord(VVObjectBase* self, const CValue& slot, int32_t i, int32_t j, int32_t tiles,
-                   const CValue& exclusions) {
+                   const CValue& exclusions, const std::vector<CValue>* bosses) {
     if (slot.IsUndefined()) return Game_Call(self, f_new_struct, "defined", false);
     const CValue chunk = Game_GetOf(slot, v_chunk);
     // An inactive chunk already holds what its deactivation recorded.
@@ -64,38 +110,43 @@ CValue ChunkRecord(VVObjectBase* self, const CValue& slot, int32_t i, int32_t j,
         Game_CallMethodOf(self, chunk, v_save_entites, false);
     }
     return Game_Call(self, f_new_struct, "defined", true, "chunk_x", i, "chunk_y", j,
-                     "culled_entities", Game_GetOf(chunk, v_culled_entities), "tile_data",
+                     "culled_entities", Creatures(self, chunk, bosses), "tile_data",
                      SavedTiles(self, Game_GetOf(chunk, v_tile_data), tiles, exclusions));
 }
 
 } // namespace
 
-GAME_SCRIPT(scr_save_world) {
-    VVObjectBase* self = call.self;
+bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix) {
     // Only a world room has a grid. While a stored world is still being restored the grid holds
     // part of it, and the file holds all of it.
     if (!Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
         Game_GetGlobal(v_loading).Bool())
-        return CValue();
+        return true;
     const CValue loader = kObjChunkLoader;
-    const std::string name =
-        "world" + Game_Call(self, f_string, Game_GetOf(loader, v_WORLD_NUM)).Text() + "_" +
-        Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + ".json";
     const int32_t countX = Game_GetGlobal(v_chunk_count_x).Int();
     const int32_t countY = Game_GetGlobal(v_chunk_count_y).Int();
     const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     const CValue grid = Game_GetOf(loader, v_chunks);
+    const BossRecords bosses = Bosses(self, grid);
     std::vector<CValue> columns;
     for (int32_t i = 0; i < countX; ++i) {
         std::vector<CValue> column;
-        for (int32_t j = 0; j < countY; ++j)
-            column.push_back(ChunkRecord(self, grid[i][j], i, j, tiles, exclusions));
+        for (int32_t j = 0; j < countY; ++j) {
+            const auto found = bosses.find({i, j});
+            column.push_back(ChunkRecord(self, grid[i][j], i, j, tiles, exclusions,
+                                         found == bosses.end() ? nullptr : &found->second));
+        }
         columns.push_back(Array(self, column));
     }
     const CValue world =
         Game_Call(self, f_new_struct, "chunks", Array(self, columns), "seed",
                   Game_Call(self, f_random_get_seed), "time", Game_GetGlobal(v_time));
-    SaveFile_Write(self, name, Game_Call(self, f_json_stringify, world));
+    const std::string name = SaveFile_WorldName(self, Game_GetOf(loader, v_WORLD_NUM).Int());
+    return SaveFile_Write(self, name + suffix, Game_Call(self, f_json_stringify, world));
+}
+
+GAME_SCRIPT(scr_save_world) {
+    SaveFile_WriteWorld(call.self, "");
     return CValue();
 }

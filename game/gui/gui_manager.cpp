@@ -1,7 +1,9 @@
 // obj_gui_manager: the one owner of the in-game windows. Its Create, opening and closing, the
 // openers of every window kind, the open delay and the cursor repair of its alarm. A window
-// whose opening is refused by the delay is destroyed again, so no unlisted window is left.
+// whose opening is refused by the delay is destroyed again, so no unlisted window is left, and
+// the stack held on the pointer goes back into the inventory whenever the windows close.
 #include "game/gui/gui_window.h"
+#include "game/player/inventory.h"
 
 GAME_VAR(selected_gui)
 GAME_VAR(open_guis)
@@ -90,6 +92,16 @@ void ClearCursor(VVObjectBase* self) {
 
 } // namespace
 
+void GuiManager_CloseWindows(VVObjectBase* self, const CValue& delay) {
+    const CValue open = Game_Get(self, v_open_guis);
+    for (int32_t i = 0; i < open.Length(); ++i)
+        Game_Call(self, f_instance_destroy, open[i]);
+    Game_Set(self, v_open_guis, Game_Call(self, f_new_array));
+    ClearCursor(self);
+    Game_Set(self, v_gui_open_delay, delay);
+    Inventory_StowHand(self);
+}
+
 GAME_EVENT(obj_gui_manager, Create_0) {
     Game_Set(self, v_selected_gui, kGuiNoone);
     Game_Set(self, v_open_guis, Game_Call(self, f_new_array));
@@ -132,18 +144,12 @@ GAME_METHOD(obj_gui_manager, open_gui) {
     return CValue();
 }
 
-// The held stack is left as it is.
 GAME_METHOD(obj_gui_manager, close_guis) {
     VVObjectBase* self = call.self;
     CValue delay = call.Arg(0);
     if (delay.IsUndefined()) delay = kDefaultDelay;
     Gui_Call(self, kGuiPlayer, v_change_state, "IDLE");
-    const CValue open = Game_Get(self, v_open_guis);
-    for (int32_t i = 0; i < open.Length(); ++i)
-        Game_Call(self, f_instance_destroy, open[i]);
-    Game_Set(self, v_open_guis, Game_Call(self, f_new_array));
-    ClearCursor(self);
-    Game_Set(self, v_gui_open_delay, delay);
+    GuiManager_CloseWindows(self, delay);
     return CValue();
 }
 

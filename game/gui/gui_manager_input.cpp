@@ -1,7 +1,9 @@
 // The manager's step: the open delay, then, while the player is in its menu state, the
 // keyboard cursor, mouse presses and holds, the confirm and attack keys and the close keys.
 // Whatever needs a selected window is skipped in a step after the windows closed, and a
-// window opened in this step is not clicked before its first layout.
+// window opened in this step is not clicked before its first layout. Windows still open when
+// the player has left the menu state (it died) are closed, so that nothing waits behind them
+// once it respawns.
 #include "game/gui/gui_window.h"
 
 GAME_VAR(selected_gui)
@@ -48,6 +50,7 @@ constexpr int32_t kActionAttack = 7;
 constexpr int32_t kActionConfirm = 8;
 constexpr int32_t kActionBack = 9;
 constexpr int32_t kMenuActionDelay = 5;
+constexpr int32_t kCloseDelay = 5;
 
 bool Pressed(VVObjectBase* self, int32_t action) {
     return Game_Script(lfc_Script_scr_check_action_pressed, self, action).Bool();
@@ -107,7 +110,10 @@ double ScaleRow(double row, int32_t oldLast, int32_t newLast, VVObjectBase* self
 GAME_EVENT(obj_gui_manager, Step_0) {
     Game_Set(self, v_gui_open_delay,
              Game_Script(lfc_Script_scr_approach, self, Game_Get(self, v_gui_open_delay), 0, 1));
-    if (Game_GetOf(kGuiPlayer, v_state) != CValue("IN_MENU")) return;
+    if (Game_GetOf(kGuiPlayer, v_state) != CValue("IN_MENU")) {
+        if (Game_Get(self, v_open_guis).Length() > 0) GuiManager_CloseWindows(self, kCloseDelay);
+        return;
+    }
     Game_SetOf(kGuiPlayer, v_menu_action_delay, kMenuActionDelay);
     Gui_Self(self, v_step_ui_movement);
     MouseButton(self, 1, 0);

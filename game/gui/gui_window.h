@@ -27,5 +27,9 @@ CValue Gui_NewButton(VVObjectBase* self, ScriptFunction constructor, double x, d
                      double left, double right, double top, double bottom);
 // Stores the six arguments of a button constructor call on its struct, in order.
 void Gui_FillButton(const CScriptCall& call);
+// The manager (self) destroys every open window, clears its cursor and sets the open delay; the
+// held stack goes back into the player's inventory, or drops at the player's feet. The player's
+// state is left as it is.
+void GuiManager_CloseWindows(VVObjectBase* self, const CValue& delay);
 // Sizes the window to width x height around its centre_x, centre_y: width, height and its edges.
 void Gui_SetBox(VVObjectBase* self, double width, double height);

@@ -1,6 +1,7 @@
 // obj_gui_inventory: the slots of one inventory owner as a grid of 88-pixel cells, and the
 // slot operations that move stack records between a slot and the player's held stack.
 #include "game/gui/gui_window.h"
+#include "game/player/inventory.h"
 
 GAME_VAR(inventory_object)
 GAME_VAR(slot_width)
@@ -78,10 +79,6 @@ void SetHand(const CValue& stack) {
 
 CValue NewStack(VVObjectBase* self, const CValue& item, const CValue& amount) {
     return Game_Script(lfc_Script_scr_create_itemstack, self, item, amount);
-}
-
-bool Empty(const CValue& stack) {
-    return Game_GetOf(stack, v_item_asset) == CValue(kGuiNoone);
 }
 
 bool Stackable(const CValue& item) {
@@ -186,7 +183,7 @@ GAME_METHOD(obj_gui_inventory, draw_gui) {
         Game_Call(self, f_draw_sprite, kSlotSprite, 0, x, y);
         if (!owned) continue;
         const CValue stack = Slot(self, Game_GetOf(b, v_column), Game_GetOf(b, v_row));
-        if (Empty(stack)) continue;
+        if (Inventory_IsEmpty(stack)) continue;
         Game_Call(self, f_draw_sprite,
                   Game_Call(self, f_object_get_sprite, Game_GetOf(stack, v_item_asset)), 0, x, y);
         Game_Script(lfc_Script_scr_draw_itemstack, self, x, y, stack);
@@ -198,7 +195,7 @@ GAME_METHOD(obj_gui_inventory, draw_gui) {
             keyboard ? Game_GetOf(b, v_selected).Bool() : Game_GetOf(b, v_mouseover).Bool();
         if (!pointed || !owned) continue;
         const CValue stack = Slot(self, Game_GetOf(b, v_column), Game_GetOf(b, v_row));
-        if (Empty(stack)) continue;
+        if (Inventory_IsEmpty(stack)) continue;
         Game_Call(self, f_draw_set_halign, 1);
         Game_Call(self, f_draw_set_font, kGuiFont);
         Game_Call(self, f_draw_text, Game_GetOf(b, v_x_pos), Game_GetOf(b, v_top).Real() - 28,
@@ -233,7 +230,8 @@ GAME_METHOD(obj_gui_inventory, pickup_slot) {
     const CValue slot = Slot(self, column, row);
     SetHand(slot);
     const CValue item = Game_GetOf(slot, v_item_asset);
-    if (!Empty(oldHand) && Game_GetOf(oldHand, v_item_asset) == item && Stackable(item)) {
+    if (!Inventory_IsEmpty(oldHand) && Game_GetOf(oldHand, v_item_asset) == item &&
+        Stackable(item)) {
         AddAmount(slot, Amount(oldHand));
         SetHand(NewStack(self, kGuiNoone, 0));
         return CValue();
@@ -250,15 +248,15 @@ GAME_METHOD(obj_gui_inventory, split_slot) {
     const CValue row = call.Arg(1);
     const CValue slot = Slot(self, column, row);
     const CValue hand = Hand();
-    if (Game_GetOf(slot, v_amount) > CValue(1) && Empty(hand)) {
+    if (Game_GetOf(slot, v_amount) > CValue(1) && Inventory_IsEmpty(hand)) {
         const double half = Game_Call(self, f_floor, Amount(slot) / 2).Real();
         AddAmount(slot, -half);
         SetHand(NewStack(self, Game_GetOf(slot, v_item_asset), half));
         return CValue();
     }
-    if (Empty(hand)) return CValue();
+    if (Inventory_IsEmpty(hand)) return CValue();
     const CValue item = Game_GetOf(hand, v_item_asset);
-    if ((Game_GetOf(slot, v_item_asset) == item && Stackable(item)) || Empty(slot))
+    if ((Game_GetOf(slot, v_item_asset) == item && Stackable(item)) || Inventory_IsEmpty(slot))
         Gui_Self(self, v_place_single, column, row);
     return CValue();
 }
@@ -269,7 +267,7 @@ GAME_METHOD(obj_gui_inventory, place_single) {
     const CValue row = call.Arg(1);
     const CValue slot = Slot(self, column, row);
     const CValue hand = Hand();
-    if (!Empty(slot)) {
+    if (!Inventory_IsEmpty(slot)) {
         AddAmount(slot, 1);
         TakeOneFromHand(self);
     } else if (Game_GetOf(hand, v_amount) != CValue(1)) {

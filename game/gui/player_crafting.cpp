@@ -1,6 +1,7 @@
 // obj_gui_player_crafting: the recipe window the player opens without a station. It is its own
 // crafting object: it holds its recipes and page and crafts from the player's inventory.
 #include "game/gui/recipe_windows.h"
+#include "game/player/inventory.h"
 
 GAME_BUILTIN_VAR(id)
 GAME_VAR(page)
@@ -102,7 +103,8 @@ GAME_METHOD(obj_gui_player_crafting, can_craft) {
     return true;
 }
 
-// The materials leave before the result arrives, so a used-up stack frees its slot.
+// The materials leave before the result arrives, so a used-up stack frees its slot; a result
+// the inventory has no room for drops at the player's feet.
 GAME_METHOD(obj_gui_player_crafting, craft) {
     VVObjectBase* self = call.self;
     const CValue recipe = Game_Get(self, v_recipes)[call.Arg(0).Int()];
@@ -115,8 +117,7 @@ GAME_METHOD(obj_gui_player_crafting, craft) {
                  Stack(self, Game_GetOf(material[i], v_item_asset),
                        -Game_GetOf(material[i], v_amount).Real()));
     const CValue gives = Game_GetOf(recipe, v_gives);
-    Gui_Call(self, kGuiPlayer, v_add_item,
-             Stack(self, Game_GetOf(gives, v_item_asset), Game_GetOf(gives, v_amount)));
+    Inventory_Give(self, Stack(self, Game_GetOf(gives, v_item_asset), Game_GetOf(gives, v_amount)));
     return CValue();
 }
 

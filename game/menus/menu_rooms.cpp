@@ -1,5 +1,6 @@
 // The code of the widgets placed in the MainMenu and AreYouSure rooms: their labels and fonts,
 // and the hooks that start, load or quit the game and keep DEBUG and SAVE_SLOT.
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(TEXT)
@@ -12,8 +13,7 @@ GAME_VAR(DEBUG)
 GAME_VAR(SAVE_SLOT)
 GAME_VAR(activate)
 GAME_VAR(finalize)
-GAME_FUNCTION(string)
-GAME_FUNCTION(file_exists)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(room_goto)
 GAME_FUNCTION(game_end)
 
@@ -29,6 +29,7 @@ namespace {
 constexpr int32_t kFontMenu = 1;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomAreYouSure = 4;
+constexpr int32_t kObjTextbox = 115;
 
 // A centred button label in the menu font.
 void ButtonLabel(VVObjectBase* self, const char* text) {
@@ -42,10 +43,11 @@ void DebugLabel(VVObjectBase* self) {
     Game_Set(self, v_FONT, kFontMenu);
 }
 
-// The slot's player file, as the game's save names it.
-bool SlotSaved(VVObjectBase* self) {
-    const std::string slot = Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
-    return Game_Call(self, f_file_exists, "player" + slot + ".json").Bool();
+// The slot named in the save-slot box, however its editing ended or whether it still goes on,
+// is taken as Enter takes it, so that the slot used is the one shown.
+void TakeSlotName(VVObjectBase* self) {
+    if (Game_Call(self, f_instance_exists, kObjTextbox).Bool())
+        Game_CallMethodOf(self, kObjTextbox, v_finalize);
 }
 
 CValue DebugFromCheckbox(VVObjectBase* self) {
@@ -70,7 +72,8 @@ ROOM_CODE(MainMenu, 0, Create) {
 
 // A slot that already has a save asks first.
 ROOM_METHOD(MainMenu, 0, activate) {
-    if (SlotSaved(call.self))
+    TakeSlotName(call.self);
+    if (SaveFile_SlotSaved(call.self))
         Game_Call(call.self, f_room_goto, kRoomAreYouSure);
     else
         Game_Script(lfc_Script_scr_new_game, call.self);
@@ -85,8 +88,10 @@ ROOM_CODE(MainMenu, 2, Create) {
     Game_BindMethod(self, v_activate, ROOM_METHOD_SYMBOL(MainMenu, 2, activate));
 }
 
+// The load tells the player when the slot holds no save or a damaged one.
 ROOM_METHOD(MainMenu, 2, activate) {
-    if (SlotSaved(call.self)) Game_Script(lfc_Script_scr_load_game, call.self);
+    TakeSlotName(call.self);
+    Game_Script(lfc_Script_scr_load_game, call.self);
     return CValue();
 }
 

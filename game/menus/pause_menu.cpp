@@ -1,11 +1,12 @@
 // obj_gui_pause_menu, the in-game pause window: one column of five buttons (close, save, load
-// the saved world, settings, quit to the main menu); the world stays paused while it exists.
+// the saved game, settings, quit to the main menu); the world stays paused while it exists.
+#include "game/foundation/save_files.h"
 #include "game/gui/gui_window.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(id)
 GAME_VAR(paused)
-GAME_VAR(loading)
+GAME_VAR(in_boat)
 GAME_VAR(inv_dimensions)
 GAME_VAR(center_x)
 GAME_VAR(center_y)
@@ -53,7 +54,6 @@ constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjGuiManager = 47;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kRoomMainMenu = 1;
-constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kBlack = 0;
 constexpr int32_t kWhite = 0xFFFFFF;
 constexpr int32_t kInputLeftPress = 0;
@@ -67,6 +67,17 @@ double Num(VVObjectBase* self, const NameRef& variable) {
 
 CValue Manager(VVObjectBase* self, const NameRef& method) {
     return Game_CallMethodOf(self, kObjGuiManager, method);
+}
+
+// The slot's saved game with the player as it was saved, in the room it was saved in; a slot
+// that cannot be read leaves the game as it is.
+void LoadSave(VVObjectBase* self) {
+    Manager(self, v_close_guis);
+    const CValue data = SaveFile_ReadSlot(self);
+    if (data.IsUndefined()) return;
+    // The saved player stands on land.
+    Game_SetOf(kObjPlayer, v_in_boat, false);
+    SaveFile_StartSlot(self, data);
 }
 
 void Quit(VVObjectBase* self) {
@@ -172,9 +183,7 @@ GAME_METHOD(obj_gui_pause_menu, button_clicked) {
         Manager(self, v_close_guis);
         Game_Script(lfc_Script_scr_save_game, self);
     } else if (row == CValue(LOAD)) {
-        Manager(self, v_close_guis);
-        Game_SetGlobal(v_loading, true);
-        Game_Call(self, f_room_goto, kRoomOverworld);
+        LoadSave(self);
     } else if (row == CValue(SETTINGS)) {
         Game_CallMethodOf(self, kObjGuiManager, v_close_gui, Game_Get(self, v_id));
         Manager(self, v_open_settings_menu);

@@ -11,6 +11,7 @@ GAME_VAR(paused)
 GAME_VAR(VOLUME)
 GAME_VAR(MUSIC_VOLUME)
 GAME_VAR(SFX_VOLUME)
+GAME_VAR(SAVE_SLOT)
 GAME_VAR(input_delay)
 GAME_VAR(inv_dimensions)
 GAME_VAR(valid_buttons)
@@ -250,7 +251,10 @@ GAME_METHOD(obj_gui_settings, button_clicked) {
     if (row != CValue(kButtonRow) || !press) return CValue();
     const CValue column = Game_GetOf(button, v_column);
     if (column == CValue(RELOAD)) {
+        // The game in play keeps saving to its own slot, whatever slot the file names.
+        const CValue slot = Game_GetGlobal(v_SAVE_SLOT);
         Game_Script(lfc_Script_scr_load_settings, self);
+        Game_SetGlobal(v_SAVE_SLOT, slot);
         KeepVolumesInRange();
         BackToPauseMenu(self);
     } else if (column == CValue(STORE)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 
 GAME_VAR(paused)
 GAME_VAR(world_scale)
@@ -184,16 +185,29 @@ GAME_EVENT(obj_item, Step_0) {
     }
 }
 
-// The stack goes to the player whether or not the inventory has room for it.
+// The stack goes to the player as far as the inventory has room: an item that finds none stays
+// on the ground, without text or sound, and one whose units find room only in part (an item
+// that does not stack takes a slot per unit) keeps the rest.
 GAME_EVENT(obj_item, Collision_obj_player) {
     if (Real(self, v_z) > 0) return;
     if (Game_Get(self, v_pickup_delay) != CValue(0)) return;
-    Game_Call(self, f_instance_destroy);
     const CValue stack = Game_Get(self, v_itemstack);
-    Game_CallMethodOf(self, CValue::Object(other), v_add_item, stack);
-    const CValue name = Game_GetOf(Game_GetOf(stack, v_data), v_name);
+    if (Inventory_IsEmpty(stack)) {
+        Game_Call(self, f_instance_destroy);
+        return;
+    }
+    const double units = Game_GetOf(stack, v_amount).Real();
+    const double room = Inventory_Room(self, stack);
+    if (!(CValue(room) > CValue(0))) return;
+    CValue taken = stack;
+    if (CValue(room) < CValue(units))
+        taken = Inventory_Split(self, stack, room);
+    else
+        Game_Call(self, f_instance_destroy);
+    Game_CallMethodOf(self, CValue::Object(other), v_add_item, taken);
+    const CValue name = Game_GetOf(Game_GetOf(taken, v_data), v_name);
     Game_Script(lfc_Script_scr_float_text, self,
-                "+" + Game_Call(self, f_string, Game_GetOf(stack, v_amount)).Text() + " " +
+                "+" + Game_Call(self, f_string, Game_GetOf(taken, v_amount)).Text() + " " +
                     name.Text());
     Game_Call(self, f_audio_play_sound, kSoundPickup, 0, false, 1, 0,
               Game_Script(lfc_Script_scr_random_range, self, 0.9, 1.1));

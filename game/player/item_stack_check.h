@@ -12,3 +12,12 @@ bool ItemStack_IsItem(VVObjectBase* self, const CValue& item);
 // True when the value is a whole number of units from 0 up to the most the game counts in ones
 // (stacks are not capped at a full stack: merges add up without limit).
 bool ItemStack_IsUnits(const CValue& amount);
+
+// A stack read back from a save file, ready for use: a whole stack of an item the game has (one
+// without a data struct gets the item's default data), or else a new empty stack.
+CValue ItemStack_Loaded(VVObjectBase* self, const CValue& stack);
+
+// A grid read back from a save file keeps one unit to a slot of an item that does not stack, as
+// the inventory does: the surplus units move into the grid's empty slots as far as there are
+// any, each with a copy of its stack's data.
+void ItemStack_SpreadLoaded(VVObjectBase* self, const CValue& grid);

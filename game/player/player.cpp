@@ -114,6 +114,7 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kSpritePlayer = 72;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjGuiManager = 47;
+constexpr int32_t kObjBoat = 58;
 constexpr int32_t kObjRock = 75;
 constexpr int32_t kObjTorch = 78;
 constexpr int32_t kObjLighting = 95;
@@ -244,6 +245,18 @@ void StepRoll(VVObjectBase* self) {
     Game_Set(self, v_roll_cd, Game_Get(self, v_roll_max_cd));
 }
 
+// The player respawns on foot; its boat comes back into the inventory, or lies at its feet when
+// there is no room.
+void LeaveBoatForRespawn(VVObjectBase* self) {
+    Game_Set(self, v_in_boat, false);
+    const CValue boat = Game_Script(lfc_Script_scr_create_itemstack, self, kObjBoat, 1);
+    if (Call(self, v_get_available_slot, kObjBoat) != CValue(kNoone))
+        Call(self, v_add_item, boat);
+    else
+        Game_Script(lfc_Script_scr_spawn_item, self, boat, Game_Get(self, v_x),
+                    Game_Get(self, v_y));
+}
+
 void StepDying(VVObjectBase* self) {
     Game_Script(lfc_Script_scr_fade, self, true);
     if (Game_GetOf(kObjPostProcessing, v_fade_alpha) != CValue(1)) return;
@@ -254,6 +267,7 @@ void StepDying(VVObjectBase* self) {
     Game_CallMethodOf(self, kObjCamera, v_center);
     Game_Set(self, v_life, Game_Get(self, v_max_life));
     Game_Set(self, v_food, Game_Get(self, v_max_food));
+    if (Game_Get(self, v_in_boat).Bool()) LeaveBoatForRespawn(self);
     Call(self, v_change_state, "IDLE");
     Game_Script(lfc_Script_scr_fade, self, false);
 }
@@ -375,6 +389,12 @@ GAME_EVENT(obj_player, Step_0) {
 
 GAME_METHOD(obj_player, animation_end) {
     VVObjectBase* self = call.self;
+    // A blow or break cut short by death ends with it: the dying player is respawned, not sent
+    // back to its swing.
+    if (Game_Get(self, v_state) == CValue("DYING")) {
+        Call(self, v_set_sprite, "IDLE");
+        return CValue();
+    }
     const CValue shown = Game_Get(self, v_sprite_id);
     if (shown == CValue("ATTACK_WINDUP")) {
         Call(self, v_attack);

@@ -1,6 +1,8 @@
-// The player's damage, its Room Start (the worlds it has entered, the arrival point) and its
-// Alarm 0, which builds the boss arena and the return ladder once the arrival tile exists.
+// The player's damage, its Room Start (the worlds it has entered, the arrival point, a grid
+// read from a save file settled into the visible slots) and its Alarm 0, which builds the boss
+// arena and the return ladder once the arrival tile exists.
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -47,6 +49,7 @@ GAME_METHOD(obj_player, damage) {
 }
 
 GAME_EVENT(obj_player, Other_4) {
+    Inventory_Settle(self);
     if (Game_GetGlobal(v_spawn_ladder).Bool()) {
         Game_SetElement(self, v_alarm, 0, 1);
         Game_Set(self, v_ladder_spawn_x, Game_Get(self, v_x));

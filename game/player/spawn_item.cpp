@@ -1,6 +1,7 @@
 // scr_spawn_item: drops a stack as an instance of its item's object, with the given speeds or,
-// when all are zero, a random hop.
+// when all are zero, a random hop. A stack without units drops nothing.
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 
 GAME_VAR(itemstack)
 GAME_VAR(item_asset)
@@ -14,6 +15,8 @@ GAME_FUNCTION(instance_create_layer)
 
 namespace {
 
+constexpr int32_t kNoone = -4;
+
 CValue OrDefault(const CValue& value, const CValue& fallback) {
     return value.IsUndefined() ? fallback : value;
 }
@@ -23,6 +26,7 @@ CValue OrDefault(const CValue& value, const CValue& fallback) {
 GAME_SCRIPT(scr_spawn_item) {
     VVObjectBase* self = call.self;
     const CValue stack = call.Arg(0);
+    if (Inventory_IsEmpty(stack)) return kNoone;
     const CValue x = OrDefault(call.Arg(1), Game_Get(self, v_x));
     const CValue y = OrDefault(call.Arg(2), Game_Get(self, v_y));
     const CValue xm = OrDefault(call.Arg(3), 0);

@@ -2,6 +2,7 @@
 // place, plant, lay a floor, till, eat, fish, throw or recall the lasso, or activate the tile's
 // object.
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -31,7 +32,6 @@ GAME_VAR(chunk_tile_width)
 GAME_VAR(get_hotbar_item_data)
 GAME_VAR(get_mouse_direction)
 GAME_VAR(remove_hotbar_item)
-GAME_VAR(add_item)
 GAME_VAR(change_state)
 GAME_VAR(activate)
 GAME_VAR(place)
@@ -112,11 +112,12 @@ class CUse {
         Game_Set(m_self, v_y, Game_GetOf(m_tile, v_pixel_y).Real() + half);
     }
 
+    // The boat goes back into the inventory, or lies beside the player on the land tile.
     void LeaveBoat() {
-        Call(m_self, v_add_item, Game_Script(lfc_Script_scr_create_itemstack, m_self, kObjBoat, 1));
         Play(m_self, kSoundBoat, true);
         Game_Set(m_self, v_in_boat, false);
         StepOntoTile();
+        Inventory_Give(m_self, Game_Script(lfc_Script_scr_create_itemstack, m_self, kObjBoat, 1));
     }
 
     void CreateObject() {

@@ -1,5 +1,6 @@
 // obj_cave_hole: the way down into the caves. Entering it saves the game, puts the player one
-// tile below the hole and goes to the caves, leaving the arrival flags for the next world room.
+// tile below the hole and goes to the caves, leaving the arrival flags for the next world room;
+// saved caves that are damaged keep the hole closed.
 #include "game/link/game_script.h"
 #include "game/world_objects/passage.h"
 
@@ -44,7 +45,9 @@ GAME_EVENT(obj_cave_hole, Step_0) {
 }
 
 GAME_METHOD(obj_cave_hole, activate) {
-    if (Passage_Take(call.self, kRoomCaves, kWorldCaves))
+    const PassageWay way = Passage_Take(call.self, kRoomCaves, kWorldCaves);
+    if (way == PASSAGE_CLOSED) return CValue();
+    if (way == PASSAGE_VISITED)
         Game_SetGlobal(v_loading, true);
     else
         Game_SetGlobal(v_spawn_boss, true);

@@ -2,6 +2,7 @@
 // random loot, that spills when broken and whose save struct carries the grid; obj_chest, the
 // placeable chest.
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 #include "game/player/item_stack_check.h"
 #include "game/world_objects/world_object_drops.h"
 
@@ -20,8 +21,6 @@ GAME_VAR(inv_columns)
 GAME_VAR(inv_rows)
 GAME_VAR(inventory)
 GAME_VAR(inv)
-GAME_VAR(item_asset)
-GAME_VAR(data)
 GAME_VAR(activate)
 GAME_VAR(drops)
 GAME_VAR(drop_contents)
@@ -35,8 +34,6 @@ GAME_FUNCTION(random_range)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(variable_struct_exists)
 GAME_FUNCTION(is_array)
-GAME_FUNCTION(is_struct)
-GAME_FUNCTION(struct_get)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
 namespace {
@@ -46,29 +43,6 @@ constexpr int32_t kObjGuiManager = 47;
 constexpr int32_t kSoundWoodHit = 13;
 constexpr int32_t kSoundWoodPlace = 15;
 constexpr int32_t kItemChest = 60;
-
-// A member of a struct read from a file; undefined when it is missing.
-CValue Member(VVObjectBase* self, const CValue& s, const char* name) {
-    return Game_Call(self, f_struct_get, s, name);
-}
-
-// A slot read back from a world file: an empty stack, or a whole stack of an item the game has
-// (a stack without its data gets the item's default data); anything else is emptied.
-CValue LoadedSlot(VVObjectBase* self, const CValue& stack) {
-    const CValue noone(kNoone);
-    if (!Game_Call(self, f_is_struct, stack).Bool())
-        return Game_Script(lfc_Script_scr_create_itemstack, self, noone, 0);
-    const CValue item = Member(self, stack, "item_asset");
-    if (item == noone) return stack;
-    const CValue amount = Member(self, stack, "amount");
-    if (!ItemStack_IsItem(self, item) || !ItemStack_IsUnits(amount) || amount == CValue(0))
-        return Game_Script(lfc_Script_scr_create_itemstack, self, noone, 0);
-    if (!Game_Call(self, f_is_struct, Member(self, stack, "data")).Bool())
-        Game_SetOf(
-            stack, v_data,
-            Game_GetOf(Game_Script(lfc_Script_scr_create_itemstack, self, item, amount), v_data));
-    return stack;
-}
 
 // A grid of the container's own columns and rows.
 bool GridFits(VVObjectBase* self, const CValue& grid) {
@@ -126,7 +100,7 @@ GAME_METHOD(obj_container, drops) {
     return CValue();
 }
 
-// Column by column; the slots keep their stacks.
+// Column by column; the slots keep their stacks. A slot without units drops nothing.
 GAME_METHOD(obj_container, drop_contents) {
     VVObjectBase* self = call.self;
     const int32_t columns = Game_Get(self, v_inv_columns).Int();
@@ -134,8 +108,7 @@ GAME_METHOD(obj_container, drop_contents) {
     for (int32_t column = 0; column < columns; ++column)
         for (int32_t row = 0; row < rows; ++row) {
             const CValue stack = Game_Get(self, v_inventory)[column][row];
-            if (Game_GetOf(stack, v_item_asset) != CValue(kNoone))
-                Game_Script(lfc_Script_scr_spawn_item, self, stack);
+            if (!Inventory_IsEmpty(stack)) Game_Script(lfc_Script_scr_spawn_item, self, stack);
         }
     return CValue();
 }
@@ -160,9 +133,9 @@ GAME_METHOD(obj_container, save_data) {
                      Game_Get(self, v_inventory));
 }
 
-// The saved grid itself; a grid not of the container's columns and rows is not taken, and a slot
+// The saved grid itself; a grid not of the container's columns and rows is not taken, a slot
 // that is not a whole stack of an item the game has (an unknown name reads as undefined) is
-// emptied.
+// emptied, and an item that does not stack keeps one unit to a slot as far as the grid has room.
 GAME_METHOD(obj_container, load_data) {
     VVObjectBase* self = call.self;
     const CValue data = call.Arg(0);
@@ -171,7 +144,9 @@ GAME_METHOD(obj_container, load_data) {
     if (!GridFits(self, grid)) return CValue();
     for (int32_t column = 0; column < grid.Length(); ++column)
         for (int32_t row = 0; row < grid[column].Length(); ++row)
-            Game_Call(self, f_array_set, grid[column], row, LoadedSlot(self, grid[column][row]));
+            Game_Call(self, f_array_set, grid[column], row,
+                      ItemStack_Loaded(self, grid[column][row]));
+    ItemStack_SpreadLoaded(self, grid);
     Game_Set(self, v_inventory, grid);
     return CValue();
 }

@@ -30,6 +30,9 @@ GAME_VAR(set_sprite)
 GAME_VAR(add_recipe)
 GAME_VAR(activate)
 GAME_VAR(craft)
+GAME_VAR(save_data)
+GAME_VAR(load_data)
+GAME_VAR(drops)
 GAME_VAR(open_cooking_gui)
 GAME_VAR(close_guis)
 GAME_FUNCTION(event_inherited)
@@ -116,6 +119,9 @@ GAME_EVENT(obj_cooking_station, Create_0) {
     }
     Game_BindMethod(self, v_activate, GAME_METHOD_SYMBOL(obj_cooking_station, activate));
     Game_BindMethod(self, v_craft, GAME_METHOD_SYMBOL(obj_cooking_station, craft));
+    Game_BindMethod(self, v_save_data, GAME_METHOD_SYMBOL(obj_cooking_station, save_data));
+    Game_BindMethod(self, v_load_data, GAME_METHOD_SYMBOL(obj_cooking_station, load_data));
+    Game_BindMethod(self, v_drops, GAME_METHOD_SYMBOL(obj_cooking_station, drops));
 }
 
 // The light follows and the run counts only in unpaused steps; a finished run leaves its dish.
@@ -151,14 +157,30 @@ GAME_EVENT(obj_cooking_station, Draw_0) {
               0xFFFFFF, Game_GetBuiltin(self, v_image_alpha));
 }
 
-// A run in progress hands its materials back; a waiting dish goes with the station.
+// The light goes with the station. A run in progress and a waiting dish are not handed out
+// here: a station that is broken drops them, one that leaves with its chunk or its room keeps
+// them in its saved record.
 GAME_EVENT(obj_cooking_station, CleanUp_0) {
     Game_Call(self, f_event_inherited);
     const CValue light = Game_Get(self, v_light);
     if (Game_Call(self, f_instance_exists, light).Bool())
         Game_Call(self, f_instance_destroy, light);
-    const CValue cooking = Game_Get(self, v_cooking);
-    if (!IsNoone(cooking)) Station_ReturnMaterials(self, cooking);
+}
+
+// The run in progress and the dish are kept in the saved record.
+GAME_METHOD(obj_cooking_station, save_data) {
+    return Station_SaveRun(call.self, true);
+}
+
+GAME_METHOD(obj_cooking_station, load_data) {
+    Station_LoadRun(call.self, call.Arg(0), true);
+    return CValue();
+}
+
+// Broken, the station drops its own item and what its run and its dish hold.
+GAME_METHOD(obj_cooking_station, drops) {
+    Station_DropRun(call.self, true);
+    return CValue();
 }
 
 GAME_METHOD(obj_cooking_station, add_recipe) {

@@ -1,6 +1,7 @@
 // obj_hole_driller: a machine that drills a cave hole into the tile to its right. Used while
 // idle with that tile free, it extends its arm, drills for 300 steps with a looping sound and a
-// shake that grows as the player comes near, makes the hole and retracts.
+// shake that grows as the player comes near, makes the hole and retracts. Its drilling is kept
+// in its saved record, and the looping sound stops whenever the machine leaves the room.
 #include "game/link/game_script.h"
 #include "game/world_objects/world_object_sound.h"
 
@@ -25,6 +26,9 @@ GAME_VAR(set_sprite)
 GAME_VAR(activate)
 GAME_VAR(animation_start)
 GAME_VAR(animation_end)
+GAME_VAR(save_data)
+GAME_VAR(load_data)
+GAME_VAR(state)
 GAME_VAR(get_tile_at)
 GAME_VAR(get_neighbor_tile)
 GAME_FUNCTION(event_inherited)
@@ -32,6 +36,8 @@ GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(audio_stop_sound)
 GAME_FUNCTION(point_distance)
+GAME_FUNCTION(struct_get)
+GAME_FUNCTION(is_numeric)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -106,6 +112,15 @@ GAME_EVENT(obj_hole_driller, Create_0) {
     Game_BindMethod(self, v_activate, GAME_METHOD_SYMBOL(obj_hole_driller, activate));
     Game_BindMethod(self, v_animation_start, GAME_METHOD_SYMBOL(obj_hole_driller, animation_start));
     Game_BindMethod(self, v_animation_end, GAME_METHOD_SYMBOL(obj_hole_driller, animation_end));
+    Game_BindMethod(self, v_save_data, GAME_METHOD_SYMBOL(obj_hole_driller, save_data));
+    Game_BindMethod(self, v_load_data, GAME_METHOD_SYMBOL(obj_hole_driller, load_data));
+}
+
+// Broken, unloaded with its chunk or left behind with its room: the drilling sound stops.
+GAME_EVENT(obj_hole_driller, CleanUp_0) {
+    Game_Call(self, f_event_inherited);
+    if (Game_Get(self, v_drilling).Bool())
+        Game_Call(self, f_audio_stop_sound, Game_Get(self, v_run_sound));
 }
 
 // Drilling counts in every step, paused or not; the hole goes to the right-hand tile only while
@@ -161,5 +176,36 @@ GAME_METHOD(obj_hole_driller, animation_end) {
         Game_Set(self, v_drilling, true);
     }
     if (Showing(self, "RETRACTING_ARM")) SetSprite(self, "IDLE");
+    return CValue();
+}
+
+// The world object's keys with the arm's state and the steps drilled.
+GAME_METHOD(obj_hole_driller, save_data) {
+    VVObjectBase* self = call.self;
+    const CValue data = Game_Script(GAME_METHOD_SYMBOL(obj_world_object, save_data), self);
+    Game_SetOf(data, v_state, Game_Get(self, v_sprite_id));
+    Game_SetOf(data, v_drill_ticks, Game_Get(self, v_drill_ticks));
+    return data;
+}
+
+// A driller saved while drilling drills on from the steps it had, with its sound; one saved
+// while extending its arm extends it again; one saved while retracting it has made its hole
+// and stands idle.
+GAME_METHOD(obj_hole_driller, load_data) {
+    VVObjectBase* self = call.self;
+    const CValue data = call.Arg(0);
+    Game_Script(GAME_METHOD_SYMBOL(obj_world_object, load_data), self, data);
+    const CValue state = Game_Call(self, f_struct_get, data, "state");
+    if (state == CValue("EXTENDING_ARM")) {
+        SetSprite(self, "EXTENDING_ARM");
+    } else if (state == CValue("DRILLING")) {
+        const CValue ticks = Game_Call(self, f_struct_get, data, "drill_ticks");
+        const bool counted = Game_Call(self, f_is_numeric, ticks).Bool() && ticks.Real() >= 0 &&
+                             ticks.Real() < kDrillSteps;
+        Game_Set(self, v_run_sound, WorldObject_PlaySound(self, kSoundDrilling, 0.95, 1.05, true));
+        SetSprite(self, "DRILLING");
+        Game_Set(self, v_drilling, true);
+        Game_Set(self, v_drill_ticks, counted ? ticks.Real() : 0);
+    }
     return CValue();
 }

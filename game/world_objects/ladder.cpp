@@ -36,7 +36,9 @@ GAME_EVENT(obj_ladder, Create_0) {
 // The player's step, which offers the climb, is held while a world loads, so nothing is tested
 // here; the player's own spawn_ladder is cleared, the global is the cave hole's.
 GAME_METHOD(obj_ladder, activate) {
-    if (Passage_Take(call.self, kRoomOverworld, kWorldOverworld)) Game_SetGlobal(v_loading, true);
+    const PassageWay way = Passage_Take(call.self, kRoomOverworld, kWorldOverworld);
+    if (way == PASSAGE_CLOSED) return CValue();
+    if (way == PASSAGE_VISITED) Game_SetGlobal(v_loading, true);
     Game_SetOf(kObjPlayer, v_spawn_ladder, false);
     return CValue();
 }

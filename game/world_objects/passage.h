@@ -5,6 +5,15 @@
 
 class VVObjectBase;
 
-// Saves the game, puts the player one tile below the passage and asks for the room; true when
-// the player has visited the world before.
-bool Passage_Take(VVObjectBase* self, int32_t room, int32_t world);
+enum PassageWay {
+    // The passage was not taken: the world behind it is damaged or the game could not be saved.
+    PASSAGE_CLOSED,
+    // Taken into a world the player has not visited before.
+    PASSAGE_NEW,
+    // Taken into a world the player has visited before.
+    PASSAGE_VISITED,
+};
+
+// Checks the world behind the passage, saves the game, puts the player one tile below the
+// passage and asks for the room; the game and the player stay as they are when it is closed.
+PassageWay Passage_Take(VVObjectBase* self, int32_t room, int32_t world);

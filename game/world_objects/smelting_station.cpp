@@ -28,6 +28,9 @@ GAME_VAR(add_animation)
 GAME_VAR(set_sprite)
 GAME_VAR(activate)
 GAME_VAR(craft)
+GAME_VAR(save_data)
+GAME_VAR(load_data)
+GAME_VAR(drops)
 GAME_VAR(open_smelting_gui)
 GAME_VAR(close_guis)
 GAME_FUNCTION(event_inherited)
@@ -103,6 +106,9 @@ GAME_EVENT(obj_smelting_station, Create_0) {
     Game_SetElement(self, v_recipes, 0, rocks);
     Game_BindMethod(self, v_activate, GAME_METHOD_SYMBOL(obj_smelting_station, activate));
     Game_BindMethod(self, v_craft, GAME_METHOD_SYMBOL(obj_smelting_station, craft));
+    Game_BindMethod(self, v_save_data, GAME_METHOD_SYMBOL(obj_smelting_station, save_data));
+    Game_BindMethod(self, v_load_data, GAME_METHOD_SYMBOL(obj_smelting_station, load_data));
+    Game_BindMethod(self, v_drops, GAME_METHOD_SYMBOL(obj_smelting_station, drops));
 }
 
 // In unpaused steps the light follows and the run counts down; the step that ends it drops
@@ -137,12 +143,28 @@ GAME_EVENT(obj_smelting_station, Draw_0) {
     if (!IsNoone(Game_Get(self, v_cooking))) Station_DrawProgress(self, kBarHeight);
 }
 
-// A run in progress hands its materials back.
+// The light goes with the station. A run in progress is not handed out here: a station that is
+// broken drops its materials, one that leaves with its chunk or its room keeps the run in its
+// saved record.
 GAME_EVENT(obj_smelting_station, CleanUp_0) {
     Game_Call(self, f_event_inherited);
     if (LightExists(self)) Game_Call(self, f_instance_destroy, Game_Get(self, v_light));
-    const CValue cooking = Game_Get(self, v_cooking);
-    if (!IsNoone(cooking)) Station_ReturnMaterials(self, cooking);
+}
+
+// The run in progress is kept in the saved record.
+GAME_METHOD(obj_smelting_station, save_data) {
+    return Station_SaveRun(call.self, false);
+}
+
+GAME_METHOD(obj_smelting_station, load_data) {
+    Station_LoadRun(call.self, call.Arg(0), false);
+    return CValue();
+}
+
+// Broken, the station drops its own item and the materials of its run.
+GAME_METHOD(obj_smelting_station, drops) {
+    Station_DropRun(call.self, false);
+    return CValue();
 }
 
 GAME_METHOD(obj_smelting_station, activate) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/link/game_script.h"
+#include "game/player/inventory.h"
 #include "game/world_objects/world_object_sound.h"
 
 GAME_VAR(COLLIDEABLE)
@@ -27,7 +28,6 @@ GAME_VAR(add_item)
 GAME_VAR(get_total_item)
 GAME_FUNCTION(event_inherited)
 GAME_FUNCTION(is_numeric)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
@@ -62,13 +62,6 @@ void Station_TakeMaterials(VVObjectBase* self, const CValue& recipe) {
     }
 }
 
-void Station_ReturnMaterials(VVObjectBase* self, const CValue& recipe) {
-    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return;
-    const CValue materials = Game_GetOf(recipe, v_material);
-    for (int32_t i = 0; i < materials.Length(); ++i)
-        AddToPlayer(self, Station_CopyStack(self, materials[i]));
-}
-
 CValue Station_CopyStack(VVObjectBase* self, const CValue& stack) {
     return Game_Script(lfc_Script_scr_create_itemstack, self, Game_GetOf(stack, v_item_asset),
                        Game_GetOf(stack, v_amount));
@@ -97,14 +90,15 @@ GAME_METHOD(obj_station, activate) {
 }
 
 // A recipe whose materials the player lacks makes nothing and takes nothing; the result goes
-// in as a copy, so the recipe keeps its own stack.
+// in as a copy, so the recipe keeps its own stack, and drops at the player's feet when the
+// inventory has no room for it.
 GAME_METHOD(obj_station, craft) {
     VVObjectBase* self = call.self;
     if (!Station_CanCraft(self, call.Arg(0))) return CValue();
     const CValue recipe = Recipes(self)[call.Arg(0).Int()];
     WorldObject_PlaySound(self, kSoundCraft);
     Station_TakeMaterials(self, recipe);
-    AddToPlayer(self, Station_CopyStack(self, Game_GetOf(recipe, v_gives)));
+    Inventory_Give(self, Station_CopyStack(self, Game_GetOf(recipe, v_gives)));
     return CValue();
 }
 

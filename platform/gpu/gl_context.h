@@ -133,4 +133,8 @@ class GlContext final : public GlObject<CGpuContext> {
     VertexSetup vertexSetup_;
     uint32_t enabledAttributes_ = 0;
     uint32_t windowRows_ = 0; // the height of the window framebuffer drawn to, 0 for textures
+    // Stored size over size of the first target, for viewports and scissors on a target stored
+    // smaller (GlTexture::scale).
+    float targetScaleX_ = 1;
+    float targetScaleY_ = 1;
 };

@@ -22,6 +22,12 @@ GLint Round(float value) {
     return static_cast<GLint>(std::lround(value));
 }
 
+// Stored size over size of a view's level.
+void StoredScale(const GlTexture& texture, uint32_t level, float& x, float& y) {
+    x = float(texture.StoredWidth(level)) / float(texture.LevelWidth(level));
+    y = float(texture.StoredHeight(level)) / float(texture.LevelHeight(level));
+}
+
 } // namespace
 
 bool GlContext::ApplyProgram() {
@@ -65,6 +71,20 @@ bool GlContext::ApplyFramebuffer() {
         if ((windowRows != 0) != (windowRows_ != 0))
             gl.ClipControl(windowRows ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
         windowRows_ = windowRows;
+        dirty_ |= GL_DIRTY_VIEWPORT;
+    }
+    float scaleX = 1;
+    float scaleY = 1;
+    const GlRenderTargetView* first = nullptr;
+    for (int i = 0; i < 8 && !first; ++i)
+        first = targets_[i].Get();
+    if (first)
+        StoredScale(*first->texture.Get(), first->desc.mostDetailedMip, scaleX, scaleY);
+    else
+        StoredScale(*depth_->texture.Get(), depth_->desc.mostDetailedMip, scaleX, scaleY);
+    if (scaleX != targetScaleX_ || scaleY != targetScaleY_) {
+        targetScaleX_ = scaleX;
+        targetScaleY_ = scaleY;
         dirty_ |= GL_DIRTY_VIEWPORT;
     }
     return true;
@@ -134,15 +154,26 @@ void GlContext::ApplyRasterizer() {
 void GlContext::ApplyViewport() {
     // Textures hold their top row first, so the top-left numbers stand as they are; a
     // window's framebuffer counts its rows from the bottom.
-    const GLint width = std::max(Round(viewport_.width), 0);
-    const GLint height = std::max(Round(viewport_.height), 0);
-    const GLint top = Round(viewport_.y);
+    // A target stored smaller takes them at its stored scale.
+    const float x = targetScaleX_;
+    const float y = targetScaleY_;
+    const GLint width = std::max(Round(viewport_.width * x), 0);
+    const GLint height = std::max(Round(viewport_.height * y), 0);
+    const GLint top = Round(viewport_.y * y);
     const auto rows = static_cast<GLint>(windowRows_);
-    gl.Viewport(Round(viewport_.x), rows ? rows - top - height : top, width, height);
+    gl.Viewport(Round(viewport_.x * x), rows ? rows - top - height : top, width, height);
     gl.DepthRange(viewport_.minDepth, viewport_.maxDepth);
-    const GLint scissorHeight = std::max(scissor_.bottom - scissor_.top, 0);
-    gl.Scissor(scissor_.left, rows ? rows - scissor_.top - scissorHeight : scissor_.top,
-               std::max(scissor_.right - scissor_.left, 0), scissorHeight);
+    const auto floor = [](int32_t value, float scale) {
+        return scale == 1 ? value : GLint(std::floor(double(value) * scale));
+    };
+    const auto ceil = [](int32_t value, float scale) {
+        return scale == 1 ? value : GLint(std::ceil(double(value) * scale));
+    };
+    const GLint left = floor(scissor_.left, x);
+    const GLint scissorTop = floor(scissor_.top, y);
+    const GLint scissorHeight = std::max(ceil(scissor_.bottom, y) - scissorTop, 0);
+    gl.Scissor(left, rows ? rows - scissorTop - scissorHeight : scissorTop,
+               std::max(ceil(scissor_.right, x) - left, 0), scissorHeight);
 }
 
 void GlContext::ApplyConstants() {

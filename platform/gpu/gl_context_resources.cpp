@@ -214,12 +214,14 @@ void GlContext::CopyBox(GlTexture& to, uint32_t toLevel, uint32_t x, uint32_t y,
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source.name);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.name);
         gl.Disable(GL_SCISSOR_TEST);
-        const auto width = static_cast<GLint>(box.right - box.left);
-        const RowSpan sourceRows = RowSpanOf(from, box.top, box.bottom);
-        const RowSpan targetRows = RowSpanOf(to, y, y + (box.bottom - box.top));
+        const GlPixelBox fromBox =
+            GlPixels_Stored(from, fromLevel, PixelBox(box.left, box.top, box));
+        const GlPixelBox toBox = GlPixels_Stored(to, toLevel, PixelBox(x, y, box));
+        const RowSpan sourceRows = RowSpanOf(from, fromBox.y, fromBox.y + fromBox.height);
+        const RowSpan targetRows = RowSpanOf(to, toBox.y, toBox.y + toBox.height);
         gl.BlitFramebuffer(
-            box.left, sourceRows.first, box.right, sourceRows.last, x, targetRows.first, x + width,
-            targetRows.last,
+            GLint(fromBox.x), sourceRows.first, GLint(fromBox.x + fromBox.width), sourceRows.last,
+            GLint(toBox.x), targetRows.first, GLint(toBox.x + toBox.width), targetRows.last,
             depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     dirty_ |= GL_DIRTY_FRAMEBUFFER | GL_DIRTY_RASTERIZER;
@@ -234,7 +236,9 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
         to->Staging() || to->window || sourceSubresource != 0 ||
         destSubresource >= to->desc.mipLevels ||
         to->LevelWidth(destSubresource) != from->desc.width ||
-        to->LevelHeight(destSubresource) != from->desc.height)
+        to->LevelHeight(destSubresource) != from->desc.height ||
+        to->StoredWidth(destSubresource) != from->StoredWidth(0) ||
+        to->StoredHeight(destSubresource) != from->StoredHeight(0))
         return;
     GlFramebufferKey read;
     GlFramebufferKey draw;
@@ -247,8 +251,8 @@ void GlContext::ResolveSubresource(CGpuResource* destination, uint32_t destSubre
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, many.name);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, single.name);
     gl.Disable(GL_SCISSOR_TEST);
-    const auto width = static_cast<GLint>(from->desc.width);
-    const auto height = static_cast<GLint>(from->desc.height);
+    const auto width = static_cast<GLint>(from->StoredWidth(0));
+    const auto height = static_cast<GLint>(from->StoredHeight(0));
     gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 

@@ -88,6 +88,9 @@ class GlTexture final : public GlObject<CGpuTexture2D> {
     uint32_t RowPitch(uint32_t level) const;
     // Rows of the level (rows of blocks for the compressed formats).
     uint32_t Rows(uint32_t level) const;
+    // The level's size in GL, which is 1/scale of it in each direction (at least one texel).
+    uint32_t StoredWidth(uint32_t level) const;
+    uint32_t StoredHeight(uint32_t level) const;
     // Where the level starts in the staging memory.
     uint8_t* StagingLevel(uint32_t level);
     GlAttachment Attachment(uint32_t level) const;
@@ -97,6 +100,9 @@ class GlTexture final : public GlObject<CGpuTexture2D> {
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
     uint32_t window = 0; // the SDL window id when this is the window's framebuffer 0
+    // Render targets and depth buffers made under GpuTest_SetTargetScale keep 1/scale of their
+    // size in GL; everything outside the layer still sees the size they were made with.
+    uint32_t scale = 1;
     std::vector<uint8_t> staging;
     // The mip range GL samples; a view of another range sets it when bound.
     GLint baseLevel = 0;
@@ -106,6 +112,8 @@ class GlTexture final : public GlObject<CGpuTexture2D> {
 // Makes a texture, uploading the initial data of each mip level.
 GpuResult GlTexture_Create(const std::shared_ptr<GlCore>& core, const GpuTexture2DDesc& desc,
                            const GpuSubresourceData* initial, GlTexture** out);
+// The scale that render targets and depth buffers are made with (1 unless a test sets it).
+uint32_t GlTexture_TargetScale();
 // The texture that stands for a window's framebuffer 0, of the window's drawable size: a
 // render target that draws, clears, copies and read-backs reach, but that cannot be sampled.
 GlTexture* GlTexture_CreateWindow(const std::shared_ptr<GlCore>& core, uint32_t windowId,

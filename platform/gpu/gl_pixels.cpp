@@ -1,6 +1,7 @@
-// Pixel transfers between CPU rows and GL textures.
+// Pixel transfers between CPU rows and GL textures, also those stored smaller than their size.
 #include "platform/gpu/gl_pixels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,20 +25,22 @@ uint32_t RowCount(const GlFormat& format, uint32_t height) {
     return format.kind == GlFormatKind::Compressed ? (height + 3) / 4 : height;
 }
 
-} // namespace
-
-void GlPixels_CopyRows(const GlFormat& format, const GlPixelBox& box, const uint8_t* source,
-                       uint32_t sourcePitch, uint8_t* destination, uint32_t destinationPitch) {
-    const uint32_t bytes = RowBytes(format, box.width);
-    const uint32_t rows = RowCount(format, box.height);
-    for (uint32_t row = 0; row < rows; ++row)
-        std::memcpy(destination + size_t{row} * destinationPitch,
-                    source + size_t{row} * sourcePitch, bytes);
+// The first of `full` pixels that the stored texel of `stored` ones holds, and the stored
+// texel that holds a pixel.
+uint32_t PixelOf(uint32_t texel, uint32_t full, uint32_t stored) {
+    return static_cast<uint32_t>(uint64_t{texel} * full / stored);
 }
 
-void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
-                    uint32_t rowPitch) {
-    if (texture.window) return;
+uint32_t TexelOf(uint32_t pixel, uint32_t full, uint32_t stored) {
+    return static_cast<uint32_t>(uint64_t{pixel} * stored / full);
+}
+
+uint32_t TexelAfter(uint32_t pixel, uint32_t full, uint32_t stored) {
+    return static_cast<uint32_t>((uint64_t{pixel} * stored + full - 1) / full);
+}
+
+void WriteStored(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
+                 uint32_t rowPitch) {
     const GlFormat& format = texture.format;
     const uint32_t tight = RowBytes(format, box.width);
     const uint32_t rows = RowCount(format, box.height);
@@ -73,8 +76,8 @@ void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, c
     if (pitched) gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, void* data,
-                   uint32_t rowPitch) {
+bool ReadStored(GlTexture& texture, uint32_t level, const GlPixelBox& box, void* data,
+                uint32_t rowPitch) {
     const GlFormat& format = texture.format;
     if (format.kind == GlFormatKind::Compressed || texture.target != GL_TEXTURE_2D) return false;
     GlFramebufferKey key;
@@ -117,5 +120,75 @@ bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, vo
     gl.ReadPixels(box.x, box.y, box.width, box.height, format.pixelFormat, format.pixelType,
                   packed.data());
     GlPixels_CopyRows(format, box, packed.data(), tight, bytes, rowPitch);
+    return true;
+}
+
+} // namespace
+
+GlPixelBox GlPixels_Stored(const GlTexture& texture, uint32_t level, const GlPixelBox& box) {
+    if (texture.scale == 1) return box;
+    const uint32_t width = texture.LevelWidth(level);
+    const uint32_t height = texture.LevelHeight(level);
+    const uint32_t storedWidth = texture.StoredWidth(level);
+    const uint32_t storedHeight = texture.StoredHeight(level);
+    const uint32_t x = TexelOf(box.x, width, storedWidth);
+    const uint32_t y = TexelOf(box.y, height, storedHeight);
+    return {x, y, TexelAfter(box.x + box.width, width, storedWidth) - x,
+            TexelAfter(box.y + box.height, height, storedHeight) - y};
+}
+
+void GlPixels_CopyRows(const GlFormat& format, const GlPixelBox& box, const uint8_t* source,
+                       uint32_t sourcePitch, uint8_t* destination, uint32_t destinationPitch) {
+    const uint32_t bytes = RowBytes(format, box.width);
+    const uint32_t rows = RowCount(format, box.height);
+    for (uint32_t row = 0; row < rows; ++row)
+        std::memcpy(destination + size_t{row} * destinationPitch,
+                    source + size_t{row} * sourcePitch, bytes);
+}
+
+void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
+                    uint32_t rowPitch) {
+    if (texture.window) return;
+    if (texture.scale == 1) {
+        WriteStored(texture, level, box, data, rowPitch);
+        return;
+    }
+    const uint32_t bytes = texture.format.bytes;
+    const GlPixelBox stored = GlPixels_Stored(texture, level, box);
+    const uint32_t width = texture.LevelWidth(level);
+    const uint32_t height = texture.LevelHeight(level);
+    std::vector<uint8_t> kept(size_t{stored.width} * stored.height * bytes);
+    const auto* rows = static_cast<const uint8_t*>(data);
+    for (uint32_t j = 0; j < stored.height; ++j) {
+        const uint32_t y = std::clamp(PixelOf(stored.y + j, height, texture.StoredHeight(level)),
+                                      box.y, box.y + box.height - 1);
+        for (uint32_t i = 0; i < stored.width; ++i) {
+            const uint32_t x = std::clamp(PixelOf(stored.x + i, width, texture.StoredWidth(level)),
+                                          box.x, box.x + box.width - 1);
+            std::memcpy(&kept[(size_t{j} * stored.width + i) * bytes],
+                        rows + size_t{y - box.y} * rowPitch + size_t{x - box.x} * bytes, bytes);
+        }
+    }
+    WriteStored(texture, level, stored, kept.data(), stored.width * bytes);
+}
+
+bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, void* data,
+                   uint32_t rowPitch) {
+    if (texture.scale == 1) return ReadStored(texture, level, box, data, rowPitch);
+    const uint32_t bytes = texture.format.bytes;
+    const GlPixelBox stored = GlPixels_Stored(texture, level, box);
+    std::vector<uint8_t> kept(size_t{stored.width} * stored.height * bytes);
+    if (!ReadStored(texture, level, stored, kept.data(), stored.width * bytes)) return false;
+    const uint32_t width = texture.LevelWidth(level);
+    const uint32_t height = texture.LevelHeight(level);
+    auto* rows = static_cast<uint8_t*>(data);
+    for (uint32_t y = 0; y < box.height; ++y) {
+        const uint32_t j = TexelOf(box.y + y, height, texture.StoredHeight(level)) - stored.y;
+        for (uint32_t x = 0; x < box.width; ++x) {
+            const uint32_t i = TexelOf(box.x + x, width, texture.StoredWidth(level)) - stored.x;
+            std::memcpy(rows + size_t{y} * rowPitch + size_t{x} * bytes,
+                        &kept[(size_t{j} * stored.width + i) * bytes], bytes);
+        }
+    }
     return true;
 }

@@ -13,12 +13,17 @@ struct GlPixelBox {
     uint32_t height = 0;
 };
 
+// The stored texels that hold a box of a level's pixels (the box itself unless the texture is
+// stored smaller).
+GlPixelBox GlPixels_Stored(const GlTexture& texture, uint32_t level, const GlPixelBox& box);
 // Writes the box of a GL texture's level from rows `rowPitch` bytes apart; a window's
-// framebuffer takes no writes from the CPU.
+// framebuffer takes no writes from the CPU. A texture stored smaller keeps one pixel of the
+// rows for each stored texel.
 void GlPixels_Write(GlTexture& texture, uint32_t level, const GlPixelBox& box, const void* data,
                     uint32_t rowPitch);
 // Reads the box of a GL texture's level into rows `rowPitch` bytes apart; false when the
-// format cannot be read back. Changes the read framebuffer binding.
+// format cannot be read back. Changes the read framebuffer binding. A texture stored smaller
+// gives each stored texel to every pixel it holds.
 bool GlPixels_Read(GlTexture& texture, uint32_t level, const GlPixelBox& box, void* data,
                    uint32_t rowPitch);
 // Copies a box between rows of the same format.

@@ -43,14 +43,15 @@ GpuResult GlSwapChain::MakeBackBuffer(uint32_t width, uint32_t height, GpuFormat
         if (height == 0) height = static_cast<uint32_t>(std::max(clientHeight, 1));
     }
     // A back buffer of the window's own size is the window's framebuffer, so Present has
-    // nothing to copy; another size is a texture that Present scales onto it.
+    // nothing to copy; another size is a texture that Present scales onto it, and so is one
+    // stored smaller (GpuTest_SetTargetScale), which the window's framebuffer cannot be.
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     if (Core().MakeCurrentOn(windowId_))
         SurfaceSize(static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_)), surfaceWidth,
                     surfaceHeight);
     if (Core().Caps().clipControl && int64_t{width} == surfaceWidth &&
-        int64_t{height} == surfaceHeight) {
+        int64_t{height} == surfaceHeight && GlTexture_TargetScale() == 1) {
         backBuffer_.Reset(GlTexture_CreateWindow(SharedCore(), windowId_, width, height, format));
         backBuffer_->Release();
         return GPU_OK;
@@ -141,11 +142,16 @@ GpuResult GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source.name);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl.Disable(GL_SCISSOR_TEST);
-        const auto sourceWidth = static_cast<GLint>(backBuffer_->desc.width);
-        const auto sourceHeight = static_cast<GLint>(backBuffer_->desc.height);
-        const bool same = sourceWidth == width && sourceHeight == height;
+        const auto sourceWidth = static_cast<GLint>(backBuffer_->StoredWidth(0));
+        const auto sourceHeight = static_cast<GLint>(backBuffer_->StoredHeight(0));
+        // A back buffer stored smaller is copied as it is into the top-left corner: nothing looks
+        // at those runs' windows, and stretching it would fill the whole window every frame.
+        const bool stored = backBuffer_->scale != 1;
+        const GLint right = stored ? sourceWidth : width;
+        const GLint bottom = stored ? height - sourceHeight : 0;
+        const bool same = right == sourceWidth && height - bottom == sourceHeight;
         // The window's surface holds its bottom row first: the copy turns the rows over.
-        gl.BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0,
+        gl.BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, right, bottom,
                            GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(native);

@@ -2,12 +2,15 @@
 // CPU memory for staging textures, and the checks Direct3D makes on both.
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_pixels.h"
+#include "platform/gpu/gpu_testing.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr uint32_t kLargestSide = 16384;
+
+uint32_t g_targetScale = 1;
 
 uint32_t FullChain(uint32_t width, uint32_t height) {
     uint32_t levels = 1;
@@ -61,13 +64,13 @@ void AllocateLevels(GlTexture& texture) {
     const auto count = static_cast<GLsizei>(texture.desc.sampleCount);
     if (count > 1) {
         gl.TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, count, format.internal,
-                                 texture.desc.width, texture.desc.height, GL_TRUE);
+                                 texture.StoredWidth(0), texture.StoredHeight(0), GL_TRUE);
         return;
     }
     for (uint32_t level = 0; level < texture.desc.mipLevels; ++level) {
         const auto glLevel = static_cast<GLint>(level);
-        const auto width = static_cast<GLsizei>(texture.LevelWidth(level));
-        const auto height = static_cast<GLsizei>(texture.LevelHeight(level));
+        const auto width = static_cast<GLsizei>(texture.StoredWidth(level));
+        const auto height = static_cast<GLsizei>(texture.StoredHeight(level));
         if (format.kind == GlFormatKind::Compressed)
             gl.CompressedTexImage2D(
                 GL_TEXTURE_2D, glLevel, format.internal, width, height, 0,
@@ -91,6 +94,15 @@ uint32_t GlTexture::LevelWidth(uint32_t level) const {
 
 uint32_t GlTexture::LevelHeight(uint32_t level) const {
     return std::max(desc.height >> level, 1u);
+}
+
+// The stored levels halve the stored base level, as GL's own chain does.
+uint32_t GlTexture::StoredWidth(uint32_t level) const {
+    return std::max((desc.width + scale - 1) / scale >> level, 1u);
+}
+
+uint32_t GlTexture::StoredHeight(uint32_t level) const {
+    return std::max((desc.height + scale - 1) / scale >> level, 1u);
 }
 
 uint32_t GlTexture::RowPitch(uint32_t level) const {
@@ -144,6 +156,8 @@ GpuResult GlTexture_Create(const std::shared_ptr<GlCore>& core, const GpuTexture
         return GPU_OK;
     }
     texture->target = desc.sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    if (desc.bindFlags & (GPU_BIND_RENDER_TARGET | GPU_BIND_DEPTH_STENCIL))
+        texture->scale = g_targetScale;
     texture->maxLevel = static_cast<GLint>(desc.mipLevels) - 1;
     gl.GenTextures(1, &texture->name);
     gl.ActiveTexture(GL_TEXTURE0 + GL_SCRATCH_UNIT);
@@ -159,6 +173,14 @@ GpuResult GlTexture_Create(const std::shared_ptr<GlCore>& core, const GpuTexture
     }
     *out = texture;
     return GPU_OK;
+}
+
+uint32_t GlTexture_TargetScale() {
+    return g_targetScale;
+}
+
+void GpuTest_SetTargetScale(uint32_t divisor) {
+    g_targetScale = std::max(divisor, 1u);
 }
 
 GlTexture* GlTexture_CreateWindow(const std::shared_ptr<GlCore>& core, uint32_t windowId,

@@ -12,3 +12,11 @@ void GpuTest_LoseDevice(CGpuDevice* device, GpuResult reason = GPU_ERROR_DEVICE_
 // The monotonic clock (microseconds) and the sleep that CGpuOutput::WaitForVBlank use; null
 // restores the steady clock and a real sleep.
 void GpuTest_SetClock(int64_t (*nowMicros)(), void (*sleepMicros)(int64_t));
+
+// Render targets and depth buffers made from now on keep 1/divisor of their width and height in
+// GL (at least one texel), for runs whose picture nothing looks at: drawing then costs a
+// fraction of the fill. Above the layer every size stays as asked: viewports, scissors, copies,
+// uploads and read-backs are scaled, a read-back repeating each kept texel over the pixels it
+// stands for, and a swap chain draws into a texture that Present copies as it is into the
+// window's top-left corner. 1 (the default) keeps every size.
+void GpuTest_SetTargetScale(uint32_t divisor);

@@ -1,13 +1,16 @@
 // Shared by the particle files: the system's storage, its groups and the pieces of the step.
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/box2d_internal.h"
 #include "platform/physics/particle_system.h"
 
 struct PhysParticleGroup {
+    uint64_t id = 0; // never given to another group of the system
     int32_t first = 0;
     int32_t count = 0;
     uint32_t flags = 0;
@@ -36,6 +39,7 @@ struct PhysParticleSystem {
     std::vector<std::unique_ptr<PhysParticleGroup>> groups;
     std::vector<PhysParticleSpring> springs;
     uint32_t nextId = 0;
+    uint64_t nextGroupId = 1;
     int32_t maxCount = 0; // 0: no limit
     float radius = 1.0f;
     float density = 1.0f;
@@ -43,6 +47,11 @@ struct PhysParticleSystem {
     float gravityScale = 1.0f;
 
     int32_t Count() const { return static_cast<int32_t>(flags.size()); }
+    bool AnyHas(uint32_t flag) const {
+        for (uint32_t f : flags)
+            if (f & flag) return true;
+        return false;
+    }
     float Stride() const { return 0.75f * 2.0f * radius; }
     float Mass() const { return density * Stride() * Stride(); }
     bool Full() const { return maxCount > 0 && Count() >= maxCount; }
@@ -64,8 +73,41 @@ void PhysParticles_ResetShape(PhysParticleSystem& s, PhysParticleGroup& g);
 // each particle.
 void PhysParticles_MoveRigid(PhysParticleSystem& s, const std::vector<b2Vec2>& start,
                              b2World& world, float dt);
-// Between neighbours: pressure, damping, viscosity, powder friction, tension, colour mixing.
+// Calls visit(a, b) once for each pair a < b of particles in the same or neighbouring cells of
+// the reach's size, so every pair closer than the reach is among them.
+template <typename Visit>
+void PhysParticles_ForEachNear(const PhysParticleSystem& s, float reach, Visit visit) {
+    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    const auto key = [reach](const b2Vec2& p, int32_t dx, int32_t dy) {
+        const int64_t cx = static_cast<int64_t>(std::floor(p.x / reach)) + dx;
+        const int64_t cy = static_cast<int64_t>(std::floor(p.y / reach)) + dy;
+        return cx * 73856093 ^ cy * 19349663;
+    };
+    for (int32_t i = 0; i < s.Count(); ++i)
+        cells[key(s.position[static_cast<size_t>(i)], 0, 0)].push_back(i);
+    for (int32_t i = 0; i < s.Count(); ++i) {
+        const size_t a = static_cast<size_t>(i);
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                auto it = cells.find(key(s.position[a], dx, dy));
+                if (it == cells.end()) continue;
+                for (int32_t j : it->second)
+                    if (j > i) visit(a, static_cast<size_t>(j));
+            }
+    }
+}
+
+// Between neighbours: pressure, damping, viscosity, powder friction, tension, colour mixing,
+// repulsion between groups, and solid groups keeping other particles out.
 void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt);
+// Static-pressure neighbours kept from moving closer than the spacing they are made at, in
+// several passes over their velocities, so that a pile of them does not sink into itself.
+void PhysParticles_SolveStaticPressure(PhysParticleSystem& s, float dt);
+// A spring for each pair of touching particles, one of them reactive, that has none yet.
+void PhysParticles_BondReactive(PhysParticleSystem& s);
+// Particles whose move went across the fence between two neighbouring barrier particles of a
+// group are put back on their side of it; `start` holds where the step found each particle.
+void PhysParticles_StopAtBarriers(PhysParticleSystem& s, const std::vector<b2Vec2>& start);
 // The nearest solid fixture that a particle's move from in.p1 to in.p2 meets.
 class CParticleCast : public b2QueryCallback {
   public:
@@ -77,6 +119,17 @@ class CParticleCast : public b2QueryCallback {
     bool Run(b2World& world, b2Vec2 from, b2Vec2 to);
     bool ReportFixture(b2Fixture* f) override;
 };
+
+// The first solid fixture holding a point: how deep the point lies and the way out.
+struct PhysFixtureHold {
+    b2Fixture* fixture = nullptr;
+    float depth = 0.0f;
+    b2Vec2 normal{0.0f, 0.0f};
+};
+PhysFixtureHold PhysParticles_FixtureAt(b2World& world, b2Vec2 point);
+// Rigid groups that a moving body came over are put back out on its nearest side as wholes, and
+// group and body exchange their motion there.
+void PhysParticles_PushOutRigid(PhysParticleSystem& s, b2World& world);
 
 // The body of a fixture a particle meets: its velocity at the point and the inverse of its
 // effective mass along the normal, 0 unless it is a dynamic body with mass.

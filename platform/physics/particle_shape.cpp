@@ -1,5 +1,5 @@
 // What holds a group's particles together: springs between neighbours, the elastic pull back
-// into the group's shape, and rigid groups, which move as one body.
+// into the group's shape, and rigid groups, which move and are pushed out of bodies as one.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -10,6 +10,7 @@ namespace {
 
 constexpr float kSpringStrength = 0.25f;
 constexpr float kElasticStrength = 0.25f;
+constexpr int32_t kPushOutPasses = 4;
 
 // Where the group's shape lies best over the given positions: the centre of the positions, the
 // angle of the shape's frame, and the centre of the shape in that frame.
@@ -53,28 +54,69 @@ bool HasElastic(const PhysParticleSystem& s, const PhysParticleGroup& g) {
     return false;
 }
 
-void MoveRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, const std::vector<b2Vec2>& start,
-                    b2World& world, float dt) {
-    const float m = s.Mass();
-    const float mass = m * static_cast<float>(g.count);
-    const Pose now = Match(s, g, [&s](size_t k) { return s.position[k]; });
-    const Pose was = Match(s, g, [&start](size_t k) { return start[k]; });
-    // The group's motion from its particles' momentum.
-    b2Vec2 v(0.0f, 0.0f);
+// A rigid group's motion from its particles' momentum: its velocity and turn, its mass and its
+// inertia about the centre.
+struct RigidMotion {
+    b2Vec2 v{0.0f, 0.0f};
+    float w = 0.0f;
+    float mass = 0.0f;
+    float inertia = 0.0f;
+};
+
+RigidMotion MotionOf(const PhysParticleSystem& s, const PhysParticleGroup& g, b2Vec2 centre) {
+    RigidMotion m;
+    const float particle = s.Mass();
+    m.mass = particle * static_cast<float>(g.count);
     for (int32_t i = g.first; i < g.first + g.count; ++i)
-        v += s.velocity[static_cast<size_t>(i)];
-    v *= 1.0f / static_cast<float>(g.count);
-    float inertia = 0.0f, momentum = 0.0f;
+        m.v += s.velocity[static_cast<size_t>(i)];
+    m.v *= 1.0f / static_cast<float>(g.count);
+    float momentum = 0.0f;
     for (int32_t i = g.first; i < g.first + g.count; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const b2Vec2 r = s.position[k] - now.centre;
-        inertia += m * b2Dot(r, r);
-        momentum += m * b2Cross(r, s.velocity[k] - v);
+        const b2Vec2 r = s.position[k] - centre;
+        m.inertia += particle * b2Dot(r, r);
+        momentum += particle * b2Cross(r, s.velocity[k] - m.v);
     }
-    float w = inertia > b2_epsilon ? momentum / inertia : 0.0f;
+    m.w = m.inertia > b2_epsilon ? momentum / m.inertia : 0.0f;
+    return m;
+}
+
+// Where the group meets a fixture: group and body exchange their motion along the normal at the
+// hit, with the group's turn and the body's.
+void Exchange(RigidMotion& m, b2Vec2 centre, b2Fixture* fixture, b2Vec2 hit, b2Vec2 normal) {
+    const b2Vec2 r = hit - centre;
+    const float rn = b2Cross(r, normal);
+    const PhysHitBody other = PhysParticles_HitBody(fixture, hit, normal);
+    const float vn = b2Dot(m.v + b2Cross(m.w, r) - other.velocity, normal);
+    if (vn >= 0.0f) return;
+    const bool turns = m.inertia > b2_epsilon;
+    const float inverse = 1.0f / m.mass + (turns ? rn * rn / m.inertia : 0.0f) + other.inverseMass;
+    const float j = -vn / inverse;
+    m.v += (j / m.mass) * normal;
+    if (turns) m.w += rn * j / m.inertia;
+    if (other.inverseMass > 0.0f) other.body->ApplyLinearImpulse(-j * normal, hit, true);
+}
+
+// The group's particles placed by the pose, moving with the group.
+void Settle(PhysParticleSystem& s, PhysParticleGroup& g, const Pose& pose, const RigidMotion& m) {
+    const b2Rot q(pose.angle);
+    for (int32_t i = g.first; i < g.first + g.count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        s.position[k] = Place(pose, s.rest[k]);
+        s.velocity[k] = m.v + b2Cross(m.w, s.position[k] - pose.centre);
+    }
+    g.angle = pose.angle;
+    g.position = pose.centre - b2Mul(q, pose.restCentre);
+}
+
+void MoveRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, const std::vector<b2Vec2>& start,
+                    b2World& world, float dt) {
+    const Pose now = Match(s, g, [&s](size_t k) { return s.position[k]; });
+    const Pose was = Match(s, g, [&start](size_t k) { return start[k]; });
+    RigidMotion m = MotionOf(s, g, now.centre);
     Pose target = now;
-    target.centre += dt * v;
-    target.angle += dt * w;
+    target.centre += dt * m.v;
+    target.angle += dt * m.w;
     // The whole group stops where its first particle meets a fixture.
     CParticleCast first;
     for (int32_t i = g.first; i < g.first + g.count; ++i) {
@@ -89,29 +131,33 @@ void MoveRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, const std::vect
     if (first.fixture) {
         const b2Vec2 hit = first.in.p1 + first.fraction * (first.in.p2 - first.in.p1);
         pose.centre += b2_linearSlop * first.normal;
-        // The exchange at the hit, with the group's turn and the body's.
-        const b2Vec2 r = hit - pose.centre;
-        const float rn = b2Cross(r, first.normal);
-        const PhysHitBody other = PhysParticles_HitBody(first.fixture, hit, first.normal);
-        const float vn = b2Dot(v + b2Cross(w, r) - other.velocity, first.normal);
-        if (vn < 0.0f) {
-            const float inverse =
-                1.0f / mass + (inertia > b2_epsilon ? rn * rn / inertia : 0.0f) + other.inverseMass;
-            const float j = -vn / inverse;
-            v += (j / mass) * first.normal;
-            if (inertia > b2_epsilon) w += rn * j / inertia;
-            if (other.inverseMass > 0.0f)
-                other.body->ApplyLinearImpulse(-j * first.normal, hit, true);
+        Exchange(m, pose.centre, first.fixture, hit, first.normal);
+    }
+    Settle(s, g, pose, m);
+}
+
+// The group put out of the fixture its deepest particle lies in, a few times over for the
+// particles still inside another.
+void PushOutRigidGroup(PhysParticleSystem& s, PhysParticleGroup& g, b2World& world) {
+    for (int32_t pass = 0; pass < kPushOutPasses; ++pass) {
+        PhysFixtureHold deepest;
+        b2Vec2 at(0.0f, 0.0f);
+        for (int32_t i = g.first; i < g.first + g.count; ++i) {
+            const b2Vec2 p = s.position[static_cast<size_t>(i)];
+            const PhysFixtureHold hold = PhysParticles_FixtureAt(world, p);
+            if (hold.fixture && (!deepest.fixture || hold.depth > deepest.depth)) {
+                deepest = hold;
+                at = p;
+            }
         }
+        if (!deepest.fixture) return;
+        Pose pose = Match(s, g, [&s](size_t k) { return s.position[k]; });
+        RigidMotion m = MotionOf(s, g, pose.centre);
+        pose.centre += (deepest.depth + b2_linearSlop) * deepest.normal;
+        Exchange(m, pose.centre, deepest.fixture, at + deepest.depth * deepest.normal,
+                 deepest.normal);
+        Settle(s, g, pose, m);
     }
-    const b2Rot q(pose.angle);
-    for (int32_t i = g.first; i < g.first + g.count; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        s.position[k] = Place(pose, s.rest[k]);
-        s.velocity[k] = v + b2Cross(w, s.position[k] - pose.centre);
-    }
-    g.angle = pose.angle;
-    g.position = pose.centre - b2Mul(q, pose.restCentre);
 }
 
 } // namespace
@@ -174,4 +220,9 @@ void PhysParticles_MoveRigid(PhysParticleSystem& s, const std::vector<b2Vec2>& s
                              b2World& world, float dt) {
     for (auto& g : s.groups)
         if (g->flags & PHYS_GROUP_RIGID) MoveRigidGroup(s, *g, start, world, dt);
+}
+
+void PhysParticles_PushOutRigid(PhysParticleSystem& s, b2World& world) {
+    for (auto& g : s.groups)
+        if (g->flags & PHYS_GROUP_RIGID) PushOutRigidGroup(s, *g, world);
 }

@@ -1,69 +1,11 @@
 // The particles' step: gravity, the forces between neighbours, springs and shapes, rigid groups,
-// then each particle's move, stopped by the fixtures it meets and pushing their bodies, and
-// particles that moving bodies came over put back out.
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-
+// then each particle's move, stopped by the fixtures and barriers it meets and pushing the
+// fixtures' bodies, and particles and rigid groups that moving bodies came over put back out.
 #include "platform/physics/particle_internal.h"
 
 namespace {
 
-constexpr float kViscousStrength = 0.25f;
 constexpr float kPowderFriction = 1.0f;
-constexpr float kTensileStrength = 1.0f;
-constexpr int32_t kColourMixing = 4; // a quarter of the difference moves each step
-
-// Whether the pair lies in one rigid group, whose shape keeps their distance without pressure.
-bool HeldTogether(const PhysParticleSystem& s, size_t a, size_t b) {
-    const PhysParticleGroup* g = s.group[a];
-    if (!g || g != s.group[b]) return false;
-    return g->flags & PHYS_GROUP_RIGID;
-}
-
-void Mix(uint8_t& a, uint8_t& b) {
-    const int32_t shift = (static_cast<int32_t>(b) - static_cast<int32_t>(a)) / kColourMixing;
-    a = static_cast<uint8_t>(a + shift);
-    b = static_cast<uint8_t>(b - shift);
-}
-
-void SolvePair(PhysParticleSystem& s, float dt, size_t a, size_t b) {
-    const float d = 2.0f * s.radius;
-    b2Vec2 n = s.position[b] - s.position[a];
-    const float dist = n.Length();
-    if (dist >= d || dist <= b2_epsilon) return;
-    n *= 1.0f / dist;
-    const uint32_t fa = s.flags[a], fb = s.flags[b];
-    const bool wallA = fa & PHYS_PARTICLE_WALL;
-    const bool wallB = fb & PHYS_PARTICLE_WALL;
-    if (wallA && wallB) return;
-    // The shares of a correction each side takes: a wall takes none.
-    const float sa = wallA ? 0.0f : (wallB ? 1.0f : 0.5f);
-    const float sb = wallB ? 0.0f : (wallA ? 1.0f : 0.5f);
-    const b2Vec2 dv = s.velocity[b] - s.velocity[a];
-    const float vn = b2Dot(dv, n);
-    b2Vec2 change(0.0f, 0.0f); // added to a's velocity, taken from b's, by shares
-    if (!HeldTogether(s, a, b)) {
-        const float push = 0.25f * (d - dist);
-        s.position[a] -= push * sa * n;
-        s.position[b] += push * sb * n;
-        if (vn < 0.0f) change += std::min(s.damping * dt, 1.0f) * vn * n;
-    }
-    const float w = 1.0f - dist / d;
-    if ((fa | fb) & PHYS_PARTICLE_VISCOUS) change += kViscousStrength * w * dv;
-    if ((fa | fb) & PHYS_PARTICLE_POWDER) change += kPowderFriction * (dv - vn * n);
-    if ((fa & fb & PHYS_PARTICLE_TENSILE) && vn > 0.0f) change += kTensileStrength * vn * n;
-    s.velocity[a] += sa * change;
-    s.velocity[b] -= sb * change;
-    if (fa & fb & PHYS_PARTICLE_COLOUR_MIXING) {
-        PhysParticleColour& ca = s.colour[a];
-        PhysParticleColour& cb = s.colour[b];
-        Mix(ca.r, cb.r);
-        Mix(ca.g, cb.g);
-        Mix(ca.b, cb.b);
-        Mix(ca.a, cb.a);
-    }
-}
 
 // Each particle not in a rigid group goes from where the step found it to where pressure and
 // velocity take it, stopping at the first fixture on the way, so that none ends inside one.
@@ -139,20 +81,25 @@ void PushOut(PhysParticleSystem& s, b2World& world) {
         const size_t k = static_cast<size_t>(i);
         if (s.flags[k] & PHYS_PARTICLE_WALL) continue;
         if (s.group[k] && (s.group[k]->flags & PHYS_GROUP_RIGID)) continue;
-        CPointQuery query;
-        query.point = s.position[k];
-        b2AABB box;
-        box.lowerBound = box.upperBound = s.position[k];
-        world.QueryAABB(&query, box);
-        if (!query.fixture) continue;
-        const b2Vec2 surface = s.position[k] + query.depth * query.normal;
-        s.position[k] = surface + b2_linearSlop * query.normal;
-        s.velocity[k] = PhysParticles_Collide(s.flags[k], query.fixture, surface, query.normal,
+        const PhysFixtureHold hold = PhysParticles_FixtureAt(world, s.position[k]);
+        if (!hold.fixture) continue;
+        const b2Vec2 surface = s.position[k] + hold.depth * hold.normal;
+        s.position[k] = surface + b2_linearSlop * hold.normal;
+        s.velocity[k] = PhysParticles_Collide(s.flags[k], hold.fixture, surface, hold.normal,
                                               s.velocity[k], mass);
     }
 }
 
 } // namespace
+
+PhysFixtureHold PhysParticles_FixtureAt(b2World& world, b2Vec2 point) {
+    CPointQuery query;
+    query.point = point;
+    b2AABB box;
+    box.lowerBound = box.upperBound = point;
+    world.QueryAABB(&query, box);
+    return {query.fixture, query.depth, query.normal};
+}
 
 bool CParticleCast::Run(b2World& world, b2Vec2 from, b2Vec2 to) {
     in.p1 = from;
@@ -176,28 +123,6 @@ bool CParticleCast::ReportFixture(b2Fixture* f) {
         }
     }
     return true;
-}
-
-void PhysParticles_SolvePairs(PhysParticleSystem& s, float dt) {
-    const float d = 2.0f * s.radius;
-    std::unordered_map<int64_t, std::vector<int32_t>> cells;
-    const auto key = [d](const b2Vec2& p, int32_t dx, int32_t dy) {
-        const int64_t cx = static_cast<int64_t>(std::floor(p.x / d)) + dx;
-        const int64_t cy = static_cast<int64_t>(std::floor(p.y / d)) + dy;
-        return cx * 73856093 ^ cy * 19349663;
-    };
-    for (int32_t i = 0; i < s.Count(); ++i)
-        cells[key(s.position[static_cast<size_t>(i)], 0, 0)].push_back(i);
-    for (int32_t i = 0; i < s.Count(); ++i) {
-        const size_t a = static_cast<size_t>(i);
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                auto it = cells.find(key(s.position[a], dx, dy));
-                if (it == cells.end()) continue;
-                for (int32_t j : it->second)
-                    if (j > i) SolvePair(s, dt, a, static_cast<size_t>(j));
-            }
-    }
 }
 
 PhysHitBody PhysParticles_HitBody(b2Fixture* fixture, b2Vec2 point, b2Vec2 normal) {
@@ -233,9 +158,13 @@ void PhysParticles_Step(PhysParticleSystem* s, b2World& world, float dt) {
             s->velocity[static_cast<size_t>(i)] += dt * g;
     const std::vector<b2Vec2> start = s->position;
     PhysParticles_SolvePairs(*s, dt);
+    PhysParticles_SolveStaticPressure(*s, dt);
+    PhysParticles_BondReactive(*s);
     PhysParticles_SolveSprings(*s, dt);
     PhysParticles_SolveElastic(*s, dt);
     PhysParticles_MoveRigid(*s, start, world, dt);
     Move(*s, start, world, dt);
+    PhysParticles_StopAtBarriers(*s, start);
     PushOut(*s, world);
+    PhysParticles_PushOutRigid(*s, world);
 }

@@ -123,6 +123,7 @@ PhysParticleGroup* PhysParticles_CreateGroup(PhysWorld* world, const PhysParticl
             ++group->count;
         }
     if (group->count == 0) return nullptr;
+    group->id = s.nextGroupId++;
     PhysParticles_MakeSprings(s, *group);
     s.groups.push_back(std::move(group));
     return s.groups.back().get();
@@ -168,10 +169,10 @@ int32_t PhysParticles_DestroyInShape(PhysWorld* world, const PhysShape& shape, P
     return n;
 }
 
-bool PhysParticles_GroupExists(const PhysWorld* world, const PhysParticleGroup* group) {
+PhysParticleGroup* PhysParticles_FindGroup(const PhysWorld* world, uint64_t id) {
     for (const auto& g : System(world).groups)
-        if (g.get() == group) return true;
-    return false;
+        if (g->id == id) return g.get();
+    return nullptr;
 }
 
 int32_t PhysParticles_Count(const PhysWorld* world) {
@@ -233,6 +234,9 @@ void PhysParticles_SetGravityScale(PhysWorld* world, float scale) {
     if (PhysValid(scale)) System(world).gravityScale = scale;
 }
 
+uint64_t PhysParticleGroup_Id(const PhysParticleGroup* g) {
+    return g->id;
+}
 int32_t PhysParticleGroup_First(const PhysParticleGroup* g) {
     return g->first;
 }

@@ -10,20 +10,27 @@
 
 struct PhysParticleGroup;
 
-// Particle flags the solver reads; a particle with none is water.
+// Particle flags the solver reads; a particle with none is water. The listener and filter bits
+// (0x200, 0x4000 to 0x20000) ask for calls to listeners that no world installs for particles,
+// so they are kept and read back and change nothing.
 enum : uint32_t {
-    PHYS_PARTICLE_ZOMBIE = 0x2,          // removed at the next step
-    PHYS_PARTICLE_WALL = 0x4,            // stays where it is
-    PHYS_PARTICLE_SPRING = 0x8,          // held at its distance to its neighbours in the group
-    PHYS_PARTICLE_ELASTIC = 0x10,        // pulled back into its group's shape
-    PHYS_PARTICLE_VISCOUS = 0x20,        // takes on its neighbours' velocity
-    PHYS_PARTICLE_POWDER = 0x40,         // grains: friction with neighbours and fixtures
-    PHYS_PARTICLE_TENSILE = 0x80,        // its neighbours hold on to it
-    PHYS_PARTICLE_COLOUR_MIXING = 0x100, // shares its colour with its mixing neighbours
+    PHYS_PARTICLE_ZOMBIE = 0x2,            // removed at the next step
+    PHYS_PARTICLE_WALL = 0x4,              // stays where it is
+    PHYS_PARTICLE_SPRING = 0x8,            // held at its distance to its neighbours in the group
+    PHYS_PARTICLE_ELASTIC = 0x10,          // pulled back into its group's shape
+    PHYS_PARTICLE_VISCOUS = 0x20,          // takes on its neighbours' velocity
+    PHYS_PARTICLE_POWDER = 0x40,           // grains: friction with neighbours and fixtures
+    PHYS_PARTICLE_TENSILE = 0x80,          // its neighbours hold on to it
+    PHYS_PARTICLE_COLOUR_MIXING = 0x100,   // shares its colour with its mixing neighbours
+    PHYS_PARTICLE_BARRIER = 0x400,         // with its group's barrier neighbours, a fence
+    PHYS_PARTICLE_STATIC_PRESSURE = 0x800, // a pile of them keeps its spacing under load
+    PHYS_PARTICLE_REACTIVE = 0x1000,       // held by a spring to every particle it touches
+    PHYS_PARTICLE_REPULSIVE = 0x2000,      // pushes away particles of other groups
 };
 
 // Group flags the solver reads.
 enum : uint32_t {
+    PHYS_GROUP_SOLID = 0x1, // other particles do not come into it
     PHYS_GROUP_RIGID = 0x2, // the group moves as one body
 };
 
@@ -64,8 +71,9 @@ void PhysParticles_JoinGroups(PhysWorld* world, PhysParticleGroup* a, PhysPartic
 // Marks the particles inside the shape (placed at position and angle) for removal; how many.
 int32_t PhysParticles_DestroyInShape(PhysWorld* world, const PhysShape& shape, PhysVec position,
                                      float angle);
-// Whether the group still exists (a group goes when its last particle goes).
-bool PhysParticles_GroupExists(const PhysWorld* world, const PhysParticleGroup* group);
+// The group of that number (PhysParticleGroup_Id), or null once it has gone: a group goes when
+// its last particle goes, and its number is never given to another group.
+PhysParticleGroup* PhysParticles_FindGroup(const PhysWorld* world, uint64_t id);
 
 int32_t PhysParticles_Count(const PhysWorld* world);
 uint32_t PhysParticles_GetFlags(const PhysWorld* world, int32_t i);
@@ -87,7 +95,8 @@ void PhysParticles_SetDamping(PhysWorld* world, float damping);
 float PhysParticles_GetGravityScale(const PhysWorld* world);
 void PhysParticles_SetGravityScale(PhysWorld* world, float scale);
 
-// Groups: their range of particle indices, flags and motion.
+// Groups: their number, their range of particle indices, flags and motion.
+uint64_t PhysParticleGroup_Id(const PhysParticleGroup* group);
 int32_t PhysParticleGroup_First(const PhysParticleGroup* group);
 int32_t PhysParticleGroup_Count(const PhysParticleGroup* group);
 uint32_t PhysParticleGroup_GetFlags(const PhysParticleGroup* group);

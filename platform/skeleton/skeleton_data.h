@@ -17,12 +17,22 @@ struct CSkelColour {
     void Set(float red, float green, float blue, float alpha);
 };
 
+// How a bone takes its parent's transform: in full, or without some of its parts.
+enum SkelTransformMode : int32_t {
+    SKEL_TRANSFORM_NORMAL = 0,
+    SKEL_TRANSFORM_ONLY_TRANSLATION = 1,
+    SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION = 2,
+    SKEL_TRANSFORM_NO_SCALE = 3,
+    SKEL_TRANSFORM_NO_SCALE_OR_REFLECTION = 4,
+};
+
 struct CSkelBoneData {
     std::string name;
     int32_t parent = -1; // index of the parent bone, -1 for the root
     float length = 0.0f;
     float x = 0.0f, y = 0.0f, rotation = 0.0f;
     float scaleX = 1.0f, scaleY = 1.0f, shearX = 0.0f, shearY = 0.0f;
+    SkelTransformMode transformMode = SKEL_TRANSFORM_NORMAL;
 };
 
 enum SkelBlendMode : int32_t {

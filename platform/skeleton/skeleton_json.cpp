@@ -77,6 +77,14 @@ int32_t BlendMode(const std::string& name) {
     return SKEL_BLEND_NORMAL;
 }
 
+SkelTransformMode TransformMode(const std::string& name) {
+    if (name == "onlyTranslation") return SKEL_TRANSFORM_ONLY_TRANSLATION;
+    if (name == "noRotationOrReflection") return SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION;
+    if (name == "noScale") return SKEL_TRANSFORM_NO_SCALE;
+    if (name == "noScaleOrReflection") return SKEL_TRANSFORM_NO_SCALE_OR_REFLECTION;
+    return SKEL_TRANSFORM_NORMAL;
+}
+
 class CReader {
   public:
     CReader(const CSkelAtlas& atlas, CSkelData& data) : atlas(atlas), data(data) {}
@@ -121,6 +129,7 @@ class CReader {
             bone.scaleY = Float(b, "scaleY", 1);
             bone.shearX = Float(b, "shearX", 0);
             bone.shearY = Float(b, "shearY", 0);
+            bone.transformMode = TransformMode(String(b, "transform", "normal"));
             data.bones.push_back(bone);
         }
     }

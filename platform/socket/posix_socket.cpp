@@ -242,6 +242,11 @@ SocketReady Sock_WaitOne(SocketHandle socket, bool forWriting, int32_t ms) {
     return SOCKET_READY;
 }
 
+bool Sock_PeerClosed(SocketHandle socket) {
+    pollfd p{Fd(socket), short(POLLIN | POLLRDHUP), 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 int32_t Sock_PollReadable(const std::vector<SocketHandle>& sockets, std::vector<uint8_t>* ready) {
     std::vector<pollfd> fds(sockets.size());
     for (size_t i = 0; i < sockets.size(); ++i)

@@ -68,6 +68,9 @@ enum SocketReady : int32_t { SOCKET_NONE = 0, SOCKET_READY = 1, SOCKET_FAILED = 
 // Waits up to ms (negative: for ever) until the socket can be written (or read when asked for
 // reading); SOCKET_FAILED when its error condition is signalled.
 SocketReady Sock_WaitOne(SocketHandle socket, bool forWriting, int32_t ms);
+// Whether the peer of a stream socket has ended its side (or the connection broke), without
+// waiting; bytes it sent before may still be waiting to be read.
+bool Sock_PeerClosed(SocketHandle socket);
 // Zero-timeout readiness of many sockets for reading: ready[i] set for each readable (or
 // closed) one; the number ready, or -1 with the error number in Sock_LastError.
 int32_t Sock_PollReadable(const std::vector<SocketHandle>& sockets, std::vector<uint8_t>* ready);

@@ -61,14 +61,21 @@ class DBGColour : public DBGValueControl {
     void Draw() override;
 };
 
+class DBGDropDown_GCProxy;
+
 class DBGDropDown : public DBGValueControl {
   public:
     using DBGValueControl::DBGValueControl;
+    ~DBGDropDown() override;
     void Draw() override;
+    // Keeps a copy of an item's value, which the collector then reaches through the drop-down.
+    void AddValue(const RValue* value);
     // Item i writes values[i] (array form) or the number i (string form).
     bool arrayForm = false;
     std::vector<std::string> names;
     std::vector<std::unique_ptr<CHeldValue>> values;
+    // The collected stand-in that marks the values; made by the first array, struct or method.
+    DBGDropDown_GCProxy* proxy = nullptr;
 };
 
 class DBGSameLine : public DBGControl {

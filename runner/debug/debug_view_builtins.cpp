@@ -260,11 +260,8 @@ void F_dbg_drop_down(RValue* r, VVObjectBase*, VVObjectBase*, int32_t argc, RVal
         auto* control = new DBGDropDown(Text(a, argc, labelAt, NameOf(ref)), ref);
         control->names = names;
         control->arrayForm = values != nullptr;
-        for (int32_t i = 0; values && i < values->length; ++i) {
-            auto held = std::make_unique<CHeldValue>();
-            RValue_Copy(held->Get(), &values->items[i]);
-            control->values.push_back(std::move(held));
-        }
+        for (int32_t i = 0; values && i < values->length; ++i)
+            control->AddValue(&values->items[i]);
         DebugViews_AddControl(control);
     }
 }

@@ -8,24 +8,54 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/data/files/file_access_list.h"
+#include "runner/debug/debug_output.h"
+#include "runner/debug/debugger_link.h"
+#include "runner/debug/link/debug_thread.h"
 #include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/game/builtin_args.h"
+#include "runner/run/loader/game_header.h"
 #include "runner/run/window/show_message.h"
 
 #include <string>
 
 namespace {
 
+// While a debugger is connected, a blocking dialog leaves its link to a thread of its own, so
+// that the tool is answered until the dialog closes.
+class CDebuggerServedDialog {
+  public:
+    explicit CDebuggerServedDialog(bool notice) : m_served(Debug_IsConnected()) {
+        if (!m_served) return;
+        if (notice && !g_GameHeader.debug) Debug_QueueMessage(1, "Show modal dialog");
+        Debug_StartThread();
+    }
+    ~CDebuggerServedDialog() {
+        if (m_served) Debug_StopThread();
+    }
+    CDebuggerServedDialog(const CDebuggerServedDialog&) = delete;
+    CDebuggerServedDialog& operator=(const CDebuggerServedDialog&) = delete;
+
+  private:
+    bool m_served;
+};
+
 void show_message(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    ShowMessage(RValue_ToText(&args[0]).c_str());
+    {
+        CDebuggerServedDialog served(true);
+        ShowMessage(RValue_ToText(&args[0]).c_str());
+    }
     IO_Clear();
 }
 
 void show_question(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    const bool yes = InputQuery_Question(RValue_ToText(&args[0]).c_str());
+    bool yes;
+    {
+        CDebuggerServedDialog served(true);
+        yes = InputQuery_Question(RValue_ToText(&args[0]).c_str());
+    }
     IO_Clear();
     Result_SetReal(result, yes ? 1 : 0);
 }
@@ -33,7 +63,10 @@ void show_question(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue
 void get_string(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const std::string prompt = Arg_GetString(args, 0);
     std::string answer;
-    InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
+    {
+        CDebuggerServedDialog served(false);
+        InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
+    }
     IO_Clear();
     RValue_SetString(result, answer.c_str());
 }
@@ -41,7 +74,11 @@ void get_string(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* a
 void get_integer(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const std::string prompt = Arg_GetString(args, 0);
     std::string answer;
-    const bool answered = InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
+    bool answered;
+    {
+        CDebuggerServedDialog served(false);
+        answered = InputQuery_Show(prompt.c_str(), RValue_ToText(&args[1]).c_str(), answer);
+    }
     IO_Clear();
     if (answered) Result_SetReal(result, InputQuery_LeadingNumber(answer.c_str()));
 }

@@ -9,6 +9,7 @@
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/events/event_pass_walk.h"
 #include "runner/run/frame/deferred_changes.h"
+#include "runner/run/profiler/profiler.h"
 
 #include <unordered_set>
 
@@ -60,6 +61,7 @@ void IO_DispatchMouseEnterLeave() {
 }
 
 void IO_DispatchMouseEvents() {
+    const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_HANDLE_MOUSE);
     if (DebugOverlay_WantsMouse()) return;
     Gesture_Update();
     g_roomX = static_cast<int32_t>(Input_GetDeviceMouseRoomX(0));

@@ -2,6 +2,7 @@
 #include "runner/net/network_update.h"
 
 #include "runner/core/threads/lock_guard.h"
+#include "runner/core/threads/timing.h"
 #include "runner/net/net_address.h"
 #include "runner/net/reliable_udp.h"
 #include "runner/net/socket_table.h"
@@ -24,6 +25,7 @@ void Network_Update() {
         if (interfacesChanged && socket->multicast)
             socket->UpdateMulticast(Network_GetInterfaces());
         socket->Service();
+        socket->FlushSendQueue(Timing_Time());
         if (socket->receiveBuffer.empty() || slot.client || socket->connecting ||
             socket->webSocketConnecting || socket->handshaking)
             continue;

@@ -1,6 +1,7 @@
 // The packet splitter and writers, and the delivery of packets to scripts as data events.
 #include "runner/net/packet_framing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "runner/net/vv_server.h"
 #include "runner/net/vv_socket.h"
 #include "runner/net/websocket_client.h"
+#include "runner/net/websocket_limits.h"
 #include "runner/run/startup/runner_settings.h"
 
 uint32_t ReadU32(const uint8_t* p) {
@@ -49,6 +51,16 @@ bool KeepPartial(vvSocket* socket, const uint8_t* data, size_t n, const uint8_t*
     return false;
 }
 
+// The length of the upgrade request at data: up to and with its blank line; all n bytes when
+// they cannot begin a request or pass the bound; 0 while more is to come.
+size_t UpgradeRequestLength(const uint8_t* data, size_t n) {
+    static const char kEnd[] = "\r\n\r\n";
+    const uint8_t* found = std::search(data, data + n, kEnd, kEnd + 4);
+    if (found != data + n) return size_t(found - data) + 4;
+    if (std::memcmp(data, "GET", n < 3 ? n : 3) != 0 || n > WEBSOCKET_MAX_REQUEST) return n;
+    return 0;
+}
+
 bool Cut(const uint8_t** begin, const uint8_t** end, const uint8_t* data, const uint8_t* dataEnd,
          size_t skip, size_t length, const uint8_t** packet, int32_t* packetLength) {
     *packet = data + skip;
@@ -78,8 +90,13 @@ bool UnpackLFS(vvSocket* socket, const uint8_t** begin, const uint8_t** end, con
     if (n == 0) return false;
     const bool stream = SocketType_IsStream(socket->type);
     if (socket->server && stream) {
-        if (socket->state == SOCKET_STATE_UPGRADE)
-            return Cut(begin, end, data, dataEnd, 0, n, packet, length);
+        if (socket->state == SOCKET_STATE_UPGRADE) {
+            // The request may come over several reads: it is one packet once its blank line
+            // has come, or at once when it cannot be a request (so that it fails).
+            const size_t whole = UpgradeRequestLength(data, n);
+            if (whole) return Cut(begin, end, data, dataEnd, 0, whole, packet, length);
+            return KeepPartial(socket, data, n, begin, end);
+        }
         if (socket->state == SOCKET_STATE_HANDSHAKE) {
             if (n < size_t(HANDSHAKE_ANSWER_SIZE)) return KeepPartial(socket, data, n, begin, end);
             return Cut(begin, end, data, dataEnd, 0, HANDSHAKE_ANSWER_SIZE, packet, length);

@@ -124,8 +124,8 @@ int32_t vvSocket::ConnectWrap(const char* target, int32_t toPort, bool handshake
         int32_t step;
         while ((step = ProcessLFSHandshake(this)) == 1) {
             Network_UpdateServers();
-            // Waits for the peer's bytes instead of spinning; each step keeps its own bound.
-            if (handle != kNoSocket) Sock_WaitOne(handle, false, 1);
+            // Gives the peer a moment instead of spinning; each step keeps its own bound.
+            Timing_Sleep(1000, false);
         }
         if (step == 0) {
             DestroyWebSocketClient();

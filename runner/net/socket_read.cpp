@@ -59,14 +59,23 @@ bool vvSocket::ProcessStream(vvServer* owner) {
     if (n <= 0) return false;
     const uint8_t* begin = receiveBuffer.data();
     const uint8_t* end = begin + n;
-    if (server && type == eSocketType_ws && state != SOCKET_STATE_UPGRADE) {
+    if (server && type == eSocketType_ws) {
+        if (state == SOCKET_STATE_UPGRADE) {
+            const uint8_t* request = nullptr;
+            int32_t length = 0;
+            if (!UnpackLFS(this, &begin, &end, &request, &length)) return true;
+            owner->ProcessData(this, request, length, -1);
+            // What came behind the request is already frames.
+            if (state == SOCKET_STATE_UPGRADE || state == SOCKET_STATE_CLOSED) return true;
+        }
         const uint8_t* payload = nullptr;
         int32_t length = 0;
         bool text = false;
-        while (state != SOCKET_STATE_CLOSED &&
+        while (state != SOCKET_STATE_CLOSED && begin != end &&
                ReadWebSocketFrame(&begin, &end, &payload, &length, &text))
             Deliver(this, owner, payload, payload + length, text ? 2 : 1, false);
-        return true;
+        // A close frame ends the connection: its server sees the client leave.
+        return handle != kNoSocket;
     }
     Deliver(this, owner, begin, end, -1, false);
     return true;
@@ -104,11 +113,17 @@ int32_t vvSocket::PeekExact(uint8_t* buffer, int32_t n) {
         const uint8_t* bytes = nullptr;
         int32_t count = 0;
         bool text = false;
-        if (!webSocketClient || !webSocketClient->Receive(&bytes, &count, &text)) return 1;
+        if (!webSocketClient) return 0;
+        if (!webSocketClient->Receive(&bytes, &count, &text))
+            return webSocketClient->HasClosed() ? 0 : 1;
         if (count != n) return 0;
         std::memcpy(buffer, bytes, size_t(n));
         return 2;
     }
-    if (BytesAvailable() < n) return 1;
+    if (handle == kNoSocket) return 0;
+    // A peer that has ended its side (a server's "LF:BYE" refusal, say) never sends the rest;
+    // asked first, so that the count read after it is final.
+    const bool ended = Sock_PeerClosed(handle);
+    if (BytesAvailable() < n) return ended ? 0 : 1;
     return Read(buffer, n, 0) == n ? 2 : 0;
 }

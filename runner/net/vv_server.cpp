@@ -112,6 +112,11 @@ void vvServer::ServiceDatagrams() {
 void vvServer::ServiceStream() {
     LockGuard lock(SocketMutex_Get());
     ExpireHandshakes();
+    // Queued sends go on; a connection whose send failed has been closed and has left.
+    const int64_t now = Timing_Time();
+    for (vvSocket* member : std::vector<vvSocket*>(sockets.Members()))
+        if (member != listener && (!member->FlushSendQueue(now) || member->handle == kNoSocket))
+            Leave(member);
     std::vector<SocketHandle> handles;
     const std::vector<vvSocket*> members = sockets.Members();
     for (vvSocket* member : members)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/core/system/console.h"
+#include "runner/core/threads/timing.h"
 #include "runner/net/net_address.h"
 #include "runner/net/network_errors.h"
 #include "runner/net/websocket_client.h"
@@ -111,21 +112,71 @@ int32_t vvSocket::Read(uint8_t* buffer, int32_t size, int32_t flags) {
     return Sock_Receive(handle, buffer, size, flags | extraFlags);
 }
 
-int32_t vvSocket::Write(const uint8_t* bytes, int32_t length) {
-    if (handle == kNoSocket) return -1;
+namespace {
+
+// What a socket keeps of packets that the peer was too slow to take before the send timeout.
+constexpr size_t kSendQueueMax = size_t(64) << 20;
+
+} // namespace
+
+int32_t vvSocket::SendUntil(const uint8_t* bytes, int32_t length, int64_t deadline) {
     int32_t sent = 0;
-    // A send that the socket buffer cannot take at once waits up to the send timeout.
     while (sent < length) {
         const int32_t n = Sock_Send(handle, bytes + sent, length - sent, extraFlags);
-        if (n < 0) {
-            if (Sock_LastError() != kSockWouldBlock ||
-                Sock_WaitOne(handle, true, sendTimeout) != SOCKET_READY)
-                return sent ? sent : -1;
+        if (n >= 0) {
+            sent += n;
             continue;
         }
-        sent += n;
+        if (Sock_LastError() != kSockWouldBlock) return -1;
+        const int64_t left = (deadline - Timing_Time()) / 1000;
+        if (left <= 0) break;
+        const SocketReady ready = Sock_WaitOne(handle, true, int32_t(left));
+        if (ready == SOCKET_FAILED) return -1;
+        if (ready == SOCKET_NONE) break;
     }
     return sent;
+}
+
+bool vvSocket::FlushSendQueue(int64_t deadline) {
+    if (sendQueue.empty()) return true;
+    if (handle == kNoSocket) return false;
+    const int32_t n = SendUntil(sendQueue.data(), int32_t(sendQueue.size()), deadline);
+    if (n < 0) {
+        CloseAfterSendFailure("Send failed");
+        return false;
+    }
+    sendQueue.erase(sendQueue.begin(), sendQueue.begin() + n);
+    return true;
+}
+
+void vvSocket::CloseAfterSendFailure(const char* reason) {
+    DebugConsole->Output("Socket(%d): %s, closing the connection\n", id, reason);
+    sendQueue.clear();
+    sendQueue.shrink_to_fit();
+    Close();
+}
+
+int32_t vvSocket::Write(const uint8_t* bytes, int32_t length) {
+    if (handle == kNoSocket) return -1;
+    // The whole call waits at most the send timeout; what the peer has not taken by then is
+    // queued, so that a packet always goes out whole and in order.
+    const int64_t deadline = Timing_Time() + int64_t(sendTimeout) * 1000;
+    if (!FlushSendQueue(deadline)) return -1;
+    int32_t sent = 0;
+    if (sendQueue.empty()) {
+        sent = SendUntil(bytes, length, deadline);
+        if (sent < 0) {
+            CloseAfterSendFailure("Send failed");
+            return -1;
+        }
+    }
+    if (sent == length) return length;
+    if (sendQueue.size() + size_t(length - sent) > kSendQueueMax) {
+        CloseAfterSendFailure("Send queue full");
+        return -1;
+    }
+    sendQueue.insert(sendQueue.end(), bytes + sent, bytes + length);
+    return length;
 }
 
 int32_t vvSocket::ReadFrom(uint8_t* buffer, int32_t size, int32_t flags, std::string* sender,

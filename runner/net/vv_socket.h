@@ -60,7 +60,11 @@ class vvSocket {
     int32_t PollConnect();
     int32_t BytesAvailable();
     int32_t Read(uint8_t* buffer, int32_t size, int32_t flags);
+    // Sends all the bytes, waiting up to the send timeout; what is left then is queued and sent
+    // by later writes or frames. The length, or -1 when the connection failed (it is closed).
     int32_t Write(const uint8_t* bytes, int32_t length);
+    // Sends queued bytes until the deadline (microseconds); false when the connection failed.
+    bool FlushSendQueue(int64_t deadline);
     // recvfrom; the sender's text and port go to the address text and port.
     int32_t ReadFrom(uint8_t* buffer, int32_t size, int32_t flags, std::string* sender,
                      int32_t* senderPort);
@@ -108,8 +112,6 @@ class vvSocket {
     bool raw = false;
     bool multicast = false;
     bool broadcastEnabled = false;
-    // The peer closed a stream: nothing more is read from it.
-    bool peerClosed = false;
     int32_t clientHandshakeState = 0;
     int64_t handshakeStepStart = 0;
     int64_t connectStart = 0;
@@ -132,9 +134,18 @@ class vvSocket {
     vvServer* server = nullptr;
     std::vector<uint8_t> message;
     bool messageText = false;
+    // A message arrived in fragments so far, without its final one.
+    bool messageOpen = false;
     // A message assembled from fragments, handed out until the next frame is read.
     std::vector<uint8_t> m_assembled;
     // When a server-side connection was admitted (microseconds), for the handshake bound.
     int64_t admittedAt = 0;
     std::set<uint32_t> joinedInterfaces;
+    // Bytes of earlier writes that the peer has not taken yet.
+    std::vector<uint8_t> sendQueue;
+
+  private:
+    // Bytes sent before the deadline, or -1 when the connection failed.
+    int32_t SendUntil(const uint8_t* bytes, int32_t length, int64_t deadline);
+    void CloseAfterSendFailure(const char* reason);
 };

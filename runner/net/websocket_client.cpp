@@ -2,6 +2,7 @@
 // that the frame polls, over TLS for secure URLs. Every length from the server is bounded.
 #include "runner/net/websocket_client.h"
 
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -42,19 +43,43 @@ constexpr int32_t kBroken = -2;
 
 enum Phase { CONNECTING, SECURING, SENDING_REQUEST, READING_RESPONSE, READING_BODY, OPEN, FAILED };
 
-bool HeaderHas(const std::string& headers, const char* name, const char* value) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    const std::string all = lower(headers), wanted = lower(name) + ":";
-    for (size_t at = all.find("\r\n" + wanted); at != std::string::npos;
-         at = all.find("\r\n" + wanted, at + 2)) {
-        size_t start = at + 2 + wanted.size(), end = all.find("\r\n", start);
-        std::string v = headers.substr(start, end - start);
-        if (lower(v).find(lower(value)) != std::string::npos) return true;
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The values of every header line of that name (names are case-insensitive), without the blanks
+// around them.
+std::vector<std::string> HeaderValues(const std::string& headers, const char* name) {
+    std::vector<std::string> values;
+    const std::string wanted = Lower(name);
+    size_t at = headers.find("\r\n");
+    while (at != std::string::npos) {
+        const size_t start = at + 2, end = headers.find("\r\n", start);
+        const std::string line = headers.substr(start, end - start);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && Lower(line.substr(0, colon)) == wanted) {
+            const size_t first = line.find_first_not_of(" \t", colon + 1);
+            const size_t last = line.find_last_not_of(" \t");
+            values.push_back(first == std::string::npos ? ""
+                                                        : line.substr(first, last - first + 1));
+        }
+        at = end;
     }
+    return values;
+}
+
+// Whether a header of that name holds the token, case-insensitively.
+bool HeaderHas(const std::string& headers, const char* name, const char* token) {
+    for (const std::string& value : HeaderValues(headers, name))
+        if (Lower(value).find(Lower(token)) != std::string::npos) return true;
+    return false;
+}
+
+bool HeaderIs(const std::string& headers, const char* name, const std::string& exact) {
+    for (const std::string& value : HeaderValues(headers, name))
+        if (value == exact) return true;
     return false;
 }
 
@@ -307,7 +332,7 @@ class CWebSocketClient final : public WebSocketClient {
         }
         if (!HeaderHas(headers, "Upgrade", "websocket") ||
             !HeaderHas(headers, "Connection", "upgrade") ||
-            !HeaderHas(headers, "Sec-WebSocket-Accept", WebSocket_AcceptKey(m_key).c_str()))
+            !HeaderIs(headers, "Sec-WebSocket-Accept", WebSocket_AcceptKey(m_key)))
             return FailWith("Socket(%d): WebSocket upgrade failed (error code %u)\n", 0);
         DebugConsole->Output("Socket(%d): WebSocket connection established\n", m_id);
         m_in.erase(m_in.begin(), m_in.begin() + long(m_bodyStart));
@@ -397,19 +422,35 @@ class CWebSocketClient final : public WebSocketClient {
                     payload[i] ^= p[maskAt + i % 4];
             at += h + size_t(length);
             if (opcode == 0 || opcode == 1 || opcode == 2) {
+                // A continuation needs a message to continue; a new message must wait until the
+                // fragmented one has ended.
+                if ((opcode == 0) != m_assemblingOpen) {
+                    DebugConsole->Output("Socket(%d): WebSocket %s, closing the connection\n", m_id,
+                                         opcode == 0 ? "continuation frame without a message"
+                                                     : "new message inside a fragmented one");
+                    static const uint8_t kProtocolError[2] = {0x03, 0xEA};
+                    QueueFrame(8, kProtocolError, 2);
+                    Flush();
+                    return Abort();
+                }
                 if (opcode != 0) {
                     m_assembling.clear();
                     m_assemblingText = opcode == 1;
                 }
                 m_assembling.insert(m_assembling.end(), payload.begin(), payload.end());
+                m_assemblingOpen = !fin;
                 if (fin) {
                     m_messages.push_back({std::move(m_assembling), m_assemblingText});
                     m_assembling.clear();
                 }
             } else if (opcode == 8) {
+                // The close is answered with the server's code and the connection ends here.
                 QueueFrame(8, payload.data(), payload.size() < 2 ? payload.size() : 2);
                 Flush();
                 Lost();
+                m_in.clear();
+                CloseHandle();
+                return;
             } else if (opcode == 9) {
                 QueueFrame(10, payload.data(), payload.size());
                 Flush();
@@ -442,6 +483,7 @@ class CWebSocketClient final : public WebSocketClient {
     size_t m_bodyLength = 0;
     std::vector<uint8_t> m_assembling;
     bool m_assemblingText = false;
+    bool m_assemblingOpen = false;
     std::deque<Message> m_messages;
     std::vector<uint8_t> m_delivered;
     bool m_closed = false;

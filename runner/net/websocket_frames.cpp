@@ -1,5 +1,7 @@
 // The server side of WebSocket: the upgrade request and the frames of admitted connections.
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "runner/core/system/console.h"
 #include "runner/net/packet_framing.h"
@@ -43,6 +45,21 @@ void KeepFrameBytes(vvSocket* socket, const uint8_t* data, size_t n) {
         std::memcpy(partial.data(), data, n);
     }
     socket->partialFrameCount = int32_t(n);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A control frame (close, ping, pong) of at most 125 bytes, unmasked.
+void WriteControlFrame(vvSocket* socket, int opcode, const uint8_t* payload, int32_t count) {
+    uint8_t frame[2 + 125];
+    frame[0] = uint8_t(0x80 | opcode);
+    frame[1] = uint8_t(count);
+    if (count) std::memcpy(frame + 2, payload, size_t(count));
+    socket->Write(frame, 2 + count);
 }
 
 } // namespace
@@ -103,6 +120,17 @@ bool vvSocket::ReadWebSocketFrame(const uint8_t** begin, const uint8_t** end,
         data += h + size_t(length);
         const int32_t count = int32_t(length);
         if (opcode == 1 || opcode == 2 || opcode == 0) {
+            // A continuation needs a message to continue, and a new message must wait until the
+            // fragmented one has ended.
+            if ((opcode == 0) != messageOpen) {
+                DebugConsole->Output("Socket(%d): WebSocket %s, closing the connection.\n", id,
+                                     opcode == 0 ? "continuation frame without a message"
+                                                 : "new message inside a fragmented one");
+                static const uint8_t kProtocolError[2] = {0x03, 0xEA};
+                WriteControlFrame(this, 8, kProtocolError, 2);
+                if (server) server->Drop(this);
+                return stop();
+            }
             if (opcode != 0) messageText = opcode == 1;
             if (fin && opcode != 0) {
                 message.clear();
@@ -115,6 +143,7 @@ bool vvSocket::ReadWebSocketFrame(const uint8_t** begin, const uint8_t** end,
             }
             if (opcode != 0) message.clear();
             message.insert(message.end(), payload, payload + count);
+            messageOpen = !fin;
             if (fin) {
                 m_assembled.swap(message);
                 message.clear();
@@ -131,13 +160,13 @@ bool vvSocket::ReadWebSocketFrame(const uint8_t** begin, const uint8_t** end,
                                      int32_t(payload[0]) << 8 | payload[1]);
             else
                 DebugConsole->Output("Socket(%d): Connection closed, no error.\n", id);
+            // The close is answered with the same code and the connection ends; its server
+            // then sees the client leave.
+            WriteControlFrame(this, 8, payload, count >= 2 ? 2 : 0);
+            Close();
             return stop();
         } else if (opcode == 9) {
-            std::vector<uint8_t> pong(size_t(count) + 10);
-            int32_t size = int32_t(pong.size());
-            WebSocket_WriteFrameHeader(pong.data(), &size, payload, count, false);
-            pong[0] = 0x8A;
-            Write(pong.data(), size);
+            if (count <= 125) WriteControlFrame(this, 10, payload, count);
         } else if (opcode != 10) {
             DebugConsole->Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, "
                                  "length is %d)\n",
@@ -182,17 +211,20 @@ void vvServer::HandleWebSocketUpgrade(vvSocket* connection, const uint8_t* reque
         if (at < text.size() && text[at] == '\n') ++at;
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        const std::string name = line.substr(0, colon);
-        const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : "";
-        if (name == "Upgrade") {
-            if (value.compare(0, 9, "websocket") != 0) return fail("'Upgrade' is not 'websocket'");
+        // Header names and these tokens are case-insensitive; the value's leading blanks go.
+        const std::string name = Lower(line.substr(0, colon));
+        const size_t start = line.find_first_not_of(" \t", colon + 1);
+        const std::string value = start == std::string::npos ? "" : line.substr(start);
+        if (name == "upgrade") {
+            if (Lower(value).compare(0, 9, "websocket") != 0)
+                return fail("'Upgrade' is not 'websocket'");
             upgrade = true;
-        } else if (name == "Connection") {
-            if (value.find("Upgrade") == std::string::npos)
+        } else if (name == "connection") {
+            if (Lower(value).find("upgrade") == std::string::npos)
                 return fail("'Connection' does not contain 'Upgrade'");
             connectionUpgrade = true;
-        } else if (name == "Sec-WebSocket-Key") {
-            key = value;
+        } else if (name == "sec-websocket-key") {
+            key = value.substr(0, value.find_last_not_of(" \t") + 1);
             haveKey = true;
         }
     }

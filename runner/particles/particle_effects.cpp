@@ -98,8 +98,16 @@ int32_t R(float n, float e) {
     return int32_t(std::nearbyint(n / e));
 }
 
+// An effect type that a script destroyed, or whose slot now holds the script's own type, is made
+// again.
 Setter Type(int32_t slot) {
-    return Setter{ParticleType_Get(g_types[slot])};
+    ParticleType* t = ParticleType_Get(g_types[slot]);
+    if (!t || !t->effect) {
+        g_types[slot] = ParticleType_Create();
+        t = ParticleType_Get(g_types[slot]);
+        t->effect = true;
+    }
+    return Setter{t};
 }
 
 void Make(int32_t system, int32_t slot, float x, float y, int32_t colour, int32_t n) {
@@ -263,8 +271,10 @@ void Effect_Init() {
     }
     if (g_typesMade) return;
     g_typesMade = true;
-    for (int32_t& type : g_types)
+    for (int32_t& type : g_types) {
         type = ParticleType_Create();
+        ParticleType_Get(type)->effect = true;
+    }
 }
 
 void Effect_Create(int32_t system, int32_t kind, float x, float y, int32_t size, int32_t colour) {

@@ -44,6 +44,7 @@ struct ParticleType {
     int32_t colour[6];
     float alpha1, alpha2, alpha3;
     bool additive;
+    bool effect; // one of the classic effects' own types
 };
 
 struct Particle {

@@ -11,6 +11,7 @@ namespace {} // namespace
 
 void ParticleType_SetDefaults(ParticleType* t, bool keepAdditive) {
     const bool additive = t->additive;
+    const bool effect = t->effect;
     int32_t words[3] = {t->colour[3], t->colour[4], t->colour[5]};
     std::memset(static_cast<void*>(t), 0, sizeof *t);
     t->sprite = -1;
@@ -25,6 +26,7 @@ void ParticleType_SetDefaults(ParticleType* t, bool keepAdditive) {
     t->colour[5] = words[2];
     t->alpha1 = t->alpha2 = t->alpha3 = 1;
     t->additive = keepAdditive && additive;
+    t->effect = effect;
 }
 
 namespace {

@@ -74,8 +74,11 @@ TEST_F(VvalBuffer, QueriesReportTheDataShape) {
 }
 
 TEST_F(VvalBuffer, DeletingFreesOwnedDataOnly) {
-    static int freed = 0;
-    static void* lastFreed = nullptr;
+    // Held where the hooks can reach them, and counted from zero on every run.
+    static int freed;
+    static void* lastFreed;
+    freed = 0;
+    lastFreed = nullptr;
     VVAL_AllocatorHooks hooks{[](size_t n) { return std::malloc(n); },
                               [](size_t, size_t n) { return std::malloc(n); },
                               [](void* p) {

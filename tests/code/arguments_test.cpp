@@ -27,13 +27,14 @@ constexpr uint32_t kSprite = 0x01000001;
 
 VVObjectBase* g_struct = nullptr;
 
-class ArgumentsTest : public ValueTest {
+// Errors are shown rather than thrown: no game's names are loaded.
+class ArgumentsTest : public NamelessValueTest {
   public:
     using ValueTest::TakeError;
 
   protected:
     void SetUp() override {
-        ValueTest::SetUp();
+        NamelessValueTest::SetUp();
         g_CurrentBuiltin = &kCurrent;
         RValue holder{};
         g_struct = Struct_CreateValue(&holder);

@@ -37,10 +37,11 @@ void Throws(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     throw 42;
 }
 
-class BuiltinCallTest : public ValueTest {
+// Errors are shown rather than thrown: no game's names are loaded.
+class BuiltinCallTest : public NamelessValueTest {
   protected:
     void SetUp() override {
-        ValueTest::SetUp();
+        NamelessValueTest::SetUp();
         Function_FreeAll();
         Function_Add("add_numbers", ReadsANumber, -1, false);
         Function_Add("run_other", CallsAnother, 0, false);

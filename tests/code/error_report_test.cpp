@@ -14,6 +14,7 @@
 #include "runner/run/frame/run_state.h"
 #include "runner/run/window/error_display.h"
 #include "tests/core/capture_console.h"
+#include "tests/core/object_test_util.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
 
@@ -31,7 +32,7 @@ class ErrorReportTest : public testing::Test {
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Variable_FreeNameTables();
+        NamesAfresh();
         Error_ResetState();
         PendingRoom = PENDING_ROOM_NONE;
         g_ErrorSwallow = false;

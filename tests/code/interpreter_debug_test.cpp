@@ -187,8 +187,13 @@ TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
         double value;
         bool raises;
         bool stops;
+        // The game's error_occurred before the breakpoint: the condition neither clears it nor
+        // stops because of it.
+        bool gameError;
     };
-    const Case cases[] = {{0.2, false, false}, {0.5, false, false}, {0.9, false, true}, {0, true, true}};
+    const Case cases[] = {{0.2, false, false, false}, {0.5, false, false, false},
+                          {0.9, false, true, false},  {0, true, true, false},
+                          {0.2, false, false, true},  {0, true, true, true}};
     Load(kSum);
     static const uint8_t condition[] = {1, 2, 3, 4};
     ASSERT_TRUE(VM_SetBreakpoint(Code(kAddOffset), condition, sizeof condition));
@@ -198,13 +203,18 @@ TEST_F(InterpreterDebugTest, AConditionStopsAboveOneHalfOrWhenItRaises) {
         g_pauses.clear();
         g_conditionValue = c.value;
         g_conditionRaises = c.raises;
-        ASSERT_EQ(Run(), "");
+        // Run directly: the test's runs start and end with a fresh error state.
+        Error_SetOccurred(c.gameError);
+        RValue_Free(&result);
+        result.kind = VALUE_UNDEFINED;
+        BytecodeGame_Unit(0)->Execute(g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
         EXPECT_EQ(result.val, 42.0);
         EXPECT_EQ(g_pauses.size(), c.stops ? 1u : 0u);
-        EXPECT_FALSE(Error_GetOccurred());
+        EXPECT_EQ(Error_GetOccurred(), c.gameError);
         // The condition runs on clean code: code it calls cannot break in turn.
         EXPECT_EQ(g_wordInCondition, kAddWord);
     }
+    Error_SetOccurred(false);
     g_breakpointAddress = nullptr;
 }
 

@@ -30,6 +30,8 @@ class InterpreterTest : public ValueTest {
 
     void SetUp() override {
         ValueTest::SetUp();
+        // The game's names come with its load: nothing made under earlier names is kept.
+        NamesAfresh();
         result.kind = VALUE_UNDEFINED;
     }
     void TearDown() override {

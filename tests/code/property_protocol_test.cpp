@@ -21,6 +21,7 @@ class PropertyProtocolTest : public ValueTest {
   protected:
     void SetUp() override {
         ValueTest::SetUp();
+        NamesAfresh();
         Variable_GetIdOrAdd("toString"); // the script runtime is up
     }
     // A new plain object.

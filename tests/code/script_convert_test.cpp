@@ -63,6 +63,7 @@ class ScriptConvertTest : public ValueTest {
 
     void SetUp() override {
         ValueTest::SetUp();
+        NamesAfresh();
         Variable_GetIdOrAdd("toString"); // the script runtime is up
     }
     void Number(double d) {

@@ -43,6 +43,8 @@ std::vector<VVObjectBase*> Chain(int32_t n) {
 struct GCTest : ::testing::Test {
     void SetUp() override {
         World();
+        // Names may have been made afresh since the dispose slot was found: it is found again.
+        g_GC.disposeSlotId = -1;
         GC_StopThread();
         GC_SetVerifyMode(GC_VERIFY_REPORT);
         failuresBefore = GC_VerifyFailures();

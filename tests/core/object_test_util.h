@@ -16,11 +16,12 @@ inline void DestroyObject(VVObjectBase* o) {
     delete o;
 }
 
-// Names start afresh, as for a new game; the shared struct and method prototypes, which hold
-// their toString under the old names, are made again on first use. Without names an error is
-// shown, not thrown.
+// Names start afresh, as for a new game; the shared prototypes, which hold their members under
+// the old names, are made again on first use. Without names an error is shown, not thrown.
 inline void NamesAfresh() {
     Variable_FreeNameTables();
     Struct_ForgetPrototype();
     ScriptRef_ForgetMethodPrototype();
+    g_ObjectPrototype = nullptr;
+    g_FunctionPrototype = nullptr;
 }

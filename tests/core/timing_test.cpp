@@ -96,6 +96,37 @@ TEST_F(TimingTest, SpinningSleepLeavesTheMarginToTheSpin) {
     }
 }
 
+// The spin pumps the message queue before each reading of the clock; the timer part and a
+// plain sleep pump nothing.
+TEST_F(TimingTest, EachPassOfTheSpinPumpsTheMessageQueue) {
+    static int pumps;
+    static ManualClock* clock;
+    static std::vector<int64_t> pumpedAt;
+    Timing_SetSpinPump([] {
+        ++pumps;
+        pumpedAt.push_back(clock->Peek());
+    });
+    const struct {
+        int64_t asked;
+        bool spin;
+        int pumps;
+    } cases[] = {{1000, true, 10}, {12345, true, 105}, {1000, false, 0}};
+    for (const auto& c : cases) {
+        ManualClock manual(1000, 100);
+        ScopedClock use(&manual);
+        clock = &manual;
+        pumps = 0;
+        pumpedAt.clear();
+        Timing_SleepPrecise(c.asked, c.spin);
+        EXPECT_EQ(pumps, c.pumps) << c.asked;
+        // 12345 us: 2 ms on the timer first, then the spin from 3000.
+        if (!pumpedAt.empty()) {
+            EXPECT_EQ(pumpedAt[0], c.asked > 10000 ? 3000 : 1100) << c.asked;
+        }
+    }
+    Timing_SetSpinPump(nullptr);
+}
+
 // Reads 1000, then 400: the clock stepped back during the spin.
 class SteppingBackClock final : public CClock {
   public:

@@ -47,6 +47,8 @@ struct VariableAccess : ::testing::Test {
         Variable_BuiltIn_Add("room_speed", GetX, SetX);
         Variable_ResetNameTables(0, 0);
         Error_ResetState();
+        // Objects made here are new: a reused one keeps its emptied variable map.
+        VVObjectBase::FreeReuseLists();
     }
     void TearDown() override {
         for (VVObjectBase* o : objects) DestroyObject(o);

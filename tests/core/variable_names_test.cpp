@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runner/core/objects/object_base.h"
 #include "runner/core/variables/variable_builtin.h"
@@ -116,9 +117,18 @@ TEST_F(VariableNames, BuiltInRowsDispatchByIndex) {
 }
 
 TEST_F(VariableNames, TheTableHoldsFiveHundredRows) {
+    // The row past the last is refused with a message box.
+    static std::vector<std::string> shown;
+    shown.clear();
+    Variable_BuiltIn_SetMessageBox([](const char* text) {
+        shown.push_back(text);
+        return 0;
+    });
     std::vector<std::string> names;
     for (int i = builtinVariableCount; i < BUILTIN_VARIABLE_ROWS + 1; ++i) names.push_back("v" + std::to_string(i));
     for (const std::string& n : names) Variable_BuiltIn_Add(n.c_str(), GetNothing, nullptr);
+    Variable_BuiltIn_SetMessageBox(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"INTERNAL ERROR: Adding too many variables"});
     EXPECT_EQ(builtinVariableCount, BUILTIN_VARIABLE_ROWS);
     EXPECT_EQ(Variable_BuiltIn_Find(names[names.size() - 2].c_str()), BUILTIN_VARIABLE_ROWS - 1);
     EXPECT_EQ(Variable_BuiltIn_Find(names.back().c_str()), -1);

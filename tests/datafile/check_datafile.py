@@ -78,10 +78,13 @@ def read_strg(img, start, size):
     count = img.u32(start)
     texts = []
     for i in range(count):
-        off = img.u32(start + 4 + 4 * i)
-        need(start + 4 + 4 * count <= off < start + size, f"string {i} outside the string chunk")
+        record = img.u32(start + 4 + 4 * i)
+        need(start + 4 + 4 * count <= record and record + 4 < start + size,
+             f"string {i} outside the string chunk")
+        off = record + 4
         end = img.data.index(b"\0", off)
         need(end < start + size, f"string {i} not terminated inside the chunk")
+        need(img.u32(record) == end - off, f"string {i}: its length is not its text's")
         text = img.data[off:end].decode("utf-8")
         img.strings[off] = text
         texts.append(text)

@@ -54,11 +54,12 @@ TEST(DataFileWriter, OffsetsPointIntoTheRightChunks) {
     ASSERT_EQ(U32(f, 4), f.size() - 8);
 
     // The header's name and the script's name are the same text in the string chunk, and the
-    // string chunk's own entry points at it too.
+    // string chunk's own entry points at its record: the text's length, then the text.
     const uint32_t strg = DataOf(f, "STRG");
     const uint32_t nameAt = U32(f, DataOf(f, "GEN8") + 40);
     EXPECT_EQ(TextAt(f, nameAt), "Shared");
-    EXPECT_EQ(U32(f, strg + 4 + 4 * 1), nameAt);
+    EXPECT_EQ(U32(f, strg + 4 + 4 * 1), nameAt - 4);
+    EXPECT_EQ(U32(f, nameAt - 4), 6u);
     const uint32_t script = U32(f, DataOf(f, "SCPT") + 4);
     EXPECT_EQ(U32(f, script), nameAt);
     EXPECT_EQ(U32(f, script + 4), 3u);

@@ -1,5 +1,6 @@
 // The debugger link end to end: the runner runs a bytecode game with the link open on loopback
-// and debug_tool.py, a tool of its own, drives it (pause, breakpoints, reads, malformed frames).
+// and debug_tool.py, a tool of its own, drives it (pause, breakpoints, reads, malformed frames);
+// dialog_tool.py stays connected while the game waits in a modal dialog on an X server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -154,9 +155,9 @@ int32_t FreePort() {
     return ntohs(a.sin6_port);
 }
 
-std::string RunTool(const std::string& folder, int32_t port) {
-    const std::string command = std::string(PYTHON3_EXECUTABLE) + " " + TEST_SOURCE_DIR +
-                                "/debug_tool.py " + RUNNER_EXECUTABLE + " " + folder + " " +
+std::string RunTool(const std::string& folder, int32_t port, const char* tool = "debug_tool.py") {
+    const std::string command = std::string(PYTHON3_EXECUTABLE) + " " + TEST_SOURCE_DIR + "/" +
+                                tool + " " + RUNNER_EXECUTABLE + " " + folder + " " +
                                 std::to_string(port) + " 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -201,6 +202,75 @@ TEST(DebugLink, AToolOnLoopbackPausesBreaksReadsAndSurvivesMalformedFrames) {
                              "PASS conditions",
                              "PASS malformed",
                              "PASS done"})
+        EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
+}
+
+// Once the tool has stored 1 into the game's list, the next step asks for a text in a dialog
+// of its own, then prints the answer.
+constexpr const char* kDialogCode = R"(
+.code lfc_Object_obj_main_Create_0
+  call.i ds_list_create 0
+  pop.v.v global.lst
+  push.d 0
+  conv.d.v
+  push.v global.lst
+  call.i ds_list_add 2
+  popz.v
+  exit.i
+
+.code lfc_Object_obj_main_Step_0
+  push.d 0
+  conv.d.v
+  push.v global.lst
+  call.i ds_list_find_value 2
+  push.d 1
+  set.d.v eq
+  bf done
+  push.d 2
+  conv.d.v
+  push.d 0
+  conv.d.v
+  push.v global.lst
+  call.i ds_list_replace 3
+  popz.v
+  push.s "answered"
+  conv.s.v
+  push.s "Served while open"
+  conv.s.v
+  call.i get_string 2
+  call.i show_debug_message 1
+  popz.v
+done:
+  exit.i
+)";
+
+TEST(DebugLink, AToolIsAnsweredWhileTheGameShowsAModalDialog) {
+    datafile::DataFileWriter w;
+    w.Header().gameName = w.Header().displayName = "DialogGame";
+    w.Header().gameSpeed = 60.0f;
+    w.Header().roomOrder = {0};
+    datafile::Assemble(w, kDialogCode);
+    datafile::ObjectRecord main;
+    main.name = "obj_main";
+    main.events = {{0, 0, 0}, {3, 0, 1}};
+    w.AddObject(main);
+    datafile::RoomRecord room;
+    room.name = "rm_main";
+    room.format = 1;
+    datafile::RoomInstance placed;
+    placed.object = 0;
+    placed.id = 100001;
+    room.instances = {placed};
+    w.AddRoom(room);
+    const std::vector<uint8_t> file = w.Build();
+    E2EFolder folder;
+    std::ofstream(folder.Path() + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const std::string output = RunTool(folder.Path(), FreePort(), "dialog_tool.py");
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    for (const char* fact :
+         {"PASS handshake", "PASS store", "PASS dialog open", "PASS answered while open",
+          "PASS dialog closed", "PASS answer", "PASS done"})
         EXPECT_NE(output.find(fact), std::string::npos) << fact << "\n" << output;
 }
 

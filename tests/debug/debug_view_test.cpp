@@ -1,5 +1,7 @@
 // The debug references and the dbg_* built-ins on the test game's global object: what the views,
 // sections and controls hold, their errors, and the sections' copy and paste of values.
+#include "runner/core/gc/gc_object_table.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/debug/debug_controls.h"
@@ -230,12 +232,42 @@ TEST_F(DebugViewTest, ControlArgumentsDefaultsAndForms) {
     auto* button = static_cast<DBGButton*>(c[7]);
     EXPECT_EQ(button->width, 150);
     EXPECT_EQ(button->height, 25);
-    EXPECT_EQ(DebugRef_At(button->ref)->name, "@@DbgRef0@@");
+    // Buttons are numbered for the whole run: an earlier test's button may hold 0.
+    const std::string name = DebugRef_At(button->ref)->name;
+    EXPECT_EQ(name.substr(0, 8), "@@DbgRef");
+    EXPECT_EQ(name.substr(8, name.size() - 10).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(name.substr(name.size() - 2), "@@");
     EXPECT_EQ(Value(Ref(DEBUG_REF_TAG, button->ref)), std::to_string(100000 + SCRIPT_ADD));
     // Two sprite references against one frame reference pair once.
     EXPECT_EQ(static_cast<DBGSprite*>(c[8])->label, "Look");
     EXPECT_EQ(static_cast<DBGText*>(c[9])->ref, Index(ref));
     EXPECT_EQ(static_cast<DBGText*>(c[10])->label, "level");
+}
+
+TEST_F(DebugViewTest, ADropDownKeepsItsItemValuesThroughACollection) {
+    SetGlobal("pick", Real(0));
+    const TV ref = RefTo("pick");
+    // Once the call is over, only the drop-down holds the item arrays.
+    Call("dbg_drop_down", ref, Arr(Arr(1, 2), Arr(3)), Arr("pair", "one"));
+    auto* dropDown = static_cast<DBGDropDown*>(Controls(LastView()->last).back());
+    ASSERT_EQ(dropDown->values.size(), 2u);
+    VVObjectBase* item = dropDown->values[1]->Get()->pRefArray->owner;
+    // Whether the collector still has the object (it may have moved it to another slot).
+    auto collected = [&] {
+        for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+            if (g_GCObjectTable.slots[i] == item) return false;
+        return true;
+    };
+    GC_CollectAll();
+    EXPECT_FALSE(collected());
+    // Choosing the item writes the array it keeps.
+    DebugRef_Set(Index(ref), dropDown->values[1]->Get());
+    EXPECT_EQ(Global("pick"), "[3]");
+    // Without the drop-down (and the variable) nothing holds them any more.
+    SetGlobal("pick", Real(0));
+    DebugViews_Clear();
+    GC_CollectAll();
+    EXPECT_TRUE(collected());
 }
 
 TEST_F(DebugViewTest, ReferenceAndCallableErrors) {

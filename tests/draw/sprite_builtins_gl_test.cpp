@@ -75,6 +75,80 @@ TEST_F(SpriteBuiltinsTest, NineSliceStructsAttachToSpritesAndStayAliveWhileAttac
     EXPECT_EQ(TakeError(), "");
 }
 
+// A data-file sprite's sequence gives sprite_get_info its frame timing, its messages in key and
+// message order and its frames track; without messages the list is 0, without a sequence
+// everything is undefined.
+TEST_F(SpriteBuiltinsTest, SpriteInfoTakesTheTimingMessagesAndFramesOfTheSpritesSequence) {
+    const auto key = [](float frame, float length, datafile::SequenceChannelRecord channel) {
+        datafile::SequenceKeyframeRecord k;
+        k.frame = frame;
+        k.length = length;
+        k.channels = {std::move(channel)};
+        return k;
+    };
+    datafile::SequenceChannelRecord first, second, image0, image1;
+    first.messages = {"a", "b"};
+    second.messages = {"c"};
+    image0.index = 0;
+    image1.index = 1;
+    auto timed = std::make_shared<datafile::SequenceRecord>();
+    timed->playbackSpeed = 12;
+    timed->playbackSpeedType = 1;
+    timed->length = 6;
+    datafile::SequenceTrackRecord frames;
+    frames.type = "SpriteFramesTrack";
+    frames.keys = {key(0, 3, image0), key(3, 3, image1)};
+    timed->tracks = {frames};
+    timed->messages = {key(2, 0, first), key(5, 0, second)};
+    auto quiet = std::make_shared<datafile::SequenceRecord>();
+    quiet->playbackSpeed = 3;
+    datafile::DataFileWriter game;
+    for (const auto& sequence : {timed, quiet, std::shared_ptr<datafile::SequenceRecord>()}) {
+        datafile::SpriteRecord sprite;
+        sprite.name = "spr_" + std::to_string(game.Sprites().size());
+        sprite.width = sprite.height = 8;
+        sprite.playbackSpeed = 99;
+        sprite.playbackSpeedType = 0;
+        sprite.sequence = sequence;
+        game.AddSprite(sprite);
+    }
+    LoadGame(game);
+    const auto info = [&](double index) {
+        TV sprite = Real(index);
+        return Call("sprite_get_info", {&sprite});
+    };
+    const auto timedInfo = info(0);
+    const RValue* t = &timedInfo->v;
+    EXPECT_EQ(Num(t, "frame_speed"), 12);
+    EXPECT_EQ(Num(t, "frame_type"), 1);
+    const RValue* messages = Member(t, "messages");
+    ASSERT_TRUE(messages && messages->Kind() == VALUE_ARRAY);
+    const std::pair<double, const char*> said[] = {{2, "a"}, {2, "b"}, {5, "c"}};
+    ASSERT_EQ(messages->pRefArray->Length(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        const RValue* m = messages->pRefArray->Item(i);
+        EXPECT_EQ(Num(m, "frame"), said[i].first) << i;
+        EXPECT_EQ(TextOf(Member(m, "message")), said[i].second) << i;
+    }
+    const RValue* timing = Member(t, "frame_info");
+    ASSERT_TRUE(timing && timing->Kind() == VALUE_ARRAY);
+    ASSERT_EQ(timing->pRefArray->Length(), 2);
+    EXPECT_EQ(Num(timing->pRefArray->Item(1), "frame"), 3);
+    EXPECT_EQ(Num(timing->pRefArray->Item(1), "duration"), 3);
+    EXPECT_EQ(Num(timing->pRefArray->Item(1), "image_index"), 1);
+
+    const auto quietInfo = info(1);
+    EXPECT_EQ(Num(&quietInfo->v, "frame_speed"), 3);
+    EXPECT_EQ(Num(&quietInfo->v, "messages"), 0) << "no messages: the number 0";
+    EXPECT_EQ(Member(&quietInfo->v, "frame_info")->Kind(), VALUE_UNDEFINED) << "no frames track";
+
+    const auto plainInfo = info(2);
+    EXPECT_EQ(Num(&plainInfo->v, "frame_speed"), 1);
+    EXPECT_EQ(Num(&plainInfo->v, "frame_type"), -1);
+    EXPECT_EQ(Member(&plainInfo->v, "messages")->Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Member(&plainInfo->v, "frame_info")->Kind(), VALUE_UNDEFINED);
+}
+
 TEST_F(SpriteBuiltinsTest, NineSlicePropertiesConvertCheckAndReport) {
     // The data file's nine-slice settings read through the same properties.
     datafile::DataFileWriter game;

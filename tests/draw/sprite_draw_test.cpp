@@ -136,7 +136,9 @@ TEST_F(SpriteDraw, FramesFoldIntoTheFrameCount) {
 }
 
 // Transformed and simple draws of a profiled frame are reported under their own sections, a
-// draw far outside the view included; draws outside a profiled frame are not.
+// draw far outside the view included, and so are the built-ins that drew them and the flush of
+// the batch they filled (a flush of an empty batch is none); draws outside a profiled frame are
+// not.
 TEST_F(SpriteDraw, ProfiledFramesReportTheDrawsBySection) {
     AddSprite("spr");
     Load();
@@ -144,16 +146,24 @@ TEST_F(SpriteDraw, ProfiledFramesReportTheDrawsBySection) {
     std::remove(report.c_str());
     Profiler_StartDump(report.c_str(), 0);
     Call("draw_sprite", {0, 0, 10, 10});
+    VertexBuilder_Flush();
     {
         const ProfilerFrame frame;
         Call("draw_sprite", {0, 0, 10, 10});
         Call("draw_sprite_ext", {0, 0, 10, 10, 2, 2, 30, 0xFFFFFF, 1});
         Call("draw_sprite_ext", {0, 0, -5000, -5000, 1, 1, 0, 0xFFFFFF, 1});
+        VertexBuilder_Flush();
+        VertexBuilder_Flush();
     }
     Profiler_Dump();
     Profiler_Shutdown();
-    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDraw]"), 2.0);
-    EXPECT_EQ(ProfileReport_CallsPerFrame(report, "[SpriteDrawSimple]"), 1.0);
+    const std::pair<const char*, double> callsPerFrame[] = {{"[SpriteDraw]", 2.0},
+                                                            {"[SpriteDrawSimple]", 1.0},
+                                                            {"draw_sprite", 1.0},
+                                                            {"draw_sprite_ext", 2.0},
+                                                            {"[GraphicsFlush]", 1.0}};
+    for (const auto& [name, calls] : callsPerFrame)
+        EXPECT_EQ(ProfileReport_CallsPerFrame(report, name), calls) << name;
 }
 
 TEST_F(SpriteDraw, InstancesDrawTheirOwnFrame) {

@@ -75,6 +75,24 @@ struct Probe {
     uint32_t colour;
 };
 
+// An ASTC file of 4 x 4 blocks, each block a constant colour (a void-extent block: its marker
+// and no extent in the low 64 bits, then red, green, blue and alpha as 16-bit fractions), the
+// blocks in rows from the top left.
+std::string Astc(int32_t width, int32_t height, const std::vector<uint16_t>& blockColours) {
+    std::string b = {'\x13', '\xAB', '\xA1', '\x5C', 4, 4, 1};
+    for (int32_t side : {width, height, 1})
+        for (int32_t k = 0; k < 3; ++k)
+            b += char(side >> (8 * k));
+    for (size_t i = 0; i + 3 < blockColours.size(); i += 4) {
+        b += std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+        for (size_t c = 0; c < 4; ++c) {
+            b += char(blockColours[i + c] & 0xFF);
+            b += char(blockColours[i + c] >> 8);
+        }
+    }
+    return b;
+}
+
 // Vector fills scale colours by 255/256 and blend a little into the cleared surface.
 bool NearVector(uint32_t a, uint32_t b) {
     for (int k = 0; k < 4; ++k)
@@ -110,6 +128,13 @@ class SpriteFileKindsTest : public SpriteAsyncTest {
         bogus.bounds = {0, 1e9f, 0, 1e9f};
         bogus.masks = {{0x7F}};
         Save("bogus.vvs", Encoded(bogus));
+        // Red over blue on the left, blue over red on the right.
+        const std::vector<uint16_t> red = {0xFFFF, 0, 0, 0xFFFF}, blue = {0, 0, 0xFFFF, 0xFFFF};
+        std::vector<uint16_t> blocks;
+        for (const auto* colour : {&red, &blue, &blue, &red})
+            blocks.insert(blocks.end(), colour->begin(), colour->end());
+        Save("tiles.astc", Astc(8, 8, blocks));
+        Save("short.astc", Astc(8, 8, red));
     }
 
     // The skeleton sprite's size, box and pixels: red over x 10..33, y 12..19 when drawn at
@@ -268,6 +293,31 @@ TEST_F(SpriteFileKindsTest, VectorTilesTooSmallOrTooManyAreRefused) {
             << console.text;
         EXPECT_EQ(At(2, 2), kNone);
     }
+}
+
+// An ASTC file added at run time: one frame of the header's size, drawn with the colours of its
+// blocks; without a CPU copy of the frame its automatic box is empty.
+TEST_F(SpriteFileKindsTest, AstcFilesDrawTheirBlocks) {
+    auto sprite = Add("tiles.astc", 3, 1, 1, 1);
+    ASSERT_GE(sprite->v.v32, 0);
+    const std::pair<const char*, double> queries[] = {
+        {"sprite_get_number", 1},     {"sprite_get_width", 8},       {"sprite_get_height", 8},
+        {"sprite_get_xoffset", 1},    {"sprite_get_bbox_left", 0},   {"sprite_get_bbox_top", 0},
+        {"sprite_get_bbox_right", 0}, {"sprite_get_bbox_bottom", 0},
+    };
+    for (const auto& [query, value] : queries)
+        EXPECT_EQ(Query(query, &sprite->v), value) << query;
+    DrawFrame(&sprite->v, 0, 11, 21);
+    const Probe probes[] = {{10, 20, kRed},  {13, 23, kRed},  {14, 20, kBlue}, {17, 23, kBlue},
+                            {10, 24, kBlue}, {13, 27, kBlue}, {14, 24, kRed},  {17, 27, kRed},
+                            {9, 20, kNone},  {18, 27, kNone}, {10, 19, kNone}, {17, 28, kNone}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << ", " << p.y;
+
+    // One block of the four its size needs: nothing is read past the file's end.
+    auto shortFile = Add("short.astc", 1);
+    ASSERT_GE(shortFile->v.v32, 0);
+    DrawFrame(&shortFile->v, 0, 10, 20);
 }
 
 } // namespace

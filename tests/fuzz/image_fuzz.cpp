@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "runner/code/errors/script_exception.h"
+#include "runner/gfx/images/image_astc.h"
 #include "runner/gfx/images/image_dds.h"
 #include "runner/gfx/images/image_gif.h"
 #include "runner/gfx/images/image_jpeg.h"
@@ -72,6 +73,10 @@ void Decode(const uint8_t* data, size_t size) {
     case IMAGE_KIND_QOIF:
         Check(QOIF_Decode(data, length, &width, &height), width, height, sized, sizedWidth,
               sizedHeight, QOIF_FreePixels);
+        break;
+    case IMAGE_KIND_ASTC:
+        Check(ASTC_Decode(data, length, &width, &height), width, height, sized, sizedWidth,
+              sizedHeight, ASTC_FreePixels);
         break;
     case IMAGE_KIND_DDS: {
         int32_t format = 0;

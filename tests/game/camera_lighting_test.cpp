@@ -26,8 +26,8 @@ const std::vector<const char*> kBad = {"ERROR", "WARNING", "does not exist", "Un
 // The facts of one scenario run, shared by the tests of a suite.
 class CScenarioFacts {
   public:
-    void Run(const char* scenario) {
-        m_run = Probe_Run(scenario, m_folder.Path());
+    void Run(const char* scenario, ProbePicture picture) {
+        m_run = Probe_Run(scenario, m_folder.Path(), picture);
         m_facts = Probe_ReadFacts(E2E_GameLines(m_run.output));
     }
 
@@ -68,7 +68,7 @@ class DayLightsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_run = new CScenarioFacts();
-        s_run->Run("day_lights");
+        s_run->Run("day_lights", ProbePicture::Small);
     }
     static void TearDownTestSuite() {
         delete s_run;
@@ -246,7 +246,7 @@ class LitPictureTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_run = new CScenarioFacts();
-        s_run->Run("lit_picture");
+        s_run->Run("lit_picture", ProbePicture::Full);
     }
     static void TearDownTestSuite() {
         delete s_run;
@@ -375,9 +375,8 @@ TEST(BrokenShaderTest, AShaderThatDoesNotCompileIsReportedOnceAndLeftOut) {
         Program_Run(MKDATA_EXECUTABLE, {folder.Path() + "/game.txt", data}, &output, &error))
         << error;
 
-    setenv("GAME_PROBE", "broken_shaders", 1);
-    const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", data});
-    unsetenv("GAME_PROBE");
+    const E2ERun run =
+        Probe_RunWith("broken_shaders", folder.Path(), {"-game", data}, ProbePicture::Full);
     Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
     for (const char* shader : {"shd_bloom", "shd_lighting"}) {
         const std::string report = std::string("Shader ") + shader + " did not compile";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
@@ -197,10 +198,7 @@ class ChunkDrawTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_folder = std::make_unique<E2EFolder>();
-        setenv("GAME_PROBE", "chunk_draw", 1);
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, s_folder->Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("chunk_draw", s_folder->Path(), ProbePicture::Full);
         s_output = new std::string(run.output);
         s_exitCode = run.exitCode;
         s_facts = new Facts;

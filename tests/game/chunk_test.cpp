@@ -64,9 +64,7 @@ class ChunkTest : public ::testing::Test {
     // One run serves every test of the suite.
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "chunk", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("chunk", folder.Path());
         s_run = run;
         s_facts = Probe_ReadFacts(E2E_GameLines(run.output));
     }

@@ -16,9 +16,13 @@ using Facts = std::map<std::string, std::vector<std::string>>;
 
 class CollisionTest : public ::testing::Test {
   protected:
-    // Runs the scenario; the run must end cleanly without script errors.
+    // Runs the scenario, once for all the tests of the process that ask for it; the run must end
+    // cleanly without script errors.
     void Run(const char* probe) {
-        const E2ERun run = Probe_Run(probe, m_folder.Path());
+        static std::map<std::string, E2ERun> runs;
+        const auto [it, first] = runs.try_emplace(probe);
+        if (first) it->second = Probe_Run(probe, m_folder.Path());
+        const E2ERun& run = it->second;
         Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
         for (const std::string& line : E2E_GameLines(run.output)) {
             const size_t space = line.find(' ');

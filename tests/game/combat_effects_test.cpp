@@ -1,5 +1,6 @@
-// The laser's flight and hit, floating text and the death burst in the running game, with the
-// game paused (none of them stops for a pause).
+// The laser's flight and hit, floating text and the death burst in the running game. The game is
+// paused for the first steps: the lasers stand still and hit nothing, the texts and the burst go
+// on.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,7 +16,7 @@ constexpr double kPlayerLife = 20;
 
 class CombatEffectsTest : public CProbeRun {
   protected:
-    void SetUp() override { Run("combat_effects"); }
+    void SetUp() override { RunShared("combat_effects"); }
 
     // The step (from 1) at which the thing was first gone.
     int32_t Lifetime(const std::string& name) {
@@ -35,8 +36,9 @@ const LaserOutcome kLasers[] = {
     {"east", true}, {"down", true}, {"walled", true}, {"away", false}, {"plain", false},
 };
 
-TEST_F(CombatEffectsTest, LasersFlyStraightCarryTheirLightAndHitThePlayerOnce) {
+TEST_F(CombatEffectsTest, LasersStandStillWhilePausedThenFlyStraightAndHitThePlayerOnce) {
     const double px = Number("px"), py = Number("py");
+    const int32_t paused = int32_t(Number("paused_steps"));
     const std::vector<double> life = Numbers("life");
     double lost = 0;
     EXPECT_EQ(Number("plain_speed"), 10);
@@ -56,12 +58,15 @@ TEST_F(CombatEffectsTest, LasersFlyStraightCarryTheirLightAndHitThePlayerOnce) {
         const std::vector<double> lit = Numbers(n + "_lit");
         size_t shown = 0, lights = 0;
         for (int32_t t = 1; t < end; ++t) {
-            const double x = x0 + t * vx, y = y0 + t * vy;
+            const int32_t moves = std::max(0, t - paused);
+            const double x = x0 + moves * vx, y = y0 + moves * vy;
             EXPECT_NEAR(Number(n + "_x", shown), x, 1e-3) << "step " << t;
             EXPECT_NEAR(Number(n + "_y", shown), y, 1e-3) << "step " << t;
-            EXPECT_EQ(Number(n + "_angle", shown), dir);
-            // Sorted by where it stood when its step began.
-            EXPECT_NEAR(Number(n + "_depth", shown), -(y - vy) / 3, 1e-2) << "step " << t;
+            if (moves > 0) {
+                EXPECT_EQ(Number(n + "_angle", shown), dir);
+                // Sorted by where it stood when its step began.
+                EXPECT_NEAR(Number(n + "_depth", shown), -(y - vy) / 3, 1e-2) << "step " << t;
+            }
             ++shown;
             if (lit[size_t(t - 1)] == 0) continue;
             EXPECT_NEAR(Number(n + "_light_x", lights), x, 1e-3) << "step " << t;
@@ -74,7 +79,9 @@ TEST_F(CombatEffectsTest, LasersFlyStraightCarryTheirLightAndHitThePlayerOnce) {
             EXPECT_EQ(lights, 2u);
         }
         const double damage = Number(n + "_damage");
-        const double lastX = x0 + (end - 1) * vx, lastY = y0 + (end - 1) * vy;
+        const int32_t moves = end - 1 - paused;
+        ASSERT_GT(moves, 0);
+        const double lastX = x0 + moves * vx, lastY = y0 + moves * vy;
         if (c.hits) {
             // Gone in the step it met the player, who lost the damage then and only then.
             EXPECT_LT(std::hypot(lastX - px, lastY - py), 16 + 16 + 1);
@@ -86,6 +93,9 @@ TEST_F(CombatEffectsTest, LasersFlyStraightCarryTheirLightAndHitThePlayerOnce) {
             EXPECT_GT(std::hypot(lastX + vx - px, lastY + vy - py), kReach);
         }
     }
+    // Nothing is hit while the game is paused.
+    for (int32_t t = 0; t < paused; ++t)
+        EXPECT_EQ(life[size_t(t)], kPlayerLife) << "step " << t + 1;
     EXPECT_EQ(life.front(), kPlayerLife);
     EXPECT_EQ(life.back(), kPlayerLife - lost);
     // Every drop of life is one laser's hit.

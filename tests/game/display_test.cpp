@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DisplayRun,
 // without it are the same.
 TEST(DisplayNoon, ThePlayersOwnLightLeavesTheDayAsBrightAsWithoutIt) {
     E2EFolder folder;
-    const E2ERun run = Probe_RunOnFrames("noon_light", folder.Path());
+    const E2ERun run = Probe_RunOnFrames("noon_light", folder.Path(), ProbePicture::Full);
     Probe_ExpectClean(run, {"ERROR", "Unable to", "does not exist"});
     ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     ASSERT_TRUE(facts["timeout"].empty()) << run.output;

@@ -18,9 +18,7 @@ class DroppedTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "dropped", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("dropped", folder.Path());
         s_output = new std::string(run.output);
         s_exitCode = run.exitCode;
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(run.output)));

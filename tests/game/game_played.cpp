@@ -75,14 +75,16 @@ std::string GamePlayed_SaveFolder(const E2EFolder& folder) {
 }
 
 ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
-                          const CGameRecording& recording, const E2EFolder* from) {
+                          const CGameRecording& recording, const E2EFolder* from,
+                          ProbePicture picture) {
     const std::string path = folder.Path() + "/input.rec";
     EXPECT_TRUE(recording.Write(path));
-    return GamePlayed_RunFile(scenario, folder, path, from);
+    return GamePlayed_RunFile(scenario, folder, path, from, picture);
 }
 
 ProbeFacts GamePlayed_RunFile(const char* scenario, const E2EFolder& folder,
-                              const std::string& recording, const E2EFolder* from) {
+                              const std::string& recording, const E2EFolder* from,
+                              ProbePicture picture) {
     mkdir((folder.Path() + "/xdg").c_str(), 0755);
     mkdir(GamePlayed_SaveFolder(folder).c_str(), 0755);
     if (from) {
@@ -93,7 +95,7 @@ ProbeFacts GamePlayed_RunFile(const char* scenario, const E2EFolder& folder,
         // A window, so that the recorded clicks land where the menu's buttons are.
         std::ofstream(GamePlayed_SaveFolder(folder) + "/settings.ini") << "[video]\nfullscreen=0\n";
     }
-    const E2ERun run = Probe_RunRecorded(scenario, folder.Path(), recording);
+    const E2ERun run = Probe_RunRecorded(scenario, folder.Path(), recording, picture);
     Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
     ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     EXPECT_TRUE(facts["timeout"].empty()) << run.output;

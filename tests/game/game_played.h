@@ -54,12 +54,14 @@ void GamePlayed_ToTheSave(CGameRecording& recording);
 std::string GamePlayed_SaveFolder(const E2EFolder& folder);
 // Plays the recording in a window from a fresh save folder, or from a copy of the files another
 // run saved; the run must end cleanly, without script errors or warnings, before the scenario's
-// patience ran out.
+// patience ran out. The screen's facts need the full picture.
 ProbeFacts GamePlayed_Run(const char* scenario, const E2EFolder& folder,
-                          const CGameRecording& recording, const E2EFolder* from = nullptr);
+                          const CGameRecording& recording, const E2EFolder* from = nullptr,
+                          ProbePicture picture = ProbePicture::Full);
 // The same with a recording file, which the run may write on (see probe_golem_bot.cpp).
 ProbeFacts GamePlayed_RunFile(const char* scenario, const E2EFolder& folder,
-                              const std::string& recording, const E2EFolder* from = nullptr);
+                              const std::string& recording, const E2EFolder* from = nullptr,
+                              ProbePicture picture = ProbePicture::Full);
 
 // The screen after the HUD was drawn, once the world has faded in (the HUD fades in with it):
 // the selection frame's white ring stands around the selected slot alone, and the six other slots

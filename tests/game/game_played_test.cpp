@@ -102,8 +102,9 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 0)
 }
 
 // Two runs of one recording on their own clocks: the game reads the frames' time under playback,
-// so the world's seed, the loading screen and every stamp come out the same. New Game, then a
-// save as soon as the world is there.
+// so the world's seed, the loading screen and every stamp come out the same; nor does the size of
+// the picture drawn count, full in one run and small in the other. New Game, then a save as soon
+// as the world is there.
 TEST(GamePlayedTest, OneRecordingPlayedTwiceSavesTheSameBytes) {
     constexpr int32_t kSaveSoon = 215;
     CGameRecording recording(kSaveSoon + 40);
@@ -111,7 +112,7 @@ TEST(GamePlayedTest, OneRecordingPlayedTwiceSavesTheSameBytes) {
     GamePlayed_Save(recording, kSaveSoon);
     E2EFolder first, second;
     GamePlayed_Run("game_played_saved", first, recording);
-    GamePlayed_Run("game_played_saved", second, recording);
+    GamePlayed_Run("game_played_saved", second, recording, nullptr, ProbePicture::Small);
     for (const char* name : {"player0.json", "world0_0.json", "settings.ini"}) {
         SCOPED_TRACE(name);
         const std::string a = Bytes(GamePlayed_SaveFolder(first) + "/" + name);

@@ -1,6 +1,7 @@
 // The game probe's runner: the game's code table with two rows wrapped so that the chosen
-// scenario runs after them, and the rows the scenario files wrap for themselves
-// (Probe_AfterEvent, Probe_BeforeEvent); the game itself is unchanged.
+// scenario runs after them, the game's first event wrapped for the frames' clock, and the rows
+// the scenario files wrap for themselves (Probe_AfterEvent, Probe_BeforeEvent); the game itself
+// is unchanged.
 #include <dlfcn.h>
 
 #include <array>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "platform/gpu/gpu_testing.h"
 #include "runner/code/compiled/code_entry.h"
+#include "runner/core/threads/game_clock.h"
+#include "runner/run/frame/frame_tick.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/game/game_probe.h"
 
@@ -26,8 +30,19 @@ std::vector<ProbeScenario>& Scenarios() {
 }
 
 const ProbeScenario* g_scenario = nullptr;
+void (*g_gameStart)(VVObjectBase*, VVObjectBase*) = nullptr;
 void (*g_roomStart)(VVObjectBase*, VVObjectBase*) = nullptr;
 void (*g_postStep)(VVObjectBase*, VVObjectBase*) = nullptr;
+
+// GAME_PROBE_FRAME_CLOCK=1: from the game's first event on, the clock the game reads moves on by
+// one frame each frame, as under -playback, and frames run back to back without waiting for
+// their time: a run then takes the same frames however busy the machine is, and no longer than
+// the machine needs.
+void GameStart(VVObjectBase* self, VVObjectBase* other) {
+    if (!GameClock_FollowsFrames()) GameClock_FollowFrames(true);
+    g_TimingMethod = TIMING_METHOD_NONE;
+    g_gameStart(self, other);
+}
 
 void RoomStart(VVObjectBase* self, VVObjectBase* other) {
     g_roomStart(self, other);
@@ -70,8 +85,12 @@ std::vector<CodeEntry> g_entries;
 int32_t Fill(CodeLinkRecord* record) {
     CodeLink_Fill(record);
     g_entries.assign(record->codeEntries, record->codeEntries + record->codeEntryCount);
+    const bool frameClock = std::getenv("GAME_PROBE_FRAME_CLOCK") != nullptr;
     for (CodeEntry& entry : g_entries) {
-        if (std::strcmp(entry.name, "lfc_Object_obj_room_scripts_Other_4") == 0) {
+        if (frameClock && std::strcmp(entry.name, "lfc_Object_obj_init_Other_4") == 0) {
+            g_gameStart = entry.function.event;
+            entry.function.event = GameStart;
+        } else if (std::strcmp(entry.name, "lfc_Object_obj_room_scripts_Other_4") == 0) {
             g_roomStart = entry.function.event;
             entry.function.event = RoomStart;
         } else if (std::strcmp(entry.name, "lfc_Object_obj_post_processing_Step_0") == 0) {
@@ -128,10 +147,18 @@ void KeepGlDriverLoaded() {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 }
 
+// GAME_PROBE_TARGET_SCALE=n draws into render targets of 1/n of their size in each direction, for
+// runs whose picture nothing checks; the game sees every size as it asked.
+void ScaleTargets() {
+    if (const char* scale = std::getenv("GAME_PROBE_TARGET_SCALE"))
+        GpuTest_SetTargetScale(uint32_t(std::strtoul(scale, nullptr, 10)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     KeepGlDriverLoaded();
+    ScaleTargets();
     // GAME_PROBE names the scenario; without it a runner of one scenario runs that one, and
     // the game probe "start".
     const char* wanted = std::getenv("GAME_PROBE");

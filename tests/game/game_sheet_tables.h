@@ -75,7 +75,7 @@ inline const Object kObjects[] = {
     {"obj_gui_talent_tree", 54, -1, false, "Create"},
     {"obj_gui", -1, -1, false, "Create"},
     {"obj_headstone", 124, 35, false, "PreCreate Create"},
-    {"obj_hole_driller", 124, 41, false, "PreCreate Create Step"},
+    {"obj_hole_driller", 124, 41, false, "PreCreate Create Step CleanUp"},
     {"obj_init", -1, -1, false, "Other_4"},
     {"obj_item_boat", 89, 99, false, ""},
     {"obj_item_bread", 89, 100, false, ""},

@@ -35,8 +35,15 @@ std::string Text(const Facts& facts, const std::string& name) {
 class GameStartTest : public ::testing::Test {
   protected:
     // Runs the probe on the game's data file; the run must end cleanly without errors.
-    Facts Run(const char* probe) {
-        const E2ERun run = Probe_Run(probe, m_folder.Path());
+    Facts Run(const char* probe) { return Read(Probe_Run(probe, m_folder.Path())); }
+
+    // The "scripts" run, made once for the tests that read it.
+    Facts RunScripts() {
+        static const E2ERun run = Probe_Run("scripts", m_folder.Path());
+        return Read(run);
+    }
+
+    static Facts Read(const E2ERun& run) {
         Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to find"});
         return Probe_ReadFacts(E2E_GameLines(run.output));
     }
@@ -112,7 +119,7 @@ TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
 
 TEST_F(GameStartTest, TheSharedScriptsAnswerTheirTables) {
     WriteSettings("[general]\nvolume=0.5\nmusic_volume=0.4\n");
-    const Facts facts = Run("scripts");
+    const Facts facts = RunScripts();
     const std::vector<double> approach = {3, 10, 7, 0, 5, 5.000001};
     for (size_t i = 0; i < approach.size(); ++i)
         EXPECT_DOUBLE_EQ(Number(facts, "approach", i), approach[i]) << i;
@@ -148,7 +155,7 @@ TEST_F(GameStartTest, TheSharedScriptsAnswerTheirTables) {
 // The draws against a model of the hash in Python: positions are single-precision, as an
 // instance keeps them, and the counter advances by 999 before each draw.
 TEST_F(GameStartTest, SeededRandomDrawsMatchAnIndependentModel) {
-    const Facts facts = Run("scripts");
+    const Facts facts = RunScripts();
     const char* model = R"(
 import math, struct
 def f32(v): return struct.unpack('f', struct.pack('f', v))[0]

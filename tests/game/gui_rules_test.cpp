@@ -14,7 +14,7 @@ class GuiRulesTest : public ::testing::Test {
     static void SetUpTestSuite() {
         E2EFolder folder;
         // Checked by the first test: a failure here would only skip the tests.
-        s_run = Probe_Run("gui_rules", folder.Path());
+        s_run = Probe_Run("gui_rules", folder.Path(), ProbePicture::Full);
         s_facts = Probe_ReadFacts(E2E_GameLines(s_run.output));
     }
 
@@ -109,11 +109,13 @@ TEST_F(GuiRulesTest, TheManagerOpensClosesAndFollowsTheTabs) {
         {"container_after", "|4.3=75:7|empty"},
         {"except_windows", "54"},
         {"except_kept", "1"},
-        // Closing keeps the held stack; the open delay then refuses a window and leaves none.
+        // Closing puts the held stack back into the grid; the open delay then refuses a window
+        // and leaves none.
         {"closed_windows", "none"},
         {"closed_state", "IDLE"},
         {"closed_delay", "5"},
-        {"closed_hand", "84:1"},
+        {"closed_hand", "empty"},
+        {"closed_pickaxes", "1"},
         {"refused_windows", "none"},
         {"refused_left", "0"},
         // Opened again in the fifth step after the close.
@@ -171,8 +173,9 @@ TEST_F(GuiRulesTest, ThePlayersRecipeCountsTheGridOnlyAndTakesFromTheHotbarFirst
         // Wood 1 at (0, 4) and (5, 4) goes first; the station lands in the slot freed first.
         {"craft_hotbar_first", "0.4=62:1 3.1=88:2"},
         {"craft_full_freed", "1"},
-        // A full grid with no slot freed: the result is lost, the wood still taken.
-        {"craft_full_lost", "1,0"},
+        // A full grid with no slot freed: the wood is taken and the result drops at the
+        // player's feet.
+        {"craft_full_dropped", "1,0,1"},
         {"craft_page_down", "0"},
         {"craft_page_up", "0"},
     });

@@ -114,19 +114,20 @@ void CheckStacks() {
         {T(110), "IN_MENU", "50", "88:7", "0.4=75:4 3.1=85:1 5.2=88:1"},
         {T(120), "IN_MENU", "50", "88:6", "0.4=75:4 3.1=85:1 5.2=88:2"},
         {T(130), "IN_MENU", "50", "empty", "0.4=75:4 3.1=85:1 4.2=88:6 5.2=88:2"},
-        // A held sword stays held through a close and a reopen.
-        {T(152), "IDLE", "none", "85:1", "0.4=75:4 4.2=88:6 5.2=88:2"},
-        {T(170), "IN_MENU", "50", "85:1", "0.4=75:4 4.2=88:6 5.2=88:2"},
-        {T(180), "IN_MENU", "50", "empty", "0.4=75:4 4.2=88:6 5.2=88:2 6.3=85:1"},
-        {T(200), "IDLE", "none", "empty", "0.4=75:4 4.2=88:6 5.2=88:2 6.3=85:1"},
+        // A sword held at the close goes back into the grid, so the reopened inventory holds
+        // nothing and the click on 6.3 finds nothing to lay.
+        {T(152), "IDLE", "none", "empty", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
+        {T(170), "IN_MENU", "50", "empty", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
+        {T(180), "IN_MENU", "50", "empty", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
+        {T(200), "IDLE", "none", "empty", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
         // The creative window beside the inventory gives a full stack.
-        {T(220), "IN_MENU", "45,50", "empty", "0.4=75:4 4.2=88:6 5.2=88:2 6.3=85:1"},
-        {T(230), "IN_MENU", "45,50", "88:99", "0.4=75:4 4.2=88:6 5.2=88:2 6.3=85:1"},
-        {T(240), "IN_MENU", "45,50", "empty", "0.4=75:4 4.2=88:105 5.2=88:2 6.3=85:1"},
+        {T(220), "IN_MENU", "45,50", "empty", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
+        {T(230), "IN_MENU", "45,50", "88:99", "0.4=75:4 1.4=85:1 4.2=88:6 5.2=88:2"},
+        {T(240), "IN_MENU", "45,50", "empty", "0.4=75:4 1.4=85:1 4.2=88:105 5.2=88:2"},
         // The Crafting tab, then two wood make a crafting station on the hotbar.
-        {T(276), "IN_MENU", "49,50", "empty", "0.4=75:4 4.2=88:105 5.2=88:2 6.3=85:1"},
-        {T(288), "IN_MENU", "49,50", "empty", "0.4=75:4 1.4=62:1 4.2=88:103 5.2=88:2 6.3=85:1"},
-        {T(430), "IDLE", "none", "empty", "0.4=75:4 1.4=62:1 4.2=88:103 5.2=88:2 6.3=85:1"},
+        {T(276), "IN_MENU", "49,50", "empty", "0.4=75:4 1.4=85:1 4.2=88:105 5.2=88:2"},
+        {T(288), "IN_MENU", "49,50", "empty", "0.4=75:4 1.4=85:1 2.4=62:1 4.2=88:103 5.2=88:2"},
+        {T(430), "IDLE", "none", "empty", "0.4=75:4 1.4=85:1 2.4=62:1 4.2=88:103 5.2=88:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame));
@@ -136,7 +137,7 @@ void CheckStacks() {
         EXPECT_EQ(At(c.frame, kGrid), c.grid);
     }
     // Q throws one rock from the hotbar into the world.
-    EXPECT_EQ(At(T(450), kGrid), "0.4=75:3 1.4=62:1 4.2=88:103 5.2=88:2 6.3=85:1");
+    EXPECT_EQ(At(T(450), kGrid), "0.4=75:3 1.4=85:1 2.4=62:1 4.2=88:103 5.2=88:2");
     EXPECT_EQ(At(T(450), kWorld), "1,0");
 }
 
@@ -187,7 +188,7 @@ for c, column in enumerate(p['inventory']):
     std::string error;
     ASSERT_TRUE(Python_Run("-c", {check, g_folder->Path() + "/xdg/" GAME_NAME}, &output, &error))
         << error;
-    EXPECT_EQ(output, "0.4=75:3 1.4=62:1 4.2=88:103 5.2=88:2 6.3=85:1 ");
+    EXPECT_EQ(output, "0.4=75:3 1.4=85:1 2.4=62:1 4.2=88:103 5.2=88:2 ");
 }
 
 // One played session, checked three ways: the stacks after each action, the cursor's walk,

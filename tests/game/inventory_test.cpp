@@ -15,9 +15,7 @@ class InventoryTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "inventory", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("inventory", folder.Path());
         s_output = new std::string(run.output);
         s_exitCode = run.exitCode;
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(run.output)));
@@ -41,10 +39,11 @@ class InventoryTest : public ::testing::Test {
     static inline int s_exitCode = -1;
 };
 
-// Every slot of a grid filled with one pickaxe each, but for the given text at one slot.
+// Every visible slot of a grid (rows 4 to 1; row 0 lies hidden under the inventory window's tabs)
+// filled with one pickaxe each, but for the given text at one slot.
 std::string Pickaxes(const std::string& at, const std::string& instead) {
     std::string text;
-    for (int r = 4; r >= 0; --r)
+    for (int r = 4; r >= 1; --r)
         for (int c = 0; c < 7; ++c) {
             const std::string slot = std::to_string(c) + "." + std::to_string(r);
             text += slot + "=" + (slot == at ? instead : "84:1") + " ";
@@ -60,6 +59,7 @@ TEST_F(InventoryTest, TheRunEndsCleanly) {
 }
 
 // Each case starts from an empty 7 by 5 grid; the grid lists filled slots from the hotbar up.
+// Nothing is ever added to row 0, and an item that does not stack takes a slot per unit.
 TEST_F(InventoryTest, AddingAndRemovingLeaveTheGrid) {
     const int most = std::stoi(Fact("wood_max_stack_size"));
     const struct {
@@ -67,13 +67,16 @@ TEST_F(InventoryTest, AddingAndRemovingLeaveTheGrid) {
         std::string grid;
         int wood;
     } cases[] = {
-        {"merge_above_empty_hotbar", "3.0=88:8", 8},
+        {"merge_above_empty_hotbar", "3.1=88:8", 8},
         {"new_stackable_leftmost_empty", "0.4=75:1 1.4=84:1 2.4=88:2", 2},
         {"tools_fill_upward",
          "0.4=84:1 1.4=84:1 2.4=84:1 3.4=84:1 4.4=84:1 5.4=84:1 6.4=84:1 0.3=84:1", 0},
         {"beyond_max_stack_size", "0.4=88:" + std::to_string(2 * most + 1), 2 * most + 1},
         {"full_refuses_wood", Pickaxes("", ""), 0},
-        {"full_merges_held_wood", Pickaxes("6.0", "88:5"), 5},
+        {"full_merges_held_wood", Pickaxes("6.1", "88:5"), 5},
+        // Wood in the hidden row takes nothing more: the visible slots are full.
+        {"hidden_row_refuses_wood", Pickaxes("", "") + " 6.0=88:2", 2},
+        {"boats_one_to_a_slot", "0.4=58:1 1.4=58:1 2.4=58:1", 0},
         {"zero_changes_nothing", "2.2=88:2", 2},
         {"remove_across_slots", "2.1=88:7", 7},
         {"remove_exact", "1.3=88:4", 4},
@@ -102,6 +105,8 @@ TEST_F(InventoryTest, StacksAreSharedAndKeptAsTheRulesSay) {
         {"merged_stack_unchanged", "3"},
         {"refused_amount", "3"},
         {"slot_full", "noone"},
+        {"boats_kept_by_caller", "2"},
+        {"boat_placed", "58"},
         {"tool_durability_first", "5"},
         {"slot_stackable_held", "4.2"},
         {"slot_tool", "1.4"},

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 
 namespace {
@@ -60,9 +61,7 @@ struct ProbeRun {
 };
 
 ProbeRun RunProbe(const char* scenario, const std::string& folder) {
-    setenv("GAME_PROBE", scenario, 1);
-    ProbeRun run{E2E_Run(GAME_PROBE_EXECUTABLE, folder, {"-game", GAME_DATA_FILE}), {}};
-    unsetenv("GAME_PROBE");
+    ProbeRun run{Probe_Run(scenario, folder), {}};
     for (const std::string& line : E2E_GameLines(run.process.output)) {
         const size_t space = line.find(' ');
         if (space != std::string::npos)
@@ -102,9 +101,12 @@ Cells Without(const Cells& all, const Cells& some) {
 
 class LoaderWindowTest : public ::testing::Test {
   protected:
-    ProbeRun RunWindow() { return RunProbe("loader_window", m_folder.Path()); }
-
-    E2EFolder m_folder;
+    // One run of the scenario serves both tests.
+    static const ProbeRun& RunWindow() {
+        static const E2EFolder folder;
+        static const ProbeRun run = RunProbe("loader_window", folder.Path());
+        return run;
+    }
 };
 
 TEST_F(LoaderWindowTest, EnteringTheWorldMakesTheGridAndTheSeedAndLooksUpItsEdges) {
@@ -280,7 +282,8 @@ TEST_F(LoaderRestoreTest, AStoredWorldIsRestoredInSlicesBehindItsScreen) {
     EXPECT_EQ(run.Number("load_count"), stored);
 
     // A slice ends after the first cell that leaves more than 10 ms behind its start: its last
-    // cell but one began within them of its first, and every slice but the last ran past them.
+    // cell but one began within them of its first, and every slice but the last ran past them
+    // (on the frames' clock, where the probe lets each cell take 3 ms).
     const size_t sliceCount = run.Count("slice");
     ASSERT_GE(sliceCount, 2u);
     int sliced = 0;

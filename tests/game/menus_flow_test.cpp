@@ -33,6 +33,7 @@ constexpr Point kLoadGame{960, 500};
 constexpr Point kDebug{90, 1010};
 constexpr Point kYes{860, 520};
 constexpr Point kNo{1060, 520};
+constexpr Point kSlotBox{960, 680};
 constexpr int32_t kEnter = 13;
 constexpr int32_t kBackspace = 8;
 constexpr int32_t kUp = 'W';
@@ -258,6 +259,22 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
     }
 }
 
+// A slot name typed into the box and left by the mouse, without Enter, is the slot New Game
+// looks at and starts: the save of the slot shown before is neither asked about nor touched.
+TEST_F(MenusFlowTest, ASlotNameLeftByAClickIsTheSlotThatNewGameStarts) {
+    WriteSave("player0.json", "{}");
+    CGameRecording recording(200);
+    Click(recording, 30, kSlotBox);
+    TypeKeys(recording, 50, "b");
+    Click(recording, 70, kNewGame);
+    Run("menus_keys", &recording);
+
+    EXPECT_EQ(All("box_text"), (std::vector<std::string>{"'0'", "'0b'"}));
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Text("slot"), "'0b'");
+    EXPECT_TRUE(Saved("player0.json"));
+}
+
 } // namespace
 
 namespace {
@@ -308,7 +325,9 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_EQ(Number("pause_back"), 1);
     EXPECT_NEAR(Number("changed_volume"), 0.6, 1e-9);
     EXPECT_NEAR(Number("reloaded_volume"), 0.9, 1e-6) << "the reload brings the stored value back";
-    // Back in the pause menu: Close resumes the world; Load Save, reopened, reloads its room.
+    EXPECT_EQ(Text("reloaded_slot"), "'typed'");
+    // Back in the pause menu: Close resumes the world; Load Save, reopened after a save, goes
+    // back to the saved game's room.
     EXPECT_EQ(Number("closed"), 1);
     EXPECT_EQ(Number("closed_paused"), 0);
     EXPECT_EQ(Number("load_save_loading"), 1);

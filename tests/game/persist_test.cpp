@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
@@ -18,10 +19,7 @@ class PersistTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_folder = new E2EFolder();
-        setenv("GAME_PROBE", "persist", 1);
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, s_folder->Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("persist", s_folder->Path());
         s_exitCode = run.exitCode;
         s_output = new std::string(run.output);
         s_facts = new Facts();

@@ -75,7 +75,7 @@ class PlacedWorldTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         s_folder = new E2EFolder();
-        s_run = new E2ERun(Probe_Run("placed_world", s_folder->Path()));
+        s_run = new E2ERun(Probe_Run("placed_world", s_folder->Path(), ProbePicture::Full));
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {
@@ -130,6 +130,14 @@ std::string Plain(const char* object, int life) {
            ".0,\"life_regain_delay\":0.0,\"object\":\"@ref "
            "object(" +
            object + ")\"}";
+}
+
+// A hole driller's record: its arm's state and the steps drilled come with it.
+std::string Driller(int life, const char* state) {
+    return "{\"drill_ticks\":0.0,\"life\":" + std::to_string(life) +
+           ".0,\"life_regain_delay\":0.0,\"object\":\"@ref object(obj_hole_driller)\","
+           "\"state\":\"" +
+           state + "\"}";
 }
 
 std::string Crop(const char* object, const char* growth, int stage) {
@@ -249,7 +257,7 @@ TEST_F(PlacedWorldTest, TheSavedWorldsHoldTheObjectsAsTheyStood) {
         {"wall_m", Plain("obj_wood_walls", 3)},
         {"wall_s", Plain("obj_wood_walls", 3)},
         {"chest", Chest(filled)},
-        {"driller", Plain("obj_hole_driller", 3)},
+        {"driller", Driller(3, "IDLE")},
         {"torch", Plain("obj_torch", 1)},
         {"wheat", Crop("obj_crop_wheat", "120.0", 3)},
         {"tree", Crop("obj_forest_tree", "120.0", 2)},

@@ -65,7 +65,7 @@ class PlayerHudTest : public ::testing::Test {
     static void SetUpTestSuite() {
         s_folder = new E2EFolder();
         // Checked by the first test: a failure here would only skip the tests.
-        s_run = new E2ERun(Probe_Run("player_hud", s_folder->Path()));
+        s_run = new E2ERun(Probe_Run("player_hud", s_folder->Path(), ProbePicture::Full));
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
     static void TearDownTestSuite() {

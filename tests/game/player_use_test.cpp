@@ -76,7 +76,8 @@ TEST_F(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
         // The boat boards only from water, onto the water tile's centre.
         {"boat_land", "1", "-4", "0", "-4", "0", "12", "0", "1"},
         {"board", "0", "-4", "0", "-4", "1", "12", "64", "0"},
-        // Leaving: onto land without a collideable object; a full inventory loses the boat.
+        // Leaving: onto land without a collideable object; with a full inventory the boat lies
+        // beside the player.
         {"leave_full", "35", "-4", "0", "-4", "0", "12", "64", "0"},
         {"leave_onto_rock", "1", "105", "0", "-4", "1", "12", "0", "0"},
         {"leave_onto_crop", "1", "24", "0", "-4", "0", "12", "64", "1"},
@@ -92,6 +93,8 @@ TEST_F(PlayerUseTest, EachItemDoesItsOwnThingOnTheSelectedTile) {
         EXPECT_EQ(text(name + "_dx"), u.dx) << name;
         EXPECT_EQ(text(name + "_dy"), "0") << name;
         EXPECT_EQ(text(name + "_boats"), u.boats) << name;
+        EXPECT_EQ(text(name + "_dropped"), std::string(u.name) == "leave_full" ? "'58:1;'" : "''")
+            << name;
         EXPECT_EQ(text(name + "_state"), "'IN_MENU'") << name;
     }
 

@@ -1,7 +1,7 @@
-// Scenario "combat_effects": in the caves' arena, with the game paused, a table of lasers flies
-// at and past the player; a refused hit on a rock raises a floating text, the golem killed by a
-// hit leaves a burst, and a bare floating text appears at its caller. Every step prints where
-// each of them is, until all are gone.
+// Scenario "combat_effects": in the caves' arena a table of lasers is launched at and past the
+// player while the game is paused for its first steps, then flies; a refused hit on a rock
+// raises a floating text, the golem killed by a hit leaves a burst, and a bare floating text
+// appears at its caller. Every step prints where each of them is, until all are gone.
 #include <string>
 
 #include "game/link/game_script.h"
@@ -41,6 +41,8 @@ constexpr int32_t kPatience = 1200;
 constexpr int32_t kMaxSteps = 200;
 // The player stands three tiles left of the ladder, on open ground.
 constexpr double kPlayerOffsetX = -192;
+// Steps from the launch during which the game stays paused.
+constexpr int32_t kPausedSteps = 5;
 
 // A laser launched at the first step from the player's position plus (dx, dy); "launched" false
 // makes it without the launch script, so that it keeps the values of its Create. The light of a
@@ -189,12 +191,14 @@ void Step(VVObjectBase* self) {
         Game_SetOf(kObjPlayer, v_y, py);
         Print("px", px);
         Print("py", py);
+        Print("paused_steps", kPausedSteps);
         Game_SetGlobal(v_paused, true);
         Arena_ClearCreatures(self);
         Launch(self, px, py);
         MakeEffects(self, px, py);
         return;
     }
+    if (g_t == kPausedSteps) Game_SetGlobal(v_paused, false);
     for (int32_t i = 0; i < kLaserCount; ++i)
         if (kLasers[i].darkAt == g_t) Game_Call(self, f_instance_destroy, g_lights[i]);
     if (!Trace(self) || g_t == kMaxSteps) Probe_End(self);

@@ -17,33 +17,37 @@ ProbeFacts Probe_ReadFacts(const std::vector<std::string>& lines) {
     return facts;
 }
 
-namespace {
+// The divisor of each side of the render targets of a small picture.
+constexpr const char* kSmallPictureScale = "16";
 
-E2ERun RunWith(const std::string& scenario, const std::string& folder,
-               const std::vector<std::string>& arguments) {
+E2ERun Probe_RunWith(const std::string& scenario, const std::string& folder,
+                     const std::vector<std::string>& arguments, ProbePicture picture) {
     setenv("GAME_PROBE", scenario.c_str(), 1);
+    setenv("GAME_PROBE_FRAME_CLOCK", "1", 1);
+    if (picture == ProbePicture::Small) setenv("GAME_PROBE_TARGET_SCALE", kSmallPictureScale, 1);
     E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder, arguments);
-    unsetenv("GAME_PROBE");
+    for (const char* name : {"GAME_PROBE", "GAME_PROBE_FRAME_CLOCK", "GAME_PROBE_TARGET_SCALE"})
+        unsetenv(name);
     return run;
 }
 
-} // namespace
-
-E2ERun Probe_Run(const std::string& scenario, const std::string& folder) {
-    return RunWith(scenario, folder, {"-game", GAME_DATA_FILE});
+E2ERun Probe_Run(const std::string& scenario, const std::string& folder, ProbePicture picture) {
+    return Probe_RunWith(scenario, folder, {"-game", GAME_DATA_FILE}, picture);
 }
 
 E2ERun Probe_RunRecorded(const std::string& scenario, const std::string& folder,
-                         const std::string& recording) {
-    return RunWith(scenario, folder, {"-game", GAME_DATA_FILE, "-playback", recording});
+                         const std::string& recording, ProbePicture picture) {
+    return Probe_RunWith(scenario, folder, {"-game", GAME_DATA_FILE, "-playback", recording},
+                         picture);
 }
 
-E2ERun Probe_RunOnFrames(const std::string& scenario, const std::string& folder) {
+E2ERun Probe_RunOnFrames(const std::string& scenario, const std::string& folder,
+                         ProbePicture picture) {
     // One frame without input, which stays once the playback runs out. A failure to write it is
     // told by the run: called in a suite's set-up, a failed check would only skip the tests.
     const std::string path = folder + "/no_input.rec";
     if (!CGameRecording(1).Write(path)) return {-1, "cannot write " + path};
-    return Probe_RunRecorded(scenario, folder, path);
+    return Probe_RunRecorded(scenario, folder, path, picture);
 }
 
 void Probe_ExpectClean(const E2ERun& run, std::initializer_list<const char*> bad) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,16 @@ class CProbeRun : public ::testing::Test {
         }
         const E2ERun run = recording ? Probe_RunRecorded(probe, m_folder.Path(), path)
                                      : Probe_Run(probe, m_folder.Path());
-        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
-        m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
-        ASSERT_TRUE(m_facts["no_world"].empty()) << "the world never loaded";
+        Take(run);
+    }
+
+    // Run without input, made once for all the tests of the process that ask for the scenario:
+    // the later ones check and read the first one's run.
+    void RunShared(const char* probe) {
+        static std::map<std::string, E2ERun> runs;
+        const auto [it, first] = runs.try_emplace(probe);
+        if (first) it->second = Probe_Run(probe, m_folder.Path());
+        Take(it->second);
     }
 
     std::vector<double> Numbers(const std::string& name) {
@@ -57,4 +65,11 @@ class CProbeRun : public ::testing::Test {
 
     E2EFolder m_folder;
     ProbeFacts m_facts;
+
+  private:
+    void Take(const E2ERun& run) {
+        Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
+        m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
+        ASSERT_TRUE(m_facts["no_world"].empty()) << "the world never loaded";
+    }
 };

@@ -15,6 +15,7 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_gui.h"
+#include "tests/game/probe_objects.h"
 
 GAME_BUILTIN_VAR(object_index)
 GAME_BUILTIN_VAR(id)
@@ -104,6 +105,7 @@ constexpr int32_t kObjCreative = 45;
 constexpr int32_t kObjInventory = 46;
 constexpr int32_t kObjPlayerCrafting = 49;
 constexpr int32_t kObjPlayerInventory = 50;
+constexpr int32_t kObjItemBase = 89;
 constexpr int32_t kPickaxe = 84;
 constexpr int32_t kDelaySteps = 8;
 
@@ -281,13 +283,15 @@ void Manager() {
     PrintMenu("except");
     Print("except_kept", Game_GetOf(kManager, v_open_guis)[0] == w);
 
-    // A held stack stays held through a close; a refused window is not left behind.
+    // A held stack goes back into the inventory when the windows close; a refused window is not
+    // left behind.
     Game_SetOf(kPlayer, v_in_hand, Stack(kPickaxe, 1));
     M(kManager, v_close_guis);
     PrintMenu("closed");
     KeepInMenu();
     Print("closed_delay", Game_GetOf(kManager, v_gui_open_delay));
     Print("closed_hand", Text(Game_GetOf(kPlayer, v_in_hand)));
+    Print("closed_pickaxes", ProbeGui_CountGrid(kPickaxe));
     M(kManager, v_open_player_inventory);
     PrintMenu("refused");
     Print("refused_left", Game_Call(g_self, f_instance_number, kObjPlayerInventory));
@@ -394,8 +398,10 @@ void Crafting() {
     FillGrid(75);
     SetSlot(2, 2, Stack(88, 3));
     M(w, v_craft, 0);
-    Print("craft_full_lost", std::to_string(int(ProbeGui_CountGrid(88))) + "," +
-                                 std::to_string(int(ProbeGui_CountGrid(62))));
+    Print("craft_full_dropped", std::to_string(int(ProbeGui_CountGrid(88))) + "," +
+                                    std::to_string(int(ProbeGui_CountGrid(62))) + "," +
+                                    std::to_string(int(ProbeGui_CountWorld(g_self, 62))));
+    ProbeObjects_DestroyAll(g_self, kObjItemBase);
     FillGrid(kNoone);
 
     M(w, v_scroll_down);

@@ -131,7 +131,7 @@ const std::vector<GridCase>& GridCases() {
     static const std::vector<GridCase> cases = {
         {"merge_above_empty_hotbar",
          [] {
-             Put(3, 0, Stack(kWood, 5));
+             Put(3, 1, Stack(kWood, 5));
              Add(kWood, 3);
          }},
         {"new_stackable_leftmost_empty",
@@ -161,9 +161,16 @@ const std::vector<GridCase>& GridCases() {
         {"full_merges_held_wood",
          [] {
              FillWithPickaxes();
+             Put(6, 1, Stack(kWood, 2));
+             Add(kWood, 3);
+         }},
+        {"hidden_row_refuses_wood",
+         [] {
+             FillWithPickaxes();
              Put(6, 0, Stack(kWood, 2));
              Add(kWood, 3);
          }},
+        {"boats_one_to_a_slot", [] { Add(kBoat, 3); }},
         {"zero_changes_nothing",
          [] {
              Put(2, 2, Stack(kWood, 2));
@@ -258,13 +265,19 @@ void RunReferenceCases() {
     Call(v_add_item, given);
     Probe_Print("merged_stack_unchanged", Game_GetOf(given, v_amount));
 
-    // A full inventory keeps what it refuses with the caller.
+    // A full inventory keeps what it refuses with the caller; of boats, which take a slot each,
+    // the caller keeps those without a slot.
     Fresh();
     FillWithPickaxes();
     const CValue refused = Stack(kWood, 3);
     Call(v_add_item, refused);
     Probe_Print("refused_amount", Game_GetOf(refused, v_amount));
     Probe_Print("slot_full", SlotText(Call(v_get_available_slot, kWood)));
+    Put(3, 2, Stack(kNoone, 0));
+    const CValue boats = Stack(kBoat, 3);
+    Call(v_add_item, boats);
+    Probe_Print("boats_kept_by_caller", Game_GetOf(boats, v_amount));
+    Probe_Print("boat_placed", Game_GetOf(Slot(3, 2), v_item_asset));
 
     // Tools keep their own data.
     Fresh();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/link/game_script.h"
+#include "runner/core/threads/game_clock.h"
 #include "tests/game/game_probe.h"
 
 GAME_BUILTIN_VAR(x)
@@ -297,7 +298,8 @@ RestoreRun g_restore;
 
 // Each loader Step that restores chunks: the cells it restored, and by the clock, how long after
 // its first cell began its last cell but one began (-1 for a single cell), and how long after the
-// Step began it ended: "cells before_last end".
+// Step began it ended: "cells before_last end". On the frames' clock no time passes within a
+// step, so each restored cell moves it on by the time a cell stands for.
 struct Slice {
     double start = -1;
     double countBefore = 0;
@@ -311,11 +313,14 @@ void SliceBegin(VVObjectBase* self) {
     g_slice = {Now(self), Game_GetOf(Loader(), v_load_count).Real(), -1, {-1, -1}};
 }
 
+constexpr int64_t kCellMicroseconds = 3000;
+
 void SliceCell(VVObjectBase* self) {
     if (g_slice.start < 0) return;
     g_slice.cells[1] = g_slice.cells[0];
     g_slice.cells[0] = Now(self);
     if (g_slice.first < 0) g_slice.first = g_slice.cells[0];
+    GameClock_StepFrame(kCellMicroseconds);
 }
 
 void SliceEnd(VVObjectBase* self) {

@@ -277,8 +277,12 @@ void SettingsStep(VVObjectBase* self) {
         for (int32_t i = 0; i < 3; ++i)
             MenusProbe_Press(self, settings, 0, 2, kInputConfirm);
         Print("changed_volume", Game_GetGlobal(v_VOLUME));
+        // The reload leaves the slot of the game in play, whatever slot the file names.
+        Game_SetGlobal(v_SAVE_SLOT, "typed");
         MenusProbe_Press(self, settings, 1, 5, kInputLeftPress);
         Print("reloaded_volume", Game_GetGlobal(v_VOLUME));
+        Print("reloaded_slot", Game_GetGlobal(v_SAVE_SLOT));
+        Game_SetGlobal(v_SAVE_SLOT, "0");
         const CValue pause = MenusProbe_Window(self, kObjGuiPauseMenu);
         MenusProbe_Press(self, pause, 0, CLOSE, kInputConfirm);
         Print("closed", !Exists(self, pause));
@@ -286,7 +290,8 @@ void SettingsStep(VVObjectBase* self) {
         g_settingsWait = 0;
         g_settingsPhase = 4;
     } else if (g_settingsPhase == 4) {
-        // Load Save goes to the world's room to load the slot's world; none is saved here.
+        // Load Save goes back to the saved game: the world's room, loading the slot's world.
+        Game_Script(lfc_Script_scr_save_game, self);
         MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0, LOAD,
                          kInputConfirm);
         Print("load_save_loading", Game_GetGlobal(v_loading));

@@ -8,6 +8,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_objects.h"
 #include "tests/game/probe_player_scene.h"
 
 GAME_BUILTIN_VAR(x)
@@ -57,6 +58,7 @@ constexpr int32_t kWallStone = 7;
 constexpr int32_t kObjRock = 105;
 constexpr int32_t kObjCropWheat = 24;
 constexpr int32_t kObjLasso = 93;
+constexpr int32_t kObjItem = 89;
 constexpr int32_t kItemBoat = 58;
 constexpr int32_t kWoodFloor = 89;
 constexpr int32_t kColumns = 7;
@@ -168,6 +170,8 @@ void RunCase(VVObjectBase* self, const UseCase& c, const CValue& tile) {
     Print(name + "_dx", Game_GetOf(kPlayer, v_x).Real() - PlayerScene_CentreX());
     Print(name + "_dy", Game_GetOf(kPlayer, v_y).Real() - PlayerScene_CentreY());
     Print(name + "_boats", Total(self, kItemBoat));
+    Print(name + "_dropped", ProbeObjects_DroppedCounts(self));
+    ProbeObjects_DestroyAll(self, kObjItem);
     Print(name + "_state", Game_GetOf(kPlayer, v_state));
     if (object != CValue(kNoone)) Game_Call(self, f_instance_destroy, object);
     Game_SetOf(tile, v_object, kNoone);

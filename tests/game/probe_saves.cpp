@@ -1,6 +1,7 @@
 // Scenarios of the save slots and the control objects: a new game saved in a fresh overworld,
 // a saved game loaded and saved again, damaged slots refused, a run killed while a save file is
 // open, the per-room lighting and day clock, the music's start, markers and the teleporter.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
@@ -14,7 +15,6 @@ GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(visible)
-GAME_BUILTIN_VAR(current_time)
 GAME_VAR(SAVE_SLOT)
 GAME_VAR(DEBUG)
 GAME_VAR(MAX_X)
@@ -348,7 +348,7 @@ void KilledRoom(VVObjectBase* self, int32_t room) {
 // music's start in the overworld; then the caves.
 int32_t g_musicSteps = 0;
 CValue g_music;
-double g_overworldStart = 0;
+std::chrono::steady_clock::time_point g_overworldStart;
 
 void PrintRoomObjects(VVObjectBase* self, const std::string& suffix) {
     Print("lighting_" + suffix, Game_Call(self, f_instance_number, kObjLighting));
@@ -365,7 +365,7 @@ void ControlsRoom(VVObjectBase* self, int32_t room) {
         Game_Script(lfc_Script_scr_new_game, self);
         Game_SetGlobal(v_time, 0.5);
     } else if (room == kRoomOverworld) {
-        g_overworldStart = Game_GetBuiltin(self, v_current_time).Real();
+        g_overworldStart = std::chrono::steady_clock::now();
         FillNewPlayer(self);
         FillPlayerState();
         Print("music_objects", Game_Call(self, f_instance_number, kObjMusic));
@@ -380,9 +380,11 @@ void ControlsStep(VVObjectBase* self) {
     if (Game_GetBuiltin(self, v_room).Int() != kRoomOverworld || ++g_musicSteps != 3) return;
     g_music = Game_GetOf(kObjMusic, v_music);
     Print("music_position", Game_Call(self, f_audio_sound_get_track_position, g_music));
-    // The track plays on the real clock, however long the steps took.
-    Print("music_elapsed",
-          (Game_GetBuiltin(self, v_current_time).Real() - g_overworldStart) / 1000);
+    // The track plays on the real clock, however long the steps took (the game's clock follows
+    // its frames).
+    const std::chrono::duration<double> elapsed =
+        std::chrono::steady_clock::now() - g_overworldStart;
+    Print("music_elapsed", elapsed.count());
     Print("music_volume", Game_GetOf(kObjMusic, v_volume));
     Game_Call(self, f_room_goto, kRoomCaves);
 }

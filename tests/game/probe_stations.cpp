@@ -3,7 +3,7 @@
 // index|inventory) run through the stations' own methods, as their windows call them, with the
 // station's Step event run on demand for the timed runs; the inventory after each case and what
 // a timed run gave are printed. Then a smelting run with paused steps, a cooking run used early
-// and a cooking station removed mid-run, the uses of each station with the window calls they
+// and a cooking station broken mid-run, the uses of each station with the window calls they
 // make, and a smelting station's progress bar drawn into a surface. The player's use input is
 // not in the game yet, so the probe calls activate itself.
 #include <cstdlib>
@@ -35,6 +35,7 @@ GAME_VAR(can_craft)
 GAME_VAR(craft)
 GAME_VAR(scroll_up)
 GAME_VAR(scroll_down)
+GAME_VAR(destroy)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(surface_create)
@@ -151,7 +152,7 @@ void SmeltingRun(VVObjectBase* self) {
 }
 
 // The cooking station: a use during the run serves nothing, the dish waits for the next use;
-// a station removed during a run hands its materials back, and its light goes with it.
+// a station broken during a run drops its materials, and its light goes with it.
 void CookingRun(VVObjectBase* self) {
     const CValue station = g_stations.at("cooking");
     ProbeObjects_DestroyAll(self, kObjItem);
@@ -174,10 +175,10 @@ void CookingRun(VVObjectBase* self) {
     Game_CallMethodOf(self, station, v_craft, 0);
     Probe_Print("cooking_taken", ProbeObjects_InventoryText(kObjPlayer, kFiller));
     ProbeObjects_Steps(station, 100);
-    Game_Call(self, f_instance_destroy, station);
-    Probe_Print("cooking_removed_returns", ProbeObjects_InventoryText(kObjPlayer, kFiller));
-    Probe_Print("cooking_removed_dropped", ProbeObjects_DroppedCounts(self));
-    Probe_Print("cooking_removed_light", ProbeObjects_Exists(self, light));
+    Game_CallMethodOf(self, station, v_destroy);
+    Probe_Print("cooking_broken_inventory", ProbeObjects_InventoryText(kObjPlayer, kFiller));
+    Probe_Print("cooking_broken_dropped", ProbeObjects_DroppedCounts(self));
+    Probe_Print("cooking_broken_light", ProbeObjects_Exists(self, light));
 }
 
 // A smelting station's Draw into a surface of four 256 x 192 panels, its position (128, 160) in

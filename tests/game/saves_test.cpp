@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -58,10 +59,8 @@ void WriteFiles(const E2EFolder& folder, const Files& files) {
 
 // Runs the probe scenario; the run must end cleanly unless it is killed.
 E2ERun RunProbe(const E2EFolder& folder, const char* probe, const std::string& slots = "") {
-    setenv("GAME_PROBE", probe, 1);
     setenv("GAME_PROBE_SLOTS", slots.c_str(), 1);
-    E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-    unsetenv("GAME_PROBE");
+    E2ERun run = Probe_Run(probe, folder.Path());
     unsetenv("GAME_PROBE_SLOTS");
     return run;
 }
@@ -362,6 +361,18 @@ case('w_unknown_creature', 'world0_', world0=edit(W, lambda d: record(d).update(
 case('w_object_state_without_object', 'world0_',
      world0=edit(W, lambda d: record(d)['tile_data'][1][1].update(object_data={'life': 3})))
 case('w_damaged_caves', 'world1_', world1='{"seed":')
+def tile(w, a, b):
+    return record(w)['tile_data'][a][b]
+case('w_wall_of_a_floor', 'world0_',
+     world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile=tile(d, 2, 2)['sprite'])))
+case('w_object_is_the_loader', 'world0_',
+     world0=edit(W, lambda d: tile(d, 2, 3).update(object_data={'object': '@ref object(obj_chunk_loader)'})))
+case('w_object_state_life_text', 'world0_',
+     world0=edit(W, lambda d: tile(d, 2, 3).update(object_data={'object': '@ref object(obj_rock)', 'life': 'x'})))
+case('w_biome_out_of_range', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).update(biome=99)))
+case('w_biome_part', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).update(biome=1.5)))
+case('w_creature_is_a_world_object', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+     {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
 for slot, (bad, *texts) in cases.items():
     for prefix, text in zip(('player', 'world0_', 'world1_'), texts):
         if text is not None:
@@ -378,7 +389,7 @@ for slot, (bad, *texts) in cases.items():
         refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 34u);
+    ASSERT_EQ(refusedFile.size(), 40u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
     for (const auto& [slot, file] : refusedFile) {
@@ -439,6 +450,194 @@ TEST_F(SavesTest, ARunKilledWhileASaveFileIsOpenLeavesThePreviousFile) {
     EXPECT_EQ(run.exitCode, 128 + 9) << run.output;
     Files after = ReadFolder(SaveFolder(folder));
     EXPECT_TRUE(after == s_slot) << "the save folder changed";
+}
+
+// The player's life and the world's day clock of the slot's pair as the files hold them.
+std::string PairOnDisk(const E2EFolder& folder) {
+    const std::vector<std::string> lines =
+        Python("import json, sys\n"
+               "p = json.load(open(sys.argv[1] + '/player0.json'))\n"
+               "w = json.load(open(sys.argv[1] + '/world0_0.json'))\n"
+               "print('%g %g' % (p['life'], w['time']))\n",
+               {SaveFolder(folder)});
+    return lines.empty() ? "" : lines[0];
+}
+
+// A save is killed after each of its four writes (the world file and the player file beside the
+// pair, then each put in place) and the next run starts on what is left: before the player file
+// beside is whole the old pair stays, from then on the new one is put in place, and nothing is
+// left beside it; the slot loads.
+TEST_F(SavesTest, ASaveKilledAfterAnyOfItsWritesLeavesTheOldPairOrTheNewOne) {
+    const std::string oldPair = [] {
+        E2EFolder folder;
+        WriteFiles(folder, s_slot);
+        return PairOnDisk(folder);
+    }();
+    ASSERT_EQ(oldPair.substr(0, 3), "17 ");
+    for (int32_t killAt = 1; killAt <= 5; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const bool killed = killAt <= 4;
+        E2EFolder folder;
+        WriteFiles(folder, s_slot);
+        setenv("GAME_PROBE_KILL_AT", std::to_string(killAt).c_str(), 1);
+        const E2ERun kill = RunProbe(folder, "saves_kill");
+        unsetenv("GAME_PROBE_KILL_AT");
+        if (killed)
+            EXPECT_EQ(kill.exitCode, 128 + 9) << kill.output;
+        else
+            ExpectClean(kill);
+        const Facts f = RunGame(folder, "saves_pair");
+        for (const char* name : {"player0.json", "world0_0.json", "world1_0.json"}) {
+            EXPECT_EQ(Number(f, std::string("beside_") + name), 0) << name;
+            EXPECT_EQ(Number(f, std::string("file_") + name), std::string(name) != "world1_0.json")
+                << name;
+        }
+        const bool newPair = killAt >= 2;
+        EXPECT_EQ(PairOnDisk(folder), newPair ? "7 0.125" : oldPair);
+        EXPECT_EQ(Number(f, "loaded_life"), newPair ? 7 : 17);
+    }
+}
+
+// The pause menu's Load Save brings back the saved player with its world: what the player
+// gained, lost or walked since the save goes, so nothing is doubled by saving and loading.
+TEST_F(SavesTest, LoadSaveBringsBackThePlayerAsSaved) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const Facts f = RunGame(folder, "saves_load_save");
+    EXPECT_EQ(Number(f, "changed_rocks"), 50);
+    EXPECT_EQ(Number(f, "load_save_loading"), 1);
+    EXPECT_EQ(Number(f, "loaded_rocks"), 3);
+    EXPECT_EQ(Number(f, "loaded_x"), 21000);
+    EXPECT_EQ(Number(f, "loaded_y"), 21000);
+    EXPECT_EQ(Number(f, "loaded_life"), 17);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == s_slot) << "Load Save changed the slot's files";
+}
+
+// The world file cannot be written (where it would go beside the slot's there is a folder): the
+// save from the pause menu tells the player and leaves the slot's pair as it was, and a cave hole
+// is not entered, since the world it leaves could not be saved.
+TEST_F(SavesTest, ASaveThatCannotBeWrittenIsShownAndLeavesThePairAndTheWorld) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    ASSERT_EQ(mkdir((SaveFolder(folder) + "/world0_0.json.new").c_str(), 0755), 0);
+    const Facts f = RunGame(folder, "saves_unwritable");
+    for (const char* step : {"save", "hole"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(Number(f, std::string(step) + "_dialogs"), 1);
+        const auto shown = f.find(std::string(step) + "_shown");
+        EXPECT_EQ(shown == f.end() ? "" : shown->second[0], "'The game could not be saved.'");
+    }
+    EXPECT_EQ(Number(f, "hole_moved"), 0);
+    EXPECT_EQ(Number(f, "hole_spawn_boss"), 0);
+    ASSERT_EQ(rmdir((SaveFolder(folder) + "/world0_0.json.new").c_str()), 0);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == s_slot) << "the slot's files changed";
+}
+
+// A damaged slot through every road into a world file: the main menu's Load Game (the slot typed
+// into its box), and, in a loaded game, the pause menu's Load Save, a cave hole, a ladder and a
+// teleport into either world. Each is refused with the reason in the dialog box, the game goes
+// on where it was, and no file of any slot changes.
+TEST_F(SavesTest, DamagedSlotsAreRefusedOnEveryRoadAndShownToThePlayer) {
+    struct Road {
+        const char* road;
+        const char* file; // the file damaged
+        const char* damage;
+    };
+    const Road roads[] = {
+        {"load_game", "player", "missing"},
+        {"load_game", "player", "truncated"},
+        {"load_game", "world0_", "wall_floor"},
+        {"load_game", "world1_", "loader_object"},
+        {"load_save", "player", "missing"},
+        {"load_save", "player", "chest_item"},
+        {"load_save", "world0_", "biome"},
+        {"load_save", "world1_", "truncated"},
+        {"cave_hole", "world1_", "truncated"},
+        {"cave_hole", "world1_", "wall_floor"},
+        {"cave_hole", "world1_", "world_object_creature"},
+        {"ladder", "world0_", "not_json"},
+        {"ladder", "world0_", "loader_object"},
+        {"ladder", "world0_", "biome"},
+        {"teleport_overworld", "world0_", "truncated"},
+        {"teleport_caves", "world1_", "biome"},
+    };
+    const char* make = R"(
+import json, sys
+player_path, world_path, out = sys.argv[1:4]
+P, W = open(player_path).read(), open(world_path).read()
+def dump(v): return json.dumps(v, separators=(',', ':'))
+def tile(d, a, b):
+    r = next(r for c in d['chunks'] for r in c if r['defined'])
+    return r, r['tile_data'][a][b]
+def wall_floor(d):
+    t = tile(d, 2, 2)[1]
+    t['wall_tile'] = t['sprite']
+def loader_object(d): tile(d, 2, 3)[1]['object_data'] = {'object': '@ref object(obj_chunk_loader)'}
+def biome(d): tile(d, 3, 3)[1]['biome'] = 99
+def world_object_creature(d):
+    tile(d, 0, 0)[0]['culled_entities'] = [
+        {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}]
+def chest_item(d): d['inventory'][2][4]['item_asset'] = '@ref object(obj_chest)'
+def damaged(text, damage):
+    if damage == 'truncated': return text[:len(text) // 2]
+    if damage == 'not_json': return 'world'
+    d = json.loads(text)
+    globals()[damage](d)
+    return dump(d)
+def write(slot, prefix, text):
+    open(out + '/' + prefix + slot + '.json', 'w').write(text)
+for slot, good in (('good', {'player': P, 'world0_': W}),):
+    for prefix, text in good.items(): write(slot, prefix, text)
+for arg in sys.argv[4:]:
+    slot, prefix, damage = arg.split(':')
+    files = {'player': P, 'world0_': W, 'world1_': W}
+    for name, text in files.items():
+        if name != prefix: write(slot, name, text)
+        elif damage != 'missing': write(slot, name, damaged(text, damage))
+)";
+    E2EFolder folder;
+    WriteFiles(folder, {});
+    std::vector<std::string> args = {SaveFolder(*s_newGame) + "/player0.json",
+                                     SaveFolder(*s_newGame) + "/world0_0.json", SaveFolder(folder)};
+    std::string cases;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (size_t i = 0; i < std::size(roads); ++i) {
+        const Road& r = roads[i];
+        const std::string slot = "s" + std::to_string(i);
+        args.push_back(slot + ":" + r.file + ":" + r.damage);
+        cases += (cases.empty() ? "" : ",") + std::string(r.road) + "/" + slot;
+        const std::string road = r.road;
+        std::string text;
+        if (road == "load_game" || road == "load_save")
+            text = std::string(r.damage) == "missing"
+                       ? "There is no saved game in slot \"" + slot + "\"."
+                       : "The saved game in slot \"" + slot + "\" is damaged and was not loaded.";
+        else
+            text = std::string("The way is closed: the saved ") +
+                   (std::string(r.file) == "world0_" ? "overworld" : "caves") + " of slot \"" +
+                   slot + "\" could not be read.";
+        expected.push_back({road + "_" + slot, "'" + text + "'"});
+    }
+    Python(make, args);
+    const Files before = ReadFolder(SaveFolder(folder));
+    ASSERT_EQ(before.size(), 2 + 3 * std::size(roads) - 2);
+    const Facts f = RunGame(folder, "saves_roads", cases);
+    for (const auto& [name, text] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Number(f, "kept_" + name), 1);
+        EXPECT_EQ(Number(f, "dialogs_" + name), 1);
+        EXPECT_EQ(f.count("shown_" + name) ? f.at("shown_" + name)[0] : "", text);
+    }
+    EXPECT_EQ(Number(f, "end_room"), 2);
+    EXPECT_EQ(Number(f, "end_room_starts"), 0);
+    EXPECT_EQ(Number(f, "end_loading"), 0);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == before) << "a refused road changed a file";
 }
 
 TEST(ControlObjectsTest, EveryRoomGetsOneLightingAndOneDayClockAndTheOverworldItsMusic) {

@@ -105,8 +105,9 @@ std::vector<Case> RecipeCases() {
 // Full inventories (73, the lasso, fills every other slot and does not stack), split and
 // surplus materials.
 const Case kInventoryCases[] = {
-    // A result that cannot stack and finds no slot is lost; the materials still go.
-    {"crafting", 2, "0,0=88:4;*=73:1", true, "0,0=88:2;", 34},
+    // A result that cannot stack and finds no visible slot drops at the player's feet; the
+    // materials go. Row 0, hidden in the inventory window, takes nothing.
+    {"crafting", 2, "0,0=88:4;*=73:1", true, "0,0=88:2;", 34, "85:1@128,128;"},
     // A stackable result grows the stack it finds.
     {"crafting", 3, "0,0=88:2;6,4=78:1;*=73:1", true, "0,0=88:1;6,4=78:2;", 33},
     // A material slot emptied by the crafting takes the result.
@@ -134,7 +135,7 @@ class StationsTest : public ::testing::Test {
             lines += c.station + "|" + std::to_string(c.index) + "|" + c.before + "\n";
         s_folder = new E2EFolder();
         setenv("STATION_CASES", lines.c_str(), 1);
-        s_run = new E2ERun(Probe_Run("stations", s_folder->Path()));
+        s_run = new E2ERun(Probe_Run("stations", s_folder->Path(), ProbePicture::Full));
         unsetenv("STATION_CASES");
         s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
     }
@@ -212,8 +213,8 @@ for name, p in (('half', panel[0]), ('start', panel[3])):
 )";
 
 // The stations between their states: the smelting fire and light follow the run and
-// paused steps hold it; a cooking dish waits through an early use; a cooking station removed
-// during a run gives its materials back, once, and takes its light with it. Uses of idle
+// paused steps hold it; a cooking dish waits through an early use; a cooking station broken
+// during a run drops its materials at its place and takes its light with it. Uses of idle
 // stations open their windows, uses during a run do nothing. A smelting run's bar fills from the
 // left.
 TEST_F(StationsTest, TimedRunsAndUsesFollowTheStationsStates) {
@@ -229,9 +230,11 @@ TEST_F(StationsTest, TimedRunsAndUsesFollowTheStationsStates) {
         {"cooking_light_dx", "0"},
         {"cooking_light_dy", "0"},
         {"cooking_taken", "'0,0=71:1;'"},
-        {"cooking_removed_returns", "'0,0=71:2;0,4=82:1;'"},
-        {"cooking_removed_dropped", "''"},
-        {"cooking_removed_light", "0"},
+        // Broken during its run, the station drops its own item and the run's materials at its
+        // place; the inventory is not touched.
+        {"cooking_broken_inventory", "'0,0=71:1;'"},
+        {"cooking_broken_dropped", "'61:1;71:1;82:1;'"},
+        {"cooking_broken_light", "0"},
         // Uses: each idle station opens its window on itself, a run closes the windows, a use
         // during a run does nothing, a waiting dish is served before the window opens again.
         {"use_chest", "'open_container_gui(obj_chest);'"},

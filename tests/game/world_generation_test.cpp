@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
@@ -140,17 +141,14 @@ class WorldGenerationTest : public ::testing::Test {
                "}, \"kind_draws\": [" + kinds + "]";
     }
 
-    Facts RunProbe(const char* scenario, const std::string& seed, int room,
-                   const std::string& far) {
-        setenv("GAME_PROBE", scenario, 1);
+    Facts RunProbe(const char* scenario, const std::string& seed, int room, const std::string& far,
+                   ProbePicture picture = ProbePicture::Small) {
         setenv("WORLD_SEED", seed.c_str(), 1);
         setenv("WORLD_ROOM", std::to_string(room).c_str(), 1);
         setenv("WORLD_CHUNKS", far.c_str(), 1);
         setenv("WORLD_POINTS", kPoints, 1);
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(), {"-game", GAME_DATA_FILE});
-        for (const char* name :
-             {"GAME_PROBE", "WORLD_SEED", "WORLD_ROOM", "WORLD_CHUNKS", "WORLD_POINTS"})
+        const E2ERun run = Probe_Run(scenario, m_folder.Path(), picture);
+        for (const char* name : {"WORLD_SEED", "WORLD_ROOM", "WORLD_CHUNKS", "WORLD_POINTS"})
             unsetenv(name);
         // The run's output without its tile lines, which a failure need not repeat.
         std::string output;
@@ -289,7 +287,7 @@ TEST_F(WorldGenerationTest, TheCavesAreTheModelsForEverySeed) {
 // The overworld of a seed whose chunks around the camera hold water, sand, grass and walls.
 TEST_F(WorldGenerationTest, TheFirstDrawnViewShowsTheModelsGround) {
     const std::string seed = "108676";
-    const Facts game = RunProbe("world_view", seed, kOverworld, "");
+    const Facts game = RunProbe("world_view", seed, kOverworld, "", ProbePicture::Full);
     const std::vector<double> view = Numbers(One(game, "view"));
     ASSERT_EQ(view.size(), 4u);
     std::string creatures;

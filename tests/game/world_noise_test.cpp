@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
@@ -28,9 +29,7 @@ class WorldNoiseTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "world_noise", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("world_noise", folder.Path());
         s_output = run.output;
         s_exitCode = run.exitCode;
         s_run = ProbeRun{};

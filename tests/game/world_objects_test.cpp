@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "tests/game/probe_facts.h"
 #include "tests/run/e2e/e2e_process.h"
 #include "tests/support/python_run.h"
 
@@ -40,9 +41,7 @@ class WorldObjectsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         E2EFolder folder;
-        setenv("GAME_PROBE", "world_objects", 1);
-        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder.Path(), {"-game", GAME_DATA_FILE});
-        unsetenv("GAME_PROBE");
+        const E2ERun run = Probe_Run("world_objects", folder.Path());
         s_output = run.output;
         s_exitCode = run.exitCode;
         for (const std::string& line : E2E_GameLines(run.output)) {

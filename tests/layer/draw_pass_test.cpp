@@ -70,6 +70,17 @@ TEST_F(DrawPassTest, OneFrameRunsTheEventsViewByViewAndLayerByLayer) {
     EXPECT_FALSE(g_LayerLog.empty());
 }
 
+// The two views' clears and the application surface's pop are timed into the running total
+// the debug overlay reads: on a clock that moves a microsecond a reading, each adds at least one.
+TEST_F(DrawPassTest, ViewClearsAndTheSurfacesPopAddToTheClearAndResetTime) {
+    Init(640, 480);
+    Enter(1);
+    ASSERT_TRUE(Run_CurrentRoom->clearDisplayBuffer);
+    const uint64_t before = g_ClearAndResetTime;
+    Run_DrawAll();
+    EXPECT_GE(g_ClearAndResetTime - before, 3u);
+}
+
 TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     // 1000 x 500 showing the 640 x 480 application surface with its aspect kept: 166 pixels of
     // letterbox on each side.

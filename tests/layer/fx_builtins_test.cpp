@@ -358,15 +358,17 @@ TEST_F(FxTest, AScriptEffectIsTheStructItsConstructorMakes) {
 // A global "<name>_info" text defines an effect that has no definition yet.
 TEST_F(FxTest, AGlobalInfoTextSuppliesTheDefinition) {
     Start();
+    // Definitions stay registered for the process: each run names an effect not seen before.
+    static int runs = 0;
+    const std::string name = "_filter_fresh_" + std::to_string(++runs);
     const char* text = R"({"name": "_filter_wave", "type": "filter", "parameters": [)"
                        R"({"name": "g_Level", "type": "int", "elements": 1, "default": 4}]})";
-    EXPECT_EQ(Run("variable_global_set", {Str("_filter_fresh_info"), Str(text)}), "");
+    EXPECT_EQ(Run("variable_global_set", {Str((name + "_info").c_str()), Str(text)}), "");
     console.text.clear();
-    Create("_filter_fresh");
+    Create(name.c_str());
     ASSERT_TRUE(FX_IsFXObject(&fx));
     EXPECT_EQ(TakeConsole(),
-              std::string("Info string found for filter/effect \"_filter_fresh\":\n") + text +
-                  "\n");
+              "Info string found for filter/effect \"" + name + "\":\n" + text + "\n");
     EXPECT_EQ(HostNumber(FX_GetHostStruct(&fx), "g_Level"), 4);
 }
 

@@ -94,25 +94,29 @@ TEST_F(LayerEffectTest, ADefinitionThatIsNotJsonStaysEmpty) {
 // effects, any other a filter with a shader of its name.
 TEST_F(LayerEffectTest, AMissingNameGetsAMadeUpDefinition) {
     Load(LayerGame_BuildEffects({}));
+    // Definitions stay registered for the process: each run asks for names not seen before.
+    static int runs = 0;
+    const std::string tag = "_" + std::to_string(++runs);
     const struct {
         const char* name;
         int32_t kind;
-        const char* shaderOrConstructor;
     } rows[] = {
-        {"_filter_made_fx", EFFECT_KIND_FILTER, "_filter_made_fx_shader"},
-        {"_effect_made_fx", EFFECT_KIND_EFFECT, "_effect_made_fx"},
-        {"effect_made_fx", EFFECT_KIND_EFFECT, "effect_made_fx"},
-        {"xeffect_made_fx", EFFECT_KIND_FILTER, "xeffect_made_fx_shader"},
+        {"_filter_made_fx", EFFECT_KIND_FILTER},
+        {"_effect_made_fx", EFFECT_KIND_EFFECT},
+        {"effect_made_fx", EFFECT_KIND_EFFECT},
+        {"xeffect_made_fx", EFFECT_KIND_FILTER},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(EffectDefinitions::Find(row.name), nullptr);
-        const EffectInfo* info = EffectDefinitions::Get(row.name);
+        const std::string name = row.name + tag;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(EffectDefinitions::Find(name), nullptr);
+        const EffectInfo* info = EffectDefinitions::Get(name);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->kind, row.kind);
-        EXPECT_EQ(info->name, row.name);
-        EXPECT_EQ(info->shaderOrConstructor, row.shaderOrConstructor);
-        EXPECT_EQ(EffectDefinitions::Find(row.name), info);
+        EXPECT_EQ(info->name, name);
+        EXPECT_EQ(info->shaderOrConstructor,
+                  row.kind == EFFECT_KIND_FILTER ? name + "_shader" : name);
+        EXPECT_EQ(EffectDefinitions::Find(name), info);
     }
 }
 

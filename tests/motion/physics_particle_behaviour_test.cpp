@@ -1,6 +1,9 @@
 // What the particle flags and group flags do: groups landing on the ground keep their shape or
 // spread, columns of grains heap where water runs flat, spinning groups hold together or fly
-// apart, rigid groups move as one, colours mix, zombies go, and particles push bodies.
+// apart, rigid groups move as one, colours mix, zombies go, particles push bodies and bodies
+// push particles and rigid groups, barriers fence fast particles off, solid groups keep others
+// out, static pressure holds a pile up, reactive particles hold on and repulsive ones push other
+// groups away.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,8 +18,9 @@
 namespace {
 
 constexpr uint32_t kZombie = 0x2, kWall = 0x4, kSpring = 0x8, kElastic = 0x10, kViscous = 0x20,
-                   kPowder = 0x40, kTensile = 0x80, kColourMixing = 0x100;
-constexpr uint32_t kRigid = 0x2;
+                   kPowder = 0x40, kTensile = 0x80, kColourMixing = 0x100, kBarrier = 0x400,
+                   kStaticPressure = 0x800, kReactive = 0x1000, kRepulsive = 0x2000;
+constexpr uint32_t kSolid = 0x1, kRigid = 0x2;
 constexpr float kScale = 0.1f; // metres per pixel in the test room
 
 // A group's particles in pixels: their box and their reach from the group's centre.
@@ -307,7 +311,8 @@ const Push kPushes[] = {{"single particles", -1, 200, 0},
                         {"a water group", 0, 200, 0},
                         {"a rigid group", kRigid, 200, 0},
                         {"a ball thrown into water", 0, 0, 200},
-                        {"a ball thrown into single particles", -1, 0, 200}};
+                        {"a ball thrown into single particles", -1, 0, 200},
+                        {"a ball thrown into a rigid group", kRigid, 0, 200}};
 
 class ParticlePush : public PhysicsParticleBehaviourTest,
                      public ::testing::WithParamInterface<Push> {};
@@ -354,5 +359,175 @@ TEST_P(ParticlePush, MomentumGoesAcross) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParticlePush, ::testing::ValuesIn(kPushes), RowName<Push>);
+
+// Ten particles thrown at 360 pixels a second (six pixels a step, more than a particle's width)
+// at a fence one particle thick with no gravity: how many came through half a second later.
+struct Fence {
+    const char* name;
+    uint32_t flags;
+    int32_t throughLow, throughHigh;
+};
+
+const Fence kFences[] = {{"fast particles jump a wall", kWall, 8, 10},
+                         {"a barrier wall stops them", kWall | kBarrier, 0, 0},
+                         {"a free barrier stops them too", kBarrier, 0, 0}};
+
+class ParticleFence : public PhysicsParticleBehaviourTest,
+                      public ::testing::WithParamInterface<Fence> {};
+
+TEST_P(ParticleFence, ParticlesThrownAtIt) {
+    const Fence& c = GetParam();
+    EnterWith(false);
+    Value(nullptr, "physics_particle_group_box", {1.5, 50});
+    const double fence = Group(c.flags, 0, 200, 200);
+    for (int k = 0; k < 10; ++k)
+        Value(nullptr, "physics_particle_create", {0, 150, 160.0 + 8 * k, 360, 0, 0xFF, 1, 1});
+    Step(30);
+    const float fenceX = SpreadOf(fence).maxX;
+    int32_t through = 0;
+    for (int32_t i = 0; i < PhysParticles_Count(World()->world); ++i)
+        through += PhysParticles_GetUserData(World()->world, i) == 1 && Position(i).x > fenceX;
+    EXPECT_GE(through, c.throughLow);
+    EXPECT_LE(through, c.throughHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ParticleFence, ::testing::ValuesIn(kFences), RowName<Fence>);
+
+// Five particles thrown at 60 pixels a second into a 20 x 20 pixel block centred on x = 200,
+// with no gravity: how many are past the block's middle a second later.
+struct Intrusion {
+    const char* name;
+    uint32_t groupFlags;
+    int32_t pastLow, pastHigh;
+};
+
+const Intrusion kIntrusions[] = {{"they go through water", 0, 5, 5},
+                                 {"a solid group keeps them out", kSolid, 0, 0}};
+
+class ParticleIntrusion : public PhysicsParticleBehaviourTest,
+                          public ::testing::WithParamInterface<Intrusion> {};
+
+TEST_P(ParticleIntrusion, ParticlesThrownIn) {
+    const Intrusion& c = GetParam();
+    EnterWith(false);
+    Value(nullptr, "physics_particle_group_box", {10, 10});
+    const double block = Group(0, c.groupFlags, 200, 200);
+    for (int k = 0; k < 5; ++k)
+        Value(nullptr, "physics_particle_create", {0, 170, 192.0 + 4 * k, 60, 0, 0xFF, 1, 1});
+    Step(60);
+    int32_t past = 0;
+    for (int32_t i = 0; i < PhysParticles_Count(World()->world); ++i)
+        past += PhysParticles_GetUserData(World()->world, i) == 1 && Position(i).x > 200;
+    EXPECT_GE(past, c.pastLow);
+    EXPECT_LE(past, c.pastHigh);
+    EXPECT_EQ(Value(nullptr, "physics_particle_get_group_flags", {block}), c.groupFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ParticleIntrusion, ::testing::ValuesIn(kIntrusions),
+                         RowName<Intrusion>);
+
+// A 28 x 60 pixel pile poured into a box 30 pixels wide on the ground: its height two seconds
+// later against the height it was made with.
+struct Pile {
+    const char* name;
+    uint32_t flags;
+    float heightLow, heightHigh;
+};
+
+const Pile kPiles[] = {{"water sinks into itself", 0, 0.0f, 0.3f},
+                       {"static pressure holds the pile up", kStaticPressure, 0.7f, 1.0f}};
+
+class ParticlePile : public PhysicsParticleBehaviourTest,
+                     public ::testing::WithParamInterface<Pile> {};
+
+TEST_P(ParticlePile, HeightInABox) {
+    const Pile& c = GetParam();
+    EnterWith(true);
+    Ground();
+    for (const double side : {-20.0, 20.0}) { // walls from x = 75 to 85 and 115 to 125
+        const double f = Value(nullptr, "physics_fixture_create", {});
+        Value(nullptr, "physics_fixture_set_box_shape", {f, 5, 50});
+        Value(nullptr, "physics_fixture_set_density", {f, 0});
+        Value(nullptr, "physics_fixture_bind_ext", {f, double(kGroundId), side, -60});
+        Value(nullptr, "physics_fixture_delete", {f});
+    }
+    Value(nullptr, "physics_particle_group_box", {14, 30});
+    const double pile = Group(c.flags, 0, 100, 255);
+    const float made = SpreadOf(pile).Height();
+    Step(120);
+    const Spread now = SpreadOf(pile);
+    EXPECT_GE(now.Height(), c.heightLow * made);
+    EXPECT_LE(now.Height(), c.heightHigh * made);
+    EXPECT_LT(now.maxY, 290.5f);
+    EXPECT_GT(now.minX, 84.5f);
+    EXPECT_LT(now.maxX, 115.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ParticlePile, ::testing::ValuesIn(kPiles), RowName<Pile>);
+
+// Two touching particles moving apart at 60 pixels a second each with no gravity: their
+// distance one second later.
+struct Parting {
+    const char* name;
+    uint32_t flagsA, flagsB;
+    float distanceLow, distanceHigh;
+};
+
+const Parting kPartings[] = {{"plain particles part", 0, 0, 100, 130},
+                             {"a reactive particle holds on to a plain one", kReactive, 0, 2, 5},
+                             {"reactive particles hold on", kReactive, kReactive, 2, 5}};
+
+class ParticleParting : public PhysicsParticleBehaviourTest,
+                        public ::testing::WithParamInterface<Parting> {};
+
+TEST_P(ParticleParting, DistanceASecondLater) {
+    const Parting& c = GetParam();
+    EnterWith(false);
+    Value(nullptr, "physics_particle_create", {double(c.flagsA), 100, 100, -60, 0, 0xFF, 1, 0});
+    Value(nullptr, "physics_particle_create", {double(c.flagsB), 103, 100, 60, 0, 0xFF, 1, 0});
+    Step(60);
+    const PhysVec a = Position(0), b = Position(1);
+    const float distance = std::hypot(a.x - b.x, a.y - b.y);
+    EXPECT_GE(distance, c.distanceLow);
+    EXPECT_LE(distance, c.distanceHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ParticleParting, ::testing::ValuesIn(kPartings), RowName<Parting>);
+
+// Two touching 12 x 12 pixel blocks with no gravity, the left one with the flags, and a third
+// block of the same flags alone: one second later, the distance between the pair's centres and
+// the lone block's width.
+struct Neighbours {
+    const char* name;
+    uint32_t flags;
+    float apartLow, apartHigh;
+};
+
+const Neighbours kNeighbours[] = {{"water blocks stay together", 0, 12, 17},
+                                  {"a repulsive block pushes the other away", kRepulsive, 22, 40}};
+
+class ParticleNeighbours : public PhysicsParticleBehaviourTest,
+                           public ::testing::WithParamInterface<Neighbours> {};
+
+TEST_P(ParticleNeighbours, CentresApart) {
+    const Neighbours& c = GetParam();
+    EnterWith(false);
+    Value(nullptr, "physics_particle_group_box", {6, 6});
+    const double left = Group(c.flags, 0, 100, 100);
+    const double right = Group(0, 0, 112, 100);
+    const double alone = Group(c.flags, 0, 300, 100);
+    Step(60);
+    const auto centre = [this](double slot) {
+        return Value(nullptr, "physics_particle_group_get_centre_x", {slot});
+    };
+    const double apart = centre(right) - centre(left);
+    EXPECT_GE(apart, c.apartLow);
+    EXPECT_LE(apart, c.apartHigh);
+    // Within its own group a repulsive particle pushes no harder than water.
+    EXPECT_LT(SpreadOf(alone).Width(), 13.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ParticleNeighbours, ::testing::ValuesIn(kNeighbours),
+                         RowName<Neighbours>);
 
 } // namespace

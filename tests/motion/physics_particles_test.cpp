@@ -46,6 +46,33 @@ TEST_F(PhysicsParticlesTest, GroupsTakeTheLowestFreeSlot) {
     EXPECT_EQ(Value(nullptr, "physics_particle_group_count", {7}), 0);
 }
 
+// Slots whose groups went with their particles stay empty when a newer group takes another slot,
+// wherever the newer group's record lies: reading, deleting or joining through them reaches
+// nothing.
+TEST_F(PhysicsParticlesTest, AnEmptiedSlotNeverNamesANewerGroup) {
+    Enter();
+    Value(nullptr, "physics_world_gravity", {0, 0});
+    Value(nullptr, "physics_particle_set_radius", {2});
+    Value(nullptr, "physics_particle_group_circle", {10});
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(Group(100 + 100 * slot, 100), slot);
+    Value(nullptr, "physics_particle_group_delete", {0});
+    Value(nullptr, "physics_particle_delete_region_box", {500, 100, 400, 20});
+    Step(1);
+    ASSERT_EQ(Count(), 0);
+    EXPECT_EQ(Group(100, 300), 0);
+    const double inGroup = Value(nullptr, "physics_particle_group_count", {0});
+    EXPECT_GT(inGroup, 3);
+    for (int slot = 1; slot < 5; ++slot) {
+        EXPECT_EQ(Value(nullptr, "physics_particle_group_count", {double(slot)}), 0) << slot;
+        Value(nullptr, "physics_particle_group_join", {double(slot), 0});
+        Value(nullptr, "physics_particle_group_delete", {double(slot)});
+    }
+    Step(1);
+    EXPECT_EQ(Value(nullptr, "physics_particle_group_count", {0}), inGroup);
+    EXPECT_EQ(Count(), inGroup);
+}
+
 TEST_F(PhysicsParticlesTest, GroupsFallUnderGravityAndLandOnFixtures) {
     Enter();
     Value(nullptr, "physics_particle_set_radius", {2});

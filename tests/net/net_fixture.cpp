@@ -71,8 +71,14 @@ void NetTest::SetUp() {
 
 void NetTest::TearDown() {
     Network_FreeAllSockets();
-    while (RequestList)
-        RequestList_Remove(RequestList);
+    // Events a test left undelivered are cleaned up as delivery would (their maps and buffers).
+    while (HTTP_REQ_CONTEXT* request = RequestList) {
+        if (request->cleanup) {
+            DsLock ds;
+            request->cleanup(request);
+        }
+        RequestList_Remove(request);
+    }
     Rely_Reset();
     DS_FreeAll();
     DebugConsole = m_savedDebugConsole;

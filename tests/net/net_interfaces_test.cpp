@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -94,10 +95,21 @@ int RunChild() {
     return CHILD_PASSED;
 }
 
+constexpr const char* kChildVariable = "NET_INTERFACES_CHILD";
+
 TEST(NetworkInterfaces, AChangedLinkLocalAddressIsSeenAtTheNextCheck) {
+    if (std::getenv(kChildVariable)) _exit(RunChild());
+    // The child is a fresh run of this test alone: a forked copy would keep the network state
+    // (the interface watch and set) of the tests before it, made in the host's namespace.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(RunChild());
+    if (child == 0) {
+        setenv(kChildVariable, "1", 1);
+        execl("/proc/self/exe", "net_tests",
+              "--gtest_filter=NetworkInterfaces.AChangedLinkLocalAddressIsSeenAtTheNextCheck",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;

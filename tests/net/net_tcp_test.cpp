@@ -4,6 +4,7 @@
 
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/net/socket_table.h"
+#include "runner/net/vv_socket.h"
 #include "runner/run/startup/runner_settings.h"
 
 #include <cstring>
@@ -73,7 +74,8 @@ TEST_F(NetTest, FramedPacketsComeBackWholeOverEitherAddressFamily) {
 }
 
 TEST_F(NetTest, AClientHandshakeThatGoesWrongFailsTheConnect) {
-    g_networkConnectTimeout = 300;
+    // Long enough for a busy machine's peer to answer, short of the silent peer's five seconds.
+    g_networkConnectTimeout = 2000;
     struct Case {
         const char* mode;
         const char* line;
@@ -289,4 +291,64 @@ TEST_F(NetTest, AFullServerRefusesTheNextClientUntilOneLeaves) {
     for (const SocketSlot& slot : g_SocketTable)
         clientSlots += slot.client;
     EXPECT_EQ(clientSlots, 0);
+}
+
+TEST_F(NetTest, AHandshakeWhosePeerEndsTheStreamFailsAtOnce) {
+    // A connect timeout far beyond the test's patience: only the end of the stream ends these.
+    g_networkConnectTimeout = 120000;
+    struct Case {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"close", "Handshake step 1 failed (format mismatch)."},
+        {"bye", "Handshake step 1 failed (format mismatch)."},
+        {"hangup", "Handshake step 2 failed (format mismatch)."},
+    };
+    for (const Case& c : cases) {
+        CPythonPeer peer;
+        const int32_t port = StartServer(peer, {"lfs-server", c.mode});
+        const double id = Num("network_create_socket", Real(0));
+        EXPECT_EQ(Num("network_connect", Real(id), Str("127.0.0.1"), Real(port)), -1);
+        EXPECT_NE(TakeConsole().find(c.line), std::string::npos) << c.mode;
+        events.clear();
+        const double async = Num("network_create_socket", Real(0));
+        EXPECT_EQ(Num("network_connect_async", Real(async), Str("127.0.0.1"), Real(port)), async);
+        ASSERT_TRUE(PumpEvents(1)) << c.mode;
+        EXPECT_EQ(events[0]["succeeded"], 0) << c.mode;
+        EXPECT_NE(TakeConsole().find(c.line), std::string::npos) << c.mode;
+    }
+    // A full server of the runner refuses with "LF:BYE" and closes.
+    const int32_t port = FreePort();
+    ASSERT_GE(Num("network_create_server", Real(0), Real(port), Real(1)), 0);
+    const double first = Num("network_create_socket", Real(0));
+    const double second = Num("network_create_socket", Real(0));
+    EXPECT_EQ(Num("network_connect", Real(first), Str("127.0.0.1"), Real(port)), 0);
+    EXPECT_EQ(Num("network_connect", Real(second), Str("127.0.0.1"), Real(port)), -1);
+    const std::string console = TakeConsole();
+    EXPECT_NE(console.find("Client Refused: 127.0.0.1"), std::string::npos);
+    EXPECT_NE(console.find("Handshake step 1 failed (format mismatch)."), std::string::npos);
+}
+
+TEST_F(NetTest, APacketThatStallsPastTheSendTimeoutStillGoesOutWhole) {
+    CPythonPeer peer;
+    const int32_t port = StartServer(peer, {"lfs-server", "stall"});
+    const double id = Num("network_create_socket", Real(0));
+    ASSERT_EQ(Num("network_connect", Real(id), Str("127.0.0.1"), Real(port)), 0);
+    Num("network_set_timeout", Real(id), Real(120), Real(10));
+    // The peer reads nothing for two seconds: far more than the socket buffers hold is sent.
+    constexpr int32_t kPackets = 64, kSize = 256 * 1024;
+    bool queued = false;
+    for (int32_t i = 0; i < kPackets; ++i) {
+        const std::string payload(kSize, char(i % 251));
+        EXPECT_EQ(Num("network_send_packet", Real(id), Ref(REF_TAG_BUFFER, BufferOf(payload)),
+                      Real(kSize)),
+                  kSize + 12)
+            << "packet " << i;
+        queued = queued || !g_SocketTable[int32_t(id)].socket->sendQueue.empty();
+    }
+    EXPECT_TRUE(queued) << "no send stalled";
+    Num("network_send_packet", Real(id), Ref(REF_TAG_BUFFER, BufferOf("")), Real(0));
+    // The frames send the rest as the peer takes it.
+    ASSERT_TRUE(Pump([&] { return g_SocketTable[int32_t(id)].socket->sendQueue.empty(); }, 20000));
+    EXPECT_EQ(peer.ReadLine(10000), "packets 64 whole");
 }

@@ -1,8 +1,10 @@
-"""Loopback peers of the networking tests, standard library only.
+"""Loopback peers of the networking tests: our own, standard library only, and the real
+WebSocket peers of Python's websockets library (Debian python3-websockets).
 
 Servers print their port on the first line and serve until killed; clients print what they
 saw, one fact per line, and end. Every wait is bounded.
 """
+import asyncio
 import base64
 import hashlib
 import socket
@@ -70,10 +72,18 @@ def lfs_server(mode):
             if mode == "silent":
                 time.sleep(TIMEOUT)
                 return
+            # Ends the stream at once, after a refusal, or after the answer came.
+            if mode == "close":
+                return
+            if mode == "bye":
+                conn.sendall(b"LF:BYE")
+                return
             conn.sendall(b"LF:Crafts-Kennect\0" if mode == "badgreeting" else GREETING)
-            if read_exact(conn, 16) != ANSWER:
+            if read_exact(conn, 16) != ANSWER or mode == "hangup":
                 return
             conn.sendall(b"\1\2\3\4\5\6\7\10\11\12\13\14" if mode == "badconfirm" else CONFIRM)
+            if mode == "stall":
+                return check_stalled(conn)
             while True:
                 header = read_exact(conn, 12)
                 if not header:
@@ -90,6 +100,24 @@ def lfs_server(mode):
             conn.close()
 
     serve(handle)
+
+
+# Reads nothing for a while, so that the runner's sends stall; then every packet must come
+# whole: packet i holds bytes of value i % 251, and an empty packet ends them.
+def check_stalled(conn):
+    time.sleep(2)
+    count = 0
+    while True:
+        header = read_exact(conn, 12)
+        magic, size_word, size = struct.unpack("<III", header) if header else (0, 0, 0)
+        payload = read_exact(conn, size) if size else b""
+        if magic != 0xDEADC0DE or size_word != 12 or payload != bytes([count % 251]) * size:
+            say("broken at", count)
+            return
+        if size == 0:
+            say("packets", count, "whole")
+            return
+        count += 1
 
 
 def raw_echo():
@@ -191,13 +219,27 @@ def ws_server(mode, context=None):
                 conn.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
                 return
             say("path", lines[0].split(" ")[1], "protocol", headers.get("sec-websocket-protocol", "-"))
-            conn.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                          "Connection: Upgrade\r\nSec-WebSocket-Accept: %s\r\n\r\n"
-                          % ws_accept(headers["sec-websocket-key"])).encode())
+            accept = ws_accept(headers["sec-websocket-key"])
+            if mode == "split":
+                # Header names in any case, and the answer over three writes.
+                answer = ("HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\n"
+                          "CONNECTION: upgrade\r\nsec-websocket-accept:  %s \r\n\r\n" % accept)
+                for piece in (answer[:20], answer[20:70], answer[70:]):
+                    conn.sendall(piece.encode())
+                    time.sleep(0.05)
+            else:
+                conn.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                              "Connection: Upgrade\r\nSec-WebSocket-Accept: %s\r\n\r\n"
+                              % accept).encode())
             conn.sendall(ws_frame(9, b"ping"))
             while True:
                 fin, opcode, payload = ws_read(conn)
-                if opcode is None or opcode == 8:
+                if opcode is None:
+                    return
+                if opcode == 8:
+                    # The close answered, then the client's end of the connection.
+                    code = struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else None
+                    say("close", code, "closed", conn.recv(16) == b"")
                     return
                 if opcode == 10:
                     say("pong", payload.decode())
@@ -207,6 +249,8 @@ def ws_server(mode, context=None):
                     conn.sendall(ws_frame(0, b"ef"))
                 elif payload == b"close":
                     conn.sendall(ws_frame(8, struct.pack(">H", 1000)))
+                elif payload == b"orphan":
+                    conn.sendall(ws_frame(0, b"no message to continue"))
                 elif payload == b"huge":
                     conn.sendall(ws_frame(2, b"", length=1 << 40))
                 else:
@@ -238,6 +282,8 @@ UPGRADES = {
     "badupgrade": "GET / HTTP/1.1\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Key: abc\r\n\r\n",
     "post": "POST / HTTP/1.1\r\n\r\n",
+    "split": "GET /chat HTTP/1.1\r\nHOST: x\r\nUPGRADE: WebSocket\r\nconnection: keep-alive, upgrade\r\n"
+             "sec-websocket-key:   dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
 }
 
 
@@ -249,7 +295,14 @@ def ws_client(port, mode):
         conn.close()
         say("done")
         return
-    conn.sendall(UPGRADES.get(mode, UPGRADES["good"]).encode())
+    request = UPGRADES.get(mode, UPGRADES["good"]).encode()
+    if mode == "split":
+        # The request over three writes, the blank line apart.
+        for piece in (request[:9], request[9:-2], request[-2:]):
+            conn.sendall(piece)
+            time.sleep(0.05)
+    else:
+        conn.sendall(request)
     answer = b""
     while b"\r\n\r\n" not in answer:
         chunk = conn.recv(4096)
@@ -262,6 +315,13 @@ def ws_client(port, mode):
         conn.sendall(ws_frame(2, b"", mask=True, length=1 << 62))
         say("closed", conn.recv(16) == b"")
         return
+    if mode == "orphan":
+        # A continuation with no message started: refused with a protocol error.
+        conn.sendall(ws_frame(0, b"dangling", mask=True))
+        fin, opcode, payload = ws_read(conn)
+        say("refused", opcode, struct.unpack(">H", payload[:2])[0] if opcode == 8 else None)
+        say("closed", conn.recv(16) == b"")
+        return
     # One text message in three fragments, then a ping and a binary message in one write.
     conn.sendall(ws_frame(1, b"one ", fin=False, mask=True))
     time.sleep(0.03)
@@ -270,9 +330,56 @@ def ws_client(port, mode):
     head = read_exact(conn, 6)
     say("pong", head.hex())
     conn.sendall(ws_frame(8, struct.pack(">H", 1000), mask=True))
-    time.sleep(0.05)
+    # The close is answered with its code, and the server ends the connection.
+    fin, opcode, payload = ws_read(conn)
+    say("close", opcode, payload.hex() if payload else "")
+    say("closed", conn.recv(16) == b"")
     conn.close()
     say("done")
+
+
+# A server of Python's websockets library: echoes each message; "fragments" comes back as a
+# message in three fragments, "close" makes it close the connection and report whether the
+# runner answered the close.
+def wslib_server():
+    import websockets
+
+    async def handle(ws, path=None):
+        async for message in ws:
+            if message == "fragments":
+                await ws.send(["ab", "cd", "ef"])
+            elif message == "close":
+                await ws.close(1000)
+                say("close answered", ws.close_rcvd.code if ws.close_rcvd else None)
+            else:
+                await ws.send(message)
+
+    async def serve():
+        async with websockets.serve(handle, "127.0.0.1", 0, close_timeout=2) as server:
+            say(server.sockets[0].getsockname()[1])
+            await asyncio.Future()
+
+    asyncio.run(serve())
+
+
+# A client of Python's websockets library against the runner's raw WebSocket server: a text, a
+# binary and a fragmented message, a ping, the runner's reply, then a close.
+def wslib_client(port):
+    import websockets
+
+    async def talk():
+        async with websockets.connect("ws://127.0.0.1:%s/game" % port, close_timeout=2) as ws:
+            await ws.send("hello")
+            await ws.send(b"\x01\x02")
+            await ws.send(["one ", "two"])
+            pong = await ws.ping(b"abcd")
+            await asyncio.wait_for(pong, TIMEOUT)
+            say("pong")
+            say("reply", await asyncio.wait_for(ws.recv(), TIMEOUT))
+            await ws.close(1000)
+            say("close answered", ws.close_rcvd.code if ws.close_rcvd else None)
+
+    asyncio.run(talk())
 
 
 # Between a reliable sender A and receiver B: data from A is dropped, doubled, held back
@@ -321,6 +428,10 @@ def main():
         wss_server(args[0], args[1])
     elif mode == "ws-client":
         ws_client(args[0], args[1])
+    elif mode == "wslib-server":
+        wslib_server()
+    elif mode == "wslib-client":
+        wslib_client(args[0])
     elif mode == "udp-relay":
         udp_relay(args[0], args[1])
 

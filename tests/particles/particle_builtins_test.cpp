@@ -222,6 +222,29 @@ TEST_F(ParticleBuiltinsTest, EffectsScaleWithTheFrameRateAndMakeTheirParticles) 
     EXPECT_EQ(ParticleSystem_CountParticles(above), 0);
 }
 
+// A script that destroys an effect's type, or takes its freed slot with a type of its own, gets
+// whole effects the next time, and its own type stays as it set it.
+TEST_F(ParticleBuiltinsTest, EffectsMakeAgainTheTypesAScriptDestroyed) {
+    Call("effect_create_above", 0, 50, 60, 0, 0x0000FF);
+    const int32_t above = Effect_SystemAbove();
+    const ParticleSystemInstance* s = ParticleSystem_Get(above);
+    const int32_t main = s->emitters[0]->particles[0].type;
+    const int32_t smoke = s->emitters[0]->particles[20].type;
+    Call("part_type_destroy", Ref(REF_TYPE_PARTICLE_TYPE, main));
+    Call("effect_create_above", 0, 50, 60, 0, 0x0000FF);
+    EXPECT_EQ(ParticleSystem_CountParticles(above), 42);
+    Call("part_type_destroy", Ref(REF_TYPE_PARTICLE_TYPE, smoke));
+    const int32_t own = Handle("part_type_create");
+    ASSERT_EQ(own, smoke);
+    Call("part_type_life", Ref(REF_TYPE_PARTICLE_TYPE, own), 7, 7);
+    Call("effect_create_above", 0, 50, 60, 0, 0x0000FF);
+    EXPECT_EQ(ParticleSystem_CountParticles(above), 63);
+    EXPECT_EQ(ParticleType_Get(own)->lifeMin, 7);
+    EXPECT_EQ(ParticleType_Get(own)->shape, 0);
+    EXPECT_NE(s->emitters[0]->particles[62].type, own);
+    EXPECT_EQ(TakeError(), "");
+}
+
 TEST_F(ParticleBuiltinsTest, EffectsRunAtTheFrameRateScale) {
     const double rate = g_FrameClock.GetRate();
     const int32_t fps = g_FPS;

@@ -9,6 +9,7 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/input/io_state.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/net/rollback_frame.h"
@@ -141,18 +142,39 @@ TEST_F(SessionTest, TheFirstRunningFrameStartsTheGameAndMakesThePlayerObjects) {
 }
 
 TEST_F(SessionTest, ASyncTestSimulatesEveryFrameTwiceAndPassesADeterministicGame) {
+    // Player 0 holds right on the keyboard; player 1's mock input reads J as its left and L as
+    // its right, over the random input it would have otherwise.
+    for (int32_t key = 0; key < 256; ++key)
+        IO_SetKeyMap(key, key);
     ASSERT_EQ(Call("rollback_define_player", {Num(OBJ_PLAYER)}), "");
+    ASSERT_EQ(Call("rollback_define_mock_input",
+                   {Num(1), Struct(NumberStruct({{"left", 74}, {"right", 76}}))}),
+              "");
     ASSERT_EQ(Call("rollback_create_game", {Num(2)}), "");
     testing::internal::CaptureStderr();
-    for (int32_t frame = 0; frame < 30; ++frame)
+    // The first frame makes the players (entering the room lets go of every key).
+    Run_Frame();
+    const std::vector<CInstance*> first = InstancesOf(OBJ_PLAYER);
+    ASSERT_EQ(first.size(), 2u);
+    const float start[2] = {first[0]->x, first[1]->x};
+    IO_OnKeyDown(39, 0, false);
+    IO_OnKeyDown(74, 0, false);
+    for (int32_t frame = 1; frame < 30; ++frame)
         Run_Frame();
     const std::string errors = testing::internal::GetCapturedStderr();
+    IO_Clear();
     EXPECT_EQ(errors, "");
     EXPECT_EQ(g_Rollback.currentFrame, 30);
     // Frame 1 runs once, every later frame twice.
     EXPECT_EQ(Count("ball 3.0"), 1 + 29 * 2);
     EXPECT_EQ(Count("plain 3.0"), 1 + 29 * 2);
     EXPECT_FLOAT_EQ(Ball()->x, 10.0f + 30.0f);
+    // Each player moved by its own input alone, once per frame however often it was simulated.
+    const std::vector<CInstance*> players = InstancesOf(OBJ_PLAYER);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(MemberOf(players[1], "player_id"), 1);
+    EXPECT_FLOAT_EQ(players[0]->x, start[0] + 29.0f);
+    EXPECT_FLOAT_EQ(players[1]->x, start[1] - 29.0f);
     EXPECT_EQ(TakeConsole().find("Diff"), std::string::npos);
     EXPECT_EQ(g_RollbackSession->GetConfirmedFrame(), 29);
 }

@@ -1,5 +1,6 @@
-// The string chunk: a count, one offset per string, then the texts, each ending in a zero.
-// Every offset, here and in other chunks, points at a text's first character.
+// The string chunk: a count, one offset per string, then the string records. A record is a u32
+// length and the text, ending in a zero; the table's offset points at the record's length, and
+// the offsets in other chunks point at a text's first character.
 #include "tools/datafile/build_context.h"
 #include "tools/datafile/string_table.h"
 
@@ -12,9 +13,11 @@ void Chunk_WriteSTRG(BuildContext& ctx) {
     const uint32_t table = c.Size();
     c.Zeros(4 * count);
     for (uint32_t i = 0; i < count; ++i) {
-        ctx.strings.SetPlace(i, c.Here());
+        const std::string& text = ctx.strings.Text(i);
         c.SetOffset(table + 4 * i, c.Here());
-        c.Text(ctx.strings.Text(i));
+        c.U32(uint32_t(text.size()));
+        ctx.strings.SetPlace(i, c.Here());
+        c.Text(text);
     }
     c.Align4();
 }

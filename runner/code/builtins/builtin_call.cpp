@@ -7,6 +7,7 @@
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/run/profiler/profiler.h"
 
 #include <alloca.h>
 #include <cstring>
@@ -44,6 +45,7 @@ void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
     }
     const BuiltinFunction* row = Builtin_Row(index);
     if (!row) return;
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     CurrentBuiltinScope scope(row);
     row->handler(result, self, other, argc, block);
 }

@@ -113,9 +113,12 @@ uint8_t* VM_DoBreakpoint(uint32_t, uint8_t* sp, VMContext* ctx) {
     // The code is clean while the condition runs, so code it calls cannot break in turn.
     VM_RestoreBreakpointWords();
     if (const Breakpoint* b = Find(at); b && b->condition && g_VMDebug.evaluate) {
+        // Only an error of the condition itself counts; the game's own flag stays as it was.
+        const bool gameError = Error_GetOccurred();
+        Error_SetOccurred(false);
         const double value = g_VMDebug.evaluate(b->condition, b->conditionSize);
         stop = Error_GetOccurred() || value > 0.5;
-        Error_SetOccurred(false);
+        Error_SetOccurred(gameError);
     }
     if (stop && g_VMDebug.connected && g_VMDebug.pause) g_VMDebug.pause(ctx);
     g_VMCurrentContext = ctx;

@@ -15,6 +15,7 @@
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/objects/script_object_functions.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/gc/gc_owner_stack.h"
@@ -24,6 +25,7 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
+#include "runner/run/profiler/profiler.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/runner_settings.h"
 
@@ -58,6 +60,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (!row || !row->handler)
         return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
     if (argc == 0 && !VM_Reserve(ctx, &sp, 16)) return sp;
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     const BuiltinFunction* savedRow = g_CurrentBuiltin;
     g_CurrentBuiltin = row;
     StackTraceRecord record;
@@ -230,6 +233,30 @@ bool PadToLength(CScriptRef* ref, uint8_t** args, int32_t* argc, VMContext* ctx)
     return true;
 }
 
+// The self of a call of a function value: its bound self; else by the target, an object or a
+// pointer itself, a reference the first instance it selects (the current self when it selects
+// none, and *missing is set), a number the current self, and anything else no self.
+VVObjectBase* CallSelf(const CScriptRef* ref, const RValue* target, const VMContext* ctx,
+                       bool* missing) {
+    if (ref->boundSelf.Kind() == VALUE_OBJECT && ref->boundSelf.pObj) return ref->boundSelf.pObj;
+    switch (target->Kind()) {
+    case VALUE_OBJECT:
+    case VALUE_PTR:
+        return target->pObj;
+    case VALUE_REF:
+        if (VVObjectBase* first = Instance_FirstOfTarget(ctx->self, ctx->other, target->v32))
+            return first;
+        *missing = true;
+        return ctx->self;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return ctx->self;
+    default:
+        return nullptr;
+    }
+}
+
 // callv: the callee value on top, then the target, then the arguments.
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (argc < 0 || !VM_Need(ctx, sp, 32 + uint32_t(argc) * 16)) return sp;
@@ -273,9 +300,16 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
         return Abandon(sp, argc);
     }
     auto* ref = static_cast<CScriptRef*>(function.pObj);
-    VVObjectBase* self = ctx->self;
-    if (ref->boundSelf.Kind() == VALUE_OBJECT && ref->boundSelf.pObj) self = ref->boundSelf.pObj;
-    else if (target->Kind() == VALUE_OBJECT || target->Kind() == VALUE_PTR) self = target->pObj;
+    CScript* script = ref->code ? Method_Script(ref) : nullptr;
+    if (!script && !ref->nativeHandler && !ref->compiledEntry) {
+        RValue_Free(&function);
+        if (!g_VMBadRefsIgnored) Error_Report("Invalid callv target #1");
+        return Abandon(sp, argc);
+    }
+    bool missing = false;
+    VVObjectBase* self = CallSelf(ref, target, ctx, &missing);
+    // A native function's reference that selects no instance is reported.
+    if (missing && !script) Error_Report("Unable to get object for index %d\n", target->v32);
     RValue_Free(callee);
     RValue_Free(target);
     const bool bound = ref->boundSelf.Kind() == VALUE_OBJECT && ref->boundSelf.pObj;
@@ -283,8 +317,7 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMContext* ctx) {
         RValue_Free(&function);
         return args;
     }
-    CScript* script = Method_Script(ref);
-    if (ref->code && ref->code->buffer && script) {
+    if (script) {
         if (!PadToLength(ref, &args, &argc, ctx)) {
             RValue_Free(&function);
             return args;

@@ -135,7 +135,12 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMContext* ctx) {
     uint32_t kind = VALUE_REAL;
     switch (from) {
     case VM_DOUBLE: raw.type = VM_DOUBLE; raw.d = VM_Read<double>(sp); break;
-    case VM_FLOAT: raw.type = VM_DOUBLE; raw.d = double(Double_TruncInt32(VM_Read<float>(sp))); break;
+    case VM_FLOAT:
+        raw.type = VM_DOUBLE;
+        raw.d = VM_Read<float>(sp);
+        // Only the double is made of the float truncated to an integer.
+        if (to == VM_DOUBLE) raw.d = double(Double_TruncInt32(raw.d));
+        break;
     case VM_INT: raw.type = VM_INT; raw.l = VM_Read<int32_t>(sp); break;
     case VM_LONG: raw.type = VM_LONG; raw.l = VM_Read<int64_t>(sp); break;
     case VM_BOOL: raw.type = VM_BOOL; raw.l = VM_Read<int32_t>(sp) ? 1 : 0; break;

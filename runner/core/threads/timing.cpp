@@ -10,6 +10,7 @@ namespace {
 constexpr int64_t kLongestSleep = 3000000;
 
 int64_t g_startCounter = 0;
+void (*g_spinPump)() = nullptr;
 
 } // namespace
 
@@ -44,9 +45,14 @@ void Timing_SleepPrecise(int64_t microseconds, bool spin) {
     const int64_t coarseMs = (microseconds - int64_t(g_SleepMargin) * 1000) / 1000;
     if (coarseMs > 0 && !g_SleepSpinOnly) clock->SleepUntil(start + coarseMs * 1000);
     for (;;) {
+        if (g_spinPump) g_spinPump();
         int64_t now = clock->Now();
         if (now >= end || now < start) return;
     }
+}
+
+void Timing_SetSpinPump(void (*pump)()) {
+    g_spinPump = pump;
 }
 
 void Timing_Sleep(int64_t microseconds, bool spin) {

@@ -15,12 +15,21 @@ int32_t instanceBuiltinCount = 0;
 namespace {
 
 COpenHashMap<StringKey, int32_t>* g_names = nullptr;
+int32_t (*g_messageBox)(const char* text) = nullptr;
 
 }  // namespace
 
+void Variable_BuiltIn_SetMessageBox(int32_t (*show)(const char* text)) {
+    g_messageBox = show;
+}
+
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (builtinVariableCount == BUILTIN_VARIABLE_ROWS) {
-        RunnerConsole->Output("INTERNAL ERROR: Adding too many variables\n");
+        constexpr const char* kTooMany = "INTERNAL ERROR: Adding too many variables";
+        if (g_messageBox)
+            g_messageBox(kTooMany);
+        else
+            RunnerConsole->Output("%s\n", kTooMany);
         return;
     }
     BuiltinVariableRow& row = g_BuiltinVariables[builtinVariableCount];

@@ -22,10 +22,14 @@ extern BuiltinVariableRow g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
 extern int32_t builtinVariableCount;
 extern int32_t instanceBuiltinCount;
 
+// The message box that reports a row refused for want of room (the runner's message box, set at
+// start-up); until it is set the text goes to the runner console.
+void Variable_BuiltIn_SetMessageBox(int32_t (*show)(const char* text));
 // Empties the table, then registers the instance rows and records instanceBuiltinCount; the
 // global rows follow them.
 void Variable_BuiltIn_Init();
-// Appends a row; the name text must stay valid for the run.
+// Appends a row; the name text must stay valid for the run. A row past the last is refused with
+// a message box.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 // The row index of a name, -1 when absent.
 int32_t Variable_BuiltIn_Find(const char* name);

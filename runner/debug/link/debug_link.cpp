@@ -8,6 +8,7 @@
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/timing.h"
 #include "runner/debug/debug_output.h"
 #include "runner/debug/debug_overlay.h"
@@ -109,7 +110,8 @@ void Debug_SetPaused(bool paused) {
     Run_DebuggerPaused = paused;
     g_VMDebug.lastLine = -1;
     g_VMDebug.lastSource = nullptr;
-    if (!paused && !Window_GetFullscreen()) Window_BringToFront();
+    // The window is the main thread's: a resume on the debugger thread leaves it where it is.
+    if (!paused && Runner_IsMainThread() && !Window_GetFullscreen()) Window_BringToFront();
 }
 
 bool Debug_WaitWhilePaused(VMContext* frame) {

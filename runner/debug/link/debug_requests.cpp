@@ -7,6 +7,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/main_thread.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -264,8 +265,9 @@ bool StoreValue(CDebugReader& in, CDebugWriter& out) {
 }
 
 // The whole texture of a texture index, or of a surface's colour texture, when it is RGBA 8-bit.
+// The device is the main thread's: while a dialog holds it, the debugger thread reads none.
 bool WriteTexturePixels(CDebugWriter& out, int32_t id, bool texture) {
-    if (!g_DisplayDevice.device) return false;
+    if (!g_DisplayDevice.device || !Runner_IsMainThread()) return false;
     int32_t index = id, surface = -1;
     if (!texture) {
         const SurfaceRecord* record = GR_Surface_Get(id);

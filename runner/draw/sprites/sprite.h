@@ -167,8 +167,9 @@ class CSprite {
     // unchanged) for a missing, unrecognised or undecodable file.
     bool LoadFromFile(const char* name, int32_t frames, int32_t collision, bool transparent,
                       bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
-    // Decodes JPEG, GIF or PNG bytes, told by their first bytes, and cuts them into the frames;
-    // false (the sprite unchanged) for bytes of no such kind or that cannot be decoded.
+    // Decodes JPEG, GIF or PNG bytes, told by their first bytes, and cuts them into the frames,
+    // or takes an ASTC file as one frame; false (the sprite unchanged) for bytes of no such kind
+    // or that cannot be decoded.
     bool LoadFromBytes(const uint8_t* data, uint32_t size, int32_t frames, int32_t collision,
                        bool transparent, bool smooth, int32_t xorigin, int32_t yorigin, bool asIs);
     // Reads every frame back from its page into a CPU copy; false when any frame cannot be read.
@@ -193,6 +194,11 @@ class CSprite {
     // Reads a vector-shape file from the save area, else the bundle; false (the sprite
     // unchanged) when the file is missing or its shapes cannot be read.
     bool LoadVectorFile(const char* name, int32_t xorigin, int32_t yorigin);
+    // One frame of the header's size whose texture is made from the ASTC file's bytes; it has
+    // no CPU copy, so its automatic box is empty. False (the sprite unchanged) when the size is
+    // not one a texture can have.
+    bool LoadAstc(const uint8_t* data, uint32_t size, int32_t collision, bool transparent,
+                  bool smooth, int32_t xorigin, int32_t yorigin);
     // Cuts decoded RGBA pixels into the frames.
     bool LoadFromImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames,
                        int32_t collision, bool transparent, bool smooth, int32_t xorigin,

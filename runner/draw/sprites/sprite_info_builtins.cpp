@@ -1,6 +1,9 @@
-// The sprite information built-ins: a frame's texture handle and its texture coordinates.
+// The sprite information built-ins: the struct describing a sprite, a frame's texture handle and
+// its texture coordinates.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
@@ -13,6 +16,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/draw/sprites/sprite_info.h"
 #include "runner/draw/state/graphic_functions.h"
 #include "runner/gfx/pages/texture_handle.h"
 #include "runner/gfx/pages/texture_page_entry.h"
@@ -94,17 +98,6 @@ void sprite_get_uvs(RValue* result, VVObjectBase* self, VVObjectBase*, int32_t, 
     }
 }
 
-// Makes the value an array of the values, or the number 0 when there are none.
-void ArrayOrZero(RValue* out, std::vector<CHeldValue>& items) {
-    if (items.empty()) {
-        Result_SetReal(out, 0);
-        return;
-    }
-    RValueArray* array = ArrayResult_Make(out, int32_t(items.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        ArrayResult_Store(array, int32_t(i), items[i].Get());
-}
-
 void FrameStruct(const TPE* e, RValue* out) {
     VVObjectBase* f = Struct_CreateValue(out);
     Struct_InitObject(out);
@@ -121,11 +114,13 @@ void FrameStruct(const TPE* e, RValue* out) {
     f->AddInt("texture", e->texture, 0);
 }
 
-// "frame_info" from the first track of the sequence: one struct per keyframe.
+// "frame_info" from the sequence's frames track (its first track): one struct per keyframe;
+// undefined without the track.
 void FrameInfo(const CSequence* sequence, RValue* out) {
     const CKeyFrameStore* store =
         sequence->tracks.empty() ? nullptr : SequenceTrack_GetKeyframeStore(sequence->tracks[0]);
-    std::vector<CHeldValue> items(store ? store->keys.size() : 0);
+    if (!store) return;
+    std::vector<CHeldValue> items(store->keys.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const CKeyframe& k = *store->keys[i];
         const CTrackKey* value = k.First();
@@ -135,8 +130,30 @@ void FrameInfo(const CSequence* sequence, RValue* out) {
         f->AddReal("duration", k.length, 0);
         f->AddInt("image_index", value ? value->index : 0, 0);
     }
-    if (items.empty()) return;
-    ArrayOrZero(out, items);
+    SpriteInfo_ArrayOrZero(out, items);
+}
+
+// "messages" from the sequence's message events: one struct per message of each keyframe's first
+// channel, keyframes and messages in order; undefined without message events.
+void Messages(const CSequence* sequence, RValue* out) {
+    const CKeyFrameStore* store = sequence->messageEvents;
+    if (!store) return;
+    size_t count = 0;
+    for (const CKeyframe* k : store->keys)
+        if (const CTrackKey* value = k->First()) count += value->events.size();
+    std::vector<CHeldValue> items(count);
+    size_t i = 0;
+    for (const CKeyframe* k : store->keys) {
+        const CTrackKey* value = k->First();
+        if (!value) continue;
+        for (const std::optional<std::string>& message : value->events) {
+            VVObjectBase* m = Struct_CreateValue(items[i].Get());
+            Struct_InitObject(items[i++].Get());
+            m->AddReal("frame", k->frame, 0);
+            m->AddString("message", message ? message->c_str() : "", 0);
+        }
+    }
+    SpriteInfo_ArrayOrZero(out, items);
 }
 
 void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -160,8 +177,8 @@ void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     const bool noFrames =
         sp->kind == SPRITE_KIND_BITMAP && (sp->frameTPEs.empty() || !sp->frameTPEs[0]);
     s->AddInt("num_subimages", noFrames ? 0 : sp->frameCount, 0);
-    s->AddReal("frame_speed", sp->sequence ? sp->playbackSpeed : 1.0, 0);
-    s->AddInt("frame_type", sp->sequence ? sp->playbackSpeedType : -1, 0);
+    s->AddReal("frame_speed", sp->sequence ? sp->sequence->playbackSpeed : 1.0, 0);
+    s->AddInt("frame_type", sp->sequence ? sp->sequence->playbackSpeedType : -1, 0);
     s->AddBool("use_mask", sp->collisionKind == SPRITE_COLLISION_PRECISE, 0);
     s->AddBool("rotated_bounds", sp->collisionKind == SPRITE_COLLISION_ROTATED_RECTANGLE, 0);
     s->AddInt("num_masks",
@@ -174,8 +191,10 @@ void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
             if (e) FrameStruct(e, frames[size_t(i)].Get());
         }
         CHeldValue list;
-        ArrayOrZero(list.Get(), frames);
+        SpriteInfo_ArrayOrZero(list.Get(), frames);
         s->AddRValue("frames", list.Get(), 0);
+    } else if (sp->kind == SPRITE_KIND_SKELETON && sp->skeletonData) {
+        SpriteInfo_AddSkeleton(s, *sp->skeletonData);
     }
     CHeldValue none;
     if (sp->nineSlice)
@@ -183,7 +202,9 @@ void sprite_get_info(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     else
         s->AddRValue("nineslice", none.Get(), 0);
     if (sp->sequence) {
-        s->AddRValue("messages", none.Get(), 0);
+        CHeldValue messages;
+        Messages(sp->sequence, messages.Get());
+        s->AddRValue("messages", messages.Get(), 0);
         CHeldValue info;
         FrameInfo(sp->sequence, info.Get());
         s->AddRValue("frame_info", info.Get(), 0);
@@ -200,6 +221,16 @@ const BuiltinFunction kRows[] = {
 };
 
 } // namespace
+
+void SpriteInfo_ArrayOrZero(RValue* out, std::vector<CHeldValue>& items) {
+    if (items.empty()) {
+        Result_SetReal(out, 0);
+        return;
+    }
+    RValueArray* array = ArrayResult_Make(out, int32_t(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        ArrayResult_Store(array, int32_t(i), items[i].Get());
+}
 
 void InitSpriteInfoFunctions() {
     Function_AddRows(kRows);

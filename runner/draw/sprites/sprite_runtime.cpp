@@ -4,13 +4,17 @@
 #include <memory>
 #include <strings.h>
 
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/load_save.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/images/bitmap32.h"
 #include "runner/gfx/images/bitmap_loader.h"
+#include "runner/gfx/images/image_astc.h"
 #include "runner/gfx/images/image_gif.h"
 #include "runner/gfx/images/image_jpeg.h"
+#include "runner/gfx/images/image_kind.h"
+#include "runner/gfx/images/image_limits.h"
 #include "runner/gfx/images/image_png.h"
 #include "runner/gfx/images/tbitmap.h"
 #include "runner/gfx/pages/texture_handle.h"
@@ -152,6 +156,37 @@ bool CSprite::LoadFromBytes(const uint8_t* data, uint32_t n, int32_t frames, int
                                    xorigin, yorigin, asIs);
             ReadPNG_FreeDecoder();
         }
+    } else if (Image_GetKind(data, n) == IMAGE_KIND_ASTC) {
+        loaded = LoadAstc(data, n, collision, transparentFlag, smoothFlag, xorigin, yorigin);
     }
     return loaded;
+}
+
+bool CSprite::LoadAstc(const uint8_t* data, uint32_t n, int32_t collision, bool transparentFlag,
+                       bool smoothFlag, int32_t xorigin, int32_t yorigin) {
+    int32_t w = 0, h = 0;
+    if (!ASTC_GetSize(data, n, &w, &h) || !Image_SizeAllowed(w, h)) return false;
+    Clear();
+    transparent = transparentFlag;
+    smooth = smoothFlag;
+    frameCount = 1;
+    width = w;
+    height = h;
+    bitmaps.push_back(new CBitmap32());
+    bboxMode = BBOX_MODE_AUTOMATIC;
+    preload = true;
+    collisionKind = collision;
+    xOrigin = xorigin;
+    yOrigin = yorigin;
+    // The texture keeps a copy of the file, which it decodes when it is first made resident.
+    auto* copy = static_cast<uint8_t*>(MM_ALLOC(n, false));
+    std::memcpy(copy, data, n);
+    const int32_t id = GR_Texture_CreateFromFileData(copy, n);
+    if (id < 0) MM_FREE(copy);
+    textureIds.push_back(id);
+    if (id >= 0) GR_Texture_Preload(id);
+    CreateFrameTPEs();
+    ComputeBBox();
+    ComputeCullRadius();
+    return true;
 }

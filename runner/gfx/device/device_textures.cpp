@@ -55,6 +55,16 @@ void GR_ScreenTexture_ReleaseBackBuffer() {
     if (GR_ScreenTexture_IsBackBuffer()) GR_Texture_ReleaseD3D(g_ScreenTexture);
 }
 
+void GR_ScreenTexture_LeaveBackBuffer() {
+    if (!GR_ScreenTexture_IsBackBuffer()) return;
+    const DisplayDevice& d = g_DisplayDevice;
+    GR_Texture_ReleaseD3D(g_ScreenTexture);
+    GR_Texture_EnsureD3D(g_ScreenTexture);
+    if (g_ScreenTexture->resources && d.backBuffer)
+        d.context->CopySubresourceRegion(g_ScreenTexture->resources->texture, 0, 0, 0, 0,
+                                         d.backBuffer, 0, nullptr);
+}
+
 void GR_ScreenTexture_Recreate() {
     GR_Surface_ReleaseGPU(g_ScreenTexture);
     g_ScreenTexture = nullptr;

@@ -17,6 +17,10 @@ bool GR_ScreenTexture_IsBackBuffer();
 // Lets go of the back buffer before the swap chain resizes it; the ScreenTexture is made again
 // afterwards.
 void GR_ScreenTexture_ReleaseBackBuffer();
+// Moves the ScreenTexture from the back buffer onto a texture of its own, which takes what the
+// frame drew so far; the present then copies it. The back buffer cannot be bound beside other
+// targets.
+void GR_ScreenTexture_LeaveBackBuffer();
 // A small opaque white texture.
 void GR_DefaultStageTexture_Create();
 void GR_DefaultTextures_Free();

@@ -1,6 +1,7 @@
 // The render-target stack and the binding of its current level.
 #include "runner/gfx/device/render_target.h"
 
+#include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_stage.h"
@@ -41,6 +42,9 @@ void GR_RenderTarget_Apply() {
     DisplayDevice& d = g_DisplayDevice;
     if (!d.context) return;
     const RenderTargetLevel& level = g_levels[g_level];
+    if (level.colour[0] == g_ScreenTexture && GR_ScreenTexture_IsBackBuffer() &&
+        (level.colour[1] || level.colour[2] || level.colour[3]))
+        GR_ScreenTexture_LeaveBackBuffer();
     CGpuRenderTargetView* views[RENDER_TARGET_SLOTS] = {};
     bool anyView = false;
     for (int32_t slot = 0; slot < RENDER_TARGET_SLOTS; ++slot) {

@@ -1,6 +1,7 @@
 // The image-kind rule shared by every caller that decodes or sizes an image.
 #include "runner/gfx/images/image_kind.h"
 
+#include "runner/gfx/images/image_astc.h"
 #include "runner/gfx/images/image_dds.h"
 #include "runner/gfx/images/image_gif.h"
 #include "runner/gfx/images/image_jpeg.h"
@@ -20,6 +21,7 @@ constexpr KindRow kExactKinds[] = {
     {0x474E5089, IMAGE_KIND_PNG},  // 0x89 "PNG"
     {QOIF_MAGIC, IMAGE_KIND_QOIF}, // "fioq"
     {QOZ2_MAGIC, IMAGE_KIND_QOIF}, // "2zoq"
+    {ASTC_MAGIC, IMAGE_KIND_ASTC}, // 13 AB A1 5C
 };
 constexpr uint32_t kJPEG = 0xFFD8FF;
 constexpr uint32_t kDDS = 0x20534444; // "DDS "
@@ -51,6 +53,8 @@ bool Image_GetSize(const void* data, uint32_t size, int32_t* width, int32_t* hei
         return JPEG_GetSize(data, size, width, height);
     case IMAGE_KIND_DDS:
         return DDS_GetInfo(data, size, width, height, &format);
+    case IMAGE_KIND_ASTC:
+        return ASTC_GetSize(data, size, width, height);
     default:
         return false;
     }

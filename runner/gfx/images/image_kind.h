@@ -12,6 +12,7 @@ enum ImageKind : int32_t {
     IMAGE_KIND_QOIF,
     IMAGE_KIND_JPEG,
     IMAGE_KIND_DDS,
+    IMAGE_KIND_ASTC,
 };
 
 // The four-byte values are tested first, then JPEG's three bytes, then DDS; fewer than four

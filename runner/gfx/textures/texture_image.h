@@ -13,12 +13,12 @@ constexpr uint32_t RAW_HEADER_SIZE = 16;
 
 // The first four bytes as a u32; 0 for data shorter than that.
 uint32_t TextureImage_Magic(const uint8_t* data, uint32_t size);
-// The size and format from the header of a decoded kind (PNG, GIF, JPEG, qoif, DDS); false
-// when the header cannot be read.
+// The size and format from the header of a decoded kind (PNG, GIF, JPEG, qoif, DDS, ASTC);
+// false when the header cannot be read.
 bool TextureImage_HeaderInfo(ImageKind kind, const uint8_t* data, uint32_t size,
                              TextureImageInfo* info);
-// Decodes a PNG, GIF, JPEG, qoif or DDS image to its pixels (DDS: block data); null when it
-// cannot be decoded. PNG images halve by the texture global scale when scalable. The pixels
+// Decodes a PNG, GIF, JPEG, qoif, DDS or ASTC image to its pixels (DDS: block data); null when
+// it cannot be decoded. PNG images halve by the texture global scale when scalable. The pixels
 // are released with TextureImage_FreePixels of the same kind.
 uint8_t* TextureImage_Decode(ImageKind kind, const uint8_t* data, uint32_t size, bool scalable,
                              int32_t* width, int32_t* height);

@@ -1,4 +1,5 @@
 // The texture code's use of the image decoders: sizes from headers, decodes and decode jobs.
+#include "runner/gfx/images/image_astc.h"
 #include "runner/gfx/images/image_async.h"
 #include "runner/gfx/images/image_dds.h"
 #include "runner/gfx/images/image_gif.h"
@@ -38,6 +39,8 @@ bool TextureImage_HeaderInfo(ImageKind kind, const uint8_t* data, uint32_t size,
         info->bitsPerPixel = 16;
         return true;
     }
+    case IMAGE_KIND_ASTC:
+        return ASTC_GetSize(data, size, &info->width, &info->height);
     default:
         return false;
     }
@@ -56,6 +59,8 @@ uint8_t* TextureImage_Decode(ImageKind kind, const uint8_t* data, uint32_t size,
         return QOIF_Decode(data, size, width, height);
     case IMAGE_KIND_DDS:
         return DDS_GetPixels(data, size, *width, *height);
+    case IMAGE_KIND_ASTC:
+        return ASTC_Decode(data, size, width, height);
     default:
         return nullptr;
     }
@@ -77,6 +82,9 @@ void TextureImage_FreePixels(ImageKind kind, uint8_t* pixels) {
         break;
     case IMAGE_KIND_DDS:
         DDS_FreePixels(pixels);
+        break;
+    case IMAGE_KIND_ASTC:
+        ASTC_FreePixels(pixels);
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include "runner/gfx/textures/texture_stage.h"
 #include "runner/gfx/vertex/gpu_vertex_buffer.h"
 #include "runner/gfx/vertex/vertex_format.h"
+#include "runner/run/profiler/profiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -220,7 +221,10 @@ uint32_t VertexBuilder_GetMaxBytes() {
 }
 
 void VertexBuilder_Flush() {
-    if (g_VertexBatch.type != PRIMITIVE_NONE) Submit();
+    if (g_VertexBatch.type != PRIMITIVE_NONE) {
+        const ProfilerScope profiled(PROFILER_RUNNER, PROFILE_GRAPHICS_FLUSH);
+        Submit();
+    }
     RenderStateManager::FlushToCache();
 }
 

@@ -73,6 +73,6 @@ void Layer_DrawText(const CLayer*, const CLayerTextElement* e) {
     Text_DrawItem(e->text, e->font, uint32_t(e->blend), e->alpha,
                   float(Double_SaturateInt32(e->frameWidth)),
                   float(Double_SaturateInt32(e->frameHeight)), e->alignment, e->wrap,
-                  e->charSpacing, e->lineSpacing, 0.0f);
+                  e->charSpacing, e->lineSpacing, 0.0f, nullptr, false);
     if (any) GR_SetMatrix(MATRIX_WORLD, world);
 }

@@ -5,6 +5,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/draw/fonts/font.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/state/matrix.h"
 #include "runner/gfx/state/render_state_manager.h"
@@ -149,6 +150,32 @@ void DrawInstanceTrack(const DrawContext& c, CSequenceBaseTrack* t, const CSeque
     GR_SetMatrix(MATRIX_WORLD, saved);
 }
 
+// The node's text effects as the font effects that replace the font's own while the track
+// draws: a distance-field font shows them; any other font draws its glyphs plainly.
+FontEffectParams TrackFontEffects(const TextEffects& e) {
+    FontEffectParams p;
+    p.enabled = e.enabled;
+    p.thickness = e.thickness;
+    p.coreColour = e.coreColour;
+    p.coreAlpha = e.coreAlpha;
+    p.glowEnabled = e.glowEnabled;
+    p.glowStart = e.glowStart;
+    p.glowEnd = e.glowEnd;
+    p.glowColour = e.glowColour;
+    p.glowAlpha = e.glowAlpha;
+    p.outlineEnabled = e.outlineEnabled;
+    p.outlineDistance = e.outlineDist;
+    p.outlineColour = e.outlineColour;
+    p.outlineAlpha = e.outlineAlpha;
+    p.dropShadowEnabled = e.dropShadowEnabled;
+    p.dropShadowSoftness = e.shadowSoftness;
+    p.dropShadowOffsetX = e.shadowOffsetX;
+    p.dropShadowOffsetY = e.shadowOffsetY;
+    p.dropShadowColour = e.shadowColour;
+    p.dropShadowAlpha = e.shadowAlpha;
+    return p;
+}
+
 void DrawText(const DrawContext& c, const TrackEvalNode* n, CSequenceBaseTrack* t,
               const CSequence* s, float h) {
     const CKeyFrameStore* store = SequenceTrack_GetKeyframeStore(t);
@@ -163,10 +190,11 @@ void DrawText(const DrawContext& c, const TrackEvalNode* n, CSequenceBaseTrack* 
     auto given = [&](int32_t kind, float v) {
         return (n->setMask & (uint64_t(1) << kind)) ? v : 0.0f;
     };
+    const FontEffectParams effects = TrackFontEffects(n->text);
     Text_DrawItem(value->text->c_str(), value->index, colour, alpha, frame ? n->frameSizeX : -1.0f,
                   frame ? n->frameSizeY : -1.0f, value->alignment, value->wrap,
                   given(21, n->characterSpacing), given(22, n->lineSpacing),
-                  given(23, n->paragraphSpacing));
+                  given(23, n->paragraphSpacing), &effects, true);
 }
 
 // The track's particle system, made from the key's asset on first need (and again when the

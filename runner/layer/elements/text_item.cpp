@@ -117,7 +117,8 @@ void EndClip(float width, float height) {
 
 void Text_DrawItem(const char* text, int32_t font, uint32_t colour, float alpha, float frameWidth,
                    float frameHeight, int32_t alignment, bool wrap, float charSpacing,
-                   float lineSpacing, float paragraphSpacing) {
+                   float lineSpacing, float paragraphSpacing, const FontEffectParams* effects,
+                   bool fromTrack) {
     const int32_t savedFont = GR_Text_GetFont();
     const uint32_t savedColour = GR_Draw_GetColour();
     const float savedAlpha = GR_Draw_GetAlpha();
@@ -129,7 +130,7 @@ void Text_DrawItem(const char* text, int32_t font, uint32_t colour, float alpha,
                               lineSpacing, paragraphSpacing, &layout);
     const bool clip = wrap && (layout.widest > frameWidth + 2 || layout.height > frameHeight + 2);
     if (clip) BeginClip(frameWidth, frameHeight);
-    GR_Text_DrawTextElement(0, 0, layout, charSpacing, nullptr, false);
+    GR_Text_DrawTextElement(0, 0, layout, charSpacing, effects, fromTrack);
     if (clip) EndClip(frameWidth, frameHeight);
     GR_Text_SetFont(savedFont);
     GR_Draw_SetColour(savedColour);

@@ -6,6 +6,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/threads/timing.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/sprites/sprite.h"
@@ -17,6 +18,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_script_instance.h"
+#include "runner/layer/pass/draw_all.h"
 #include "runner/particles/particles.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"
@@ -165,7 +167,11 @@ void Room_DrawView(const ViewBounds& bounds) {
         flags |= 1;
         colour = room->colour | 0xFF000000;
     }
-    if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags | 6);
+    if (flags != 0) {
+        const int64_t start = Timing_Time();
+        GR_D3D_Clear(colour, 1.0f, 0, flags | 6);
+        g_ClearAndResetTime += uint64_t(Timing_Time() - start);
+    }
     Draw_DispatchEvent(g_ViewBounds, EVENT_DRAW, kDrawBegin);
     Run_ApplyDeferredChanges();
     Layer_DrawAll(g_ViewBounds);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/code/errors/error.h"
+#include "runner/core/threads/timing.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/sprites/sprite.h"
@@ -37,6 +38,8 @@
 #include "runner/run/loader/game_header.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
+
+uint64_t g_ClearAndResetTime = 0;
 
 namespace {
 
@@ -297,7 +300,11 @@ void Run_DrawAll() {
     } else {
         DrawRoomWithoutViews(room);
     }
-    if (toSurface) GR_Surface_ResetTarget();
+    if (toSurface) {
+        const int64_t start = Timing_Time();
+        GR_Surface_ResetTarget();
+        g_ClearAndResetTime += uint64_t(Timing_Time() - start);
+    }
 
     GR_SetViewport(0, 0, BackWidth(), BackHeight());
     GR_SetViewArea2D(0, 0, float(BackWidth()), float(BackHeight()), 0);

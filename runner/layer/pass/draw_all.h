@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Running total of the microseconds spent in the views' clears and in popping the application
+// surface's target; the debug overlay reads it.
+extern uint64_t g_ClearAndResetTime;
+
 // Draws the room: application surface, Pre-Draw, the views' room draw, Post-Draw and the GUI.
 void Run_DrawAll();
 // Draws a surface into a window rectangle, letterboxed to its aspect ratio when asked; with

@@ -313,7 +313,7 @@ void physics_particle_group_join(RValue*, VVObjectBase*, VVObjectBase*, int32_t,
     PhysParticleGroup* gb = w->ParticleGroup(sb);
     if (!ga || !gb || ga == gb) return;
     PhysParticles_JoinGroups(w->world, ga, gb);
-    w->particleGroups[static_cast<std::size_t>(sb)] = nullptr;
+    w->particleGroups[static_cast<std::size_t>(sb)] = 0;
 }
 
 void physics_particle_group_delete(RValue*, VVObjectBase*, VVObjectBase*, int32_t, Args a) {
@@ -322,7 +322,7 @@ void physics_particle_group_delete(RValue*, VVObjectBase*, VVObjectBase*, int32_
     const int32_t slot = Arg_GetInt32(a, 0);
     if (PhysParticleGroup* g = w->ParticleGroup(slot)) {
         PhysParticles_DestroyGroup(w->world, g);
-        w->particleGroups[static_cast<std::size_t>(slot)] = nullptr;
+        w->particleGroups[static_cast<std::size_t>(slot)] = 0;
     }
 }
 

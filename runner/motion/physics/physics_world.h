@@ -103,8 +103,8 @@ class CPhysicsWorld : private IPhysContactSink {
     PhysParticleGroupDef pendingGroup;
     std::vector<PhysVec> pendingPoints;
     bool pendingShapeSet = false;
-    // Particle groups by slot; null for a free slot.
-    std::vector<PhysParticleGroup*> particleGroups;
+    // The numbers of the particle groups by slot; 0 for a free slot.
+    std::vector<uint64_t> particleGroups;
 
     CPhysicsWorld(float scale, int32_t speed, float gravityX = 0.0f, float gravityY = 10.0f);
     ~CPhysicsWorld();

@@ -40,11 +40,18 @@ void FEAT_Load(const CWadChunk& chunk) {
         g_Loader.features[i] = chunk.String(chunk.U32(4 + 4 * uint64_t(i)));
 }
 
+// A string record: a u32 length, then the text.
 void STRG_Load(const CWadChunk& chunk) {
     const uint32_t count = chunk.U32(0);
     chunk.NeedTable(4, count, 4, "the string table");
-    for (uint32_t i = 0; i < count; ++i)
-        chunk.String(chunk.U32(4 + 4 * uint64_t(i)));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = chunk.U32(4 + 4 * uint64_t(i));
+        if (record == 0) continue;
+        if (record > chunk.Image().size - 4)
+            chunk.Fail("string %u at %u lies outside the file (%u bytes)", i, record,
+                       chunk.Image().size);
+        chunk.String(record + 4);
+    }
     g_Loader.stringCount = count;
     g_Loader.stringOffsets = chunk.Data() + 4;
 }

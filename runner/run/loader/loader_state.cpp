@@ -18,7 +18,8 @@ const char* Wad_StringAt(uint32_t index) {
     if (index >= g_Loader.stringCount) return nullptr;
     uint32_t offset;
     std::memcpy(&offset, g_Loader.stringOffsets + 4 * uint64_t(index), sizeof offset);
-    return offset ? reinterpret_cast<const char*>(g_Loader.image.start + offset) : nullptr;
+    // The offset is the record's: its u32 length, then the text.
+    return offset ? reinterpret_cast<const char*>(g_Loader.image.start + offset + 4) : nullptr;
 }
 
 void Loader_SetImage(uint8_t* bytes, uint32_t size) {

@@ -41,7 +41,6 @@ void SetMinidumps(RunnerSettings& s, bool full) {
 const CommandLineOption kOptions[] = {
     {"-debug",
      [](RunnerSettings& s, ArgumentReader&) {
-         if (s.gameFile) return;
          s.debugMode = true;
          s.audioDebugFlags = DEBUG_FLAGS_DEBUG;
          s.debugOverlayFlags = DEBUG_FLAGS_DEBUG;

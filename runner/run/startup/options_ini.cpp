@@ -6,6 +6,7 @@
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/data/files/load_save.h"
+#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/runner_settings.h"
 
@@ -100,6 +101,8 @@ void Runner_ReadOptionsIni(IniFile* ini) {
         s.debugMode = std::atoi(value) != 0;
         if (s.debugMode) {
             s.audioDebugFlags = DEBUG_FLAGS_DEBUG;
+            s.debugOverlayFlags = DEBUG_FLAGS_DEBUG;
+            DebugOverlay_State().flags = DEBUG_FLAGS_DEBUG;
             Physics_SetErrorHook();
         }
     }

@@ -24,6 +24,7 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"
 #include "runner/run/window/message_pump.h"
+#include "runner/run/window/show_message.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ double FrameClockRate() {
 
 bool InitSubsystems() {
     Timing_Init();
+    Timing_SetSpinPump(&Runner_PumpMessages);
     CRC32_InitTable();
 
     // The window system stands where the Win32 services are started.
@@ -54,6 +56,7 @@ bool InitSubsystems() {
 
     Particles_Init();
     Run_InitState();
+    Variable_BuiltIn_SetMessageBox(&ShowMessage);
     Variable_BuiltIn_Init();
     InitOSVariables();
     Rollback_RegisterVariables();

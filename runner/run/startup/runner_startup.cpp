@@ -11,9 +11,11 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_manager_mutex.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/util/crc32.h"
+#include "runner/core/util/random.h"
 #include "runner/core/variables/variable_global.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/gfx/device/display_device.h"
@@ -39,6 +41,15 @@
 namespace {
 
 bool g_startUpFailed = false;
+
+// Both generators start from the calendar time in seconds; under input playback from the game's
+// clock, so that a played-back run draws the same numbers every time.
+void SeedRandom() {
+    const uint32_t seed = GameClock_FollowsFrames() ? uint32_t(GameClock_Now() / 1000000)
+                                                    : uint32_t(std::time(nullptr));
+    std::srand(seed);
+    Random_SetSeed(seed);
+}
 
 void CreateWindow() {
     WindowCreateArgs args;
@@ -74,7 +85,7 @@ bool LoadAndStart() {
 
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Do The Work\n");
-    std::srand(unsigned(std::time(nullptr)));
+    SeedRandom();
     CRC32_InitTable();
     if (!LoadGameData()) {
         RunnerConsole->Output("Failed to load the game\n");

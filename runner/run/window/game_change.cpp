@@ -16,6 +16,8 @@
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/gfx/window/window_display.h"
+#include "runner/gfx/window/window_placement.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/startup/game_paths.h"
@@ -121,6 +123,17 @@ void FillBlock(SharedRunnerBlock& block) {
     block.placement = Placement(block);
 }
 
+// Exclusive full screen does not pass cleanly to another process: the window leaves it and
+// becomes a borderless window over its monitor. The swap chain is the window's own, so it
+// leaves with it; the block still asks the new game for full screen.
+void LeaveExclusiveFullscreen(const SharedRunnerBlock& block) {
+    Window_SetFullscreen(false);
+    Window_SetShowBorder(false);
+    int32_t width = 0, height = 0;
+    Display_GetMonitorRect(width, height);
+    if (block.window) OsWindow_SetRect(block.window, {0, 0, width, height});
+}
+
 void F_game_change(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const char* folder = Arg_GetString(args, 0);
     const char* parameters = Arg_GetString(args, 1);
@@ -199,7 +212,7 @@ void Shell_Execute(const char* program, const char* arguments, const char* worki
             "WARNING: game_change() called while in full-screen mode! This will not transition "
             "cleanly due to mode switching. Use of windowed/borderless full-screen is suggested "
             "instead.\n");
-        block.fullscreenWanted = true;
+        LeaveExclusiveFullscreen(block);
     }
     g_hooks.shutdown();
     // The new game counts its first frame in the block; one that ends first or never presents

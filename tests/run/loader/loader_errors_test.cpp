@@ -131,7 +131,7 @@ TEST_F(LoaderErrors, CorruptFilesAreRefusedWithTheirError) {
          "lies outside the file"},
         {"unterminated string",
          [] {
-             return TestFile_Raw({{"STRG", TestFile_Words({1, 24, 0x41414141})}});
+             return TestFile_Raw({{"STRG", TestFile_Words({1, 24, 4, 0x41414141})}});
          },
          "has no end inside the file"},
         {"header name outside", [&] { return Patched(good, "GEN8", 40, end); },

@@ -184,6 +184,16 @@ TEST_F(Loader, InAWindowClearsFullScreenInBothPasses) {
     EXPECT_EQ(g_GameHeader.optionFlags, 0x40u);
 }
 
+// A string table made by hand: each entry points at a record of the text's length and then the
+// text; offset 0 is an entry without text.
+TEST_F(Loader, StringEntriesAreRecordsOfALengthAndTheText) {
+    // The data starts at file offset 16: the count, two offsets, then the record at 28.
+    TestLoad_Header(TestFile_Raw({{"STRG", TestFile_Words({2, 28, 0, 3, 0x00636261})}}));
+    ASSERT_EQ(g_Loader.stringCount, 2u);
+    EXPECT_STREQ(Wad_StringAt(0), "abc");
+    EXPECT_EQ(Wad_StringAt(1), nullptr);
+}
+
 TEST_F(Loader, StringsAndLists) {
     DataFileWriter w;
     EXPECT_EQ(w.AddString("hello"), 0u);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
@@ -102,9 +104,18 @@ class Profiler : public testing::Test {
 // Set by a test: the next Alarm event pauses the profiler, as the debugger does mid-frame.
 bool g_pauseInAlarm = false;
 
-// The code of obj_ticker's Create, Step and Alarm 0: sets alarm 0 to ring again next frame.
+// The code of obj_ticker's Create, Step and Alarm 0: sets alarm 0 to ring again next frame,
+// calling a built-in on the way.
 void lfc_Object_Tick(VVObjectBase* self, VVObjectBase*) {
     static_cast<CInstance*>(self)->alarm[0] = 1;
+    int32_t index = -1;
+    if (Function_Find("abs", &index)) {
+        RValue argument{};
+        argument.kind = VALUE_REAL;
+        RValue* arguments[] = {&argument};
+        RValue result{};
+        Builtin_Call(self, self, &result, 1, index, arguments);
+    }
     if (g_EventType == EVENT_ALARM && g_pauseInAlarm) {
         g_pauseInAlarm = false;
         Profiler_SetPaused(true);
@@ -187,11 +198,12 @@ TEST_F(ProfiledGame, EachPassIsALineAndCodeRunUnderTwoPassesIsOneMergedLine) {
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.frames, 4);
     const std::map<std::string, double> callsPerFrame = {
-        {"[DoAStep]", 1.0},       {"[RoomSpeedSync]", 1.0},
+        {"[DoAStep]", 1.0},     {"[RoomSpeedSync]", 1.0},
         {"[HandleStep]", 3.0}, // Begin Step, Step and End Step
-        {"[HandleAlarm]", 1.0},   {"[HandleInstanceMovement]", 1.0},
-        {"[HandleOther]", 1.0},   {"[HandleCollision]", 1.0},
-        {"lfc_Object_Tick", 2.0},
+        {"[HandleAlarm]", 1.0}, {"[HandleInstanceMovement]", 1.0},
+        {"[HandleOther]", 1.0}, {"[HandleCollision]", 1.0},
+        {"[HandleMouse]", 1.0}, {"lfc_Object_Tick", 2.0},
+        {"abs", 2.0}, // called by the event code
     };
     for (const auto& [name, calls] : callsPerFrame) {
         SCOPED_TRACE(name);

@@ -1,8 +1,9 @@
 // The command line: tokens and quoting, every option's effect, arguments at the end of the
-// line, the per-pass reset, the -debug rule and the parameter list.
+// line, the per-pass reset, -debug and the parameter list.
 #include "runner/core/gc/gc.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
+#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/runner_settings.h"
@@ -23,6 +24,7 @@ class CommandLine : public testing::Test {
         g_RunnerSettings = RunnerSettings();
         g_SleepMargin = 10;
         GC_SetEnabled(true);
+        DebugOverlay_State() = DebugOverlayState();
     }
 };
 
@@ -205,28 +207,34 @@ TEST_F(CommandLine, ArgumentsMissingAtTheEndAreEmpty) {
     EXPECT_EQ(g_SleepMargin, 0);
 }
 
-TEST_F(CommandLine, DebugActsOnlyWhileNoGameFileIsKnown) {
-    Runner_ParseCommandLine("-debug -game x.win");
-    EXPECT_TRUE(g_RunnerSettings.debugMode);
-    EXPECT_EQ(g_RunnerSettings.audioDebugFlags, 0x40000002u);
-    EXPECT_EQ(g_RunnerSettings.debugOverlayFlags, 0x40000002u);
-    EXPECT_TRUE(Physics_ErrorHookInstalled());
-
-    Reset();
-    Runner_ParseCommandLine("-game x.win -debug");
-    EXPECT_FALSE(g_RunnerSettings.debugMode);
-    EXPECT_EQ(g_RunnerSettings.audioDebugFlags, 0u);
-
-    // data.win beside the executable counts as a known game file.
-    Reset();
-    g_RunnerSettings.gameFile = "/opt/game/data.win";
-    Runner_ParseCommandLine("-debug -audiodebug");
-    EXPECT_FALSE(g_RunnerSettings.debugMode);
-    EXPECT_EQ(g_RunnerSettings.audioDebugFlags, 0x40000010u);
+TEST_F(CommandLine, DebugOpensTheOverlayWhereverTheGameFileComesFrom) {
+    // data.win beside the executable, -game before or after: -debug acts the same.
+    const struct {
+        const char* beside;
+        const char* line;
+    } cases[] = {
+        {nullptr, "-debug"},
+        {"/opt/game/data.win", "-debug"},
+        {nullptr, "-debug -game x.win"},
+        {nullptr, "-game x.win -debug"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Reset();
+        if (c.beside) g_RunnerSettings.gameFile = c.beside;
+        Runner_ParseCommandLine(c.line);
+        EXPECT_TRUE(g_RunnerSettings.debugMode);
+        EXPECT_EQ(g_RunnerSettings.audioDebugFlags, 0x40000002u);
+        EXPECT_EQ(g_RunnerSettings.debugOverlayFlags, 0x40000002u);
+        EXPECT_EQ(DebugOverlay_State().flags, 0x40000002u);
+        EXPECT_EQ(DebugOverlay_State().windows, 0x40000002u);
+        EXPECT_TRUE(Physics_ErrorHookInstalled());
+    }
 
     Reset();
     Runner_ParseCommandLine("-debug -audiodebug");
     EXPECT_EQ(g_RunnerSettings.audioDebugFlags, 0x40000012u);
+    EXPECT_EQ(DebugOverlay_State().flags, 0x40000012u);
 }
 
 TEST_F(CommandLine, EachPassResetsItsSettingsFirst) {

@@ -4,6 +4,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
+#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/options_ini.h"
@@ -34,6 +35,7 @@ class OptionsIni : public FileAreaTest {
     static void Reset() {
         g_RunnerSettings = RunnerSettings();
         g_SleepMargin = 10;
+        DebugOverlay_State() = DebugOverlayState();
     }
     static std::string CallsFile() { return Outside() + "calls.txt"; }
     static void Read(const std::string& text) {
@@ -86,7 +88,9 @@ TEST_F(OptionsIni, SettingsFromTheFile) {
     EXPECT_FALSE(s.orientPortraitFlipped);
     EXPECT_TRUE(s.debugMode);
     EXPECT_EQ(s.audioDebugFlags, 0x40000002u);
-    EXPECT_EQ(s.debugOverlayFlags, 0u);
+    // The Debug key opens the overlay with its frame-time window, as -debug does.
+    EXPECT_EQ(s.debugOverlayFlags, 0x40000002u);
+    EXPECT_EQ(DebugOverlay_State().flags, 0x40000002u);
     EXPECT_TRUE(Physics_ErrorHookInstalled());
     EXPECT_TRUE(s.codeTrace);
 

@@ -1,14 +1,15 @@
 // A runner linked with a tiny compiled game: its link record names two variables and two
-// functions, and its one event (a Step event) queues a main-thread job on the first frame and
-// ends the game on the third. After the run it prints what the names were bound to, the frames
-// run, the game speed, whether the job ran, the steps of all passes and what the shut-down left, and ends with the
-// run's exit code.
+// functions, and its one event (a Step event) queues a main-thread job and prints the random
+// generator's seed and first draw on the first frame, and ends the game on the third. After the
+// run it prints what the names were bound to, the frames run, the game speed, whether the job
+// ran, the steps of all passes and what the shut-down left, and ends with the run's exit code.
 #include <cstdio>
 
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/system/temp_directory.h"
 #include "runner/core/threads/job_manager.h"
+#include "runner/core/util/random.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
@@ -34,7 +35,12 @@ void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
     const int32_t steps = ++g_steps;
     if (steps == 1 && g_JobManager)
         g_JobManager->AddJob(MarkJobRan, nullptr, nullptr, -1, nullptr, 0, true);
-    if (steps == 1) std::printf("temp folder %s\n", Directory_GetTemp() ? "made" : "missing");
+    if (steps == 1) {
+        std::printf("temp folder %s\n", Directory_GetTemp() ? "made" : "missing");
+        RandomState state;
+        Random_SaveState(&state);
+        std::printf("random seed=%u draw=%u\n", state.seed, Random_Next32());
+    }
     // Every pass of the restart loop ends on its third step.
     if (steps % 3 == 0) PendingRoom = PENDING_ROOM_END_GAME;
 }

@@ -3,7 +3,9 @@
 // files it wrote and its exit code.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -180,6 +182,35 @@ TEST_F(Startup, HeadlessStartsTheGameAndRunsNoFrame) {
     const E2ERun r = RunRunner(m_folder, {"-game", Save(Game()), "-headless"}, nullptr);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(InOrder(r.output, {"Run_Start\n", "Entering main loop.\n", "frames=0 "}));
+}
+
+// The generator is seeded before the game runs: with the calendar time, or under input playback
+// with the played-back clock, so that every played-back run draws the same numbers.
+TEST_F(Startup, SeedsTheRandomGeneratorBeforeTheGame) {
+    Save(Game());
+    std::ofstream(m_folder + "/empty.rec").flush();
+    const auto seedAndDraw = [this](const std::vector<std::string>& args) {
+        const E2ERun r = RunRunner(m_folder, args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        unsigned seed = 0, draw = 0;
+        const size_t at = r.output.find("random seed=");
+        EXPECT_NE(at, std::string::npos) << r.output;
+        if (at != std::string::npos) {
+            EXPECT_EQ(std::sscanf(r.output.c_str() + at, "random seed=%u draw=%u", &seed, &draw),
+                      2);
+        }
+        return std::pair{seed, draw};
+    };
+    const unsigned before = unsigned(std::time(nullptr));
+    const auto [seed, draw] = seedAndDraw({"-game", "game.win"});
+    const unsigned after = unsigned(std::time(nullptr));
+    EXPECT_GE(seed, before);
+    EXPECT_LE(seed, after);
+    EXPECT_NE(draw, 0u); // the unseeded generator draws 0
+    const auto played = seedAndDraw({"-game", "game.win", "-playback", "empty.rec"});
+    EXPECT_NE(played.second, 0u);
+    EXPECT_EQ(seedAndDraw({"-game", "game.win", "-playback", "empty.rec"}), played);
+    EXPECT_NE(played.first, seed);
 }
 
 TEST_F(Startup, FailuresNeverExitWithZero) {

@@ -3,6 +3,7 @@
 // countdown, full screen, the cursor and the quit request.
 #include "platform/window/window_codes.h"
 #include "runner/core/system/console.h"
+#include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
@@ -182,6 +183,37 @@ TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
     EXPECT_EQ(std::vector<int32_t>({placed.left, placed.top, placed.right, placed.bottom}),
               std::vector<int32_t>({restored.left, restored.top, restored.right, restored.bottom}));
     EXPECT_TRUE(OsWindow_IsMaximized(window));
+    SharedRunnerBlock_Init();
+}
+
+// game_change from exclusive full screen: before this game ends its window leaves full screen
+// for a borderless window over the monitor, and the block still asks the new game for full
+// screen.
+TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
+    Create();
+    // The fake backend has no displays: the monitor is the device's display size.
+    const int32_t savedWidth = g_DisplayDevice.displayWidth;
+    const int32_t savedHeight = g_DisplayDevice.displayHeight;
+    g_DisplayDevice.displayWidth = 1920;
+    g_DisplayDevice.displayHeight = 1080;
+    SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    Window_SetFullscreen(true);
+    block.fullscreenWanted = true;
+    ASSERT_EQ(backend.windows[id].fullscreen, OsFullscreen::Exclusive);
+    const ShellHooks hooks = {SpawnNothing, EndedAtOnce, Stay, StayAfterExit};
+    Shell_SetHooks(&hooks);
+    Shell_Execute("next-game", "", "/");
+    Shell_SetHooks(nullptr);
+    const FakeWindow& w = backend.windows[id];
+    EXPECT_EQ(w.fullscreen, OsFullscreen::Off);
+    EXPECT_FALSE(w.bordered);
+    EXPECT_EQ(std::vector<int32_t>({w.client.left, w.client.top, w.client.right, w.client.bottom}),
+              std::vector<int32_t>({0, 0, 1920, 1080}));
+    EXPECT_TRUE(block.fullscreenWanted);
+    EXPECT_NE(runner.text.find("WARNING: game_change() called while in full-screen mode!"),
+              std::string::npos);
+    g_DisplayDevice.displayWidth = savedWidth;
+    g_DisplayDevice.displayHeight = savedHeight;
     SharedRunnerBlock_Init();
 }
 

@@ -1,0 +1,78 @@
+// The slot's pair of files: their names, finishing or dropping a save that was cut short, and
+// telling the player what became of a save or a load.
+#include "game/foundation/save_files.h"
+#include "game/link/game_script.h"
+
+GAME_VAR(SAVE_SLOT)
+GAME_FUNCTION(string)
+GAME_FUNCTION(file_exists)
+GAME_FUNCTION(file_rename)
+GAME_FUNCTION(file_delete)
+GAME_FUNCTION(show_debug_message)
+
+namespace {
+
+constexpr int32_t kRoomOverworld = 2;
+constexpr int32_t kRoomCaves = 3;
+const char* const kWorldNames[SaveFile_WorldCount] = {"overworld", "caves"};
+
+std::string Slot(VVObjectBase* self) {
+    return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
+}
+
+bool Exists(VVObjectBase* self, const std::string& name) {
+    return Game_Call(self, f_file_exists, name).Bool();
+}
+
+} // namespace
+
+std::string SaveFile_PlayerName(VVObjectBase* self) {
+    return "player" + Slot(self) + ".json";
+}
+
+std::string SaveFile_WorldName(VVObjectBase* self, int32_t world) {
+    return "world" + std::to_string(world) + "_" + Slot(self) + ".json";
+}
+
+int32_t SaveFile_WorldOfRoom(const CValue& room) {
+    if (room == CValue(kRoomOverworld)) return 0;
+    if (room == CValue(kRoomCaves)) return 1;
+    return -1;
+}
+
+// The player file is written beside last: once it is there, the world file beside it is whole
+// and the pair goes in place; without it, the world file beside is from a save that never
+// finished.
+void SaveFile_Recover(VVObjectBase* self) {
+    const std::string player = SaveFile_PlayerName(self);
+    const bool finished = Exists(self, player + SaveFile_Beside);
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(self, world);
+        if (!Exists(self, name + SaveFile_Beside)) continue;
+        if (finished)
+            Game_Call(self, f_file_rename, name + SaveFile_Beside, name);
+        else
+            Game_Call(self, f_file_delete, name + SaveFile_Beside);
+    }
+    if (finished) Game_Call(self, f_file_rename, player + SaveFile_Beside, player);
+}
+
+bool SaveFile_SlotSaved(VVObjectBase* self) {
+    SaveFile_Recover(self);
+    return Exists(self, SaveFile_PlayerName(self));
+}
+
+bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
+    if (world < 0) return true;
+    SaveFile_Recover(self);
+    const std::string name = SaveFile_WorldName(self, world);
+    if (!Exists(self, name) || !SaveFile_ReadWorld(self, name).IsUndefined()) return true;
+    SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
+                            " of slot \"" + Slot(self) + "\" could not be read.");
+    return false;
+}
+
+void SaveFile_Tell(VVObjectBase* self, const std::string& text) {
+    Game_Call(self, f_show_debug_message, text);
+    Game_Script(lfc_Script_scr_dialog, self, text);
+}

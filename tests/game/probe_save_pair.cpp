@@ -1,0 +1,184 @@
+// Scenarios of a save cut short or failed. "saves_kill" loads slot 0, marks the player (life 7)
+// and the world (day clock 0.125), and saves; the run is killed right after the save's write
+// numbered GAME_PROBE_KILL_AT (none when it is not 1 to 4). "saves_pair" starts on what is left:
+// it prints which files of the slot are there in the main menu, after the start-up has settled
+// the slot, then loads it and prints the player's life once the world is back.
+// "saves_unwritable" loads slot 0, whose files the test keeps from being written, then saves
+// from the pause menu and enters a cave hole, and prints what the dialog box says after each.
+// "saves_load_save" loads slot 0, changes the player (more rocks, another place, less life) and
+// takes the pause menu's Load Save; it prints the player once the saved game is back.
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "game/foundation/save_files.h"
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+#include "tests/game/probe_menus_windows.h"
+
+GAME_BUILTIN_VAR(room)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_VAR(loading)
+GAME_VAR(generating)
+GAME_VAR(life)
+GAME_VAR(time)
+GAME_VAR(spawn_boss)
+GAME_VAR(get_tile_at)
+GAME_VAR(text)
+GAME_VAR(activate)
+GAME_VAR(inventory)
+GAME_VAR(amount)
+GAME_FUNCTION(file_exists)
+GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_destroy)
+
+namespace {
+
+constexpr int32_t kNoone = -4;
+constexpr int32_t kRoomMainMenu = 1;
+constexpr int32_t kObjCaveHole = 8;
+constexpr int32_t kObjChunkLoader = 14;
+constexpr int32_t kObjDialog = 31;
+constexpr int32_t kObjGuiPauseMenu = 48;
+constexpr int32_t kInputConfirm = 4;
+constexpr int32_t kRowSave = 1;
+constexpr int32_t kRowLoadSave = 2;
+constexpr int32_t kObjPlayer = 103;
+constexpr int32_t kPatience = 1500;
+
+void Print(const std::string& name, const CValue& value) {
+    Probe_Print(name, value);
+}
+
+bool WorldReady(VVObjectBase* self) {
+    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool() ||
+        !Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
+        Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool())
+        return false;
+    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, Game_GetOf(kObjPlayer, v_x),
+                             Game_GetOf(kObjPlayer, v_y)) != CValue(kNoone);
+}
+
+int32_t g_killAt = 0;
+
+void KillAt(int32_t step) {
+    if (step == g_killAt) std::raise(SIGKILL);
+}
+
+int32_t g_frame = 0;
+bool g_loaded = false;
+
+// Loads the slot from the main menu once; true once its world is back.
+bool Loaded(VVObjectBase* self) {
+    if (++g_frame > kPatience) {
+        Print("no_world", 1);
+        Probe_End(self);
+        return false;
+    }
+    if (!g_loaded) {
+        if (Game_GetBuiltin(self, v_room) != CValue(kRoomMainMenu)) return false;
+        g_loaded = true;
+        Game_Script(lfc_Script_scr_load_game, self);
+        return false;
+    }
+    return WorldReady(self);
+}
+
+void KillStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    const char* at = std::getenv("GAME_PROBE_KILL_AT");
+    g_killAt = at ? std::atoi(at) : 0;
+    SaveFile_SetStepHook(KillAt);
+    Game_SetOf(kObjPlayer, v_life, 7);
+    Game_SetGlobal(v_time, 0.125);
+    Game_Script(lfc_Script_scr_save_game, self);
+    Print("saved", 1);
+    Probe_End(self);
+}
+
+void PairRoom(VVObjectBase* self, int32_t room) {
+    if (room != kRoomMainMenu) return;
+    for (const char* name : {"player0.json", "world0_0.json", "world1_0.json"}) {
+        Print(std::string("file_") + name, Game_Call(self, f_file_exists, name));
+        Print(std::string("beside_") + name,
+              Game_Call(self, f_file_exists, std::string(name) + SaveFile_Beside));
+    }
+}
+
+void PairStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    Print("loaded_life", Game_GetOf(kObjPlayer, v_life));
+    Probe_End(self);
+}
+
+// What the dialog box says, then the box goes.
+void PrintShown(VVObjectBase* self, const std::string& name) {
+    const int32_t dialogs = Game_Call(self, f_instance_number, kObjDialog).Int();
+    Print(name + "_dialogs", dialogs);
+    if (dialogs > 0)
+        Print(name + "_shown",
+              Game_GetOf(Game_Call(self, f_instance_find, kObjDialog, dialogs - 1), v_text));
+    Game_Call(self, f_instance_destroy, kObjDialog);
+}
+
+int32_t g_unwritablePhase = 0;
+
+void UnwritableStep(VVObjectBase* self) {
+    if (!Loaded(self) || !MenusProbe_ManagerReady(self)) return;
+    if (g_unwritablePhase == 0) {
+        MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
+                         kRowSave, kInputConfirm);
+        PrintShown(self, "save");
+        g_unwritablePhase = 1;
+        return;
+    }
+    // The world left behind cannot be saved, so it is not left.
+    const double y = Game_GetOf(kObjPlayer, v_y).Real();
+    const CValue hole = Game_Call(self, f_instance_create_layer, Game_GetOf(kObjPlayer, v_x), y,
+                                  "Instances", kObjCaveHole);
+    Game_CallMethodOf(self, hole, v_activate);
+    PrintShown(self, "hole");
+    Print("hole_moved", Game_GetOf(kObjPlayer, v_y).Real() - y);
+    Print("hole_spawn_boss", Game_GetGlobal(v_spawn_boss));
+    Probe_End(self);
+}
+
+int32_t g_loadSavePhase = 0;
+
+void PrintPlayer(const std::string& prefix) {
+    const CValue player = kObjPlayer;
+    Print(prefix + "_rocks", Game_GetOf(Game_GetOf(player, v_inventory)[2][4], v_amount));
+    Print(prefix + "_x", Game_GetOf(player, v_x));
+    Print(prefix + "_y", Game_GetOf(player, v_y));
+    Print(prefix + "_life", Game_GetOf(player, v_life));
+}
+
+void LoadSaveStep(VVObjectBase* self) {
+    if (!Loaded(self) || !MenusProbe_ManagerReady(self)) return;
+    if (g_loadSavePhase == 0) {
+        const CValue player = kObjPlayer;
+        Game_SetOf(Game_GetOf(player, v_inventory)[2][4], v_amount, 50);
+        Game_SetOf(player, v_x, Game_GetOf(player, v_x).Real() + 300);
+        Game_SetOf(player, v_life, 5);
+        PrintPlayer("changed");
+        MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
+                         kRowLoadSave, kInputConfirm);
+        Print("load_save_loading", Game_GetGlobal(v_loading));
+        g_loadSavePhase = 1;
+        return;
+    }
+    PrintPlayer("loaded");
+    Probe_End(self);
+}
+
+const bool g_registered =
+    Probe_Register({"saves_kill", [](VVObjectBase*, int32_t) {}, KillStep}) &&
+    Probe_Register({"saves_pair", PairRoom, PairStep}) &&
+    Probe_Register({"saves_unwritable", [](VVObjectBase*, int32_t) {}, UnwritableStep}) &&
+    Probe_Register({"saves_load_save", [](VVObjectBase*, int32_t) {}, LoadSaveStep});
+
+} // namespace
