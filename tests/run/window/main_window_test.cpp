@@ -49,6 +49,14 @@ OsEvent Button(uint32_t id, OsMouseButton button, bool down, int32_t x, int32_t 
     return event;
 }
 
+OsDisplay Display(int32_t left, int32_t top, int32_t width, int32_t height) {
+    OsDisplay display;
+    display.bounds = {left, top, left + width, top + height};
+    display.workArea = display.bounds;
+    display.primary = left == 0 && top == 0;
+    return display;
+}
+
 class MainWindow : public WindowLayerTest {
   protected:
     CWindow* window = nullptr;
@@ -190,15 +198,13 @@ TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
 // for a borderless window over the monitor, and the block still asks the new game for full
 // screen.
 TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
+    backend.displays = {Display(0, 0, 1920, 1080)};
     Create();
-    // The fake backend has no displays: the monitor is the device's display size.
-    const int32_t savedWidth = g_DisplayDevice.displayWidth;
-    const int32_t savedHeight = g_DisplayDevice.displayHeight;
-    g_DisplayDevice.displayWidth = 1920;
-    g_DisplayDevice.displayHeight = 1080;
     SharedRunnerBlock& block = SharedRunnerBlock_Get();
     Window_SetFullscreen(true);
-    block.fullscreenWanted = true;
+    // The game's own full screen is desktop full screen; a window can still be put into
+    // exclusive mode through the window layer.
+    ASSERT_TRUE(OsWindow_SetFullscreen(window, OsFullscreen::Exclusive));
     ASSERT_EQ(backend.windows[id].fullscreen, OsFullscreen::Exclusive);
     const ShellHooks hooks = {SpawnNothing, EndedAtOnce, Stay, StayAfterExit};
     Shell_SetHooks(&hooks);
@@ -212,8 +218,6 @@ TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
     EXPECT_TRUE(block.fullscreenWanted);
     EXPECT_NE(runner.text.find("WARNING: game_change() called while in full-screen mode!"),
               std::string::npos);
-    g_DisplayDevice.displayWidth = savedWidth;
-    g_DisplayDevice.displayHeight = savedHeight;
     SharedRunnerBlock_Init();
 }
 
@@ -272,14 +276,6 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
 }
 
 // A display for the fake backend: its bounds, no panels, the primary one first.
-OsDisplay Display(int32_t left, int32_t top, int32_t width, int32_t height) {
-    OsDisplay display;
-    display.bounds = {left, top, left + width, top + height};
-    display.workArea = display.bounds;
-    display.primary = left == 0 && top == 0;
-    return display;
-}
-
 TEST_F(MainWindow, AWindowLargerThanTheScreenIsFittedAndCentred) {
     backend.displays = {Display(0, 0, 1366, 768), Display(1366, 0, 1920, 1080)};
     const OsFrameMetrics frame = OsWindow_GetFrameMetrics();
