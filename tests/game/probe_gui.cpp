@@ -31,8 +31,6 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(variable_instance_set)
 GAME_FUNCTION(array_set)
-GAME_FUNCTION(window_mouse_get_x)
-GAME_FUNCTION(window_mouse_get_y)
 
 namespace {
 
@@ -84,17 +82,6 @@ void ClearGround(VVObjectBase* self) {
             Game_SetOf(tile, v_wall_tile, kNoone);
         }
 }
-
-// The windows read the desktop pointer; under playback only the window pointer follows the
-// recording, so the desktop pointer is put on it before the manager reads input.
-void FollowRecordedPointer(VVObjectBase* self) {
-    if (g_phase < 2) return;
-    ProbeGui_PointAt(Game_Call(self, f_window_mouse_get_x).Int(),
-                     Game_Call(self, f_window_mouse_get_y).Int());
-}
-
-const bool g_pointer =
-    Probe_BeforeEvent("lfc_Object_obj_gui_manager_Step_0", FollowRecordedPointer);
 
 CValue Slot(int32_t column, int32_t row) {
     return Game_GetOf(kObjPlayer, v_inventory)[column][row];
