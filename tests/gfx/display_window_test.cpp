@@ -1,6 +1,7 @@
 // The display device on a window of the window layer's fake backend with one 1366 x 768 display:
 // asked sizes the monitor cannot hold are fitted to it, and full screen gives the swap chain the
-// monitor's own size until the window is windowed again.
+// monitor's own size until the window is windowed again; without a display full screen keeps the
+// window's size.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/gfx/device/display_device.h"
@@ -119,6 +120,24 @@ TEST_F(DisplayWindow, FullScreenTakesTheMonitorsSizeAndWindowedTheSizeBefore) {
     EXPECT_EQ(Client(), "1280x720");
     EXPECT_EQ(BackBuffer(), "1280x720");
     EXPECT_EQ(OsWindow_GetStyle(g_MainWindow) & WS_CAPTION, uint32_t(WS_CAPTION));
+}
+
+// Without a display the window is its own screen: full screen leaves its client area as it was,
+// though the caption and frame go.
+TEST_F(DisplayWindow, WithoutADisplayFullScreenKeepsTheWindowsClientArea) {
+    backend.displays.clear();
+    Open(DISPLAY_FLAG_KEEP_ASPECT);
+    Window_SetSize(1280, 720);
+    RunCountdown();
+    ASSERT_EQ(Client(), "1280x720");
+
+    Window_SetFullscreen(true);
+    RunCountdown();
+    EXPECT_EQ(OsWindow_GetStyle(g_MainWindow) & WS_CAPTION, 0u);
+    EXPECT_EQ(Client(), "1280x720");
+    EXPECT_EQ(BackBuffer(), "1280x720");
+    EXPECT_EQ(GR_GetWindowWidth(), 1280);
+    EXPECT_EQ(GR_GetWindowHeight(), 720);
 }
 
 } // namespace
