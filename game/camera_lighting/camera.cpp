@@ -23,7 +23,6 @@ GAME_VAR(cam_height)
 GAME_VAR(free_surfaces)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
-GAME_VAR(FULLSCREEN)
 GAME_VAR(DEBUG)
 GAME_VAR(MIN_X)
 GAME_VAR(MAX_X)
@@ -36,8 +35,6 @@ GAME_FUNCTION(camera_set_view_size)
 GAME_FUNCTION(camera_set_view_pos)
 GAME_FUNCTION(surface_exists)
 GAME_FUNCTION(surface_resize)
-GAME_FUNCTION(window_set_size)
-GAME_FUNCTION(window_set_fullscreen)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(draw_set_colour)
 GAME_FUNCTION(draw_rectangle)
@@ -109,8 +106,6 @@ GAME_METHOD(obj_camera, setup_screen) {
     const CValue application = Game_GetBuiltin(self, v_application_surface);
     if (Game_Call(self, f_surface_exists, application).Bool())
         Game_Call(self, f_surface_resize, application, camWidth, camHeight);
-    Game_Call(self, f_window_set_size, width, height);
-    Game_Call(self, f_window_set_fullscreen, Game_GetGlobal(v_FULLSCREEN));
     if (Game_Call(self, f_instance_exists, kObjPostProcessing).Bool())
         Game_CallMethodOf(self, CValue(kObjPostProcessing), v_free_surfaces);
     return CValue();

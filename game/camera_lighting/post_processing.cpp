@@ -1,6 +1,7 @@
 // obj_post_processing: presents the room picture. Its Step moves the screen shake, the shader
 // clock and the fade; its Draw GUI draws application_surface at the shake offset through the
-// shader chain (ping-ponging between two work surfaces) under the brightness and fade veils.
+// shader chain (ping-ponging between two work surfaces) under the brightness and fade veils. The
+// GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered.
 #include "game/camera_lighting/shader_check.h"
 #include "game/link/game_script.h"
 
@@ -60,6 +61,8 @@ GAME_FUNCTION(surface_get_height)
 GAME_FUNCTION(surface_exists)
 GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
+GAME_FUNCTION(gpu_get_texfilter)
+GAME_FUNCTION(gpu_set_texfilter)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -165,8 +168,8 @@ bool StageActive(VVObjectBase* self, const CValue& shader) {
     return ShaderCheck_Usable(self, shader);
 }
 
-// The shaken picture through every active stage; the last target is drawn to the screen.
-void DrawChain(VVObjectBase* self, const CValue& application) {
+// The shaken picture through every active stage; the surface that holds the result.
+CValue DrawChain(VVObjectBase* self, const CValue& application) {
     Game_CallMethod(self, Game_Get(self, v_verify_surfaces));
     const CValue work[2] = {Game_Get(self, v_surfaces)[0], Game_Get(self, v_surfaces)[1]};
     Game_Call(self, f_surface_set_target, work[0]);
@@ -194,7 +197,7 @@ void DrawChain(VVObjectBase* self, const CValue& application) {
         Game_Call(self, f_shader_reset);
         Game_Call(self, f_surface_reset_target);
     }
-    Game_Call(self, f_draw_surface, work[count > 0 && flip ? 1 : 0], 0, 0);
+    return work[count > 0 && flip ? 1 : 0];
 }
 
 } // namespace
@@ -260,11 +263,17 @@ GAME_EVENT(obj_post_processing, Step_0) {
 
 GAME_EVENT(obj_post_processing, Draw_64) {
     const CValue application = Game_GetBuiltin(self, v_application_surface);
-    if (Game_GetGlobal(v_POST_PROCESSING).Bool())
-        DrawChain(self, application);
-    else
-        Game_Call(self, f_draw_surface, application, Game_Get(self, v_screen_shake_x),
-                  Game_Get(self, v_screen_shake_y));
+    CValue shown = application;
+    CValue x = Game_Get(self, v_screen_shake_x);
+    CValue y = Game_Get(self, v_screen_shake_y);
+    if (Game_GetGlobal(v_POST_PROCESSING).Bool()) {
+        shown = DrawChain(self, application);
+        x = y = 0;
+    }
+    const CValue filter = Game_Call(self, f_gpu_get_texfilter);
+    Game_Call(self, f_gpu_set_texfilter, true);
+    Game_Call(self, f_draw_surface, shown, x, y);
+    Game_Call(self, f_gpu_set_texfilter, filter);
     Veil(self, (1 - Game_GetGlobal(v_BRIGHTNESS).Real()) * kBrightnessVeil);
     Veil(self, Game_Get(self, v_fade_alpha).Real());
 }

@@ -7,11 +7,14 @@
 GAME_VAR(seed_offset)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(WINDOW_WIDTH)
+GAME_VAR(WINDOW_HEIGHT)
 GAME_VAR(FULLSCREEN)
 GAME_VAR(verify_surfaces)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(window_set_size)
 GAME_FUNCTION(window_set_fullscreen)
+GAME_FUNCTION(display_set_gui_size)
 GAME_FUNCTION(room_goto)
 
 namespace {
@@ -36,8 +39,13 @@ GAME_EVENT(obj_init, Other_4) {
     Game_Script(lfc_Script_scr_shader_stack_set_default, self, 0, kShaderTaa);
     Game_Script(lfc_Script_scr_shader_stack_set_default, self, 0, kShaderBloom);
     Game_Script(lfc_Script_scr_init_keybinds, self);
-    Game_Call(self, f_window_set_size, Game_GetGlobal(v_RES_WIDTH), Game_GetGlobal(v_RES_HEIGHT));
+    // The window shows the game's view and its GUI layer, both RES_WIDTH x RES_HEIGHT, scaled to
+    // fit with their aspect kept.
+    Game_Call(self, f_window_set_size, Game_GetGlobal(v_WINDOW_WIDTH),
+              Game_GetGlobal(v_WINDOW_HEIGHT));
     Game_Call(self, f_window_set_fullscreen, Game_GetGlobal(v_FULLSCREEN));
+    Game_Call(self, f_display_set_gui_size, Game_GetGlobal(v_RES_WIDTH),
+              Game_GetGlobal(v_RES_HEIGHT));
     Game_CallMethodOf(self, kObjPostProcessing, v_verify_surfaces);
     Game_Call(self, f_room_goto, kRoomMainMenu);
 }

@@ -2,6 +2,8 @@
 #include "game/link/game_script.h"
 
 GAME_VAR(FULLSCREEN)
+GAME_VAR(WINDOW_WIDTH)
+GAME_VAR(WINDOW_HEIGHT)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
 GAME_VAR(BRIGHTNESS)
@@ -22,6 +24,9 @@ GAME_FUNCTION(ini_section_delete)
 namespace {
 
 constexpr const char* kFile = "settings.ini";
+// The game's view and GUI layer, whatever the window shows them in.
+constexpr double kViewWidth = 1920;
+constexpr double kViewHeight = 1080;
 
 // A number key of the file: section, key, its global and the default read for it.
 struct RealSetting {
@@ -31,11 +36,12 @@ struct RealSetting {
     double fallback;
 };
 
-// In file order; the save slot, a string, sits between post_processing and debug.
+// In file order; the save slot, a string, sits between post_processing and debug. The resolution
+// is the size of the window when it is not full screen.
 const RealSetting kVideo[] = {
     {"video", "fullscreen", &v_FULLSCREEN, 1},
-    {"video", "resolution_width", &v_RES_WIDTH, 1920},
-    {"video", "resolution_height", &v_RES_HEIGHT, 1080},
+    {"video", "resolution_width", &v_WINDOW_WIDTH, 1920},
+    {"video", "resolution_height", &v_WINDOW_HEIGHT, 1080},
     {"video", "brightness", &v_BRIGHTNESS, 1},
     {"video", "post_processing", &v_POST_PROCESSING, 1},
 };
@@ -56,6 +62,8 @@ GAME_SCRIPT(scr_load_settings) {
     Game_Call(call.self, f_ini_open, kFile);
     for (const RealSetting& s : kVideo)
         ReadReal(call.self, s);
+    Game_SetGlobal(v_RES_WIDTH, kViewWidth);
+    Game_SetGlobal(v_RES_HEIGHT, kViewHeight);
     Game_SetGlobal(v_SAVE_SLOT, Game_Call(call.self, f_ini_read_string, "general", "default_save", "0"));
     for (const RealSetting& s : kGeneral)
         ReadReal(call.self, s);
@@ -68,12 +76,10 @@ GAME_SCRIPT(scr_save_settings) {
     Game_Call(self, f_ini_open, kFile);
     // The whole section goes, so keys added to it by hand are dropped.
     Game_Call(self, f_ini_section_delete, "video");
-    Game_Call(self, f_ini_write_real, "video", "fullscreen", Game_GetGlobal(v_FULLSCREEN));
-    // The resolution is written as the default, whatever was loaded.
-    Game_Call(self, f_ini_write_real, "video", "resolution_width", 1920);
-    Game_Call(self, f_ini_write_real, "video", "resolution_height", 1080);
-    Game_Call(self, f_ini_write_real, "video", "brightness", Game_GetGlobal(v_BRIGHTNESS));
-    Game_Call(self, f_ini_write_real, "video", "post_processing", Game_GetGlobal(v_POST_PROCESSING));
+    // The resolution goes back as it was loaded: the player's own, or the default when the file
+    // had none.
+    for (const RealSetting& s : kVideo)
+        Game_Call(self, f_ini_write_real, s.section, s.key, Game_GetGlobal(*s.global));
     Game_Call(self, f_ini_write_string, "general", "default_save", Game_GetGlobal(v_SAVE_SLOT));
     for (const RealSetting& s : kGeneral)
         Game_Call(self, f_ini_write_real, s.section, s.key, Game_GetGlobal(*s.global));

@@ -25,8 +25,8 @@ GAME_VAR(draw_gui_end)
 GAME_VAR(get_button_data)
 GAME_VAR(draw_in_hand)
 GAME_FUNCTION(draw_sprite_stretched)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
+GAME_FUNCTION(device_mouse_x_to_gui)
+GAME_FUNCTION(device_mouse_y_to_gui)
 
 namespace {
 
@@ -71,8 +71,8 @@ GAME_METHOD(obj_gui_manager, draw_in_hand) {
     if (window == CValue(kGuiNoone)) return CValue();
     const CValue hand = Game_GetOf(kGuiPlayer, v_in_hand);
     if (Game_GetOf(hand, v_item_asset) == CValue(kGuiNoone)) return CValue();
-    CValue x = Game_Call(self, f_display_mouse_get_x);
-    CValue y = Game_Call(self, f_display_mouse_get_y);
+    CValue x = Game_Call(self, f_device_mouse_x_to_gui, 0);
+    CValue y = Game_Call(self, f_device_mouse_y_to_gui, 0);
     if (Game_GetOf(kGuiManager, v_using_controller).Bool()) {
         const CValue b = CursorCell(self, window);
         if (b != CValue(kGuiNoone)) {

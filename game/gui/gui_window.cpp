@@ -50,8 +50,8 @@ GAME_VAR(draw_debug)
 GAME_FUNCTION(event_inherited)
 GAME_FUNCTION(array_contains)
 GAME_FUNCTION(array_set)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
+GAME_FUNCTION(device_mouse_x_to_gui)
+GAME_FUNCTION(device_mouse_y_to_gui)
 GAME_FUNCTION(audio_play_sound)
 GAME_FUNCTION(draw_set_colour)
 GAME_FUNCTION(draw_rectangle)
@@ -223,10 +223,11 @@ GAME_METHOD(obj_gui, add_button_data) {
     return CValue();
 }
 
-// Every edge belongs to the box; an undefined bound never holds the pointer.
+// Every edge belongs to the box; an undefined bound never holds the pointer. The pointer is taken
+// in GUI units, wherever the GUI layer lies in the window.
 GAME_METHOD(obj_gui, is_mouseover) {
-    const double mx = Game_Call(call.self, f_display_mouse_get_x).Real();
-    const double my = Game_Call(call.self, f_display_mouse_get_y).Real();
+    const double mx = Game_Call(call.self, f_device_mouse_x_to_gui, 0).Real();
+    const double my = Game_Call(call.self, f_device_mouse_y_to_gui, 0).Real();
     return Inside(mx, call.Arg(0), call.Arg(2)) && Inside(my, call.Arg(1), call.Arg(3));
 }
 

@@ -49,7 +49,7 @@ GAME_FUNCTION(draw_set_font)
 GAME_FUNCTION(draw_set_halign)
 GAME_FUNCTION(draw_set_valign)
 GAME_FUNCTION(draw_set_colour)
-GAME_FUNCTION(display_mouse_get_x)
+GAME_FUNCTION(device_mouse_x_to_gui)
 GAME_FUNCTION(clamp)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
@@ -120,8 +120,8 @@ void BackToPauseMenu(VVObjectBase* self) {
 void Slide(VVObjectBase* self, const CValue& button, const CValue& input, const NameRef& setting) {
     if (input == CValue(LEFT_PRESS) || input == CValue(LEFT_HELD)) {
         const double low = Num(self, v_left) + kPointerInset;
-        const double pointer = Game_Call(self, f_clamp, Game_Call(self, f_display_mouse_get_x), low,
-                                         Num(self, v_right) - kPointerInset)
+        const double pointer = Game_Call(self, f_clamp, Game_Call(self, f_device_mouse_x_to_gui, 0),
+                                         low, Num(self, v_right) - kPointerInset)
                                    .Real();
         Game_SetGlobal(setting, (pointer - low) / kSliderWidth);
     } else if (input == CValue(CONFIRM)) {

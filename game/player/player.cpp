@@ -96,8 +96,8 @@ GAME_VAR(open_creative_gui)
 GAME_VAR(open_pause_menu)
 GAME_VAR(center)
 GAME_FUNCTION(event_inherited)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
+GAME_FUNCTION(device_mouse_x_to_gui)
+GAME_FUNCTION(device_mouse_y_to_gui)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(is_struct)
 GAME_FUNCTION(instance_create_layer)
@@ -337,8 +337,8 @@ GAME_EVENT(obj_player, Create_0) {
     Game_Set(self, v_roll_max_cd, 20);
     Game_Set(self, v_roll_cd, 0);
     Game_Set(self, v_roll_queued, false);
-    Game_Set(self, v_previous_mouse_x, Game_Call(self, f_display_mouse_get_x));
-    Game_Set(self, v_previous_mouse_y, Game_Call(self, f_display_mouse_get_y));
+    Game_Set(self, v_previous_mouse_x, Game_Call(self, f_device_mouse_x_to_gui, 0));
+    Game_Set(self, v_previous_mouse_y, Game_Call(self, f_device_mouse_y_to_gui, 0));
     Game_Set(self, v_using_controller, true);
     Game_Set(self, v_use_mouse_delay, 0);
     Game_Set(self, v_light, kNoone);

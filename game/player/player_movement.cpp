@@ -7,14 +7,14 @@ GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(id)
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(image_xscale)
+GAME_BUILTIN_VAR(mouse_x)
+GAME_BUILTIN_VAR(mouse_y)
 GAME_VAR(MIN_X)
 GAME_VAR(MAX_X)
 GAME_VAR(MIN_Y)
 GAME_VAR(MAX_Y)
 GAME_VAR(SFX_VOLUME)
 GAME_VAR(VOLUME)
-GAME_VAR(RES_WIDTH)
-GAME_VAR(RES_HEIGHT)
 GAME_VAR(move)
 GAME_VAR(last_move_x)
 GAME_VAR(last_move_y)
@@ -48,8 +48,6 @@ GAME_FUNCTION(point_direction)
 GAME_FUNCTION(audio_play_sound)
 GAME_FUNCTION(mouse_check_button)
 GAME_FUNCTION(mouse_check_button_pressed)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
 
 namespace {
 
@@ -197,9 +195,11 @@ GAME_METHOD(obj_player, footstep_sound) {
     return CValue();
 }
 
+// From the player to the pointer, both in room coordinates: the way it looks on screen, wherever
+// the camera stands and however the window shows the view.
 GAME_METHOD(obj_player, get_mouse_direction) {
     VVObjectBase* self = call.self;
-    return Game_Call(self, f_point_direction, Game_GetGlobal(v_RES_WIDTH).Real() / 2,
-                     Game_GetGlobal(v_RES_HEIGHT).Real() / 2,
-                     Game_Call(self, f_display_mouse_get_x), Game_Call(self, f_display_mouse_get_y));
+    return Game_Call(self, f_point_direction, Game_GetBuiltin(self, v_x),
+                     Game_GetBuiltin(self, v_y), Game_GetBuiltin(self, v_mouse_x),
+                     Game_GetBuiltin(self, v_mouse_y));
 }

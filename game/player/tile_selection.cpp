@@ -25,8 +25,8 @@ GAME_VAR(get_tile_at)
 GAME_VAR(get_neighbor_tile)
 GAME_VAR(get_mouse_direction)
 GAME_VAR(get_hotbar_item_data)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
+GAME_FUNCTION(device_mouse_x_to_gui)
+GAME_FUNCTION(device_mouse_y_to_gui)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(sign)
 GAME_FUNCTION(round)
@@ -46,8 +46,8 @@ enum ItemAction { PLACE, PLANT, FLOOR, TILL, MINE, FISH, EAT, WEAPON, BOAT, LASS
 constexpr int32_t kTillableFloors[] = {39, 38, 34};
 
 bool TakeMouse(VVObjectBase* self) {
-    const CValue mx = Game_Call(self, f_display_mouse_get_x);
-    const CValue my = Game_Call(self, f_display_mouse_get_y);
+    const CValue mx = Game_Call(self, f_device_mouse_x_to_gui, 0);
+    const CValue my = Game_Call(self, f_device_mouse_y_to_gui, 0);
     if (mx == Game_Get(self, v_previous_mouse_x) && my == Game_Get(self, v_previous_mouse_y))
         return false;
     Game_Set(self, v_previous_mouse_x, mx);

@@ -29,9 +29,8 @@ GAME_VAR(world_object)
 GAME_VAR(food_amount)
 GAME_VAR(COLLIDEABLE)
 GAME_VAR(chunk_tile_width)
-GAME_VAR(RES_WIDTH)
-GAME_VAR(RES_HEIGHT)
 GAME_VAR(get_hotbar_item_data)
+GAME_VAR(get_mouse_direction)
 GAME_VAR(remove_hotbar_item)
 GAME_VAR(change_state)
 GAME_VAR(activate)
@@ -41,8 +40,6 @@ GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(point_direction)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
 GAME_FUNCTION(audio_play_sound)
 
 namespace {
@@ -197,10 +194,7 @@ class CUse {
         Game_Set(m_self, v_lasso, lasso);
         CValue dir;
         if (!Game_Get(m_self, v_using_controller).Bool())
-            dir = Game_Call(m_self, f_point_direction, Game_GetGlobal(v_RES_WIDTH).Real() / 2,
-                            Game_GetGlobal(v_RES_HEIGHT).Real() / 2,
-                            Game_Call(m_self, f_display_mouse_get_x),
-                            Game_Call(m_self, f_display_mouse_get_y));
+            dir = Call(m_self, v_get_mouse_direction);
         else
             dir = Game_Call(m_self, f_point_direction, 0, 0, Game_Get(m_self, v_last_move_x),
                             Game_Get(m_self, v_last_move_y));

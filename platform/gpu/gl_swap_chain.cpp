@@ -100,19 +100,21 @@ GpuResult GlSwapChain::ResizeBuffers(uint32_t, uint32_t width, uint32_t height, 
     return MakeBackBuffer(width, height, format);
 }
 
+// Full screen covers the display at its own size (no change of display mode), and only full
+// screen that the swap chain set is left again: a borderless window made by the window layer's
+// callers stays as they made it.
 GpuResult GlSwapChain::SetFullscreenState(bool fullscreen) {
     if (!OsWindow_IsAlive(window_)) return GPU_ERROR_INVALID_CALL;
-    const OsFullscreen mode = OsWindow_GetFullscreen(window_);
     if (!fullscreen) {
-        // A borderless desktop-sized window is the window layer's business, not ours.
-        if (mode == OsFullscreen::Exclusive) OsWindow_SetFullscreen(window_, OsFullscreen::Off);
+        if (fullscreen_) OsWindow_SetFullscreen(window_, OsFullscreen::Off);
+        fullscreen_ = false;
         return GPU_OK;
     }
-    OsWindow_SetFullscreen(window_, OsFullscreen::Exclusive);
-    auto* native = static_cast<SDL_Window*>(OsWindow_GetNativeHandle(window_));
-    if (native && (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN)) return GPU_OK;
-    OsWindow_SetFullscreen(window_, mode);
-    return GPU_ERROR_NOT_CURRENTLY_AVAILABLE;
+    if (!fullscreen_ && OsWindow_GetFullscreen(window_) != OsFullscreen::Off) return GPU_OK;
+    if (!OsWindow_SetFullscreen(window_, OsFullscreen::Desktop))
+        return GPU_ERROR_NOT_CURRENTLY_AVAILABLE;
+    fullscreen_ = true;
+    return GPU_OK;
 }
 
 GpuResult GlSwapChain::Present(uint32_t syncInterval, uint32_t) {

@@ -26,7 +26,8 @@ class GlSwapChain final : public GlObject<CGpuSwapChain> {
     CWindow* window_;
     uint32_t windowId_; // the SDL window's id
     GpuRef<GlTexture> backBuffer_;
-    int interval_ = -1; // the swap interval last set
+    int interval_ = -1;       // the swap interval last set
+    bool fullscreen_ = false; // full screen was set by this swap chain
 };
 
 class GlOutput final : public GlObject<CGpuOutput> {

@@ -1,6 +1,7 @@
 // The SDL backend of the window layer: SDL's video subsystem, its windows and its event
 // queue. The layer drains SDL's queue; other layers that want SDL events watch them with
 // SDL_AddEventWatch.
+#include "platform/window/sdl_display.h"
 #include "platform/window/sdl_events.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_internal.h"
@@ -145,13 +146,29 @@ class SdlBackend final : public OsWindowBackend {
         if (SDL_Window* window = Find(id)) SDL_RaiseWindow(window);
     }
 
-    void SetFullscreen(uint32_t id, OsFullscreen mode) override {
+    // A driver without a screen has no display to fill: the window stays as it is. Desktop
+    // full screen puts the window over its display first, as a window manager would for SDL's
+    // full screen: on an X server without one nothing else moves it. SDL takes that move in
+    // before it goes full screen, so that no move still under way undoes the full screen.
+    bool SetFullscreen(uint32_t id, OsFullscreen mode) override {
         SDL_Window* window = Find(id);
-        if (!window) return;
+        if (!window) return false;
+        if (!OsSdl_HasScreen()) return true;
         const Uint32 flags = mode == OsFullscreen::Desktop     ? SDL_WINDOW_FULLSCREEN_DESKTOP
                              : mode == OsFullscreen::Exclusive ? SDL_WINDOW_FULLSCREEN
                                                                : 0;
-        if (SDL_SetWindowFullscreen(window, flags) != 0) OsWindow_SetLastError(SDL_GetError());
+        OsDisplay display;
+        if (mode == OsFullscreen::Desktop && OsSdl_GetDisplay(DisplayIndex(id), display)) {
+            SDL_SetWindowPosition(window, display.bounds.left, display.bounds.top);
+            SDL_SetWindowSize(window, display.bounds.right - display.bounds.left,
+                              display.bounds.bottom - display.bounds.top);
+        }
+        SDL_PumpEvents();
+        if (SDL_SetWindowFullscreen(window, flags) != 0) {
+            OsWindow_SetLastError(SDL_GetError());
+            return false;
+        }
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == flags;
     }
 
     int32_t DisplayIndex(uint32_t id) override {
@@ -175,6 +192,10 @@ class SdlBackend final : public OsWindowBackend {
         SDL_SetModState(
             static_cast<SDL_Keymod>((state & OSMOD_NUMLOCK) ? mod | KMOD_NUM : mod & ~KMOD_NUM));
     }
+
+    int32_t DisplayCount() override { return OsSdl_DisplayCount(); }
+
+    bool GetDisplay(int32_t index, OsDisplay& out) override { return OsSdl_GetDisplay(index, out); }
 };
 
 SdlBackend g_sdl;

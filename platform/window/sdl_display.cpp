@@ -1,7 +1,11 @@
 // The displays through SDL: bounds, work areas, refresh rates and DPI.
-#include "platform/window/window_internal.h"
+#include "platform/window/sdl_display.h"
+
+#include "platform/window/window.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 namespace {
 
@@ -11,14 +15,19 @@ OsRect FromSdl(const SDL_Rect& rect) {
 
 } // namespace
 
-int32_t OsDisplay_Count() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+bool OsSdl_HasScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+int32_t OsSdl_DisplayCount() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !OsSdl_HasScreen()) return 0;
     const int count = SDL_GetNumVideoDisplays();
     return count < 0 ? 0 : count;
 }
 
-bool OsDisplay_Get(int32_t index, OsDisplay& out) {
-    if (index < 0 || index >= OsDisplay_Count()) return false;
+bool OsSdl_GetDisplay(int32_t index, OsDisplay& out) {
+    if (index < 0 || index >= OsSdl_DisplayCount()) return false;
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
     out = OsDisplay{};

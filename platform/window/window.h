@@ -142,7 +142,9 @@ void OsWindow_ScreenToClient(const CWindow* window, int32_t& x, int32_t& y);
 // Asks the procedure for WM_GETMINMAXINFO again and applies the limits to user sizing.
 void OsWindow_UpdateSizeLimits(CWindow* window);
 
-void OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode);
+// False, with the mode unchanged, when the backend refused it. Over no display full screen
+// leaves the window as it is.
+bool OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode);
 OsFullscreen OsWindow_GetFullscreen(const CWindow* window);
 // The index of the display the window is on.
 int32_t OsWindow_GetDisplayIndex(const CWindow* window);
@@ -202,6 +204,7 @@ bool OsClipboard_SetText(const char* utf8);
 std::string OsClipboard_GetText();
 bool OsClipboard_HasText();
 
-// The displays in the backend's order; index 0 is the primary one.
+// The displays in the backend's order; index 0 is the primary one. A backend that draws to no
+// screen (SDL's offscreen and dummy drivers) has none.
 int32_t OsDisplay_Count();
 bool OsDisplay_Get(int32_t index, OsDisplay& out);

@@ -86,7 +86,8 @@ class OsWindowBackend {
     virtual void Maximize(uint32_t id) = 0;
     virtual void Restore(uint32_t id) = 0;
     virtual void Raise(uint32_t id) = 0;
-    virtual void SetFullscreen(uint32_t id, OsFullscreen mode) = 0;
+    // True when the window shows in that mode afterwards.
+    virtual bool SetFullscreen(uint32_t id, OsFullscreen mode) = 0;
     virtual int32_t DisplayIndex(uint32_t id) = 0;
     // False when the backend cannot move the focus (and will not report it).
     virtual bool SetFocus(uint32_t id) = 0;
@@ -99,6 +100,9 @@ class OsWindowBackend {
     // Whether other windows cover all of the window's part of the desktop when it is drawn as
     // the desktop's wallpaper; a backend that cannot tell answers no.
     virtual bool DesktopOccluded(uint32_t) { return false; }
+    // The displays, index 0 the primary one; a backend that draws to no screen has none.
+    virtual int32_t DisplayCount() { return 0; }
+    virtual bool GetDisplay(int32_t, OsDisplay&) { return false; }
 };
 
 // Installs the backend the layer uses (null for none). The windows of the previous one are

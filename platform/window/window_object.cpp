@@ -1,5 +1,5 @@
 // The window objects: creation and destruction, the list of live windows, geometry in outer
-// and client terms, style, show state, focus and mouse capture.
+// and client terms, style, show state, focus and mouse capture; and the backend's displays.
 #include "platform/window/window_backend.h"
 #include "platform/window/window_codes.h"
 #include "platform/window/window_internal.h"
@@ -35,11 +35,13 @@ OsRect ClientFromOuter(const OsRect& outer, uint32_t style) {
     return client;
 }
 
-// Records a client rectangle and sends WM_MOVE and WM_SIZE for what changed.
-void ApplyClientRect(CWindow* window, const OsRect& client) {
+// Records a client rectangle, moves the backend's window there unless it is there already, and
+// sends WM_MOVE and WM_SIZE for what changed.
+void ApplyClientRect(CWindow* window, const OsRect& client, bool moveBackend = true) {
     const OsRect old = window->client;
     window->client = client;
-    if (OsWindowBackend* backend = g_backend.load()) backend->SetClientRect(window->id, client);
+    OsWindowBackend* backend = g_backend.load();
+    if (backend && moveBackend) backend->SetClientRect(window->id, client);
     if (old.left != client.left || old.top != client.top)
         OsMessage_Send(window, WM_MOVE, 0, Os_MakeLParam(client.left, client.top));
     const int32_t width = client.right - client.left;
@@ -264,10 +266,17 @@ void OsWindow_UpdateSizeLimits(CWindow* window) {
                                     client(info.maxTrackHeight, frameHeight));
 }
 
-void OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode) {
-    if (!OsWindow_IsAlive(window) || window->fullscreen == mode) return;
+bool OsWindow_SetFullscreen(CWindow* window, OsFullscreen mode) {
+    if (!OsWindow_IsAlive(window)) return false;
+    if (window->fullscreen == mode) return true;
+    OsWindowBackend* backend = g_backend.load();
+    if (!backend->SetFullscreen(window->id, mode)) return false;
     window->fullscreen = mode;
-    g_backend.load()->SetFullscreen(window->id, mode);
+    // Desktop full screen covers the window's display, as the backend has made it do.
+    OsDisplay display;
+    if (mode == OsFullscreen::Desktop && OsDisplay_Get(backend->DisplayIndex(window->id), display))
+        ApplyClientRect(window, display.bounds, false);
+    return true;
 }
 
 OsFullscreen OsWindow_GetFullscreen(const CWindow* window) {
@@ -319,4 +328,15 @@ void OsWindow_DropCapture(CWindow* window) {
 
 CWindow* OsWindow_GetCapture() {
     return g_capture;
+}
+
+int32_t OsDisplay_Count() {
+    OsWindowBackend* backend = g_backend.load();
+    return backend ? backend->DisplayCount() : 0;
+}
+
+bool OsDisplay_Get(int32_t index, OsDisplay& out) {
+    OsWindowBackend* backend = g_backend.load();
+    return backend && index >= 0 && index < backend->DisplayCount() &&
+           backend->GetDisplay(index, out);
 }

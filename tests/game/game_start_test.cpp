@@ -67,9 +67,12 @@ TEST_F(GameStartTest, AFirstRunReachesTheMainMenuWithTheDefaults) {
     EXPECT_EQ(Number(facts, "window_fullscreen"), 1);
     EXPECT_EQ(Text(facts, "SAVE_SLOT"), "'0'");
     const std::pair<const char*, double> defaults[] = {
-        {"FULLSCREEN", 1}, {"RES_WIDTH", 1920},    {"RES_HEIGHT", 1080},
-        {"BRIGHTNESS", 1}, {"POST_PROCESSING", 1}, {"DEBUG", 0},
-        {"VOLUME", 1},     {"MUSIC_VOLUME", 0.5},  {"SFX_VOLUME", 0.75},
+        {"FULLSCREEN", 1},       {"RES_WIDTH", 1920},
+        {"RES_HEIGHT", 1080},    {"WINDOW_WIDTH", 1920},
+        {"WINDOW_HEIGHT", 1080}, {"BRIGHTNESS", 1},
+        {"POST_PROCESSING", 1},  {"DEBUG", 0},
+        {"VOLUME", 1},           {"MUSIC_VOLUME", 0.5},
+        {"SFX_VOLUME", 0.75},
     };
     for (const auto& [global, value] : defaults)
         EXPECT_EQ(Number(facts, global), value) << global;
@@ -100,6 +103,10 @@ TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
     EXPECT_EQ(Number(facts, "window_width"), 1280);
     EXPECT_EQ(Number(facts, "window_height"), 720);
     EXPECT_EQ(Number(facts, "window_fullscreen"), 0);
+    // The file's resolution sizes the window; the view and the GUI layer stay 1920 x 1080.
+    EXPECT_EQ(Number(facts, "WINDOW_WIDTH"), 1280);
+    EXPECT_EQ(Number(facts, "RES_WIDTH"), 1920);
+    EXPECT_EQ(Number(facts, "RES_HEIGHT"), 1080);
     EXPECT_EQ(Text(facts, "SAVE_SLOT"), "'slot7'");
     // A value is read as its leading number, 0 when it has none; a missing key is its default.
     const std::pair<const char*, double> read[] = {

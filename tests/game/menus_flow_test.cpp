@@ -341,9 +341,9 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     EXPECT_EQ(std::stod(ini["video.fullscreen"]), 0);
     EXPECT_NEAR(std::stod(ini["video.brightness"]), 0.4, 1e-6);
     EXPECT_EQ(ini["general.default_save"], "0");
-    // The resolution is stored as 1920 x 1080, whatever was loaded.
-    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1920);
-    EXPECT_EQ(std::stod(ini["video.resolution_height"]), 1080);
+    // The player's own resolution is stored again.
+    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1280);
+    EXPECT_EQ(std::stod(ini["video.resolution_height"]), 720);
     EXPECT_EQ(ini.count("video.by_hand"), 0u);
     EXPECT_EQ(ini["general.by_hand"], "6");
 
@@ -465,8 +465,9 @@ TEST_F(MenusFlowTest, ASlotNameFromTheFileNeverSavesOutsideTheSaveFolder) {
     EXPECT_EQ(outside, "");
 }
 
-// Full screen, brightness and resolution come from settings.ini at start; a resolution larger
-// than any display goes to the window layer as it is and the game runs on.
+// Full screen, brightness and resolution come from settings.ini at start: the resolution sizes the
+// window, the view and the GUI layer stay 1920 x 1080. The offscreen driver has no display, so a
+// resolution larger than any display goes to the window layer as it is and the game runs on.
 TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
     struct Case {
         int fullscreen;
@@ -484,8 +485,10 @@ TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
         Run("menus_settings_read");
         EXPECT_EQ(Number("fullscreen"), c.fullscreen);
         EXPECT_EQ(Number("window_fullscreen"), c.fullscreen);
-        EXPECT_EQ(Number("res_width"), c.width);
-        EXPECT_EQ(Number("res_height"), c.height);
+        EXPECT_EQ(Number("window_setting_width"), c.width);
+        EXPECT_EQ(Number("window_setting_height"), c.height);
+        EXPECT_EQ(Number("res_width"), 1920);
+        EXPECT_EQ(Number("res_height"), 1080);
         EXPECT_EQ(Number("brightness"), c.brightness);
         EXPECT_GT(Number("window_width"), 0);
         if (!c.fullscreen && c.width < 4000) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "game/link/game_script.h"
+#include "runner/input/io_state.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"
 
@@ -30,8 +31,6 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(variable_instance_set)
 GAME_FUNCTION(array_set)
-GAME_FUNCTION(window_mouse_get_x)
-GAME_FUNCTION(window_mouse_get_y)
 
 namespace {
 
@@ -84,17 +83,6 @@ void ClearGround(VVObjectBase* self) {
         }
 }
 
-// The windows read the desktop pointer; under playback only the window pointer follows the
-// recording, so the desktop pointer is put on it before the manager reads input.
-void FollowRecordedPointer(VVObjectBase* self) {
-    if (g_phase < 2) return;
-    ProbeGui_PointAt(Game_Call(self, f_window_mouse_get_x).Int(),
-                     Game_Call(self, f_window_mouse_get_y).Int());
-}
-
-const bool g_pointer =
-    Probe_BeforeEvent("lfc_Object_obj_gui_manager_Step_0", FollowRecordedPointer);
-
 CValue Slot(int32_t column, int32_t row) {
     return Game_GetOf(kObjPlayer, v_inventory)[column][row];
 }
@@ -106,6 +94,9 @@ double Units(const CValue& stack, int32_t item) {
 } // namespace
 
 void ProbeGui_PointAt(int32_t x, int32_t y) {
+    // The game reads the window pointer, which the runner otherwise takes in at the next frame.
+    g_IOState.deviceX[0] = x;
+    g_IOState.deviceY[0] = y;
     for (uint32_t id = 1; id < 16; ++id)
         if (SDL_Window* window = SDL_GetWindowFromID(id)) {
             SDL_WarpMouseInWindow(window, x, y);

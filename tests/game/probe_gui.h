@@ -1,6 +1,5 @@
 // What the window scenarios share: a new game's overworld made ready around the player, the
-// desktop pointer kept on the played-back mouse (the windows read the desktop pointer, which
-// playback does not move), the player's grid laid out, and the items counted everywhere.
+// player's grid laid out, and the items counted everywhere.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,9 @@ constexpr int32_t kGuiProbeStation = 62;
 
 // Starts a new game on the first call, then waits for the overworld; once it is ready clears
 // the ground around the player and returns true (every later call too). Keeps the camera on
-// the player, creatures away and the pointer following the recording from then on.
+// the player and creatures away from then on.
 bool ProbeGui_World(VVObjectBase* self);
-// Puts the desktop pointer on the game window's point (x, y) now.
+// Puts the pointer, the game's and the desktop's, on the game window's point (x, y) now.
 void ProbeGui_PointAt(int32_t x, int32_t y);
 // Empties the player's grid and hand.
 void ProbeGui_ClearInventory(VVObjectBase* self);

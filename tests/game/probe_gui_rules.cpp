@@ -643,6 +643,8 @@ bool g_capturing = false;
 
 void CaptureBefore(VVObjectBase* self) {
     if (!g_capturing) return;
+    // The runner takes the window pointer in again each frame; the offscreen driver has none.
+    ProbeGui_PointAt(kPointerX, kPointerY);
     if (!Game_Call(self, f_surface_exists, g_surface).Bool())
         g_surface = Game_Call(self, f_surface_create, 1920, 1080);
     Game_Call(self, f_surface_set_target, g_surface);

@@ -36,6 +36,8 @@ GAME_VAR(FULLSCREEN)
 GAME_VAR(BRIGHTNESS)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(WINDOW_WIDTH)
+GAME_VAR(WINDOW_HEIGHT)
 GAME_VAR(selected)
 GAME_VAR(chunk_object_spawn)
 GAME_VAR(chunk_entity_spawn)
@@ -315,6 +317,8 @@ void SettingsReadRoomStart(VVObjectBase* self, int32_t room) {
     Print("brightness", Game_GetGlobal(v_BRIGHTNESS));
     Print("res_width", Game_GetGlobal(v_RES_WIDTH));
     Print("res_height", Game_GetGlobal(v_RES_HEIGHT));
+    Print("window_setting_width", Game_GetGlobal(v_WINDOW_WIDTH));
+    Print("window_setting_height", Game_GetGlobal(v_WINDOW_HEIGHT));
     Print("window_fullscreen", Game_Call(self, f_window_get_fullscreen).Bool());
     Print("window_width", Game_Call(self, f_window_get_width));
     Probe_End(self);

@@ -40,8 +40,8 @@ GAME_VAR(get_activate_action_text)
 GAME_VAR(get_mouse_direction)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
-GAME_FUNCTION(display_mouse_get_x)
-GAME_FUNCTION(display_mouse_get_y)
+GAME_FUNCTION(device_mouse_x_to_gui)
+GAME_FUNCTION(device_mouse_y_to_gui)
 GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
 GAME_FUNCTION(surface_set_target)
@@ -113,8 +113,8 @@ void PrintSelected(VVObjectBase* self, const std::string& name) {
 
 // The mouse stays where it is, so the movement aims.
 void KeepMouse(VVObjectBase* self) {
-    Game_SetOf(kPlayer, v_previous_mouse_x, Game_Call(self, f_display_mouse_get_x));
-    Game_SetOf(kPlayer, v_previous_mouse_y, Game_Call(self, f_display_mouse_get_y));
+    Game_SetOf(kPlayer, v_previous_mouse_x, Game_Call(self, f_device_mouse_x_to_gui, 0));
+    Game_SetOf(kPlayer, v_previous_mouse_y, Game_Call(self, f_device_mouse_y_to_gui, 0));
 }
 
 void ProbeSelection(VVObjectBase* self) {

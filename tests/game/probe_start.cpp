@@ -19,6 +19,8 @@ GAME_VAR(DEBUG)
 GAME_VAR(FULLSCREEN)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(WINDOW_WIDTH)
+GAME_VAR(WINDOW_HEIGHT)
 GAME_VAR(BRIGHTNESS)
 GAME_VAR(POST_PROCESSING)
 GAME_VAR(VOLUME)
@@ -61,6 +63,8 @@ void PrintState(VVObjectBase* self) {
     Print("FULLSCREEN", Game_GetGlobal(v_FULLSCREEN));
     Print("RES_WIDTH", Game_GetGlobal(v_RES_WIDTH));
     Print("RES_HEIGHT", Game_GetGlobal(v_RES_HEIGHT));
+    Print("WINDOW_WIDTH", Game_GetGlobal(v_WINDOW_WIDTH));
+    Print("WINDOW_HEIGHT", Game_GetGlobal(v_WINDOW_HEIGHT));
     Print("BRIGHTNESS", Game_GetGlobal(v_BRIGHTNESS));
     Print("POST_PROCESSING", Game_GetGlobal(v_POST_PROCESSING));
     Print("SAVE_SLOT", Game_GetGlobal(v_SAVE_SLOT));

@@ -238,8 +238,8 @@ TEST_F(GameShaderTest, WithoutAmbientOnlyTheLightsSurroundingsShow) {
 
 // Every light up to the count adds colour x intensity x (1 - distance / radius) squared within
 // its radius, in slot order, over the ambient: one that reaches half the sprite, one of negative
-// radius at the sprite's centre, one of negative intensity that darkens, one out of reach, and a
-// bright one past the count, which shows nowhere.
+// radius at the sprite's centre, one of negative intensity that adds nothing (a light never
+// darkens), one out of reach, and a bright one past the count, which shows nowhere.
 TEST_F(GameShaderTest, LightsUpToTheCountAddTheirFalloffOverTheAmbient) {
     struct Light {
         double x, y, intensity, radius, red, green, blue;
@@ -278,7 +278,7 @@ TEST_F(GameShaderTest, LightsUpToTheCountAddTheirFalloffOverTheAmbient) {
                 const double distance = std::hypot(x + 0.5 - l.x, y + 0.5 - l.y);
                 if (l.radius <= 0 || distance >= l.radius) continue;
                 const double near = 1 - distance / l.radius;
-                const double strength = l.intensity * near * near;
+                const double strength = std::max(l.intensity, 0.0) * near * near;
                 light[0] += l.red * strength;
                 light[1] += l.green * strength;
                 light[2] += l.blue * strength;

@@ -2,8 +2,10 @@
 // with the source's own line numbers, input layouts checked against the vertex inputs, and
 // descriptions Direct3D would refuse, and samplers handed out again for the same description.
 #include "gpu_test_support.h"
+#include "platform/window/window.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,12 +45,23 @@ TEST(GpuFactory, FeatureLevelListWithLevel11_1IsRefusedLikeAnOlderRuntime) {
         }
 }
 
+// The outputs are the window layer's displays; the offscreen driver has none, so the runner keeps
+// its own display size.
 TEST_F(GpuDevice, AdapterAndOutputsComeFromGlAndTheDisplays) {
     EXPECT_GT(std::string(device->GetAdapterDesc().description).size(), 0u);
     GpuOutputDesc output;
-    ASSERT_EQ(device->GetOutputDesc(0, &output), GPU_OK);
-    EXPECT_GT(output.desktop.right - output.desktop.left, 0);
-    EXPECT_GT(output.desktop.bottom - output.desktop.top, 0);
+    const int32_t count = OsDisplay_Count();
+    for (int32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        OsDisplay display;
+        ASSERT_TRUE(OsDisplay_Get(i, display));
+        ASSERT_EQ(device->GetOutputDesc(uint32_t(i), &output), GPU_OK);
+        EXPECT_EQ(std::vector<int32_t>({output.desktop.left, output.desktop.top,
+                                        output.desktop.right, output.desktop.bottom}),
+                  std::vector<int32_t>({display.bounds.left, display.bounds.top,
+                                        display.bounds.right, display.bounds.bottom}));
+    }
+    EXPECT_EQ(device->GetOutputDesc(uint32_t(count), &output), GPU_ERROR_NOT_FOUND);
     EXPECT_EQ(device->GetOutputDesc(64, &output), GPU_ERROR_NOT_FOUND);
 }
 

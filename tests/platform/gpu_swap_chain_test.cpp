@@ -215,13 +215,16 @@ TEST_F(GpuSwapChain, VerticalBlankWaitSleepsToTheNextWholePeriod) {
 }
 
 TEST_F(GpuSwapChain, FullscreenStateGoesThroughTheWindowLayer) {
-    const GpuResult result = chain->SetFullscreenState(true);
-    if (result == GPU_OK) {
-        EXPECT_EQ(OsWindow_GetFullscreen(window), OsFullscreen::Exclusive);
-    } else {
-        EXPECT_EQ(result, GPU_ERROR_NOT_CURRENTLY_AVAILABLE);
-        EXPECT_EQ(OsWindow_GetFullscreen(window), OsFullscreen::Off);
-    }
+    // Desktop full screen, no change of display mode; the offscreen driver has no display to
+    // fill, so the window keeps its size.
+    int32_t width = 0, height = 0;
+    OsWindow_GetClientSize(window, width, height);
+    EXPECT_EQ(chain->SetFullscreenState(true), GPU_OK);
+    EXPECT_EQ(OsWindow_GetFullscreen(window), OsFullscreen::Desktop);
+    int32_t fullWidth = 0, fullHeight = 0;
+    OsWindow_GetClientSize(window, fullWidth, fullHeight);
+    EXPECT_EQ(fullWidth, width);
+    EXPECT_EQ(fullHeight, height);
     EXPECT_EQ(chain->SetFullscreenState(false), GPU_OK);
     EXPECT_EQ(OsWindow_GetFullscreen(window), OsFullscreen::Off);
     // Leaving fullscreen keeps a borderless desktop window as the window layer made it.

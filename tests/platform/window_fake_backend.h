@@ -34,6 +34,8 @@ class FakeWindowBackend final : public OsWindowBackend {
     bool canFocus = false;
     bool captured = false;
     bool desktopCovered = false;
+    bool refuseFullscreen = false;
+    std::vector<OsDisplay> displays; // none unless a test adds them
     uint32_t nextId = 1;
 
     bool PollEvent(OsEvent& out) override;
@@ -57,13 +59,20 @@ class FakeWindowBackend final : public OsWindowBackend {
     void Maximize(uint32_t id) override;
     void Restore(uint32_t id) override;
     void Raise(uint32_t) override {}
-    void SetFullscreen(uint32_t id, OsFullscreen mode) override {
+    bool SetFullscreen(uint32_t id, OsFullscreen mode) override {
+        if (refuseFullscreen) return false;
         windows.at(id).fullscreen = mode;
+        return true;
     }
     int32_t DisplayIndex(uint32_t) override { return 0; }
     bool SetFocus(uint32_t) override { return canFocus; }
     void SetCapture(bool on) override { captured = on; }
     bool DesktopOccluded(uint32_t) override { return desktopCovered; }
+    int32_t DisplayCount() override { return int32_t(displays.size()); }
+    bool GetDisplay(int32_t index, OsDisplay& out) override {
+        out = displays.at(size_t(index));
+        return true;
+    }
 };
 
 // The fake clock the layer reads during tests, in microseconds.

@@ -126,6 +126,34 @@ TEST_F(WindowObject, StyleChangesKeepTheOuterRectangle) {
     EXPECT_FALSE(OsWindow_IsVisible(window));
 }
 
+// Desktop full screen covers the window's display at the display's own size; a refused mode
+// changes nothing; without a display full screen leaves the window where it is.
+TEST_F(WindowObject, DesktopFullScreenCoversTheDisplay) {
+    CWindow* window = MakeWindow(kBorderless, {100, 50, 740, 410});
+    EXPECT_TRUE(OsWindow_SetFullscreen(window, OsFullscreen::Desktop));
+    EXPECT_TRUE(OsWindow_GetRect(window) == (OsRect{100, 50, 740, 410})) << "no display";
+    EXPECT_TRUE(OsWindow_SetFullscreen(window, OsFullscreen::Off));
+
+    OsDisplay display;
+    display.bounds = display.workArea = {0, 0, 1366, 768};
+    backend.displays = {display};
+    calls.clear();
+    backend.refuseFullscreen = true;
+    EXPECT_FALSE(OsWindow_SetFullscreen(window, OsFullscreen::Desktop));
+    EXPECT_EQ(OsWindow_GetFullscreen(window), OsFullscreen::Off);
+    EXPECT_TRUE(calls.empty());
+
+    backend.refuseFullscreen = false;
+    EXPECT_TRUE(OsWindow_SetFullscreen(window, OsFullscreen::Desktop));
+    EXPECT_EQ(backend.windows.at(IdOf(window)).fullscreen, OsFullscreen::Desktop);
+    EXPECT_TRUE(OsWindow_GetRect(window) == display.bounds);
+    EXPECT_EQ(Triples(calls), (std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>>{
+                                  {WM_MOVE, 0, Os_MakeLParam(0, 0)},
+                                  {WM_SIZE, SIZE_RESTORED, Os_MakeLParam(1366, 768)}}));
+    EXPECT_TRUE(backend.windows.at(IdOf(window)).client == (OsRect{100, 50, 740, 410}))
+        << "the backend places a full-screen window itself";
+}
+
 TEST_F(WindowObject, SizeLimitsFromTheProcedureBecomeClientLimits) {
     CWindow* window = MakeWindow(WS_OVERLAPPEDWINDOW);
     OsRect frame{};

@@ -1,5 +1,5 @@
 // The window layer on SDL's offscreen video driver: a real window that an OpenGL 3.3 core
-// context can be made on, sized and pumped, with the clipboard and the display list.
+// context can be made on, sized and pumped, with the clipboard; the driver has no display.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 
@@ -109,15 +109,11 @@ TEST_F(WindowSdl, ClipboardAndDisplays) {
     EXPECT_TRUE(OsClipboard_HasText());
     EXPECT_EQ(OsClipboard_GetText(), "h\xC3\xA9llo");
 
-    ASSERT_GE(OsDisplay_Count(), 1);
+    // The display the offscreen driver reports stands for no screen: windows are not fitted to
+    // it, and full screen leaves a window as it is.
+    EXPECT_EQ(OsDisplay_Count(), 0);
     OsDisplay display;
-    ASSERT_TRUE(OsDisplay_Get(0, display));
-    EXPECT_TRUE(display.primary);
-    EXPECT_GT(display.bounds.right - display.bounds.left, 0);
-    EXPECT_GT(display.bounds.bottom - display.bounds.top, 0);
-    EXPECT_LE(display.workArea.right - display.workArea.left,
-              display.bounds.right - display.bounds.left);
-    EXPECT_FALSE(OsDisplay_Get(OsDisplay_Count(), display));
+    EXPECT_FALSE(OsDisplay_Get(0, display));
 
     OsCursor_SetShape(OsCursorShape::None);
     EXPECT_EQ(OsCursor_GetShape(), OsCursorShape::None);

@@ -1,6 +1,7 @@
 #version 330 core
 // A lit sprite: texture x vertex colour x (ambient + the point lights around the pixel's room
-// position). A light adds colour x intensity at its centre, fading to nothing at its radius.
+// position). A light adds colour x intensity at its centre, fading to nothing at its radius; an
+// intensity below 0 (a light dimmer than the daylight) adds nothing, so no light darkens.
 // Transparent pixels skip the work. The loop is the shader's cost: it runs only to the light
 // count, and its body has no branch, since a software renderer runs both sides of one for every
 // pixel and pays for the mask besides; a light out of reach adds its colour times 0.
@@ -29,7 +30,8 @@ void main() {
         float squared = dot(offset, offset);
         float near = 1.0 - sqrt(squared) / radius;
         bool reached = radius > 0.0 && squared < radius * radius;
-        light += u_lightColors[i] * (reached ? u_lightIntensities[i] * near * near : 0.0);
+        float intensity = max(u_lightIntensities[i], 0.0);
+        light += u_lightColors[i] * (reached ? intensity * near * near : 0.0);
     }
     out_Colour = vec4(base.rgb * max(light, vec3(0.0)), base.a);
 }

@@ -32,6 +32,13 @@ OsRect Display_GetMonitorBounds() {
     OsDisplay display;
     const int32_t index = g_MainWindow ? OsWindow_GetDisplayIndex(g_MainWindow) : 0;
     if (OsDisplay_Get(index, display) || OsDisplay_Get(0, display)) return display.bounds;
+    // Without a display the window is its own screen: full screen leaves it as it is.
+    if (OsDisplay_Count() == 0 && g_MainWindow) {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        OsWindow_ClientToScreen(g_MainWindow, x, y);
+        OsWindow_GetClientSize(g_MainWindow, width, height);
+        return OsRect{x, y, x + width, y + height};
+    }
     return OsRect{0, 0, g_DisplayDevice.displayWidth, g_DisplayDevice.displayHeight};
 }
 

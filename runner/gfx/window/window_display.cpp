@@ -2,8 +2,11 @@
 #include "runner/gfx/window/window_display.h"
 
 #include "platform/window/window.h"
+#include "runner/gfx/device/display_device.h"
+#include "runner/gfx/window/window_placement.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/window/main_window.h"
+#include "runner/run/window/window_proc.h"
 
 namespace {
 
@@ -12,20 +15,29 @@ uint32_t g_colour = 0xFFFFFFFF;
 } // namespace
 
 bool Window_GetFullscreen() {
-    return g_MainWindow && OsWindow_GetFullscreen(g_MainWindow) != OsFullscreen::Off;
+    return SharedRunnerBlock_Get().fullscreenWanted != 0;
 }
 
-// With borderless full screen enabled, full screen is a borderless window over the display.
+// Recorded at once and applied by the resize countdown: the display reset gives the window the
+// monitor's size and the swap chain full screen. Borderless full screen changes the style now.
 void Window_SetFullscreen(bool fullscreen) {
-    if (!g_MainWindow) return;
-    const OsFullscreen mode = SharedRunnerBlock_Get().borderlessFullscreen
-                                  ? OsFullscreen::Desktop
-                                  : OsFullscreen::Exclusive;
-    OsWindow_SetFullscreen(g_MainWindow, fullscreen ? mode : OsFullscreen::Off);
+    SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    if (fullscreen == Window_GetFullscreen()) return;
+    DisplayDevice& d = g_DisplayDevice;
+    if (fullscreen) {
+        d.savedWidth = d.windowWidth;
+        d.savedHeight = d.windowHeight;
+    }
+    block.fullscreenWanted = fullscreen;
+    g_DisplayChange.countdown = DISPLAY_CHANGE_FRAMES;
+    if (block.borderlessFullscreen)
+        Window_Restyle(fullscreen ? block.borderlessStyle : block.windowedStyle);
+    else
+        d.skipCentring = true;
 }
 
 bool Window_GetBorderlessFullscreen() {
-    return g_MainWindow && OsWindow_GetFullscreen(g_MainWindow) == OsFullscreen::Desktop;
+    return SharedRunnerBlock_Get().borderlessFullscreen != 0;
 }
 
 void Window_SetCaption(const char* caption) {

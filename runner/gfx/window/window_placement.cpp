@@ -60,6 +60,11 @@ void Window_SetShowBorder(bool show) {
     if (block.style == style) return;
     block.style = style;
     if (Window_GetFullscreen()) return;
+    Window_Restyle(style);
+}
+
+void Window_Restyle(uint32_t style) {
+    if (!g_MainWindow) return;
     int32_t x = 0, y = 0, w = 0, h = 0;
     OsWindow_ClientToScreen(g_MainWindow, x, y);
     OsWindow_GetClientSize(g_MainWindow, w, h);

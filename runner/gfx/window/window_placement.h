@@ -13,6 +13,9 @@ void Window_Centre();
 // stays where it is.
 void Window_SetShowBorder(bool show);
 bool Window_GetShowBorder();
+// Gives the window the style, its client area staying where it is, and starts the resize
+// countdown.
+void Window_Restyle(uint32_t style);
 void Window_SetBorderlessFullscreen(bool enable);
 // The window's caption ("" without a window).
 const char* Window_GetCaption();

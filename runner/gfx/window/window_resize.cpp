@@ -117,10 +117,16 @@ void GR_D3D_ApplyWindowResize() {
         ApplyWindowed(stay, centringSkipped);
     } else {
         if (!stay) {
-            if (d.window) OsWindow_SetStyle(d.window, WS_POPUP | WS_VISIBLE);
+            // The monitor is taken before the restyle: without a display it is the window's own
+            // client area, which the borderless window then covers exactly.
+            const OsRect monitor = Display_GetMonitorBounds();
+            if (d.window) {
+                OsWindow_SetStyle(d.window, WS_POPUP | WS_VISIBLE);
+                OsWindow_SetRect(d.window, monitor);
+            }
             d.fullscreenStyle = true;
-            int32_t width = 0, height = 0;
-            Display_GetMonitorRect(width, height);
+            const int32_t width = monitor.right - monitor.left;
+            const int32_t height = monitor.bottom - monitor.top;
             block.clientWidth = d.windowWidth = d.displayWidth = width;
             block.clientHeight = d.windowHeight = d.displayHeight = height;
             if (block.borderlessFullscreen) d.skipCentring = false;

@@ -1,10 +1,12 @@
-// Client size requests and keeping the window on a monitor.
+// Client size requests fitted to the monitor, and keeping the window on a monitor.
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/window/window_display.h"
+#include "runner/gfx/window/window_placement.h"
 #include "runner/gfx/window/window_resize.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/window/main_window.h"
+#include "runner/run/window/window_fit.h"
 #include "runner/run/window/window_proc.h"
 
 #include <algorithm>
@@ -22,6 +24,17 @@ bool Overlaps(const OsRect& a, const OsRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// A client size the monitor cannot hold, with the caption of a bordered window, is made smaller
+// as the window's creation makes it.
+void FitToMonitor(int32_t& width, int32_t& height) {
+    if (OsDisplay_Count() == 0) return;
+    const OsRect monitor = Display_GetMonitorBounds();
+    const OsFrameMetrics frame = OsWindow_GetFrameMetrics();
+    Window_FitToScreen(width, height, monitor.right - monitor.left, monitor.bottom - monitor.top,
+                       Window_GetShowBorder() ? frame.captionHeight + 2 * frame.frameHeight : 0,
+                       g_DisplayDevice.keepAspect);
+}
+
 } // namespace
 
 int32_t Window_GetClientWidth() {
@@ -34,6 +47,7 @@ int32_t Window_GetClientHeight() {
 
 void Window_SetSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
+    FitToMonitor(width, height);
     g_DisplayChange.width = std::min(width, TEXTURE_MAX_DIMENSION);
     g_DisplayChange.height = std::min(height, TEXTURE_MAX_DIMENSION);
     if (Window_GetClientWidth() == g_DisplayChange.width &&

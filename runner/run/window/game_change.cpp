@@ -123,15 +123,17 @@ void FillBlock(SharedRunnerBlock& block) {
     block.placement = Placement(block);
 }
 
-// Exclusive full screen does not pass cleanly to another process: the window leaves it and
-// becomes a borderless window over its monitor. The swap chain is the window's own, so it
-// leaves with it; the block still asks the new game for full screen.
-void LeaveExclusiveFullscreen(const SharedRunnerBlock& block) {
-    Window_SetFullscreen(false);
-    Window_SetShowBorder(false);
+// Exclusive full screen does not pass cleanly to another process: a window in it leaves it and
+// becomes a borderless window over its monitor. The block still asks the new game for full
+// screen.
+void LeaveExclusiveFullscreen(SharedRunnerBlock& block) {
+    if (!block.window || OsWindow_GetFullscreen(block.window) != OsFullscreen::Exclusive) return;
+    OsWindow_SetFullscreen(block.window, OsFullscreen::Off);
+    block.style = block.borderlessStyle;
+    Window_Restyle(block.style);
     int32_t width = 0, height = 0;
     Display_GetMonitorRect(width, height);
-    if (block.window) OsWindow_SetRect(block.window, {0, 0, width, height});
+    OsWindow_SetRect(block.window, {0, 0, width, height});
 }
 
 void F_game_change(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -168,9 +168,11 @@ void OnNcActivate(CWindow* window, uintptr_t wParam) {
     }
 }
 
+// Only a window that took the display's mode gives it back when it loses the focus; desktop
+// full screen is an ordinary window over the display.
 void OnActivate(CWindow* window, uintptr_t wParam, intptr_t lParam) {
     Runner_HandleThreadMessage(WM_ACTIVATE, wParam, lParam);
-    if (!Window_GetFullscreen() || Window_GetBorderlessFullscreen()) return;
+    if (OsWindow_GetFullscreen(window) != OsFullscreen::Exclusive) return;
     if (Os_LoWord(wParam) != 0)
         OsWindow_Restore(window);
     else

@@ -17,6 +17,7 @@
 #include "tests/core/capture_console.h"
 #include "tests/platform/window_fake_backend.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -46,6 +47,14 @@ OsEvent Button(uint32_t id, OsMouseButton button, bool down, int32_t x, int32_t 
     event.x = x;
     event.y = y;
     return event;
+}
+
+OsDisplay Display(int32_t left, int32_t top, int32_t width, int32_t height) {
+    OsDisplay display;
+    display.bounds = {left, top, left + width, top + height};
+    display.workArea = display.bounds;
+    display.primary = left == 0 && top == 0;
+    return display;
 }
 
 class MainWindow : public WindowLayerTest {
@@ -189,15 +198,13 @@ TEST_F(MainWindow, AMaximisedWindowIsHandedOverWithItsPlacement) {
 // for a borderless window over the monitor, and the block still asks the new game for full
 // screen.
 TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
+    backend.displays = {Display(0, 0, 1920, 1080)};
     Create();
-    // The fake backend has no displays: the monitor is the device's display size.
-    const int32_t savedWidth = g_DisplayDevice.displayWidth;
-    const int32_t savedHeight = g_DisplayDevice.displayHeight;
-    g_DisplayDevice.displayWidth = 1920;
-    g_DisplayDevice.displayHeight = 1080;
     SharedRunnerBlock& block = SharedRunnerBlock_Get();
     Window_SetFullscreen(true);
-    block.fullscreenWanted = true;
+    // The game's own full screen is desktop full screen; a window can still be put into
+    // exclusive mode through the window layer.
+    ASSERT_TRUE(OsWindow_SetFullscreen(window, OsFullscreen::Exclusive));
     ASSERT_EQ(backend.windows[id].fullscreen, OsFullscreen::Exclusive);
     const ShellHooks hooks = {SpawnNothing, EndedAtOnce, Stay, StayAfterExit};
     Shell_SetHooks(&hooks);
@@ -211,8 +218,6 @@ TEST_F(MainWindow, GameChangeFromExclusiveFullScreenLeavesABorderlessWindow) {
     EXPECT_TRUE(block.fullscreenWanted);
     EXPECT_NE(runner.text.find("WARNING: game_change() called while in full-screen mode!"),
               std::string::npos);
-    g_DisplayDevice.displayWidth = savedWidth;
-    g_DisplayDevice.displayHeight = savedHeight;
     SharedRunnerBlock_Init();
 }
 
@@ -270,6 +275,63 @@ TEST_F(MainWindow, HeaderFlagsShapeTheWindow) {
     EXPECT_EQ(startup.text, "");
 }
 
+// A display for the fake backend: its bounds, no panels, the primary one first.
+TEST_F(MainWindow, AWindowLargerThanTheScreenIsFittedAndCentred) {
+    backend.displays = {Display(0, 0, 1366, 768), Display(1366, 0, 1920, 1080)};
+    const OsFrameMetrics frame = OsWindow_GetFrameMetrics();
+    const int32_t caption = frame.captionHeight + 2 * frame.frameHeight;
+    struct Case {
+        uint32_t flags;
+        int32_t width, height; // the client size on the 1366 x 768 primary screen
+    } cases[] = {
+        // 1366 wide first (1080 x 1366 / 1920 = 768.4), then the caption's room: 1366 x
+        // (768 - caption) / 768.
+        {WINDOW_FLAG_KEEP_ASPECT, 1366 * (768 - caption) / 768, 768 - caption},
+        {0, 1366, 768 - caption},
+        {WINDOW_FLAG_BORDERLESS | WINDOW_FLAG_KEEP_ASPECT, 1366, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        if (window) Window_Destroy();
+        WindowCreateArgs args;
+        args.width = 1920;
+        args.height = 1080;
+        args.optionFlags = c.flags;
+        window = Window_Create(args);
+        ASSERT_NE(window, nullptr);
+        int32_t width, height;
+        OsWindow_GetClientSize(window, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        const OsRect outer = OsWindow_GetRect(window);
+        EXPECT_LE(std::abs(outer.left + outer.right - 1366), 1) << "centred on the primary screen";
+        EXPECT_LE(std::abs(outer.top + outer.bottom - 768), 1);
+        EXPECT_GE(outer.top, 0);
+    }
+}
+
+TEST_F(MainWindow, AWallpaperCoversTheMonitor) {
+    backend.displays = {Display(0, 0, 1366, 768), Display(1366, 0, 1920, 1080)};
+    g_RunnerSettings.wallpaper = true;
+    g_RunnerSettings.monitorMode = MONITOR_MODE_INDEX;
+    for (const int32_t index : {1, 5}) { // 5: no such monitor, the primary one
+        SCOPED_TRACE(index);
+        g_RunnerSettings.monitorIndex = index;
+        if (window) Window_Destroy();
+        WindowCreateArgs args;
+        window = Window_Create(args);
+        ASSERT_NE(window, nullptr);
+        const OsRect expected = backend.displays[index == 1 ? 1 : 0].bounds;
+        EXPECT_EQ(args.width, expected.right - expected.left);
+        EXPECT_EQ(args.height, expected.bottom - expected.top);
+        const OsRect outer = OsWindow_GetRect(window);
+        EXPECT_EQ(
+            std::vector<int32_t>({outer.left, outer.top, outer.right, outer.bottom}),
+            std::vector<int32_t>({expected.left, expected.top, expected.right, expected.bottom}));
+        EXPECT_EQ(SharedRunnerBlock_Get().fullscreenWidth, args.width);
+    }
+}
+
 TEST_F(MainWindow, SizeMessagesRaiseADisplayChange) {
     Create();
     EXPECT_EQ(g_DisplayChange.countdown, 0) << "the first WM_SIZE is ignored";
@@ -297,11 +359,12 @@ TEST_F(MainWindow, SizeMessagesRaiseADisplayChange) {
     EXPECT_EQ(g_DisplayChange.countdown, 0);
     Events({WindowEvent(id, OsEventKind::Maximized)});
     EXPECT_EQ(g_DisplayChange.countdown, DISPLAY_CHANGE_FRAMES);
-    g_DisplayChange.countdown = 0;
     Window_SetFullscreen(true);
+    g_DisplayChange.countdown = 0;
     Events({WindowEvent(id, OsEventKind::Resized, 300, 200)});
     EXPECT_EQ(g_DisplayChange.countdown, 0);
     Window_SetFullscreen(false);
+    g_DisplayChange.countdown = 0;
     g_DisplayChange.lastFullscreen = true;
     Events({WindowEvent(id, OsEventKind::Resized, 310, 200)});
     EXPECT_EQ(g_DisplayChange.countdown, 0);
@@ -356,11 +419,12 @@ TEST_F(MainWindow, AltEnterTogglesFullScreenWhenTheOptionIsOn) {
                 KeyEvent(id, kUsageEnter, false, OSMOD_LALT),
                 KeyEvent(id, kUsageLeftAlt, false, 0)});
     };
+    // Asked for now, applied by the display reset at the end of the countdown.
     altEnter();
-    EXPECT_EQ(backend.windows[id].fullscreen, OsFullscreen::Exclusive);
     EXPECT_TRUE(Window_GetFullscreen());
+    EXPECT_EQ(g_DisplayChange.countdown, DISPLAY_CHANGE_FRAMES);
     altEnter();
-    EXPECT_EQ(backend.windows[id].fullscreen, OsFullscreen::Off);
+    EXPECT_FALSE(Window_GetFullscreen());
 
     g_GameOptions.altEnterTogglesFullscreen = false;
     altEnter();
