@@ -5,9 +5,11 @@ menu's buttons and the hotbar stand, and what the bars beside the game's picture
     display_screen.py menu FILE.png L T R B         the main menu's three buttons
     display_screen.py hud FILE.png L T R B          the hotbar over a black veil
     display_screen.py compare A.png B.png X Y R     two pictures of the same place
+    display_screen.py settled A.png B.png C.png      which of three takes is the settled picture
 
 L T R B: the rectangle of the screen that shows the game's 1920 x 1080 picture and GUI layer.
 X Y R: a disc of the pictures whose mean brightness is printed for each.
+Settled: a take equal to another one (a frame drawn incompletely matches neither), or -1.
 Prints "NAME VALUE" lines; x and y are screen pixels, right and bottom exclusive."""
 import sys
 
@@ -82,9 +84,21 @@ def compare(first, second, x, y, radius):
     print('near_mean_second', b[disc].mean())
 
 
+def settled(paths):
+    takes = [np.asarray(Image.open(path).convert('RGB')) for path in paths]
+    for i, take in enumerate(takes):
+        if any(np.array_equal(take, other) for other in takes[i + 1:]):
+            print('settled', i)
+            return
+    print('settled', -1)
+
+
 def main():
     if sys.argv[1] == 'grab':
         ImageGrab.grab(xdisplay=sys.argv[2]).save(sys.argv[3])
+        return
+    if sys.argv[1] == 'settled':
+        settled(sys.argv[2:])
         return
     if sys.argv[1] == 'compare':
         compare(sys.argv[2], sys.argv[3], *(float(v) for v in sys.argv[4:7]))

@@ -346,6 +346,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DisplayRun,
                                          DisplayCase{2560, 1440, false}),
                          CaseName);
 
+// Which of a picture's three takes is settled: under a heavy load the software renderer now and
+// then leaves 64-pixel tiles of one frame undrawn, so that a single take can differ from the next.
+std::string SettledTake(const std::string& folder, const std::string& name) {
+    std::vector<std::string> arguments = {"settled"};
+    for (int32_t take = 0; take < 3; ++take)
+        arguments.push_back(folder + name + "_" + std::to_string(take) + ".png");
+    std::string output, error;
+    EXPECT_TRUE(Python_Run(DISPLAY_SCREEN, arguments, &output, &error)) << error;
+    const double take = Number(ReadLines(output), "settled");
+    EXPECT_GE(take, 0) << name << ": no two takes of the paused picture agree";
+    return take < 0 ? std::string() : name + "_" + std::to_string(int32_t(take));
+}
+
 // Noon, paused: the picture with the player's light (level 0, sent below the daylight) and
 // without it are the same.
 TEST(DisplayNoon, ThePlayersOwnLightLeavesTheDayAsBrightAsWithoutIt) {
@@ -360,15 +373,18 @@ TEST(DisplayNoon, ThePlayersOwnLightLeavesTheDayAsBrightAsWithoutIt) {
     EXPECT_LT(Number(facts, "light_intensity"), 0) << "the daylight exceeds the light's level";
     EXPECT_EQ(Number(facts, "player_lights_after"), 0);
     EXPECT_EQ(Number(facts, "light_count_after"), 0);
-    EXPECT_EQ(Number(facts, "with_light_view_x"), Number(facts, "without_light_view_x"));
-    EXPECT_EQ(Number(facts, "with_light_view_y"), Number(facts, "without_light_view_y"));
 
     const std::string saves = folder.Path() + "/xdg/" GAME_NAME "/";
-    const double x = Number(facts, "player_x") - Number(facts, "with_light_view_x");
-    const double y = Number(facts, "player_y") - Number(facts, "with_light_view_y");
+    const std::string with = SettledTake(saves, "with_light");
+    const std::string without = SettledTake(saves, "without_light");
+    ASSERT_FALSE(with.empty() || without.empty());
+    EXPECT_EQ(Number(facts, with + "_view_x"), Number(facts, without + "_view_x"));
+    EXPECT_EQ(Number(facts, with + "_view_y"), Number(facts, without + "_view_y"));
+    const double x = Number(facts, "player_x") - Number(facts, with + "_view_x");
+    const double y = Number(facts, "player_y") - Number(facts, with + "_view_y");
     std::string output, error;
     ASSERT_TRUE(Python_Run(DISPLAY_SCREEN,
-                           {"compare", saves + "with_light.png", saves + "without_light.png",
+                           {"compare", saves + with + ".png", saves + without + ".png",
                             std::to_string(x), std::to_string(y), "500"},
                            &output, &error))
         << error;

@@ -7,7 +7,7 @@
 //  for the HUD's shots a black veil (the brightness setting at its darkest) hides the world.
 //  "noon_light": a new world at noon, paused so that nothing moves; the application surface saved
 //  with the player's own light (at level 0 without a torch, below the daylight) and again once
-//  that light is gone.
+//  that light is gone, each on three frames in a row.
 #include <unistd.h>
 
 #include <fstream>
@@ -223,7 +223,13 @@ void SavePicture(VVObjectBase* self, const std::string& name) {
     Print(name + "_view_y", Game_Call(self, f_camera_get_view_y, camera));
 }
 
-// Paused, nothing moves and the player does not light up again what the probe put out.
+// Paused, nothing moves and the player does not light up again what the probe put out. Each
+// picture is saved from three frames in a row, so that the test can tell a settled picture from a
+// frame the software renderer drew incompletely.
+constexpr int32_t kTakes = 3;
+constexpr int32_t kWithAt = kSettle + 2;
+constexpr int32_t kWithoutAt = kWithAt + kTakes + 2;
+
 void NoonStep(VVObjectBase* self) {
     if (g_noonPhase == 0) {
         if (Room(self) != kRoomMainMenu) return;
@@ -248,21 +254,23 @@ void NoonStep(VVObjectBase* self) {
         WorldReady(self);
     } else if (since == kSettle) {
         Game_SetGlobal(v_paused, true);
-    } else if (since == kSettle + 2) {
+    } else if (since == kWithAt) {
         Print("player_x", Game_GetOf(kObjPlayer, v_x));
         Print("player_y", Game_GetOf(kObjPlayer, v_y));
         Print("player_lights", Game_Call(self, f_instance_number, kObjPlayerLight));
         Print("player_light_level", Game_GetOf(kObjPlayerLight, v_current_light_level));
         Print("light_count", Game_GetGlobal(v_current_light_count));
         Print("light_intensity", Game_GetGlobal(v_light_intensities)[0]);
-        SavePicture(self, "with_light");
-        Game_Call(self, f_instance_destroy, kObjPlayerLight);
-    } else if (since == kSettle + 5) {
+    } else if (since == kWithoutAt) {
         Print("player_lights_after", Game_Call(self, f_instance_number, kObjPlayerLight));
         Print("light_count_after", Game_GetGlobal(v_current_light_count));
-        SavePicture(self, "without_light");
-        Probe_End(self);
     }
+    if (since >= kWithAt && since < kWithAt + kTakes)
+        SavePicture(self, "with_light_" + std::to_string(since - kWithAt));
+    if (since == kWithAt + kTakes - 1) Game_Call(self, f_instance_destroy, kObjPlayerLight);
+    if (since >= kWithoutAt && since < kWithoutAt + kTakes)
+        SavePicture(self, "without_light_" + std::to_string(since - kWithoutAt));
+    if (since == kWithoutAt + kTakes - 1) Probe_End(self);
 }
 
 const bool g_registered = Probe_Register({"display", EmptySpawnTables, DisplayStep}) &&
