@@ -1,8 +1,8 @@
 // 10,000 glyphs of text per frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe where
 // there is no GPU), in lines of 100 characters of a FreeType font 14 pixels high (10.5 points at
 // 96 dpi, the peer's size): milliseconds per frame with the glyph cache warm, and with the cache
-// emptied before every frame so that every glyph is rasterised again (cold); beside the peer engine drawing the same text in the same
-// run, and the ratio.
+// emptied before every frame so that every glyph is rasterised again (cold); beside the peer engine
+// drawing the same text in the same run, and the ratio.
 #include "platform/window/window.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/fonts/font.h"
