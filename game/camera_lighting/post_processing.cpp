@@ -152,8 +152,10 @@ void Shake(VVObjectBase* self) {
     }
 }
 
-// A full-screen black rectangle at that alpha; the alpha and colour are reset after it.
+// A full-screen black rectangle at that alpha; the alpha and colour are reset after it. Without
+// alpha it would leave every pixel as it is, so it is not drawn.
 void Veil(VVObjectBase* self, double alpha) {
+    if (alpha <= 0) return;
     Game_Call(self, f_draw_set_alpha, alpha);
     Game_Call(self, f_draw_set_colour, kBlack);
     Game_Call(self, f_draw_rectangle, 0, 0, Game_GetGlobal(v_RES_WIDTH),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_surfaces.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -65,6 +66,7 @@ void DeactivateOutside(VVObjectBase* self, double cx, double cy, double rx, doub
             row > CValue(cy + ry)) {
             Game_SetOf(Game_Get(self, v_cdata), v_activated, false);
             Game_CallMethodOf(self, inst, v_deactivate_objects);
+            ChunkSurfaces_GiveBack(self, inst);
             Game_Call(self, f_instance_deactivate_object, inst);
             const CValue list = Game_Get(self, v_loaded_chunks);
             Game_Call(self, f_ds_list_delete, list,
@@ -119,4 +121,5 @@ GAME_EVENT(obj_chunk_loader, Other_4) {
 
 GAME_EVENT(obj_chunk_loader, Other_5) {
     Game_Call(self, f_ds_list_destroy, Game_Get(self, v_loaded_chunks));
+    ChunkSurfaces_FreeAll(self);
 }

@@ -1,6 +1,11 @@
-// obj_chunk's two cached surfaces, tiles and walls: made when missing, freed to ask for a repaint,
-// and painted by the chunk's Draw event, which otherwise draws nothing but the debug outline.
+// obj_chunk's two cached surfaces, tiles and walls: taken from the pool of surfaces that chunks
+// leaving the window gave back, or made when the pool is empty; repainted in place by the chunk's
+// Draw event when they were taken or a repaint was asked for. Otherwise the Draw draws nothing but
+// the debug outline.
+#include "game/world/chunk_surfaces.h"
+
 #include <cmath>
+#include <vector>
 
 #include "game/link/game_script.h"
 
@@ -16,6 +21,7 @@ GAME_VAR(chunk_pixel_offset)
 GAME_VAR(tile_surface)
 GAME_VAR(wall_surface)
 GAME_VAR(redraw)
+GAME_VAR(repaint)
 GAME_VAR(tile_data)
 GAME_VAR(water_sprite_index)
 GAME_VAR(tilled)
@@ -32,6 +38,9 @@ GAME_VAR(get_10_tile_index)
 GAME_FUNCTION(surface_exists)
 GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
+GAME_FUNCTION(surface_get_width)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
 GAME_FUNCTION(surface_set_target)
 GAME_FUNCTION(surface_reset_target)
 GAME_FUNCTION(draw_clear_alpha)
@@ -44,6 +53,7 @@ namespace {
 
 constexpr int32_t kNoone = -4;
 constexpr int32_t kChunkLoader = 14;
+constexpr int32_t kObjChunk = 16;
 constexpr int32_t kSpriteTilled = 90;
 constexpr int32_t kSpriteUnderWater = 39;
 constexpr int32_t kSpriteWater[2] = {93, 95};
@@ -53,6 +63,27 @@ constexpr int32_t kCrackLife = 3;
 constexpr int32_t kWhite = 0xFFFFFF;
 
 const NameRef* const kSurfaces[2] = {&v_tile_surface, &v_wall_surface};
+// The window's worth of chunks and then some; a surface given back beyond it is freed.
+constexpr size_t kPoolLimit = 64;
+
+// Given-back surfaces, all of one chunk's size; the last given back is taken first.
+std::vector<double>& Pool() {
+    static std::vector<double> pool;
+    return pool;
+}
+
+// A pooled surface that still exists at the size, else a new one.
+CValue TakeSurface(VVObjectBase* self, double size) {
+    std::vector<double>& pool = Pool();
+    while (!pool.empty()) {
+        const CValue surface = pool.back();
+        pool.pop_back();
+        if (!Game_Call(self, f_surface_exists, surface).Bool()) continue;
+        if (Game_Call(self, f_surface_get_width, surface) == CValue(size)) return surface;
+        Game_Call(self, f_surface_free, surface);
+    }
+    return Game_Call(self, f_surface_create, size, size);
+}
 
 bool IsNoone(const CValue& value) {
     return value == CValue(kNoone);
@@ -141,29 +172,57 @@ GAME_METHOD(obj_chunk, verify_surfaces) {
     bool made = false;
     for (const NameRef* surface : kSurfaces) {
         if (Game_Call(self, f_surface_exists, Game_Get(self, *surface)).Bool()) continue;
-        Game_Set(self, *surface, Game_Call(self, f_surface_create, size, size));
+        Game_Set(self, *surface, TakeSurface(self, size));
         made = true;
     }
+    // A surface taken holds another chunk's picture, or nothing.
+    if (made) Game_Set(self, v_repaint, true);
     return made;
 }
 
+// The surfaces stay; the next Draw paints them again.
 GAME_METHOD(obj_chunk, redraw_surface) {
-    VVObjectBase* self = call.self;
-    for (const NameRef* surface : kSurfaces)
-        Game_Call(self, f_surface_free, Game_Get(self, *surface));
-    for (const NameRef* surface : kSurfaces)
-        Game_Set(self, *surface, kNoone);
+    Game_Set(call.self, v_repaint, true);
     return CValue();
 }
 
+void ChunkSurfaces_GiveBack(VVObjectBase* self, const CValue& chunk) {
+    for (const NameRef* surface : kSurfaces) {
+        const CValue held = Game_GetOf(chunk, *surface);
+        if (Game_Call(self, f_surface_exists, held).Bool()) {
+            if (Pool().size() < kPoolLimit)
+                Pool().push_back(held.Real());
+            else
+                Game_Call(self, f_surface_free, held);
+        }
+        Game_SetOf(chunk, *surface, kNoone);
+    }
+}
+
+void ChunkSurfaces_FreeAll(VVObjectBase* self) {
+    for (int32_t k = 0; k < Game_Call(self, f_instance_number, kObjChunk).Int(); ++k) {
+        const CValue chunk = Game_Call(self, f_instance_find, kObjChunk, k);
+        for (const NameRef* surface : kSurfaces) {
+            Game_Call(self, f_surface_free, Game_GetOf(chunk, *surface));
+            Game_SetOf(chunk, *surface, kNoone);
+        }
+    }
+    for (double surface : Pool())
+        Game_Call(self, f_surface_free, surface);
+    Pool().clear();
+}
+
+// A chunk without tiles yet keeps asking for its repaint until it has them.
 GAME_EVENT(obj_chunk, Draw_0) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
-    const CValue redraw = Game_CallMethodOf(self, CValue::Object(self), v_verify_surfaces);
-    Game_Set(self, v_redraw, redraw);
+    Game_CallMethodOf(self, CValue::Object(self), v_verify_surfaces);
+    const bool repaint = Game_Get(self, v_repaint).Bool();
+    Game_Set(self, v_redraw, repaint);
     const CValue tiles = Game_Get(self, v_tile_data);
-    if (redraw.Bool() && !IsNoone(tiles)) {
+    if (repaint && !IsNoone(tiles)) {
         Paint(self, v_tile_surface, tiles, PaintTile);
         Paint(self, v_wall_surface, tiles, PaintWall);
+        Game_Set(self, v_repaint, false);
     }
     if (Game_GetGlobal(v_DEBUG).Bool()) {
         Game_Call(self, f_draw_set_colour, kWhite);

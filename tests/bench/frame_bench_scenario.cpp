@@ -1,12 +1,17 @@
 // The whole frame of the real game as a player has it: a new game's overworld at dusk in a
-// 1280 x 720 window, with the full window of chunks, 100 creatures and 32 lights in view and the
-// HUD. The runner's profiler splits the main thread's frame into step, draw and present; the
-// process's CPU time per frame (the software renderer's threads included) is held against the
-// goal; the main thread's time in the sprite and text drawing calls is set beside the whole frame
-// of the peer engine drawing as many sprites and glyphs in the same run (the rasterising of ours
-// is in the present and the software renderer's threads). A scenario of the game probe's runner.
+// 1280 x 720 window drawn through surfaces of that size, with the full window of chunks, 100
+// creatures and 32 lights in view and the HUD. The runner's profiler splits the main thread's
+// frame into step, draw and present; the process's CPU time per frame (the software renderer's
+// threads included) is held against the goal. What the frame's sprites and text cost is weighed
+// as the peer's is: the whole frame's wall time with them less that without them, ours beside the
+// peer engine's frames of as many sprites and glyphs and of none, in the same run. A scenario of
+// the game probe's runner.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
@@ -19,16 +24,26 @@
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(application_surface)
 GAME_VAR(loading)
 GAME_VAR(generating)
 GAME_VAR(time)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
 GAME_VAR(FULLSCREEN)
+GAME_VAR(WINDOW_WIDTH)
+GAME_VAR(WINDOW_HEIGHT)
+GAME_VAR(surfaces)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(display_set_sleep_margin)
+GAME_FUNCTION(surface_exists)
+GAME_FUNCTION(surface_resize)
+GAME_FUNCTION(window_set_size)
+GAME_FUNCTION(display_set_gui_size)
+GAME_FUNCTION(surface_get_width)
+GAME_FUNCTION(surface_get_height)
 
 namespace {
 
@@ -37,6 +52,7 @@ constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjTorchLight = 117;
+constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kAnimals[] = {1, 10, 32, 97};
 constexpr int32_t kCreatures = 100;
 constexpr int32_t kLights = 32;
@@ -48,7 +64,16 @@ constexpr int32_t kSettleFrames = 120;
 constexpr int32_t kFrames = 300;
 constexpr int32_t kPeerFrames = 120;
 constexpr int32_t kPeerLine = 100; // the peer's text comes in lines of 100 glyphs
+constexpr int32_t kPeerScale = 10;
 constexpr double kGoalMs = 8;
+// The frames weighed with and without the sprites and the text: kinds in turn, kRounds rounds of
+// kBlock frames each.
+constexpr int32_t kWhole = 0;
+constexpr int32_t kWithoutSprites = 1;
+constexpr int32_t kWithoutText = 2;
+constexpr int32_t kKinds = 3;
+constexpr int32_t kBlock = 12;
+constexpr int32_t kRounds = 5;
 constexpr double kFrameMs = 1000.0 / 60;
 
 const bool g_environment = BenchGame_PrepareEnvironment();
@@ -65,13 +90,23 @@ struct State {
     double cpuMs = 0;
     double mainCpuMs = 0;
     int64_t glyphs = 0;
+    // The weighing: wall milliseconds per frame by kind, and the clock at the last step.
+    std::vector<double> frameMs[3];
+    double lastStep = 0;
 } g;
 
+// The window, the GUI layer and (once the overworld is drawn) the application surface and the
+// post-processing surfaces made from it are all kWidth x kHeight; the view still shows the same
+// part of the world, scaled into them.
 void Room(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu || g.started) return;
     Game_SetGlobal(v_RES_WIDTH, kWidth);
     Game_SetGlobal(v_RES_HEIGHT, kHeight);
+    Game_SetGlobal(v_WINDOW_WIDTH, kWidth);
+    Game_SetGlobal(v_WINDOW_HEIGHT, kHeight);
     Game_SetGlobal(v_FULLSCREEN, false);
+    Game_Call(self, f_window_set_size, kWidth, kHeight);
+    Game_Call(self, f_display_set_gui_size, kWidth, kHeight);
     // The pacing's last milliseconds are spun by default; the benchmark counts work, not spin.
     Game_Call(self, f_display_set_sleep_margin, 0);
     g.builtins = DrawBuiltins_Wrap();
@@ -92,6 +127,18 @@ void Populate(VVObjectBase* self) {
     Game_SetGlobal(v_time, kDusk);
 }
 
+// "W x H" of a surface, or "none".
+std::string SurfaceSize(VVObjectBase* self, const CValue& surface) {
+    if (!Game_Call(self, f_surface_exists, surface).Bool()) return "none";
+    return std::to_string(Game_Call(self, f_surface_get_width, surface).Int()) + " x " +
+           std::to_string(Game_Call(self, f_surface_get_height, surface).Int());
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 double PerFrame(double total) {
     return g.profile.frames > 0 ? total / double(g.profile.frames) : 0;
 }
@@ -102,15 +149,36 @@ void Report(VVObjectBase* self) {
     const double mainCpu = g.mainCpuMs / double(p.frames);
     const auto sprites = int32_t(PerFrame(double(p.spriteCalls)) + 0.5);
     const auto glyphs = int32_t(double(g.glyphs) / double(p.frames) + 0.5);
+    // The peer's items are weighed ten times over, as its frame of a few is within the noise of
+    // its frame of none; its text comes in whole lines.
     const int32_t peerGlyphs =
-        std::max(kPeerLine, (glyphs + kPeerLine - 1) / kPeerLine * kPeerLine);
-    const double peerSprites = BenchPeer_FrameMs("sprites", sprites, kPeerFrames);
-    const double peerText = BenchPeer_FrameMs("text", peerGlyphs, kPeerFrames);
+        std::max(kPeerLine, (glyphs * kPeerScale + kPeerLine - 1) / kPeerLine * kPeerLine);
+    const double peerNoSprites = BenchPeer_FrameMs("sprites", 0, kPeerFrames);
+    const double peerSprites =
+        (BenchPeer_FrameMs("sprites", sprites * kPeerScale, kPeerFrames) - peerNoSprites) /
+        kPeerScale;
+    const double peerNoText = BenchPeer_FrameMs("text", 0, kPeerFrames);
+    const double peerText =
+        (BenchPeer_FrameMs("text", peerGlyphs, kPeerFrames) - peerNoText) * glyphs / peerGlyphs;
+    const double whole = Median(g.frameMs[kWhole]);
+    const double noSprites = Median(g.frameMs[kWithoutSprites]);
+    const double noText = Median(g.frameMs[kWithoutText]);
     const double spriteMs = PerFrame(p.sprites) / 1000;
     const double textMs = PerFrame(p.text) / 1000;
     std::printf("game frame: %d x %d, overworld at dusk, %d creatures, %d lights, HUD; %lld "
                 "frames\n",
                 kWidth, kHeight, kCreatures, kLights, static_cast<long long>(p.frames));
+    const CValue work = Game_GetOf(kObjPostProcessing, v_surfaces);
+    const std::string sizes[] = {SurfaceSize(self, Game_GetBuiltin(self, v_application_surface)),
+                                 SurfaceSize(self, work[0]), SurfaceSize(self, work[1])};
+    std::printf("surfaces drawn into: application %s, post-processing %s and %s\n",
+                sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str());
+    const std::string named = std::to_string(kWidth) + " x " + std::to_string(kHeight);
+    if (std::any_of(std::begin(sizes), std::end(sizes),
+                    [&](const std::string& size) { return size != named; })) {
+        std::fprintf(stderr, "game_frame_bench: the frame was not drawn at %s\n", named.c_str());
+        std::exit(1);
+    }
     std::printf("CPU per frame: %.2f ms (process, renderer threads included; main thread %.2f "
                 "ms); goal: under %.0f ms: %s\n",
                 cpu, mainCpu, kGoalMs, cpu < kGoalMs ? "met" : "missed");
@@ -120,15 +188,38 @@ void Report(VVObjectBase* self) {
                 PerFrame(p.body - p.draw) / 1000, PerFrame(p.draw) / 1000,
                 PerFrame(p.present) / 1000, PerFrame(p.begin) / 1000, PerFrame(p.wait) / 1000,
                 kFrameMs);
-    std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread); peer frame "
-                "of %d sprites %.2f ms; frame / peer: %.2f (goal: at most 1)\n",
-                sprites, spriteMs, sprites, peerSprites, spriteMs / peerSprites);
-    std::printf("text: %d glyphs per frame, %.3f ms in the drawing calls (main thread); peer "
-                "frame of %d glyphs (lines of %d) %.2f ms; frame / peer: %.2f (goal: at most "
-                "1)\n",
-                glyphs, textMs, peerGlyphs, kPeerLine, peerText, textMs / peerText);
+    std::printf("whole frame (wall, median of %d frames a kind): %.2f ms; without the sprites "
+                "%.2f ms; without the text %.2f ms\n",
+                kBlock * kRounds - kRounds, whole, noSprites, noText);
+    std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread); they cost the "
+                "frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for as "
+                "many (from %d); ours / peer: %.2f (goal: at most 1)\n",
+                sprites, spriteMs, whole - noSprites, peerNoSprites, peerSprites,
+                sprites * kPeerScale, (whole - noSprites) / peerSprites);
+    std::printf("text: %d glyphs per frame, %.3f ms in the drawing calls (main thread); they cost "
+                "the frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for "
+                "as many (from %d in lines of %d); ours / peer: %.2f (goal: at most 1)\n",
+                glyphs, textMs, whole - noText, peerNoText, peerText, peerGlyphs, kPeerLine,
+                (whole - noText) / peerText);
     std::fflush(stdout);
     Probe_End(self);
+}
+
+// Frame w of the weighing: the frames between two steps, in blocks of kBlock frames drawn whole,
+// without the sprites and without the text in turn; the first frame of a block follows one of
+// another kind and is not counted. True once every block ran.
+bool Weigh(int32_t w) {
+    const double now = Bench_WallMs();
+    if (w > 0 && (w - 1) % kBlock != 0)
+        g.frameMs[((w - 1) / kBlock) % kKinds].push_back(now - g.lastStep);
+    g.lastStep = now;
+    if (w == kKinds * kBlock * kRounds) {
+        DrawBuiltins_Skip(false, false);
+        return true;
+    }
+    const int32_t kind = (w / kBlock) % kKinds;
+    DrawBuiltins_Skip(kind == kWithoutSprites, kind == kWithoutText);
+    return false;
 }
 
 void Step(VVObjectBase* self) {
@@ -141,6 +232,9 @@ void Step(VVObjectBase* self) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return;
     if (!g.placed) {
+        // The camera sized the application surface to its view at the room start.
+        Game_Call(self, f_surface_resize, Game_GetBuiltin(self, v_application_surface), kWidth,
+                  kHeight);
         Populate(self);
         FrameProfile_Start();
         g.placed = true;
@@ -154,10 +248,13 @@ void Step(VVObjectBase* self) {
         g.glyphs = DrawBuiltins_Glyphs();
     }
     if (g.frame < kSettleFrames + kFrames) return;
-    g.profile = FrameProfile_Between(g.profile, FrameProfile_Take(g.builtins));
-    g.cpuMs = Bench_ProcessCpuMs() - g.cpuMs;
-    g.mainCpuMs = Bench_ThreadCpuMs() - g.mainCpuMs;
-    g.glyphs = DrawBuiltins_Glyphs() - g.glyphs;
+    if (g.frame == kSettleFrames + kFrames) {
+        g.profile = FrameProfile_Between(g.profile, FrameProfile_Take(g.builtins));
+        g.cpuMs = Bench_ProcessCpuMs() - g.cpuMs;
+        g.mainCpuMs = Bench_ThreadCpuMs() - g.mainCpuMs;
+        g.glyphs = DrawBuiltins_Glyphs() - g.glyphs;
+    }
+    if (!Weigh(g.frame - kSettleFrames - kFrames)) return;
     g.done = true;
     Report(self);
 }

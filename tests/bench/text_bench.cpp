@@ -1,8 +1,8 @@
 // 10,000 glyphs of text per frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe where
 // there is no GPU), in lines of 100 characters of a FreeType font 14 pixels high (10.5 points at
 // 96 dpi, the peer's size): milliseconds per frame with the glyph cache warm, and with the cache
-// emptied before every frame (cold); beside the peer engine drawing the same text in the same
-// run, and the ratio.
+// emptied before every frame so that every glyph is rasterised again (cold); beside the peer engine
+// drawing the same text in the same run, and the ratio.
 #include "platform/window/window.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/fonts/font.h"
@@ -38,8 +38,16 @@ std::string Line() {
     return text.substr(0, 100);
 }
 
+// Rebuild alone keeps each cell's texels for the glyph it held; forgetting the cells makes every
+// glyph be rasterised and uploaded again.
+void EmptyCache(CFontLF* font) {
+    font->cache.Rebuild();
+    font->cache.Clear();
+    font->cache.Rebuild();
+}
+
 void DrawFrame(CFontLF* font, const std::string& line, bool cold) {
-    if (cold) font->cache.Rebuild();
+    if (cold) EmptyCache(font);
     GR_D3D_BeginFrame();
     GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
     for (int32_t i = 1; i <= kGlyphs / 100; ++i)

@@ -380,31 +380,54 @@ TEST_F(ChunkDrawTest, ChunkSurfacesShowTheSpriteSheetFramesOfTheirTiles) {
     EXPECT_EQ(CheckSurfaces(s_folder->Path(), jobs), "checked " + std::to_string(cells) + "\n");
 }
 
-TEST_F(ChunkDrawTest, SurfacesAreRepaintedWhenEitherIsMissingAndOnlyThen) {
+TEST_F(ChunkDrawTest, SurfacesAreRepaintedWhenEitherIsMissingOrARepaintIsAskedForAndOnlyThen) {
     EXPECT_EQ(One("redraw_kept"), "0");
     EXPECT_EQ(One("redraw_after_free"), "1");
-    EXPECT_EQ(One("freed_tile_surface_exists"), "0");
-    EXPECT_EQ(One("freed_wall_surface_exists"), "0");
-    EXPECT_EQ(One("freed_tile_surface"), "-4");
-    EXPECT_EQ(One("freed_wall_surface"), "-4");
-    EXPECT_EQ(One("verify_after_free"), "1");
-    EXPECT_EQ(One("verify_again"), "0");
+    EXPECT_EQ(One("verify_after_ask"), "0");
+    EXPECT_EQ(One("redraw_asked"), "1");
+    EXPECT_EQ(One("asked_kept_surfaces"), "1");
+    EXPECT_EQ(One("redraw_after_asked"), "0");
     // A chunk without tiles still gets its surfaces.
     EXPECT_EQ(One("empty_redraw"), "1");
     EXPECT_EQ(One("empty_tile_surface_exists"), "1");
 
     // The wall at (6, 0) was given frame 15 before both draws: the kept surfaces still show the
-    // old frame, the repainted wall surface the new one (only the tile surface was freed). The
-    // repaint happens at the water phase the last chunk was drawn at.
+    // old frame, the repainted wall surface the new one (only the tile surface was freed); then
+    // frame 3, repainted on the same surfaces when asked. The repaints happen at the water phase
+    // the last chunk was drawn at.
     const World world = TheWorld();
     const SurfaceLayers before = ExpectedChunk(world, 0, 93);
     const SurfaceLayers after = ExpectedChunk(world, 0, 95, {{{6, 0}, 15}});
+    const SurfaceLayers asked = ExpectedChunk(world, 0, 95, {{{6, 0}, 3}});
     EXPECT_EQ(CheckSurfaces(s_folder->Path(), {{SavedFile("kept_tiles.bin"), before.tiles},
                                                {SavedFile("kept_walls.bin"), before.walls},
                                                {SavedFile("repainted_tiles.bin"), after.tiles},
-                                               {SavedFile("repainted_walls.bin"), after.walls}}),
-              "checked " + std::to_string(2 * (kChunkTiles * kChunkTiles + before.wallCells)) +
+                                               {SavedFile("repainted_walls.bin"), after.walls},
+                                               {SavedFile("asked_tiles.bin"), asked.tiles},
+                                               {SavedFile("asked_walls.bin"), asked.walls}}),
+              "checked " + std::to_string(3 * (kChunkTiles * kChunkTiles + before.wallCells)) +
                   "\n");
+}
+
+TEST_F(ChunkDrawTest, OnlyAChangedFrameRepaintsAndGivenBackSurfacesArePaintedOverWhole) {
+    EXPECT_EQ(One("redraw_after_same_frames"), "0");
+    EXPECT_EQ(One("redraw_after_stale_frame"), "1");
+    EXPECT_EQ(One("given_back_tile_surface"), "-4");
+    EXPECT_EQ(One("given_back_surface_exists"), "1");
+    EXPECT_EQ(One("redraw_taken"), "1");
+    EXPECT_EQ(One("taken_surfaces"), "1");
+    // Chunk 3 on chunk 0's old surfaces shows nothing of chunk 0.
+    const World world = TheWorld();
+    const SurfaceLayers updated = ExpectedChunk(world, 1, 95);
+    const SurfaceLayers taken = ExpectedChunk(world, 3, 95);
+    EXPECT_EQ(
+        CheckSurfaces(s_folder->Path(), {{SavedFile("updated_tiles.bin"), updated.tiles},
+                                         {SavedFile("updated_walls.bin"), updated.walls},
+                                         {SavedFile("taken_tiles.bin"), taken.tiles},
+                                         {SavedFile("taken_walls.bin"), taken.walls}}),
+        "checked " +
+            std::to_string(2 * kChunkTiles * kChunkTiles + updated.wallCells + taken.wallCells) +
+            "\n");
 }
 
 TEST_F(ChunkDrawTest, TheSelectorShowsWhereTheHeldItemCanActOrAnObjectStands) {

@@ -285,9 +285,10 @@ TEST_F(ChunkTest, UpdateTilesRecomputesBordersAlwaysAndInnerTilesWhenStale) {
     const std::vector<double> frames = {700, 33, 9344, 9375};
     const std::pair<const char*, std::vector<double>> runs[] = {
         {"update_first", {4, 1, 1}},
-        {"update_forced_cached", {2, 1, 1}},
+        // Frames worked out again unchanged ask for no repaint.
+        {"update_forced_cached", {2, 0, 1}},
         {"update_inner_unknown", {3, 1, 1}},
-        {"update_missing_neighbour", {4, 1, 0}},
+        {"update_missing_neighbour", {4, 0, 0}},
     };
     for (auto [name, expected] : runs) {
         expected.insert(expected.end(), frames.begin(), frames.end());

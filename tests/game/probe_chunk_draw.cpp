@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_surfaces.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
@@ -41,6 +42,7 @@ GAME_VAR(get_16_tile_wall_index)
 GAME_VAR(get_47_tile_water_index)
 GAME_VAR(verify_surfaces)
 GAME_VAR(redraw_surface)
+GAME_VAR(update_tiles)
 GAME_VAR(sprinting)
 GAME_VAR(selected_tile)
 GAME_VAR(selected_hotbar_slot)
@@ -76,6 +78,8 @@ constexpr int32_t kWorldTiles = 16;
 // The world's top-left corner: chunk cell (1, 1) of the loader's grid.
 constexpr int32_t kOrigin = 256;
 constexpr int32_t kSurfaceSide = 528;
+// The wall frame given to (6, 0) before a repaint is asked for.
+constexpr int32_t kAskedWallFrame = 3;
 
 // The world, a character per tile (the test reads it back from the output):
 // . plains  s sand  ~ water  # stone wall (life 3)  2, 1 stone wall at life 2, 1
@@ -166,6 +170,7 @@ const Binding kChunkMethods[] = {
     {&v_get_47_tile_water_index, GAME_METHOD_SYMBOL(obj_chunk, get_47_tile_water_index)},
     {&v_verify_surfaces, GAME_METHOD_SYMBOL(obj_chunk, verify_surfaces)},
     {&v_redraw_surface, GAME_METHOD_SYMBOL(obj_chunk, redraw_surface)},
+    {&v_update_tiles, GAME_METHOD_SYMBOL(obj_chunk, update_tiles)},
 };
 
 CValue MakeChunk(VVObjectBase* self, double x, double y) {
@@ -306,15 +311,46 @@ void ProbeRepaint(VVObjectBase* self) {
     Print("redraw_after_free", Game_GetOf(chunk, v_redraw));
     SaveChunk(self, chunk, "repainted");
 
+    // A repaint asked for paints the same surfaces again, once.
     const CValue tiles = Game_GetOf(chunk, v_tile_surface);
     const CValue walls = Game_GetOf(chunk, v_wall_surface);
+    Game_SetOf(TileAt(6, 0), v_wall_tile_mask, kAskedWallFrame);
     Game_CallMethodOf(self, chunk, v_redraw_surface);
-    Print("freed_tile_surface_exists", Game_Call(self, f_surface_exists, tiles));
-    Print("freed_wall_surface_exists", Game_Call(self, f_surface_exists, walls));
-    Print("freed_tile_surface", Game_GetOf(chunk, v_tile_surface));
-    Print("freed_wall_surface", Game_GetOf(chunk, v_wall_surface));
-    Print("verify_after_free", Game_CallMethodOf(self, chunk, v_verify_surfaces));
-    Print("verify_again", Game_CallMethodOf(self, chunk, v_verify_surfaces));
+    Print("verify_after_ask", Game_CallMethodOf(self, chunk, v_verify_surfaces));
+    DrawChunk(chunk);
+    Print("redraw_asked", Game_GetOf(chunk, v_redraw));
+    Print("asked_kept_surfaces",
+          Game_GetOf(chunk, v_tile_surface) == tiles && Game_GetOf(chunk, v_wall_surface) == walls);
+    SaveChunk(self, chunk, "asked");
+    DrawChunk(chunk);
+    Print("redraw_after_asked", Game_GetOf(chunk, v_redraw));
+
+    // Frames worked out again unchanged ask for no repaint; a frame not known yet (the wall at
+    // (8, 0)) is worked out and repainted.
+    Game_CallMethodOf(self, g_chunks[1], v_update_tiles, true);
+    DrawChunk(g_chunks[1]);
+    Print("redraw_after_same_frames", Game_GetOf(g_chunks[1], v_redraw));
+    Game_SetOf(TileAt(kChunkTiles, 0), v_wall_tile_mask, -1);
+    Game_CallMethodOf(self, g_chunks[1], v_update_tiles, true);
+    DrawChunk(g_chunks[1]);
+    Print("redraw_after_stale_frame", Game_GetOf(g_chunks[1], v_redraw));
+    SaveChunk(self, g_chunks[1], "updated");
+
+    // Chunk 0's surfaces, given back, are taken by chunk 3 when its own are lost, and painted
+    // over whole.
+    ChunkSurfaces_GiveBack(self, chunk);
+    Print("given_back_tile_surface", Game_GetOf(chunk, v_tile_surface));
+    Print("given_back_surface_exists", Game_Call(self, f_surface_exists, tiles));
+    const CValue taker = g_chunks[3];
+    for (const NameRef* surface : {&v_tile_surface, &v_wall_surface})
+        Game_Call(self, f_surface_free, Game_GetOf(taker, *surface));
+    DrawChunk(taker);
+    Print("redraw_taken", Game_GetOf(taker, v_redraw));
+    const CValue takenTiles = Game_GetOf(taker, v_tile_surface);
+    const CValue takenWalls = Game_GetOf(taker, v_wall_surface);
+    Print("taken_surfaces", (takenTiles == tiles && takenWalls == walls) ||
+                                (takenTiles == walls && takenWalls == tiles));
+    SaveChunk(self, taker, "taken");
 
     const CValue empty = MakeChunk(self, 4096, 4096);
     DrawChunk(empty);
