@@ -11,6 +11,7 @@ GAME_VAR(wall_tile)
 GAME_VAR(get_neighbor_tile)
 GAME_VAR(set_wall_tile)
 GAME_VAR(update_tiles)
+GAME_VAR(redraw_surface)
 GAME_VAR(all_chunks_update_tiles)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_create_layer)
@@ -42,8 +43,10 @@ GAME_SCRIPT(scr_spawn_boss_arena) {
             if (i == -kReach || i == kReach || j == -kReach || j == kReach) {
                 Game_CallMethodOf(self, owner, v_set_wall_tile, t, CValue::SpriteAsset(kWallStone));
                 Game_CallMethodOf(self, owner, v_update_tiles);
-            } else {
+            } else if (Game_GetOf(t, v_wall_tile) != noone) {
+                // A chunk whose frames all stay the same would not repaint the wall taken away.
                 Game_SetOf(t, v_wall_tile, kNoone);
+                Game_CallMethodOf(self, owner, v_redraw_surface);
             }
         }
     }

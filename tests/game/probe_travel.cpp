@@ -3,8 +3,10 @@
 // walls and water put there first; "travel_hole" enters a cave hole twice (a first and a later
 // visit) and then climbs a ladder; "travel_caves_load" loads the slot that it saved in the
 // caves from the main menu; "travel_teleport" hands a player to a spawn point of another room.
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance_id_map.h"
@@ -25,6 +27,8 @@ GAME_VAR(pixel_x)
 GAME_VAR(pixel_y)
 GAME_VAR(object)
 GAME_VAR(wall_tile)
+GAME_VAR(chunk)
+GAME_VAR(repaint)
 GAME_VAR(water)
 GAME_VAR(activate)
 GAME_VAR(porter)
@@ -140,7 +144,26 @@ void BuildArena(VVObjectBase* self, const CValue& player, double cx, double cy) 
     Game_SetOf(TileNear(self, cx, cy, -11, 2), v_wall_tile, kNoone);
     Game_SetOf(TileNear(self, cx, cy, 0, 11), v_wall_tile, kNoone);
 
+    // Every inner tile walled, so that a chunk inside the ring loses nothing but walls; its picture
+    // must be painted again all the same.
+    std::vector<CValue> innerChunks;
+    for (int32_t i = -9; i <= 9; ++i)
+        for (int32_t j = -9; j <= 9; ++j) {
+            const CValue t = TileNear(self, cx, cy, i, j);
+            if (t == CValue(kNoone)) continue;
+            Game_SetOf(t, v_wall_tile, kWallStone);
+            const CValue chunk = Game_GetOf(t, v_chunk);
+            Game_SetOf(chunk, v_repaint, false);
+            if (std::find(innerChunks.begin(), innerChunks.end(), chunk) == innerChunks.end())
+                innerChunks.push_back(chunk);
+        }
+
     Game_Script(lfc_Script_scr_spawn_boss_arena, Self(player), arrival);
+
+    int32_t unpainted = 0;
+    for (const CValue& chunk : innerChunks)
+        if (!Game_GetOf(chunk, v_repaint).Bool()) ++unpainted;
+    Print("arena_chunks_not_repainted", unpainted);
 
     int32_t ringWalls = 0, innerWalls = 0, standing = 0, missing = 0;
     for (int32_t i = -10; i <= 10; ++i)

@@ -63,6 +63,7 @@ TEST_F(TravelTest, TheArenaAndTheLadderAreBuiltAroundTheArrivalTile) {
         {"arena_missing", 0},
         {"arena_ring_walls", 80},
         {"arena_inner_walls", 0},
+        {"arena_chunks_not_repainted", 0},
         {"arena_objects_left", 0},
         {"arena_arrival_object", 0},
         {"arena_inside_object", 0},
