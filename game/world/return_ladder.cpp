@@ -8,6 +8,7 @@ GAME_VAR(object)
 GAME_VAR(wall_tile)
 GAME_VAR(get_neighbor_tile)
 GAME_VAR(all_chunks_update_tiles)
+GAME_VAR(redraw_surface)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_create_layer)
@@ -39,7 +40,10 @@ GAME_SCRIPT(scr_spawn_ladder) {
     for (int32_t i = -kClearing; i <= kClearing; ++i)
         for (int32_t j = -kClearing; j <= kClearing; ++j) {
             const CValue t = Neighbor(self, tile, i, j);
-            if (t != noone) Game_SetOf(t, v_wall_tile, kNoone);
+            if (t == noone || Game_GetOf(t, v_wall_tile) == noone) continue;
+            // A chunk whose frames all stay the same would not repaint the wall taken away.
+            Game_SetOf(t, v_wall_tile, kNoone);
+            Game_CallMethodOf(self, Game_GetOf(t, v_chunk), v_redraw_surface);
         }
     Game_SetOf(tile, v_object,
                Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjLadder));

@@ -29,6 +29,7 @@ GAME_VAR(object)
 GAME_VAR(wall_tile)
 GAME_VAR(chunk)
 GAME_VAR(repaint)
+GAME_VAR(tile_data)
 GAME_VAR(water)
 GAME_VAR(activate)
 GAME_VAR(porter)
@@ -254,6 +255,29 @@ void BuildLadder(VVObjectBase* self, const CValue& player, double cx, double cy)
     Print("again_torches_added", Game_Call(self, f_instance_number, kObjTorch).Int() - torches);
 }
 
+// A ladder whose clearing's lower right corner is the first tile of a chunk and the only wall
+// in it: that chunk loses its one wall and no frame of it changes, yet it is painted again.
+void BuildLadderAtAChunkCorner(VVObjectBase* self, const CValue& player, double cx, double cy) {
+    const auto chunkOf = [&](double x, double y, int32_t i, int32_t j) {
+        return Game_GetOf(TileNear(self, x, y, i, j), v_chunk);
+    };
+    for (int32_t dx = 0; dx < 8; ++dx)
+        for (int32_t dy = 0; dy < 8; ++dy) {
+            const double x = cx + dx * kTile, y = cy + dy * kTile;
+            const CValue corner = chunkOf(x, y, 2, 2);
+            if (corner == chunkOf(x, y, 1, 2) || corner == chunkOf(x, y, 2, 1)) continue;
+            const CValue tiles = Game_GetOf(corner, v_tile_data);
+            for (int32_t i = 0; i < tiles.Length(); ++i)
+                for (int32_t j = 0; j < tiles[i].Length(); ++j)
+                    Game_SetOf(tiles[i][j], v_wall_tile, kNoone);
+            Game_SetOf(TileNear(self, x, y, 2, 2), v_wall_tile, kWallStone);
+            Game_SetOf(corner, v_repaint, false);
+            Game_Script(lfc_Script_scr_spawn_ladder, Self(player), TileNear(self, x, y, 0, 0));
+            Print("corner_chunk_repainted", Game_GetOf(corner, v_repaint).Bool());
+            return;
+        }
+}
+
 bool g_waiting = false;
 int32_t g_steps = 0;
 
@@ -285,6 +309,7 @@ void ArrivalStep(VVObjectBase* self) {
     const CValue player = Create(self, kObjPlayer, cx, cy);
     BuildArena(self, player, cx, cy);
     BuildLadder(self, player, cx + 18 * kTile, cy);
+    BuildLadderAtAChunkCorner(self, player, cx + 18 * kTile, cy + 12 * kTile);
     Probe_End(self);
 }
 

@@ -86,6 +86,7 @@ TEST_F(TravelTest, TheArenaAndTheLadderAreBuiltAroundTheArrivalTile) {
     ExpectNumbers({
         {"ladder_cleared", 25},
         {"ladder_walls_kept", 24},
+        {"corner_chunk_repainted", 1},
         {"ladder_tile_object_gone", 1},
         {"ladder_right_object_kept", 1},
         {"ladder_below_object_kept", 1},
