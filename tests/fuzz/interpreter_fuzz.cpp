@@ -21,6 +21,7 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/loader/load_error.h"

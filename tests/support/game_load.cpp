@@ -9,6 +9,7 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/layer/cameras/camera_manager.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"

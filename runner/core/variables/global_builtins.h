@@ -8,14 +8,6 @@
 
 struct CountedString;
 
-// The groups: arguments and constants; rooms, score, lives and health; views; input, time, the
-// current event and errors; game, paths and system handles.
-extern const InstanceBuiltinGroup g_GlobalArgumentRows;
-extern const InstanceBuiltinGroup g_GlobalRoomRows;
-extern const InstanceBuiltinGroup g_GlobalViewRows;
-extern const InstanceBuiltinGroup g_GlobalStateRows;
-extern const InstanceBuiltinGroup g_GlobalSystemRows;
-
 // Ref tags the global rows hand out.
 constexpr uint32_t GLOBAL_REF_ROOM = 0x01000003;
 constexpr uint32_t GLOBAL_REF_SURFACE = 0x08000004;
@@ -27,6 +19,3 @@ void GlobalBuiltin_SharedString(RValue* out, CountedString* record);
 // For the setters that share a string value's record: the record stored in the holder (count
 // raised, the old one released). Values that are not strings leave the holder as it is.
 void GlobalBuiltin_ShareString(CountedString** holder, const RValue* value);
-
-// Registers the global rows in slot order (argument_relative first).
-void GlobalBuiltin_AddRows();

@@ -1,4 +1,5 @@
 // Runner_InitSubsystems: what each pass of the restart loop sets up before the game loads.
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/startup/runner_entry.h"
 
 #include <clocale>
@@ -17,9 +18,9 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_variables.h"
-#include "runner/rollback/rollback_builtins.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
+#include "runner/rollback/rollback_builtins.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"

@@ -18,6 +18,7 @@
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/lib/assets/tag_store.h"
 #include "runner/motion/paths/motion_path.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_options.h"

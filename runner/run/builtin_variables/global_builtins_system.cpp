@@ -11,6 +11,7 @@
 #include "runner/core/variables/global_builtins.h"
 #include "runner/draw/fonts/font_settings.h"
 #include "runner/layer/pass/application_surface.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/startup/game_paths.h"
 
