@@ -21,9 +21,9 @@ LAYERS = [
 # The upward includes a folder may still have. Lower a ceiling when a folder loses some; a folder
 # that reaches 0 stays clean.
 CEILINGS = {
-    "core": 98,
-    "code": 55,
-    "data": 15,
+    "core": 93,
+    "code": 46,
+    "data": 14,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

@@ -4,6 +4,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/stack_trace.h"
@@ -25,7 +26,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/objects/instance_iterator.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <alloca.h>
 #include <cstring>

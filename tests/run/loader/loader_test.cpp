@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
@@ -25,7 +26,6 @@
 #include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/options_ini.h"
 #include "runner/run/startup/runner_settings.h"
