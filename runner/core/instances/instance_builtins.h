@@ -1,5 +1,5 @@
-// The instance built-in variables: the rows each group file provides, the helpers they share,
-// and the registration in slot order.
+// The rows of the built-in variable table: their groups, the ref tags they hand out, the helpers
+// their getters share, and the registration of named rows (run/builtin_variables fills the table).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The global built-in variables: the rows each group file provides, the helpers they share, and
-// the registration in slot order.
+// The helpers the global built-in variable rows share and the ref tags they hand out.
 #pragma once
 
 #include <cstdint>
