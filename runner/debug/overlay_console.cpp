@@ -1,8 +1,9 @@
 // The overlay's log text and console commands.
-#include "runner/debug/overlay_console.h"
 #include "runner/core/values/rvalue_to_string.h"
+#include "runner/debug/overlay_console.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
@@ -17,7 +18,6 @@
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/variables/held_value.h"
 #include "runner/run/loader/loader_state.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,6 +8,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_load.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/support/game_load.h"

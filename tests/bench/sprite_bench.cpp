@@ -11,6 +11,7 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/images/texture_readback.h"
 #include "runner/gfx/pages/texture_load_manager.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/object_lists.h"

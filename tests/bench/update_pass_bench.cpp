@@ -9,6 +9,7 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/event.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame.h"

@@ -2,9 +2,9 @@
 // replacement, and which values name something callable.
 #include "function_tables_double.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/rvalue_callable.h"
-#include "runner/run/scripts/script_table.h"
 #include "tests/core/value_test_util.h"
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/startup/init_lfc_functions.h"

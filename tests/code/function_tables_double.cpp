@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/extensions/extension_records.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "runner/gfx/state/views_dirty.h"
 #include "runner/input/io_frame.h"
 #include "runner/input/io_state.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"

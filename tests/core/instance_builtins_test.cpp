@@ -9,6 +9,7 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/motion/physics/physics_world.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/frame_tick.h"
 #include "tests/support/script_error.h"
 

@@ -4,7 +4,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/working_directory.h"
 #include "runner/data/files/file_access_list.h"
-#include "runner/run/startup/game_paths.h"
+#include "runner/data/files/game_paths.h"
 
 #include <unistd.h>
 

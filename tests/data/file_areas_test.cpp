@@ -1,7 +1,7 @@
 // Files outside the game folder and the save area through the text-file built-ins: the
 // temporary and cache folders take the game's files (and keep names inside them), and a game
 // whose options switch the sandbox off uses every name where it resolves.
-#include "runner/core/system/temp_directory.h"
+#include "runner/data/files/temp_directory.h"
 #include "runner/run/loader/game_options.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"

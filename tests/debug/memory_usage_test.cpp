@@ -1,6 +1,6 @@
 // Memory_GetUsage: pool free bytes, C-heap busy bytes and the peak that it raises.
 #include "runner/core/memory/memory_manager.h"
-#include "runner/debug/memory_usage.h"
+#include "runner/core/memory/memory_usage.h"
 
 #include <gtest/gtest.h>
 

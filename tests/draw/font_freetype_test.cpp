@@ -6,7 +6,7 @@
 #include "tests/draw/font_test_game.h"
 #include "tests/support/python_run.h"
 
-#include "runner/run/startup/game_paths.h"
+#include "runner/data/files/game_paths.h"
 
 #include <unistd.h>
 

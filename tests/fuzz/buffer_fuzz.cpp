@@ -19,7 +19,7 @@
 #include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/files/file_builtins.h"
-#include "runner/run/startup/game_paths.h"
+#include "runner/data/files/game_paths.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
@@ -22,7 +23,6 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"

@@ -24,6 +24,7 @@
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/pass/application_surface.h"
 #include "runner/layer/pass/draw_all.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object_lists.h"

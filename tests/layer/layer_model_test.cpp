@@ -7,6 +7,7 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/game/instance_builtins.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"

@@ -2,7 +2,7 @@
 // files that are foreign, truncated or carry an oversized name left out whole, and long names
 // from scripts cut so that the next start reads the table back.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/core/system/high_score.h"
+#include "runner/data/files/high_score.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/file_area_fixture.h"

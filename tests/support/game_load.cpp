@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/layer/cameras/camera_manager.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
@@ -18,7 +20,6 @@
 #include "runner/run/rooms/carried_instances.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 
 bool TestGame_Load(const std::vector<uint8_t>& file, CodeLinkFill fill) {
     // The runner builds the built-in variable table before it loads, so names such as `x` bind

@@ -1,9 +1,9 @@
 // The built-in function table: a growable array of rows whose numbers never change once given.
 #include "runner/code/builtins/builtin_registry.h"
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <cstring>
 

@@ -3,6 +3,7 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/err_stream_console.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
@@ -17,7 +18,6 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/lib/variables/method.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/window/error_display.h"
 
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
@@ -35,12 +36,11 @@
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/files/file_access_list.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
 #include "runner/draw/sprites/sprite_add_url.h"
 #include "runner/run/loader/game_header.h"
-#include "runner/run/scripts/script_table.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/window/show_message.h"
 
 #include <cstdarg>

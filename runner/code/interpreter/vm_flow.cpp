@@ -5,6 +5,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/extensions/extension_functions.h"
@@ -26,7 +27,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/profiler/profiler.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 #include "runner/code/objects/rvalue_callable.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

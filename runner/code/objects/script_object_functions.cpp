@@ -4,7 +4,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/compiled/owner_scope.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/stack_trace.h"
@@ -15,6 +15,7 @@
 #include "runner/code/objects/script_statics.h"
 #include "runner/code/objects/script_value_kind.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/gc/owner_scope.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -25,7 +26,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/objects/instance_iterator.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <alloca.h>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "runner/code/objects/script_ref_call.h"
 
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/interpreter/vm_exception.h"
+#include "runner/core/gc/owner_scope.h"
 #include "runner/core/objects/script_ref.h"
 
 #include <alloca.h>

@@ -1,5 +1,5 @@
-// The instance built-in variables: the rows each group file provides, the helpers they share,
-// and the registration in slot order.
+// The rows of the built-in variable table: their groups, the ref tags they hand out, the helpers
+// their getters share, and the registration of named rows (run/builtin_variables fills the table).
 #pragma once
 
 #include <cstdint>
@@ -21,13 +21,6 @@ struct InstanceBuiltinGroup {
     int32_t count;
 };
 
-// The groups: motion and read-only state; flags, drawing and alarms; path, timeline, event
-// data, system values and sequences; physics.
-extern const InstanceBuiltinGroup g_InstanceMotionRows;
-extern const InstanceBuiltinGroup g_InstanceDrawingRows;
-extern const InstanceBuiltinGroup g_InstanceRecordRows;
-extern const InstanceBuiltinGroup g_InstancePhysicsRows;
-
 // Ref tags the rows hand out.
 constexpr uint32_t INSTANCE_REF_OBJECT = 0x01000000;
 constexpr uint32_t INSTANCE_REF_SPRITE = 0x01000001;
@@ -43,8 +36,6 @@ void InstanceBuiltin_Real(RValue* out, double value);
 // The out value becomes a ref of the tag with the index in its low 32 bits.
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index);
 
-// Registers the instance rows in slot order (x is slot 0).
-void InstanceBuiltin_AddRows();
 // Registers the named rows in the order of the names, each found in the groups.
 void InstanceBuiltin_AddInOrder(std::span<const char* const> names,
                                 std::initializer_list<const InstanceBuiltinGroup*> groups);

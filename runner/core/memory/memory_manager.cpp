@@ -4,12 +4,12 @@
 
 #include "runner/code/errors/error.h"
 #include "runner/core/memory/bucket.h"
+#include "runner/core/memory/memory_usage.h"
 #include "runner/core/memory/page_table.h"
 #include "runner/core/memory/thread_cache.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/srw_lock.h"
-#include "runner/debug/memory_usage.h"
 
 #include <algorithm>
 #include <atomic>

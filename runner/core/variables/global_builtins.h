@@ -1,5 +1,4 @@
-// The global built-in variables: the rows each group file provides, the helpers they share, and
-// the registration in slot order.
+// The helpers the global built-in variable rows share and the ref tags they hand out.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +6,6 @@
 #include "runner/core/instances/instance_builtins.h"
 
 struct CountedString;
-
-// The groups: arguments and constants; rooms, score, lives and health; views; input, time, the
-// current event and errors; game, paths and system handles.
-extern const InstanceBuiltinGroup g_GlobalArgumentRows;
-extern const InstanceBuiltinGroup g_GlobalRoomRows;
-extern const InstanceBuiltinGroup g_GlobalViewRows;
-extern const InstanceBuiltinGroup g_GlobalStateRows;
-extern const InstanceBuiltinGroup g_GlobalSystemRows;
 
 // Ref tags the global rows hand out.
 constexpr uint32_t GLOBAL_REF_ROOM = 0x01000003;
@@ -27,6 +18,3 @@ void GlobalBuiltin_SharedString(RValue* out, CountedString* record);
 // For the setters that share a string value's record: the record stored in the holder (count
 // raised, the old one released). Values that are not strings leave the holder as it is.
 void GlobalBuiltin_ShareString(CountedString** holder, const RValue* value);
-
-// Registers the global rows in slot order (argument_relative first).
-void GlobalBuiltin_AddRows();

@@ -1,11 +1,11 @@
 // Variable reads and writes of one object and of the global object, under the owner stack.
 #include "runner/core/variables/variable_access.h"
 
-#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/objects/object_base.h"

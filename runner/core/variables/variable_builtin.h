@@ -25,9 +25,6 @@ extern int32_t instanceBuiltinCount;
 // The message box that reports a row refused for want of room (the runner's message box, set at
 // start-up); until it is set the text goes to the runner console.
 void Variable_BuiltIn_SetMessageBox(int32_t (*show)(const char* text));
-// Empties the table, then registers the instance rows and records instanceBuiltinCount; the
-// global rows follow them.
-void Variable_BuiltIn_Init();
 // Appends a row; the name text must stay valid for the run. A row past the last is refused with
 // a message box.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);

@@ -1,8 +1,8 @@
 // Variable reads and writes through a target number: all instances of the room, an object's
 // instances, an instance id, noone and the global object.
-#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/objects/object_base.h"

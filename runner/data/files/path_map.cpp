@@ -8,9 +8,9 @@
 #include "runner/core/system/directory.h"
 #include "runner/core/system/working_directory.h"
 #include "runner/data/files/file_access_list.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/path_full.h"
 #include "runner/run/loader/game_options.h"
-#include "runner/run/startup/game_paths.h"
 
 #include <sys/stat.h>
 

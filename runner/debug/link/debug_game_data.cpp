@@ -3,6 +3,7 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/variable_names.h"
@@ -17,7 +18,6 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

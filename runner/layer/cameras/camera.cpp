@@ -2,6 +2,7 @@
 // scripts.
 #include <cmath>
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
@@ -15,7 +16,6 @@
 #include "runner/run/events/current_event.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc_owner_stack.h"
@@ -27,7 +28,6 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/threads/timing.h"
@@ -27,7 +28,6 @@
 #include "runner/run/objects/object.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "runner/audio/front/audio_front.h"
 #include "runner/audio/sounds/sound_asset.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/fonts/font_table.h"
@@ -17,7 +18,6 @@
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/sequence/anim_curve_manager.h"
 #include "runner/sequence/sequence_manager.h"
 

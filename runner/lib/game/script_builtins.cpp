@@ -10,6 +10,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/code/objects/script_value_kind.h"
@@ -22,7 +23,6 @@
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_statics.h"
@@ -16,7 +17,6 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/objects/instance_iterator.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/gc/gc.h"
@@ -15,7 +16,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
-#include "runner/run/scripts/script_table.h"
 
 void F_struct_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
     if (args[0].kind != VALUE_OBJECT) {

@@ -4,6 +4,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/core/instances/instance.h"
@@ -15,7 +16,6 @@
 #include "runner/lib/maths/maths_rows.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/objects/object.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // self and other, inside the timeline-moment event context.
 #include "runner/run/events/timeline_moment.h"
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/timeline.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/frame/run_state.h"
-#include "runner/run/scripts/script_table.h"
 
 namespace {
 

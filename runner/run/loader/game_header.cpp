@@ -7,11 +7,11 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/loader/wad_chunk.h"
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/runner_settings.h"
 

@@ -2,6 +2,7 @@
 // the global object made first and the compiled game's names bound last. Objects made meanwhile
 // live in generation 4.
 #include "runner/audio/sounds/audio_chunks.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/system/console.h"
@@ -22,7 +23,6 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/name_binding.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/sequence/anim_curve_manager.h"
 #include "runner/sequence/sequence_manager.h"
 

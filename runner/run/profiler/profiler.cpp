@@ -3,8 +3,8 @@
 #include "runner/run/profiler/profiler.h"
 
 #include "runner/core/threads/timing.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/run/profiler/profiler_state.h"
-#include "runner/run/startup/game_paths.h"
 
 bool g_ProfilerActive = false;
 ProfilerState g_Profiler;

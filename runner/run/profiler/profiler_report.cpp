@@ -8,10 +8,10 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/file_utf8.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/profiler/profiler_state.h"
-#include "runner/run/startup/game_paths.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // code unit; the call's arguments are current for its duration.
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_arguments.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/profiler/profiler.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <cstdio>
 #include <string>

@@ -2,6 +2,7 @@
 // both at shut-down.
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/console.h"
@@ -10,7 +11,6 @@
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/loader_state.h"
-#include "runner/run/scripts/script_table.h"
 
 #include <vector>
 

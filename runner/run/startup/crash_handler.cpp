@@ -14,8 +14,8 @@
 #include "runner/code/errors/stack_trace.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/directory.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/path_full.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/startup/runner_settings.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "runner/audio/front/sound_functions.h"
 #include "runner/core/system/console.h"
-#include "runner/core/system/high_score.h"
 #include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/files/file_builtins.h"
+#include "runner/data/files/high_score.h"
 #include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/state/graphic_functions.h"

@@ -3,13 +3,13 @@
 #include "runner/run/loader/game_load.h"
 
 #include "runner/audio/front/audio_front.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/core/system/console.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/window/show_message.h"
 #include "runner/sequence/sequence_events.h"
 

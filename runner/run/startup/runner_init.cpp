@@ -1,4 +1,5 @@
 // Runner_InitSubsystems: what each pass of the restart loop sets up before the game loads.
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/startup/runner_entry.h"
 
 #include <clocale>
@@ -9,17 +10,17 @@
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
-#include "runner/core/system/high_score.h"
-#include "runner/core/system/temp_directory.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/crc32.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/core/variables/variable_builtin.h"
+#include "runner/data/files/high_score.h"
+#include "runner/data/files/temp_directory.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_variables.h"
-#include "runner/rollback/rollback_builtins.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
+#include "runner/rollback/rollback_builtins.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"

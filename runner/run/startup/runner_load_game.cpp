@@ -11,6 +11,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/system/working_directory.h"
 #include "runner/data/files/file_utf8.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
@@ -18,7 +19,6 @@
 #include "runner/run/loader/loader_paths.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/scripts/code_link_fill.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/startup/options_ini.h"
 #include "runner/run/startup/runner_settings.h"
 

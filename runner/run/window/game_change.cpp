@@ -15,12 +15,12 @@
 #include "runner/core/threads/timing.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/gfx/window/window_placement.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/sequence/sequence_playback.h"
 #include "runner/video/video_player.h"
 

@@ -3,9 +3,9 @@
 #include "runner/run/window/wallpaper.h"
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/compiled/owner_scope.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "runner/code/compiled/code_link.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/run/loader/debug_info.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
 #include "runner/run/loader/loader_paths.h"
 #include "runner/run/loader/loader_state.h"
-#include "runner/run/startup/game_paths.h"
 #include "tests/core/capture_console.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/run/loader/loader_test_util.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
@@ -18,13 +19,13 @@
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/lib/assets/tag_store.h"
 #include "runner/motion/paths/motion_path.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/loader/load_error.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/objects/object_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/options_ini.h"
 #include "runner/run/startup/runner_settings.h"

@@ -7,9 +7,9 @@
 
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
-#include "runner/core/system/temp_directory.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/util/random.h"
+#include "runner/data/files/temp_directory.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"

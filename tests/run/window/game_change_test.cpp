@@ -7,8 +7,8 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/window/game_change.h"
 #include "tests/core/capture_console.h"
 

@@ -11,6 +11,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/data/json/json_convert.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/frame_timer.h"

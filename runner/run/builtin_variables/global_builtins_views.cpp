@@ -4,6 +4,7 @@
 #include "runner/core/variables/builtin_setter_value.h"
 #include "runner/core/variables/global_builtins.h"
 #include "runner/gfx/state/views_dirty.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/rooms/room.h"
 

@@ -3,16 +3,17 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/path.h"
-#include "runner/core/system/temp_directory.h"
 #include "runner/core/system/working_directory.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_builtins.h"
+#include "runner/data/files/game_paths.h"
+#include "runner/data/files/temp_directory.h"
 #include "runner/draw/fonts/font_settings.h"
 #include "runner/layer/pass/application_surface.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_header.h"
-#include "runner/run/startup/game_paths.h"
 
 namespace {
 

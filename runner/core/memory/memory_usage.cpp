@@ -1,5 +1,5 @@
 // Memory_GetUsage: C-heap busy bytes from the allocator's own totals, less the pools' free bytes.
-#include "runner/debug/memory_usage.h"
+#include "runner/core/memory/memory_usage.h"
 
 #include "runner/core/memory/memory_manager.h"
 

@@ -1,6 +1,6 @@
 // The high-score table and its file: "HISC", the file length, then per place the name's length,
 // the name padded with 0xF0 to a multiple of 4, and the value.
-#include "runner/core/system/high_score.h"
+#include "runner/data/files/high_score.h"
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/load_save.h"

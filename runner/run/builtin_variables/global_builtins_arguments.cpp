@@ -6,6 +6,7 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_builtins.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/loader/game_header.h"
 

@@ -10,6 +10,7 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/variables/builtin_setter_value.h"
 #include "runner/core/variables/global_builtins.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame_tick.h"

@@ -8,6 +8,7 @@
 #include "runner/input/io_state.h"
 #include "runner/lib/strings/utf8.h"
 #include "runner/lib/time/date_time.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"

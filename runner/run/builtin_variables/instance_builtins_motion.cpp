@@ -1,10 +1,11 @@
 // Instance built-in variables of position and motion, and the read-only state: identity,
 // collision-tree membership and the bounding box.
 #include "runner/core/instances/instance.h"
-#include "runner/core/instances/instance_builtin_accessors.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/variables/builtin_setter_value.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
+#include "runner/run/builtin_variables/instance_builtin_accessors.h"
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/builtin_setter_value.h"
 #include "runner/motion/physics/physics_world.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"

@@ -1,5 +1,5 @@
 // The script table: read from the script chunk, looked up by id, name and function.
-#include "runner/run/scripts/script_table.h"
+#include "runner/code/compiled/script_table.h"
 
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"

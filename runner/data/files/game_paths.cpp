@@ -1,5 +1,5 @@
 // Game folder and save area, computed on first use and cached.
-#include "runner/run/startup/game_paths.h"
+#include "runner/data/files/game_paths.h"
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"

@@ -1,7 +1,6 @@
 // Instance built-in variables of the path and timeline record, the current event's data, the
 // system values read through an instance and the instance's sequence.
 #include "runner/core/instances/instance.h"
-#include "runner/core/instances/instance_builtin_accessors.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/core/values/rvalue.h"
@@ -10,6 +9,8 @@
 #include "runner/core/variables/builtin_setter_value.h"
 #include "runner/data/async/async_load.h"
 #include "runner/gfx/device/display_aa.h"
+#include "runner/run/builtin_variables/builtin_rows.h"
+#include "runner/run/builtin_variables/instance_builtin_accessors.h"
 #include "runner/run/frame/frame.h"
 #include "runner/sequence/event_data.h"
 

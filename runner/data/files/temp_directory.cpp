@@ -1,10 +1,10 @@
 // The temporary and cache folders, granted to scripts' file operations when made.
-#include "runner/core/system/temp_directory.h"
+#include "runner/data/files/temp_directory.h"
 
 #include "runner/core/system/console.h"
 #include "runner/data/files/file_access_list.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/data/files/path_full.h"
-#include "runner/run/startup/game_paths.h"
 
 #include <cerrno>
 #include <cstdlib>
