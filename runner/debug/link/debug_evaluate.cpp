@@ -101,6 +101,7 @@ struct SavedRunState {
     bool occurred = Error_GetOccurred();
     int32_t stepMode = g_VMDebug.stepMode;
     bool periodic = g_VMDebug.periodicService;
+    void (*pause)(VMContext*) = g_VMDebug.pause;
     VMContext* current = g_VMCurrentContext;
     VMEvalStrings strings = g_VMEvalStrings;
 
@@ -110,6 +111,7 @@ struct SavedRunState {
         Error_SetOccurred(occurred);
         g_VMDebug.stepMode = stepMode;
         g_VMDebug.periodicService = periodic;
+        g_VMDebug.pause = pause;
         g_VMCurrentContext = current;
         g_VMEvalStrings = strings;
     }
@@ -123,13 +125,16 @@ bool Run(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
     for (const std::string& s : blob.strings)
         strings.push_back(s.c_str());
     SavedRunState saved;
-    // Errors only mark the evaluation as failed; no step or service runs inside it, and it runs
-    // as an outermost unit so that a throw cannot reach the paused frame's handlers.
+    // Errors only mark the evaluation as failed; no step, service or pause runs inside it (a
+    // breakpoint word in the expression's code would wait for the tool inside the link's own
+    // read), and it runs as an outermost unit so that a throw cannot reach the paused frame's
+    // handlers.
     g_ErrorSwallow = true;
     g_ErrorSeen = false;
     Error_SetOccurred(false);
     g_VMDebug.stepMode = -1;
     g_VMDebug.periodicService = false;
+    g_VMDebug.pause = nullptr;
     g_VMCurrentContext = nullptr;
     g_VMEvalStrings = {strings.data(), uint32_t(strings.size())};
     bool failed = false;
