@@ -141,6 +141,14 @@ void Frames(int32_t count) {
         Debug_Update();
 }
 
+// Closes a connection with a reset: a closed loopback connection would otherwise hold its port
+// pair for a minute, and a run makes more connections a minute than there are ports.
+void CloseAtOnce(int fd) {
+    const linger now{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close(fd);
+}
+
 void Drain(int fd) {
     char bytes[65536];
     while (recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
@@ -209,7 +217,7 @@ void Run(const uint8_t* data, size_t size) {
             at += 2 + length;
         }
     }
-    close(fd);
+    CloseAtOnce(fd);
     Frames(kFramesPerWrite);
     if (g_DebugLink.tool) std::abort();
     g_DebugLink.quitRequested = false;

@@ -44,7 +44,11 @@ bool GameFiles_Start(const std::string& folder) {
     Runner_StartUp();
     if (Runner_StartUpFailed()) return false;
     FollowFrames();
-    return GameFiles_Frames(kFramesToMenu, [] { return GameFiles_InRoom(GAME_ROOM_MAIN_MENU); });
+    if (!GameFiles_Frames(kFramesToMenu, [] { return GameFiles_InRoom(GAME_ROOM_MAIN_MENU); }))
+        return false;
+    // The game makes its save area with its first file; the targets write there before.
+    mkdir(GameFiles_SaveFolder().c_str(), 0755);
+    return GameFiles_InRoom(GAME_ROOM_MAIN_MENU);
 }
 
 bool GameFiles_Frames(int32_t count, const std::function<bool()>& until) {

@@ -119,6 +119,14 @@ void Frames(int32_t count) {
     DropEvents();
 }
 
+// Closes a connection with a reset: a closed loopback connection would otherwise hold its port
+// pair for a minute, and a run makes more connections a minute than there are ports.
+void CloseAtOnce(int fd) {
+    const linger now{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close(fd);
+}
+
 // Reads and forgets what the runner sent.
 std::string Drain(int fd) {
     std::string got;
@@ -188,7 +196,7 @@ void ToServer(int32_t port, const std::vector<std::string>& pieces) {
         Send(fd, piece);
         Frames(kFramesPerWrite);
     }
-    close(fd);
+    CloseAtOnce(fd);
     Frames(kFramesPerWrite);
 }
 
@@ -224,7 +232,7 @@ void ToClient(bool webSocket, bool raw, std::vector<std::string> pieces) {
         Send(fd, piece);
         Frames(kFramesPerWrite);
     }
-    close(fd);
+    CloseAtOnce(fd);
     Frames(kFramesPerWrite);
     Number("network_destroy", {double(id)});
     DropEvents();
