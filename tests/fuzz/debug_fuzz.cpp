@@ -45,6 +45,8 @@ constexpr uint64_t kCodeMarker = 0x0C0DE00000000000ull;
 constexpr uint64_t kObjectMarker = 0x0B1EC70000000000ull;
 // Frames of the link's service after each write.
 constexpr int32_t kFramesPerWrite = 2;
+// Frames a closed tool's connection may take to leave.
+constexpr int32_t kFramesToLeave = 50;
 // The most request records an input sends.
 constexpr int32_t kMaxRequests = 64;
 
@@ -218,7 +220,10 @@ void Run(const uint8_t* data, size_t size) {
         }
     }
     CloseAtOnce(fd);
-    Frames(kFramesPerWrite);
+    // A reply the tool left unread may hold the connection for a few frames; a tool that never
+    // leaves is a finding.
+    for (int32_t frame = 0; frame < kFramesToLeave && g_DebugLink.tool; ++frame)
+        Frames(1);
     if (g_DebugLink.tool) std::abort();
     g_DebugLink.quitRequested = false;
     Debug_RestartInProgress = false;
