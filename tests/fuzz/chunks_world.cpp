@@ -79,10 +79,11 @@ SpriteRecord Sprite(DataFileWriter& w, const char* name, int32_t kind) {
     return s;
 }
 
+// A triangle with a solid and a gradient fill; before version 8 also a 2 x 2 bitmap item that
+// a third fill and the second frame show.
 VectorShapesRecord Shapes(int32_t version) {
     VectorShapesRecord shapes;
     shapes.version = version;
-    VectorItemRecord shape;
     VectorSubshapeRecord sub;
     VectorFillRecord solid;
     solid.colour = 0xFF00FF00;
@@ -95,21 +96,37 @@ VectorShapesRecord Shapes(int32_t version) {
     mesh.fillStyle = 0;
     mesh.fillPoints = {0, 0, 160, 0, 0, 160};
     mesh.fillTriangles = {0, 1, 2};
-    mesh.fillEdges = {0, 1, 1, 2};
-    mesh.fillNormals = {0, 0, 0};
-    sub.meshes = {mesh};
+    mesh.fillEdges = {0, 1, 1, 2, 2, 0};
+    mesh.fillNormals = {-1, -1, 1, -1, -1, 1};
+    VectorMeshRecord shaded = mesh;
+    shaded.fillStyle = 1;
+    sub.meshes = {mesh, shaded};
+    VectorItemRecord shape;
     shape.subshapes = {sub};
-    VectorItemRecord bitmap;
-    bitmap.type = 2;
-    bitmap.id = 1;
-    bitmap.width = bitmap.height = 2;
-    if (version < 8) bitmap.image = std::vector<uint8_t>(16, 0x80);
-    shapes.items = {shape, bitmap};
+    shapes.items = {shape};
     VectorObjectRecord first;
     VectorObjectRecord second;
-    second.item = 1;
     second.depth = 1;
-    shapes.frames = {{first, second}, {second}};
+    second.matrix = {1, 0, 40, 0, 1, 0};
+    shapes.frames = {{first}, {first, second}};
+    if (version < 8) {
+        VectorItemRecord bitmap;
+        bitmap.type = 2;
+        bitmap.id = 7;
+        bitmap.kind = 6;
+        bitmap.width = bitmap.height = 2;
+        bitmap.image = std::vector<uint8_t>(16, 0x80);
+        shapes.items.push_back(bitmap);
+        VectorFillRecord image;
+        image.type = 3;
+        image.bitmapId = 7;
+        image.bitmapMode = 0x40;
+        shapes.items[0].subshapes[0].fills.push_back(image);
+        VectorObjectRecord picture;
+        picture.item = 1;
+        picture.depth = 2;
+        shapes.frames[1].push_back(picture);
+    }
     shapes.bounds = {0, 160, 0, 160};
     shapes.width = shapes.height = 8;
     return shapes;
@@ -211,7 +228,6 @@ DataFileWriter Writer() {
     sparks.mode = 1;
     sparks.number = 4;
     sparks.width = sparks.height = 8;
-    sparks.sprite = 0;
     w.AddParticleEmitter(sparks);
     ParticleEmitterRecord dim;
     dim.name = "em_dim";

@@ -9,7 +9,9 @@
 // into the game's code and 0x0B1EC70000000000 for the global object, so that breakpoints and
 // object reads can hit. After each input the tool leaves, which clears its breakpoints; a link
 // that the tool asked to quit is opened again.
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -143,6 +145,28 @@ void Frames(int32_t count) {
         Debug_Update();
 }
 
+// A loopback connection to the port from the next of many loopback addresses: the connections a
+// runner closes first hold their port pairs for a minute, and a run makes more connections a
+// minute than one address has ports.
+int ConnectFromLoopback(int32_t port) {
+    static uint32_t next = 0;
+    next = next % (250 * 250) + 1;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000000u | (1 + next / 250) << 8 | (1 + next % 250));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        std::fprintf(stderr, "fuzz target: no loopback connection: %s\n", std::strerror(errno));
+        std::abort();
+    }
+    return fd;
+}
+
 // Closes a connection with a reset: a closed loopback connection would otherwise hold its port
 // pair for a minute, and a run makes more connections a minute than there are ports.
 void CloseAtOnce(int fd) {
@@ -196,12 +220,7 @@ std::string Frame(std::string body) {
 void Run(const uint8_t* data, size_t size) {
     // The tool's quit request stops the link once the tool has left; each input finds it open.
     if (!g_DebugLink.server && !Debug_StartServer({g_port, false})) std::abort();
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(g_port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) std::abort();
+    const int fd = ConnectFromLoopback(g_port);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     Frames(1);
     uint8_t answer[HANDSHAKE_ANSWER_SIZE];

@@ -1,6 +1,6 @@
 // Writes the seed corpus of the chunk fuzz target: each newer chunk of its writer-built file
 // behind its selector, moved to where the target appends it (the words that point into the chunk
-// itself follow it), and the plain skeleton texts.
+// itself, at any byte, follow it), and the plain skeleton texts.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,12 +35,13 @@ int main(int argc, char** argv) {
         }
         const uint32_t from = uint32_t(at), to = uint32_t(file.size() + 8);
         std::vector<uint8_t> seed(file.begin() + long(at), file.begin() + long(at + size));
-        for (size_t i = 0; i + 4 <= seed.size(); i += 4) {
+        for (size_t i = 0; i + 4 <= seed.size(); ++i) {
             uint32_t word = 0;
             std::memcpy(&word, seed.data() + i, 4);
             if (word < from || word >= from + size) continue;
             word = word - from + to;
             std::memcpy(seed.data() + i, &word, 4);
+            i += 3;
         }
         seed.insert(seed.begin(), uint8_t(selector));
         ok = Write(folder + "/" + kChunksWorldTags[selector] + ".bin", seed) && ok;

@@ -8,8 +8,11 @@
 // or reliable choice (top bit); a reliable datagram gets its checksum filled in unless bit 6 is
 // set. Every connection of an input is closed and its events dropped before the next.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,28 @@ void Frames(int32_t count) {
     DropEvents();
 }
 
+// A loopback connection to the port from the next of many loopback addresses: the connections a
+// runner closes first hold their port pairs for a minute, and a run makes more connections a
+// minute than one address has ports.
+int ConnectFromLoopback(int32_t port) {
+    static uint32_t next = 0;
+    next = next % (250 * 250) + 1;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000000u | (1 + next / 250) << 8 | (1 + next % 250));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        std::fprintf(stderr, "fuzz target: no loopback connection: %s\n", std::strerror(errno));
+        std::abort();
+    }
+    return fd;
+}
+
 // Closes a connection with a reset: a closed loopback connection would otherwise hold its port
 // pair for a minute, and a run makes more connections a minute than there are ports.
 void CloseAtOnce(int fd) {
@@ -186,9 +211,7 @@ void Send(int fd, const std::string& bytes) {
 
 // A peer that connects to a runner server, then writes.
 void ToServer(int32_t port, const std::vector<std::string>& pieces) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in to = Loopback(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) std::abort();
+    const int fd = ConnectFromLoopback(port);
     NonBlocking(fd);
     Frames(1);
     for (const std::string& piece : pieces) {
