@@ -3,6 +3,7 @@
 // an emitter asset; a PSYS entry makes a particle-system asset naming emitter assets by index.
 #include <cstring>
 
+#include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"
@@ -40,7 +41,7 @@ void ReadType(const CWadChunk& chunk, uint64_t at, ParticleType* t, uint32_t i) 
     t->shape = chunk.I32(at + 0x4C);
     if (t->shape < 0 || t->shape >= PARTICLE_SHAPE_COUNT)
         chunk.Fail("emitter %u names particle shape %d, which does not exist", i, t->shape);
-    t->frame = int32_t(chunk.F32(at + 0x50));
+    t->frame = Double_SaturateInt32(chunk.F32(at + 0x50));
     t->animate = chunk.U32(at + 0x54) != 0;
     t->stretch = chunk.U32(at + 0x58) != 0;
     t->random = chunk.U32(at + 0x5C) != 0;
@@ -51,8 +52,9 @@ void ReadType(const CWadChunk& chunk, uint64_t at, ParticleType* t, uint32_t i) 
     t->alpha2 = float(uint32_t(t->colour[1]) >> 24) / 255.0f;
     t->alpha3 = float(uint32_t(t->colour[2]) >> 24) / 255.0f;
     t->additive = chunk.U32(at + 0x6C) != 0;
-    t->lifeMin = int32_t(chunk.F32(at + 0x70));
-    t->lifeMax = int32_t(chunk.F32(at + 0x74));
+    // Stored as floats: any float may be there, and a far one is held at the range's end.
+    t->lifeMin = Double_SaturateInt32(chunk.F32(at + 0x70));
+    t->lifeMax = Double_SaturateInt32(chunk.F32(at + 0x74));
     float* floats[] = {&t->xscale,   &t->yscale,    &t->sizeXMin,  &t->sizeXMax,    &t->sizeYMin,
                        &t->sizeYMax, &t->sizeXIncr, &t->sizeYIncr, &t->sizeXWiggle, &t->sizeYWiggle,
                        &t->speedMin, &t->speedMax,  &t->speedIncr, &t->speedWiggle, &t->gravAmount,
