@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/gpu/gpu_testing.h"
 #include "runner/code/compiled/code_link.h"
@@ -32,6 +33,9 @@ void FollowFrames() {
 } // namespace
 
 bool GameFiles_Start(const std::string& folder) {
+    static std::string s_folder;
+    s_folder = folder;
+    std::atexit([] { std::filesystem::remove_all(s_folder); });
     mkdir(folder.c_str(), 0755);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

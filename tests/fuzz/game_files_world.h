@@ -13,8 +13,8 @@ class VVObjectBase;
 constexpr int32_t GAME_ROOM_MAIN_MENU = 1;
 constexpr int32_t GAME_ROOM_OVERWORLD = 2;
 
-// Starts the game with its save area under the folder and runs it to the main menu; false when
-// it does not get there.
+// Starts the game with its save area under the folder (removed when the process ends) and runs
+// it to the main menu; false when it does not get there.
 bool GameFiles_Start(const std::string& folder);
 // Runs frames until the condition holds, at most count; false when the game ended meanwhile.
 bool GameFiles_Frames(int32_t count, const std::function<bool()>& until);

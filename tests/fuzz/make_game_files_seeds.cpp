@@ -1,6 +1,7 @@
 // Writes the seed corpus of the game-files fuzz target with the game's own writers: the slot of
 // a new game saved in the overworld (the player file with and without its world file), the same
-// slot after the player entered the caves and saved there, and the settings file the game writes.
+// slot moved to the caves with the world file for both worlds, and the settings file the game
+// writes.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +54,23 @@ bool SaveSlot(const std::string& folder, const char* name, bool worlds) {
                     Record(SaveFile_WorldName(self, 1), worlds));
 }
 
+// The same slot with the player saved in the caves, whose world file is the overworld's: both
+// worlds have the grid of one size, so the file passes the caves' checks too.
+bool SaveCavesSlot(const std::string& folder) {
+    VVObjectBase* self = GameFiles_Self();
+    bool present = false;
+    std::string player = Read(GameFiles_SaveFolder() + SaveFile_PlayerName(self), &present);
+    const std::string overworld = "\"@ref room(rm_overworld)\"";
+    const size_t at = player.find(overworld);
+    if (!present || at == std::string::npos) return false;
+    player.replace(at, overworld.size(), "\"@ref room(rm_caves)\"");
+    const std::string world = Record(SaveFile_WorldName(self, 0), true);
+    const uint32_t length = uint32_t(player.size());
+    return Save(folder, "slot_caves",
+                std::string(1, '\0') + std::string(reinterpret_cast<const char*>(&length), 4) +
+                    player + world + world);
+}
+
 bool WorldMade() {
     return GameFiles_InRoom(GAME_ROOM_OVERWORLD) && !Game_GetGlobal(v_generating).Bool() &&
            !Game_GetGlobal(v_loading).Bool();
@@ -79,6 +97,7 @@ int main(int argc, char** argv) {
     Game_Script(lfc_Script_scr_save_settings, GameFiles_Self());
     bool ok = SaveSlot(folder, "slot_overworld", true);
     ok = SaveSlot(folder, "slot_player_only", false) && ok;
+    ok = SaveCavesSlot(folder) && ok;
     bool present = false;
     const std::string settings = Read(GameFiles_SaveFolder() + "settings.ini", &present);
     ok = present && Save(folder, "settings", std::string(1, '\1') + settings) && ok;
