@@ -2,6 +2,7 @@
 // from the start of the file (0: no entry). A PSEM entry (236 bytes) makes a particle type and
 // an emitter asset; a PSYS entry makes a particle-system asset naming emitter assets by index.
 #include <cstring>
+#include <memory>
 
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
@@ -123,7 +124,8 @@ void Particles_LoadPSYS(const CWadChunk& chunk) {
         if (emitters < 0) chunk.Fail("particle system %u has a negative emitter count", i);
         chunk.NeedTable(at + kSystemHeaderSize, uint32_t(emitters), 4,
                         "a particle system's emitter list");
-        auto* a = new ParticleSystemAsset;
+        // Held until it is listed: a name the file does not hold ends the load here.
+        auto a = std::make_unique<ParticleSystemAsset>();
         a->name = chunk.String(chunk.U32(at));
         a->xorigin = chunk.I32(at + 0x04);
         a->yorigin = chunk.I32(at + 0x08);
@@ -132,6 +134,6 @@ void Particles_LoadPSYS(const CWadChunk& chunk) {
         a->index = int32_t(g_Particles.assets.size());
         for (int32_t k = 0; k < emitters; ++k)
             a->emitters.push_back(chunk.I32(at + kSystemHeaderSize + 4 * uint64_t(k)));
-        g_Particles.assets.push_back(a);
+        g_Particles.assets.push_back(a.release());
     }
 }
