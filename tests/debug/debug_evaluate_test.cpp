@@ -1,6 +1,8 @@
 // The tool's expressions run in process: an expression whose code holds a breakpoint word runs
-// through without pausing, as the link's read it runs inside cannot serve the pause.
+// through without pausing, and one that never ends is cut, as the link's read it runs inside
+// cannot serve a pause or wait for ever.
 #include "runner/code/interpreter/vm_debug.h"
+#include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/debug/link/debug_evaluate.h"
 #include "tests/data/builtin_fixture.h"
@@ -51,6 +53,25 @@ TEST_F(DebugEvaluate, ABreakpointWordInAnExpressionDoesNotPause) {
     EXPECT_EQ(g_pauses, 0);
     EXPECT_EQ(result.val, 7);
     EXPECT_EQ(g_VMDebug.pause, CountPause);
+    RValue_Free(&result);
+}
+
+TEST_F(DebugEvaluate, AnExpressionThatNeverEndsIsCutAndFails) {
+    datafile::DataFileWriter writer;
+    datafile::Assemble(writer, ".code watch\nagain:\n  b again\n");
+    const std::vector<uint32_t>& words = writer.Code().back().bytecode;
+    DebugCodeBlob blob;
+    blob.code.resize(4 * words.size());
+    std::memcpy(blob.code.data(), words.data(), blob.code.size());
+    RValue result{};
+    RValue_InitUnset(&result);
+    EXPECT_FALSE(Debug_EvaluateCode(blob, nullptr, &result));
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValue_GetText(&result), "Unable to evaluate");
+    // The link's own hooks are back.
+    EXPECT_EQ(g_VMDebug.pause, CountPause);
+    EXPECT_EQ(g_VMDebug.service, nullptr);
+    EXPECT_FALSE(g_VMDebug.periodicService);
     RValue_Free(&result);
 }
 
