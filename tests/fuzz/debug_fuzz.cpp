@@ -9,16 +9,13 @@
 // into the game's code and 0x0B1EC70000000000 for the global object, so that breakpoints and
 // object reads can hit. After each input the tool leaves, which clears its breakpoints; a link
 // that the tool asked to quit is opened again.
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +37,7 @@
 #include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/interpreter_game.h"
+#include "tests/fuzz/loopback_peer.h"
 
 namespace {
 
@@ -145,36 +143,6 @@ void Frames(int32_t count) {
         Debug_Update();
 }
 
-// A loopback connection to the port from the next of many loopback addresses: the connections a
-// runner closes first hold their port pairs for a minute, and a run makes more connections a
-// minute than one address has ports.
-int ConnectFromLoopback(int32_t port) {
-    static uint32_t next = 0;
-    next = next % (250 * 250) + 1;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7F000000u | (1 + next / 250) << 8 | (1 + next % 250));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        std::fprintf(stderr, "fuzz target: no loopback connection: %s\n", std::strerror(errno));
-        std::abort();
-    }
-    return fd;
-}
-
-// Closes a connection with a reset: a closed loopback connection would otherwise hold its port
-// pair for a minute, and a run makes more connections a minute than there are ports.
-void CloseAtOnce(int fd) {
-    const linger now{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    close(fd);
-}
-
 void Drain(int fd) {
     char bytes[65536];
     while (recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
@@ -220,8 +188,7 @@ std::string Frame(std::string body) {
 void Run(const uint8_t* data, size_t size) {
     // The tool's quit request stops the link once the tool has left; each input finds it open.
     if (!g_DebugLink.server && !Debug_StartServer({g_port, false})) std::abort();
-    const int fd = ConnectFromLoopback(g_port);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int fd = LoopbackPeer_Connect(g_port);
     Frames(1);
     uint8_t answer[HANDSHAKE_ANSWER_SIZE];
     HandshakeAnswer_Write(answer);
@@ -238,7 +205,7 @@ void Run(const uint8_t* data, size_t size) {
             at += 2 + length;
         }
     }
-    CloseAtOnce(fd);
+    LoopbackPeer_Close(fd);
     // A reply the tool left unread may hold the connection for a few frames; a tool that never
     // leaves is a finding.
     for (int32_t frame = 0; frame < kFramesToLeave && g_DebugLink.tool; ++frame)

@@ -8,16 +8,12 @@
 // or reliable choice (top bit); a reliable datagram gets its checksum filled in unless bit 6 is
 // set. Every connection of an input is closed and its events dropped before the next.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +29,7 @@
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/loopback_peer.h"
 
 namespace {
 
@@ -72,10 +69,6 @@ sockaddr_in Loopback(int32_t port) {
     a.sin_port = htons(uint16_t(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
-}
-
-void NonBlocking(int fd) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 // A built-in of up to three number arguments; its number result, -1 for none.
@@ -120,36 +113,6 @@ void Frames(int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         Network_Update();
     DropEvents();
-}
-
-// A loopback connection to the port from the next of many loopback addresses: the connections a
-// runner closes first hold their port pairs for a minute, and a run makes more connections a
-// minute than one address has ports.
-int ConnectFromLoopback(int32_t port) {
-    static uint32_t next = 0;
-    next = next % (250 * 250) + 1;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7F000000u | (1 + next / 250) << 8 | (1 + next % 250));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        std::fprintf(stderr, "fuzz target: no loopback connection: %s\n", std::strerror(errno));
-        std::abort();
-    }
-    return fd;
-}
-
-// Closes a connection with a reset: a closed loopback connection would otherwise hold its port
-// pair for a minute, and a run makes more connections a minute than there are ports.
-void CloseAtOnce(int fd) {
-    const linger now{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    close(fd);
 }
 
 // Reads and forgets what the runner sent.
@@ -211,15 +174,14 @@ void Send(int fd, const std::string& bytes) {
 
 // A peer that connects to a runner server, then writes.
 void ToServer(int32_t port, const std::vector<std::string>& pieces) {
-    const int fd = ConnectFromLoopback(port);
-    NonBlocking(fd);
+    const int fd = LoopbackPeer_Connect(port);
     Frames(1);
     for (const std::string& piece : pieces) {
         Drain(fd);
         Send(fd, piece);
         Frames(kFramesPerWrite);
     }
-    CloseAtOnce(fd);
+    LoopbackPeer_Close(fd);
     Frames(kFramesPerWrite);
 }
 
@@ -241,7 +203,7 @@ void ToClient(bool webSocket, bool raw, std::vector<std::string> pieces) {
     if (Connect(raw, host, webSocket ? 0 : g_listenerPort, id) < 0) std::abort();
     const int fd = accept(g_listener, nullptr, nullptr);
     if (fd < 0) std::abort();
-    NonBlocking(fd);
+    LoopbackPeer_NonBlocking(fd);
     std::string request;
     for (int32_t frame = 0; frame < 8 && request.find("\r\n\r\n") == std::string::npos; ++frame) {
         Frames(1);
@@ -255,7 +217,7 @@ void ToClient(bool webSocket, bool raw, std::vector<std::string> pieces) {
         Send(fd, piece);
         Frames(kFramesPerWrite);
     }
-    CloseAtOnce(fd);
+    LoopbackPeer_Close(fd);
     Frames(kFramesPerWrite);
     Number("network_destroy", {double(id)});
     DropEvents();
