@@ -97,6 +97,15 @@ TEST_F(SpriteLoad, NamesSlotsAndFrameFolding) {
     EXPECT_EQ(Sprite_Find("__newsprite3"), 3);
 }
 
+TEST_F(SpriteLoad, AnOriginFarOutsideTheImageHoldsTheCullRadiusAtItsEnd) {
+    SpriteRecord s = SpriteGame_Bitmap(file, "far", 8, 8);
+    s.xOrigin = INT32_MIN;
+    s.yOrigin = INT32_MIN;
+    file.AddSprite(s);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Sprite_Get(0)->cullRadius, INT32_MAX);
+}
+
 TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
     SpriteRecord shared = Frames(file, SpriteGame_Bitmap(file, "shared", 10, 5), 4);
     shared.masks = {datafile::Sprite_PackMask({"#........."}, 0, 0, 9, 4)};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/core/objects/object_container.h"
+#include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/vector/vector_shapes.h"
 #include "runner/run/loader/game_options.h"
@@ -56,10 +57,11 @@ void CSprite::ComputeCullRadius() {
     const int64_t squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy,
                                 ox * ox + (h - oy) * (h - oy),
                                 (w - ox) * (w - ox) + (h - oy) * (h - oy)};
+    // An origin far outside the image (a file may give any) holds the radius at the range's end.
     int32_t radius = 0;
     for (int64_t sq : squares)
         radius =
-            std::max(radius, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(sq)))));
+            std::max(radius, Double_SaturateInt32(std::ceil(std::sqrt(static_cast<float>(sq)))));
     cullRadius = radius;
 }
 
