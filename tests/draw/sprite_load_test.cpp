@@ -98,12 +98,16 @@ TEST_F(SpriteLoad, NamesSlotsAndFrameFolding) {
 }
 
 TEST_F(SpriteLoad, AnOriginFarOutsideTheImageHoldsTheCullRadiusAtItsEnd) {
-    SpriteRecord s = SpriteGame_Bitmap(file, "far", 8, 8);
-    s.xOrigin = INT32_MIN;
-    s.yOrigin = INT32_MIN;
-    file.AddSprite(s);
+    const std::pair<int32_t, int32_t> origins[] = {{INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
+    for (const auto& [x, y] : origins) {
+        SpriteRecord s = SpriteGame_Bitmap(file, "far", 8, 8);
+        s.xOrigin = x;
+        s.yOrigin = y;
+        file.AddSprite(s);
+    }
     ASSERT_TRUE(Load());
-    EXPECT_EQ(Sprite_Get(0)->cullRadius, INT32_MAX);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Sprite_Get(i)->cullRadius, INT32_MAX) << i;
 }
 
 TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
