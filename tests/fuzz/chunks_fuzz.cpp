@@ -109,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadSkeletonTexts(data + 1, size - 1);
     else
         Load(ChunksWorld_Patch(selector, data + 1, size - 1));
+    // The tracks' property objects and the rest of what a load made are the collector's.
+    Fuzz_Collect();
     return 0;
 }
