@@ -2,7 +2,9 @@
 // from the start of the file (0: no entry). A PSEM entry (236 bytes) makes a particle type and
 // an emitter asset; a PSYS entry makes a particle-system asset naming emitter assets by index.
 #include <cstring>
+#include <memory>
 
+#include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"
@@ -40,7 +42,7 @@ void ReadType(const CWadChunk& chunk, uint64_t at, ParticleType* t, uint32_t i) 
     t->shape = chunk.I32(at + 0x4C);
     if (t->shape < 0 || t->shape >= PARTICLE_SHAPE_COUNT)
         chunk.Fail("emitter %u names particle shape %d, which does not exist", i, t->shape);
-    t->frame = int32_t(chunk.F32(at + 0x50));
+    t->frame = Double_SaturateInt32(chunk.F32(at + 0x50));
     t->animate = chunk.U32(at + 0x54) != 0;
     t->stretch = chunk.U32(at + 0x58) != 0;
     t->random = chunk.U32(at + 0x5C) != 0;
@@ -51,8 +53,9 @@ void ReadType(const CWadChunk& chunk, uint64_t at, ParticleType* t, uint32_t i) 
     t->alpha2 = float(uint32_t(t->colour[1]) >> 24) / 255.0f;
     t->alpha3 = float(uint32_t(t->colour[2]) >> 24) / 255.0f;
     t->additive = chunk.U32(at + 0x6C) != 0;
-    t->lifeMin = int32_t(chunk.F32(at + 0x70));
-    t->lifeMax = int32_t(chunk.F32(at + 0x74));
+    // Stored as floats: any float may be there, and a far one is held at the range's end.
+    t->lifeMin = Double_SaturateInt32(chunk.F32(at + 0x70));
+    t->lifeMax = Double_SaturateInt32(chunk.F32(at + 0x74));
     float* floats[] = {&t->xscale,   &t->yscale,    &t->sizeXMin,  &t->sizeXMax,    &t->sizeYMin,
                        &t->sizeYMax, &t->sizeXIncr, &t->sizeYIncr, &t->sizeXWiggle, &t->sizeYWiggle,
                        &t->speedMin, &t->speedMax,  &t->speedIncr, &t->speedWiggle, &t->gravAmount,
@@ -121,7 +124,8 @@ void Particles_LoadPSYS(const CWadChunk& chunk) {
         if (emitters < 0) chunk.Fail("particle system %u has a negative emitter count", i);
         chunk.NeedTable(at + kSystemHeaderSize, uint32_t(emitters), 4,
                         "a particle system's emitter list");
-        auto* a = new ParticleSystemAsset;
+        // Held until it is listed: a name the file does not hold ends the load here.
+        auto a = std::make_unique<ParticleSystemAsset>();
         a->name = chunk.String(chunk.U32(at));
         a->xorigin = chunk.I32(at + 0x04);
         a->yorigin = chunk.I32(at + 0x08);
@@ -130,6 +134,6 @@ void Particles_LoadPSYS(const CWadChunk& chunk) {
         a->index = int32_t(g_Particles.assets.size());
         for (int32_t k = 0; k < emitters; ++k)
             a->emitters.push_back(chunk.I32(at + kSystemHeaderSize + 4 * uint64_t(k)));
-        g_Particles.assets.push_back(a);
+        g_Particles.assets.push_back(a.release());
     }
 }

@@ -3,6 +3,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/values/double_saturate.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void Rollback_ApplyHeadFields(CInstance* i, const std::vector<StateField>& f, bo
     if (setObject) i->SetObjectIndex(objectIndex, true);
     i->sprite_index = I(f, at++);
     i->sequenceHead = F(f, at++);
-    i->loopCount = int32_t(F(f, at++));
+    i->loopCount = Double_SaturateInt32(F(f, at++));
     i->sequenceSpeed = F(f, at++);
     for (const FloatMember& m : kImageFloats)
         i->*m.member = F(f, at++);

@@ -130,6 +130,12 @@ bool LFSessionListener::OnEvent(const RollbackEventRecord& r) {
         break;
     case ROLLBACK_EVENT_PLAYER_NUMBER:
         RunnerConsole->Output("Server says you are player %d of total %d players.\n", r.a, r.b);
+        // A session has 1 to 4 players; a server that says otherwise cannot be played with.
+        if (r.b < 1 || r.b > ROLLBACK_MAX_PLAYERS || r.a < 0 || r.a >= r.b) {
+            RunnerConsole->Output("Player number out of range, ending the session.\n");
+            EndSession();
+            break;
+        }
         Random_SetSeed(uint32_t(s.sessionSeed));
         s.currentFrame = 0;
         if (r.c >= 0) {

@@ -56,9 +56,12 @@ bool LFSessionListener::SaveState(uint8_t** state, int32_t* size, uint8_t** tabl
 bool LFSessionListener::LoadState(const uint8_t* state, int32_t size, const uint8_t* table,
                                   int32_t tableSize) {
     CStateReader in(state, size_t(size));
-    g_Rollback.currentFrame = int64_t(in.U64());
-    Run_SetStepStamp(g_Rollback.currentFrame);
+    const int64_t frame = int64_t(in.U64());
     const int32_t room = in.S32();
+    // A frame in a room the game does not have is refused whole: the game stays as it was.
+    if (!table && room != g_CurrentRoomIndex && !Room_Exists(room)) return false;
+    g_Rollback.currentFrame = frame;
+    Run_SetStepStamp(frame);
     if (!table) {
         if (room != g_CurrentRoomIndex) Run_SwitchRoom(room);
         if (Run_CurrentRoom) Run_CurrentRoom->DestroyManagedInstances();

@@ -14,6 +14,8 @@ constexpr int32_t ROLLBACK_SINGLE_PLAYER = 0;
 constexpr int32_t ROLLBACK_SYNC_TEST = 1;
 constexpr int32_t ROLLBACK_NETWORKED = 2;
 constexpr int32_t ROLLBACK_NO_SESSION = 3;
+// The players a session may have.
+constexpr int32_t ROLLBACK_MAX_PLAYERS = 4;
 
 // The encoded bytes of one player's preferences.
 constexpr uint32_t ROLLBACK_PREFS_MAX = 800;

@@ -127,7 +127,7 @@ void F_rollback_create_game(RValue*, VVObjectBase* self, VVObjectBase*, int32_t 
     const std::string host = Rollback_CommandLineValue("api_env");
     if (!host.empty()) g_RollbackApiHost = host;
     const int32_t players = argc > 0 ? Arg_GetInt32(args, 0) : 0;
-    if (players < 1 || players > 4) {
+    if (players < 1 || players > ROLLBACK_MAX_PLAYERS) {
         Error_Report("rollback_create_game, number of players set to %d but must be in the range 1 "
                      "to 4.",
                      players);

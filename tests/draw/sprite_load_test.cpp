@@ -97,6 +97,19 @@ TEST_F(SpriteLoad, NamesSlotsAndFrameFolding) {
     EXPECT_EQ(Sprite_Find("__newsprite3"), 3);
 }
 
+TEST_F(SpriteLoad, AnOriginFarOutsideTheImageHoldsTheCullRadiusAtItsEnd) {
+    const std::pair<int32_t, int32_t> origins[] = {{INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
+    for (const auto& [x, y] : origins) {
+        SpriteRecord s = SpriteGame_Bitmap(file, "far", 8, 8);
+        s.xOrigin = x;
+        s.yOrigin = y;
+        file.AddSprite(s);
+    }
+    ASSERT_TRUE(Load());
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Sprite_Get(i)->cullRadius, INT32_MAX) << i;
+}
+
 TEST_F(SpriteLoad, SharedOrPerFrameMasks) {
     SpriteRecord shared = Frames(file, SpriteGame_Bitmap(file, "shared", 10, 5), 4);
     shared.masks = {datafile::Sprite_PackMask({"#........."}, 0, 0, 9, 4)};

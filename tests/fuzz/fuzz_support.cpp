@@ -50,6 +50,10 @@ class CAllocationWatch : public tagIConsole {
 
 CAllocationWatch g_watch;
 
+VVObjectBase* NoRoots() {
+    return nullptr;
+}
+
 int32_t RowOf(const char* name) {
     static std::unordered_map<std::string, int32_t> rows;
     auto found = rows.find(name);
@@ -111,6 +115,12 @@ bool Fuzz_Call(const char* name, FuzzValue* result, std::initializer_list<const 
 void Fuzz_Collect() {
     GC_CollectAll();
     Error_ResetState();
+}
+
+void Fuzz_AtExit(void (*end)()) {
+    GC_AddRootSource(NoRoots);
+    GC_RemoveRootSource(NoRoots);
+    std::atexit(end);
 }
 
 bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {

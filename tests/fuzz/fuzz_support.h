@@ -35,6 +35,10 @@ void Fuzz_Start(bool makeGlobalObject = true);
 bool Fuzz_Call(const char* name, FuzzValue* result, std::initializer_list<const FuzzValue*> args);
 // Frees every collected object nothing holds any more, and starts the error state afresh.
 void Fuzz_Collect();
+// Registers the function for the process's end, to run while the collector's list of root
+// sources still exists (a run adds to the list after start-up, which would otherwise make the
+// list end first).
+void Fuzz_AtExit(void (*end)());
 // Writes the bytes as a file; false when it cannot.
 bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size);
 

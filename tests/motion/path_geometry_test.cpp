@@ -144,6 +144,18 @@ TEST(PathGeometry, KnownCornersAndCurves) {
     EXPECT_EQ(empty.GetSpeed(0.7f), 50);
 }
 
+TEST(PathGeometry, ACurveThatNeverFlattensIsCutAtTheDeepestPiece) {
+    // A data-file precision far past 8 and points too far apart for any piece to flatten: each of
+    // the closed curve's three pieces is cut 16 levels deep, 65535 points, then the start again.
+    CPath path;
+    path.Load(PATH_KIND_SMOOTH, true, 196616, {{0, 0, 100}, {1e21f, 0, 100}, {0, 1e21f, 100}});
+    EXPECT_EQ(path.GetPrecision(), 196616);
+    const auto& line = path.Polyline();
+    ASSERT_EQ(line.size(), 3u * 65535u + 1u);
+    EXPECT_EQ(line.back().x, line.front().x);
+    EXPECT_EQ(line.back().y, line.front().y);
+}
+
 TEST(PathGeometry, EditsKeepThePolylineInStep) {
     CPath path;
     path.SetClosed(false);

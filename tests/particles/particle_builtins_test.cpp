@@ -10,6 +10,9 @@
 #include "tests/particles/particle_game.h"
 #include "tests/support/game_load.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -116,6 +119,23 @@ TEST_F(ParticleBuiltinsTest, TheChunksGiveTypesEmitterAssetsAndSystemAssets) {
     EXPECT_EQ(Member(type, "size_xmin"), Show(Call("real", 0.1f)));
 }
 
+TEST_F(ParticleBuiltinsTest, AnEmitterLifeOutsideTheIntegerRangeIsHeldAtItsEnd) {
+    // em_dim lives 7.9 to 12.2 steps, stored as floats; a file may hold any float there.
+    std::vector<uint8_t> file = ParticleGame_Build();
+    const std::pair<float, float> far[] = {{7.9f, 3e9f}, {12.2f, NAN}};
+    for (const auto& [was, now] : far) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&was);
+        auto at = std::search(file.begin(), file.end(), bytes, bytes + 4);
+        ASSERT_NE(at, file.end());
+        std::memcpy(&*at, &now, 4);
+    }
+    Load(file);
+    const ParticleType* dim = ParticleType_Get(1);
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->lifeMin, INT32_MAX);
+    EXPECT_EQ(dim->lifeMax, 0);
+}
+
 TEST_F(ParticleBuiltinsTest, TheLoaderRefusesFaultyRecords) {
     const struct {
         ParticleGameFault fault;
@@ -125,6 +145,7 @@ TEST_F(ParticleBuiltinsTest, TheLoaderRefusesFaultyRecords) {
         {FAULT_SPRITE, "sprite 5"},
         {FAULT_EMITTER_COUNT, "PSYS"},
         {FAULT_ENTRY_COUNT, "PSEM"},
+        {FAULT_SYSTEM_NAME, "string offset"}, // and the system read so far is not left behind
     };
     for (const auto& r : rows) {
         const std::string error = LoadError(ParticleGame_BuildFaulty(r.fault));

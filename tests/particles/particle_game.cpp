@@ -111,6 +111,14 @@ std::vector<uint8_t> ParticleGame_BuildFaulty(ParticleGameFault fault) {
         return w.Build();
     }
     std::vector<uint8_t> file = w.Build();
+    if (fault == FAULT_SYSTEM_NAME) {
+        const size_t chunk = Find(file, "PSYS", 4);
+        uint32_t entry = 0;
+        std::memcpy(&entry, &file[chunk + 8 + 8], 4);
+        const uint32_t past = uint32_t(file.size()) + 100;
+        std::memcpy(&file[entry], &past, 4);
+        return file;
+    }
     const char* tag = fault == FAULT_EMITTER_COUNT ? "PSYS" : "PSEM";
     const size_t chunk = Find(file, tag, 4);
     // PSYS: the first entry's emitter count; PSEM: the entry count.

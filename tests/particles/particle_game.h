@@ -26,5 +26,6 @@ enum ParticleGameFault {
     FAULT_SPRITE,        // an emitter's particle sprite does not exist
     FAULT_EMITTER_COUNT, // a particle system's emitter count runs past the chunk
     FAULT_ENTRY_COUNT,   // the emitter list's count runs past the chunk
+    FAULT_SYSTEM_NAME,   // a particle system's name lies past the end of the file
 };
 std::vector<uint8_t> ParticleGame_BuildFaulty(ParticleGameFault fault);

@@ -348,4 +348,34 @@ TEST_F(SessionTest, TheVariablesReadTheRecordAndTheApiHostFromTheCommandLine) {
     RValue_Free(&v);
 }
 
+TEST_F(SessionTest, AServerPlayerNumberOutsideTheSessionEndsItAndLeavesTheInputs) {
+    Rollback_SetupInputBuffers(2);
+    struct Case {
+        int32_t player, players;
+    } cases[] = {{0, -1}, {0, 0}, {0, 5}, {2, 2}, {-1, 2}};
+    for (const Case& c : cases) {
+        g_Rollback.resetRequested = false;
+        g_Rollback.connected = false;
+        RollbackEventRecord record;
+        record.type = ROLLBACK_EVENT_PLAYER_NUMBER;
+        record.a = c.player;
+        record.b = c.players;
+        record.c = -1;
+        Rollback_Listener()->OnEvent(record);
+        EXPECT_TRUE(g_Rollback.resetRequested) << c.player << " of " << c.players;
+        EXPECT_FALSE(g_Rollback.connected) << c.player << " of " << c.players;
+        EXPECT_EQ(g_RollbackInputs.players, 2) << c.player << " of " << c.players;
+    }
+    RollbackEventRecord good;
+    good.type = ROLLBACK_EVENT_PLAYER_NUMBER;
+    good.a = 1;
+    good.b = 4;
+    good.c = -1;
+    g_Rollback.resetRequested = false;
+    Rollback_Listener()->OnEvent(good);
+    EXPECT_FALSE(g_Rollback.resetRequested);
+    EXPECT_EQ(g_RollbackInputs.players, 4);
+    EXPECT_EQ(g_Rollback.localPlayer, 1);
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // The saved game state: record sizes, values shared, self-referring and referring elsewhere,
 // methods, loading into a room with and without the instance-id table, the whole frame through
 // the listener, preferences, and the printed comparison of two states.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/instances/instance.h"
@@ -19,6 +21,7 @@
 #include "runner/rollback/rollback_state.h"
 #include "runner/rollback/state_serializer.h"
 #include "runner/run/rooms/room.h"
+#include "runner/run/rooms/room_table.h"
 #include "runner/sequence/anim_curve.h"
 #include "runner/sequence/anim_curve_manager.h"
 #include "tests/rollback/rollback_fixture.h"
@@ -288,6 +291,41 @@ TEST_F(StateFormatTest, TheComparisonNamesTheFieldAndTheVariableThatDiffer) {
         << text;
     EXPECT_EQ(text.find("Instance 0"), std::string::npos) << text;
     (void)first;
+}
+
+TEST_F(StateFormatTest, ALoopCountOutsideTheIntegerRangeIsHeldAtItsEnd) {
+    // The count is stored as a float; a state from elsewhere may hold any float there.
+    struct Case {
+        float stored;
+        int32_t loaded;
+    } cases[] = {{3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {NAN, 0}, {-7.5f, -7}};
+    for (const Case& c : cases) {
+        Ball()->loopCount = 12345;
+        std::vector<int32_t> ids;
+        std::vector<uint8_t> saved = Save(&ids);
+        const float marker = 12345.0f;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&marker);
+        auto at = std::search(saved.begin(), saved.end(), bytes, bytes + 4);
+        ASSERT_NE(at, saved.end());
+        std::memcpy(&*at, &c.stored, 4);
+        Load(saved, &ids);
+        EXPECT_EQ(Ball()->loopCount, c.loaded) << c.stored;
+    }
+}
+
+TEST_F(StateFormatTest, AFrameInARoomTheGameLacksIsRefusedAndChangesNothing) {
+    const int32_t room = g_CurrentRoomIndex;
+    const int64_t frameNumber = g_Rollback.currentFrame;
+    for (int32_t wrong : {1000000, -5}) {
+        std::vector<uint8_t> frame = SaveFrame();
+        std::memcpy(frame.data() + 8, &wrong, 4);
+        EXPECT_FALSE(
+            Rollback_Listener()->LoadState(frame.data(), int32_t(frame.size()), nullptr, 0))
+            << wrong;
+        EXPECT_EQ(g_CurrentRoomIndex, room) << wrong;
+        EXPECT_EQ(g_Rollback.currentFrame, frameNumber) << wrong;
+        EXPECT_EQ(InstancesOf(OBJ_BALL).size(), 1u) << wrong;
+    }
 }
 
 } // namespace

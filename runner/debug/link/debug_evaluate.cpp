@@ -13,6 +13,7 @@
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/threads/clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -100,7 +101,11 @@ struct SavedRunState {
     bool seen = g_ErrorSeen;
     bool occurred = Error_GetOccurred();
     int32_t stepMode = g_VMDebug.stepMode;
+    bool connected = g_VMDebug.connected;
     bool periodic = g_VMDebug.periodicService;
+    int64_t lastUpdate = g_VMDebug.lastUpdate;
+    void (*service)() = g_VMDebug.service;
+    void (*pause)(VMContext*) = g_VMDebug.pause;
     VMContext* current = g_VMCurrentContext;
     VMEvalStrings strings = g_VMEvalStrings;
 
@@ -109,13 +114,25 @@ struct SavedRunState {
         g_ErrorSeen = seen;
         Error_SetOccurred(occurred);
         g_VMDebug.stepMode = stepMode;
+        g_VMDebug.connected = connected;
         g_VMDebug.periodicService = periodic;
+        g_VMDebug.lastUpdate = lastUpdate;
+        g_VMDebug.service = service;
+        g_VMDebug.pause = pause;
         g_VMCurrentContext = current;
         g_VMEvalStrings = strings;
     }
 };
 
-// Runs the code; false when it raised an error.
+// What ends an evaluation that runs too long; not a script error, so that no handler of the
+// expression's code can catch it.
+struct EvaluationCut {};
+
+[[noreturn]] void CutEvaluation() {
+    throw EvaluationCut{};
+}
+
+// Runs the code; false when it raised an error or ran too long.
 bool Run(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
     VVObjectBase* self = frame ? frame->self : EvaluationInstance();
     VVObjectBase* other = frame ? frame->other : self;
@@ -123,13 +140,20 @@ bool Run(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
     for (const std::string& s : blob.strings)
         strings.push_back(s.c_str());
     SavedRunState saved;
-    // Errors only mark the evaluation as failed; no step or service runs inside it, and it runs
-    // as an outermost unit so that a throw cannot reach the paused frame's handlers.
+    // Errors only mark the evaluation as failed; no step or pause runs inside it (a breakpoint
+    // word in the expression's code would wait for the tool inside the link's own read), and it
+    // runs as an outermost unit so that a throw cannot reach the paused frame's handlers. The
+    // periodic service cuts it once it has run for the service's interval: the link's read it
+    // runs in must come back, whatever code the tool sent.
     g_ErrorSwallow = true;
     g_ErrorSeen = false;
     Error_SetOccurred(false);
     g_VMDebug.stepMode = -1;
-    g_VMDebug.periodicService = false;
+    g_VMDebug.connected = true;
+    g_VMDebug.periodicService = true;
+    g_VMDebug.lastUpdate = Clock_Get()->Now();
+    g_VMDebug.service = CutEvaluation;
+    g_VMDebug.pause = nullptr;
     g_VMCurrentContext = nullptr;
     g_VMEvalStrings = {strings.data(), uint32_t(strings.size())};
     bool failed = false;
@@ -139,6 +163,8 @@ bool Run(const DebugCodeBlob& blob, VMContext* frame, RValue* result) {
     try {
         unit.Execute(self, other, result, frame ? frame->locals : nullptr, 0, nullptr);
     } catch (VVLFCException&) {
+        failed = true;
+    } catch (const EvaluationCut&) {
         failed = true;
     }
     return !(failed || g_ErrorSeen || Error_GetOccurred());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/core/objects/object_container.h"
+#include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/vector/vector_shapes.h"
 #include "runner/run/loader/game_options.h"
@@ -52,14 +53,16 @@ TPE* CSprite::GetFrameTPE(int32_t frame) const {
 }
 
 void CSprite::ComputeCullRadius() {
-    const int64_t ox = xOrigin, oy = yOrigin, w = width, h = height;
-    const int64_t squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy,
-                                ox * ox + (h - oy) * (h - oy),
-                                (w - ox) * (w - ox) + (h - oy) * (h - oy)};
+    // In doubles, which no origin or size overflows; an origin far outside the image (a file may
+    // give any) holds the radius at the integer range's end.
+    const double ox = xOrigin, oy = yOrigin, w = width, h = height;
+    const double squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy,
+                               ox * ox + (h - oy) * (h - oy),
+                               (w - ox) * (w - ox) + (h - oy) * (h - oy)};
     int32_t radius = 0;
-    for (int64_t sq : squares)
+    for (double sq : squares)
         radius =
-            std::max(radius, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(sq)))));
+            std::max(radius, Double_SaturateInt32(std::ceil(std::sqrt(static_cast<float>(sq)))));
     cullRadius = radius;
 }
 

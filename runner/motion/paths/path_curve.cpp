@@ -7,7 +7,9 @@
 
 namespace {
 
-// Extra room the polyline takes whenever it is full.
+// Extra room the polyline takes whenever it is full, at least; it doubles once it is longer, so
+// that a curve cut only at the deepest piece (hundreds of thousands of points) is built in
+// linear time.
 constexpr size_t kPolylineSlack = 10;
 // Pieces shorter than this (squared, in pixels) are not subdivided further.
 constexpr float kFlatEnough = 16.0f;
@@ -29,7 +31,7 @@ float Distance2(const PathPoint& a, const PathPoint& b) {
 
 void CPath::AddPolylinePoint(const PathPoint& p) {
     if (m_polyline.size() == m_polyline.capacity())
-        m_polyline.reserve(m_polyline.size() + 1 + kPolylineSlack);
+        m_polyline.reserve(std::max(2 * m_polyline.size(), m_polyline.size() + 1 + kPolylineSlack));
     m_polyline.push_back(PathPolylinePoint{p.x, p.y, p.speed, 0.0f});
 }
 
