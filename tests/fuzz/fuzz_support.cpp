@@ -130,6 +130,19 @@ bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     return std::fclose(file) == 0 && written;
 }
 
+bool Fuzz_SaveSeed(const std::string& folder, const std::string& name, const uint8_t* data,
+                   size_t size) {
+    const std::string path = folder + "/" + name;
+    if (Fuzz_WriteFile(path, data, size)) return true;
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+}
+
+bool Fuzz_SaveSeed(const std::string& folder, const std::string& name, const std::string& bytes) {
+    return Fuzz_SaveSeed(folder, name, reinterpret_cast<const uint8_t*>(bytes.data()),
+                         bytes.size());
+}
+
 void Fuzz_StopOnAllocationFailures() {
     RunnerConsole = &g_watch;
 }

@@ -41,6 +41,11 @@ void Fuzz_Collect();
 void Fuzz_AtExit(void (*end)());
 // Writes the bytes as a file; false when it cannot.
 bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size);
+// Writes the seed FOLDER/NAME of a seed writer; false, with a line on the error stream, when it
+// cannot.
+bool Fuzz_SaveSeed(const std::string& folder, const std::string& name, const uint8_t* data,
+                   size_t size);
+bool Fuzz_SaveSeed(const std::string& folder, const std::string& name, const std::string& bytes);
 
 // A request of the memory manager that the sanitizer refused as too large (see the target's
 // allocation cap) ends the run as a finding: printed plainly through a console, or raised as a

@@ -67,14 +67,6 @@ Bytes Session(std::initializer_list<Bytes> bodies) {
     return session;
 }
 
-bool Save(const std::string& folder, const char* name, const Bytes& bytes) {
-    if (Fuzz_WriteFile(folder + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()),
-                       bytes.size()))
-        return true;
-    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,36 +76,38 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const Bytes seven = Blob("  pushi.e 7\n  conv.i.v\n  ret.v\n");
-    bool ok =
-        Save(folder, "reads",
-             Session({U32(2), U32(1) + U32(5) + U32(0), U32(11) + U32(0x7F),
-                      U32(7) + U32(2) + U32(100000) + U32(uint32_t(-1)),
-                      U32(8) + U32(2) + U64(kObjectMarker) + U64(0x1234),
-                      U32(12) + U32(1) + U64(kObjectMarker) + U32(0),
-                      U32(13) + U32(2) + U32(1) + U32(0) + U32(0) + U32(2) + U32(0) + U32(3),
-                      U32(16) + U32(2) + U32(0) + U32(0) + U32(7) + U32(1), U32(15), U32(21)}));
-    ok = Save(folder, "paused",
-              Session({U32(3), U32(11) + U32(0x7F), U32(6) + U32(1), U32(3), U32(4), U32(20)})) &&
+    bool ok = Fuzz_SaveSeed(
+        folder, "reads",
+        Session({U32(2), U32(1) + U32(5) + U32(0), U32(11) + U32(0x7F),
+                 U32(7) + U32(2) + U32(100000) + U32(uint32_t(-1)),
+                 U32(8) + U32(2) + U64(kObjectMarker) + U64(0x1234),
+                 U32(12) + U32(1) + U64(kObjectMarker) + U32(0),
+                 U32(13) + U32(2) + U32(1) + U32(0) + U32(0) + U32(2) + U32(0) + U32(3),
+                 U32(16) + U32(2) + U32(0) + U32(0) + U32(7) + U32(1), U32(15), U32(21)}));
+    ok = Fuzz_SaveSeed(
+             folder, "paused",
+             Session({U32(3), U32(11) + U32(0x7F), U32(6) + U32(1), U32(3), U32(4), U32(20)})) &&
          ok;
-    ok = Save(folder, "stores",
-              Session({U32(17) + U32(1) + U32(0) + U32(0) + U32(0) + U32(0) + Put(3.5),
-                       U32(17) + U32(2) + U32(0) + U32(0) + U32(0) + U32(1) + Text("key"),
-                       U32(13) + U32(1) + U32(1) + U32(0) + U32(0)})) &&
+    ok = Fuzz_SaveSeed(folder, "stores",
+                       Session({U32(17) + U32(1) + U32(0) + U32(0) + U32(0) + U32(0) + Put(3.5),
+                                U32(17) + U32(2) + U32(0) + U32(0) + U32(0) + U32(1) + Text("key"),
+                                U32(13) + U32(1) + U32(1) + U32(0) + U32(0)})) &&
          ok;
-    ok = Save(folder, "watches",
-              Session({U32(10) + U32(2) + U32(1) + seven + U32(2) + GlobalBlob()})) &&
+    ok = Fuzz_SaveSeed(folder, "watches",
+                       Session({U32(10) + U32(2) + U32(1) + seven + U32(2) + GlobalBlob()})) &&
          ok;
-    ok = Save(folder, "breakpoints",
-              Session({U32(9) + U32(3) + U64(kCodeMarker) + U32(1) + U32(0) + U64(kCodeMarker + 8) +
-                           U32(1) + U32(uint32_t(seven.size())) + seven + U64(kCodeMarker + 2) +
-                           U32(1) + U32(0),
-                       U32(9) + U32(1) + U64(kCodeMarker) + U32(0) + U32(0)})) &&
+    ok = Fuzz_SaveSeed(folder, "breakpoints",
+                       Session({U32(9) + U32(3) + U64(kCodeMarker) + U32(1) + U32(0) +
+                                    U64(kCodeMarker + 8) + U32(1) + U32(uint32_t(seven.size())) +
+                                    seven + U64(kCodeMarker + 2) + U32(1) + U32(0),
+                                U32(9) + U32(1) + U64(kCodeMarker) + U32(0) + U32(0)})) &&
          ok;
-    ok = Save(folder, "batch",
-              Session({U32(19) + U32(3) + U32(1) + U32(9) + U32(0) + U32(15) + U32(11) + U32(1),
-                       U32(18) + U32(1) + U32(0) + U32(1)})) &&
+    ok = Fuzz_SaveSeed(
+             folder, "batch",
+             Session({U32(19) + U32(3) + U32(1) + U32(9) + U32(0) + U32(15) + U32(11) + U32(1),
+                      U32(18) + U32(1) + U32(0) + U32(1)})) &&
          ok;
     const Bytes header = U32(0xBE11C0DE) + U32(44) + U32(16);
-    ok = Save(folder, "raw", Bytes(1, '\1') + header + U32(2) + header + U32(15)) && ok;
+    ok = Fuzz_SaveSeed(folder, "raw", Bytes(1, '\1') + header + U32(2) + header + U32(15)) && ok;
     return ok ? 0 : 1;
 }

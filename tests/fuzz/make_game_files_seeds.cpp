@@ -38,20 +38,12 @@ std::string Record(const std::string& name, bool keep) {
     return length == 0xFFFFFFFF ? record : record + bytes;
 }
 
-bool Save(const std::string& folder, const char* name, const std::string& bytes) {
-    if (Fuzz_WriteFile(folder + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()),
-                       bytes.size()))
-        return true;
-    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
-    return false;
-}
-
 bool SaveSlot(const std::string& folder, const char* name, bool worlds) {
     VVObjectBase* self = GameFiles_Self();
-    return Save(folder, name,
-                std::string(1, '\0') + Record(SaveFile_PlayerName(self), true) +
-                    Record(SaveFile_WorldName(self, 0), worlds) +
-                    Record(SaveFile_WorldName(self, 1), worlds));
+    return Fuzz_SaveSeed(folder, name,
+                         std::string(1, '\0') + Record(SaveFile_PlayerName(self), true) +
+                             Record(SaveFile_WorldName(self, 0), worlds) +
+                             Record(SaveFile_WorldName(self, 1), worlds));
 }
 
 // The same slot with the player saved in the caves, whose world file is the overworld's: both
@@ -66,9 +58,10 @@ bool SaveCavesSlot(const std::string& folder) {
     player.replace(at, overworld.size(), "\"@ref room(rm_caves)\"");
     const std::string world = Record(SaveFile_WorldName(self, 0), true);
     const uint32_t length = uint32_t(player.size());
-    return Save(folder, "slot_caves",
-                std::string(1, '\0') + std::string(reinterpret_cast<const char*>(&length), 4) +
-                    player + world + world);
+    return Fuzz_SaveSeed(folder, "slot_caves",
+                         std::string(1, '\0') +
+                             std::string(reinterpret_cast<const char*>(&length), 4) + player +
+                             world + world);
 }
 
 bool WorldMade() {
@@ -100,6 +93,6 @@ int main(int argc, char** argv) {
     ok = SaveCavesSlot(folder) && ok;
     bool present = false;
     const std::string settings = Read(GameFiles_SaveFolder() + "settings.ini", &present);
-    ok = present && Save(folder, "settings", std::string(1, '\1') + settings) && ok;
+    ok = present && Fuzz_SaveSeed(folder, "settings", std::string(1, '\1') + settings) && ok;
     return ok ? 0 : 1;
 }

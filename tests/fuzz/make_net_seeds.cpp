@@ -91,14 +91,6 @@ Bytes Seed(int mode, int writes, const Bytes& bytes) {
     return Bytes(1, char(mode)) + Bytes(1, char(writes)) + bytes;
 }
 
-bool Save(const std::string& folder, const char* name, const Bytes& bytes) {
-    if (Fuzz_WriteFile(folder + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()),
-                       bytes.size()))
-        return true;
-    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,40 +101,42 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     CRC32_InitTable();
     const Bytes big(300, 'b');
-    bool ok = Save(folder, "tcp_server",
-                   Seed(0, 2, Answer() + Framed("hello") + Framed("") + Framed(big)));
-    ok = Save(folder, "tcp_server_bad_answer", Seed(0, 0, Framed("no handshake"))) && ok;
-    ok = Save(folder, "ws_server",
-              Seed(1, 3,
-                   kUpgradeRequest + Frame(2, true, Answer(), true) +
-                       Frame(2, true, Framed("hi"), true) + Frame(1, false, "frag", true) +
-                       Frame(9, true, "ping", true) + Frame(0, true, Framed("ment"), true) +
-                       Frame(2, true, Framed(big), true) +
-                       Frame(2, true, Framed("long"), true, true) + Frame(10, true, "", true) +
-                       Frame(8, true, "\x03\xe8", true))) &&
-         ok;
-    ok = Save(folder, "tcp_client",
-              Seed(2, 1, Greeting() + Confirm() + Framed("hello") + Framed(big))) &&
-         ok;
-    ok = Save(folder, "tcp_client_raw", Seed(2, 0x81, "raw bytes, not framed")) && ok;
-    ok = Save(folder, "ws_client",
-              Seed(3, 3,
-                   kUpgradeAnswer + ServerFrame(Greeting(), false) + ServerFrame(Confirm(), false) +
-                       ServerFrame(Framed("hello"), false) + ServerFrame(Framed(big), true) +
-                       Frame(2, false, Word(PACKET_MAGIC), false) +
-                       Frame(0, true, Word(12) + Word(2) + "hi", false) +
-                       Frame(9, true, "ping", false) + Frame(2, true, Framed("x"), false, true) +
-                       Frame(8, true, "\x03\xe8", false))) &&
-         ok;
+    bool ok = Fuzz_SaveSeed(folder, "tcp_server",
+                            Seed(0, 2, Answer() + Framed("hello") + Framed("") + Framed(big)));
+    ok = Fuzz_SaveSeed(folder, "tcp_server_bad_answer", Seed(0, 0, Framed("no handshake"))) && ok;
     ok =
-        Save(folder, "ws_client_raw",
-             Seed(3, 0x81, kUpgradeAnswer + ServerFrame("text", true) + ServerFrame(big, false))) &&
+        Fuzz_SaveSeed(folder, "ws_server",
+                      Seed(1, 3,
+                           kUpgradeRequest + Frame(2, true, Answer(), true) +
+                               Frame(2, true, Framed("hi"), true) + Frame(1, false, "frag", true) +
+                               Frame(9, true, "ping", true) + Frame(0, true, Framed("ment"), true) +
+                               Frame(2, true, Framed(big), true) +
+                               Frame(2, true, Framed("long"), true, true) +
+                               Frame(10, true, "", true) + Frame(8, true, "\x03\xe8", true))) &&
         ok;
+    ok = Fuzz_SaveSeed(folder, "tcp_client",
+                       Seed(2, 1, Greeting() + Confirm() + Framed("hello") + Framed(big))) &&
+         ok;
+    ok = Fuzz_SaveSeed(folder, "tcp_client_raw", Seed(2, 0x81, "raw bytes, not framed")) && ok;
+    ok = Fuzz_SaveSeed(
+             folder, "ws_client",
+             Seed(3, 3,
+                  kUpgradeAnswer + ServerFrame(Greeting(), false) + ServerFrame(Confirm(), false) +
+                      ServerFrame(Framed("hello"), false) + ServerFrame(Framed(big), true) +
+                      Frame(2, false, Word(PACKET_MAGIC), false) +
+                      Frame(0, true, Word(12) + Word(2) + "hi", false) +
+                      Frame(9, true, "ping", false) + Frame(2, true, Framed("x"), false, true) +
+                      Frame(8, true, "\x03\xe8", false))) &&
+         ok;
+    ok = Fuzz_SaveSeed(
+             folder, "ws_client_raw",
+             Seed(3, 0x81, kUpgradeAnswer + ServerFrame("text", true) + ServerFrame(big, false))) &&
+         ok;
     const Bytes datagram = Framed("abcd");
-    ok = Save(folder, "udp", Seed(4, 2, datagram + datagram + datagram)) && ok;
+    ok = Fuzz_SaveSeed(folder, "udp", Seed(4, 2, datagram + datagram + datagram)) && ok;
     const Bytes data1 = Reliable(1, 1, Framed("abcd")), data2 = Reliable(1, 2, Framed("efgh"));
     const Bytes ack = Reliable(2, 3, Word(1) + Word(2) + Word(3) + Word(4));
-    ok = Save(folder, "udp_reliable", Seed(4, 0xC3, data1 + data2 + data1 + ack)) && ok;
-    ok = Save(folder, "udp_server", Seed(5, 1, datagram + Bytes(16, 'r'))) && ok;
+    ok = Fuzz_SaveSeed(folder, "udp_reliable", Seed(4, 0xC3, data1 + data2 + data1 + ack)) && ok;
+    ok = Fuzz_SaveSeed(folder, "udp_server", Seed(5, 1, datagram + Bytes(16, 'r'))) && ok;
     return ok ? 0 : 1;
 }

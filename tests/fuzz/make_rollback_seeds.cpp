@@ -23,9 +23,7 @@ using Bytes = std::vector<uint8_t>;
 bool Save(const std::string& folder, const char* name, uint8_t mode, const Bytes& rest) {
     Bytes bytes{mode};
     bytes.insert(bytes.end(), rest.begin(), rest.end());
-    if (Fuzz_WriteFile(folder + "/" + name, bytes.data(), bytes.size())) return true;
-    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
-    return false;
+    return Fuzz_SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 void Append32(Bytes& bytes, int32_t value) {

@@ -12,9 +12,7 @@ namespace {
 
 bool Save(const std::string& folder, const char* name) {
     const std::vector<uint8_t> bytes = SavedGameWorld_Save();
-    if (Fuzz_WriteFile(folder + "/" + name, bytes.data(), bytes.size())) return true;
-    std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
-    return false;
+    return Fuzz_SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 } // namespace
