@@ -9,16 +9,6 @@
 #include "tests/fuzz/chunks_world.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (Fuzz_WriteFile(path, bytes.data(), bytes.size())) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_chunks_seeds FOLDER\n");
@@ -44,12 +34,14 @@ int main(int argc, char** argv) {
             i += 3;
         }
         seed.insert(seed.begin(), uint8_t(selector));
-        ok = Write(folder + "/" + kChunksWorldTags[selector] + ".bin", seed) && ok;
+        ok = Fuzz_SaveSeed(folder, std::string(kChunksWorldTags[selector]) + ".bin", seed.data(),
+                           seed.size()) &&
+             ok;
     }
     std::vector<uint8_t> texts(1, uint8_t(kChunksWorldTagCount));
     texts.insert(texts.end(), kChunksWorldJson, kChunksWorldJson + std::strlen(kChunksWorldJson));
     texts.push_back(0);
     texts.insert(texts.end(), kChunksWorldAtlas,
                  kChunksWorldAtlas + std::strlen(kChunksWorldAtlas));
-    return Write(folder + "/skeleton_texts.bin", texts) && ok ? 0 : 1;
+    return Fuzz_SaveSeed(folder, "skeleton_texts.bin", texts.data(), texts.size()) && ok ? 0 : 1;
 }
