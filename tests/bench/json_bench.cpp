@@ -1,6 +1,9 @@
 // json_stringify and json_parse of a nested struct of about 1 MB of text, through Builtin_Call,
-// beside json-c alone on the same text. tests/bench/json_bench.py times Python's json module on
-// the same shape.
+// beside json-c alone on the same text and beside the tokenizer's road (json-c's objects
+// converted to values, as json_parse read before it read the text itself). With
+// JSON_BENCH_WORLD naming a world file the game saved, the same three reads of that file too.
+// The ratios of json-c's time to ours close the run. tests/bench/json_bench.py times Python's
+// json module on the same shape.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/script_object.h"
@@ -11,13 +14,19 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/files/file_builtins.h"
+#include "runner/data/json/json_convert.h"
 
 #include <benchmark/benchmark.h>
 #include <json-c/json_object.h>
 #include <json-c/json_tokener.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,10 +135,33 @@ void BM_JsonStringify(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonStringify)->Unit(benchmark::kMillisecond);
 
+const std::string& WorldText() {
+    static const std::string text = [] {
+        const char* path = std::getenv("JSON_BENCH_WORLD");
+        std::ifstream file(path ? path : "");
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
+    }();
+    return text;
+}
+
+// The text of the benchmark's argument: 0 the document, 1 the world file.
+const std::string& TextOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? Text() : WorldText();
+}
+
+bool Skipped(benchmark::State& state) {
+    if (!TextOf(state).empty()) return false;
+    state.SkipWithError("no world file (JSON_BENCH_WORLD)");
+    return true;
+}
+
 void BM_JsonParse(benchmark::State& state) {
+    if (Skipped(state)) return;
     int32_t row = Row("json_parse");
     RValue text{};
-    RValue_InitString(&text, Text().c_str());
+    RValue_InitString(&text, TextOf(state).c_str());
     RValue* args[1] = {&text};
     for (auto _ : state) {
         RValue result{};
@@ -138,20 +170,37 @@ void BM_JsonParse(benchmark::State& state) {
         RValue_Free(&result);
     }
     RValue_Free(&text);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The tokenizer's road: json-c's objects, then the values made from them.
+void BM_JsonParseTokenizer(benchmark::State& state) {
+    if (Skipped(state)) return;
+    Row("json_parse");
+    for (auto _ : state) {
+        int32_t error = 0;
+        JsonObjectPtr json(Json_Tokenize(TextOf(state).c_str(), &error));
+        RValue result{};
+        Json_ToRValue(&result, "", json.get());
+        benchmark::DoNotOptimize(result.pObj);
+        RValue_Free(&result);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
+}
+BENCHMARK(BM_JsonParseTokenizer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // json-c alone: the text tokenized, and the tokenized document written again.
 void BM_JsonCParse(benchmark::State& state) {
+    if (Skipped(state)) return;
     for (auto _ : state) {
-        json_object* json = json_tokener_parse(Text().c_str());
+        json_object* json = json_tokener_parse(TextOf(state).c_str());
         benchmark::DoNotOptimize(json);
         json_object_put(json);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonCParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonCParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_JsonCWrite(benchmark::State& state) {
     json_object* json = json_tokener_parse(Text().c_str());
@@ -167,12 +216,44 @@ void BM_JsonCWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonCWrite)->Unit(benchmark::kMillisecond);
 
+// The console's report, with each run's time kept for the ratios.
+class CRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // json-c's time over ours for each text both were timed on.
+    void PrintRatios() const {
+        const char* texts[] = {"document", "world file"};
+        for (int text = 0; text < 2; ++text) {
+            const std::string arg = "/" + std::to_string(text);
+            auto peer = m_times.find("BM_JsonCParse" + arg);
+            if (peer == m_times.end()) continue;
+            for (const char* ours : {"BM_JsonParse", "BM_JsonParseTokenizer"}) {
+                auto own = m_times.find(ours + arg);
+                if (own == m_times.end()) continue;
+                std::printf("%s: %s at %.2fx json-c's speed\n", texts[text], ours,
+                            peer->second / own->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> m_times;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("document text: %zu bytes\n", Text().size());
-    benchmark::RunSpecifiedBenchmarks();
+    if (!WorldText().empty()) std::printf("world file: %zu bytes\n", WorldText().size());
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }
