@@ -2,11 +2,13 @@
 // beside json-c alone on the same text and beside the tokenizer's road (json-c's objects
 // converted to values, as json_parse read before it read the text itself). With
 // JSON_BENCH_WORLD naming a world file the game saved, the same three reads of that file too.
-// The ratios of json-c's time to ours close the run. tests/bench/json_bench.py times Python's
+// The ratios of json-c's CPU time to ours close the run. tests/bench/json_bench.py times Python's
 // json module on the same shape.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
@@ -97,15 +99,22 @@ void BuildDocument(RValue* top) {
     RValue_Free(&rows);
 }
 
+RValue g_document{};
+
+VVObjectBase* DocumentRoot() {
+    return g_document.pObj;
+}
+
+// Kept from the collections the parse cases make.
 const RValue& Document() {
-    static RValue document{};
     static bool built = [] {
         Row("json_parse");
-        BuildDocument(&document);
+        BuildDocument(&g_document);
+        GC_AddRootSource(DocumentRoot);
         return true;
     }();
     (void)built;
-    return document;
+    return g_document;
 }
 
 std::string Stringify() {
@@ -157,6 +166,22 @@ bool Skipped(benchmark::State& state) {
     return true;
 }
 
+// json-c alone: the text tokenized and its objects released. It runs ahead of the runner's
+// cases, on a heap they have not yet grown.
+void BM_JsonCParse(benchmark::State& state) {
+    if (Skipped(state)) return;
+    for (auto _ : state) {
+        json_object* json = json_tokener_parse(TextOf(state).c_str());
+        benchmark::DoNotOptimize(json);
+        json_object_put(json);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
+}
+BENCHMARK(BM_JsonCParse)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Each read's values are collected before the next one, within the timing, as json-c's case
+// releases its objects: a running game collects every frame, and without it every read would
+// land on fresh memory.
 void BM_JsonParse(benchmark::State& state) {
     if (Skipped(state)) return;
     int32_t row = Row("json_parse");
@@ -168,13 +193,14 @@ void BM_JsonParse(benchmark::State& state) {
         Builtin_Call(nullptr, nullptr, &result, 1, row, args);
         benchmark::DoNotOptimize(result.pObj);
         RValue_Free(&result);
+        GC_CollectAll();
     }
     RValue_Free(&text);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The tokenizer's road: json-c's objects, then the values made from them.
+// The tokenizer's road: json-c's objects, then the values made from them, collected as above.
 void BM_JsonParseTokenizer(benchmark::State& state) {
     if (Skipped(state)) return;
     Row("json_parse");
@@ -185,23 +211,17 @@ void BM_JsonParseTokenizer(benchmark::State& state) {
         Json_ToRValue(&result, "", json.get());
         benchmark::DoNotOptimize(result.pObj);
         RValue_Free(&result);
+        GC_CollectAll();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonParseTokenizer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseTokenizer)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
-// json-c alone: the text tokenized, and the tokenized document written again.
-void BM_JsonCParse(benchmark::State& state) {
-    if (Skipped(state)) return;
-    for (auto _ : state) {
-        json_object* json = json_tokener_parse(TextOf(state).c_str());
-        benchmark::DoNotOptimize(json);
-        json_object_put(json);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
-}
-BENCHMARK(BM_JsonCParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
+// json-c writing the tokenized document again.
 void BM_JsonCWrite(benchmark::State& state) {
     json_object* json = json_tokener_parse(Text().c_str());
     for (auto _ : state) {
@@ -220,12 +240,18 @@ BENCHMARK(BM_JsonCWrite)->Unit(benchmark::kMillisecond);
 class CRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            // With repetitions, the median stands for the case.
+            bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (run.error_occurred || (aggregate && run.aggregate_name != "median")) continue;
+            m_times[run.run_name.function_name + "/" + run.run_name.args] =
+                run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // json-c's time over ours for each text both were timed on.
+    // json-c's CPU time over ours for each text both were timed on (the CPU time, as the
+    // timing core may be shared).
     void PrintRatios() const {
         const char* texts[] = {"document", "world file"};
         for (int text = 0; text < 2; ++text) {
