@@ -1,9 +1,14 @@
 // json_stringify and json_parse of a nested struct of about 1 MB of text, through Builtin_Call,
-// beside json-c alone on the same text. tests/bench/json_bench.py times Python's json module on
-// the same shape.
+// beside json-c alone on the same text and beside the tokenizer's road (json-c's objects
+// converted to values, as json_parse read before it read the text itself). With
+// JSON_BENCH_WORLD naming a world file the game saved, the same three reads of that file too.
+// The ratios of json-c's CPU time to ours close the run. tests/bench/json_bench.py times Python's
+// json module on the same shape.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
@@ -11,13 +16,19 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/files/file_builtins.h"
+#include "runner/data/json/json_convert.h"
 
 #include <benchmark/benchmark.h>
 #include <json-c/json_object.h>
 #include <json-c/json_tokener.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,15 +99,22 @@ void BuildDocument(RValue* top) {
     RValue_Free(&rows);
 }
 
+RValue g_document{};
+
+VVObjectBase* DocumentRoot() {
+    return g_document.pObj;
+}
+
+// Kept from the collections the parse cases make.
 const RValue& Document() {
-    static RValue document{};
     static bool built = [] {
         Row("json_parse");
-        BuildDocument(&document);
+        BuildDocument(&g_document);
+        GC_AddRootSource(DocumentRoot);
         return true;
     }();
     (void)built;
-    return document;
+    return g_document;
 }
 
 std::string Stringify() {
@@ -126,33 +144,84 @@ void BM_JsonStringify(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonStringify)->Unit(benchmark::kMillisecond);
 
+const std::string& WorldText() {
+    static const std::string text = [] {
+        const char* path = std::getenv("JSON_BENCH_WORLD");
+        std::ifstream file(path ? path : "");
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
+    }();
+    return text;
+}
+
+// The text of the benchmark's argument: 0 the document, 1 the world file.
+const std::string& TextOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? Text() : WorldText();
+}
+
+bool Skipped(benchmark::State& state) {
+    if (!TextOf(state).empty()) return false;
+    state.SkipWithError("no world file (JSON_BENCH_WORLD)");
+    return true;
+}
+
+// json-c alone: the text tokenized and its objects released. It runs ahead of the runner's
+// cases, on a heap they have not yet grown.
+void BM_JsonCParse(benchmark::State& state) {
+    if (Skipped(state)) return;
+    for (auto _ : state) {
+        json_object* json = json_tokener_parse(TextOf(state).c_str());
+        benchmark::DoNotOptimize(json);
+        json_object_put(json);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
+}
+BENCHMARK(BM_JsonCParse)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Each read's values are collected before the next one, within the timing, as json-c's case
+// releases its objects: a running game collects every frame, and without it every read would
+// land on fresh memory.
 void BM_JsonParse(benchmark::State& state) {
+    if (Skipped(state)) return;
     int32_t row = Row("json_parse");
     RValue text{};
-    RValue_InitString(&text, Text().c_str());
+    RValue_InitString(&text, TextOf(state).c_str());
     RValue* args[1] = {&text};
     for (auto _ : state) {
         RValue result{};
         Builtin_Call(nullptr, nullptr, &result, 1, row, args);
         benchmark::DoNotOptimize(result.pObj);
         RValue_Free(&result);
+        GC_CollectAll();
     }
     RValue_Free(&text);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// json-c alone: the text tokenized, and the tokenized document written again.
-void BM_JsonCParse(benchmark::State& state) {
+// The tokenizer's road: json-c's objects, then the values made from them, collected as above.
+void BM_JsonParseTokenizer(benchmark::State& state) {
+    if (Skipped(state)) return;
+    Row("json_parse");
     for (auto _ : state) {
-        json_object* json = json_tokener_parse(Text().c_str());
-        benchmark::DoNotOptimize(json);
-        json_object_put(json);
+        int32_t error = 0;
+        JsonObjectPtr json(Json_Tokenize(TextOf(state).c_str(), &error));
+        RValue result{};
+        Json_ToRValue(&result, "", json.get());
+        benchmark::DoNotOptimize(result.pObj);
+        RValue_Free(&result);
+        GC_CollectAll();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TextOf(state).size()));
 }
-BENCHMARK(BM_JsonCParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseTokenizer)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
+// json-c writing the tokenized document again.
 void BM_JsonCWrite(benchmark::State& state) {
     json_object* json = json_tokener_parse(Text().c_str());
     for (auto _ : state) {
@@ -167,12 +236,50 @@ void BM_JsonCWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonCWrite)->Unit(benchmark::kMillisecond);
 
+// The console's report, with each run's time kept for the ratios.
+class CRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            // With repetitions, the median stands for the case.
+            bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (run.error_occurred || (aggregate && run.aggregate_name != "median")) continue;
+            m_times[run.run_name.function_name + "/" + run.run_name.args] =
+                run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // json-c's CPU time over ours for each text both were timed on (the CPU time, as the
+    // timing core may be shared).
+    void PrintRatios() const {
+        const char* texts[] = {"document", "world file"};
+        for (int text = 0; text < 2; ++text) {
+            const std::string arg = "/" + std::to_string(text);
+            auto peer = m_times.find("BM_JsonCParse" + arg);
+            if (peer == m_times.end()) continue;
+            for (const char* ours : {"BM_JsonParse", "BM_JsonParseTokenizer"}) {
+                auto own = m_times.find(ours + arg);
+                if (own == m_times.end()) continue;
+                std::printf("%s: %s at %.2fx json-c's speed\n", texts[text], ours,
+                            peer->second / own->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> m_times;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("document text: %zu bytes\n", Text().size());
-    benchmark::RunSpecifiedBenchmarks();
+    if (!WorldText().empty()) std::printf("world file: %zu bytes\n", WorldText().size());
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/files/file_builtins.h"
 #include "runner/data/json/json_convert.h"
+#include "runner/data/json/json_reader.h"
 #include "tests/lib/lib_test_util.h"
 #include "tests/support/python_run.h"
 
@@ -68,6 +69,15 @@ void NestedStringify(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     RValue_Free(result);
     RValue_CopyInto(result, &inner);
     RValue_Free(&inner);
+}
+
+// The kinds of a value and of the elements of its arrays, nested as the arrays are.
+std::string KindsOf(const RValue* v) {
+    if (v->Kind() != VALUE_ARRAY) return std::to_string(v->Kind());
+    std::string kinds = "[";
+    for (int32_t i = 0; i < v->pRefArray->length; ++i)
+        kinds += KindsOf(v->pRefArray->Item(i)) + " ";
+    return kinds + "]";
 }
 
 class JsonTest : public LibTest {
@@ -235,6 +245,73 @@ TEST_F(JsonTest, TextsAreReadAsTheirValues) {
     EXPECT_EQ(Text("json_parse", "\"@@nan$$\"", Undefined(), Bool(true)), "'@@nan$$'");
     EXPECT_EQ(Text("json_parse", ""), "undefined");
     EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(JsonTest, TheDirectReaderAgreesWithTheTokenizersRoad) {
+    ASSERT_EQ(Call("ds_map_create")->v32, 0);
+    struct Case {
+        std::string text;
+        bool direct; // read by the reader itself, else left to the tokenizer
+    };
+    const Case cases[] = {
+        {"{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"x\",\"e\":{}},\"f\":[]}", true},
+        {"[1.5,-0.25,1e3,2E-2,1E+2,-0,0,0.1,123456789012345678,-123456789012345678]", true},
+        {"[2147483647,-2147483647,2147483648,-2147483648,4294967296,1.7976931348623157e308]", true},
+        {"[\"\\\"\\\\\\/"
+         "\\b\\f\\n\\r\\t\",\"\\u00e9\\u20AC\\ud83d\\ude00\","
+         "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"]",
+         true},
+        {"{\"a\":1,\"b\":2,\"a\":{\"x\":3},\"c\":4,\"b\":[5]}", true},
+        {" \t\r\n[ 1 , { \"k\" : [ ] } , \"\" ]\r\n ", true},
+        {"[\"@@nan$$\",\"@@infinity$$\",\"@i64@4000000000000001$i64$\",\"@ref ds_map(0)\",\"@x\"]",
+         true},
+        {"{\"\\u00e9t\\u00e9\":[[[[\"deep\"]]]],\"\":0}", true},
+        {"5", false},
+        {"\"text\"", false},
+        {"[1,]", false},
+        {"{\"a\":1,}", false},
+        {"[1] [2]", false},
+        {"/* note */ [1]", false},
+        {"[\"\\u0000\"]", false},
+        {"[\"\\ud800\"]", false},
+        {"[\"\\udc00\\ud800\"]", false},
+        {"[\"\\ud800x\"]", false},
+        {"[\"\xff\"]", false},
+        {"[\"\xC0\x80\"]", false},
+        {"[\"\xED\xA0\x80\"]", false},
+        {"[\"tab\there\"]", false},
+        {"[\"\\x41\"]", false},
+        {"[1234567890123456789]", false},
+        {"[1e400]", false},
+        {"[01]", false},
+        {"[.5]", false},
+        {"[1.]", false},
+        {"[+1]", false},
+        {"[NaN]", false},
+        {"[-Infinity]", false},
+        {"['a']", false},
+        {"[1\f]", false},
+        {"[True]", false},
+        {"[nul]", false},
+        {"{a:1}", false},
+        {std::string(JSON_MAX_DEPTH - 5, '[') + std::string(JSON_MAX_DEPTH - 5, ']'), false},
+    };
+    for (const Case& c : cases) {
+        TV direct;
+        EXPECT_EQ(JsonReader_Read(&direct.v, c.text.c_str()), c.direct) << c.text;
+        TV parsed;
+        RValue_CopyInto(&parsed.v, Call("json_parse", c.text.c_str()));
+        std::string error = TakeError();
+        int32_t code = 0;
+        JsonObjectPtr json(Json_Tokenize(c.text.c_str(), &code));
+        TV tokenized;
+        if (json) Json_ToRValue(&tokenized.v, "", json.get());
+        EXPECT_EQ(error.empty(), code == 0) << c.text << ": " << error;
+        EXPECT_EQ(KindsOf(&parsed.v), KindsOf(&tokenized.v)) << c.text;
+        EXPECT_EQ(Stringify(parsed), Stringify(tokenized)) << c.text;
+        // A declined text leaves nothing behind.
+        EXPECT_TRUE(c.direct || direct.v.Kind() == VALUE_UNDEFINED) << c.text;
+    }
 }
 
 TEST_F(JsonTest, ParsedObjectsAreStructsOfTheirMembers) {

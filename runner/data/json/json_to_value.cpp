@@ -16,6 +16,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/global_object.h"
+#include "runner/data/json/json_reader.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
 #include "runner/lib/variables/held_value.h"
@@ -127,6 +128,8 @@ bool Json_Parse(RValue* out, const char* text) {
     RValue_Free(out);
     RValue_InitUndefined(out);
     if (!text || !*text) return true;
+    bool revived = JsonReviver && RValue_IsCallable(JsonReviver);
+    if (!revived && JsonReader_Read(out, text)) return true;
     int32_t error = 0;
     JsonObjectPtr json(Json_Tokenize(text, &error));
     if (!json) {
