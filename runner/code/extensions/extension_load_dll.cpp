@@ -3,9 +3,9 @@
 // A load that fails writes one line saying why, with an inspection of the file's headers.
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -2,9 +2,9 @@
 // area, and loaded by their full path so that no search path is consulted.
 #include "runner/code/extensions/extension_pre_graphics.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -19,6 +19,7 @@
 #include "runner/code/objects/script_object_functions.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
@@ -27,7 +28,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/profiler/profiler.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"
@@ -19,7 +20,6 @@
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame_timer.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/wallpaper_link.h"
 
 #include <json-c/json_object.h>
