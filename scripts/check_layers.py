@@ -22,8 +22,8 @@ LAYERS = [
 # that reaches 0 stays clean.
 CEILINGS = {
     "core": 93,
-    "code": 40,
-    "data": 13,
+    "code": 38,
+    "data": 10,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

@@ -4,6 +4,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue.h"
@@ -16,7 +17,6 @@
 #include "runner/lib/arrays/array_result.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/strings/utf8.h"
 #include "runner/lib/variables/held_value.h"
 
 namespace {
