@@ -22,8 +22,8 @@ LAYERS = [
 # that reaches 0 stays clean.
 CEILINGS = {
     "core": 93,
-    "code": 38,
-    "data": 10,
+    "code": 37,
+    "data": 7,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

@@ -5,6 +5,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -16,7 +17,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/debug_controls.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/run/loader/loader_state.h"
 
 #include <algorithm>

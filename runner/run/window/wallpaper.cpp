@@ -2,6 +2,7 @@
 // updates, and announced to the game by Other events 79 and 81.
 #include "runner/run/window/wallpaper.h"
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
@@ -15,7 +16,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
