@@ -23,7 +23,7 @@ LAYERS = [
 CEILINGS = {
     "core": 93,
     "code": 35,
-    "data": 7,
+    "data": 3,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

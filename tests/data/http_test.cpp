@@ -12,6 +12,7 @@
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_mutex.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/game_load.h"
