@@ -22,7 +22,7 @@ LAYERS = [
 # that reaches 0 stays clean.
 CEILINGS = {
     "core": 93,
-    "code": 33,
+    "code": 15,
     "data": 3,
 }
 

@@ -19,6 +19,8 @@
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/ds/ds_mutex.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/run/extensions/extension_lifecycle.h"
+#include "runner/run/extensions/runner_interface.h"
 #include "runner/run/loader/load_error.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/data/builtin_fixture.h"
@@ -80,6 +82,7 @@ class Extensions : public BuiltinTest {
 
     void SetUp() override {
         BuiltinTest::SetUp();
+        Extension_InstallServices();
         Function_FreeAll(); // the header pass registers every group
         savedDebug = DebugConsole;
         DebugConsole = &debug;
