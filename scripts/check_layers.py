@@ -22,8 +22,8 @@ LAYERS = [
 # that reaches 0 stays clean.
 CEILINGS = {
     "core": 93,
-    "code": 46,
-    "data": 14,
+    "code": 15,
+    "data": 3,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

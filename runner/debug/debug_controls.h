@@ -3,8 +3,8 @@
 // draws them.
 #pragma once
 
+#include "runner/code/objects/held_value.h"
 #include "runner/core/values/rvalue.h"
-#include "runner/lib/variables/held_value.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,10 @@
 #include "runner/debug/overlay_console.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -16,8 +18,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/debug_controls.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/variables/held_value.h"
-#include "runner/run/loader/loader_state.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,7 +228,7 @@ std::vector<const char*> OverlayConsole_FindCandidates(const std::string& word) 
         const char* name = Script_Exists(100000 + i) ? Script_GetName(100000 + i) : nullptr;
         if (Contains(name, word)) list.push_back(name);
     }
-    for (uint32_t i = 0; i < g_Loader.stringCount; ++i) {
+    for (uint32_t i = 0; i < g_Bytecode.stringCount; ++i) {
         const char* text = Wad_StringAt(i);
         if (!Contains(text, word) || !HasNoSpaceOrAt(text)) continue;
         const bool known = std::any_of(list.begin(), list.end(),

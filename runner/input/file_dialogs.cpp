@@ -2,8 +2,8 @@
 #include "runner/input/file_dialogs.h"
 
 #include "platform/dialog/dialog_prompt.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/files/file_dialog.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <sys/stat.h>
 

@@ -2,12 +2,12 @@
 // product pairs) serve slots 0 to 3 in the XInput layout; every other controller serves a slot
 // from 4 on with its raw layout, or the standard layout of its mapping.
 #include "platform/gamepad/gamepad.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_mapping.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/run/loader/game_header.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 
 #include <algorithm>

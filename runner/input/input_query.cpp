@@ -7,12 +7,12 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/dialog_modeless.h"
 #include "platform/dialog/dialog_prompt.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/gfx/window/window_display.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 // header and no padding.
 #include "runner/input/io_record_file.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/input/io_state.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cstdio>
 #include <cstring>

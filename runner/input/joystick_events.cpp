@@ -1,12 +1,12 @@
 // The legacy joystick pass: joysticks 1 and 2 as the first two attached controllers, their
 // stick directions and first eight buttons fired as Mouse events.
 #include "platform/gamepad/gamepad.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/input_events.h"
 #include "runner/input/io_frame.h"
 #include "runner/run/events/event.h"
 #include "runner/run/objects/object_lists.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

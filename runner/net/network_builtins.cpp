@@ -8,6 +8,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/values/counted_string.h"
@@ -19,7 +20,6 @@
 #include "runner/net/socket_table.h"
 #include "runner/net/vv_server.h"
 #include "runner/net/vv_socket.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

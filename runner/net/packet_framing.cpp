@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -18,7 +19,6 @@
 #include "runner/net/vv_socket.h"
 #include "runner/net/websocket_client.h"
 #include "runner/net/websocket_limits.h"
-#include "runner/run/startup/runner_settings.h"
 
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -12,7 +12,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/base64.h"
-#include "runner/lib/digest/sha1.h"
+#include "runner/data/digest/sha1.h"
 #include "runner/net/net_address.h"
 #include "runner/net/websocket_limits.h"
 

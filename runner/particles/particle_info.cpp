@@ -1,9 +1,9 @@
 // The info struct of a particle system or a particle-system asset: its name, origin, draw order,
 // space and one struct per emitter with the struct of its particle type.
+#include "runner/code/builtins/array_result.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
-#include "runner/lib/arrays/array_result.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/particles/particle_args.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"

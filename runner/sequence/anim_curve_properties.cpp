@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/property.h"
@@ -15,7 +16,6 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/sequence/anim_curve.h"
 #include "runner/sequence/struct_lists.h"
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/sequence/sequence_instance.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/property.h"
@@ -21,7 +22,6 @@
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/data/async/async_load.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/run/rooms/room.h"
 #include "runner/sequence/anim_curve.h"
 #include "runner/sequence/anim_curve_manager.h"

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/arrays/array_result.h"
 
 // The struct, or -1 for none.
 inline void StructResult_Object(RValue* result, VVObjectBase* object) {

@@ -7,11 +7,11 @@
 #include "runner/audio/recording/capture_ring.h"
 #include "runner/audio/recording/recording_front.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 

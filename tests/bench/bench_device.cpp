@@ -6,11 +6,11 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/bench/bench_peer.h"
 
 CWindow* BenchDevice_Open(int32_t width, int32_t height) {

@@ -4,8 +4,8 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/data/buffers/buffer.h"
-#include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/run/startup/init_lfc_functions.h"
 
 #include <benchmark/benchmark.h>
 

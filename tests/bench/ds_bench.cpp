@@ -5,7 +5,7 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/data/ds/ds_functions.h"
+#include "runner/run/startup/init_lfc_functions.h"
 
 #include <benchmark/benchmark.h>
 

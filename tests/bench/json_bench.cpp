@@ -15,8 +15,8 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
-#include "runner/data/files/file_builtins.h"
 #include "runner/data/json/json_convert.h"
+#include "runner/run/startup/init_lfc_functions.h"
 
 #include <benchmark/benchmark.h>
 #include <json-c/json_object.h>

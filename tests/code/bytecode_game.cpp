@@ -2,15 +2,15 @@
 #include "tests/code/bytecode_game.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_load.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/startup/init_lfc_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/code/test_game.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/assembler.h"
@@ -62,7 +62,7 @@ CCode* BytecodeGame_Unit(uint32_t row) {
 }
 
 std::vector<uint32_t> BytecodeGame_Words(uint32_t row) {
-    const WadCodeEntry& entry = g_Loader.codeEntries.at(row);
+    const WadCodeEntry& entry = g_Bytecode.codeEntries.at(row);
     std::vector<uint32_t> words(size_t(entry.length) / 4);
     std::memcpy(words.data(), entry.bytecode, words.size() * 4);
     return words;

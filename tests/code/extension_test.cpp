@@ -9,6 +9,7 @@
 #include "runner/code/extensions/extension_interface.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/variables/global_object.h"
@@ -18,8 +19,9 @@
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/ds/ds_mutex.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/run/extensions/extension_lifecycle.h"
+#include "runner/run/extensions/runner_interface.h"
 #include "runner/run/loader/load_error.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"
@@ -80,6 +82,7 @@ class Extensions : public BuiltinTest {
 
     void SetUp() override {
         BuiltinTest::SetUp();
+        Extension_InstallServices();
         Function_FreeAll(); // the header pass registers every group
         savedDebug = DebugConsole;
         DebugConsole = &debug;

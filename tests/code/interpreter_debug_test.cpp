@@ -1,11 +1,11 @@
 // The interpreter's debug loop under a debugger link written for the test: breakpoints that stop,
 // run their instruction and stay armed; conditions; clearing; break requests, stepping and the
 // periodic service.
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/variables/global_object.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/window/error_display.h"
 #include "tests/code/bytecode_game.h"
 #include "tests/code/interpreter_fixture.h"
@@ -82,7 +82,7 @@ class InterpreterDebugTest : public interpreter_tests::InterpreterTest {
         InterpreterTest::TearDown();
     }
     uint8_t* Code(int32_t offset) {
-        return const_cast<uint8_t*>(g_Loader.codeEntries.at(0).bytecode) + offset;
+        return const_cast<uint8_t*>(g_Bytecode.codeEntries.at(0).bytecode) + offset;
     }
     uint32_t WordAt(int32_t offset) {
         uint32_t word;

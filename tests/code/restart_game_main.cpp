@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/compiled_code.h"
 #include "runner/code/interpreter/vm_debug.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e/e2e_game_code.h"
 
@@ -23,7 +23,7 @@ void PrintAtExit() {
 RValue* Init(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t, RValue**) {
     CStackTraceScope trace("lfc_GlobalScript_restart", 1);
     Game_Print("breakpoints armed %d", VM_BreakpointsArmed() ? 1 : 0);
-    VM_SetBreakpoint(g_Loader.codeEntries[0].bytecode);
+    VM_SetBreakpoint(g_Bytecode.codeEntries[0].bytecode);
     static const int registered = std::atexit(PrintAtExit);
     (void)registered;
     Game_Call(self, f_game_end, {});

@@ -6,6 +6,7 @@
 #include "runner/data/ds/ds_gc_proxy.h"
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_pool.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/ds_test_util.h"
 
 #include <utility>

@@ -5,6 +5,7 @@
 #include "runner/data/async/async_request.h"
 #include "runner/data/async/http_request.h"
 #include "runner/data/ds/ds_functions.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/game_load.h"
 #include "tools/datafile/data_file_writer.h"

@@ -4,6 +4,7 @@
 // when the game ends.
 #include "platform/http/http.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/async/http_request.h"
@@ -11,7 +12,7 @@
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_mutex.h"
-#include "runner/run/startup/runner_settings.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/data/map_snapshot.h"
 #include "tests/support/game_load.h"

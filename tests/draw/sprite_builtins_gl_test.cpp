@@ -9,6 +9,7 @@
 #include "runner/draw/sprites/sprite_add_url.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
+#include "runner/run/extensions/runner_interface.h"
 #include "tests/draw/sprite_async_fixture.h"
 #include "tests/support/python_peer.h"
 #include "tests/support/script_error.h"

@@ -11,8 +11,8 @@
 
 #include "runner/core/util/base64.h"
 #include "runner/data/buffers/buffer.h"
-#include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -16,10 +16,9 @@
 
 #include "runner/core/system/working_directory.h"
 #include "runner/data/buffers/buffer.h"
-#include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/data/files/file_builtins.h"
 #include "runner/data/files/game_paths.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/code/errors/script_exception.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_names.h"
@@ -30,7 +31,6 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 #include "runner/sequence/anim_curve_manager.h"
 #include "runner/sequence/sequence_manager.h"

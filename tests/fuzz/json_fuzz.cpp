@@ -11,8 +11,8 @@
 
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/ds/ds_functions.h"
-#include "runner/data/files/file_builtins.h"
 #include "runner/data/json/json_convert.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

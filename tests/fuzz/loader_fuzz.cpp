@@ -9,6 +9,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_names.h"
@@ -24,7 +25,6 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 #include "tests/fuzz/fuzz_support.h"
 

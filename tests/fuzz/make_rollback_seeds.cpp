@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/rollback_backend.h"
 #include "runner/rollback/rollback_listener.h"
 #include "runner/rollback/rollback_prefs.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/rollback_world.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/startup/runner_settings.h"
+#include "runner/code/settings/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_world.h"
 

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/util/crc32.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_mutex.h"
@@ -27,7 +28,6 @@
 #include "runner/net/socket_table.h"
 #include "runner/net/websocket_client.h"
 #include "runner/run/startup/init_lfc_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/loopback_peer.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/run/rooms/game_flow.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_world.h"
 

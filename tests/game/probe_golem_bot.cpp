@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/link/game_script.h"
-#include "runner/run/startup/runner_settings.h"
+#include "runner/code/settings/runner_settings.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/game_recording.h"
 #include "tests/game/probe_game_long.h"

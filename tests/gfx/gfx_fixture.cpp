@@ -1,6 +1,7 @@
 // The recording device fixture.
 #include "tests/gfx/gfx_fixture.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/device/render_target.h"
@@ -11,7 +12,6 @@
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/window_proc.h"
 
 void GfxTest::SetUp() {

@@ -5,9 +5,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/data/ds/ds_functions.h"
 #include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/draw/gpu/light_table.h"
 #include "runner/draw/gpu/shader_table.h"
@@ -22,6 +20,7 @@
 #include "runner/gfx/vertex/vertex_builtins.h"
 #include "runner/gfx/vertex/vertex_format.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/run/startup/init_lfc_functions.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 

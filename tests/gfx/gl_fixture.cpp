@@ -3,6 +3,7 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/surfaces/surface_camera.h"
@@ -16,7 +17,6 @@
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/window_proc.h"
 
 #include <cstdarg>

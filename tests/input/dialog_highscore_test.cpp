@@ -5,13 +5,13 @@
 
 #include "platform/dialog/dialog_modeless.h"
 #include "platform/dialog/dialog_prompt.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/file_access_list.h"
 #include "runner/data/files/high_score.h"
 #include "runner/data/files/load_save.h"
 #include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <filesystem>
 #include <fstream>

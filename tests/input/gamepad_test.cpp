@@ -6,11 +6,11 @@
 #include "platform/window/window_codes.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_functions.h"
 #include "runner/input/gamepad_mapping.h"
 #include "runner/input/gamepad_slots.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/window_proc.h"
 
 #include <SDL.h>

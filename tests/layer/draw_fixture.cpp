@@ -1,6 +1,7 @@
 // The recording device under the layer game.
 #include "tests/layer/draw_fixture.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/device/display_device.h"
@@ -15,7 +16,6 @@
 #include "runner/layer/pass/draw_gui.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/window_proc.h"
 
 void DrawGameTest::SetUp() {

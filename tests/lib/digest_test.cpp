@@ -1,7 +1,7 @@
 // MD5 and SHA-1 routines: the published test vectors, input in pieces, and SHA-1's corrupted
 // context.
-#include "runner/lib/digest/md5.h"
-#include "runner/lib/digest/sha1.h"
+#include "runner/data/digest/md5.h"
+#include "runner/data/digest/sha1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The file-system, file-name, parameter and CSV built-ins called by their registered names on
 // temporary file areas: changes stay in the save area, names that leave it are refused, and
 // searches list each name once.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/ds/ds_functions.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/data/builtin_fixture.h"
 
 #include <sys/stat.h>

@@ -2,10 +2,9 @@
 // file-system, secured-map, sprite and effect resource, texture, font, tileset, display and
 // platform groups is registered by its group's registrar with its argument count.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/data/ds/ds_functions.h"
-#include "runner/data/files/file_builtins.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/run/startup/init_lfc_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // files in temporary file areas: digests and secured files checked by Python, addresses handed
 // to a recording spawner, and the debug messages read from the console.
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer_table.h"
@@ -9,7 +10,6 @@
 #include "runner/lib/system/debug_builtins.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/lib/system/os_system.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 #include "tests/data/builtin_fixture.h"
 #include "tests/support/python_run.h"

@@ -1,6 +1,7 @@
 // The networking test fixture.
 #include "tests/net/net_fixture.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/data/async/async_request.h"
@@ -13,7 +14,6 @@
 #include "runner/net/network_update.h"
 #include "runner/net/reliable_udp.h"
 #include "runner/net/socket_table.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

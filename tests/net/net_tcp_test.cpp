@@ -2,10 +2,10 @@
 // handshake, raw bytes, malformed data, failed handshakes, and the server's client limit.
 #include "tests/net/net_fixture.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/net/socket_table.h"
 #include "runner/net/vv_socket.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cstring>
 

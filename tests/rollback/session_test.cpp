@@ -3,6 +3,7 @@
 // that is not deterministic, the locks on managed instances, and leaving.
 #include <cmath>
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -23,7 +24,6 @@
 #include "runner/run/frame/run_state.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/rollback/rollback_fixture.h"
 #include "tests/rollback/rollback_game.h"
 #include "tests/support/script_error.h"

@@ -6,9 +6,9 @@
 #include "runner/audio/recording/recording_front.h"
 #include "runner/audio/sounds/audio_group_files.h"
 #include "runner/audio/sounds/sound_manager.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // while the debug flag word asks for it.
 #include "runner/audio/front/audio_front_buses.h"
 #include "runner/audio/streams/ogg_audio.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/debug/debug_text.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

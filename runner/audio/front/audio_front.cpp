@@ -8,11 +8,11 @@
 #include "runner/audio/sounds/sound_asset.h"
 #include "runner/audio/streams/ogg_audio.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cmath>
 #include <cstdlib>

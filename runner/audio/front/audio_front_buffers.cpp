@@ -5,12 +5,12 @@
 #include "runner/audio/streams/audio_buffer_sound.h"
 #include "runner/audio/streams/ogg_audio.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_map_api.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <vector>
 

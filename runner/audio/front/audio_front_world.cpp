@@ -6,8 +6,8 @@
 #include "runner/audio/sounds/audio_emitter.h"
 #include "runner/audio/sounds/audio_group.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/data/ds/ds_map_api.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 #include "runner/audio/recording/recording_front.h"
 
 #include "runner/audio/recording/audio_recorder.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/ds/ds_map_api.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 #include <string>

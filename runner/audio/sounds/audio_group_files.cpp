@@ -4,12 +4,12 @@
 
 #include "runner/audio/sounds/audio_chunks.h"
 #include "runner/audio/sounds/audio_group.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/files/load_save.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cstdio>
 #include <cstring>

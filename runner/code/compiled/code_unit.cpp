@@ -1,6 +1,7 @@
 // Code units bound to the compiled game's code table, the table of units and their dispatch.
 #include "runner/code/compiled/code_unit.h"
 
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/code/errors/error.h"
@@ -9,7 +10,6 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/debug/link/line_info.h"
-#include "runner/run/loader/loader_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +30,10 @@ bool HasCompiledCode() {
 
 // The data file's bytecode for a unit number that has no compiled function, or null.
 const WadCodeEntry* BytecodeOf(int32_t index) {
-    if (index < 0 || size_t(index) >= g_Loader.codeEntries.size()) return nullptr;
+    if (index < 0 || size_t(index) >= g_Bytecode.codeEntries.size()) return nullptr;
     const bool compiled = HasCompiledCode() && index < g_CodeLink.codeEntryCount &&
                           g_CodeLink.codeEntries[index].function.script;
-    const WadCodeEntry& entry = g_Loader.codeEntries[size_t(index)];
+    const WadCodeEntry& entry = g_Bytecode.codeEntries[size_t(index)];
     return compiled || entry.length <= 0 ? nullptr : &entry;
 }
 

@@ -7,9 +7,9 @@
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

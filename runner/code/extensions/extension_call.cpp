@@ -7,10 +7,10 @@
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/script_function.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,6 @@
 // Queries of the extension packages: look-up by name, version texts and option values.
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
@@ -10,7 +11,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/arrays/array_result.h"
 
 #include <cstdlib>
 #include <vector>

@@ -5,12 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class CWadChunk;
 class VVObjectBase;
 struct RValue;
 
-// Reads the EXTN chunk into the package table; a record outside the chunk ends the load.
-void Extension_ReadChunk(const CWadChunk& chunk);
 // Loads every package's libraries, binds their functions and hands each library the runner
 // interface.
 void Extension_Load();
@@ -30,12 +27,6 @@ bool Extension_Call(VVObjectBase* self, VVObjectBase* other, int32_t id, int32_t
 // Calls a bound export; the result is 0 when the call cannot be made.
 void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundIndex, int32_t argc,
                        RValue* args, RValue* result);
-
-// Runs each extension file's initialisation function when the game starts; false after an
-// error report.
-bool Extension_Initialize();
-// Runs each file's finalisation function when the game ends; false after an error report.
-bool Extension_Finalize();
 
 // The first package of exactly that name, or -1.
 int32_t Extension_FindPackage(const char* name);

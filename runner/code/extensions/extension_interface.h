@@ -132,9 +132,21 @@ static_assert(sizeof(VVRunnerInterface) == 800, "the runner interface is 100 slo
 static_assert(offsetof(VVRunnerInterface, DataFlagPtr) == 54 * 8);
 static_assert(offsetof(VVRunnerInterface, PackageVersionText) == 99 * 8);
 
-// Fills every slot (the three sprite-loading slots stay null: nothing loads sprites from the
-// web yet).
-void RunnerInterface_Fill(VVRunnerInterface* table);
+// What the layers above hand native extension libraries; start-up fills it in
+// (Extension_InstallServices). Until then no library is found, and none is handed the interface
+// or the callbacks.
+struct ExtensionServices {
+    // Fills every slot of the interface a library's VVExtensionInitialise receives.
+    void (*fillInterface)(VVRunnerInterface* table);
+    // The four entries a library's RegisterCallbacks export receives: queue an asynchronous
+    // event carrying a map, make a map, put a real, put a text.
+    void (*queueAsyncMapEvent)(int32_t map, int32_t kind);
+    int32_t (*mapNew)(int32_t count, ...);
+    bool (*mapPutReal)(int32_t index, const char* key, double real);
+    bool (*mapPutText)(int32_t index, const char* key, const char* text);
+    // Writes the path of a library name in the game's folder; the empty text when the name is
+    // refused.
+    int32_t (*mapGamePath)(char* destination, size_t capacity, const char* name);
+};
 
-// Slot 45: queues an asynchronous event of that kind carrying the map.
-void QueueAsyncMapEvent(int32_t map, int32_t kind);
+extern ExtensionServices g_ExtensionServices;

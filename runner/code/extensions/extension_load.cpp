@@ -6,7 +6,6 @@
 #include "runner/code/extensions/extension_interface.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/core/system/console.h"
-#include "runner/data/ds/ds_map_api.h"
 
 #include <dlfcn.h>
 
@@ -44,8 +43,9 @@ void HandInterface(void* module) {
     for (const char* name : kInitialiseNames) {
         void* code = dlsym(module, name);
         if (!code) continue;
+        if (!g_ExtensionServices.fillInterface) return;
         VVRunnerInterface table;
-        RunnerInterface_Fill(&table);
+        g_ExtensionServices.fillInterface(&table);
         reinterpret_cast<InitialiseExport>(code)(&table, sizeof table);
         return;
     }
@@ -131,8 +131,10 @@ int32_t Extension_BindFunction(void* module, const char* filePath, const char* e
     record.returnsString = returnsString ? 1 : 0;
     if (record.functionName.find("RegisterCallbacks") != std::string::npos)
         reinterpret_cast<RegisterCallbacksExport>(record.code)(
-            reinterpret_cast<void*>(&QueueAsyncMapEvent), reinterpret_cast<void*>(&MapNew),
-            reinterpret_cast<void*>(&MapPutReal), reinterpret_cast<void*>(&MapPutText));
+            reinterpret_cast<void*>(g_ExtensionServices.queueAsyncMapEvent),
+            reinterpret_cast<void*>(g_ExtensionServices.mapNew),
+            reinterpret_cast<void*>(g_ExtensionServices.mapPutReal),
+            reinterpret_cast<void*>(g_ExtensionServices.mapPutText));
     return index;
 }
 

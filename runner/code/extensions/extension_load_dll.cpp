@@ -2,10 +2,10 @@
 // from the writable save area) and are opened by full path, so no search path is consulted.
 // A load that fails writes one line saying why, with an inspection of the file's headers.
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/code/extensions/extension_interface.h"
 #include "runner/code/extensions/extension_records.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
-#include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -28,8 +28,8 @@ std::string g_inspection;
 
 // The name's path in the game's folder (empty when the name is refused).
 std::string MapName(const char* name) {
-    char path[kPathSize];
-    LoadSave_MapBundlePath(path, sizeof path, name);
+    char path[kPathSize] = {};
+    if (g_ExtensionServices.mapGamePath) g_ExtensionServices.mapGamePath(path, sizeof path, name);
     return path;
 }
 

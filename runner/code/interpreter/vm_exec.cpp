@@ -10,6 +10,7 @@
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
@@ -17,7 +18,6 @@
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Calls, returns and branches: b, bt, bf, call (immediate and callv forms), ret, exit, and the
 // routines that enter and leave a bytecode script inside the running context.
 #include "runner/code/builtins/builtin_call.h"
+#include "runner/code/builtins/builtin_profile.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
@@ -19,6 +20,7 @@
 #include "runner/code/objects/script_object_functions.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
@@ -26,8 +28,6 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
-#include "runner/run/profiler/profiler.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,7 +60,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (!row || !row->handler)
         return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
     if (argc == 0 && !VM_Reserve(ctx, &sp, 16)) return sp;
-    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
+    const BuiltinProfileScope profiled(index);
     const BuiltinFunction* savedRow = g_CurrentBuiltin;
     g_CurrentBuiltin = row;
     StackTraceRecord record;

@@ -1,5 +1,6 @@
 // Moving values between the VM stack and variables: push (constants and variables), push of
 // locals, globals, built-ins and immediates, pop into variables, dup and popz.
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_debug.h"
@@ -24,7 +25,6 @@
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_global.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/loader/loader_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -584,9 +584,9 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
     case VM_STRING: {
         if (!hasOperand) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
         const uint32_t n = VM_Read<uint32_t>(operand);
-        if (n >= g_Loader.stringCount)
+        if (n >= g_Bytecode.stringCount)
             return VM_RuntimeError(ctx, sp, "Push :: Execution Error - string %u out of range [%u]",
-                                   n, g_Loader.stringCount);
+                                   n, g_Bytecode.stringCount);
         sp -= 8;
         VM_Write(sp, VM_NewString(Wad_StringAt(n)));
         return sp;

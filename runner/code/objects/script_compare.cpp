@@ -4,10 +4,10 @@
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_convert.h"
 #include "runner/code/objects/script_value_kind.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include "runner/code/objects/script_convert.h"
 
 #include "runner/code/text/char_class.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <bit>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -16,7 +17,6 @@
 #include "runner/data/files/file_utf8.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 #include <cstdint>

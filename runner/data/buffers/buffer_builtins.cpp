@@ -14,8 +14,6 @@
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_arguments.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/draw/state/graphic_functions.h"
-#include "runner/gfx/vertex/vertex_builtins.h"
 
 #include <algorithm>
 
@@ -294,11 +292,9 @@ void BufferBuiltins_Register() {
     Function_AddRows(kBufferFunctions);
 }
 
-void InitBufferFunctions() {
+void BufferBuiltins_Init() {
     Buffer_AllocMutex();
     if (!g_pBufferMutex) g_pBufferMutex = new Mutex("g_pBufferMutex");
     BufferBuiltins_Register();
     BufferFileBuiltins_Register();
-    BufferSurfaceBuiltins_AddRows();
-    BufferVertexBuiltins_AddRows();
 }

@@ -1,8 +1,10 @@
-// Registrar of the "Buffers.." group: the buffer built-in functions; creates the buffer locks.
+// The buffer built-in functions of this layer; the "Buffers.." group adds the surface and
+// vertex-buffer rows of the layers above.
 #pragma once
 
-void InitBufferFunctions();
+// Creates the buffer locks and registers the buffer and buffer-file rows.
+void BufferBuiltins_Init();
 
-// The groups InitBufferFunctions registers.
+// The groups BufferBuiltins_Init registers.
 void BufferBuiltins_Register();
 void BufferFileBuiltins_Register();

@@ -5,8 +5,8 @@
 #include "runner/core/util/base64.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/digest/md5.h"
-#include "runner/lib/digest/sha1.h"
+#include "runner/data/digest/md5.h"
+#include "runner/data/digest/sha1.h"
 
 #include <zlib.h>
 

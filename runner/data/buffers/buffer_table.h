@@ -11,7 +11,7 @@ struct RValue;
 constexpr uint32_t REF_TAG_BUFFER = 0x08000001;
 
 // The frame lock: held by the frame, taken by native extensions around buffer bytes. Created
-// by InitBufferFunctions.
+// by BufferBuiltins_Init.
 extern Mutex* g_pBufferMutex;
 
 // Under "Buffer_Alloc": the first empty entry, or a new one after growing the table (32, then

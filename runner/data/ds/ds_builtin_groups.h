@@ -1,4 +1,5 @@
-// The groups of data-structure built-ins, each registered in its own order by InitDSFunctions.
+// The groups of data-structure built-ins, each registered in its own order by the "DS.."
+// group.
 #pragma once
 
 // ds_set_precision and ds_exists.

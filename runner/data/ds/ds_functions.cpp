@@ -1,8 +1,7 @@
-// InitDSFunctions and DS_FreeAll.
+// DS_FreeAll.
 #include "runner/data/ds/ds_functions.h"
 
 #include "runner/data/async/async_load.h"
-#include "runner/data/ds/ds_builtin_groups.h"
 #include "runner/data/ds/ds_grid.h"
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_map.h"
@@ -11,7 +10,6 @@
 #include "runner/data/ds/ds_priority.h"
 #include "runner/data/ds/ds_queue.h"
 #include "runner/data/ds/ds_stack.h"
-#include "runner/lib/digest/ds_map_secure.h"
 
 namespace {
 
@@ -21,17 +19,6 @@ template <class T> void DestroyAll(DsPool<T>& pool) {
 }
 
 } // namespace
-
-void InitDSFunctions() {
-    DsShared_AddBuiltins();
-    DsStack_AddBuiltins();
-    DsQueue_AddBuiltins();
-    DsList_AddBuiltins();
-    DsMap_AddBuiltins();
-    DsSecure_AddBuiltins();
-    DsPriority_AddBuiltins();
-    DsGrid_AddBuiltins();
-}
 
 void DS_FreeAll() {
     DsLock lock;

@@ -1,10 +1,8 @@
-// Registrar of the "File.." group: the text-file, binary-file, INI, JSON and zip built-ins.
+// The parts of the "File.." group in this layer: the text-file, binary-file, INI, zip and HTTP
+// built-ins.
 #pragma once
 
-// Clears the file tables and registers the group.
-void InitFileFunctions();
-
-// The parts of the group; each clears its own table first.
+// Each clears its own table first.
 void FileTextBuiltins_Register();
 void FileBinBuiltins_Register();
 void IniBuiltins_Register();

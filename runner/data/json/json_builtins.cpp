@@ -7,6 +7,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_kind.h"
@@ -16,7 +17,6 @@
 #include "runner/data/ds/ds_value.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_state.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

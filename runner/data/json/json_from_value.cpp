@@ -13,6 +13,7 @@
 
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
@@ -33,7 +34,6 @@
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
-#include "runner/lib/variables/held_value.h"
 
 void JsonObjectPut::operator()(json_object* json) const {
     json_object_put(json);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/array_index.h"
@@ -17,7 +18,6 @@
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

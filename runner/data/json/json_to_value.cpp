@@ -8,6 +8,7 @@
 #include <json-c/json_tokener.h>
 
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
@@ -19,7 +20,6 @@
 #include "runner/data/json/json_reader.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

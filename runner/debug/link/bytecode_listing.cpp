@@ -7,12 +7,12 @@
 #include <string>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/loader/loader_state.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void AppendOperand(std::string* line, uint32_t word, const uint8_t* operand, int
     }
     case VM_STRING: {
         const uint32_t n = OperandAt<uint32_t>(operand);
-        const char* text = n < g_Loader.stringCount ? Wad_StringAt(n) : nullptr;
+        const char* text = n < g_Bytecode.stringCount ? Wad_StringAt(n) : nullptr;
         Append(line, "\"%s\"", text ? text : "");
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/timing.h"
@@ -21,7 +22,6 @@
 #include "runner/net/vv_socket.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/profiler/profiler.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/message_pump.h"
 

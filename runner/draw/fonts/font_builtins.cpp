@@ -1,9 +1,12 @@
 // The font built-ins of the graphic group: glyph caching and information, texture queries, and
 // the SDF and effect switches.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue.h"
@@ -13,11 +16,8 @@
 #include "runner/draw/text/text_builtins.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/strings/utf8.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // as the widest glyph when the characters have none.
 #include "runner/draw/fonts/font_sprite.h"
 
+#include "runner/code/text/utf8.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_glyphs.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_page_entry.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Arrays of reals as built-in results.
 #include "runner/draw/gpu/array_from_reals.h"
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/lib/arrays/array_result.h"
 
 void CreateArrayFromReals(RValue* result, const double* values, int32_t n) {
     RValueArray* array = ArrayResult_Make(result, n);

@@ -1,6 +1,7 @@
 // The nine-slice struct: construction, release and its six script properties.
 #include "runner/draw/sprites/nine_slice_data.h"
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/property.h"
@@ -8,7 +9,6 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/arrays/array_result.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
@@ -21,9 +23,7 @@
 #include "runner/gfx/pages/texture_handle.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/sequence/skeleton_sprite.h"
 
 namespace {

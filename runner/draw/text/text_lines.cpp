@@ -2,9 +2,9 @@
 // wider than the width is never broken.
 #include "runner/draw/text/text_lines.h"
 
+#include "runner/code/text/utf8.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/fonts/font.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 // Making the display device: GR_D3D_Init and the device it creates.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/device/device_textures.h"
@@ -15,7 +16,6 @@
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 

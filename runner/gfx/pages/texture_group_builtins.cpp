@@ -2,6 +2,7 @@
 #include "runner/gfx/pages/texture_group_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
@@ -16,7 +17,6 @@
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/arrays/array_result.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The vertex format built-ins: building a format element by element, deleting it and
 // describing it.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/code/errors/error.h"
@@ -12,7 +13,6 @@
 #include "runner/gfx/vertex/vertex_builtin_args.h"
 #include "runner/gfx/vertex/vertex_builtins.h"
 #include "runner/gfx/vertex/vertex_format.h"
-#include "runner/lib/arrays/array_result.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/window_proc.h"
 

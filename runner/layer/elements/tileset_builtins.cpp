@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
@@ -14,9 +16,7 @@
 #include "runner/gfx/pages/background.h"
 #include "runner/gfx/pages/background_table.h"
 #include "runner/gfx/pages/texture_page_entry.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/instances/instance.h"
@@ -21,7 +22,6 @@
 #include "runner/layer/layers/layer_builtins_rows.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/layer/pass/draw_pass_builtins.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/rooms/room.h"

@@ -2,17 +2,17 @@
 // lengths, array_get, array_set and its pre and post forms, array_first, array_last and the
 // owner stamp; Array_GetDirect.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
 #include "runner/lib/arrays/array_direct.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

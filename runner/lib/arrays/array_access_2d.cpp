@@ -4,11 +4,11 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // array_filter_ext, array_reduce, array_find_index, array_any, array_all and
 // array_copy_while. The function gets a copy of each element of the range and its index.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 
 #include <vector>
 

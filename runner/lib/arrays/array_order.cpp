@@ -1,19 +1,19 @@
 // Array built-ins of order: array_equals, array_sort, array_shuffle, array_shuffle_ext,
 // array_reverse and array_reverse_ext.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/core/util/random.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/array_sort.h"
 #include "runner/lib/arrays/sequence_range.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 
 #include <cstring>
 #include <utility>

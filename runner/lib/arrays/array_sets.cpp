@@ -1,12 +1,12 @@
 // Array built-ins of sets: array_concat, array_union, array_intersection, array_unique and
 // array_unique_ext. Elements are the same when their value hashes are.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_hash.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
 #include "runner/lib/game/builtin_args.h"

@@ -1,11 +1,11 @@
 // Array built-ins that change an array's length in place: array_resize, array_push, array_pop,
 // array_shift, array_insert, array_delete and array_copy.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
 #include "runner/lib/game/builtin_args.h"

@@ -8,15 +8,15 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/base64.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/data/digest/md5.h"
+#include "runner/data/digest/sha1.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
-#include "runner/lib/digest/md5.h"
-#include "runner/lib/digest/sha1.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/strings/utf8.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/data/digest/sha1.h"
 #include "runner/data/ds/ds_handle.h"
 #include "runner/data/ds/ds_kind.h"
 #include "runner/data/ds/ds_map.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/lib/digest/sha1.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/os_system.h"
 

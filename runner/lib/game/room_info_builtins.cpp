@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
@@ -15,9 +17,7 @@
 #include "runner/core/variables/global_builtins.h"
 #include "runner/layer/elements/tilemap.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"

@@ -12,6 +12,7 @@
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/code/objects/script_value_kind.h"
 #include "runner/core/objects/script_ref.h"
@@ -21,7 +22,6 @@
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_format.h"
 #include "runner/lib/strings/string_rows.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <cstdio>
 #include <string>

@@ -2,10 +2,10 @@
 // string_replace_all, string_repeat, string_digits, string_letters and string_lettersdigits.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/text/utf8.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <algorithm>
 #include <cstring>

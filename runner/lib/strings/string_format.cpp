@@ -1,8 +1,8 @@
 // Placeholder formatting with the process-wide list of placeholder texts.
 #include "runner/lib/strings/string_format.h"
 
+#include "runner/code/text/utf8.h"
 #include "runner/lib/strings/string_builder.h"
-#include "runner/lib/strings/utf8.h"
 
 #include <cstdio>
 #include <cstring>

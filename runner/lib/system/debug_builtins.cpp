@@ -16,6 +16,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_stats.h"
 #include "runner/core/instances/instance.h"
@@ -36,7 +37,6 @@
 #include "runner/run/loader/game_header.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/directory.h"
@@ -29,7 +30,6 @@
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // InitMiscFunctions: the rows of the miscellaneous group built here, in the group's order.
 #include "runner/code/extensions/extension_builtins.h"
 #include "runner/code/objects/script_object_functions.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/debug/debug_view_builtins.h"
 #include "runner/layer/pass/display_query_builtins.h"
 #include "runner/lib/game/alarm_builtins.h"
@@ -13,7 +14,6 @@
 #include "runner/lib/system/release_mode_builtins.h"
 #include "runner/lib/time/date_builtins.h"
 #include "runner/lib/variables/variable_builtins.h"
-#include "runner/run/startup/runner_settings.h"
 
 void InitMiscFunctions() {
     InitScriptObjectFunctions();

@@ -4,6 +4,7 @@
 #include "runner/lib/system/vumo_misc_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -13,7 +14,6 @@
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
 #include "runner/layer/cameras/view_ports.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 
 namespace {

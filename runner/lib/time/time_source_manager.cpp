@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "runner/code/compiled/method_call.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/lib/time/time_source.h"
-#include "runner/lib/variables/held_value.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/script_ref.h"
@@ -14,7 +15,6 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/method.h"
 
 void F_struct_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {

@@ -6,6 +6,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/compiled/code_link.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
@@ -18,7 +19,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/variable_access.h"
-#include "runner/lib/variables/held_value.h"
 #include "runner/lib/variables/struct_builtins.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // Global built-in variables of input, time and frame, the current event and errors.
+#include "runner/code/text/utf8.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
@@ -6,7 +7,6 @@
 #include "runner/core/variables/global_builtins.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/strings/utf8.h"
 #include "runner/lib/time/date_time.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/current_event.h"

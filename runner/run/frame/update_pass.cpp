@@ -1,6 +1,7 @@
 // The update pass: every non-draw stage of a frame in its fixed order, with the deferred
 // instance changes applied after each stage and the pass cut short once a room change is
 // pending.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/debug/debug_timing.h"
@@ -19,7 +20,6 @@
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/instance_animation.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/sequence/sequence_events.h"
 

@@ -52,6 +52,7 @@ void STRG_Load(const CWadChunk& chunk) {
                        chunk.Image().size);
         chunk.String(record + 4);
     }
-    g_Loader.stringCount = count;
-    g_Loader.stringOffsets = chunk.Data() + 4;
+    g_Bytecode.stringCount = count;
+    g_Bytecode.stringOffsets = chunk.Data() + 4;
+    g_Bytecode.stringImage = chunk.Image().start;
 }

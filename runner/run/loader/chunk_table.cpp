@@ -3,6 +3,7 @@
 
 #include "runner/audio/sounds/audio_chunks.h"
 #include "runner/code/compiled/script_table.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/fonts/font_table.h"
 #include "runner/draw/gpu/shader_table.h"
@@ -23,7 +24,6 @@
 #include "runner/run/loader/wad_chunk.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/sequence/anim_curve_chunk.h"
 #include "runner/sequence/sequence_chunk.h"
 

@@ -70,8 +70,8 @@ void FixOldBytecode(const CWadChunk& chunk, const WadCodeEntry& entry) {
 // must carry the entry's name, and an entry past the table must bring its own bytecode.
 void CheckCompiledNames() {
     if (!g_CodeLink.codeEntries) return;
-    for (size_t row = 0; row < g_Loader.codeEntries.size(); ++row) {
-        const WadCodeEntry& entry = g_Loader.codeEntries[row];
+    for (size_t row = 0; row < g_Bytecode.codeEntries.size(); ++row) {
+        const WadCodeEntry& entry = g_Bytecode.codeEntries[row];
         const char* name = entry.name ? entry.name : "";
         const bool inTable = row < size_t(g_CodeLink.codeEntryCount);
         const char* compiled = inTable ? g_CodeLink.codeEntries[row].name : nullptr;
@@ -94,12 +94,12 @@ void Code_LoadChunk(const CWadChunk& chunk) {
     const bool newLayout = g_GameHeader.newCodeLayout;
     const uint32_t count = chunk.U32(0);
     chunk.NeedTable(4, count, 4, "the code entry table");
-    g_Loader.codeEntries.clear();
-    g_Loader.codeEntries.reserve(count);
+    g_Bytecode.codeEntries.clear();
+    g_Bytecode.codeEntries.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        g_Loader.codeEntries.push_back(ReadEntry(chunk, chunk.U32(4 + 4 * uint64_t(i)), newLayout));
+        g_Bytecode.codeEntries.push_back(ReadEntry(chunk, chunk.U32(4 + 4 * uint64_t(i)), newLayout));
     if (!newLayout) {
-        for (const WadCodeEntry& entry : g_Loader.codeEntries)
+        for (const WadCodeEntry& entry : g_Bytecode.codeEntries)
             if (entry.length > 0) FixOldBytecode(chunk, entry);
     }
     CheckCompiledNames();

@@ -4,21 +4,11 @@
 
 #include <cstdint>
 
+#include "runner/code/compiled/bytecode_table.h"
+
 class CWadChunk;
 
-// One code entry; the bytecode lies in the image. A nested entry (shared offset not 0) has the
-// length and bytecode of the block it shares and starts at the shared offset inside it.
-struct WadCodeEntry {
-    const char* name;
-    int32_t length;
-    uint16_t locals;
-    uint16_t args;
-    uint8_t flags;
-    uint8_t* bytecode;
-    uint32_t sharedOffset;
-};
-
-// Reads the entries into the loader's table and, for old-layout bytecode, rewrites each
+// Reads the entries into the bytecode table and, for old-layout bytecode, rewrites each
 // instruction's opcode into the current numbering.
 void Code_LoadChunk(const CWadChunk& chunk);
 // Rewrites one old-layout instruction word.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/files/game_paths.h"
@@ -13,7 +14,6 @@
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
-#include "runner/run/startup/runner_settings.h"
 
 GameHeaderState g_GameHeader;
 

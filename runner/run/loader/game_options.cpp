@@ -2,12 +2,12 @@
 // option), then the option constants. Everything is checked before anything is applied.
 #include "runner/run/loader/game_options.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/script_array.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/gfx/window/window_display.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,6 @@
 // The loader's state and the image it owns.
 #include "runner/run/loader/loader_state.h"
 
-#include <cstring>
-
 #include "runner/code/compiled/code_link.h"
 #include "runner/core/memory/memory_manager.h"
 
@@ -13,14 +11,6 @@ namespace {
 constexpr uint32_t kLoadSizeMargin = 128;
 
 } // namespace
-
-const char* Wad_StringAt(uint32_t index) {
-    if (index >= g_Loader.stringCount) return nullptr;
-    uint32_t offset;
-    std::memcpy(&offset, g_Loader.stringOffsets + 4 * uint64_t(index), sizeof offset);
-    // The offset is the record's: its u32 length, then the text.
-    return offset ? reinterpret_cast<const char*>(g_Loader.image.start + offset + 4) : nullptr;
-}
 
 void Loader_SetImage(uint8_t* bytes, uint32_t size) {
     Loader_ForgetImage();
@@ -33,6 +23,7 @@ void Loader_ForgetImage() {
     MM_FREE(g_Loader.image.start);
     IniFile* ini = g_Loader.optionsIni;
     g_Loader = LoaderState{};
+    g_Bytecode = BytecodeTable{};
     g_Loader.optionsIni = ini;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/run/loader/code_chunk.h"
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/run/loader/wad_chunk.h"
 
 class IniFile;
@@ -20,9 +20,6 @@ struct LoaderState {
     // The parsed options.ini beside the game file, or none.
     IniFile* optionsIni = nullptr;
 
-    // STRG: the count and the table of string offsets (every entry checked at load).
-    uint32_t stringCount = 0;
-    const uint8_t* stringOffsets = nullptr;
     // VARI: the chunk data and its size in words.
     const uint8_t* variables = nullptr;
     uint32_t variableWords = 0;
@@ -30,8 +27,6 @@ struct LoaderState {
     bool hasCode = false;
     // The first CODE chunk: the only bytes the binding of names may change.
     CWadChunk code;
-    // CODE: the code entries in the order of the compiled game's table.
-    std::vector<WadCodeEntry> codeEntries;
     // The counts of the variable chunk (the user count 2 when the chunk says 0).
     int32_t globalVariableCount = 0;
     int32_t userVariableCount = 0;
@@ -48,9 +43,6 @@ struct LoaderState {
 };
 
 extern LoaderState g_Loader;
-
-// The text of STRG entry `index`, or null outside the table or for offset 0.
-const char* Wad_StringAt(uint32_t index);
 
 // Event and moment code units are made when the data file has a CODE chunk or the compiled
 // game is linked.

@@ -1,6 +1,7 @@
 // The header pass: what the window and the built-ins need before anything else is read.
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/core/system/console.h"
+#include "runner/run/extensions/extension_chunk.h"
 #include "runner/run/loader/chunk_lists.h"
 #include "runner/run/loader/chunk_table.h"
 #include "runner/run/loader/game_header.h"

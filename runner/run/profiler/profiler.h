@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t PROFILER_BUILTIN = 0;
+#include "runner/code/builtins/builtin_profile.h"
+
 constexpr uint32_t PROFILER_CODE = 1;
 constexpr uint32_t PROFILER_RUNNER = 6;
 
@@ -33,9 +34,6 @@ enum ProfilerSection : uint32_t {
     PROFILE_START_FRAME = 25,
     PROFILE_END_FRAME = 26,
 };
-
-// Set from the frame start to the frame end while enabled and not paused.
-extern bool g_ProfilerActive;
 
 // Resets everything and makes the call tree; with a file name, dumping is on and the report
 // goes there (into the save area when the name has no folder) every interval seconds (0: only

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/file_utf8.h"
 #include "runner/data/files/game_paths.h"
-#include "runner/run/loader/loader_state.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/profiler/profiler_state.h"
 
@@ -60,8 +60,8 @@ void BuildCodeNames() {
     p.codeNamesBuilt = true;
     for (const CCode* unit = g_CodeList; unit; unit = unit->next) {
         const char* name = unit->name;
-        if (!name && size_t(unit->index) < g_Loader.codeEntries.size())
-            name = g_Loader.codeEntries[size_t(unit->index)].name;
+        if (!name && size_t(unit->index) < g_Bytecode.codeEntries.size())
+            name = g_Bytecode.codeEntries[size_t(unit->index)].name;
         if (!name || unit->index < 0) continue;
         if (p.codeNames.size() <= size_t(unit->index)) p.codeNames.resize(size_t(unit->index) + 1);
         p.codeNames[size_t(unit->index)] = name;

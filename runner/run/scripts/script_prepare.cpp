@@ -26,8 +26,8 @@ bool PrepareScript(CScript* script) {
         // A script without a compiled function runs its bytecode, when the data file has some.
         const int32_t row = script->codeIndex & 0x7FFFFFFF;
         const bool compiled = script->entry && script->entry->function.script;
-        if (!compiled && !script->code && size_t(row) < g_Loader.codeEntries.size() &&
-            g_Loader.codeEntries[size_t(row)].length > 0)
+        if (!compiled && !script->code && size_t(row) < g_Bytecode.codeEntries.size() &&
+            g_Bytecode.codeEntries[size_t(row)].length > 0)
             script->code = new CCode(row, kCodeKind);
         return true;
     }

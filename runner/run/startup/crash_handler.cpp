@@ -12,11 +12,11 @@
 #include "platform/dump/dump.h"
 #include "platform/dump/signal_text.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/directory.h"
 #include "runner/data/files/game_paths.h"
 #include "runner/data/files/path_full.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

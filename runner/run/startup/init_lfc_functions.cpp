@@ -5,16 +5,20 @@
 #include "runner/audio/front/sound_functions.h"
 #include "runner/core/system/console.h"
 #include "runner/data/buffers/buffer_builtins.h"
-#include "runner/data/ds/ds_functions.h"
+#include "runner/data/ds/ds_builtin_groups.h"
 #include "runner/data/files/file_builtins.h"
 #include "runner/data/files/high_score.h"
+#include "runner/data/json/json_builtins.h"
 #include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/state/graphic_functions.h"
 #include "runner/draw/window/window_functions.h"
+#include "runner/gfx/vertex/vertex_builtins.h"
 #include "runner/input/gamepad_functions.h"
 #include "runner/input/interaction_functions.h"
 #include "runner/layer/layers/layer_builtins.h"
+#include "runner/lib/digest/ds_map_secure.h"
+#include "runner/lib/system/file_system_builtins.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/net/network_builtins.h"
@@ -70,6 +74,33 @@ const BuiltinGroup kGroups[] = {
 };
 
 } // namespace
+
+void InitFileFunctions() {
+    FileTextBuiltins_Register();
+    FileBinBuiltins_Register();
+    FileSystemBuiltins_AddRows();
+    IniBuiltins_Register();
+    JsonBuiltins_Register();
+    ZipBuiltins_Register();
+    HttpBuiltins_Register();
+}
+
+void InitDSFunctions() {
+    DsShared_AddBuiltins();
+    DsStack_AddBuiltins();
+    DsQueue_AddBuiltins();
+    DsList_AddBuiltins();
+    DsMap_AddBuiltins();
+    DsSecure_AddBuiltins();
+    DsPriority_AddBuiltins();
+    DsGrid_AddBuiltins();
+}
+
+void InitBufferFunctions() {
+    BufferBuiltins_Init();
+    BufferSurfaceBuiltins_AddRows();
+    BufferVertexBuiltins_AddRows();
+}
 
 void InitLFCFunctions() {
     for (const BuiltinGroup& group : kGroups) {

@@ -21,6 +21,7 @@
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
 #include "runner/rollback/rollback_builtins.h"
+#include "runner/run/extensions/runner_interface.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/run_commands.h"
@@ -59,6 +60,7 @@ bool InitSubsystems() {
     Run_InitState();
     Variable_BuiltIn_SetMessageBox(&ShowMessage);
     Variable_BuiltIn_Init();
+    Extension_InstallServices();
     InitOSVariables();
     Rollback_RegisterVariables();
     Run_ObjectChangeList().count = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/code/compiled/code_link.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/working_directory.h"
@@ -20,7 +21,6 @@
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/scripts/code_link_fill.h"
 #include "runner/run/startup/options_ini.h"
-#include "runner/run/startup/runner_settings.h"
 
 namespace {
 

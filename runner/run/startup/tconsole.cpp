@@ -1,8 +1,8 @@
 // TConsole output and the runner's three console objects.
 #include "runner/run/startup/tconsole.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/debug/debug_output.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <atomic>
 #include <cstdarg>

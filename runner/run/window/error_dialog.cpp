@@ -8,9 +8,9 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/window/window_display.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/message_pump.h"
 
 namespace {

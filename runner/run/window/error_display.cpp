@@ -7,6 +7,7 @@
 #include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
@@ -21,7 +22,6 @@
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <algorithm>
 #include <cstdio>

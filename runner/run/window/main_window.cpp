@@ -2,13 +2,13 @@
 #include "runner/run/window/main_window.h"
 
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_timer.h"
 #include "runner/run/loader/game_options.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/window_fit.h"
 #include "runner/run/window/window_proc.h"
 

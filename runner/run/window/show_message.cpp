@@ -2,9 +2,9 @@
 #include "runner/run/window/show_message.h"
 
 #include "platform/dialog/dialog.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/window/window_display.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 
 int32_t ShowMessage(const char* text) {

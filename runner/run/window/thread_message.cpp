@@ -2,13 +2,13 @@
 // and the size messages that raise a display change.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/os_pause_event.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/window_proc.h"
 

@@ -2,9 +2,11 @@
 // updates, and announced to the game by Other events 79 and 81.
 #include "runner/run/window/wallpaper.h"
 
+#include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"
@@ -14,12 +16,10 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/lib/arrays/array_result.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame_timer.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/wallpaper_link.h"
 
 #include <json-c/json_object.h>

@@ -8,6 +8,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_ref.h"
@@ -28,7 +29,6 @@
 #include "runner/run/objects/object_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/startup/options_ini.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 #include "tests/run/loader/loader_test_util.h"
 #include "tools/datafile/data_file_writer.h"
@@ -56,7 +56,7 @@ class Loader : public ::testing::Test {
     // The word at a byte offset of code entry `row`'s bytecode in the loaded image.
     static uint32_t CodeWord(size_t row, uint32_t at) {
         uint32_t value;
-        std::memcpy(&value, g_Loader.codeEntries.at(row).bytecode + at, sizeof value);
+        std::memcpy(&value, g_Bytecode.codeEntries.at(row).bytecode + at, sizeof value);
         return value;
     }
 };
@@ -190,7 +190,7 @@ TEST_F(Loader, InAWindowClearsFullScreenInBothPasses) {
 TEST_F(Loader, StringEntriesAreRecordsOfALengthAndTheText) {
     // The data starts at file offset 16: the count, two offsets, then the record at 28.
     TestLoad_Header(TestFile_Raw({{"STRG", TestFile_Words({2, 28, 0, 3, 0x00636261})}}));
-    ASSERT_EQ(g_Loader.stringCount, 2u);
+    ASSERT_EQ(g_Bytecode.stringCount, 2u);
     EXPECT_STREQ(Wad_StringAt(0), "abc");
     EXPECT_EQ(Wad_StringAt(1), nullptr);
 }
@@ -209,7 +209,7 @@ TEST_F(Loader, StringsAndLists) {
 
     EXPECT_STREQ(Wad_StringAt(0), "hello");
     EXPECT_STREQ(Wad_StringAt(1), "world");
-    EXPECT_EQ(Wad_StringAt(g_Loader.stringCount), nullptr);
+    EXPECT_EQ(Wad_StringAt(g_Bytecode.stringCount), nullptr);
     EXPECT_EQ(g_Loader.globalInit, (std::vector<uint32_t>{1}));
     EXPECT_EQ(g_Loader.gameEnd, (std::vector<uint32_t>{1, 0}));
     ASSERT_EQ(g_Loader.features.size(), 3u);
@@ -300,17 +300,17 @@ TEST_F(Loader, CodeEntriesComeInTheCompiledTablesOrder) {
     w.AddCode(nested);
     ASSERT_TRUE(TestLoad(w.Build()));
 
-    ASSERT_EQ(g_Loader.codeEntries.size(), 3u);
-    const WadCodeEntry& a = g_Loader.codeEntries[0];
+    ASSERT_EQ(g_Bytecode.codeEntries.size(), 3u);
+    const WadCodeEntry& a = g_Bytecode.codeEntries[0];
     EXPECT_STREQ(a.name, "lfc_Script_a");
     EXPECT_EQ(a.length, 20);
     EXPECT_EQ(a.locals, 3);
     EXPECT_EQ(a.args, 2);
     EXPECT_EQ(a.flags, 6);
     EXPECT_EQ(a.sharedOffset, 0u);
-    EXPECT_STREQ(g_Loader.codeEntries[1].name, "lfc_Object_b_0_0");
-    EXPECT_EQ(g_Loader.codeEntries[1].length, 4);
-    const WadCodeEntry& n = g_Loader.codeEntries[2];
+    EXPECT_STREQ(g_Bytecode.codeEntries[1].name, "lfc_Object_b_0_0");
+    EXPECT_EQ(g_Bytecode.codeEntries[1].length, 4);
+    const WadCodeEntry& n = g_Bytecode.codeEntries[2];
     EXPECT_STREQ(n.name, "lfc_Script_a_nested");
     EXPECT_EQ(n.bytecode, a.bytecode);
     EXPECT_EQ(n.length, 20);

@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_builtin.h"
@@ -18,7 +19,6 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/scripts/code_link_fill.h"
 #include "runner/run/startup/options_ini.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 
 uint8_t* TestImage_Copy(const std::vector<uint8_t>& bytes) {

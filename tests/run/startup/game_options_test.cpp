@@ -1,5 +1,6 @@
 // The OPTN chunk, built by the data-file writer in both forms: options, constants, the
 // command line's say, the reset between passes, and short or broken chunks refused whole.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/script_array.h"
@@ -7,7 +8,6 @@
 #include "runner/gfx/window/window_display.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/startup/command_line.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 #include "tools/datafile/data_file_writer.h"
 

@@ -1,5 +1,6 @@
 // options.ini: where it is read from, the settings it sets and which the command line wins,
 // and the pre-graphics libraries, loaded only from the game's folder.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
@@ -8,7 +9,6 @@
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/options_ini.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 #include "tests/data/file_area_fixture.h"
 

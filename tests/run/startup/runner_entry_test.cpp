@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/threads/timing.h"
 #include "runner/run/frame/scheduler_resolution.h"
 #include "runner/run/startup/at_names.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/runner_entry.h"
-#include "runner/run/startup/runner_settings.h"
 #include "tests/core/capture_console.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
 // TConsole: which file each console appends to, standard output with its line ends
 // normalised, the callback, the debugger link, the standard-error copy, and the 4 KB line.
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/debug/debug_output.h"
 #include "runner/run/startup/command_line.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/startup/tconsole.h"
 
 #include <gtest/gtest.h>

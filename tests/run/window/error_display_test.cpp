@@ -2,11 +2,11 @@
 // headings of the event context.
 #include "platform/dialog/dialog.h"
 #include "runner/code/errors/error.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/input/io_state.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_options.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/error_display.h"
 #include "tests/core/capture_console.h"
 

@@ -1,10 +1,10 @@
 // The game window on SDL's offscreen video driver: a real window made for OpenGL with the game's
 // caption. The driver has no screen, so the window keeps the game's size, at the origin.
 #include "platform/window/window.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/lib/system/shared_runner_block.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/main_window.h"
 
 #include <SDL.h>

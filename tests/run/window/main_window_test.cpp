@@ -2,6 +2,7 @@
 // what each message does to the input state, the focus, the capture, the display-change
 // countdown, full screen, the cursor and the quit request.
 #include "platform/window/window_codes.h"
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
@@ -10,7 +11,6 @@
 #include "runner/lib/system/os_pause_event.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/loader/game_options.h"
-#include "runner/run/startup/runner_settings.h"
 #include "runner/run/window/game_change.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/window_proc.h"

@@ -1,4 +1,4 @@
 // The runner settings object.
-#include "runner/run/startup/runner_settings.h"
+#include "runner/code/settings/runner_settings.h"
 
 RunnerSettings g_RunnerSettings;

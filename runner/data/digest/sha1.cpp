@@ -1,5 +1,5 @@
 // SHA-1: eighty steps over 64-byte blocks of big-endian words.
-#include "runner/lib/digest/sha1.h"
+#include "runner/data/digest/sha1.h"
 
 #include <cstdio>
 

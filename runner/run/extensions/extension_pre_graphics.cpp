@@ -1,10 +1,10 @@
 // Pre-graphics libraries are looked for in the game's folder only, never in the writable save
 // area, and loaded by their full path so that no search path is consulted.
-#include "runner/code/extensions/extension_pre_graphics.h"
+#include "runner/run/extensions/extension_pre_graphics.h"
 
+#include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/path_map.h"
-#include "runner/run/startup/runner_settings.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

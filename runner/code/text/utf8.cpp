@@ -1,7 +1,7 @@
 // UTF-8 decoding, encoding, counting, comparison and the white-space set on NUL-terminated text.
-#include "runner/lib/strings/utf8.h"
+#include "runner/code/text/utf8.h"
 
-#include "runner/lib/strings/wide_case.h"
+#include "runner/code/text/wide_case.h"
 
 namespace {
 

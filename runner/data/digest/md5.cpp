@@ -1,5 +1,5 @@
 // MD5 (RFC 1321): four rounds of sixteen steps over 64-byte blocks, little-endian words.
-#include "runner/lib/digest/md5.h"
+#include "runner/data/digest/md5.h"
 
 #include <cstdio>
 #include <cstring>

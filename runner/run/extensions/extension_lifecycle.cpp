@@ -1,5 +1,7 @@
 // The start and end of the native extensions: each file's initialisation and finalisation
 // functions, run as a game script when one has the name, else as the package's function.
+#include "runner/run/extensions/extension_lifecycle.h"
+
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"

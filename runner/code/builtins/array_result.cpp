@@ -1,5 +1,5 @@
 // New arrays of the built-ins and the counted stores into their cells.
-#include "runner/lib/arrays/array_result.h"
+#include "runner/code/builtins/array_result.h"
 
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"

@@ -1,19 +1,9 @@
 // The EXTN chunk: packages, their library files with the functions each exports, and their
 // options. Every record must lie inside the chunk.
-#include "runner/code/extensions/extension_functions.h"
+#include "runner/run/extensions/extension_chunk.h"
+
 #include "runner/code/extensions/extension_records.h"
 #include "runner/run/loader/wad_chunk.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-ExtensionState g_Extensions;
-
-CExtensionPackage::CExtensionPackage() {
-    char name[16];
-    std::snprintf(name, sizeof name, "temp%d", std::rand() % 999);
-    folderName = name;
-}
 
 namespace {
 

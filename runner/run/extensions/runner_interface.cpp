@@ -1,6 +1,6 @@
 // The runner interface of native extensions: most slots forward to the runner's own routines;
 // the few made only for extensions are here.
-#include "runner/code/extensions/extension_interface.h"
+#include "runner/run/extensions/runner_interface.h"
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_call.h"
@@ -9,6 +9,7 @@
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/code/extensions/extension_interface.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/memory/string_nursery.h"
@@ -443,4 +444,14 @@ void RunnerInterface_Fill(VVRunnerInterface* t) {
     t->GameInfoFlag16 = GameInfoFlag16;
     t->ArrayLengthOf = ArrayLengthOf;
     t->PackageVersionText = PackageVersionText;
+}
+
+void Extension_InstallServices() {
+    ExtensionServices& s = g_ExtensionServices;
+    s.fillInterface = RunnerInterface_Fill;
+    s.queueAsyncMapEvent = QueueAsyncMapEvent;
+    s.mapNew = MapNew;
+    s.mapPutReal = MapPutReal;
+    s.mapPutText = MapPutText;
+    s.mapGamePath = LoadSave_MapBundlePath;
 }
