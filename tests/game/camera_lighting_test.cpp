@@ -335,10 +335,11 @@ TEST_F(LitPictureTest, TheCameraFollowsThePlayerAndNightIsDarkerExceptNearTheLig
     EXPECT_GT(Picture("near_night"), 2 * Picture("far_night"));
 }
 
-// The view lit over grey by the lights the lighting manager hands the shader is the view lit by
-// every packed light, within 1 per channel, at noon and at midnight, with a torch beside the
-// player, one whose circle reaches into the view from past its edge, one whose circle misses it
-// and the player's light at level 0, which adds nothing: two of the four are handed over.
+// The view lit over grey by the lights the lighting manager hands the shader, piece by piece with
+// the lights that reach each piece, is the view lit by every packed light, within 1 per channel,
+// at noon and at midnight, with a torch beside the player, one whose circle reaches into the view
+// from past its edge, one whose circle misses it and the player's light at level 0, which adds
+// nothing: two of the four are handed over for the whole view.
 TEST_F(LitPictureTest, OnlyLightsThatReachTheViewAreShadedAndThePictureStaysTheSame) {
     struct Case {
         const char* name;
@@ -366,10 +367,10 @@ TEST_F(LitPictureTest, OnlyLightsThatReachTheViewAreShadedAndThePictureStaysTheS
     }
 }
 
-// Bloom then invert gives the inverted picture wherever it is opaque; a chain without stages shows the unprocessed
-// picture; the fade and brightness veils darken it by their alpha. A shake of (16, -10) moves
-// the picture right and up, uncovering black strips. Work surfaces freed behind the chain's back
-// are made again and the picture is the same.
+// Bloom then invert gives the inverted picture wherever it is opaque; a chain without stages shows
+// the unprocessed picture; the fade and brightness veils darken it by their alpha. A shake of (16,
+// -10) moves the picture right and up, uncovering black strips. Work surfaces freed behind the
+// chain's back are made again and the picture is the same.
 TEST_F(LitPictureTest, StagesVeilsShakeAndLostSurfacesChangeThePictureAsDrawn) {
     EXPECT_GT(Picture("invert_opaque_share"), 0.9);
     EXPECT_LT(Picture("invert_error"), 1.0);

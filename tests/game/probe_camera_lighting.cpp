@@ -37,6 +37,7 @@ GAME_VAR(center)
 GAME_VAR(following)
 GAME_VAR(DISPLAY_FPS)
 GAME_VAR(lighting_begin)
+GAME_VAR(lighting_area)
 GAME_VAR(lighting_end)
 GAME_VAR(ambient_light)
 GAME_VAR(current_light_count)
@@ -459,23 +460,39 @@ void UploadEveryLight(VVObjectBase* self) {
                   Game_GetGlobal(*array));
 }
 
-// The view lit over grey as a drawer lights it, and with every packed light, saved as
-// NAME_reach.png and NAME_every.png.
+// The view lit over grey with every packed light, and as the drawers light it: in pieces of a
+// 5 x 4 grid, each lit by the lights that reach its rectangle; saved as NAME_every.png and
+// NAME_reach.png.
 void LightMaps(VVObjectBase* self, const std::string& name) {
     const CValue view = Game_GetBuiltin(self, v_view_camera);
     const double x = Game_Call(self, f_camera_get_view_x, view).Real();
     const double y = Game_Call(self, f_camera_get_view_y, view).Real();
     const CValue w = Game_Call(self, f_camera_get_view_width, view);
     const CValue h = Game_Call(self, f_camera_get_view_height, view);
+    constexpr int32_t kColumns = 5;
+    constexpr int32_t kRows = 4;
     for (const bool every : {false, true}) {
         const CValue picture = Game_Call(self, f_surface_create, w, h);
         Game_Call(self, f_surface_set_target, picture);
         Game_Call(self, f_draw_clear, 0);
         Game_Call(self, f_camera_apply, view);
         Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_begin);
-        if (every) UploadEveryLight(self);
+        if (every)
+            UploadEveryLight(self);
+        else
+            Print(name + "_reached", Game_GetGlobal(v_reach_count));
         Game_Call(self, f_draw_set_colour, kGrey);
-        Game_Call(self, f_draw_rectangle, x, y, x + w.Real(), y + h.Real(), false);
+        const double pw = w.Real() / kColumns;
+        const double ph = h.Real() / kRows;
+        for (int32_t row = 0; row < kRows; ++row)
+            for (int32_t column = 0; column < kColumns; ++column) {
+                const double left = x + column * pw;
+                const double top = y + row * ph;
+                if (!every)
+                    Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_area, left, top, pw,
+                                      ph);
+                Game_Call(self, f_draw_rectangle, left, top, left + pw, top + ph, false);
+            }
         Game_Call(self, f_draw_set_colour, kWhite);
         Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_end);
         Game_Call(self, f_surface_reset_target);
@@ -483,7 +500,6 @@ void LightMaps(VVObjectBase* self, const std::string& name) {
         Game_Call(self, f_surface_free, picture);
     }
     Print(name + "_packed", Game_GetGlobal(v_current_light_count));
-    Print(name + "_reached", Game_GetGlobal(v_reach_count));
 }
 
 void PrintView(VVObjectBase* self) {
