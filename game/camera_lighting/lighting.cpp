@@ -1,17 +1,27 @@
 // obj_lighting: the lighting manager. It keeps the ambient colour from the daylight curves and up
-// to 32 packed point lights in global arrays, and hands them to the lighting shader at every lit
-// draw; lights are packed again only after a change.
+// to 32 packed point lights in global arrays, and hands the lighting shader at every lit draw only
+// the lights that can reach the view: a light dimmer than the daylight, of no radius or whose
+// circle misses the view adds nothing to any pixel of it, so the shader's loop leaves it out. A
+// drawer of large pictures narrows them further to the lights that reach each picture's rectangle.
+// Lights are packed again only after a change, and sorted out again only after a change or a move
+// of the view.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "game/camera_lighting/shader_check.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(view_enabled)
+GAME_BUILTIN_VAR(view_camera)
 GAME_VAR(update_lighting_uniforms)
 GAME_VAR(light_mark_changed)
 GAME_VAR(lighting_begin)
+GAME_VAR(lighting_area)
 GAME_VAR(lighting_end)
 GAME_VAR(lighting_shader)
 GAME_VAR(max_lights)
@@ -27,6 +37,12 @@ GAME_VAR(light_intensities)
 GAME_VAR(light_radii)
 GAME_VAR(light_colors)
 GAME_VAR(lights_changed)
+GAME_VAR(reach_positions)
+GAME_VAR(reach_intensities)
+GAME_VAR(reach_radii)
+GAME_VAR(reach_colors)
+GAME_VAR(reach_count)
+GAME_VAR(reach_view)
 GAME_VAR(cached_sun_position)
 GAME_VAR(current_light_count)
 GAME_VAR(sun_position)
@@ -43,6 +59,10 @@ GAME_FUNCTION(array_create)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(camera_get_view_x)
+GAME_FUNCTION(camera_get_view_y)
+GAME_FUNCTION(camera_get_view_width)
+GAME_FUNCTION(camera_get_view_height)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -63,23 +83,30 @@ struct Upload {
 };
 const Upload kUploads[] = {
     {&v_u_lightCount, "u_lightCount", nullptr},
-    {&v_u_lightPositions, "u_lightPositions", &v_light_positions},
-    {&v_u_lightIntensities, "u_lightIntensities", &v_light_intensities},
-    {&v_u_lightRadii, "u_lightRadii", &v_light_radii},
-    {&v_u_lightColors, "u_lightColors", &v_light_colors},
+    {&v_u_lightPositions, "u_lightPositions", &v_reach_positions},
+    {&v_u_lightIntensities, "u_lightIntensities", &v_reach_intensities},
+    {&v_u_lightRadii, "u_lightRadii", &v_reach_radii},
+    {&v_u_lightColors, "u_lightColors", &v_reach_colors},
     {&v_u_ambientLight, "u_ambientLight", &v_ambient_light},
 };
 
-// The packed arrays with the values per light slot.
+// The packed arrays with the values per light slot, and the arrays of the lights that reach the
+// view, which are uploaded.
 struct Packed {
     const NameRef* array;
+    const NameRef* reach;
     int32_t width;
 };
 const Packed kPacked[] = {
-    {&v_light_positions, 2},
-    {&v_light_intensities, 1},
-    {&v_light_radii, 1},
-    {&v_light_colors, 3},
+    {&v_light_positions, &v_reach_positions, 2},
+    {&v_light_intensities, &v_reach_intensities, 1},
+    {&v_light_radii, &v_reach_radii, 1},
+    {&v_light_colors, &v_reach_colors, 3},
+};
+
+// The room rectangle the lit drawing shows: left, top, right, bottom.
+struct View {
+    double edge[4];
 };
 
 // Ambient channels: red, green and blue, each from its own base curve.
@@ -127,6 +154,116 @@ void PackLights(VVObjectBase* self, double daylight) {
     Game_SetGlobal(v_current_light_count, count);
 }
 
+// Without a view the whole room may show, so every light counts as in view.
+bool CurrentView(VVObjectBase* self, View* view) {
+    if (!Game_GetBuiltin(self, v_view_enabled).Bool()) return false;
+    const CValue camera = Game_GetBuiltin(self, v_view_camera);
+    const double x = Game_Call(self, f_camera_get_view_x, camera).Real();
+    const double y = Game_Call(self, f_camera_get_view_y, camera).Real();
+    *view = {{x, y, x + Game_Call(self, f_camera_get_view_width, camera).Real(),
+              y + Game_Call(self, f_camera_get_view_height, camera).Real()}};
+    return true;
+}
+
+// Whether the light's circle meets the rectangle: its centre is nearer than the radius to the
+// rectangle's nearest point.
+bool MeetsView(const View& view, double x, double y, double radius) {
+    const double dx = x - std::clamp(x, view.edge[0], view.edge[2]);
+    const double dy = y - std::clamp(y, view.edge[1], view.edge[3]);
+    return dx * dx + dy * dy < radius * radius;
+}
+
+// A light as handed to the shader: x, y, intensity, radius, red, green and blue.
+using Light = std::array<double, 7>;
+
+// The lights that reach the view as last sorted out, in their packing order.
+std::vector<Light>& ViewLights() {
+    static std::vector<Light> lights;
+    return lights;
+}
+
+// Which of the view's lights the handed arrays hold, in order.
+std::vector<int32_t>& Handed() {
+    static std::vector<int32_t> handed;
+    return handed;
+}
+
+// Puts those of the view's lights into the handed arrays; false if they held them already.
+bool Hand(const std::vector<int32_t>& chosen) {
+    if (chosen == Handed()) return false;
+    const std::vector<Light>& lights = ViewLights();
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const Light& light = lights[size_t(chosen[k])];
+        const auto at = int32_t(k);
+        int32_t field = 0;
+        for (const Packed& p : kPacked)
+            for (int32_t c = 0; c < p.width; ++c)
+                Game_SetGlobalElement(*p.reach, at * p.width + c, light[size_t(field++)]);
+    }
+    Game_SetGlobal(v_reach_count, int32_t(chosen.size()));
+    Handed() = chosen;
+    return true;
+}
+
+std::vector<int32_t> EveryViewLight() {
+    std::vector<int32_t> every(ViewLights().size());
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = int32_t(i);
+    return every;
+}
+
+// The packed lights that add to some pixel of the view, in their packing order.
+void SortOutReach(const View* view) {
+    const CValue positions = Game_GetGlobal(v_light_positions);
+    const CValue intensities = Game_GetGlobal(v_light_intensities);
+    const CValue radii = Game_GetGlobal(v_light_radii);
+    const CValue colors = Game_GetGlobal(v_light_colors);
+    const int32_t count = Game_GetGlobal(v_current_light_count).Int();
+    std::vector<Light>& lights = ViewLights();
+    lights.clear();
+    for (int32_t slot = 0; slot < count; ++slot) {
+        const Light light = {positions[2 * slot].Real(), positions[2 * slot + 1].Real(),
+                             intensities[slot].Real(),   radii[slot].Real(),
+                             colors[3 * slot].Real(),    colors[3 * slot + 1].Real(),
+                             colors[3 * slot + 2].Real()};
+        if (light[2] <= 0 || light[3] <= 0) continue;
+        if (view && !MeetsView(*view, light[0], light[1], light[3])) continue;
+        lights.push_back(light);
+    }
+    Handed().assign(1, -1);
+}
+
+// The view the reach was last sorted out for: whether there was one, then its edges.
+std::array<double, 5> ViewKey(const View* view) {
+    if (!view) return {0, 0, 0, 0, 0};
+    return {1, view->edge[0], view->edge[1], view->edge[2], view->edge[3]};
+}
+
+void RefreshReach(VVObjectBase* self, bool packed) {
+    View view;
+    const View* shown = CurrentView(self, &view) ? &view : nullptr;
+    const std::array<double, 5> key = ViewKey(shown);
+    const CValue last = Game_GetGlobal(v_reach_view);
+    bool same = !packed;
+    for (int32_t i = 0; i < 5 && same; ++i)
+        same = last[i] == CValue(key[i]);
+    if (!same) {
+        SortOutReach(shown);
+        for (int32_t i = 0; i < 5; ++i)
+            Game_SetGlobalElement(v_reach_view, i, key[i]);
+    }
+    Hand(EveryViewLight());
+}
+
+void UploadHanded(VVObjectBase* self) {
+    Game_Call(self, f_shader_set_uniform_i, Game_GetGlobal(v_u_lightCount),
+              Game_GetGlobal(v_reach_count));
+    for (const Upload& u : kUploads)
+        if (u.array && u.array != &v_ambient_light)
+            Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(*u.handle),
+                      Game_GetGlobal(*u.array));
+}
+
 void RefreshAmbient(VVObjectBase* self, double daylight) {
     for (int32_t channel = 0; channel < 3; ++channel)
         Game_SetGlobalElement(v_ambient_light, channel,
@@ -144,8 +281,15 @@ GAME_EVENT(obj_lighting, Create_0) {
     for (const Upload& u : kUploads)
         Game_SetGlobal(*u.handle, Game_Call(self, f_shader_get_uniform,
                                             Game_GetGlobal(v_lighting_shader), u.uniform));
-    for (const Packed& p : kPacked)
+    for (const Packed& p : kPacked) {
         Game_SetGlobal(*p.array, Game_Call(self, f_array_create, kMaxLights * p.width, 0));
+        Game_SetGlobal(*p.reach, Game_Call(self, f_array_create, kMaxLights * p.width, 0));
+    }
+    Game_SetGlobal(v_reach_count, 0);
+    ViewLights().clear();
+    Handed().assign(1, -1);
+    // A view's first element is 0 or 1: the first lit draw sorts the lights out.
+    Game_SetGlobal(v_reach_view, Game_Call(self, f_array_create, 5, -1));
     Game_SetGlobal(v_lights_changed, true);
     Game_SetGlobal(v_cached_sun_position, -1);
     Game_BindMethod(self, v_update_lighting_uniforms,
@@ -153,6 +297,7 @@ GAME_EVENT(obj_lighting, Create_0) {
     Game_BindMethod(self, v_light_mark_changed,
                     GAME_METHOD_SYMBOL(obj_lighting, light_mark_changed));
     Game_BindMethod(self, v_lighting_begin, GAME_METHOD_SYMBOL(obj_lighting, lighting_begin));
+    Game_BindMethod(self, v_lighting_area, GAME_METHOD_SYMBOL(obj_lighting, lighting_area));
     Game_BindMethod(self, v_lighting_end, GAME_METHOD_SYMBOL(obj_lighting, lighting_end));
 }
 
@@ -161,13 +306,28 @@ GAME_METHOD(obj_lighting, update_lighting_uniforms) {
     const double daylight = CurveAt(self, kCurveDaylight, SunPosition());
     const double moved = std::fabs(daylight - Game_GetGlobal(v_cached_sun_position).Real());
     if (CValue(moved) > CValue(kRefreshDistance)) RefreshAmbient(self, daylight);
-    if (Game_GetGlobal(v_lights_changed).Bool()) PackLights(self, daylight);
-    Game_Call(self, f_shader_set_uniform_i, Game_GetGlobal(v_u_lightCount),
-              Game_GetGlobal(v_current_light_count));
-    for (const Upload& u : kUploads)
-        if (u.array)
-            Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(*u.handle),
-                      Game_GetGlobal(*u.array));
+    const bool packed = Game_GetGlobal(v_lights_changed).Bool();
+    if (packed) PackLights(self, daylight);
+    RefreshReach(self, packed);
+    UploadHanded(self);
+    Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(v_u_ambientLight),
+              Game_GetGlobal(v_ambient_light));
+    return CValue();
+}
+
+// Within a lit drawing, narrows the lights handed to the shader to those of the view that reach
+// the room rectangle (x, y, width, height) the next draws cover.
+GAME_METHOD(obj_lighting, lighting_area) {
+    VVObjectBase* self = call.self;
+    if (!ShaderCheck_Usable(self, Game_GetGlobal(v_lighting_shader))) return CValue();
+    const double x = call.Arg(0).Real();
+    const double y = call.Arg(1).Real();
+    const View area = {{x, y, x + call.Arg(2).Real(), y + call.Arg(3).Real()}};
+    std::vector<int32_t> chosen;
+    const std::vector<Light>& lights = ViewLights();
+    for (size_t i = 0; i < lights.size(); ++i)
+        if (MeetsView(area, lights[i][0], lights[i][1], lights[i][3])) chosen.push_back(int32_t(i));
+    if (Hand(chosen)) UploadHanded(self);
     return CValue();
 }
 

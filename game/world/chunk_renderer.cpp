@@ -10,6 +10,7 @@ GAME_VAR(generating)
 GAME_VAR(item_data)
 GAME_VAR(draw_selector)
 GAME_VAR(lighting_begin)
+GAME_VAR(lighting_area)
 GAME_VAR(lighting_end)
 GAME_VAR(loaded_chunks)
 GAME_VAR(tile_surface)
@@ -32,6 +33,8 @@ GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(draw_surface)
+GAME_FUNCTION(surface_get_width)
+GAME_FUNCTION(surface_get_height)
 GAME_FUNCTION(draw_sprite)
 
 namespace {
@@ -63,6 +66,16 @@ bool IsNoone(const CValue& value) {
 void CallLighting(VVObjectBase* self, const NameRef& method) {
     if (Game_Call(self, f_instance_exists, kLighting).Bool())
         Game_CallMethodOf(self, CValue(kLighting), method);
+}
+
+// The chunk's picture drawn lit only by the lights that reach its rectangle.
+void DrawLit(VVObjectBase* self, bool lit, const CValue& surface, const CValue& x,
+             const CValue& y) {
+    if (lit)
+        Game_CallMethodOf(self, CValue(kLighting), v_lighting_area, x, y,
+                          Game_Call(self, f_surface_get_width, surface),
+                          Game_Call(self, f_surface_get_height, surface));
+    Game_Call(self, f_draw_surface, surface, x, y);
 }
 
 // The action of the item in the player's selected hotbar slot.
@@ -102,14 +115,15 @@ GAME_EVENT(obj_chunk_renderer, Create_0) {
 GAME_EVENT(obj_chunk_renderer, Draw_0) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
     CallLighting(self, v_lighting_begin);
+    const bool lit = Game_Call(self, f_instance_exists, kLighting).Bool();
     const CValue chunks = Game_GetOf(CValue(kChunkLoader), v_loaded_chunks);
     const int32_t n = Game_Call(self, f_ds_list_size, chunks).Int();
     // Every floor first, then every wall, so no floor covers a neighbour's wall.
     for (const NameRef* surface : {&v_tile_surface, &v_wall_surface}) {
         for (int32_t i = 0; i < n; ++i) {
             const CValue chunk = Game_Call(self, f_ds_list_find_value, chunks, i);
-            Game_Call(self, f_draw_surface, Game_GetOf(chunk, *surface), Game_GetOf(chunk, v_x),
-                      Game_GetOf(chunk, v_y));
+            DrawLit(self, lit, Game_GetOf(chunk, *surface), Game_GetOf(chunk, v_x),
+                    Game_GetOf(chunk, v_y));
         }
     }
     CallLighting(self, v_lighting_end);

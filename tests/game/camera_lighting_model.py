@@ -7,6 +7,9 @@ ambient CURVES SUN...   the ambient colour the lighting manager holds after a li
 pictures FOLDER LX LY   facts of the saved pictures (LX, LY: the light's place on the screen),
                         one "name value" per line.
 differ A B              the mean difference of two pictures' channels, and the mean of A.
+light FOLDER NAME       the view lit over grey by the lights handed to the shader against the
+                        same lit by every packed light (NAME_reach.png, NAME_every.png): the
+                        largest difference of a channel, and the mean and largest of the latter.
 readout FILE            the centres of the texts of the debug read-out in its three rows:
                         "row N x..." per row.
 """
@@ -109,6 +112,14 @@ def differ(a, b):
     print("mean", first.mean())
 
 
+def light(folder, name):
+    reach = load(folder, f"{name}_reach")
+    every = load(folder, f"{name}_every")
+    print("largest_difference", np.abs(reach - every).max())
+    print("mean", every.mean())
+    print("largest", every.max())
+
+
 def readout(path):
     lit = np.asarray(Image.open(path).convert("L"), dtype=np.float64) > 100
     for row, (top, bottom) in enumerate([(20, 43), (43, 65), (65, 87)]):
@@ -131,6 +142,8 @@ def main():
         ambient(sys.argv[2], [float(s) for s in sys.argv[3:]])
     elif sys.argv[1] == "differ":
         differ(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "light":
+        light(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "readout":
         readout(sys.argv[2])
     else:

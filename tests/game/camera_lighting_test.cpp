@@ -335,10 +335,42 @@ TEST_F(LitPictureTest, TheCameraFollowsThePlayerAndNightIsDarkerExceptNearTheLig
     EXPECT_GT(Picture("near_night"), 2 * Picture("far_night"));
 }
 
-// Bloom then invert gives the inverted picture wherever it is opaque; a chain without stages shows the unprocessed
-// picture; the fade and brightness veils darken it by their alpha. A shake of (16, -10) moves
-// the picture right and up, uncovering black strips. Work surfaces freed behind the chain's back
-// are made again and the picture is the same.
+// The view lit over grey by the lights the lighting manager hands the shader, piece by piece with
+// the lights that reach each piece, is the view lit by every packed light, within 1 per channel,
+// at noon and at midnight, with a torch beside the player, one whose circle reaches into the view
+// from past its edge, one whose circle misses it and the player's light at level 0, which adds
+// nothing: two of the four are handed over for the whole view.
+TEST_F(LitPictureTest, OnlyLightsThatReachTheViewAreShadedAndThePictureStaysTheSame) {
+    struct Case {
+        const char* name;
+        double brightest; // at least, in the picture lit by every light
+    };
+    const Case cases[] = {{"noon", 128}, {"midnight_lights", 100}};
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        EXPECT_EQ(s_run->Number(name + "_packed"), 4) << name;
+        EXPECT_EQ(s_run->Number(name + "_reached"), 2) << name;
+        std::string output, error;
+        ASSERT_TRUE(Python_Run(CAMERA_LIGHTING_MODEL,
+                               {"light", s_run->Folder() + "/xdg/" GAME_NAME, name}, &output,
+                               &error))
+            << error;
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        const ProbeFacts facts = Probe_ReadFacts(lines);
+        ASSERT_EQ(facts.count("largest_difference"), 1u) << output;
+        EXPECT_LE(std::stod(facts.at("largest_difference")[0]), 1) << name;
+        EXPECT_GT(std::stod(facts.at("mean")[0]), 10) << name << ": nothing was lit";
+        EXPECT_GE(std::stod(facts.at("largest")[0]), c.brightest) << name;
+    }
+}
+
+// Bloom then invert gives the inverted picture wherever it is opaque; a chain without stages shows
+// the unprocessed picture; the fade and brightness veils darken it by their alpha. A shake of (16,
+// -10) moves the picture right and up, uncovering black strips. Work surfaces freed behind the
+// chain's back are made again and the picture is the same.
 TEST_F(LitPictureTest, StagesVeilsShakeAndLostSurfacesChangeThePictureAsDrawn) {
     EXPECT_GT(Picture("invert_opaque_share"), 0.9);
     EXPECT_LT(Picture("invert_error"), 1.0);

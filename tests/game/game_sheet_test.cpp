@@ -460,7 +460,7 @@ TEST_F(GameSheetTest, EveryCompiledEntryIsBoundWithoutComplaint) {
     EXPECT_EQ(s_console.text.find("does not exist"), std::string::npos) << s_console.text;
     EXPECT_EQ(s_console.text.find("Unable to find function"), std::string::npos) << s_console.text;
     // The data file's code entries are the compiled game's table, row by row.
-    EXPECT_EQ(g_GameCodeEntryCount, 694);
+    EXPECT_EQ(g_GameCodeEntryCount, 695);
     ASSERT_EQ(g_Bytecode.codeEntries.size(), size_t(g_GameCodeEntryCount));
     for (int32_t row = 0; row < g_GameCodeEntryCount; ++row)
         EXPECT_STREQ(g_Bytecode.codeEntries[size_t(row)].name, g_GameCodeEntries[row].name)

@@ -4,7 +4,9 @@
 // the ambient colour at chosen times of day, the packing of forty lights, the lights' easing, the
 // fade, the shake and the shader clock. "lit_picture" starts a new game, puts a torch light beside
 // the player and saves the presented picture at noon and at midnight, then at midnight with the
-// chain changed, faded, dimmed, shaken and after its work surfaces were lost. "broken_shaders" runs
+// chain changed, faded, dimmed, shaken and after its work surfaces were lost; at noon and at
+// midnight it also saves the view lit over grey by the lights the lighting manager hands the
+// shader and by every packed light. "broken_shaders" runs
 // with shaders that do not compile.
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ GAME_VAR(center)
 GAME_VAR(following)
 GAME_VAR(DISPLAY_FPS)
 GAME_VAR(lighting_begin)
+GAME_VAR(lighting_area)
 GAME_VAR(lighting_end)
 GAME_VAR(ambient_light)
 GAME_VAR(current_light_count)
@@ -42,6 +45,12 @@ GAME_VAR(light_positions)
 GAME_VAR(light_intensities)
 GAME_VAR(light_radii)
 GAME_VAR(light_colors)
+GAME_VAR(reach_count)
+GAME_VAR(u_lightCount)
+GAME_VAR(u_lightPositions)
+GAME_VAR(u_lightIntensities)
+GAME_VAR(u_lightRadii)
+GAME_VAR(u_lightColors)
 GAME_VAR(EXTINGUISHED)
 GAME_VAR(current_light_level)
 GAME_VAR(fading)
@@ -68,6 +77,12 @@ GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(camera_get_view_x)
 GAME_FUNCTION(camera_get_view_y)
+GAME_FUNCTION(camera_get_view_width)
+GAME_FUNCTION(camera_get_view_height)
+GAME_FUNCTION(camera_apply)
+GAME_FUNCTION(shader_set_uniform_i)
+GAME_FUNCTION(shader_set_uniform_f_array)
+GAME_FUNCTION(draw_set_colour)
 GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
 GAME_FUNCTION(surface_exists)
@@ -405,6 +420,11 @@ constexpr int32_t kSettleSteps = 60;
 constexpr int32_t kNightSteps = 3;
 constexpr int32_t kPatience = 1200;
 constexpr double kLightOffset = 200;
+// Past the view's right edge: one light whose circle reaches into the view, one that misses it.
+constexpr double kReachingOffset = 960 + 600;
+constexpr double kMissingOffset = 960 + 1200;
+constexpr int32_t kGrey = 0x808080;
+constexpr int32_t kWhite = 0xFFFFFF;
 
 int32_t g_phase = 0;
 int32_t g_steps = 0;
@@ -423,6 +443,63 @@ void Capture(VVObjectBase* self, const std::string& name) {
     Game_Call(self, f_surface_reset_target);
     Game_Call(self, f_surface_save, picture, name + ".png");
     Game_Call(self, f_surface_free, picture);
+}
+
+// Every packed light handed to the shader, as every lit draw did before only the lights that
+// reach the view were.
+void UploadEveryLight(VVObjectBase* self) {
+    Game_Call(self, f_shader_set_uniform_i, Game_GetGlobal(v_u_lightCount),
+              Game_GetGlobal(v_current_light_count));
+    const std::pair<const NameRef*, const NameRef*> arrays[] = {
+        {&v_u_lightPositions, &v_light_positions},
+        {&v_u_lightIntensities, &v_light_intensities},
+        {&v_u_lightRadii, &v_light_radii},
+        {&v_u_lightColors, &v_light_colors}};
+    for (const auto& [handle, array] : arrays)
+        Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(*handle),
+                  Game_GetGlobal(*array));
+}
+
+// The view lit over grey with every packed light, and as the drawers light it: in pieces of a
+// 5 x 4 grid, each lit by the lights that reach its rectangle; saved as NAME_every.png and
+// NAME_reach.png.
+void LightMaps(VVObjectBase* self, const std::string& name) {
+    const CValue view = Game_GetBuiltin(self, v_view_camera);
+    const double x = Game_Call(self, f_camera_get_view_x, view).Real();
+    const double y = Game_Call(self, f_camera_get_view_y, view).Real();
+    const CValue w = Game_Call(self, f_camera_get_view_width, view);
+    const CValue h = Game_Call(self, f_camera_get_view_height, view);
+    constexpr int32_t kColumns = 5;
+    constexpr int32_t kRows = 4;
+    for (const bool every : {false, true}) {
+        const CValue picture = Game_Call(self, f_surface_create, w, h);
+        Game_Call(self, f_surface_set_target, picture);
+        Game_Call(self, f_draw_clear, 0);
+        Game_Call(self, f_camera_apply, view);
+        Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_begin);
+        if (every)
+            UploadEveryLight(self);
+        else
+            Print(name + "_reached", Game_GetGlobal(v_reach_count));
+        Game_Call(self, f_draw_set_colour, kGrey);
+        const double pw = w.Real() / kColumns;
+        const double ph = h.Real() / kRows;
+        for (int32_t row = 0; row < kRows; ++row)
+            for (int32_t column = 0; column < kColumns; ++column) {
+                const double left = x + column * pw;
+                const double top = y + row * ph;
+                if (!every)
+                    Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_area, left, top, pw,
+                                      ph);
+                Game_Call(self, f_draw_rectangle, left, top, left + pw, top + ph, false);
+            }
+        Game_Call(self, f_draw_set_colour, kWhite);
+        Game_CallMethodOf(self, CValue(kObjLighting), v_lighting_end);
+        Game_Call(self, f_surface_reset_target);
+        Game_Call(self, f_surface_save, picture, name + (every ? "_every.png" : "_reach.png"));
+        Game_Call(self, f_surface_free, picture);
+    }
+    Print(name + "_packed", Game_GetGlobal(v_current_light_count));
 }
 
 void PrintView(VVObjectBase* self) {
@@ -510,8 +587,11 @@ void PictureStep(VVObjectBase* self) {
     if (g_ready < 0) {
         if (!WorldReady(self)) return;
         g_ready = g_steps;
-        g_light = Create(self, kObjTorchLight, Game_GetOf(kObjPlayer, v_x).Real() + kLightOffset,
-                         Game_GetOf(kObjPlayer, v_y).Real());
+        const double px = Game_GetOf(kObjPlayer, v_x).Real();
+        const double py = Game_GetOf(kObjPlayer, v_y).Real();
+        g_light = Create(self, kObjTorchLight, px + kLightOffset, py);
+        Create(self, kObjTorchLight, px + kReachingOffset, py);
+        Create(self, kObjTorchLight, px + kMissingOffset, py);
     }
     const int32_t since = g_steps - g_ready;
     Game_SetGlobal(v_time, since < kSettleSteps ? kNoon : kMidnight);
@@ -524,7 +604,9 @@ void PictureStep(VVObjectBase* self) {
         Print("light_level", Game_GetOf(g_light, v_current_light_level));
         Game_SetGlobal(v_POST_PROCESSING, true);
         Capture(self, "noon");
+        LightMaps(self, "noon");
     } else if (since == kSettleSteps + kNightSteps) {
+        LightMaps(self, "midnight_lights");
         NightVariants(self);
         CaptureReadout(self);
         Probe_End(self);
