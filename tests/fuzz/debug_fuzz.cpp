@@ -20,11 +20,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/code/compiled/code_link.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/debug/debugger_link.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/code/compiled/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/global_object.h"

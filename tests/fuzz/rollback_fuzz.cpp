@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_backend.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/startup/runner_settings.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -5,7 +5,7 @@
 #include "platform/gamepad/gamepad.h"
 #include "platform/window/window_codes.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_functions.h"
 #include "runner/input/gamepad_mapping.h"

@@ -7,7 +7,7 @@
 #include "runner/audio/sounds/audio_emitter.h"
 #include "runner/audio/sounds/sound_asset.h"
 #include "runner/audio/streams/ogg_audio.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/data/files/load_save.h"

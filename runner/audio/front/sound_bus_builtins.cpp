@@ -9,7 +9,7 @@
 #include "runner/audio/front/audio_front_world.h"
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/arrays/array_result.h"

@@ -1,9 +1,9 @@
 // The start and end of the native extensions: each file's initialisation and finalisation
 // functions, run as a game script when one has the name, else as the package's function.
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -1,7 +1,6 @@
 // Moving values between the VM stack and variables: push (constants and variables), push of
 // locals, globals, built-ins and immediates, pop into variables, dup and popz.
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
@@ -11,6 +10,7 @@
 #include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_property.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"

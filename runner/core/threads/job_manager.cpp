@@ -2,7 +2,7 @@
 // frame's service of the main-thread worker.
 #include "runner/core/threads/job_manager.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/thread.h"

@@ -3,8 +3,8 @@
 // owner stamp; Array_GetDirect.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"

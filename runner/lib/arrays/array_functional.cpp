@@ -3,8 +3,8 @@
 // array_copy_while. The function gets a copy of each element of the range and its index.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/lib/arrays/array_result.h"

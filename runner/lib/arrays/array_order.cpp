@@ -2,8 +2,8 @@
 // array_reverse and array_reverse_ext.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/util/random.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_compare.h"

@@ -2,7 +2,7 @@
 // array_unique_ext. Elements are the same when their value hashes are.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_hash.h"
 #include "runner/core/values/script_array.h"

@@ -2,7 +2,7 @@
 // array_shift, array_insert, array_delete and array_copy.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
 #include "runner/lib/arrays/array_result.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/code/compiled/code_link.h"
 
 LoaderState g_Loader;
 

@@ -3,8 +3,8 @@
 #include "runner/run/window/wallpaper.h"
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"
