@@ -3,7 +3,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/errors/error.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "tests/core/value_test_util.h"
 

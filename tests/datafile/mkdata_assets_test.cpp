@@ -22,7 +22,7 @@
 #include "runner/audio/sounds/sound_manager.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_table.h"
 #include "runner/draw/sprites/nine_slice_data.h"

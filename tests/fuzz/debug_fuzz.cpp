@@ -24,7 +24,7 @@
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/debug/debugger_link.h"

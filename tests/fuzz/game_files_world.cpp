@@ -8,7 +8,7 @@
 
 #include "platform/gpu/gpu_testing.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/room.h"

@@ -16,7 +16,7 @@
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/global_object.h"

@@ -11,7 +11,7 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"

@@ -13,7 +13,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/compiled_code.h"
 #include "runner/code/errors/stack_trace.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -14,7 +14,7 @@
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/objects/object_base.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"

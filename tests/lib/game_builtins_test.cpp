@@ -7,7 +7,7 @@
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_map_api.h"

@@ -21,7 +21,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/layer/layers/layer.h"

@@ -6,7 +6,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/async/async_load.h"

@@ -4,7 +4,7 @@
 #include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_container.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 namespace {
 

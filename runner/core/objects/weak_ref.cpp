@@ -5,7 +5,7 @@
 #include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 namespace {
 

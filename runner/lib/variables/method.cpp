@@ -11,7 +11,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_ref.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"

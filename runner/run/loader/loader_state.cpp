@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runner/core/memory/memory_manager.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 LoaderState g_Loader;
 

@@ -12,7 +12,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/core/values/double_saturate.h"

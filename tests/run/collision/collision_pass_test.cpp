@@ -5,7 +5,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/net/rollback_flags.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/collision/collision_tree.h"

@@ -6,7 +6,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/motion/paths/motion_path.h"

@@ -16,7 +16,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/instances/instance.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/timing.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/events/event.h"

@@ -4,7 +4,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_thread.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/global_object.h"

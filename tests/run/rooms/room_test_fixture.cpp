@@ -8,7 +8,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/layer/fx/fx_manager.h"

@@ -4,7 +4,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_arguments.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue.h"
 #include "tests/core/capture_console.h"

@@ -6,7 +6,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
