@@ -2,7 +2,7 @@
 #pragma once
 
 #include "runner/core/objects/object_base.h"
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 class CCode;
 

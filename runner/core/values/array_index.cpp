@@ -7,7 +7,7 @@
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/gc/owner_scope.h"
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
