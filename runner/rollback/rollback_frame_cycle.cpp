@@ -4,7 +4,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/core/values/rvalue_copy.h"

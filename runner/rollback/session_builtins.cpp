@@ -4,7 +4,7 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/builtin_helpers.h"
 #include "runner/rollback/rollback_builtins.h"

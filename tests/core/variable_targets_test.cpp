@@ -11,7 +11,7 @@
 #include "runner/code/compiled/with_iterator.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_id_map.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"

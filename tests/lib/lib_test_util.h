@@ -7,7 +7,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/variable_names.h"

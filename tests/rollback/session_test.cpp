@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_access.h"

@@ -1,7 +1,7 @@
 // Maths built-ins of the random generator: draws, integer draws, seeding and the seed lock.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"

@@ -6,7 +6,7 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/code_link.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rollback_mode.h"
