@@ -4,10 +4,10 @@
 
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/frame_counter.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/thread.h"
 #include "runner/core/threads/timing.h"
-#include "runner/run/frame/frame_tick.h"
 #include "runner/run/window/error_display.h"
 
 #include <algorithm>
