@@ -6,7 +6,6 @@
 #include "runner/data/files/game_paths.h"
 #include "runner/run/profiler/profiler_state.h"
 
-bool g_ProfilerActive = false;
 ProfilerState g_Profiler;
 
 namespace {
@@ -85,6 +84,7 @@ void Profiler_FrameStart() {
         p.lastFrameStart = 0;
         return;
     }
+    g_ProfilerMarkers = {Profiler_Begin, Profiler_End};
     g_ProfilerActive = true;
     p.running = true;
     p.frameOverhead = p.overhead;
