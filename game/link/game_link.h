@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 struct CodeEntry;
 

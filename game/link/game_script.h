@@ -16,7 +16,7 @@
 #include "game/link/game_link.h"
 #include "game/link/game_value.h"
 #include "runner/code/errors/stack_trace.h"
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 class VVObjectBase;
 struct RValue;

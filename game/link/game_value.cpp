@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"

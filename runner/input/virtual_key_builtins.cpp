@@ -2,7 +2,7 @@
 // slot's index + 1.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/input/virtual_keys.h"
 #include "runner/lib/game/builtin_args.h"
 

@@ -7,8 +7,8 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/values/counted_string.h"

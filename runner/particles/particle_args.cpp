@@ -4,7 +4,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"

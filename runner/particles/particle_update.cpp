@@ -2,7 +2,7 @@
 // growth, colour and alpha over life, then the emitter's delay and interval countdowns.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/util/random.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"

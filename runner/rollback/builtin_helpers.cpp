@@ -1,7 +1,7 @@
 // Helpers of the rollback built-ins.
 #include "runner/rollback/builtin_helpers.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/rollback_state.h"

@@ -1,7 +1,7 @@
 // The rollback built-ins that define the next session: manual start, late join, preferences,
 // the player object, inputs, delays and the switches of local sessions.
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/builtin_helpers.h"
 #include "runner/rollback/rollback_builtins_rows.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <set>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/open_hash_map.h"

@@ -2,8 +2,8 @@
 // one-bit keys; in a sync test a player's mock keys read the local devices instead.
 #include <map>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_slots.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"

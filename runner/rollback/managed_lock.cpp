@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/net/rollback_frame.h"
 
 namespace {

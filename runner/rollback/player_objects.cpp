@@ -1,6 +1,6 @@
 // The player objects created for every player of the session, and the player-info struct.
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"

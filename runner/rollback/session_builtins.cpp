@@ -1,11 +1,11 @@
 // The rollback built-ins that create, start, read and leave a session, and the registration.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/rollback/builtin_helpers.h"
 #include "runner/rollback/rollback_builtins.h"
 #include "runner/rollback/rollback_builtins_rows.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"

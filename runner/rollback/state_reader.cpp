@@ -1,6 +1,6 @@
 // RollbackDeserializer: instance records and values of the saved state read back.
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/instances/instance.h"

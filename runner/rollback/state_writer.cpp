@@ -1,7 +1,7 @@
 // RollbackSerializer: instance records and values of the saved state.
 #include <algorithm>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"

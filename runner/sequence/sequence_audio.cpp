@@ -10,7 +10,7 @@
 #include "runner/audio/front/audio_front.h"
 #include "runner/audio/front/audio_front_buses.h"
 #include "runner/audio/front/audio_front_world.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/sequence/sequence_channel.h"
 #include "runner/sequence/sequence_instance.h"

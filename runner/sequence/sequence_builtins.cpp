@@ -7,7 +7,7 @@
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/assets/asset_names.h"

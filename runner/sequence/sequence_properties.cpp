@@ -10,8 +10,8 @@
 
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/property.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/skeleton/skeleton_attachment.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/pages/texture_page_entry.h"

@@ -1,7 +1,7 @@
 // A runner linked with the start-up benchmark's compiled game: every object's Create and Step
 // events do nothing except object 0's Step, which prints "game: first frame" and ends the game.
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e/e2e_game_code.h"
 

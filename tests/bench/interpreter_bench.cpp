@@ -2,8 +2,8 @@
 // beside Lua 5.4 and LuaJIT (interpreter and JIT) running the same programs in the same run;
 // prints the best seconds of each and the ratio peer / runner (above 1: the runner is faster).
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"

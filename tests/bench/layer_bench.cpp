@@ -2,7 +2,7 @@
 // where there is no GPU): a 256x256-cell tilemap of 16x16 tiles under a view scrolled each
 // frame, and 5,000 instances on two layers; beside the peer engine drawing as many quads in the
 // same run: milliseconds per frame and the ratio.
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/texture_load_manager.h"

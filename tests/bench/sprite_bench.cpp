@@ -4,8 +4,8 @@
 // where there is no GPU), beside the peer engine drawing the same sprites in the same run:
 // milliseconds per frame and the ratio of sprites per frame.
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/gfx/device/display_device.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/events/event.h"

@@ -3,10 +3,10 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/bytecode_table.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc_thread.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
 #include "runner/run/loader/game_load.h"

@@ -1,9 +1,9 @@
 // Code units over a small compiled code table: binding by row, the table of units, and what
 // running a unit does for events, scripts, constants and switched-off execution.
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "tests/core/value_test_util.h"
 

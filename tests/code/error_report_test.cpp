@@ -2,9 +2,9 @@
 // the call trace, the swallow flag, the cut, the abort with exit code 1) and the thrown
 // VVLFCException once it is up.
 #include "runner/code/errors/err_stream_console.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 class VVObjectBase;
 struct RValue;

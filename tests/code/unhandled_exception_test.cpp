@@ -2,9 +2,9 @@
 // (banner, long message, banner, call trace) is shown as a fatal error and the process exits
 // with code 1. Run as death tests.
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "tests/code/test_game.h"
 #include "tests/core/value_test_util.h"

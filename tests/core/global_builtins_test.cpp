@@ -3,10 +3,10 @@
 // events, input, errors and the system rows.
 #include "capture_console.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/objects/script_arguments.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"

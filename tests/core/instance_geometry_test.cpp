@@ -5,7 +5,7 @@
 #include <string>
 
 #include "instance_test_util.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/sequence/skeleton_instance.h"
 #include "runner/sequence/skeleton_sprite.h"
 #include "tests/support/script_error.h"

@@ -1,6 +1,6 @@
 // Physics bodies of instances: shapes from the object's vertices and scales, and the refusals.
 #include "instance_test_util.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/motion/physics/physics_world.h"
 

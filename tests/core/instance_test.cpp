@@ -6,11 +6,11 @@
 
 #include "instance_test_util.h"
 #include "object_test_util.h"
-#include "runner/code/compiled/code_link.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/core/objects/weak_ref.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"

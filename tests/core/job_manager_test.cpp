@@ -5,7 +5,7 @@
 
 #include "capture_console.h"
 #include "manual_clock.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/run/frame/frame_tick.h"
 #include "tests/support/script_error.h"
 

@@ -1,6 +1,6 @@
 // The memory manager with its pools switched on: pool choice, pages, resizing, zero-filled new,
 // aligned blocks, statistics, out-of-memory reports, foreign pointers and many threads at once.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_usage.h"

@@ -2,7 +2,7 @@
 // fixture that resets the error state and the value globals.
 #pragma once
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"

@@ -1,9 +1,9 @@
 // The mouse pick of the paused game: a new click names the first live instance under the mouse.
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/input/io_state.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/rooms/game_flow.h"

@@ -8,7 +8,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/motion/paths/motion_grid.h"

@@ -7,7 +7,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/primitives/circle_precision.h"
 #include "runner/draw/state/draw_colour.h"

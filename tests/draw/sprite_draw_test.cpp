@@ -8,7 +8,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"

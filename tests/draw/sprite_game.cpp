@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/loader/load_error.h"
 #include "tests/support/game_load.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
@@ -29,7 +30,6 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/window/error_display.h"
 #include "runner/sequence/anim_curve_manager.h"

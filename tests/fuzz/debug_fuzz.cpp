@@ -20,12 +20,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/debug/debugger_link.h"
@@ -33,7 +34,6 @@
 #include "runner/net/packet_framing.h"
 #include "runner/run/loader/wad_passes.h"
 #include "runner/run/scripts/code_link_fill.h"
-#include "runner/run/scripts/script_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/interpreter_game.h"

@@ -2,7 +2,7 @@
 // map, priority, grid, legacy map text, inflating stream), the legacy flag and whether the rest
 // is given raw or hex-encoded. A container read is written back, read again (the two texts
 // must agree) and worked on, then everything it made is freed.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/system/console.h"

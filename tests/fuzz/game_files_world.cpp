@@ -7,15 +7,15 @@
 #include <filesystem>
 
 #include "platform/gpu/gpu_testing.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/game_clock.h"
+#include "runner/data/files/game_paths.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/rooms/run_commands.h"
 #include "runner/run/startup/command_line.h"
-#include "runner/run/startup/game_paths.h"
 #include "runner/run/startup/runner_entry.h"
 
 namespace {

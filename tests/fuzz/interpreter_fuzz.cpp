@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
@@ -18,6 +17,7 @@
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/global_object.h"

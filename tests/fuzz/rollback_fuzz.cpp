@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_backend.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/run/rooms/game_flow.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/saved_game_world.h"

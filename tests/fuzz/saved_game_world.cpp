@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/gc/gc_thread.h"
@@ -12,6 +11,7 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"

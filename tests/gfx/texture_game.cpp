@@ -1,7 +1,7 @@
 // Loading texture test games through the runner's loader.
 #include "tests/gfx/texture_game.h"
 
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/gfx/pages/texture_chunks.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/run/loader/loader_state.h"

@@ -11,9 +11,9 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/compiled_code.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -2,7 +2,7 @@
 // key, edges, the 32 slots of the hit mask, a full table and bad handles.
 #include "tests/input/input_fixture.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/input/io_state.h"
 #include "runner/input/virtual_keys.h"
 

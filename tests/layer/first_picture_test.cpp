@@ -3,10 +3,10 @@
 // flipped and rotated tiles from a texture page and two views read back and compared with an
 // image computed here from the tile rules alone.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/draw/sprites/sprite.h"

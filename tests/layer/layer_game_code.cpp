@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/gfx/state/viewport.h"
 #include "runner/run/events/current_event.h"
 #include "tests/layer/layer_game.h"

@@ -4,7 +4,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/startup/runner_entry.h"

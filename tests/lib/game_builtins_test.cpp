@@ -3,11 +3,11 @@
 // object definitions read and changed.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_map_api.h"

@@ -2,8 +2,8 @@
 #include <iterator>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/run/events/current_event.h"
 #include "tests/motion/physics_game.h"
 

@@ -5,6 +5,7 @@
 
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_access.h"
@@ -12,7 +13,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/net/rollback_frame.h"
 #include "runner/rollback/rollback_builtins.h"
 #include "runner/rollback/rollback_inputs.h"

@@ -7,7 +7,7 @@
 #include "runner/audio/front/audio_front_buses.h"
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/values/rvalue_convert.h"

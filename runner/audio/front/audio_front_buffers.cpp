@@ -4,8 +4,8 @@
 
 #include "runner/audio/streams/audio_buffer_sound.h"
 #include "runner/audio/streams/ogg_audio.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/data/async/async_request.h"
 #include "runner/data/buffers/buffer.h"

@@ -5,8 +5,8 @@
 #include "runner/audio/effects/audio_bus_struct.h"
 #include "runner/audio/sounds/audio_emitter.h"
 #include "runner/audio/sounds/audio_group.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/data/ds/ds_map_api.h"
 
 #include <algorithm>

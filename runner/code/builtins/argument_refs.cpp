@@ -3,7 +3,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/ref_type.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_kind_name.h"

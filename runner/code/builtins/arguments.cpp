@@ -6,9 +6,9 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/code/objects/script_convert.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/string_nursery.h"
 #include "runner/core/objects/object_base.h"

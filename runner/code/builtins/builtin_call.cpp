@@ -3,9 +3,9 @@
 // library.
 #include "runner/code/builtins/builtin_call.h"
 
-#include "runner/code/builtins/builtin_profile.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 
@@ -45,7 +45,7 @@ void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
     }
     const BuiltinFunction* row = Builtin_Row(index);
     if (!row) return;
-    const BuiltinProfileScope profiled(index);
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     CurrentBuiltinScope scope(row);
     row->handler(result, self, other, argc, block);
 }

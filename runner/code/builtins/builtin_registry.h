@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 struct BuiltinFunction {
     const char* name; // not copied: registrars pass constant texts

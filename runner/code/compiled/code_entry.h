@@ -1,7 +1,7 @@
 // CodeEntry: one row of the compiled game's code table, bound to the code unit of its number.
 #pragma once
 
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 struct NameRef;
 class VVObjectBase;

@@ -3,10 +3,10 @@
 
 #include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_buffer.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/debug/link/line_info.h"

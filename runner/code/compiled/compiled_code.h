@@ -15,12 +15,12 @@
 #include <cstdint>
 
 #include "runner/code/builtins/builtin_call.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/with_iterator.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/variables/variable_access.h"
 

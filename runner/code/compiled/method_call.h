@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 class VVObjectBase;
 struct RValue;

@@ -2,10 +2,10 @@
 #include "runner/code/compiled/script_table.h"
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/open_hash_map.h"
 

@@ -2,7 +2,7 @@
 // three error texts.
 #include "runner/code/compiled/variable_get_error.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue.h"

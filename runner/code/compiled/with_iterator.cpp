@@ -1,7 +1,7 @@
 // With_Begin, With_Next and With_End over the targets a `with` can name.
 #include "runner/code/compiled/with_iterator.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/instances/instance_list.h"

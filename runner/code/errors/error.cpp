@@ -1,5 +1,5 @@
 // Error_Report: formats a runtime error and hands it to the error display.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 
 #include "runner/run/window/error_display.h"
 

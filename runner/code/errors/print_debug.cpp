@@ -1,5 +1,5 @@
 // PrintDebug: a formatted line for the runner console (offered to native extensions).
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 
 #include <cstdarg>

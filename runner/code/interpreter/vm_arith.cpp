@@ -1,10 +1,10 @@
 // Arithmetic and logic of the interpreter: the typed paths over the static types and the
 // kinds of variable operands, and the general paths that convert as script objects do.
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/interpreter/vm_numeric.h"
 #include "runner/code/objects/script_convert.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"

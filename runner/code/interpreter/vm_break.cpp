@@ -1,11 +1,11 @@
 // popz and the break family: discarding the top value, array element access through ptr
 // values, the statics marker, owner stamps, nullish tests and asset references.
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"

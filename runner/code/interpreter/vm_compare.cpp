@@ -1,6 +1,5 @@
 // set (compare), conv, neg and not: typed comparisons with the math epsilon and the script
 // comparisons; typed conversions between stack types; the unary operations.
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
@@ -8,6 +7,7 @@
 #include "runner/code/objects/script_compare.h"
 #include "runner/code/objects/script_convert.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_convert.h"

@@ -4,7 +4,6 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_internal.h"
@@ -12,6 +11,7 @@
 #include "runner/code/objects/script_convert.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_property.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"

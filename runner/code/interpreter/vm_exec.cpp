@@ -1,7 +1,6 @@
 // The interpreter's loop: entering a unit (CCode::Execute), the fast loop over the prepared
 // handlers, stack growth, exception resumption and the fatal error routine.
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_chain.h"
@@ -11,6 +10,7 @@
 #include "runner/code/objects/script_arguments.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_manager.h"

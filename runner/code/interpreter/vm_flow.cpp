@@ -1,13 +1,11 @@
 // Calls, returns and branches: b, bt, bf, call (immediate and callv forms), ret, exit, and the
 // routines that enter and leave a bytecode script inside the running context.
 #include "runner/code/builtins/builtin_call.h"
-#include "runner/code/builtins/builtin_profile.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/interpreter/vm_buffer.h"
@@ -21,10 +19,12 @@
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/console.h"
+#include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/variables/method.h"
@@ -60,7 +60,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     if (!row || !row->handler)
         return VM_RuntimeError(ctx, sp, "attempting to call invalid function with script index %d", index);
     if (argc == 0 && !VM_Reserve(ctx, &sp, 16)) return sp;
-    const BuiltinProfileScope profiled(index);
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     const BuiltinFunction* savedRow = g_CurrentBuiltin;
     g_CurrentBuiltin = row;
     StackTraceRecord record;

@@ -2,7 +2,6 @@
 // locals, globals, built-ins and immediates, pop into variables, dup and popz.
 #include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
@@ -12,6 +11,7 @@
 #include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_property.h"
 #include "runner/code/objects/script_statics.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"

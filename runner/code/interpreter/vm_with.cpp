@@ -2,8 +2,8 @@
 // compiled code uses; the VM stack holds a 16-byte block that names the walk, checked against
 // the context's open walks before it is trusted.
 #include "runner/code/compiled/with_iterator.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_internal.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 

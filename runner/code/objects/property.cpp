@@ -1,8 +1,8 @@
 // Property objects: three ptr slots (bound self, getter, setter) on a plain script object.
 #include "runner/code/objects/property.h"
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 
 class VVObjectBase;
 struct RValue;

@@ -1,9 +1,9 @@
 // Calling values that hold function objects.
 #include "runner/code/objects/script_call.h"
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_value_kind.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"

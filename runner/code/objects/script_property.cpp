@@ -2,10 +2,10 @@
 // attributes kept in each cell's flags word.
 #include "runner/code/objects/script_property.h"
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_accessor.h"
 #include "runner/code/objects/script_elements.h"
 #include "runner/code/objects/script_value_kind.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"

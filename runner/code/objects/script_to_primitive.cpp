@@ -1,12 +1,12 @@
 // F_JS_ToPrimitive and JS_DefaultValue: an object's primitive value from its valueOf and
 // toString members, called as script functions.
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_accessor.h"
 #include "runner/code/objects/script_call.h"
 #include "runner/code/objects/script_convert.h"
 #include "runner/code/objects/script_property.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_value_kind.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 

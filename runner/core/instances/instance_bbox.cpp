@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_oriented_box.h"
+#include "runner/core/system/profiler_marker.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object.h"
-#include "runner/run/profiler/profiler.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_oriented_box.h"
+#include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/loader/game_options.h"
-#include "runner/run/profiler/profiler.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The physics body of an instance, made from its object's physics properties.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/sprite.h"

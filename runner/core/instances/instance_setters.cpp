@@ -3,7 +3,7 @@
 // queued for the collision tree.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/collision/collision_tree.h"

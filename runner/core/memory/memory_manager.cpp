@@ -2,7 +2,7 @@
 // stripe and heap locks, the byte totals, the out-of-memory report, and the global new and delete.
 #include "runner/core/memory/memory_manager.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/bucket.h"
 #include "runner/core/memory/memory_usage.h"
 #include "runner/core/memory/page_table.h"

@@ -3,9 +3,9 @@
 
 #include "runner/core/instances/instance.h"
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"
 
 GCObjectContainer* g_ObjectContainer = nullptr;

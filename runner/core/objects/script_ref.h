@@ -1,8 +1,8 @@
 // CScriptRef: a callable value (method or function object), bound or unbound.
 #pragma once
 
-#include "runner/code/objects/script_function.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_function.h"
 
 class CCode;
 

@@ -2,12 +2,12 @@
 // frame's service of the main-thread worker.
 #include "runner/core/threads/job_manager.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/frame_counter.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/thread.h"
 #include "runner/core/threads/timing.h"
-#include "runner/run/frame/frame_tick.h"
 #include "runner/run/window/error_display.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Base64 encoding and decoding over the standard alphabet.
 #include "runner/core/util/base64.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 
 #include <cstring>
 

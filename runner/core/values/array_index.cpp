@@ -2,12 +2,12 @@
 // property objects read through their getter and written through their setter.
 #include "runner/core/values/array_index.h"
 
-#include "runner/code/errors/error.h"
-#include "runner/code/objects/script_function.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/gc/owner_scope.h"
+#include "runner/core/objects/script_function.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"

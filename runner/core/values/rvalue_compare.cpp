@@ -1,7 +1,7 @@
 // RValue_Compare: the pair of kinds picks the rule; numbers within the epsilon are equal.
 #include "runner/core/values/rvalue_compare.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"

@@ -1,7 +1,7 @@
 // RValue_Hash.
 #include "runner/core/values/rvalue_hash.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/util/crc32.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"

@@ -1,6 +1,6 @@
 // The script operators on values: the result kind follows the operand kinds; integer
 // arithmetic wraps; type errors and zero divisors are reported and leave the value as it was.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"

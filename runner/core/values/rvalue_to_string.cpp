@@ -2,8 +2,8 @@
 // recursion warnings, refs by type name.
 #include "runner/core/values/rvalue_to_string.h"
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_call.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_access.h"
 #include "runner/core/objects/object_base.h"

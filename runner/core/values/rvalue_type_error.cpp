@@ -1,7 +1,7 @@
 // RValue_OperatorTypeError.
 #include "runner/core/values/rvalue_type_error.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/util/text_buffer.h"
 #include "runner/core/values/rvalue.h"
 

@@ -1,7 +1,7 @@
 // Script arrays: records owned by collected holders, copied before a write when shared.
 #include "runner/core/values/script_array.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"

@@ -1,7 +1,7 @@
 // Variable reads and writes of one object and of the global object, under the owner stack.
 #include "runner/core/variables/variable_access.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
@@ -9,6 +9,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -16,7 +17,6 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/objects/object_table.h"
 

@@ -2,7 +2,7 @@
 // flags.
 #include "runner/core/variables/variable_global.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue.h"

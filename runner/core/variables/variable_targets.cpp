@@ -1,6 +1,6 @@
 // Variable reads and writes through a target number: all instances of the room, an object's
 // instances, an instance id, noone and the global object.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance.h"

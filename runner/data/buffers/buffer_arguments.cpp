@@ -2,7 +2,7 @@
 #include "runner/data/buffers/buffer_arguments.h"
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/buffers/buffer_table.h"

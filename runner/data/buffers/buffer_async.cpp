@@ -3,7 +3,7 @@
 #include "runner/data/buffers/buffer_async.h"
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"

@@ -1,7 +1,7 @@
 // The buffer table: a growable array of buffers, slots taken under "Buffer_Alloc".
 #include "runner/data/buffers/buffer_table.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/threads/mutex.h"

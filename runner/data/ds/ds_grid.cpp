@@ -1,7 +1,7 @@
 // CDS_Grid: sizes, whole-grid stores, cell operations, shuffle and sort.
 #include "runner/data/ds/ds_grid.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"

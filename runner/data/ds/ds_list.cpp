@@ -1,7 +1,7 @@
 // CDS_List: growth, stores, removal, search, sort and shuffle of a ds_list.
 #include "runner/data/ds/ds_list.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/random.h"

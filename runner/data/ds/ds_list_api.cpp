@@ -1,7 +1,7 @@
 // C-level ds_list operations and the native-extension list entries.
 #include "runner/data/ds/ds_list_api.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_handle.h"

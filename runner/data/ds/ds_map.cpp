@@ -1,7 +1,7 @@
 // CDS_Map: hashing, look-up, iteration order and the stores of a ds_map.
 #include "runner/data/ds/ds_map.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/crc32.h"

@@ -1,7 +1,7 @@
 // C-level ds_map operations and the native-extension map entries.
 #include "runner/data/ds/ds_map_api.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -2,7 +2,7 @@
 #include "runner/data/ds/ds_map_builtins.h"
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"

@@ -1,7 +1,7 @@
 // The current INI file of the ini built-ins.
 #include "runner/data/files/ini_current.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/ini_file.h"
 

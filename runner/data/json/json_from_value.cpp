@@ -12,9 +12,9 @@
 #include <json-c/json_object.h>
 
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/code/objects/rvalue_callable.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/util/open_hash_map.h"

@@ -3,7 +3,7 @@
 // Buffer references and the object container are only touched on the main thread.
 #include "runner/data/zip/zip_file.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/job_manager.h"

@@ -2,7 +2,7 @@
 // target folder and written as files of the save area.
 #include "runner/data/zip/zip_unzip.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/job_manager.h"

@@ -6,11 +6,11 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/interpreter/vm_buffer.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/threads/clock.h"

@@ -2,7 +2,7 @@
 // queried.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_freetype.h"

@@ -2,7 +2,7 @@
 // kerning pairs, and the cache texture the glyphs are rasterised into.
 #include "runner/draw/fonts/font_freetype.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_glyphs.h"

@@ -1,14 +1,14 @@
 // The gpu_ built-ins: single render and sampler states read and written through the render
 // state manager, blend modes and equations, fog, depth, sprite culling and the flushes.
+#include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/draw/gpu/array_from_reals.h"
-#include "runner/draw/gpu/gpu_state_builtins.h"
 #include "runner/draw/sprites/sprite_cull.h"
 #include "runner/draw/state/draw_depth.h"
 #include "runner/gfx/state/render_state_manager.h"

@@ -3,7 +3,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/primitives/primitive_vertex.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/draw/state/draw_depth.h"

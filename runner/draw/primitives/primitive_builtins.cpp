@@ -1,7 +1,7 @@
 // The shape and user-primitive built-ins.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/primitives/primitive_user.h"
 #include "runner/draw/primitives/primitives.h"
 #include "runner/draw/state/draw_colour.h"

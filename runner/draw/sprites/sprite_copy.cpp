@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/nine_slice_data.h"

@@ -1,7 +1,7 @@
 // The sprite drawing built-ins.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"

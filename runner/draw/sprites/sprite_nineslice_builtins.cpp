@@ -1,7 +1,7 @@
 // The built-ins that make nine-slice structs and attach them to sprites or fetch them.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_convert.h"

@@ -5,7 +5,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/system/console.h"
 #include "runner/data/files/path_map.h"

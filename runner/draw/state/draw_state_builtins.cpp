@@ -4,7 +4,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/primitives/circle_precision.h"
 #include "runner/draw/state/colour_arith.h"
 #include "runner/draw/state/draw_colour.h"

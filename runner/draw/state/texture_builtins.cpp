@@ -3,7 +3,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/gpu/array_from_reals.h"

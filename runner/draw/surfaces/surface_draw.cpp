@@ -1,6 +1,6 @@
 // Drawing surfaces: their colour textures through the texture drawers, origin at the top-left
 // corner, angles in degrees.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/textures/texture_draw.h"
 

@@ -1,7 +1,7 @@
 // Saving surfaces and the screen as PNG files; every name goes through the save area.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/path_map.h"
 #include "runner/draw/state/graphic_functions.h"

@@ -1,7 +1,7 @@
 // The surface table: creating, freeing, resizing and looking up surfaces.
 #include "runner/draw/surfaces/surface_table.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"

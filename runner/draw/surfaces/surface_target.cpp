@@ -1,7 +1,7 @@
 // The surface target stack: binding a surface as a render target saves the viewport, the active
 // camera (or the view area), the sprite-culling switch and the four colour and the depth target
 // ids, and resetting restores them.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/sprites/sprite_cull.h"
 #include "runner/draw/surfaces/surface_camera.h"
 #include "runner/draw/surfaces/surface_table.h"

@@ -3,7 +3,7 @@
 // is read.
 #include "runner/gfx/images/image_jpeg.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/threads/main_thread.h"
 #include "runner/gfx/images/image_limits.h"

@@ -1,7 +1,7 @@
 // Shader compile errors: the record the error display reads, then the runtime error.
 #include "runner/gfx/shaders/shader_compile_error.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/run/events/current_event.h"
 
 const char* g_ShaderErrorName = "";

@@ -1,7 +1,7 @@
 // Writing uniform values into the current shader's constant-buffer copies: vector arrays one
 // element per 16-byte register, 4x4 matrices transposed for shaders of kind 1, the rest as
 // given, clipped to the uniform.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/gfx/shaders/native_shader.h"

@@ -2,7 +2,7 @@
 // release.
 #include "runner/gfx/textures/gpu_texture.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/gfx/device/device_textures.h"

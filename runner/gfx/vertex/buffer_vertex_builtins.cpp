@@ -2,7 +2,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_arguments.h"
 #include "runner/data/buffers/buffer_table.h"

@@ -2,7 +2,7 @@
 // from byte buffers, freezing and drawing.
 #include "runner/gfx/vertex/vertex_buffer.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/data/buffers/buffer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/primitives/primitive_vertex.h"
 #include "runner/draw/sprites/sprite.h"

@@ -6,7 +6,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/layer/elements/element_builtins.h"
 #include "runner/layer/layers/layer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"

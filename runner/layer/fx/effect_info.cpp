@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"

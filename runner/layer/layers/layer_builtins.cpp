@@ -1,7 +1,7 @@
 // The layer built-ins' conventions and the general family: finding, creating, destroying and
 // changing whole layers, their scripts and shader, the target room and the forced draw depth.
-#include "runner/layer/elements/tileset_builtins.h"
 #include "runner/layer/layers/layer_builtins.h"
+#include "runner/layer/elements/tileset_builtins.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/pointer_list.h"

@@ -1,7 +1,7 @@
 // The layer built-ins that work on the instances of a layer: adding, testing, destroying,
 // activating and deactivating them, and the instance of an instance element.
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/system/console.h"

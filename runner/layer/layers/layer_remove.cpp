@@ -1,6 +1,6 @@
 // Removing elements from layers and destroying layers: what each frees, and the dynamic layers
 // that go when they become empty.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/layer/layers/layer.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue.h"
 

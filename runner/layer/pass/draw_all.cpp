@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/gpu/shader_table.h"

@@ -3,8 +3,8 @@
 // writes never copy the array.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/held_value.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/array_rows.h"

@@ -1,6 +1,6 @@
 // The array rows of the maths group in their registration order, and the helpers the array
 // built-ins share.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"

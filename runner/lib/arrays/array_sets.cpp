@@ -3,7 +3,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_hash.h"
 #include "runner/core/values/script_array.h"

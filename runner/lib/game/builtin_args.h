@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/objects/script_function.h"
+#include "runner/core/objects/script_function.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 

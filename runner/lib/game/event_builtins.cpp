@@ -4,9 +4,9 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/data/async/async_request.h"
 #include "runner/lib/game/builtin_args.h"

@@ -4,7 +4,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/variables/global_builtins.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room_table.h"

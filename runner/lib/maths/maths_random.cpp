@@ -1,12 +1,12 @@
 // Maths built-ins of the random generator: draws, integer draws, seeding and the seed lock.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
 #include "runner/lib/maths/maths.h"
 #include "runner/lib/maths/maths_rows.h"
-#include "runner/net/rollback_flags.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Maths built-ins: rounding, signs, roots, powers and logarithms.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/lib/maths/maths.h"
 #include "runner/lib/maths/maths_rows.h"

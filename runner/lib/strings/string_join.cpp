@@ -2,7 +2,7 @@
 // other, with or without a delimiter.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/sequence_range.h"
 #include "runner/lib/game/builtin_args.h"

@@ -13,10 +13,10 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_stats.h"
 #include "runner/core/instances/instance.h"

@@ -18,8 +18,8 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/directory.h"

@@ -8,7 +8,7 @@
 #include "platform/window/window.h"
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/data/ds/ds_map_api.h"

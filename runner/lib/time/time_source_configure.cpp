@@ -2,8 +2,8 @@
 // microseconds or frames, and the kept callback and argument copy.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/rvalue_callable.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_container.h"

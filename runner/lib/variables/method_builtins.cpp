@@ -5,7 +5,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue_array.h"

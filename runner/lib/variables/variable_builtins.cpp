@@ -6,8 +6,8 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/held_value.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/rvalue_cell_pool.h"

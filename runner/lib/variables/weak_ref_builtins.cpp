@@ -1,7 +1,7 @@
 // weak_ref_create, weak_ref_alive and weak_ref_any_alive.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/maths/maths_rows.h"

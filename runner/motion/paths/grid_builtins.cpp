@@ -3,9 +3,9 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/code/objects/script_call.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"

@@ -1,7 +1,7 @@
 // The path table: paths by number with their names; run-time paths are appended at the end.
 #include <cstdio>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/motion/paths/motion_path.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // path_end.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"

@@ -2,7 +2,7 @@
 // the offset turned with the instance, and the filters refreshed for later categories.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/motion/physics/physics_fixture.h"
 #include "runner/motion/physics/physics_world.h"

@@ -6,7 +6,7 @@
 #include "platform/physics/particle_system.h"
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/data/buffers/buffer.h"

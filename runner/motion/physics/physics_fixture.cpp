@@ -3,7 +3,7 @@
 
 #include <unordered_map>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/run/objects/object.h"
 

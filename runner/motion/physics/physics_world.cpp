@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/motion/physics/physics_joint.h"
 #include "runner/run/collision/collision_tree.h"

@@ -1,6 +1,6 @@
 // Global built-in variables of the running code's arguments, and the constants.
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_arguments.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue.h"

@@ -1,7 +1,7 @@
 // Global built-in variables of rooms and transitions, the room's instances, and score, lives
 // and health with their display flags and captions.
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"

@@ -1,6 +1,6 @@
 // Instance built-in variables of the instance's physics body: pixels and degrees for scripts,
 // metres and radians in the body.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/values/rvalue.h"

@@ -5,8 +5,8 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rtree.h"
 #include "runner/run/events/event_dispatch.h"

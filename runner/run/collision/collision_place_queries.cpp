@@ -1,8 +1,8 @@
 // The place queries: what self would meet standing at a trial position. Self is moved there
 // for the test and back afterwards; on the tree path its box is computed at the trial position
 // without moving its entry, and the saved box is restored exactly.
-#include "runner/code/errors/error.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/errors/error.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/run/collision/collision_candidates.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/trial_position.h"

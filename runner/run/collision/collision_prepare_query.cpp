@@ -1,7 +1,7 @@
 // Deciding how a collision query finds its candidates, filling the collision tree lazily with
 // the instances of the objects that queries name.
 #include "runner/core/instances/instance.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/run/collision/collision_queries.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rtree.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "runner/core/instances/instance.h"
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/run/collision/rtree.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"

@@ -2,7 +2,7 @@
 // point, onto a grid, and bouncing off what is in the way.
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/run/collision/collision_candidates.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/data/ds/ds_list.h"
 #include "runner/draw/sprites/sprite.h"

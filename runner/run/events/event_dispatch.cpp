@@ -2,9 +2,9 @@
 // set around the handler.
 #include "runner/run/events/event_dispatch.h"
 
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/run_state.h"

@@ -3,9 +3,9 @@
 #include "runner/run/extensions/extension_lifecycle.h"
 
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue_copy.h"

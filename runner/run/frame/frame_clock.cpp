@@ -1,11 +1,9 @@
-// FrameClock: the game-speed clock on the runner's microsecond clock, and the count of completed
-// frames.
+// FrameClock: the game-speed clock on the runner's microsecond clock.
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/run/frame/frame_tick.h"
 
 FrameClock g_FrameClock;
-uint64_t g_FrameCounter = 0;
 
 double FrameClock::GetFPS() const {
     const double rate = m_rate.load();

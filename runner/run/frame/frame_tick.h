@@ -2,6 +2,8 @@
 // the loop and the frame-timing state that the graphics layer and the built-ins read.
 #pragma once
 
+#include "runner/core/threads/frame_counter.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -55,8 +57,6 @@ extern int32_t g_SwapInterval;
 extern bool g_VBlankCountingUnusable;
 // The number of frames whose work began in the previous whole second (the fps variable).
 extern int32_t g_FPS;
-// Completed frames.
-extern uint64_t g_FrameCounter;
 // Set by Run_Start; cleared when the game ends or quits, and by WM_QUIT. The main loop runs
 // while it is set.
 extern bool Run_GameRunning;

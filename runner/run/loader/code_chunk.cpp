@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/core/system/code_link.h"
 
 #include "runner/code/interpreter/vm_operand_size.h"
 #include "runner/run/loader/game_header.h"

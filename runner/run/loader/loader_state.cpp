@@ -1,8 +1,9 @@
 // The loader's state and the image it owns.
 #include "runner/run/loader/loader_state.h"
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
+#include <cstring>
 
 LoaderState g_Loader;
 

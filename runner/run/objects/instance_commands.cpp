@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/script_ref.h"

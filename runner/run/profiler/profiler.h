@@ -1,39 +1,12 @@
 // The profiler: nested markers of a category and a section build a call tree of call counts
 // and microseconds; frame totals; a text report written every few seconds and at shut-down.
-// Markers cost nothing unless g_ProfilerActive is set.
+// Markers cost nothing unless g_ProfilerActive is set (runner/core/system/profiler_marker.h).
 #pragma once
+
+#include "runner/core/system/profiler_marker.h"
 
 #include <cstdint>
 #include <vector>
-
-#include "runner/code/builtins/builtin_profile.h"
-
-constexpr uint32_t PROFILER_CODE = 1;
-constexpr uint32_t PROFILER_RUNNER = 6;
-
-// Runner sections (category PROFILER_RUNNER).
-enum ProfilerSection : uint32_t {
-    PROFILE_HANDLE_COLLISION = 0,
-    PROFILE_COLLISION_INSTANCE = 1,
-    PROFILE_COMPUTE_BOUNDING_BOX = 2,
-    PROFILE_PRECISE_COLLISION = 3,
-    PROFILE_HANDLE_STEP = 4,
-    PROFILE_HANDLE_INSTANCE_MOVEMENT = 5,
-    PROFILE_UPDATE_ACTIVE_LISTS = 7,
-    PROFILE_HANDLE_ALARM = 8,
-    PROFILE_HANDLE_MOUSE = 9,
-    PROFILE_HANDLE_OTHER = 10,
-    PROFILE_PARTICLE_UPDATE = 11,
-    PROFILE_DRAW_ROOM = 12,
-    PROFILE_DRAW_THE_ROOM = 13,
-    PROFILE_GRAPHICS_FLUSH = 14,
-    PROFILE_SPRITE_DRAW = 15,
-    PROFILE_SPRITE_DRAW_SIMPLE = 16,
-    PROFILE_ROOM_SPEED_SYNC = 20,
-    PROFILE_DO_A_STEP = 21,
-    PROFILE_START_FRAME = 25,
-    PROFILE_END_FRAME = 26,
-};
 
 // Resets everything and makes the call tree; with a file name, dumping is on and the report
 // goes there (into the save area when the name has no folder) every interval seconds (0: only
@@ -65,23 +38,6 @@ class ProfilerFrame {
     ~ProfilerFrame() { Profiler_FrameEnd(); }
     ProfilerFrame(const ProfilerFrame&) = delete;
     ProfilerFrame& operator=(const ProfilerFrame&) = delete;
-};
-
-// A marker for the scope; a marker of a frame whose profiling stopped stays open until the
-// next frame start empties the stack.
-class ProfilerScope {
-  public:
-    ProfilerScope(uint32_t category, uint32_t section) : m_begun(g_ProfilerActive) {
-        if (m_begun) Profiler_Begin(category, section);
-    }
-    ~ProfilerScope() {
-        if (m_begun && g_ProfilerActive) Profiler_End();
-    }
-    ProfilerScope(const ProfilerScope&) = delete;
-    ProfilerScope& operator=(const ProfilerScope&) = delete;
-
-  private:
-    bool m_begun;
 };
 
 // The frame body's markers for the scope.

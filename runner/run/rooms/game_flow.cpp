@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "runner/audio/front/audio_front.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/core/values/double_saturate.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"

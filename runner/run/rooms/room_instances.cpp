@@ -2,7 +2,7 @@
 // moving instances between the active and deactivated lists, and freeing whole lists.
 #include "runner/run/rooms/room.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/layer/cameras/camera_manager.h"

@@ -1,7 +1,7 @@
 // Writing the snapshot of a saved game: header, globals, cameras, the live rooms, virtual keys.
 #include "runner/run/saves/saved_game_snapshot.h"
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/data/buffers/buffer_record.h"
 #include "runner/draw/state/draw_enable.h"

@@ -1,7 +1,7 @@
 // The link record's life: cleared, filled by the compiled game, cleared again at shut-down.
 #include "runner/run/scripts/code_link_fill.h"
 
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 namespace {
 

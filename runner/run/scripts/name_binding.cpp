@@ -4,7 +4,7 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"

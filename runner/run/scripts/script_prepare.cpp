@@ -3,7 +3,7 @@
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"

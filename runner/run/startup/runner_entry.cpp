@@ -6,8 +6,8 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/directory.h"

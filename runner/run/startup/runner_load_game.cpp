@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/working_directory.h"
 #include "runner/data/files/file_utf8.h"

@@ -4,10 +4,10 @@
 #include "runner/run/window/error_display.h"
 
 #include "platform/window/window.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"

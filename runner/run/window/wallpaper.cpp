@@ -4,9 +4,9 @@
 
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/objects/script_object.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/objects/object_base.h"

@@ -3,11 +3,11 @@
 // compatibility re-advance, the rollback path for managed objects, switching rollback mode,
 // and the tree rebuild.
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rollback_mode.h"
 #include "runner/run/collision/rtree.h"

@@ -4,11 +4,11 @@
 #include <random>
 #include <set>
 
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/net/rollback_flags.h"
 #include "runner/run/collision/collision_queries.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/collision/rtree.h"

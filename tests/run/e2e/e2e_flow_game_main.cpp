@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/startup/runner_entry.h"
 #include "tests/run/e2e/e2e_flow_game.h"

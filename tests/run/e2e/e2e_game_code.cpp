@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "runner/code/builtins/builtin_call.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/system/code_link.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/run/objects/instance_commands.h"
 #include "runner/run/rooms/room_table.h"

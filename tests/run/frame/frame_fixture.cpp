@@ -4,9 +4,9 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/motion/paths/motion_path.h"

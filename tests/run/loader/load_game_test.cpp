@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/data/files/game_paths.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/run/loader/debug_info.h"

@@ -1,5 +1,5 @@
 // Instance creation, destruction, object changes and the dead-instance sweep on the test game.
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"

@@ -2,9 +2,9 @@
 // game-end scripts, the built-ins that call them, and the run state's defaults.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
-#include "runner/code/errors/error.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_thread.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/global_object.h"

@@ -2,7 +2,7 @@
 #include "tests/run/scripts/link_record_double.h"
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/run/scripts/code_link_fill.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // its arguments current.
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_arguments.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue.h"
 #include "tests/core/capture_console.h"

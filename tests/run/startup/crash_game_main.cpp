@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
 #include "runner/code/errors/stack_trace.h"
+#include "runner/core/system/code_link.h"
 #include "runner/run/startup/runner_entry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/util/random.h"
 #include "runner/data/files/temp_directory.h"

@@ -1,8 +1,8 @@
 // The error display: the dialog's text, what a shown error records, when it aborts, and the
 // headings of the event context.
 #include "platform/dialog/dialog.h"
-#include "runner/code/errors/error.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/input/io_state.h"
 #include "runner/run/events/current_event.h"
 #include "runner/run/frame/run_state.h"

@@ -1,5 +1,5 @@
 // The rollback session's runner-wide flags.
-#include "runner/net/rollback_flags.h"
+#include "runner/core/system/rollback_flags.h"
 
 bool RandomSeedReadOnly = false;
 bool Rollback_GameRunning = false;

@@ -1,4 +1,4 @@
 // The process-wide link record of the compiled game.
-#include "runner/code/compiled/code_link.h"
+#include "runner/core/system/code_link.h"
 
 CodeLinkRecord g_CodeLink;
