@@ -14,7 +14,7 @@ struct CaptureConsole : tagIConsole {
     std::string text;
     std::mutex lock;
     void Output(const char* format, ...) override {
-        char line[2048];
+        char line[4096];
         va_list args;
         va_start(args, format);
         std::vsnprintf(line, sizeof line, format, args);

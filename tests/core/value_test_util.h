@@ -12,6 +12,7 @@
 #include "runner/core/values/script_array.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/window/error_display.h"
+#include "tests/core/capture_console.h"
 #include "tests/core/object_test_util.h"
 #include "tests/support/error_text.h"
 
@@ -89,19 +90,6 @@ inline std::string TextOf(const RValue* v) {
     return v->Kind() == VALUE_STRING && v->pRefString && v->pRefString->text ? v->pRefString->text
                                                                              : "";
 }
-
-// Keeps every line written to it.
-struct CaptureConsole : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        char buffer[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-    }
-};
 
 // Resets the error state and the value globals; the runner console is captured.
 class ValueTest : public testing::Test {

@@ -3,26 +3,11 @@
 #pragma once
 
 #include "runner/core/system/console.h"
+#include "tests/core/capture_console.h"
 #include "tests/core/manual_clock.h"
 #include "tests/gfx/recording_gpu.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdarg>
-#include <string>
-
-// Collects what is written to it.
-struct CaptureConsole : tagIConsole {
-    void Output(const char* format, ...) override {
-        char buffer[4096];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-    }
-    std::string text;
-};
 
 class GfxTest : public ::testing::Test {
   protected:
