@@ -1,10 +1,13 @@
 // obj_chunk_renderer: draws the cached tile surfaces of every loaded chunk, then their wall
 // surfaces, inside the lighting, and then the selector over the player's selected tile when the
-// held item can act on it.
+// held item can act on it. Surfaces that miss the view or were painted blank are left out.
 #include "game/link/game_script.h"
+#include "game/world/chunk_surfaces.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(view_enabled)
+GAME_BUILTIN_VAR(view_camera)
 GAME_VAR(loading)
 GAME_VAR(generating)
 GAME_VAR(item_data)
@@ -36,6 +39,10 @@ GAME_FUNCTION(draw_surface)
 GAME_FUNCTION(surface_get_width)
 GAME_FUNCTION(surface_get_height)
 GAME_FUNCTION(draw_sprite)
+GAME_FUNCTION(camera_get_view_x)
+GAME_FUNCTION(camera_get_view_y)
+GAME_FUNCTION(camera_get_view_width)
+GAME_FUNCTION(camera_get_view_height)
 
 namespace {
 
@@ -68,13 +75,44 @@ void CallLighting(VVObjectBase* self, const NameRef& method) {
         Game_CallMethodOf(self, CValue(kLighting), method);
 }
 
-// The chunk's picture drawn lit only by the lights that reach its rectangle.
-void DrawLit(VVObjectBase* self, bool lit, const CValue& surface, const CValue& x,
-             const CValue& y) {
-    if (lit)
-        Game_CallMethodOf(self, CValue(kLighting), v_lighting_area, x, y,
-                          Game_Call(self, f_surface_get_width, surface),
-                          Game_Call(self, f_surface_get_height, surface));
+// A margin around the view, so that no rounding of the view's edges leaves a picture out.
+constexpr double kViewMargin = 64;
+
+// The room rectangle the drawing may show: left, top, right, bottom; without a view, all of it.
+struct CShown {
+    bool all = true;
+    double edge[4] = {};
+
+    bool Meets(double x, double y, double width, double height) const {
+        return all || (x < edge[2] && x + width > edge[0] && y < edge[3] && y + height > edge[1]);
+    }
+};
+
+CShown ShownArea(VVObjectBase* self) {
+    CShown shown;
+    if (!Game_GetBuiltin(self, v_view_enabled).Bool()) return shown;
+    const CValue camera = Game_GetBuiltin(self, v_view_camera);
+    const double x = Game_Call(self, f_camera_get_view_x, camera).Real();
+    const double y = Game_Call(self, f_camera_get_view_y, camera).Real();
+    shown.all = false;
+    shown.edge[0] = x - kViewMargin;
+    shown.edge[1] = y - kViewMargin;
+    shown.edge[2] = x + Game_Call(self, f_camera_get_view_width, camera).Real() + kViewMargin;
+    shown.edge[3] = y + Game_Call(self, f_camera_get_view_height, camera).Real() + kViewMargin;
+    return shown;
+}
+
+// The chunk's picture drawn lit only by the lights that reach its rectangle. A picture that
+// misses the view, or that was painted blank, would change no pixel and is left out.
+void DrawLit(VVObjectBase* self, bool lit, const CShown& shown, const CValue& surface,
+             const CValue& x, const CValue& y) {
+    const CValue width = Game_Call(self, f_surface_get_width, surface);
+    const CValue height = Game_Call(self, f_surface_get_height, surface);
+    // A missing surface has no size; draw_surface reports it.
+    if (width > CValue(0) && (ChunkSurfaces_Blank(surface) ||
+                              !shown.Meets(x.Real(), y.Real(), width.Real(), height.Real())))
+        return;
+    if (lit) Game_CallMethodOf(self, CValue(kLighting), v_lighting_area, x, y, width, height);
     Game_Call(self, f_draw_surface, surface, x, y);
 }
 
@@ -116,13 +154,14 @@ GAME_EVENT(obj_chunk_renderer, Draw_0) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
     CallLighting(self, v_lighting_begin);
     const bool lit = Game_Call(self, f_instance_exists, kLighting).Bool();
+    const CShown shown = ShownArea(self);
     const CValue chunks = Game_GetOf(CValue(kChunkLoader), v_loaded_chunks);
     const int32_t n = Game_Call(self, f_ds_list_size, chunks).Int();
     // Every floor first, then every wall, so no floor covers a neighbour's wall.
     for (const NameRef* surface : {&v_tile_surface, &v_wall_surface}) {
         for (int32_t i = 0; i < n; ++i) {
             const CValue chunk = Game_Call(self, f_ds_list_find_value, chunks, i);
-            DrawLit(self, lit, Game_GetOf(chunk, *surface), Game_GetOf(chunk, v_x),
+            DrawLit(self, lit, shown, Game_GetOf(chunk, *surface), Game_GetOf(chunk, v_x),
                     Game_GetOf(chunk, v_y));
         }
     }

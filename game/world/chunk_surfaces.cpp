@@ -5,6 +5,7 @@
 #include "game/world/chunk_surfaces.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "game/link/game_script.h"
@@ -72,6 +73,12 @@ std::vector<double>& Pool() {
     return pool;
 }
 
+// Surfaces whose last paint left them wholly transparent (a wall surface of a chunk without walls).
+std::unordered_set<double>& Blank() {
+    static std::unordered_set<double> blank;
+    return blank;
+}
+
 // A pooled surface that still exists at the size, else a new one.
 CValue TakeSurface(VVObjectBase* self, double size) {
     std::vector<double>& pool = Pool();
@@ -80,9 +87,12 @@ CValue TakeSurface(VVObjectBase* self, double size) {
         pool.pop_back();
         if (!Game_Call(self, f_surface_exists, surface).Bool()) continue;
         if (Game_Call(self, f_surface_get_width, surface) == CValue(size)) return surface;
+        Blank().erase(surface.Real());
         Game_Call(self, f_surface_free, surface);
     }
-    return Game_Call(self, f_surface_create, size, size);
+    const CValue made = Game_Call(self, f_surface_create, size, size);
+    Blank().erase(made.Real());
+    return made;
 }
 
 bool IsNoone(const CValue& value) {
@@ -120,7 +130,8 @@ CValue FloorFrame(VVObjectBase* self, const CValue& tile) {
                            same[3]);
 }
 
-void PaintTile(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
+// Each painter returns whether it drew anything.
+bool PaintTile(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
     if (Game_GetOf(tile, v_tilled).Bool()) {
         Game_Call(self, f_draw_sprite, kSpriteTilled, 0, at.x, at.y);
     } else if (Game_GetOf(tile, v_water).Bool()) {
@@ -138,29 +149,37 @@ void PaintTile(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
     } else {
         Game_Call(self, f_draw_sprite, Game_GetOf(tile, v_sprite), 0, at.x, at.y);
     }
+    return true;
 }
 
-void PaintWall(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
+bool PaintWall(VVObjectBase* self, const CValue& tile, const TilePosition& at) {
     const CValue wall = Game_GetOf(tile, v_wall_tile);
-    if (IsNoone(wall)) return;
+    if (IsNoone(wall)) return false;
     const CValue mask = Game_GetOf(tile, v_wall_tile_mask);
     Game_Call(self, f_draw_sprite, wall, mask, at.x, at.y);
     const CValue life = Game_GetOf(tile, v_wall_life);
     if (life > CValue(0) && life < CValue(kCrackLife))
         Game_Call(self, f_draw_sprite, kSpriteCracks, 2 - life.Real(), at.x, at.y);
     DrawDebugFrame(self, at, mask);
+    return true;
 }
 
-// Clears the surface and paints every tile into it, row by row.
+// Clears the surface and paints every tile into it, row by row; notes whether it stayed blank.
 void Paint(VVObjectBase* self, const NameRef& surface, const CValue& tiles,
-           void (*paint)(VVObjectBase*, const CValue&, const TilePosition&)) {
-    Game_Call(self, f_surface_set_target, Game_Get(self, surface));
+           bool (*paint)(VVObjectBase*, const CValue&, const TilePosition&)) {
+    const CValue target = Game_Get(self, surface);
+    Game_Call(self, f_surface_set_target, target);
     Game_Call(self, f_draw_clear_alpha, 0, 0);
     const int32_t count = Game_GetGlobal(v_chunk_tile_count).Int();
+    bool drawn = false;
     for (int32_t row = 0; row < count; ++row)
         for (int32_t column = 0; column < count; ++column)
-            paint(self, tiles[column][row], PositionOf(column, row));
+            drawn |= paint(self, tiles[column][row], PositionOf(column, row));
     Game_Call(self, f_surface_reset_target);
+    if (drawn)
+        Blank().erase(target.Real());
+    else
+        Blank().insert(target.Real());
 }
 
 } // namespace
@@ -190,10 +209,12 @@ void ChunkSurfaces_GiveBack(VVObjectBase* self, const CValue& chunk) {
     for (const NameRef* surface : kSurfaces) {
         const CValue held = Game_GetOf(chunk, *surface);
         if (Game_Call(self, f_surface_exists, held).Bool()) {
-            if (Pool().size() < kPoolLimit)
+            if (Pool().size() < kPoolLimit) {
                 Pool().push_back(held.Real());
-            else
+            } else {
+                Blank().erase(held.Real());
                 Game_Call(self, f_surface_free, held);
+            }
         }
         Game_SetOf(chunk, *surface, kNoone);
     }
@@ -210,6 +231,11 @@ void ChunkSurfaces_FreeAll(VVObjectBase* self) {
     for (double surface : Pool())
         Game_Call(self, f_surface_free, surface);
     Pool().clear();
+    Blank().clear();
+}
+
+bool ChunkSurfaces_Blank(const CValue& surface) {
+    return Blank().count(surface.Real()) != 0;
 }
 
 // A chunk without tiles yet keeps asking for its repaint until it has them.

@@ -9,3 +9,5 @@ class VVObjectBase;
 void ChunkSurfaces_GiveBack(VVObjectBase* self, const CValue& chunk);
 // Frees the pool and the surfaces of every active chunk (at the end of the chunks' room).
 void ChunkSurfaces_FreeAll(VVObjectBase* self);
+// True when the surface's last paint left it wholly transparent, so drawing it shows nothing.
+bool ChunkSurfaces_Blank(const CValue& surface);

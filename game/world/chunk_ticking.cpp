@@ -40,17 +40,33 @@ bool WaterFrameChanged() {
     return Game_GetOf(loader, v_previous_water_sprite_index) != CValue(frame);
 }
 
-void TickTile(VVObjectBase* self, const CValue& tile) {
-    const CValue me = CValue::Object(self);
-    const CValue object = Game_GetOf(tile, v_object);
-    if (Game_Call(self, f_instance_exists, object).Bool()) {
-        Game_CallMethodOf(self, me, v_set_object_position, tile);
-        Game_SetOf(object, v_owning_tile, tile);
-    } else {
-        Game_SetOf(tile, v_object, kNoone);
+// What one tick of a chunk reads once: the chunk, and whether the water frame turned (asked of
+// the loader only when a water tile comes up).
+struct CTickContext {
+    VVObjectBase* self;
+    CValue me;
+    int8_t waterTurned = -1;
+
+    bool WaterTurned() {
+        if (waterTurned < 0) waterTurned = WaterFrameChanged() ? 1 : 0;
+        return waterTurned == 1;
     }
-    if (Game_GetOf(tile, v_water).Bool() && WaterFrameChanged())
-        Game_CallMethodOf(self, me, v_redraw_surface);
+};
+
+void TickTile(CTickContext& tick, const CValue& tile) {
+    VVObjectBase* self = tick.self;
+    const CValue object = Game_GetOf(tile, v_object);
+    // A tile without an object keeps holding noone.
+    if (object != CValue(kNoone)) {
+        if (Game_Call(self, f_instance_exists, object).Bool()) {
+            Game_CallMethodOf(self, tick.me, v_set_object_position, tile);
+            Game_SetOf(object, v_owning_tile, tile);
+        } else {
+            Game_SetOf(tile, v_object, kNoone);
+        }
+    }
+    if (Game_GetOf(tile, v_water).Bool() && tick.WaterTurned())
+        Game_CallMethodOf(self, tick.me, v_redraw_surface);
     const CValue wall = Game_GetOf(tile, v_wall_tile);
     if (wall == CValue(kNoone) || !(Game_GetOf(tile, v_wall_life_regen_ticks) > CValue(0))) return;
     const CValue ticks =
@@ -58,7 +74,7 @@ void TickTile(VVObjectBase* self, const CValue& tile) {
     Game_SetOf(tile, v_wall_life_regen_ticks, ticks);
     const CValue full = Game_GetGlobal(v_wall_tile_data)[wall.Int()][0];
     if (Game_GetOf(tile, v_wall_life) < full && ticks == CValue(0)) {
-        Game_CallMethodOf(self, me, v_redraw_surface);
+        Game_CallMethodOf(self, tick.me, v_redraw_surface);
         Game_SetOf(tile, v_wall_life, full);
     }
 }
@@ -77,10 +93,13 @@ GAME_EVENT(obj_chunk, Step_0) {
 }
 
 GAME_METHOD(obj_chunk, tick_tiles) {
-    VVObjectBase* self = call.self;
+    CTickContext tick = {call.self, CValue::Object(call.self)};
+    const CValue tiles = Game_Get(call.self, v_tile_data);
     const int32_t count = Game_GetGlobal(v_chunk_tile_count).Int();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        const CValue column = tiles[i];
         for (int32_t j = 0; j < count; ++j)
-            TickTile(self, Game_Get(self, v_tile_data)[i][j]);
+            TickTile(tick, column[j]);
+    }
     return CValue();
 }

@@ -430,6 +430,20 @@ TEST_F(ChunkDrawTest, OnlyAChangedFrameRepaintsAndGivenBackSurfacesArePaintedOve
             "\n");
 }
 
+// Each line: whether the tile surface, then the wall surface, is noted blank (the renderer leaves
+// a blank one out).
+TEST_F(ChunkDrawTest, AWallSurfaceIsNotedBlankOnlyWhenItsLastRepaintFoundNoWall) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"blank_with_walls", "0 0"},
+        // The walls are gone but the surfaces still show them until a repaint.
+        {"blank_unpainted", "0 0"},
+        {"blank_without_walls", "0 1"},
+        {"blank_walls_back", "0 0"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(One(name), expected) << name;
+}
+
 TEST_F(ChunkDrawTest, TheSelectorShowsWhereTheHeldItemCanActOrAnObjectStands) {
     const std::map<std::string, int> expected = {
         {"empty_object", 1},   {"empty_bare", 0},     {"place_bare", 1},    {"plant_tilled", 1},

@@ -299,6 +299,34 @@ void PaintWorld(VVObjectBase* self, const CValue& loader) {
     }
 }
 
+// Chunk 1's wall surface is noted blank only while a repaint found no wall to paint; its tile
+// surface never is.
+void ProbeBlankWalls(VVObjectBase* self) {
+    const CValue chunk = g_chunks[1];
+    const auto printBlank = [&chunk](const std::string& name) {
+        Print(name, Format("%d %d", int(ChunkSurfaces_Blank(Game_GetOf(chunk, v_tile_surface))),
+                           int(ChunkSurfaces_Blank(Game_GetOf(chunk, v_wall_surface)))));
+    };
+    printBlank("blank_with_walls");
+    std::vector<std::pair<CValue, CValue>> walls;
+    for (int32_t c = 0; c < kChunkTiles; ++c)
+        for (int32_t r = 0; r < kChunkTiles; ++r) {
+            const CValue tile = TileAt(kChunkTiles + c, r);
+            walls.emplace_back(tile, Game_GetOf(tile, v_wall_tile));
+            Game_SetOf(tile, v_wall_tile, kNoone);
+        }
+    DrawChunk(chunk);
+    printBlank("blank_unpainted");
+    Game_CallMethodOf(self, chunk, v_redraw_surface);
+    DrawChunk(chunk);
+    printBlank("blank_without_walls");
+    for (const auto& [tile, wall] : walls)
+        Game_SetOf(tile, v_wall_tile, wall);
+    Game_CallMethodOf(self, chunk, v_redraw_surface);
+    DrawChunk(chunk);
+    printBlank("blank_walls_back");
+}
+
 // Chunk 0 again: a changed wall frame shows only after a surface was freed, and then on both.
 void ProbeRepaint(VVObjectBase* self) {
     const CValue chunk = g_chunks[0];
@@ -351,6 +379,8 @@ void ProbeRepaint(VVObjectBase* self) {
     Print("taken_surfaces", (takenTiles == tiles && takenWalls == walls) ||
                                 (takenTiles == walls && takenWalls == tiles));
     SaveChunk(self, taker, "taken");
+
+    ProbeBlankWalls(self);
 
     const CValue empty = MakeChunk(self, 4096, 4096);
     DrawChunk(empty);
