@@ -1,11 +1,11 @@
 // RollbackDeserializer: instance records and values of the saved state read back.
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"

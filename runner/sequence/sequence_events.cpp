@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/objects/script_call.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_map_api.h"

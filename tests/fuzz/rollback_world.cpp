@@ -2,9 +2,9 @@
 #include "tests/fuzz/rollback_world.h"
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
