@@ -22,7 +22,7 @@ LAYERS = [
 # that reaches 0 stays clean.
 CEILINGS = {
     "core": 50,
-    "code": 15,
+    "code": 0,
     "data": 3,
 }
 

@@ -1,4 +1,5 @@
 // RollbackDeserializer: instance records and values of the saved state read back.
+#include "runner/code/compiled/method.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
@@ -11,7 +12,6 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/variables/method.h"
 #include "runner/rollback/instance_fields.h"
 #include "runner/rollback/state_serializer.h"
 #include "runner/run/objects/object_table.h"

@@ -6,6 +6,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -18,7 +19,6 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_kind_name.h"
 #include "runner/core/values/rvalue_to_string.h"
-#include "runner/lib/variables/method.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 #include "runner/code/compiled/method_call.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
@@ -13,7 +14,6 @@
 #include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/variables/method.h"
 
 #include <alloca.h>
 

@@ -2,6 +2,7 @@
 #include "runner/code/errors/exception_unhandled.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/err_stream_console.h"
@@ -17,8 +18,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/method.h"
-#include "runner/run/window/error_display.h"
 
 #include <cstdlib>
 
@@ -71,7 +70,7 @@ void Report(const RValue* exception) {
         stream.Printf("%s\n", t ? t : "");
         RValue_Free(&text);
     }
-    Error_ShowFatal(stream.GetText(), true);
+    Error_DisplayFatal(stream.GetText(), true);
 }
 
 // The game's handler with the exception; its numeric answer is the exit code.

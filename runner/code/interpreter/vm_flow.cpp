@@ -4,6 +4,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/stack_trace.h"
@@ -14,6 +15,7 @@
 #include "runner/code/interpreter/vm_frame.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
+#include "runner/code/compiled/target_instances.h"
 #include "runner/code/objects/script_object_functions.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
@@ -27,7 +29,6 @@
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/variables/method.h"
 
 #include <algorithm>
 #include <cstdlib>

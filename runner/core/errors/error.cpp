@@ -11,20 +11,37 @@ int32_t g_ExitCode = 0;
 
 namespace {
 
-ErrorDisplay g_display = nullptr;
+ErrorDisplayCalls g_display;
+bool g_errorOccurred = false;
+
+void RequireDisplay(bool set, const char* text) {
+    if (set) return;
+    std::fprintf(stderr, "no error display is set for the error: %s\n", text);
+    std::abort();
+}
 
 } // namespace
 
-void Error_SetDisplay(ErrorDisplay display) {
-    g_display = display;
+void Error_SetDisplay(const ErrorDisplayCalls& calls) {
+    g_display = calls;
 }
 
 void Error_Display(const char* text, bool abortByDefault, bool doNotThrow) {
-    if (!g_display) {
-        std::fprintf(stderr, "no error display is set for the error: %s\n", text);
-        std::abort();
-    }
-    g_display(text, abortByDefault, doNotThrow);
+    RequireDisplay(g_display.report != nullptr, text);
+    g_display.report(text, abortByDefault, doNotThrow);
+}
+
+void Error_DisplayFatal(const char* text, bool abortByDefault) {
+    RequireDisplay(g_display.showFatal != nullptr, text);
+    g_display.showFatal(text, abortByDefault);
+}
+
+bool Error_GetOccurred() {
+    return g_errorOccurred;
+}
+
+void Error_SetOccurred(bool occurred) {
+    g_errorOccurred = occurred;
 }
 
 void Error_Report(const char* format, ...) {

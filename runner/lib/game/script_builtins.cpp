@@ -9,6 +9,7 @@
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/held_value.h"
@@ -22,7 +23,6 @@
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/method.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // Global built-in variables of input, time and frame, the current event and errors.
+#include "runner/core/errors/error.h"
 #include "runner/core/text/utf8.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"

@@ -1,5 +1,7 @@
 // The calls the lower layers make into the layers above them, filled in at start-up.
 #pragma once
 
-// Sets the error display, the function-object runner and the collector's shut-down forget.
+// Sets every hook of core and code: the error display, the function-object runner, the
+// collector's shut-down forget, the interpreter's message pump, object names, code units' source
+// texts and the target walks.
 void Runner_InstallHooks();
