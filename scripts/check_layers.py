@@ -23,7 +23,7 @@ LAYERS = [
 CEILINGS = {
     "core": 50,
     "code": 0,
-    "data": 3,
+    "data": 0,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

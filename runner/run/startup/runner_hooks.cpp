@@ -1,7 +1,7 @@
 // Runner_InstallHooks: hands the lower layers what they ask of the layers above them: the error
-// display, the window's message pump, the object table, the instance iterator and the room of
-// run, the interpreter's function-object call of code, the method cache and the debug file's
-// source texts.
+// display, the window's message pump, the object table, the instance iterator, the room and the
+// game options of run, the interpreter's function-object call of code, the method cache, the
+// asset names and references of lib and the debug file's source texts.
 #include "runner/run/startup/runner_hooks.h"
 
 #include "runner/code/compiled/code_unit.h"
@@ -13,7 +13,12 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/objects/script_call.h"
+#include "runner/data/files/path_map.h"
+#include "runner/data/json/json_special_text.h"
 #include "runner/debug/link/line_info.h"
+#include "runner/lib/assets/asset_names.h"
+#include "runner/lib/assets/ref_exists.h"
+#include "runner/run/loader/game_options.h"
 #include "runner/run/objects/instance_iterator.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
@@ -39,6 +44,10 @@ CInstance* RoomFirstActive() {
     return Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr;
 }
 
+bool SandboxOff() {
+    return g_GameOptions.fileSandboxOff;
+}
+
 } // namespace
 
 void Runner_InstallHooks() {
@@ -49,4 +58,6 @@ void Runner_InstallHooks() {
     VM_SetObjectNamer(&Object_GetName);
     Code_SetSourceLookup(&LineInfo_SourceOf);
     Target_SetInstanceCalls({&EachOfTarget, &FirstOfTarget, &RoomFirstActive});
+    LoadSave_SetSandboxOffQuery(&SandboxOff);
+    JsonSpecial_SetAssetCalls({&Asset_FindByName, &Asset_GetName, &Ref_Exists});
 }

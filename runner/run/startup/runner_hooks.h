@@ -3,5 +3,5 @@
 
 // Sets every hook of core and code: the error display, the function-object runner, the
 // collector's shut-down forget, the interpreter's message pump, object names, code units' source
-// texts and the target walks.
+// texts, the target walks, the file sandbox option and the assets JSON references name.
 void Runner_InstallHooks();
