@@ -4,8 +4,8 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
-#include "runner/code/compiled/target_instances.h"
 #include "runner/code/compiled/script_table.h"
+#include "runner/code/compiled/target_instances.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
