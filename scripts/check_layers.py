@@ -21,9 +21,9 @@ LAYERS = [
 # The upward includes a folder may still have. Lower a ceiling when a folder loses some; a folder
 # that reaches 0 stays clean.
 CEILINGS = {
-    "core": 64,
-    "code": 15,
-    "data": 3,
+    "core": 50,
+    "code": 0,
+    "data": 0,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

@@ -1,7 +1,7 @@
 // Range-checked reads and writes of the frame-level input state.
 #include "runner/input/io_state.h"
 
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 
 namespace {
 

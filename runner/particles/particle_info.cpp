@@ -2,8 +2,8 @@
 // space and one struct per emitter with the struct of its particle type.
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/objects/held_value.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/particles/particle_args.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"

@@ -2,9 +2,9 @@
 // one-bit keys; in a sync test a player's mock keys read the local devices instead.
 #include <map>
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"

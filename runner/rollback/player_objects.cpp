@@ -1,8 +1,8 @@
 // The player objects created for every player of the session, and the player-info struct.
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/layer/layers/layer.h"

@@ -1,8 +1,8 @@
 // The rollback frame: the session reset, polling, the local input, the simulated frames, and
 // the draw and collection parts of the normal frame around them.
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/rollback_flags.h"
 #include "runner/core/threads/timing.h"

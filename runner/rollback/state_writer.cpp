@@ -1,6 +1,7 @@
 // RollbackSerializer: instance records and values of the saved state.
 #include <algorithm>
 
+#include "runner/code/compiled/method.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/instances/instance.h"
@@ -11,7 +12,6 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_kind_name.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/method.h"
 #include "runner/rollback/instance_fields.h"
 #include "runner/rollback/state_serializer.h"
 #include "runner/sequence/anim_curve.h"

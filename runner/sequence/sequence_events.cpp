@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/objects/script_call.h"
+#include "runner/code/compiled/method.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/lib/variables/method.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/events/event_pass_walk.h"

@@ -10,10 +10,10 @@
 
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/objects/property.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/property.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"

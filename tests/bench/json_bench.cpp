@@ -6,11 +6,11 @@
 // json module on the same shape.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -1,6 +1,6 @@
 // White space over the whole code-point range, radix digits, and the infinity/NaN test.
-#include "runner/code/text/char_class.h"
-#include "runner/code/text/double_class.h"
+#include "runner/core/text/char_class.h"
+#include "runner/core/text/double_class.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Integer text in any radix, and the typed constants of the instruction stream.
 #include "runner/code/interpreter/immediate_read.h"
-#include "runner/code/text/int_to_string.h"
+#include "runner/core/text/int_to_string.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 

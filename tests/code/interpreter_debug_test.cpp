@@ -5,6 +5,7 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_debug.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/run/window/error_display.h"
 #include "tests/code/bytecode_game.h"

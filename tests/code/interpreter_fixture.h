@@ -4,7 +4,7 @@
 
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_debug.h"
-#include "runner/code/objects/script_convert.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"

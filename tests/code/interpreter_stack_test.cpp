@@ -2,8 +2,8 @@
 // a run leaves behind, the caller's arguments, the check of large code, code entries that share
 // bytecode, and the operations that throw ReferenceErrors for missing values.
 #include "runner/code/compiled/code_unit.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"

@@ -1,6 +1,6 @@
 // NumberText_Format against Python's repr() and '%.{n-1}e' digits laid out by the number text
 // rules, plus the special values and the buffer limits.
-#include "runner/code/text/number_text.h"
+#include "runner/core/text/number_text.h"
 
 #include "tests/support/python_run.h"
 

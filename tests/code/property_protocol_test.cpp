@@ -1,9 +1,9 @@
 // The object property protocol: reads along the chain, writes, definitions with attributes,
 // deletions, accessor members and the numbered elements of "Arguments" and "Array" objects.
-#include "runner/code/objects/script_accessor.h"
-#include "runner/code/objects/script_elements.h"
-#include "runner/code/objects/script_property.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_accessor.h"
+#include "runner/core/objects/script_elements.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/variables/variable_names.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"

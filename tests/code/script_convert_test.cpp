@@ -2,10 +2,10 @@
 // values, and the cases where the runner's own rules apply (hexadecimal int64 text, the C
 // library's number reading, the number layout, objects, kinds ECMAScript lacks).
 #include "runner/code/objects/script_compare.h"
-#include "runner/code/objects/script_convert.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_convert.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/variables/variable_names.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/program_run.h"

@@ -1,9 +1,9 @@
 // Arrays: growth, copy-on-write, two-level writes, the index-error record, immutable arrays
 // and property objects standing in for values.
 #include "object_test_util.h"
-#include "runner/code/objects/property.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/property.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/script_array.h"
 #include "tests/support/script_error.h"

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "object_test_util.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_decrement_list.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"

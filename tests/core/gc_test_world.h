@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_object_table.h"
@@ -14,6 +13,7 @@
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "object_test_util.h"
-#include "runner/code/objects/property.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_decrement_list.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/rvalue_cell_pool.h"
 #include "runner/core/objects/object_reuse_list.h"
+#include "runner/core/objects/property.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"

@@ -1,10 +1,10 @@
 // Helpers of the object tests: plain objects and their release outside a collection.
 #pragma once
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/variables/variable_names.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "object_test_util.h"
-#include "runner/code/objects/property.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/property.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"

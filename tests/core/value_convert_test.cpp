@@ -1,4 +1,5 @@
 // Conversions of values to bool, integers, reals and pointers, with their error texts.
+#include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_kind_name.h"
 #include "value_test_util.h"

@@ -1,8 +1,8 @@
 // Serialising values to bytes and reading them back.
 #include "object_test_util.h"
 #include "runner/core/values/array_index.h"
-#include "runner/core/values/rvalue_serialise.h"
 #include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/rvalue_serialise.h"
 #include "value_test_util.h"
 
 #include <cstring>

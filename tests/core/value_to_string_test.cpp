@@ -1,8 +1,8 @@
 // The text writer: number formats, quoting inside containers, recursion warnings and growth.
 #include "object_test_util.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/core/values/visited_set.h"

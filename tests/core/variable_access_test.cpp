@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "object_test_util.h"
-#include "runner/code/objects/property.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/objects/property.h"
 #include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"

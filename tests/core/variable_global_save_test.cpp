@@ -2,11 +2,11 @@
 // block that ends early.
 #include "object_test_util.h"
 #include "runner/core/values/array_index.h"
-#include "runner/core/values/rvalue_serialise.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_global.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/rvalue_serialise.h"
 #include "tests/support/script_error.h"
 #include "value_test_util.h"
 

@@ -3,6 +3,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer_builtins.h"
 #include "runner/data/buffers/buffer_table.h"

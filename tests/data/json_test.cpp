@@ -1,7 +1,7 @@
 // JSON built-ins and conversions: the kinds and special texts written, the values read, the
 // replacer and reviver, cycles and nesting, the ds map forms, and agreement with Python's json.
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_kind.h"
 #include "runner/data/ds/ds_list.h"

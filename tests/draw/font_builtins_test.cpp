@@ -1,7 +1,7 @@
 // The font and text built-ins through the built-in registry, on a game loaded from a data file:
 // font_add and its getters, font_get_info, font_cache_glyph, the SDF and effect switches, and
 // string_width and string_height.
-#include "runner/code/objects/script_object.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_table.h"
 #include "runner/gfx/pages/texture_load_manager.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/code/objects/script_object.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/rollback/rollback_backend.h"
 #include "runner/rollback/rollback_listener.h"

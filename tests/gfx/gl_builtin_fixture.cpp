@@ -3,6 +3,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/data/buffers/buffer_table.h"

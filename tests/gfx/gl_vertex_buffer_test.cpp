@@ -1,7 +1,7 @@
 // Vertex formats and vertex buffers through their built-ins on real OpenGL: layouts checked
 // against Python's struct, the builder's errors, drawing plain and frozen buffers, the batch
 // limits, the updates from byte buffers and vertex buffers, and the release-mode variants.
-#include "runner/code/objects/script_object.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/vertex/vertex_batch.h"

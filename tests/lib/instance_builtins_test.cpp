@@ -2,10 +2,10 @@
 // first room started: targets and references, region activation, distances, wrapping and
 // random moves, moving with collision response, and the room definitions.
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/ds/ds_functions.h"

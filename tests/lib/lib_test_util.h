@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/system/rollback_flags.h"
@@ -12,7 +13,6 @@
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/lib/system/init_functions.h"
-#include "runner/lib/variables/method.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"

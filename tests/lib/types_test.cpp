@@ -1,8 +1,8 @@
 // Type tests, conversions, handle_parse, methods and weak references, on the test game's
 // scripts (Vector is a constructor) with structs, an instance and data structures.
-#include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/variables/global_object.h"

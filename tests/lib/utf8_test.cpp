@@ -1,6 +1,6 @@
 // The UTF-8 routines: encoding against Python, decoding of valid and broken sequences,
 // counting, comparison, the last-of search and the white-space set.
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 
 #include "tests/support/python_run.h"
 

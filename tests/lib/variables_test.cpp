@@ -1,10 +1,10 @@
 // The variable, struct and static built-ins and variable_clone on structs, arrays, methods,
 // instances of a room and the global object of the test game.
 #include "runner/code/compiled/method_call.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/array_index.h"

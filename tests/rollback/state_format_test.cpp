@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
@@ -13,7 +14,6 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/variables/method.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_listener.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/variable_names.h"

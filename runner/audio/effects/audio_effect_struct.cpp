@@ -5,8 +5,8 @@
 #include "runner/audio/effects/audio_bus_entry.h"
 #include "runner/audio/effects/audio_effects.h"
 #include "runner/code/builtins/builtin_result.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 

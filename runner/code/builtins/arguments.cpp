@@ -6,19 +6,19 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/objects/rvalue_callable.h"
-#include "runner/code/objects/script_convert.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/string_nursery.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_kind_name.h"
 #include "runner/core/values/rvalue_to_string.h"
-#include "runner/lib/variables/method.h"
 
 #include <cstring>
 

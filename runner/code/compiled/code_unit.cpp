@@ -9,9 +9,10 @@
 #include "runner/core/system/code_link.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/debug/link/line_info.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 CCode* g_CodeList = nullptr;
@@ -57,6 +58,16 @@ CCode::CCode(int32_t number, int32_t kind)
     ++g_CodeUnitCount;
 }
 
+namespace {
+
+const char* (*g_sourceOf)(int32_t index) = nullptr;
+
+} // namespace
+
+void Code_SetSourceLookup(const char* (*sourceOf)(int32_t index)) {
+    g_sourceOf = sourceOf;
+}
+
 void CCode::BindBytecode() {
     if (buffer) return;
     if (const WadCodeEntry* code = BytecodeOf(index)) {
@@ -65,7 +76,11 @@ void CCode::BindBytecode() {
                               code->args | code->flags << 13);
         entryOffset = int32_t(code->sharedOffset);
         // The debug file, when there is one, gives the unit its source text for stepping.
-        if (const char* text = LineInfo_SourceOf(index)) source = text;
+        if (!g_sourceOf) {
+            std::fprintf(stderr, "no source lookup is set for code units\n");
+            std::abort();
+        }
+        if (const char* text = g_sourceOf(index)) source = text;
     }
 }
 

@@ -48,6 +48,9 @@ extern bool g_CodeExecutionOn;
 
 // Gives every unit made so far the bytecode of its number; called once the code chunk is read.
 void Code_BindBytecodeOfUnits();
+// The source text of a unit by its number (the debug file's, or null), asked when the unit takes
+// its bytecode; set at start-up.
+void Code_SetSourceLookup(const char* (*sourceOf)(int32_t index));
 
 // Appends a unit for the number (a null entry for -1 or when the game carries no code) and
 // returns its position in the table.

@@ -2,18 +2,18 @@
 #include "runner/code/compiled/method_call.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/variables/method.h"
 
 #include <alloca.h>
 

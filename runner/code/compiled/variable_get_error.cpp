@@ -8,7 +8,9 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/variables/variable_access.h"
-#include "runner/run/objects/object_table.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -22,7 +24,21 @@ int32_t InstanceTarget(int32_t target, VVObjectBase* self, VVObjectBase* other) 
     return static_cast<CInstance*>(object)->id;
 }
 
+const char* (*g_objectName)(int32_t index) = nullptr;
+
+const char* ObjectName(int32_t index) {
+    if (!g_objectName) {
+        std::fprintf(stderr, "no object namer is set for variable errors\n");
+        std::abort();
+    }
+    return g_objectName(index);
+}
+
 } // namespace
+
+void VM_SetObjectNamer(const char* (*nameOf)(int32_t index)) {
+    g_objectName = nameOf;
+}
 
 void VM_VariableGetError(int32_t target, int32_t variableId, int32_t arrayIndex, RValue* out) {
     if (Variable_GetFromInstances(target, variableId, arrayIndex, out, false, false)) return;
@@ -32,7 +48,7 @@ void VM_VariableGetError(int32_t target, int32_t variableId, int32_t arrayIndex,
                      variableId, variableId, arrayIndex);
     } else if (VariableInstanceNotFound) {
         Error_Report("Unable to find any instance for object index '%d' name '%s'", target,
-                     Object_GetName(target));
+                     ObjectName(target));
     } else {
         Error_Report("Variable Get %d (%d, %d)", target, variableId, arrayIndex);
     }

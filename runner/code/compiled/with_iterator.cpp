@@ -1,6 +1,7 @@
 // With_Begin, With_Next and With_End over the targets a `with` can name.
 #include "runner/code/compiled/with_iterator.h"
 
+#include "runner/code/compiled/target_instances.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
@@ -8,8 +9,6 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/run/objects/instance_iterator.h"
-#include "runner/run/rooms/room.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,8 +50,7 @@ int32_t Walk(WithIterator* it, VVObjectBase** self, VVObjectBase** other,
 
 int32_t AllInRoom(WithIterator* it, VVObjectBase** self, VVObjectBase** other) {
     std::vector<VVObjectBase*> instances;
-    for (CInstance* i = Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; i;
-         i = i->nextInRoom)
+    for (CInstance* i = Target_InstanceCalls().roomFirstActive(); i; i = i->nextInRoom)
         if (i->IsLive()) instances.push_back(i);
     return Walk(it, self, other, instances);
 }
@@ -116,12 +114,15 @@ int32_t With_CollectObjectInstances(WithIterator* it, VVObjectBase** self, VVObj
                                     int32_t objectIndex) {
     // An instance can be met twice (its object changed this step): the list keeps it once.
     InstanceList gathered;
-    InstanceIterator walk;
-    for (walk.Init(objectIndex, nullptr, nullptr); walk.Current(); walk.Next()) {
-        auto* instance = static_cast<CInstance*>(walk.Current());
-        if (instance->IsLive() && instance->withLink.list != &gathered)
-            InstanceList_Append(&gathered, instance, &CInstance::withLink);
-    }
+    Target_InstanceCalls().each(
+        objectIndex, nullptr, nullptr,
+        [](VVObjectBase* object, void* list) {
+            auto* instance = static_cast<CInstance*>(object);
+            auto* into = static_cast<InstanceList*>(list);
+            if (instance->IsLive() && instance->withLink.list != into)
+                InstanceList_Append(into, instance, &CInstance::withLink);
+        },
+        &gathered);
     std::vector<VVObjectBase*> instances;
     for (CInstance* i = gathered.first; i; i = i->withLink.next) instances.push_back(i);
     InstanceList_Clear(&gathered, &CInstance::withLink);

@@ -2,23 +2,22 @@
 #include "runner/code/errors/exception_unhandled.h"
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/err_stream_console.h"
 #include "runner/code/errors/script_exception.h"
-#include "runner/code/objects/script_call.h"
-#include "runner/code/objects/script_convert.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_call.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/method.h"
-#include "runner/run/window/error_display.h"
 
 #include <cstdlib>
 
@@ -71,7 +70,7 @@ void Report(const RValue* exception) {
         stream.Printf("%s\n", t ? t : "");
         RValue_Free(&text);
     }
-    Error_ShowFatal(stream.GetText(), true);
+    Error_DisplayFatal(stream.GetText(), true);
 }
 
 // The game's handler with the exception; its numeric answer is the exit code.

@@ -1,12 +1,12 @@
 // VVLFCException: the struct that describes a script error and the native exception around it.
 #include "runner/code/errors/script_exception.h"
 
-#include "runner/code/objects/script_object.h"
-#include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -2,8 +2,8 @@
 #include "runner/code/interpreter/vm_debug.h"
 
 #include "runner/code/interpreter/vm_internal.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/threads/clock.h"
-#include "runner/run/window/error_display.h"
 
 #include <cstring>
 

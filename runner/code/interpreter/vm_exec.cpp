@@ -18,7 +18,6 @@
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
-#include "runner/run/window/error_display.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -291,7 +290,7 @@ uint8_t* VM_RuntimeError(VMContext* ctx, uint8_t* sp, const char* format, ...) {
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        Error_ReportScriptError(text, true, false);
+        Error_Display(text, true, false);
     }
     // Swallowed, or shown without a throw: the run ends here.
     VM_StopRun(ctx);

@@ -4,8 +4,10 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/code_unit.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
+#include "runner/code/compiled/target_instances.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/interpreter/vm_buffer.h"
@@ -14,7 +16,6 @@
 #include "runner/code/interpreter/vm_frame.h"
 #include "runner/code/interpreter/vm_internal.h"
 #include "runner/code/objects/script_arguments.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_object_functions.h"
 #include "runner/code/objects/script_ref_call.h"
 #include "runner/code/objects/script_statics.h"
@@ -22,12 +23,12 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/console.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/variables/method.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -147,7 +147,7 @@ inline __attribute__((always_inline)) uint8_t* GoOn(VMContext* ctx, uint8_t* sp,
 // branch call nothing on their way.
 template <bool kChain, bool kRoom>
 [[gnu::noinline]] uint8_t* GoOnPumped(VMContext* ctx, uint8_t* sp, int32_t pc) {
-    Runner_PumpMessages();
+    VM_PumpMessages();
     return GoOn<kChain, kRoom>(ctx, sp, pc, true);
 }
 

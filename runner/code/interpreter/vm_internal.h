@@ -10,8 +10,8 @@
 #endif
 
 #include "runner/code/interpreter/vm_context.h"
+#include "runner/code/interpreter/vm_message_pump.h"
 #include "runner/core/values/rvalue.h"
-#include "runner/run/window/message_pump.h"
 
 class CScript;
 class VMBuffer;
@@ -70,7 +70,7 @@ inline bool VM_BranchPumps() {
 // Counts a branch; every 4,096th pumps the window messages, and then gives true.
 inline bool VM_Branched() {
     if (!VM_BranchPumps()) return false;
-    Runner_PumpMessages();
+    VM_PumpMessages();
     return true;
 }
 

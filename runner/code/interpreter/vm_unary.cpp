@@ -2,8 +2,8 @@
 // general paths that convert as script objects do.
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/code/interpreter/vm_internal.h"
-#include "runner/code/objects/script_convert.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"

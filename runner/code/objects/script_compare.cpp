@@ -1,10 +1,10 @@
 // JS_LooseEquals, JS_StrictEquals and JS_LessThan over the script conversions.
 #include "runner/code/objects/script_compare.h"
 
-#include "runner/code/objects/script_convert.h"
-#include "runner/code/objects/script_value_kind.h"
-#include "runner/code/text/utf8.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_convert.h"
+#include "runner/core/objects/script_value_kind.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -3,20 +3,22 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
+#include "runner/code/compiled/target_instances.h"
 #include "runner/code/errors/exception_unhandled.h"
 #include "runner/code/errors/stack_trace.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/interpreter/vm_exception.h"
-#include "runner/code/objects/script_accessor.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/code/objects/script_statics.h"
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/owner_scope.h"
+#include "runner/core/objects/script_accessor.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
@@ -24,8 +26,6 @@
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/method.h"
-#include "runner/run/objects/instance_iterator.h"
 
 #include <alloca.h>
 #include <cstring>
@@ -307,12 +307,6 @@ void F_CopyStatic(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) 
 }
 
 } // namespace
-
-VVObjectBase* Instance_FirstOfTarget(VVObjectBase* self, VVObjectBase* other, int32_t target) {
-    InstanceIterator it;
-    it.Init(target, self, other);
-    return it.Current();
-}
 
 void InitScriptObjectFunctions() {
     static const BuiltinFunction kRows[] = {

@@ -4,10 +4,10 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/util/open_hash_map.h"
 
 namespace {

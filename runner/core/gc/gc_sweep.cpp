@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "runner/code/objects/script_call.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/gc/gc_object_table.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"

@@ -17,3 +17,6 @@ void GC_Reset();
 // Waits for the thread, releases, and drops the runner's references to the global object,
 // its object container and the root prototypes.
 void GC_Shutdown();
+// What GC_Shutdown has the layers above forget of the container's objects (the cached
+// methods), set at start-up; a shut-down without it ends the process.
+void GC_SetShutdownForget(void (*forget)());

@@ -1,6 +1,5 @@
 // The whole-collector operations: a full collection, the reset of the generations and the
 // release of the runner's own roots at shut-down.
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_internal.h"
@@ -8,9 +7,22 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/variables/global_object.h"
-#include "runner/lib/variables/method.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void (*g_shutdownForget)() = nullptr;
+
+} // namespace
+
+void GC_SetShutdownForget(void (*forget)()) {
+    g_shutdownForget = forget;
+}
 
 void GC_CollectAll() {
     if (g_GC.headless) return;
@@ -44,5 +56,9 @@ void GC_Shutdown() {
     Struct_ForgetPrototype();
     // The method prototype and the cached methods live in the container and go with it.
     ScriptRef_ForgetMethodPrototype();
-    Method_ForgetCache();
+    if (!g_shutdownForget) {
+        std::fprintf(stderr, "no shut-down forget is set for the collector\n");
+        std::abort();
+    }
+    g_shutdownForget();
 }

@@ -2,11 +2,11 @@
 // runner's lists.
 #include "runner/core/instances/instance.h"
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/code_link.h"
 #include "runner/motion/physics/physics_world.h"
 #include "runner/run/collision/collision_tree.h"

@@ -6,9 +6,9 @@
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/core/values/rvalue_serialise.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_record.h"
+#include "runner/data/buffers/rvalue_serialise.h"
 
 #include <memory>
 

@@ -6,9 +6,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "runner/code/objects/property.h"
-#include "runner/code/objects/script_call.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_decrement_list.h"
 #include "runner/core/gc/gc_generation.h"
@@ -19,6 +16,9 @@
 #include "runner/core/memory/string_nursery.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/object_reuse_list.h"
+#include "runner/core/objects/property.h"
+#include "runner/core/objects/script_call.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"

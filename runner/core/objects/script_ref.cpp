@@ -1,9 +1,9 @@
 // CScriptRef: construction under the shared "[[Method]]" prototype, and release.
 #include "runner/core/objects/script_ref.h"
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/code_link.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // CWeakRef: target bookkeeping and detachment when either side is freed.
 #include "runner/core/objects/weak_ref.h"
 
-#include "runner/code/objects/property.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/objects/property.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/system/code_link.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "runner/core/threads/main_thread.h"
 #include "runner/core/threads/thread.h"
 #include "runner/core/threads/timing.h"
-#include "runner/run/window/error_display.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -37,7 +36,7 @@ void ReportTokenError(const char* format, ...) {
     else if (g_ErrorSwallow)
         g_ErrorSeen = true;
     else
-        Error_ReportScriptError(text, true, true);
+        Error_Display(text, true, true);
 }
 
 } // namespace

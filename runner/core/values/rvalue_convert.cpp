@@ -1,8 +1,8 @@
 // Conversions by source kind; objects go through the script number conversion first.
 #include "runner/core/values/rvalue_convert.h"
 
-#include "runner/code/objects/script_convert.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_kind_name.h"

@@ -1,7 +1,7 @@
 // Kind names, indexed by kind number.
 #include "runner/core/values/rvalue_kind_name.h"
 
-#include "runner/code/objects/script_call.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/values/rvalue.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // recursion warnings, refs by type name.
 #include "runner/core/values/rvalue_to_string.h"
 
-#include "runner/code/objects/script_call.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_access.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/ref_type.h"

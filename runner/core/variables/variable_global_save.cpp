@@ -8,10 +8,10 @@
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/core/values/rvalue_serialise.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer.h"
+#include "runner/data/buffers/rvalue_serialise.h"
 
 #include <memory>
 #include <vector>

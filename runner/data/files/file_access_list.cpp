@@ -1,8 +1,8 @@
 // The two file-access allow-lists and their matching rules.
 #include "runner/data/files/file_access_list.h"
 
-#include "runner/code/text/utf8.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/text/utf8.h"
 
 FileAccessList* ReadAccessList = nullptr;
 FileAccessList* WriteAccessList = nullptr;

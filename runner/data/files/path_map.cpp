@@ -10,17 +10,27 @@
 #include "runner/data/files/file_access_list.h"
 #include "runner/data/files/game_paths.h"
 #include "runner/data/files/path_full.h"
-#include "runner/run/loader/game_options.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+bool (*g_sandboxOff)() = nullptr;
+
+bool SandboxOff() {
+    if (!g_sandboxOff) {
+        std::fprintf(stderr, "no sandbox option query is set for file names\n");
+        std::abort();
+    }
+    return g_sandboxOff();
+}
 
 constexpr size_t npos = std::string::npos;
 
@@ -103,6 +113,10 @@ std::string GrantedFolder(const FileAccessList* list, const std::string& path) {
 
 } // namespace
 
+void LoadSave_SetSandboxOffQuery(bool (*sandboxOff)()) {
+    g_sandboxOff = sandboxOff;
+}
+
 int32_t LoadSave_MapBundlePath(char* destination, size_t capacity, const char* name) {
     if (capacity > 0) destination[0] = 0;
     if (!name || !*name) return -1;
@@ -112,7 +126,7 @@ int32_t LoadSave_MapBundlePath(char* destination, size_t capacity, const char* n
     std::string game = Runner_GetGameFolder();
     const char* working = Runner_GetWorkingDirectory();
 
-    const bool sandboxOff = g_GameOptions.fileSandboxOff;
+    const bool sandboxOff = SandboxOff();
 
     std::string mapped;
     size_t below;
@@ -142,7 +156,7 @@ int32_t LoadSave_MapSavePath(char* destination, size_t capacity, const char* nam
     std::string full = Path_MakeFull(save.empty() ? current : save, name);
     bool allowed = FileAccessList_Match(WriteAccessList, full.c_str());
     const char* working = Runner_GetWorkingDirectory();
-    const bool sandboxOff = g_GameOptions.fileSandboxOff;
+    const bool sandboxOff = SandboxOff();
 
     // A path already in the save area stays; paths under the current directory or the working
     // directory move into it. Without the sandbox every name stays where it resolves.

@@ -12,3 +12,6 @@ int32_t LoadSave_MapBundlePath(char* destination, size_t capacity, const char* n
 // destination means the name is not allowed (and a console line says so). Answers -1 for a
 // missing or empty name, else 0.
 int32_t LoadSave_MapSavePath(char* destination, size_t capacity, const char* name);
+// Whether the game turned the file sandbox off (its options), asked on every mapping; set at
+// start-up.
+void LoadSave_SetSandboxOffQuery(bool (*sandboxOff)());

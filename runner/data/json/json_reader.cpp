@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runner/code/objects/held_value.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -11,8 +11,6 @@
 #include "runner/core/values/ref_type.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/assets/asset_names.h"
-#include "runner/lib/assets/ref_exists.h"
 
 namespace {
 
@@ -25,6 +23,16 @@ constexpr const char* kRefStart = "@ref ";
 
 constexpr uint32_t kCategoryMask = 0xFF000000u;
 constexpr uint32_t kCategoryAsset = 0x01000000u;
+
+JsonAssetCalls g_assets;
+
+const JsonAssetCalls& Assets() {
+    if (!g_assets.findByName || !g_assets.nameOf || !g_assets.refExists) {
+        std::fprintf(stderr, "no asset calls are set for JSON references\n");
+        std::abort();
+    }
+    return g_assets;
+}
 
 bool HasIndexDetail(uint32_t category) {
     return category == 0x02000000u || category == 0x04000000u || category == 0x08000000u;
@@ -49,20 +57,24 @@ void ParseRef(const char* text, RValue* out) {
     int32_t index = -1;
     if (category == kCategoryAsset) {
         int32_t type = -1;
-        index = Asset_FindByName(detail.c_str(), &type);
+        index = Assets().findByName(detail.c_str(), &type);
         if (index < 0 || static_cast<uint32_t>(type) != (tag & ~kCategoryMask)) return;
     } else if (HasIndexDetail(category)) {
         index = static_cast<int32_t>(std::strtol(detail.c_str(), nullptr, 10));
     } else {
         return;
     }
-    if (!Ref_Exists(tag, index)) return;
+    if (!Assets().refExists(tag, index)) return;
     out->v64 = static_cast<int64_t>(static_cast<uint64_t>(tag) << 32 | static_cast<uint32_t>(index));
     out->flags = 0;
     out->kind = VALUE_REF;
 }
 
 } // namespace
+
+void JsonSpecial_SetAssetCalls(const JsonAssetCalls& calls) {
+    g_assets = calls;
+}
 
 const char* JsonSpecial_RealText(double value) {
     if (std::isnan(value)) return kNan;
@@ -81,7 +93,7 @@ std::string JsonSpecial_RefText(uint32_t tag, int32_t index) {
     text += RefType_Name(tag);
     uint32_t category = tag & kCategoryMask;
     if (category == kCategoryAsset) {
-        const char* name = Asset_GetName(index, static_cast<int32_t>(tag & ~kCategoryMask));
+        const char* name = Assets().nameOf(index, static_cast<int32_t>(tag & ~kCategoryMask));
         text += "(";
         text += name ? name : "";
         text += ")";

@@ -17,3 +17,13 @@ std::string JsonSpecial_RefText(uint32_t tag, int32_t index);
 // The value a special text stands for into out (a freed slot). False, out untouched, for a text
 // that is none of them.
 bool JsonSpecial_Decode(const char* text, RValue* out);
+
+// What the texts of references ask of the assets and the other referenced things, set at
+// start-up: an asset's index by name (its type written on a match, -1 for none), an asset's
+// name (null for none), and whether a reference still names something.
+struct JsonAssetCalls {
+    int32_t (*findByName)(const char* name, int32_t* type) = nullptr;
+    const char* (*nameOf)(int32_t index, int32_t type) = nullptr;
+    bool (*refExists)(uint32_t tag, int32_t index) = nullptr;
+};
+void JsonSpecial_SetAssetCalls(const JsonAssetCalls& calls);

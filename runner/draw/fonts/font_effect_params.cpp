@@ -1,8 +1,8 @@
 // A font's effect settings to and from script structs.
 #include "runner/draw/fonts/font_effect_params.h"
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/draw/fonts/font.h"

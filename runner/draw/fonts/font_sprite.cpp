@@ -2,7 +2,7 @@
 // as the widest glyph when the characters have none.
 #include "runner/draw/fonts/font_sprite.h"
 
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 #include "runner/draw/fonts/font.h"
 #include "runner/draw/fonts/font_glyphs.h"
 #include "runner/draw/sprites/sprite.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runner/code/objects/held_value.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/sequence/skeleton_sprite.h"
 

@@ -2,8 +2,8 @@
 // wider than the width is never broken.
 #include "runner/draw/text/text_lines.h"
 
-#include "runner/code/text/utf8.h"
 #include "runner/core/system/console.h"
+#include "runner/core/text/utf8.h"
 #include "runner/draw/fonts/font.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/objects/script_call.h"
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/gfx/state/view_matrices.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/code/objects/script_object.h"
-#include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/objects/script_object.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/draw/surfaces/surface_table.h"

@@ -4,11 +4,11 @@
 
 #include <climits>
 
-#include "runner/code/objects/script_call.h"
-#include "runner/code/objects/script_object.h"
-#include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/owner_scope.h"
+#include "runner/core/objects/script_call.h"
+#include "runner/core/objects/script_object.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -8,8 +8,8 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/text/utf8.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/util/base64.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/data/digest/md5.h"

@@ -9,20 +9,20 @@
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/held_value.h"
-#include "runner/code/objects/script_call.h"
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_call.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
 #include "runner/lib/game/builtin_args.h"
-#include "runner/lib/variables/method.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // record then adopts.
 #include "runner/lib/strings/string_builder.h"
 
-#include "runner/code/text/utf8.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -2,7 +2,7 @@
 // string_replace_all, string_repeat, string_digits, string_letters and string_lettersdigits.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"

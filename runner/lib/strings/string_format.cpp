@@ -1,7 +1,7 @@
 // Placeholder formatting with the process-wide list of placeholder texts.
 #include "runner/lib/strings/string_format.h"
 
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 #include "runner/lib/strings/string_builder.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // byte comparisons at character starts; an empty substring matches at every position.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_rows.h"
 

@@ -2,7 +2,7 @@
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"

@@ -2,8 +2,8 @@
 // dropped from the ends.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/code/text/utf8.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/game/builtin_args.h"

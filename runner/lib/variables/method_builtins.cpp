@@ -4,13 +4,13 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/maths/maths_rows.h"
-#include "runner/lib/variables/method.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/held_value.h"
@@ -15,7 +16,6 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/variables/method.h"
 
 void F_struct_foreach(RValue*, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* args) {
     if (args[0].kind != VALUE_OBJECT) {

@@ -4,6 +4,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/method.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/objects/rvalue_callable.h"
 #include "runner/core/errors/error.h"
@@ -14,7 +15,6 @@
 #include "runner/core/values/string_number.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/lib/maths/maths_rows.h"
-#include "runner/lib/variables/method.h"
 #include "runner/run/objects/object.h"
 
 namespace {

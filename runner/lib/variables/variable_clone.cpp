@@ -5,11 +5,11 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/objects/held_value.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_array_thing.h"
 #include "runner/core/gc/gc_owner_stack.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"

@@ -1,5 +1,6 @@
 // Global built-in variables of input, time and frame, the current event and errors.
-#include "runner/code/text/utf8.h"
+#include "runner/core/errors/error.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"

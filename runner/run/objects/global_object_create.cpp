@@ -1,11 +1,11 @@
 // The global object keeps its variables in its map (no fixed slots) and has no default kind.
 #include "runner/run/objects/global_object_create.h"
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/variables/global_object.h"
 

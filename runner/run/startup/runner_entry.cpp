@@ -24,6 +24,7 @@
 #include "runner/run/startup/at_names.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/crash_handler.h"
+#include "runner/run/startup/runner_hooks.h"
 #include "runner/run/window/error_display.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/message_pump.h"
@@ -109,6 +110,7 @@ bool Runner_RestartRequested() {
 }
 
 int32_t WinMain(int argc, char** argv, CodeLinkFill fill) {
+    Runner_InstallHooks();
     g_ExitCode = 0;
     OsWindow_CatchQuitSignals();
     CodeLink_SetFill(fill);

@@ -33,7 +33,6 @@ constexpr size_t kMessageSize = 32767;
 constexpr int32_t kFatalExitCode = 1;
 
 RValue g_errorLast{};
-bool g_errorOccurred = false;
 bool g_fatalShown = false;
 
 // The call trace, innermost first: "name (line n)", or the bare name for a negative line. Each
@@ -127,7 +126,7 @@ void Error_ShowFatal(const char* text, bool abortByDefault) {
     // The old text is released under the memory-manager lock by the string release.
     RValue_SetString(&g_errorLast, text);
     if (!g_ErrorSwallow) RunnerConsole->Output("ERROR!!! :: %s\n", text);
-    g_errorOccurred = true;
+    Error_SetOccurred(true);
     if (abort) {
         g_fatalShown = true;
         PendingRoom = PENDING_ROOM_QUIT;
@@ -144,14 +143,6 @@ const char* Error_GetLast() {
     return g_errorLast.pRefString->text;
 }
 
-bool Error_GetOccurred() {
-    return g_errorOccurred;
-}
-
-void Error_SetOccurred(bool occurred) {
-    g_errorOccurred = occurred;
-}
-
 void Error_SetLast(const RValue* value) {
     if (value->Kind() == VALUE_STRING && value->pRefString) g_errorLast = *value;
 }
@@ -163,6 +154,6 @@ bool Error_FatalShown() {
 void Error_ResetState() {
     RValue_Free(&g_errorLast);
     RValue_InitUnset(&g_errorLast);
-    g_errorOccurred = false;
+    Error_SetOccurred(false);
     g_fatalShown = false;
 }

@@ -35,9 +35,6 @@ std::string Error_DialogText(const char* text);
 
 // error_last: the last error text ("" before the first error).
 const char* Error_GetLast();
-// error_occurred.
-bool Error_GetOccurred();
-void Error_SetOccurred(bool occurred);
 // A string value becomes error_last, its text shared; other values leave it as it is.
 void Error_SetLast(const RValue* value);
 // Whether an aborting error has been shown.

@@ -7,10 +7,10 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/objects/script_object.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/global_object.h"

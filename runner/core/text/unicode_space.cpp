@@ -1,7 +1,7 @@
 // Unicode_IsSpace: the ASCII and Latin-1 white space, then the generated table above 160.
-#include "runner/code/text/char_class.h"
+#include "runner/core/text/char_class.h"
 
-#include "runner/code/text/unicode_space_table.h"
+#include "runner/core/text/unicode_space_table.h"
 
 bool Unicode_IsSpace(uint32_t codePoint) {
     if ((codePoint >= 9 && codePoint <= 13) || codePoint == 32 || codePoint == 160 ||

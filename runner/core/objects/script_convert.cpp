@@ -1,11 +1,11 @@
 // JS_ToNumber: numbers straight from the payload, text parsed in place without allocating,
 // instances as their id, other objects through their primitive value.
-#include "runner/code/objects/script_convert.h"
+#include "runner/core/objects/script_convert.h"
 
-#include "runner/code/text/char_class.h"
-#include "runner/code/text/utf8.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/text/char_class.h"
+#include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -1,13 +1,12 @@
 // F_JS_ToPrimitive and JS_DefaultValue: an object's primitive value from its valueOf and
 // toString members, called as script functions.
-#include "runner/code/objects/script_accessor.h"
-#include "runner/code/objects/script_call.h"
-#include "runner/code/objects/script_convert.h"
-#include "runner/code/objects/script_property.h"
-#include "runner/code/objects/script_ref_call.h"
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_accessor.h"
+#include "runner/core/objects/script_call.h"
+#include "runner/core/objects/script_convert.h"
+#include "runner/core/objects/script_property.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/rvalue_copy.h"
 
 #include <cstring>
@@ -61,7 +60,7 @@ int32_t JS_DefaultValue(VVObjectBase* object, RValue* result, int32_t hint) {
         }
         RValue called{};
         called.kind = VALUE_UNDEFINED;
-        int32_t status = ScriptRef_Call(object, object, &called, member.pObj, 0, nullptr);
+        int32_t status = JS_RunFunction(object, object, &called, member.pObj, 0, nullptr);
         RValue_Free(&member);
         if (status == CONVERT_EXCEPTION) {
             RValue_Free(&called);

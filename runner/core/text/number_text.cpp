@@ -1,8 +1,8 @@
 // NumberText_Format: decimal digits from the correctly rounded std::to_chars conversions, then
 // the layout: exponent form for very large or small points, plain form otherwise.
-#include "runner/code/text/number_text.h"
+#include "runner/core/text/number_text.h"
 
-#include "runner/code/text/double_class.h"
+#include "runner/core/text/double_class.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 // The wide-character case table, taken from the C library's Unicode tables of the C.UTF-8
 // locale; plain ASCII when that locale is missing.
-#include "runner/code/text/wide_case.h"
+#include "runner/core/text/wide_case.h"
 
 #include <locale.h>
 #include <wctype.h>

@@ -1,10 +1,10 @@
 // Property objects: three ptr slots (bound self, getter, setter) on a plain script object.
-#include "runner/code/objects/property.h"
+#include "runner/core/objects/property.h"
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 
 VVObjectBase* Property_Create(VVObjectBase* boundSelf, ScriptFunction getter, ScriptFunction setter) {
     VVObjectBase* p = VVObjectBase::Alloc(3, VALUE_PTR, OBJECT_KIND_PROPERTY, true);

@@ -1,13 +1,13 @@
 // Script objects: root prototypes, the struct prototype, function objects and own-member reads.
-#include "runner/code/objects/script_object.h"
+#include "runner/core/objects/script_object.h"
 
 #include <cstring>
 
-#include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"

@@ -1,13 +1,13 @@
 // The object property protocol over the property hooks, the variable maps and the member
 // attributes kept in each cell's flags word.
-#include "runner/code/objects/script_property.h"
+#include "runner/core/objects/script_property.h"
 
-#include "runner/code/objects/script_accessor.h"
-#include "runner/code/objects/script_elements.h"
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_accessor.h"
+#include "runner/core/objects/script_elements.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"

@@ -1,22 +1,22 @@
 // method: bound and unbound methods over built-ins and scripts, the cache of unbound methods,
 // and finding a method's function again.
-#include "runner/lib/variables/method.h"
+#include "runner/code/compiled/method.h"
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/code/compiled/script_table.h"
-#include "runner/code/objects/script_object.h"
+#include "runner/code/compiled/target_instances.h"
 #include "runner/code/objects/script_statics.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/objects/object_container.h"
+#include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/run/objects/instance_iterator.h"
 
 namespace {
 
@@ -45,9 +45,7 @@ bool ResolveTarget(const RValue* target, VVObjectBase* self, VVObjectBase* other
         return true;
     }
     int32_t id = RValue_ToInt32(target);
-    InstanceIterator it;
-    it.Init(id, self, other);
-    *bound = it.Current();
+    *bound = Instance_FirstOfTarget(self, other, id);
     if (*bound || id == kNoBindingId) return true;
     Error_Report("Unable to find instance for id %d", id);
     return false;

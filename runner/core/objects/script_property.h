@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runner/code/objects/script_object.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_object.h"
 
 class VVObjectBase;
 struct RValue;

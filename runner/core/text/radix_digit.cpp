@@ -1,5 +1,5 @@
 // Char_IsRadixDigit: "0123456789abcdefghijklmnopqrstuvwxyz", either case, cut to the radix.
-#include "runner/code/text/char_class.h"
+#include "runner/core/text/char_class.h"
 
 bool Char_IsRadixDigit(uint32_t character, int radix) {
     int value;

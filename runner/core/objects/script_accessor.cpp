@@ -1,10 +1,10 @@
 // Accessor objects and the calls of their getter and setter.
-#include "runner/code/objects/script_accessor.h"
+#include "runner/core/objects/script_accessor.h"
 
-#include "runner/code/objects/script_value_kind.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_names.h"
 

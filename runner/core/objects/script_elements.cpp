@@ -1,12 +1,12 @@
 // Element holders of "Arguments" and "Array" objects: numeric member names read and write the
 // holder's fixed slots.
-#include "runner/code/objects/script_elements.h"
+#include "runner/core/objects/script_elements.h"
 
-#include "runner/code/objects/script_property.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_property.h"
 #include "runner/core/values/rvalue_copy.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // UTF-8 decoding, encoding, counting, comparison and the white-space set on NUL-terminated text.
-#include "runner/code/text/utf8.h"
+#include "runner/core/text/utf8.h"
 
-#include "runner/code/text/wide_case.h"
+#include "runner/core/text/wide_case.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // JS_ToInt32 and JS_ToUint32: the number conversion reduced modulo 2^32.
-#include "runner/code/objects/script_convert.h"
+#include "runner/core/objects/script_convert.h"
 #include "runner/core/values/rvalue.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Value serialisation through the typed buffer operations, little-endian, unpadded.
-#include "runner/core/values/rvalue_serialise.h"
+#include "runner/data/buffers/rvalue_serialise.h"
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"

@@ -1,5 +1,5 @@
 // IntToString: digits written backwards into a scratch area, then copied out.
-#include "runner/code/text/int_to_string.h"
+#include "runner/core/text/int_to_string.h"
 
 char* IntToString(int32_t n, char* buffer, int32_t radix) {
     char* out = buffer;

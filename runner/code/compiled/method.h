@@ -1,5 +1,4 @@
-// The method built-ins: method, method_call, method_get_index and method_get_self, with the
-// cache of unbound methods by function index.
+// The method built-in, with the cache of unbound methods by function index.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +21,3 @@ CScript* Method_ScriptOfIndex(int32_t index);
 int32_t Method_GetFunctionIndex(const CScriptRef* method);
 // Forgets the cached methods (shut-down, with the global object container).
 void Method_ForgetCache();
-// Registers method_call, method_get_index and method_get_self with method.
-void MathMethods_AddRows();

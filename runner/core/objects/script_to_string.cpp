@@ -1,7 +1,7 @@
 // JS_ToString and JS_ToBoolean: the script text and truth value of every kind.
-#include "runner/code/objects/script_convert.h"
-#include "runner/code/text/number_text.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/objects/script_convert.h"
+#include "runner/core/text/number_text.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"

@@ -1,0 +1,7 @@
+// The calls the lower layers make into the layers above them, filled in at start-up.
+#pragma once
+
+// Sets every hook of core and code: the error display, the function-object runner, the
+// collector's shut-down forget, the interpreter's message pump, object names, code units' source
+// texts, the target walks, the file sandbox option and the assets JSON references name.
+void Runner_InstallHooks();
