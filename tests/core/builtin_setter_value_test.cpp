@@ -1,6 +1,6 @@
 // The setter conversions of built-in variables: numbers, integers rounded ties-to-even, the
 // five bool tests and handles.
-#include "runner/core/variables/builtin_setter_value.h"
+#include "runner/run/builtin_variables/builtin_setter_value.h"
 #include "tests/core/value_test_util.h"
 #include "tests/support/script_error.h"
 

@@ -7,6 +7,7 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/rvalue_serialise.h"
+#include "runner/run/saves/globals_block.h"
 #include "tests/support/script_error.h"
 #include "value_test_util.h"
 

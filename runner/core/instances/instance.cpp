@@ -5,14 +5,10 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_object.h"
 #include "runner/core/system/code_link.h"
-#include "runner/motion/physics/physics_world.h"
-#include "runner/run/collision/collision_tree.h"
-#include "runner/run/frame/deferred_changes.h"
-#include "runner/run/objects/object.h"
-#include "runner/run/rooms/room.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -21,16 +17,16 @@ VVObjectBase* g_instancePrototype = nullptr;
 
 // Leaves the instance lists of the object it belongs to and of one it is changing from.
 void LeaveObjectLists(CInstance* instance) {
-    if (instance->previousObject) instance->previousObject->RemoveInstance(instance);
-    if (instance->object) instance->object->RemoveInstance(instance);
+    if (instance->previousObject) g_InstanceRoom.leaveObject(instance->previousObject, instance);
+    if (instance->object) g_InstanceRoom.leaveObject(instance->object, instance);
 }
 
 // Takes the instance out of the run: pending lists, physics, the collision tree, the with list
 // and its object's lists.
 void LeaveRun(CInstance* instance) {
-    Run_RemoveFromPendingLists(instance);
+    g_InstanceRoom.leavePendingLists(instance);
     instance->ReleasePhysicsBody();
-    CollisionTree_RemoveInstance(instance);
+    g_InstanceRoom.leaveTree(instance);
     InstanceList_Unlink(instance, &CInstance::withLink);
     LeaveObjectLists(instance);
 }
@@ -56,13 +52,14 @@ void Instance_ForgetPrototype() {
 }
 
 CInstance::CInstance(float px, float py, int32_t newId, int32_t objectIndex, bool addToObject)
-    : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET), createdPass(Run_EventStamp) {
+    : VVObjectBase(g_CodeLink.userVariableTableSize, VALUE_UNSET),
+      createdPass(g_InstanceRoom.eventStamp()) {
     for (int32_t& a : alarm)
         a = -1;
     InstanceLink_Init(this, &CInstance::collisionCheckLink);
     InstanceLink_Init(this, &CInstance::dirtyBoundsLink);
     InstanceLink_Init(this, &CInstance::withLink);
-    SetObjectIndex(objectIndex, addToObject);
+    g_InstanceRoom.takeObject(this, objectIndex, addToObject);
     x = xstart = xprevious = px;
     y = ystart = yprevious = py;
     id = newId;
@@ -75,8 +72,6 @@ CInstance::~CInstance() {
     // After PreFree the lists were left on the main thread; the collector's thread only
     // deletes what remains.
     if (!m_released) LeaveRun(this);
-    delete physicsObject;
-    physicsObject = nullptr;
     delete pathState;
     pathState = nullptr;
     delete maskSkeleton;
@@ -115,29 +110,6 @@ void CInstance::PreFree() {
     VVObjectBase::PreFree();
 }
 
-void CInstance::RemoveFromLists() {
-    Run_RemoveFromPendingLists(this);
-    CollisionTree_RemoveInstance(this);
-    LeaveObjectLists(this);
-    previousObject = nullptr;
-    object = nullptr;
-}
-
 void CInstance::ReleasePhysicsBody() {
-    if (!physicsObject) return;
-    Physics_DestroyInstanceObjects(physicsObject);
-    delete physicsObject;
-    physicsObject = nullptr;
-}
-
-void CInstance::DestroyPhysicsBody(CPhysicsWorld* world) {
-    if (physicsObject) {
-        if (world)
-            world->DestroyBody(physicsObject);
-        else
-            Physics_DestroyInstanceObjects(physicsObject);
-        delete physicsObject;
-        physicsObject = nullptr;
-    }
-    if (object && object->usesPhysics) CreatePhysicsBody(Run_CurrentRoom);
+    if (physicsObject) g_InstanceRoom.releasePhysics(this);
 }

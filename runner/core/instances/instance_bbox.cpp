@@ -6,11 +6,9 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_oriented_box.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/run/collision/collision_tree.h"
-#include "runner/run/loader/game_options.h"
-#include "runner/run/objects/object.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -88,7 +86,8 @@ void ReportInvalidBounds(const CInstance* i) {
         Error_Report(
             "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
             "bottom %f left %f right %f\n",
-            i->id, i->object_index, Object_GetName(i->object_index), top, bottom, left, right);
+            i->id, i->object_index, g_InstanceRoom.objectName(i->object_index), top, bottom, left,
+            right);
     else
         Error_Report("Attempting to set Instance id %d with Object Index %d with invalid bound top "
                      "%f bottom %f "
@@ -103,7 +102,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     const float old[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
     CSprite* s = GetMaskSprite();
     CSkeletonInstance* k = GetCollisionSkeleton();
-    bool compat = g_GameOptions.collisionCompatibility;
+    bool compat = g_InstanceRoom.collisionCompatibility();
     bool enterTree = true;
     if (k) {
         bool maskSkeletonUsed = k == maskSkeleton;
@@ -142,7 +141,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         ReportInvalidBounds(this);
         return;
     }
-    if (updateTree && enterTree) CollisionTree_UpdateInstance(this, old);
+    if (updateTree && enterTree) g_InstanceRoom.boundsMoved(this, old);
 }
 
 void CInstance::PrepareCollision(bool updateTree) {

@@ -5,10 +5,10 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_oriented_box.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/run/loader/game_options.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kGone = INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DESTROY_DEFERRED;
 
 bool Compat() {
-    return g_GameOptions.collisionCompatibility;
+    return g_InstanceRoom.collisionCompatibility();
 }
 
 int32_t Round(float v) {

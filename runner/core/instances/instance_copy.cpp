@@ -3,10 +3,9 @@
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/run/collision/collision_tree.h"
-#include "runner/run/objects/object.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -43,7 +42,7 @@ void CopyPathState(CInstance* to, const CInstancePathState& p) {
 
 void CInstance::CopyFrom(CInstance* source, bool addToObject) {
     const CInstance& s = *source;
-    if (object) object->RemoveInstance(this);
+    if (object) g_InstanceRoom.leaveObject(object, this);
     frameCountSeen = -1.0f;
     id = s.id;
 
@@ -77,7 +76,7 @@ void CInstance::CopyFrom(CInstance* source, bool addToObject) {
 
     if (s.IsBBoxDirty()) {
         SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-        CollisionTree_MarkDirty(this);
+        g_InstanceRoom.boundsChanged(this);
     } else {
         SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
     }
@@ -87,7 +86,7 @@ void CInstance::CopyFrom(CInstance* source, bool addToObject) {
     bbox_bottom = s.bbox_bottom;
     object_index = s.object_index;
     object = s.object;
-    if (addToObject && object) object->AddInstance(this);
+    if (addToObject && object) g_InstanceRoom.enterObject(object, this);
 
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
         alarm[i] = s.alarm[i];

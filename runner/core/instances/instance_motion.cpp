@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/run/collision/collision_tree.h"
+#include "runner/core/instances/instance_room.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void CInstance::ComputeSpeedDirection() {
     direction = std::fmod(Snap(direction), 360.0f);
     speed = Snap(std::sqrt(hspeed * hspeed + vspeed * vspeed));
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::ComputeHVSpeed() {
@@ -37,7 +37,7 @@ void CInstance::ComputeHVSpeed() {
     hspeed = Snap(std::cos(r) * speed);
     vspeed = Snap(-std::sin(r) * speed);
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::SetHSpeed(float value) {

@@ -5,8 +5,8 @@
 
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/run/collision/collision_tree.h"
 #include "runner/sequence/sequence_track.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -49,14 +49,14 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
     }
     pendingFrames = 0.0f;
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::SetMaskIndex(int32_t sprite) {
     if (sprite == mask_index) return;
     mask_index = sprite;
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::SetImageAngle(float angle) {
@@ -65,7 +65,7 @@ void CInstance::SetImageAngle(float angle) {
     image_angle = angle;
     UpdateIdentityTransform();
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::SetImageXScale(float scale) {
@@ -73,7 +73,7 @@ void CInstance::SetImageXScale(float scale) {
     image_xscale = scale;
     UpdateIdentityTransform();
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::SetImageYScale(float scale) {
@@ -81,7 +81,7 @@ void CInstance::SetImageYScale(float scale) {
     image_yscale = scale;
     UpdateIdentityTransform();
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 void CInstance::UpdateIdentityTransform() {
@@ -96,7 +96,7 @@ void CInstance::SetPosition(float newX, float newY) {
     x = newX;
     y = newY;
     SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-    CollisionTree_MarkDirty(this);
+    g_InstanceRoom.boundsChanged(this);
 }
 
 int32_t CInstance::GetAlarm(int32_t index) const {

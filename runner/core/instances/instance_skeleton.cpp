@@ -1,8 +1,8 @@
 // The skeleton animations of an instance (its sprite's and its mask's) and the choice of the
 // shape it collides by.
 #include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/run/collision/collision_tree.h"
 #include "runner/sequence/skeleton_instance.h"
 
 namespace {
@@ -47,7 +47,7 @@ CSkeletonInstance* CInstance::GetMaskSkeleton() {
     }
     if (changed) {
         SetFlag(INSTANCE_FLAG_BBOX_DIRTY, true);
-        CollisionTree_MarkDirty(this);
+        g_InstanceRoom.boundsChanged(this);
     }
     return maskSkeleton;
 }

@@ -8,6 +8,7 @@
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/array_index.h"
@@ -17,8 +18,6 @@
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/objects/object.h"
-#include "runner/run/objects/object_table.h"
 
 VVObjectBase* CurrentVariableOwner = nullptr;
 bool VariableInstanceNotFound = false;
@@ -56,18 +55,18 @@ CInstance* UnmanagedInstanceOf(const RValue* value) {
 bool RollbackRefusesWrite(VVObjectBase* object, int32_t slotId, const RValue* value) {
     if (!Rollback_GameRunning || object->kind != OBJECT_KIND_INSTANCE) return false;
     auto* instance = static_cast<CInstance*>(object);
-    if (!instance->object || !instance->object->HasFlag(OBJECT_MANAGED)) return false;
+    if (!g_InstanceRoom.instanceObjectManaged(instance)) return false;
     if (Rollback_WriteGuardState.readOnlyCount > 0) {
         Error_Report("Writing to variable '%s' in managed object '%s' which is read-only. %s",
-                     Variable_GetName(0, slotId), Object_GetName(instance->object_index),
+                     Variable_GetName(0, slotId), g_InstanceRoom.objectName(instance->object_index),
                      Rollback_WriteGuardState.lastError);
         return true;
     }
     if (CInstance* unmanaged = UnmanagedInstanceOf(value)) {
         Error_Report(
             "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-            Object_GetName(unmanaged->object_index), Variable_GetName(0, slotId),
-            Object_GetName(instance->object_index));
+            g_InstanceRoom.objectName(unmanaged->object_index), Variable_GetName(0, slotId),
+            g_InstanceRoom.objectName(instance->object_index));
         return true;
     }
     return false;

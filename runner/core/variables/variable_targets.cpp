@@ -5,6 +5,7 @@
 #include "runner/core/gc/owner_scope.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/core/values/array_index.h"
@@ -15,10 +16,6 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_global.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/frame/deferred_changes.h"
-#include "runner/run/objects/instance_iterator.h"
-#include "runner/run/objects/object_table.h"
-#include "runner/run/rooms/room.h"
 
 #include <cstring>
 
@@ -39,7 +36,7 @@ constexpr const char* kStructClass = "___struct___";
 bool IsObjectIndex(int32_t target) { return target >= 0 && target <= kLastObjectIndex; }
 
 const char* ObjectNameOrNull(int32_t index) {
-    return Object_Exists(index) ? Object_GetName(index) : "(null)";
+    return g_InstanceRoom.objectExists(index) ? g_InstanceRoom.objectName(index) : "(null)";
 }
 
 // A look-up by id skips dead instances and those awaiting destruction, not deactivated ones.
@@ -51,19 +48,28 @@ CInstance* FindUsableById(int32_t id) {
 }
 
 CInstance* FirstLiveInRoom() {
-    if (!Run_CurrentRoom) return nullptr;
-    for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+    for (CInstance* i = g_InstanceRoom.firstInRoom(); i; i = i->nextInRoom)
         if (i->IsLive()) return i;
     return nullptr;
 }
 
+// Calls visit on each instance of the object and its descendants until it returns false.
+template <typename Visit> void EachOfObject(int32_t objectIndex, Visit visit) {
+    g_InstanceRoom.eachOfObject(
+        objectIndex,
+        [](CInstance* instance, void* context) {
+            return (*static_cast<Visit*>(context))(instance);
+        },
+        &visit);
+}
+
 CInstance* FirstLiveOfObject(int32_t objectIndex) {
-    InstanceIterator it;
-    for (it.Init(objectIndex, nullptr, nullptr); it.Current(); it.Next()) {
-        auto* instance = static_cast<CInstance*>(it.Current());
-        if (instance->IsLive()) return instance;
-    }
-    return nullptr;
+    CInstance* found = nullptr;
+    EachOfObject(objectIndex, [&](CInstance* instance) {
+        if (instance->IsLive()) found = instance;
+        return found == nullptr;
+    });
+    return found;
 }
 
 // The instance a read names; VariableInstanceNotFound is set when all, an object or an id has
@@ -82,8 +88,8 @@ CInstance* ReadTarget(int32_t target) {
 CInstance* FirstPendingOf(PointerList& list, int32_t objectIndex) {
     for (int32_t k = 0; k < list.count; ++k) {
         auto* i = static_cast<CInstance*>(list.items[k]);
-        if (i->IsLive() &&
-            (i->object_index == objectIndex || Object_IsDescendantOf(i->object_index, objectIndex)))
+        if (i->IsLive() && (i->object_index == objectIndex ||
+                            g_InstanceRoom.objectDescendsFrom(i->object_index, objectIndex)))
             return i;
     }
     return nullptr;
@@ -117,8 +123,7 @@ void SetOwn(VVObjectBase* object, int32_t slotId, int32_t arrayIndex, const RVal
 template <typename Write> int32_t ForEachLive(int32_t target, Write write) {
     int32_t count = 0;
     if (target == kTargetAll) {
-        for (CInstance* i = Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; i;
-             i = i->nextInRoom)
+        for (CInstance* i = g_InstanceRoom.firstInRoom(); i; i = i->nextInRoom)
             if (i->IsLive()) write(i), ++count;
         return count;
     }
@@ -127,11 +132,10 @@ template <typename Write> int32_t ForEachLive(int32_t target, Write write) {
         if (instance) write(instance), ++count;
         return count;
     }
-    InstanceIterator it;
-    for (it.Init(target, nullptr, nullptr); it.Current(); it.Next()) {
-        auto* instance = static_cast<CInstance*>(it.Current());
+    EachOfObject(target, [&](CInstance* instance) {
         if (instance->IsLive()) write(instance), ++count;
-    }
+        return true;
+    });
     return count;
 }
 
@@ -154,7 +158,7 @@ void ReportFailedRead(int32_t target, int32_t slotId, int32_t arrayIndex) {
                      VariableIndexOutOfRange.index, VariableIndexOutOfRange.length, target, slotId,
                      slotId, arrayIndex);
     } else if (VariableInstanceNotFound) {
-        Error_Report(kNoInstance, target, Object_GetName(target));
+        Error_Report(kNoInstance, target, g_InstanceRoom.objectName(target));
     } else {
         Error_Report("Variable Get %d (%d, %d)", target, slotId, arrayIndex);
     }
@@ -163,16 +167,13 @@ void ReportFailedRead(int32_t target, int32_t slotId, int32_t arrayIndex) {
 } // namespace
 
 CInstance* Instance_FindFirstOfObject(int32_t objectIndex) {
-    CObject* object = IsObjectIndex(objectIndex) ? Object_Get(objectIndex) : nullptr;
-    CInstance* candidate = nullptr;
-    for (auto* node = object ? object->allInstances.head : nullptr; node && !candidate;
-         node = node->next)
-        if (node->instance->IsLive()) candidate = node->instance;
+    CInstance* candidate =
+        IsObjectIndex(objectIndex) ? g_InstanceRoom.firstLiveInObject(objectIndex) : nullptr;
     if (candidate) {
         // An instance changing into the object or re-activated this step is preferred.
-        if (CInstance* changed = FirstPendingOf(Run_ObjectChangeList(), objectIndex))
+        if (CInstance* changed = FirstPendingOf(g_InstanceRoom.objectChangeList(), objectIndex))
             candidate = changed;
-        CInstance* activated = FirstPendingOf(Run_ActivationList(), objectIndex);
+        CInstance* activated = FirstPendingOf(g_InstanceRoom.activationList(), objectIndex);
         return activated ? activated : candidate;
     }
     CInstance* instance = Instance_FindById(objectIndex);
@@ -189,8 +190,8 @@ const char* Variable_GetTargetTypeName(VVObjectBase* self, VVObjectBase* other, 
     }
     switch (object->kind) {
     case OBJECT_KIND_INSTANCE: {
-        CObject* o = static_cast<CInstance*>(object)->object;
-        return o && o->name ? o->name : kUnknownObject;
+        const char* name = g_InstanceRoom.instanceObjectName(static_cast<CInstance*>(object));
+        return name ? name : kUnknownObject;
     }
     case OBJECT_KIND_SCRIPT_ACCESSOR:
     case OBJECT_KIND_PROPERTY:
@@ -226,7 +227,7 @@ bool Variable_GetFromTargetIndex(int32_t target, int32_t slotId, int32_t arrayIn
         out->kind = VALUE_UNDEFINED;
         return true;
     }
-    if (target == kTargetAll && !Run_CurrentRoom) return false;
+    if (target == kTargetAll && !g_InstanceRoom.hasRoom()) return false;
     if (target < 0 && target != kTargetAll) return false;
     CInstance* instance = ReadTarget(target);
     if (!instance) return target != kTargetAll;

@@ -1,10 +1,10 @@
 // Global built-in variables of the current room's eight views. The array index selects the
 // view; any index outside 0 to 7 selects view 0.
 #include "runner/core/values/rvalue.h"
-#include "runner/core/variables/builtin_setter_value.h"
 #include "runner/core/variables/global_builtins.h"
 #include "runner/gfx/state/views_dirty.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
+#include "runner/run/builtin_variables/builtin_setter_value.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/rooms/room.h"
 

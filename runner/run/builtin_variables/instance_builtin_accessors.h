@@ -6,7 +6,7 @@
 
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_builtins.h"
-#include "runner/core/variables/builtin_setter_value.h"
+#include "runner/run/builtin_variables/builtin_setter_value.h"
 
 using InstanceFloatField = float CInstance::*;
 

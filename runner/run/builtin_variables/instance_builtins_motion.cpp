@@ -3,8 +3,8 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/values/rvalue.h"
-#include "runner/core/variables/builtin_setter_value.h"
 #include "runner/run/builtin_variables/builtin_rows.h"
+#include "runner/run/builtin_variables/builtin_setter_value.h"
 #include "runner/run/builtin_variables/instance_builtin_accessors.h"
 
 #include <cstring>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/core/variables/variable_global.h"
 #include "runner/input/virtual_keys.h"
 #include "runner/layer/cameras/camera_manager.h"
+#include "runner/run/saves/globals_block.h"
 #include "runner/run/saves/room_save_state.h"
 
 class IBuffer;

@@ -3,6 +3,7 @@
 
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/instances/instance_path_state.h"
+#include "runner/core/instances/instance_room.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -162,7 +163,8 @@ bool CInstance::ReadState(IBuffer* buffer, bool addToObject) {
     constexpr uint32_t kKept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE |
                                INSTANCE_FLAG_OBJECT_CHANGE | INSTANCE_FLAG_IN_DEACTIVATED_LIST;
     instanceFlags = (r.flags & ~kKept) | (instanceFlags & kKept);
-    SetObjectIndex(r.objectIndex, addToObject && (r.flags & INSTANCE_FLAG_DEACTIVATED) == 0);
+    g_InstanceRoom.takeObject(this, r.objectIndex,
+                              addToObject && (r.flags & INSTANCE_FLAG_DEACTIVATED) == 0);
     frameCountSeen = -1.0f;
     sprite_index = r.spriteIndex;
     image_index = r.imageIndex;

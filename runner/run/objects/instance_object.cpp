@@ -1,4 +1,5 @@
-// The object of an instance: taking an object's defaults, and the two-phase change of object.
+// The object of an instance: taking an object's defaults, the two-phase change of object, and
+// leaving the room's lists.
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/run/collision/collision_tree.h"
@@ -66,4 +67,13 @@ void CInstance::CommitObjectChange() {
         previousObject = nullptr;
     }
     if (object) object->AddInstance(this);
+}
+
+void CInstance::RemoveFromLists() {
+    Run_RemoveFromPendingLists(this);
+    CollisionTree_RemoveInstance(this);
+    if (previousObject) previousObject->RemoveInstance(this);
+    if (object) object->RemoveInstance(this);
+    previousObject = nullptr;
+    object = nullptr;
 }

@@ -1,6 +1,6 @@
 // The globals block of a saved game: the global count, each global's value, the global-scope
 // flags.
-#include "runner/core/variables/variable_global.h"
+#include "runner/run/saves/globals_block.h"
 
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
@@ -9,6 +9,7 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
+#include "runner/core/variables/variable_global.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/rvalue_serialise.h"

@@ -1,4 +1,5 @@
-// The physics body of an instance, made from its object's physics properties.
+// The physics body of an instance, made from its object's physics properties, and remade when
+// the room's world is replaced.
 #include <cmath>
 
 #include "runner/core/errors/error.h"
@@ -75,4 +76,16 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
         ~FixtureRelease() { PhysicsFixture_Delete(id); }
     } release{fixture->id};
     world->BindFixture(fixture, this, xOffset, yOffset, true);
+}
+
+void CInstance::DestroyPhysicsBody(CPhysicsWorld* world) {
+    if (physicsObject) {
+        if (world)
+            world->DestroyBody(physicsObject);
+        else
+            Physics_DestroyInstanceObjects(physicsObject);
+        delete physicsObject;
+        physicsObject = nullptr;
+    }
+    if (object && object->usesPhysics) CreatePhysicsBody(Run_CurrentRoom);
 }

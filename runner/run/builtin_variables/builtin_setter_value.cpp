@@ -1,5 +1,5 @@
 // Setter conversions: numbers, rounded and truncated integers, the five bool tests and handles.
-#include "runner/core/variables/builtin_setter_value.h"
+#include "runner/run/builtin_variables/builtin_setter_value.h"
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/core/values/rvalue.h"

@@ -1,5 +1,4 @@
-// Paths and timelines of an instance: the record's setters, starting a path and one step along
-// it with the end actions.
+// An instance following a path: starting a path and one step along it with the end actions.
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
@@ -17,10 +16,6 @@ enum PathEndAction : int32_t {
     PATH_END_REVERSE = 3,
 };
 
-float Clamp01(float t) {
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}
-
 // A path that can be followed: it exists and has a positive length.
 CPath* FollowablePath(int32_t index, float* length) {
     CPath* path = Path_Get(index);
@@ -30,51 +25,6 @@ CPath* FollowablePath(int32_t index, float* length) {
 }
 
 } // namespace
-
-CInstancePathState* CInstance::PathState() {
-    if (!pathState) pathState = new CInstancePathState();
-    return pathState;
-}
-
-void CInstance::SetPathIndex(int32_t value) {
-    PathState()->pathIndex = value;
-}
-void CInstance::SetPathPosition(float value) {
-    PathState()->pathPosition = Clamp01(value);
-}
-void CInstance::SetPathPositionPrevious(float value) {
-    PathState()->pathPositionPrevious = Clamp01(value);
-}
-void CInstance::SetPathSpeed(float value) {
-    PathState()->pathSpeed = value;
-}
-void CInstance::SetPathScale(float value) {
-    PathState()->pathScale = value;
-}
-void CInstance::SetPathOrientation(float value) {
-    PathState()->pathOrientation = value;
-}
-void CInstance::SetPathEndAction(int32_t value) {
-    PathState()->pathEndAction = value;
-}
-void CInstance::SetPathXStart(float value) {
-    PathState()->pathXStart = value;
-}
-void CInstance::SetPathYStart(float value) {
-    PathState()->pathYStart = value;
-}
-void CInstance::SetTimelineIndex(int32_t value) {
-    PathState()->timelineIndex = value;
-}
-void CInstance::SetTimelinePosition(float value) {
-    PathState()->timelinePosition = value;
-}
-void CInstance::SetTimelinePrevPosition(float value) {
-    PathState()->timelinePositionPrevious = value;
-}
-void CInstance::SetTimelineSpeed(float value) {
-    PathState()->timelineSpeed = value;
-}
 
 void CInstance::StartPath(int32_t path, float pathSpeed, float scale, float orientation,
                           bool relative, int32_t endAction) {
