@@ -21,7 +21,7 @@ LAYERS = [
 # The upward includes a folder may still have. Lower a ceiling when a folder loses some; a folder
 # that reaches 0 stays clean.
 CEILINGS = {
-    "core": 12,
+    "core": 0,
     "code": 0,
     "data": 0,
 }

@@ -21,7 +21,7 @@
 #include "runner/run/objects/object_lists.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 #include "tests/core/global_builtins_game.h"
 #include "tests/support/script_error.h"
 
@@ -64,8 +64,7 @@ class GlobalBuiltins : public testing::Test {
     void SetUp() override {
         savedConsole = RunnerConsole;
         RunnerConsole = &console;
-        Error_ResetState();
-        PendingRoom = PENDING_ROOM_NONE;
+        ErrorCapture_ResetRun();
         Variable_BuiltIn_Init();
         g_RunState = RunState{};
         IO_Init();
@@ -80,8 +79,7 @@ class GlobalBuiltins : public testing::Test {
              {g_RunState.captionScore, g_RunState.captionLives, g_RunState.captionHealth})
             if (c) CountedString_Release(c);
         g_RunState = RunState{};
-        Error_ResetState();
-        PendingRoom = PENDING_ROOM_NONE;
+        ErrorCapture_ResetRun();
         RunnerConsole = savedConsole;
     }
 
@@ -435,7 +433,7 @@ TEST_F(GlobalBuiltins, CaptionsAndErrorLastShareTheStringsTheyAreGiven) {
     ASSERT_TRUE(SetValue("error_last", &error));
     EXPECT_EQ(Text("error_last"), "it broke");
     ASSERT_TRUE(Set("error_last", 1));
-    EXPECT_STREQ(Error_GetLast(), "it broke");
+    EXPECT_EQ(ErrorCapture_Last(), "it broke");
 }
 
 TEST_F(GlobalBuiltins, FlagsAndCountsUseTheirConversions) {

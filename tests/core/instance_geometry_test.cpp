@@ -8,6 +8,7 @@
 #include "runner/core/errors/error.h"
 #include "runner/sequence/skeleton_instance.h"
 #include "runner/sequence/skeleton_sprite.h"
+#include "tests/support/error_capture.h"
 #include "tests/support/script_error.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(InstanceGeometryTest, InvalidBoundsAreReportedAndKeptOutOfTheTree) {
         << error;
     EXPECT_FALSE(i->IsInTree());
     EXPECT_FALSE(i->IsBBoxDirty());
-    Error_ResetState();
+    ErrorCapture_Reset();
     i->SetObjectIndex(77, false);
     i->SetSpriteIndex(AddSprite(8, 8));
     error = ScriptError_Of([&] { i->ComputeBoundingBox(true); });

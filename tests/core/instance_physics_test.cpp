@@ -4,6 +4,7 @@
 #include "runner/core/objects/object_container.h"
 #include "runner/motion/physics/physics_world.h"
 
+#include "tests/support/error_capture.h"
 #include "tests/support/script_error.h"
 #include <algorithm>
 
@@ -89,7 +90,7 @@ TEST_F(InstancePhysicsTest, NoVerticesOnlyWarns) {
     PhysicsObject(1, {});
     EXPECT_EQ(Body(1, 1)->physicsObject, nullptr);
     EXPECT_EQ(console.text, "Physics data with no vertices found, ignoring\n");
-    EXPECT_STREQ(Error_GetLast(), "");
+    EXPECT_EQ(ErrorCapture_Last(), "");
 }
 
 TEST_F(InstancePhysicsTest, PolygonKeepsItsWindingWhenMirrored) {

@@ -18,7 +18,7 @@
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 
 class InstanceFixture : public testing::Test {
   protected:
@@ -29,7 +29,7 @@ class InstanceFixture : public testing::Test {
     void SetUp() override {
         savedConsole = RunnerConsole;
         RunnerConsole = &console;
-        Error_ResetState();
+        ErrorCapture_Reset();
         g_GameOptions.collisionCompatibility = false;
     }
 
@@ -47,8 +47,7 @@ class InstanceFixture : public testing::Test {
         Run_DepthChangeList().count = 0;
         Run_SetCurrentRoom(nullptr);
         g_GameOptions.collisionCompatibility = false;
-        Error_ResetState();
-        PendingRoom = PENDING_ROOM_NONE;
+        ErrorCapture_ResetRun();
         RunnerConsole = savedConsole;
     }
 

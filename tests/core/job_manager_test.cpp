@@ -7,6 +7,7 @@
 #include "manual_clock.h"
 #include "runner/core/errors/error.h"
 #include "runner/run/frame/frame_tick.h"
+#include "tests/support/error_capture.h"
 #include "tests/support/script_error.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ class JobManagerTest : public testing::Test {
             tags[i] = {&log, i};
     }
     void TearDown() override {
-        Error_ResetState();
+        ErrorCapture_Reset();
         RunnerConsole = savedConsole;
     }
     int64_t Add(JobManager& m, int number, bool mainThread, int32_t token = -1,

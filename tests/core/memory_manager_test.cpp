@@ -8,7 +8,7 @@
 #include "runner/core/memory/thread_cache.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/run/frame/run_state.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 #include "tests/core/capture_console.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
@@ -58,8 +58,7 @@ class MemoryManagerTest : public testing::Test {
     void SetUp() override { MemoryManager::Enable(); }
     // A shown out-of-memory error ends the game: the next test starts without that.
     void TearDown() override {
-        Error_ResetState();
-        PendingRoom = PENDING_ROOM_NONE;
+        ErrorCapture_ResetRun();
         g_ExitCode = 0;
     }
 };
@@ -411,16 +410,14 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportsTheFiguresAndFails) {
         SCOPED_TRACE(size);
         startup.text.clear();
         runner.text.clear();
-        Error_ResetState();
+        ErrorCapture_Reset();
         void* p = size == UINT64_MAX
                       ? MemoryManager::AllocArray(uint64_t{1} << 40, uint64_t{1} << 40)
                       : MemoryManager::Alloc(size, __FILE__, __LINE__, false);
         EXPECT_EQ(p, nullptr);
-        EXPECT_EQ(runner.text,
-                  "ERROR!!! :: " +
-                      ErrorText_Shown(Format("Memory allocation failed: Attempting to allocate %" PRIu64 " bytes\n",
-                                             size)) +
-                      "\n");
+        EXPECT_EQ(ErrorText_Message(ErrorCapture_Last()),
+                  Format("Memory allocation failed: Attempting to allocate %" PRIu64 " bytes\n",
+                         size));
         // Each line must be exactly the text of its figure, and no figure is zero.
         std::vector<std::string> names;
         size_t at = 0;

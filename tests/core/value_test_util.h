@@ -11,7 +11,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/run/frame/run_state.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 #include "tests/core/capture_console.h"
 #include "tests/core/object_test_util.h"
 #include "tests/support/error_text.h"
@@ -110,14 +110,13 @@ class ValueTest : public testing::Test {
         RunnerConsole = savedConsole;
     }
     static void ResetErrors() {
-        Error_ResetState();
-        PendingRoom = PENDING_ROOM_NONE;
+        ErrorCapture_ResetRun();
         g_ErrorSwallow = false;
         g_ErrorSeen = false;
     }
     // The error reported since the last call ("" for none); the error state starts afresh.
     static std::string TakeError() {
-        std::string text = Error_GetOccurred() ? ErrorText_Message(Error_GetLast()) : "";
+        std::string text = Error_GetOccurred() ? ErrorText_Message(ErrorCapture_Last()) : "";
         ResetErrors();
         return text;
     }

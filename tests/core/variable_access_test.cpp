@@ -17,7 +17,7 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/script_error.h"
 
@@ -46,14 +46,14 @@ struct VariableAccess : ::testing::Test {
         instanceBuiltinCount = builtinVariableCount;
         Variable_BuiltIn_Add("room_speed", GetX, SetX);
         Variable_ResetNameTables(0, 0);
-        Error_ResetState();
+        ErrorCapture_Reset();
         // Objects made here are new: a reused one keeps its emptied variable map.
         VVObjectBase::FreeReuseLists();
     }
     void TearDown() override {
         for (VVObjectBase* o : objects) DestroyObject(o);
         Variable_BuiltIn_Clear();
-        Error_ResetState();
+        ErrorCapture_Reset();
     }
     VVObjectBase* Make(int32_t kind) {
         objects.push_back(VVObjectBase::Alloc(0, VALUE_UNSET, kind, false));

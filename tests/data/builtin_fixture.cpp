@@ -9,6 +9,7 @@
 #include "runner/data/buffers/buffer_table.h"
 #include "runner/data/files/file_builtins.h"
 #include "runner/run/startup/init_lfc_functions.h"
+#include "runner/run/window/error_display.h"
 
 #include "tests/support/script_error.h"
 

@@ -22,6 +22,7 @@
 #include "runner/gfx/vertex/vertex_format.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/run/startup/init_lfc_functions.h"
+#include "runner/run/window/error_display.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"
 

@@ -20,6 +20,7 @@
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
+#include "runner/run/window/error_display.h"
 #include "tests/layer/layer_game.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"

@@ -7,7 +7,7 @@
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/run/window/error_display.h"
+#include "tests/support/error_capture.h"
 #include "tests/support/error_text.h"
 
 #include <string>
@@ -24,14 +24,14 @@ inline std::string ScriptError_Member(const RValue* exception, const char* name)
 // Runs the call; the message of the error it raised ("" for none). The error display starts
 // and ends afresh.
 template <class Call> std::string ScriptError_Of(Call&& call) {
-    Error_ResetState();
+    ErrorCapture_Reset();
     std::string message;
     try {
         call();
-        message = Error_GetOccurred() ? ErrorText_Message(Error_GetLast()) : "";
+        message = Error_GetOccurred() ? ErrorText_Message(ErrorCapture_Last()) : "";
     } catch (VVLFCException& e) {
         message = ScriptError_Member(&e.value, "message");
     }
-    Error_ResetState();
+    ErrorCapture_Reset();
     return message;
 }

@@ -6,10 +6,10 @@
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/core/instances/instance_room.h"
+#include "runner/core/instances/instance_shape.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_object.h"
 #include "runner/core/system/code_link.h"
-#include "runner/sequence/skeleton_instance.h"
 
 namespace {
 
@@ -29,6 +29,13 @@ void LeaveRun(CInstance* instance) {
     g_InstanceRoom.leaveTree(instance);
     InstanceList_Unlink(instance, &CInstance::withLink);
     LeaveObjectLists(instance);
+}
+
+void FreeSkeletons(CInstance* instance) {
+    g_InstanceShape.freeSkeleton(instance->maskSkeleton);
+    instance->maskSkeleton = nullptr;
+    g_InstanceShape.freeSkeleton(instance->skeleton);
+    instance->skeleton = nullptr;
 }
 
 } // namespace
@@ -74,10 +81,7 @@ CInstance::~CInstance() {
     if (!m_released) LeaveRun(this);
     delete pathState;
     pathState = nullptr;
-    delete maskSkeleton;
-    maskSkeleton = nullptr;
-    delete skeleton;
-    skeleton = nullptr;
+    FreeSkeletons(this);
     sequenceInstance = nullptr;
     if (gcSlot >= 0 && gcSlot < g_GCObjectTable.capacity && g_GCObjectTable.slots[gcSlot] == this)
         g_GCObjectTable.Vacate(gcSlot);
@@ -102,10 +106,7 @@ void CInstance::ThreadFree(bool compact, GCDecrementList* list) {
 
 void CInstance::PreFree() {
     LeaveRun(this);
-    delete maskSkeleton;
-    maskSkeleton = nullptr;
-    delete skeleton;
-    skeleton = nullptr;
+    FreeSkeletons(this);
     m_released = true;
     VVObjectBase::PreFree();
 }

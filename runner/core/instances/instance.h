@@ -1,6 +1,7 @@
 // CInstance: one instance of a game object in a room, the thing events run on. Its built-in
 // state changes only through the setters, which keep the derived state, the bounding box and
-// the collision tree in step.
+// the collision tree in step. The members that read sprites and skeletons are defined by the
+// drawing layer (runner/draw/instances); core reaches them only through g_InstanceShape.
 #pragma once
 
 #include <cstdint>
@@ -142,7 +143,7 @@ class CInstance : public VVObjectBase {
     void CommitObjectChange();
 
     // Image, mask and position.
-    void SetSpriteIndex(int32_t sprite);
+    void SetSpriteIndex(int32_t sprite); // drawing layer
     void SetMaskIndex(int32_t sprite);
     void SetImageAngle(float angle);
     void SetImageXScale(float scale);
@@ -152,7 +153,8 @@ class CInstance : public VVObjectBase {
     // An index outside 0 to 11 reads -1 and writes nothing.
     int32_t GetAlarm(int32_t index) const;
     void SetAlarm(int32_t index, int32_t value);
-    // image_index, rescaled first when a skeleton animation's frame count changed.
+    // image_index, rescaled first when a skeleton animation's frame count changed (drawing
+    // layer, as is image_number).
     float GetImageIndex();
     int32_t GetImageNumber();
 
@@ -172,7 +174,7 @@ class CInstance : public VVObjectBase {
     // Copies a freshly constructed instance from another (instance_copy, room copies).
     void CopyFrom(CInstance* source, bool addToObject);
 
-    // Skeleton animations.
+    // Skeleton animations (drawing layer).
     bool HasSkeleton();
     CSkeletonInstance* GetSkeletonAnimation();
     CSkeletonInstance* GetMaskSkeleton();
@@ -213,7 +215,8 @@ class CInstance : public VVObjectBase {
     void SetTimelinePrevPosition(float value);
     void SetTimelineSpeed(float value);
 
-    // Geometry and collision tests.
+    // Geometry and collision tests. The box is computed through g_InstanceShape; the rest is
+    // the drawing layer's.
     void ComputeBoundingBox(bool updateTree);
     void PrepareCollision(bool updateTree);
     bool CollisionPoint(float px, float py, bool precise);
@@ -228,13 +231,13 @@ class CInstance : public VVObjectBase {
     CSkeletonInstance* GetCollisionSkeleton();
     // Whether the instance is tested by its skeleton's bounding polygons.
     bool CollidesBySkeleton() const;
+    // The frame a collision skeleton is posed at: 0 for a mask's, else image_index plus
+    // pendingFrames (which consume resets).
+    float CollisionSkeletonFrame(bool consume);
 
   private:
     bool m_released = false; // PreFree has run
     CInstancePathState* PathState();
-    // The frame a collision skeleton is posed at: 0 for a mask's, else image_index plus
-    // pendingFrames (which consume resets).
-    float CollisionSkeletonFrame(bool consume);
     bool SkeletonCollision(CInstance* other, bool precise);
 };
 

@@ -4,9 +4,9 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_path_state.h"
 #include "runner/core/instances/instance_room.h"
+#include "runner/core/instances/instance_shape.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/sequence/skeleton_instance.h"
 
 namespace {
 
@@ -97,10 +97,10 @@ void CInstance::CopyFrom(CInstance* source, bool addToObject) {
     rollbackWords[0] = s.rollbackWords[0];
     rollbackWords[1] = s.rollbackWords[1];
     if (s.skeleton) {
-        delete skeleton;
-        skeleton = CSkeletonInstance::CopyFrom(s.skeleton);
+        g_InstanceShape.freeSkeleton(skeleton);
+        skeleton = g_InstanceShape.copySkeleton(s.skeleton);
     }
-    delete maskSkeleton;
-    maskSkeleton = s.maskSkeleton ? CSkeletonInstance::CopyFrom(s.maskSkeleton) : nullptr;
+    g_InstanceShape.freeSkeleton(maskSkeleton);
+    maskSkeleton = s.maskSkeleton ? g_InstanceShape.copySkeleton(s.maskSkeleton) : nullptr;
     layer = s.layer;
 }

@@ -1,7 +1,8 @@
 // Runner_InstallHooks: hands the lower layers what they ask of the layers above them: the error
 // display, the window's message pump, the object table, the instance iterator, the room and the
 // game options of run, the interpreter's function-object call of code, the method cache, the
-// asset names and references of lib and the debug file's source texts.
+// asset names and references of lib, the debug file's source texts, and what instances ask of
+// the room and of sprites and skeletons.
 #include "runner/run/startup/runner_hooks.h"
 
 #include "runner/code/compiled/code_unit.h"
@@ -16,10 +17,12 @@
 #include "runner/data/files/path_map.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/debug/link/line_info.h"
+#include "runner/draw/instances/instance_shape_install.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/instance_iterator.h"
+#include "runner/run/objects/instance_room.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/window/error_display.h"
@@ -60,4 +63,6 @@ void Runner_InstallHooks() {
     Target_SetInstanceCalls({&EachOfTarget, &FirstOfTarget, &RoomFirstActive});
     LoadSave_SetSandboxOffQuery(&SandboxOff);
     JsonSpecial_SetAssetCalls({&Asset_FindByName, &Asset_GetName, &Ref_Exists});
+    Instance_InstallRoom();
+    Instance_InstallShape();
 }

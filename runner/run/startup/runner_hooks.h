@@ -3,5 +3,6 @@
 
 // Sets every hook of core and code: the error display, the function-object runner, the
 // collector's shut-down forget, the interpreter's message pump, object names, code units' source
-// texts, the target walks, the file sandbox option and the assets JSON references name.
+// texts, the target walks, the file sandbox option, the assets JSON references name, and the
+// room and shape hooks of instances.
 void Runner_InstallHooks();

@@ -24,7 +24,6 @@
 #include "runner/run/extensions/runner_interface.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/frame/frame_tick.h"
-#include "runner/run/objects/instance_room.h"
 #include "runner/run/rooms/run_commands.h"
 #include "runner/run/window/message_pump.h"
 #include "runner/run/window/show_message.h"
@@ -59,7 +58,6 @@ bool InitSubsystems() {
 
     Particles_Init();
     Run_InitState();
-    Instance_InstallRoom();
     Variable_BuiltIn_SetMessageBox(&ShowMessage);
     Variable_BuiltIn_Init();
     Extension_InstallServices();

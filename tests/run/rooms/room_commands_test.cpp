@@ -16,6 +16,7 @@
 #include "runner/run/loader/game_header.h"
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/rooms/run_commands.h"
+#include "runner/run/window/error_display.h"
 #include "tests/core/capture_console.h"
 #include "tests/support/game_load.h"
 #include "tests/support/script_error.h"

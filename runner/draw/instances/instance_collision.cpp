@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/core/instances/instance_oriented_box.h"
+#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/core/instances/instance_room.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/double_saturate.h"

@@ -5,9 +5,10 @@
 
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/core/instances/instance_oriented_box.h"
+#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/core/instances/instance_room.h"
 #include "runner/core/system/profiler_marker.h"
+#include "runner/draw/instances/instance_box.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -97,51 +98,53 @@ void ReportInvalidBounds(const CInstance* i) {
 
 } // namespace
 
-void CInstance::ComputeBoundingBox(bool updateTree) {
+void Instance_ComputeBox(CInstance* instance, bool updateTree) {
     const ProfilerScope marker(PROFILER_RUNNER, PROFILE_COMPUTE_BOUNDING_BOX);
-    const float old[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
-    CSprite* s = GetMaskSprite();
-    CSkeletonInstance* k = GetCollisionSkeleton();
+    CInstance& i = *instance;
+    const float old[4] = {i.bbox_left, i.bbox_top, i.bbox_right, i.bbox_bottom};
+    CSprite* s = i.GetMaskSprite();
+    CSkeletonInstance* k = i.GetCollisionSkeleton();
     bool compat = g_InstanceRoom.collisionCompatibility();
     bool enterTree = true;
     if (k) {
-        bool maskSkeletonUsed = k == maskSkeleton;
+        bool maskSkeletonUsed = k == i.maskSkeleton;
         CInstance* previous = Skeleton_CurrentInstance;
-        Skeleton_CurrentInstance = maskSkeletonUsed ? nullptr : this;
-        float frame = CollisionSkeletonFrame(true);
+        Skeleton_CurrentInstance = maskSkeletonUsed ? nullptr : instance;
+        float frame = i.CollisionSkeletonFrame(true);
         float box[4];
-        if (k->GetBoundingBox(box, frame, x, y, image_xscale, image_yscale, image_angle)) {
-            bbox_left = box[0];
-            bbox_top = box[1];
-            bbox_right = box[2];
-            bbox_bottom = box[3];
-            SetFlag(INSTANCE_FLAG_PRECISE, true);
+        if (k->GetBoundingBox(box, frame, i.x, i.y, i.image_xscale, i.image_yscale,
+                              i.image_angle)) {
+            i.bbox_left = box[0];
+            i.bbox_top = box[1];
+            i.bbox_right = box[2];
+            i.bbox_bottom = box[3];
+            i.SetFlag(INSTANCE_FLAG_PRECISE, true);
         } else {
-            SetPointBox(this);
+            SetPointBox(instance);
             enterTree = false;
         }
         Skeleton_CurrentInstance = previous;
     } else if (!s) {
-        SetPointBox(this);
+        SetPointBox(instance);
         enterTree = false;
     } else {
         float box[4];
-        if (image_angle != 0.0f)
-            RotatedBox(this, s, compat, box);
+        if (i.image_angle != 0.0f)
+            RotatedBox(instance, s, compat, box);
         else
-            UnrotatedBox(this, s, compat, box);
-        bbox_left = box[0];
-        bbox_top = box[1];
-        bbox_right = box[2];
-        bbox_bottom = box[3];
-        SetFlag(INSTANCE_FLAG_PRECISE, s->collisionKind == SPRITE_COLLISION_PRECISE);
+            UnrotatedBox(instance, s, compat, box);
+        i.bbox_left = box[0];
+        i.bbox_top = box[1];
+        i.bbox_right = box[2];
+        i.bbox_bottom = box[3];
+        i.SetFlag(INSTANCE_FLAG_PRECISE, s->collisionKind == SPRITE_COLLISION_PRECISE);
     }
-    SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
-    if (!Finite(this)) {
-        ReportInvalidBounds(this);
+    i.SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
+    if (!Finite(instance)) {
+        ReportInvalidBounds(instance);
         return;
     }
-    if (updateTree && enterTree) g_InstanceRoom.boundsMoved(this, old);
+    if (updateTree && enterTree) g_InstanceRoom.boundsMoved(instance, old);
 }
 
 void CInstance::PrepareCollision(bool updateTree) {

@@ -1,5 +1,5 @@
 // Oriented boxes and separating-axis tests.
-#include "runner/core/instances/instance_oriented_box.h"
+#include "runner/draw/instances/instance_oriented_box.h"
 
 #include <algorithm>
 #include <cmath>
