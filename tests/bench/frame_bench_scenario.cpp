@@ -1,14 +1,17 @@
-// The whole frame of the real game as a player has it: a new game's overworld at dusk in a
-// 1280 x 720 window drawn through surfaces of that size, with the full window of chunks, 100
-// creatures and 32 lights in view and the HUD. The runner's profiler splits the main thread's
-// frame into step, draw and present; the process's CPU time per frame (the software renderer's
-// threads included) is held against the goal. What the frame's sprites and text cost is weighed
-// as the peer's is: the whole frame's wall time with them less that without them, ours beside the
-// peer engine's frames of as many sprites and glyphs and of none, in the same run. A scenario of
-// the game probe's runner.
+// The whole frame of the real game as a player has it: a new game's overworld by day, or by night
+// with a torch beside the player (GAME_FRAME_BENCH_SCENE=day or night, night by default), in a
+// window of 1280 x 720 or 1920 x 1080 drawn through surfaces of that size
+// (GAME_FRAME_BENCH_SIZE=1280x720 or 1920x1080, 1280 x 720 by default), with the full window of
+// chunks, 200 creatures in view and the HUD. The runner's profiler splits the main thread's frame
+// into step, draw and present; the frame's wall time and the process's CPU time per frame (the
+// software renderer's threads included) are held against the goals. What the frame's sprites and
+// text cost is weighed as the peer's is: the whole frame's wall time with them less that without
+// them, ours beside the peer engine's frames of as many sprites and glyphs and of none, in the
+// same run. A scenario of the game probe's runner.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -54,18 +57,17 @@ constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjTorchLight = 117;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kAnimals[] = {1, 10, 32, 97};
-constexpr int32_t kCreatures = 100;
-constexpr int32_t kLights = 32;
-// The day clock's dusk: daylight has fallen to 0.1 and night begins at 0.7.
-constexpr double kDusk = 0.65;
-constexpr int32_t kWidth = 1280;
-constexpr int32_t kHeight = 720;
+constexpr int32_t kCreatures = 200;
+// The day clock's noon and midnight.
+constexpr double kNoon = 0.35;
+constexpr double kMidnight = 0.85;
+// The torch stands this far right of the player.
+constexpr double kTorchOffset = 40;
 constexpr int32_t kSettleFrames = 120;
 constexpr int32_t kFrames = 300;
 constexpr int32_t kPeerFrames = 120;
 constexpr int32_t kPeerLine = 100; // the peer's text comes in lines of 100 glyphs
 constexpr int32_t kPeerScale = 10;
-constexpr double kGoalMs = 8;
 // The frames weighed with and without the sprites and the text: kinds in turn, kRounds rounds of
 // kBlock frames each.
 constexpr int32_t kWhole = 0;
@@ -76,6 +78,31 @@ constexpr int32_t kBlock = 12;
 constexpr int32_t kRounds = 5;
 constexpr double kFrameMs = 1000.0 / 60;
 
+// The scene and window the environment chose, with their goals: wall time per frame, and the
+// process's CPU time per frame.
+struct Frame {
+    bool night;
+    int32_t width;
+    int32_t height;
+    double wallGoalMs;
+    double cpuGoalMs;
+};
+
+Frame ChooseFrame() {
+    const char* scene = std::getenv("GAME_FRAME_BENCH_SCENE");
+    const char* size = std::getenv("GAME_FRAME_BENCH_SIZE");
+    const bool night = !scene || std::strcmp(scene, "night") == 0;
+    const bool large = size && std::strcmp(size, "1920x1080") == 0;
+    if ((scene && !night && std::strcmp(scene, "day") != 0) ||
+        (size && !large && std::strcmp(size, "1280x720") != 0)) {
+        std::fprintf(stderr, "game_frame_bench: GAME_FRAME_BENCH_SCENE is day or night, "
+                             "GAME_FRAME_BENCH_SIZE is 1280x720 or 1920x1080\n");
+        std::exit(1);
+    }
+    return large ? Frame{night, 1920, 1080, 33, 120} : Frame{night, 1280, 720, 1000.0 / 60, 8};
+}
+
+const Frame g_frame = ChooseFrame();
 const bool g_environment = BenchGame_PrepareEnvironment();
 // Pinned, and the peer found, before the runner starts its threads and the long run begins.
 const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
@@ -96,35 +123,35 @@ struct State {
 } g;
 
 // The window, the GUI layer and (once the overworld is drawn) the application surface and the
-// post-processing surfaces made from it are all kWidth x kHeight; the view still shows the same
+// post-processing surfaces made from it are all of the chosen size; the view still shows the same
 // part of the world, scaled into them.
 void Room(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu || g.started) return;
-    Game_SetGlobal(v_RES_WIDTH, kWidth);
-    Game_SetGlobal(v_RES_HEIGHT, kHeight);
-    Game_SetGlobal(v_WINDOW_WIDTH, kWidth);
-    Game_SetGlobal(v_WINDOW_HEIGHT, kHeight);
+    Game_SetGlobal(v_RES_WIDTH, g_frame.width);
+    Game_SetGlobal(v_RES_HEIGHT, g_frame.height);
+    Game_SetGlobal(v_WINDOW_WIDTH, g_frame.width);
+    Game_SetGlobal(v_WINDOW_HEIGHT, g_frame.height);
     Game_SetGlobal(v_FULLSCREEN, false);
-    Game_Call(self, f_window_set_size, kWidth, kHeight);
-    Game_Call(self, f_display_set_gui_size, kWidth, kHeight);
+    Game_Call(self, f_window_set_size, g_frame.width, g_frame.height);
+    Game_Call(self, f_display_set_gui_size, g_frame.width, g_frame.height);
     // The pacing's last milliseconds are spun by default; the benchmark counts work, not spin.
     Game_Call(self, f_display_set_sleep_margin, 0);
     g.builtins = DrawBuiltins_Wrap();
 }
 
-// The creatures on a grid of 10 by 10 and the lights on one of 8 by 4, all in view around the
-// player; the world's own creatures go first.
+// The creatures on a grid of 20 by 10, all in view around the player, and by night the torch
+// beside the player; the world's own creatures go first.
 void Populate(VVObjectBase* self) {
     const double px = Game_GetOf(kObjPlayer, v_x).Real();
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
     Game_Call(self, f_instance_destroy, kObjEntity);
     for (int32_t k = 0; k < kCreatures; ++k)
-        Game_Call(self, f_instance_create_layer, px - 720 + (k % 10) * 160,
-                  py - 400 + (k / 10) * 90, "Instances", kAnimals[k % 4]);
-    for (int32_t i = 0; i < kLights; ++i)
-        Game_Call(self, f_instance_create_layer, px - 900 + 1800.0 * (i % 8) / 7,
-                  py - 480 + 960.0 * (i / 8) / 3, "Instances", kObjTorchLight);
-    Game_SetGlobal(v_time, kDusk);
+        Game_Call(self, f_instance_create_layer, px - 760 + (k % 20) * 80,
+                  py - 400 + (k / 20) * 90, "Instances", kAnimals[k % 4]);
+    if (g_frame.night)
+        Game_Call(self, f_instance_create_layer, px + kTorchOffset, py, "Instances",
+                  kObjTorchLight);
+    Game_SetGlobal(v_time, g_frame.night ? kMidnight : kNoon);
 }
 
 // "W x H" of a surface, or "none".
@@ -165,15 +192,17 @@ void Report(VVObjectBase* self) {
     const double noText = Median(g.frameMs[kWithoutText]);
     const double spriteMs = PerFrame(p.sprites) / 1000;
     const double textMs = PerFrame(p.text) / 1000;
-    std::printf("game frame: %d x %d, overworld at dusk, %d creatures, %d lights, HUD; %lld "
-                "frames\n",
-                kWidth, kHeight, kCreatures, kLights, static_cast<long long>(p.frames));
+    std::printf("game frame: %d x %d, overworld %s, %d creatures, HUD; %lld frames\n",
+                g_frame.width, g_frame.height,
+                g_frame.night ? "by night with the torch" : "by day", kCreatures,
+                static_cast<long long>(p.frames));
     const CValue work = Game_GetOf(kObjPostProcessing, v_surfaces);
     const std::string sizes[] = {SurfaceSize(self, Game_GetBuiltin(self, v_application_surface)),
                                  SurfaceSize(self, work[0]), SurfaceSize(self, work[1])};
     std::printf("surfaces drawn into: application %s, post-processing %s and %s\n",
                 sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str());
-    const std::string named = std::to_string(kWidth) + " x " + std::to_string(kHeight);
+    const std::string named =
+        std::to_string(g_frame.width) + " x " + std::to_string(g_frame.height);
     if (std::any_of(std::begin(sizes), std::end(sizes),
                     [&](const std::string& size) { return size != named; })) {
         std::fprintf(stderr, "game_frame_bench: the frame was not drawn at %s\n", named.c_str());
@@ -181,7 +210,7 @@ void Report(VVObjectBase* self) {
     }
     std::printf("CPU per frame: %.2f ms (process, renderer threads included; main thread %.2f "
                 "ms); goal: under %.0f ms: %s\n",
-                cpu, mainCpu, kGoalMs, cpu < kGoalMs ? "met" : "missed");
+                cpu, mainCpu, g_frame.cpuGoalMs, cpu < g_frame.cpuGoalMs ? "met" : "missed");
     std::printf("main thread per frame (profiler, wall clock): step %.2f ms, draw %.2f ms, "
                 "present %.2f ms, frame begin %.2f ms; pacing wait %.2f ms of the %.1f ms "
                 "frame\n",
@@ -189,8 +218,9 @@ void Report(VVObjectBase* self) {
                 PerFrame(p.present) / 1000, PerFrame(p.begin) / 1000, PerFrame(p.wait) / 1000,
                 kFrameMs);
     std::printf("whole frame (wall, median of %d frames a kind): %.2f ms; without the sprites "
-                "%.2f ms; without the text %.2f ms\n",
-                kBlock * kRounds - kRounds, whole, noSprites, noText);
+                "%.2f ms; without the text %.2f ms; goal: at most %.1f ms: %s\n",
+                kBlock * kRounds - kRounds, whole, noSprites, noText, g_frame.wallGoalMs,
+                whole <= g_frame.wallGoalMs ? "met" : "missed");
     std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread); they cost the "
                 "frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for as "
                 "many (from %d); ours / peer: %.2f (goal: at most 1)\n",
@@ -233,8 +263,8 @@ void Step(VVObjectBase* self) {
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return;
     if (!g.placed) {
         // The camera sized the application surface to its view at the room start.
-        Game_Call(self, f_surface_resize, Game_GetBuiltin(self, v_application_surface), kWidth,
-                  kHeight);
+        Game_Call(self, f_surface_resize, Game_GetBuiltin(self, v_application_surface),
+                  g_frame.width, g_frame.height);
         Populate(self);
         FrameProfile_Start();
         g.placed = true;
