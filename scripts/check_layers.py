@@ -24,6 +24,9 @@ CEILINGS = {
     "core": 0,
     "code": 0,
     "data": 0,
+    "audio": 0,
+    "net": 0,
+    "video": 0,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"runner/([a-z_]+)/([^"]+)"')

@@ -1,12 +1,12 @@
 // The debug views' lists, and the copying and pasting of their values as JSON.
 #include "runner/debug/debug_controls.h"
 
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/debug_refs.h"
 
 #include <json-c/json.h>

@@ -4,6 +4,7 @@
 #include "runner/core/values/rvalue_to_string.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/rvalue_callable.h"
@@ -21,7 +22,6 @@
 #include "runner/debug/debug_controls.h"
 #include "runner/debug/debug_font_requests.h"
 #include "runner/debug/debug_refs.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/objects/instance_iterator.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The dialog built-ins: message boxes, questions, text and number prompts, logins and file
 // pickers, blocking or asynchronous, show_error and show_info.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -15,7 +16,6 @@
 #include "runner/input/input_query.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/window/show_message.h"
 

@@ -3,6 +3,7 @@
 #include "runner/input/gamepad_functions.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
@@ -11,7 +12,6 @@
 #include "runner/input/gamepad.h"
 #include "runner/input/gamepad_mapping.h"
 #include "runner/input/gamepad_slots.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <string>
 

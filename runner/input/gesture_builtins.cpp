@@ -1,8 +1,8 @@
 // The gesture built-ins: the thresholds of the recognisers, set and read.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/input/gesture.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // highscore_add, highscore_clear, highscore_name, highscore_value and draw_highscore.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/data/files/high_score.h"
 #include "runner/draw/text/text_draw.h"
 #include "runner/input/interaction_rows.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/input/interaction_functions.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/message_pump.h"
 

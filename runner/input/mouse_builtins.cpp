@@ -1,11 +1,11 @@
 // The mouse built-ins of the interaction group and the per-device mouse checks.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/system/console.h"
 #include "runner/input/interaction_functions.h"
 #include "runner/input/interaction_rows.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/window/message_pump.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // qvx_input_playback, qvx_record_input_playback and qvx_save_input_playback.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/input/input_playback.h"
 #include "runner/input/interaction_rows.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // virtual_key_add, virtual_key_show, virtual_key_hide and virtual_key_delete: handles are the
 // slot's index + 1.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/input/virtual_keys.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/errors/error.h"
@@ -14,7 +15,6 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/net/net_address.h"
 #include "runner/net/reliable_udp.h"
 #include "runner/net/socket_table.h"

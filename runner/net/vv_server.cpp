@@ -8,7 +8,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/lock_guard.h"
 #include "runner/core/threads/timing.h"
-#include "runner/debug/link/debug_link.h"
+#include "runner/net/debugger_peer.h"
 #include "runner/net/net_address.h"
 #include "runner/net/network_errors.h"
 #include "runner/net/packet_framing.h"
@@ -155,7 +155,7 @@ void vvServer::Admit() {
         g_SocketTable[slot].socket = connection;
     } else {
         connection->debuggerLink = true;
-        if (!Debug_AcceptsPeer(connection)) return Refuse(connection);
+        if (!Net_DebuggerPeer().accepts(connection)) return Refuse(connection);
     }
     ++clientCount;
     sockets.Add(connection);
@@ -200,7 +200,7 @@ void vvServer::Leave(vvSocket* connection) {
     connection->Close();
     connection->state = SOCKET_STATE_CLOSED;
     if (connection->debuggerLink) {
-        Debug_ToolLeft(connection);
+        Net_DebuggerPeer().left(connection);
         delete connection;
         return;
     }
@@ -246,7 +246,7 @@ void vvServer::ProcessData(vvSocket* connection, const uint8_t* packet, int32_t 
         else
             connection->Write(confirm, HANDSHAKE_CONFIRM_SIZE);
         connection->state = SOCKET_STATE_CONNECTED;
-        if (connection->debuggerLink) return Debug_ToolConnected(connection);
+        if (connection->debuggerLink) return Net_DebuggerPeer().connected(connection);
         Network_PostConnectEvent(id, connection->id, connection->port, connection->otherPort,
                                  connection->addressText.c_str(), true);
         return;
@@ -255,7 +255,7 @@ void vvServer::ProcessData(vvSocket* connection, const uint8_t* packet, int32_t 
     if (connection->debuggerLink) {
         // A debugger connection carries debugger frames only; anything else is ignored.
         if (length >= 16 && ReadU32(packet) == DEBUG_MAGIC && ReadU32(packet + 4) == DEBUG_MARKER)
-            ProcessDebugPacket(connection, packet, length);
+            Net_DebuggerPeer().frame(connection, packet, length);
         return;
     }
     if (datagram && length > 11 && ReadU32(packet) == PACKET_MAGIC &&

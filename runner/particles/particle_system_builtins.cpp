@@ -1,12 +1,12 @@
 // The particle system, particle, emitter and effect built-ins.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/particles/particle_args.h"
 #include "runner/particles/particles.h"
 

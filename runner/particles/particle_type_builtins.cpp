@@ -1,10 +1,10 @@
 // The particle type built-ins: making, clearing and destroying types and setting their shape,
 // sprite, size, life, spawns, motion, colours, alphas and blending.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/particles/particle_args.h"
 #include "runner/particles/particles.h"
 

@@ -9,6 +9,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
@@ -20,7 +21,6 @@
 #include "runner/core/values/rvalue_kind_name.h"
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/sequence/skeleton_instance.h"
 #include "runner/sequence/skeleton_skin.h"
 #include "runner/sequence/skeleton_sprite.h"

@@ -1,11 +1,11 @@
 // The debug references and the dbg_* built-ins on the test game's global object: what the views,
 // sections and controls hold, their errors, and the sections' copy and paste of values.
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
 #include "runner/debug/debug_controls.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/debug_refs.h"
 #include "tests/code/test_game.h"
 #include "tests/lib/lib_test_util.h"

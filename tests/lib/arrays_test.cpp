@@ -1,10 +1,10 @@
 // The array built-ins: creation and indexed access in one and two dimensions with their error
 // texts, growth and shrinking, copies, order, sets, the functional family, searches and the
 // refusal of immutable arrays.
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/core/util/random.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/lib/arrays/array_direct.h"
-#include "runner/lib/game/builtin_args.h"
 #include "tests/lib/lib_test_util.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "runner/audio/effects/audio_effect_struct.h"
 #include "runner/audio/sounds/sound_manager.h"
 #include "runner/audio/streams/ogg_audio.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/code/settings/runner_settings.h"
-#include "runner/lib/system/debug_builtins.h"
 
 namespace {
 

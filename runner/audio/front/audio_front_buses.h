@@ -26,5 +26,3 @@ AudioEffectStruct* Audio_EffectCreate(int32_t type, VVObjectBase* init);
 void Audio_SetDebug(bool on);
 // -1 closes the overlay; any other index shows that sync group's report.
 void Audio_SyncGroupDebug(int32_t index);
-// Draws the shown sync group's report in window pixels (the debug flag word's sync-group text).
-void Audio_DebugWindowData();

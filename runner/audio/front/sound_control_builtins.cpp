@@ -5,13 +5,13 @@
 #include "runner/audio/front/audio_front.h"
 #include "runner/audio/front/sound_play_builtins.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/asset_type.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/assets/asset_names.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include "runner/audio/front/audio_front.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/asset_type.h"
 #include "runner/code/builtins/builtin_result.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/objects/script_property.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/assets/asset_names.h"
 
 #include <cmath>
 

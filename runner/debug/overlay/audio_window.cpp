@@ -1,7 +1,7 @@
 // The audio window: plots of the last device mix and the table of the audio layer's sources.
 #include "runner/audio/mixer/vval.h"
 #include "runner/audio/mixer/vval_mix_capture.h"
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/debug/overlay/overlay_state.h"
 
 #include <imgui.h>

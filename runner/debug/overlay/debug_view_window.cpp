@@ -4,10 +4,10 @@
 #include "runner/code/compiled/method_call.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/objects/rvalue_callable.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/debug/debug_controls.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/debug_refs.h"
 #include "runner/debug/overlay/overlay_state.h"
 

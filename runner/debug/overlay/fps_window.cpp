@@ -1,6 +1,6 @@
 // The frame-time window: the frame's markers as bars, and a graph of the frame time and, when
 // stacked, of each marker's cumulative time.
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_timing.h"
 #include "runner/debug/overlay/overlay_state.h"

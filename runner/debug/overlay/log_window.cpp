@@ -1,7 +1,7 @@
 // The Log window: the tail of the console output and a command line with name completion and
 // a history of entered lines.
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/system/console.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/overlay/overlay_state.h"
 #include "runner/debug/overlay_console.h"
 

@@ -1,8 +1,8 @@
 // The memory window: allocated and free bytes and the collector's figures, with their graphs.
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_stats.h"
 #include "runner/core/memory/memory_usage.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/overlay/overlay_state.h"
 
 #include <imgui.h>

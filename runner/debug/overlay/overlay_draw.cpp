@@ -1,9 +1,9 @@
 // The overlay's frame end: timing closed, the menu bar and open windows drawn when the overlay
 // is shown, the real frame rate stored, the other subsystems' screen texts drawn.
-#include "runner/audio/front/audio_front_buses.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/core/threads/timing.h"
+#include "runner/debug/audio_sync_text.h"
 #include "runner/debug/debug_controls.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_text.h"
 #include "runner/debug/debug_timing.h"

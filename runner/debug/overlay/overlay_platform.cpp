@@ -1,6 +1,6 @@
 // The interface library's platform side: display size, time, mouse and keys from the runner's
 // input state, typed characters, and whether the interface wants the keyboard or the mouse.
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_overlay_input.h"
 #include "runner/debug/overlay/overlay_state.h"

@@ -1,6 +1,6 @@
 // The texture window: one texture of the table, its figures and its picture, unfiltered, over a
 // checkerboard, with its alpha as grey when asked, and a magnified square under the mouse.
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 #include "runner/debug/overlay/overlay_state.h"
 #include "runner/gfx/pages/texture_groups.h"
 #include "runner/gfx/state/render_state_manager.h"

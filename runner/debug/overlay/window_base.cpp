@@ -2,7 +2,7 @@
 // words.
 #include "runner/debug/overlay/overlay_state.h"
 
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 
 #include <imgui.h>
 

@@ -1,6 +1,7 @@
 // The font asset built-ins: fonts added from font files and sprites, replaced, deleted and
 // queried.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
@@ -10,7 +11,6 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/text/text_builtins.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

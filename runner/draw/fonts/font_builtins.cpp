@@ -2,6 +2,7 @@
 // the SDF and effect switches.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -17,7 +18,6 @@
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

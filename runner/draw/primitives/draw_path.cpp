@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/draw/primitives/primitive_vertex.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/draw/state/draw_depth.h"
 #include "runner/draw/state/graphic_functions.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/paths/motion_path.h"
 
 namespace {

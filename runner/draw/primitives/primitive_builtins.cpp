@@ -1,5 +1,6 @@
 // The shape and user-primitive built-ins.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/draw/primitives/primitive_user.h"
@@ -7,7 +8,6 @@
 #include "runner/draw/state/draw_colour.h"
 #include "runner/draw/state/graphic_functions.h"
 #include "runner/gfx/images/colour_convert.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/memory/memory_manager.h"
@@ -20,7 +21,6 @@
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/sequence/skeleton_sprite.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The sprite drawing built-ins.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
@@ -9,7 +10,6 @@
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/state/draw_corner_colours.h"
 #include "runner/draw/state/graphic_functions.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room.h"
 
 namespace {

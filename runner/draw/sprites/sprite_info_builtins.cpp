@@ -8,6 +8,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -23,7 +24,6 @@
 #include "runner/gfx/pages/texture_handle.h"
 #include "runner/gfx/pages/texture_page_entry.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/sequence/sequence_track.h"
 
 namespace {

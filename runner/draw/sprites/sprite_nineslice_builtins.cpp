@@ -1,5 +1,6 @@
 // The built-ins that make nine-slice structs and attach them to sprites or fetch them.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_builtins.h"
@@ -8,7 +9,6 @@
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/sprites/sprite_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_builtins.h"
@@ -10,7 +11,6 @@
 #include "runner/core/values/counted_string.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/draw/sprites/sprite_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

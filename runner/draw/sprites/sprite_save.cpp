@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance_builtins.h"
@@ -13,7 +14,6 @@
 #include "runner/draw/sprites/sprite_builtins.h"
 #include "runner/gfx/images/bitmap32.h"
 #include "runner/gfx/images/image_png_write.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/instances/instance_builtins.h"
 #include "runner/core/system/console.h"
@@ -14,7 +15,6 @@
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
 #include "runner/gfx/vertex/vertex_batch.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/draw/primitives/circle_precision.h"
@@ -13,7 +14,6 @@
 #include "runner/draw/state/graphic_functions.h"
 #include "runner/draw/surfaces/draw_clear.h"
 #include "runner/gfx/images/colour_convert.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

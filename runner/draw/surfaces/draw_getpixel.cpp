@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/rvalue.h"
@@ -19,7 +20,6 @@
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/layer/cameras/view_ports.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "runner/draw/text/text_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/draw/text/text_draw.h"
 #include "runner/draw/text/text_state.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <climits>
 #include <cmath>

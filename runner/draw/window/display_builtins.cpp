@@ -1,6 +1,7 @@
 // The display built-ins: display size, refresh rate and cursor, the display reset and the
 // frame-timing settings.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/window/window_rows.h"
@@ -9,7 +10,6 @@
 #include "runner/gfx/window/window_placement.h"
 #include "runner/input/io_record_file.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/window/window_proc.h"
 

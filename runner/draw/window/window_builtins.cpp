@@ -2,6 +2,7 @@
 // limits, the window-relative and view mouse, the monitors' visible rectangles and the debug
 // overlay's queries. The stubs do nothing on this platform.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
@@ -13,7 +14,6 @@
 #include "runner/gfx/window/window_mouse.h"
 #include "runner/gfx/window/window_placement.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/shared_runner_block.h"
 
 #include <vector>

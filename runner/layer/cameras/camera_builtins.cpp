@@ -7,6 +7,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
@@ -16,7 +17,6 @@
 #include "runner/gfx/state/views_dirty.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/rooms/room.h"
 

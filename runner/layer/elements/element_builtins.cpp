@@ -4,9 +4,9 @@
 #include <strings.h>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 
 bool ElementBuiltin_Start(RValue* result, int32_t argc, int32_t wanted, const char* name,
                           double countResult, double initial) {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
@@ -10,7 +11,6 @@
 #include "runner/layer/elements/element_builtins.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/event.h"
 #include "runner/run/rooms/room.h"
 #include "runner/sequence/sequence_builtins.h"

@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/layer/elements/element_builtins.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room.h"
 #include "runner/sequence/sequence_track.h"
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -11,7 +12,6 @@
 #include "runner/layer/elements/element_builtins.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/loader/loader_state.h"
 #include "runner/run/rooms/room.h"
 

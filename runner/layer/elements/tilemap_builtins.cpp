@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/memory/memory_manager.h"
@@ -17,7 +18,6 @@
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_builtins_rows.h"
 #include "runner/layer/layers/layer_draw.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room.h"
 
 namespace {

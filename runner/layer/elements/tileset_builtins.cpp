@@ -7,6 +7,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/objects/object_base.h"
@@ -16,7 +17,6 @@
 #include "runner/gfx/pages/background.h"
 #include "runner/gfx/pages/background_table.h"
 #include "runner/gfx/pages/texture_page_entry.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/gc/gc_owner_stack.h"
@@ -19,7 +20,6 @@
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_gc_proxy.h"
 #include "runner/layer/layers/layer_values.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
@@ -22,7 +23,6 @@
 #include "runner/layer/layers/layer_builtins_rows.h"
 #include "runner/layer/layers/layer_script_instance.h"
 #include "runner/layer/pass/draw_pass_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/rooms/room.h"
 

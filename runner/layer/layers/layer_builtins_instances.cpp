@@ -1,6 +1,7 @@
 // The layer built-ins that work on the instances of a layer: adding, testing, destroying,
 // activating and deactivating them, and the instance of an instance element.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
@@ -9,7 +10,6 @@
 #include "runner/layer/layers/layer.h"
 #include "runner/layer/layers/layer_builtins.h"
 #include "runner/layer/layers/layer_builtins_rows.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"

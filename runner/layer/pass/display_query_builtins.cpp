@@ -6,12 +6,12 @@
 
 #include "platform/window/window.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/pass/draw_gui.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/window/main_window.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // owner stamp; Array_GetDirect.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -12,7 +13,6 @@
 #include "runner/core/values/script_array.h"
 #include "runner/lib/arrays/array_direct.h"
 #include "runner/lib/arrays/array_rows.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // post forms. The row is fetched with the array's own stamp as the current owner, so the
 // writes never copy the array.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/array_rows.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // array_copy_while. The function gets a copy of each element of the range and its index.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -11,7 +12,6 @@
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <vector>
 

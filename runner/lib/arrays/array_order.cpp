@@ -2,6 +2,7 @@
 // array_reverse and array_reverse_ext.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -13,7 +14,6 @@
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/array_sort.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <cstring>
 #include <utility>

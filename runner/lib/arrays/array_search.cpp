@@ -2,12 +2,12 @@
 // array_get_index. Elements equal values when the value comparison with the math epsilon
 // gives 0.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

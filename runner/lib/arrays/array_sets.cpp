@@ -2,6 +2,7 @@
 // array_unique_ext. Elements are the same when their value hashes are.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
@@ -9,7 +10,6 @@
 #include "runner/core/values/script_array.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <unordered_map>
 #include <unordered_set>

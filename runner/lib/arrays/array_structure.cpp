@@ -2,13 +2,13 @@
 // array_shift, array_insert, array_delete and array_copy.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <climits>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
@@ -12,7 +13,6 @@
 #include "runner/lib/assets/asset_builtins.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/tag_store.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

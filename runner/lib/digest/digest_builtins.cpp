@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/text/utf8.h"
@@ -16,7 +17,6 @@
 #include "runner/data/digest/sha1.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -19,7 +20,6 @@
 #include "runner/data/ds/ds_map.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/os_system.h"
 
 namespace {

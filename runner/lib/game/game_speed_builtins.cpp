@@ -2,9 +2,9 @@
 #include "runner/lib/game/game_speed_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/frame/frame_tick.h"
 
 namespace {

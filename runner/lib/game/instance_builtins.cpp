@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"
 #include "runner/net/rollback_frame.h"
 #include "runner/run/collision/collision_candidates.h"

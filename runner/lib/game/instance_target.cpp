@@ -3,9 +3,9 @@
 #include "runner/lib/game/instance_target.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/util/pointer_list.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/collision/collision_candidates.h"
 #include "runner/run/frame/deferred_changes.h"
 #include "runner/run/objects/instance_commands.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
@@ -12,7 +13,6 @@
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"
 #include "runner/run/collision/collision_candidates.h"
 #include "runner/run/collision/tilemap_collision.h"

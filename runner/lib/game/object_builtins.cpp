@@ -2,10 +2,10 @@
 #include "runner/lib/game/object_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/objects/object.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/counted_string.h"
@@ -14,7 +15,6 @@
 #include "runner/core/values/script_array.h"
 #include "runner/core/variables/global_builtins.h"
 #include "runner/layer/cameras/camera_manager.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"
 #include "runner/run/frame/scheduler_resolution.h"
 #include "runner/run/rooms/room.h"

@@ -3,10 +3,10 @@
 #include "runner/lib/game/room_edit.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/variables/global_builtins.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/rooms/room_table.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/compiled/method.h"
@@ -18,7 +19,6 @@
 #include "runner/core/variables/global_builtins.h"
 #include "runner/layer/elements/tilemap.h"
 #include "runner/layer/layers/layer.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/objects/object_table.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"

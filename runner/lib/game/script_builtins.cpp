@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
@@ -22,7 +23,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

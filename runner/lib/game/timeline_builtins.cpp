@@ -2,6 +2,7 @@
 #include "runner/lib/game/timeline_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method.h"
 #include "runner/core/errors/error.h"
@@ -9,7 +10,6 @@
 #include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/lib/assets/asset_names.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/timeline.h"
 #include "runner/run/events/timeline_table.h"
 

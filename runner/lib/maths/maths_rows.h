@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runner/code/builtins/arguments.h"
-#include "runner/lib/game/builtin_args.h"
+#include "runner/code/builtins/builtin_args.h"
 
 void MathTypes_AddRows();
 void MathMethods_AddRows();

@@ -4,8 +4,8 @@
 #include "runner/lib/maths/point_tests.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
-#include "runner/lib/game/builtin_args.h"
 
 #include <algorithm>
 #include <cmath>

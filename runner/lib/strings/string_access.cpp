@@ -1,10 +1,10 @@
 // String built-ins of length and access: string_length, string_byte_length, string_char_at,
 // string_ord_at, string_byte_at and string_set_byte_at.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/text/utf8.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

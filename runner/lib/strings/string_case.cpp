@@ -1,10 +1,10 @@
 // string_lower and string_upper through the wide-character case table; a character's UTF-8
 // form may change length.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/text/utf8.h"
 #include "runner/core/text/wide_case.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

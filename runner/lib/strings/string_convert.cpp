@@ -1,12 +1,12 @@
 // String built-ins that make text: string, string_format, string_ext, chr, ansi_char, ord and
 // string_hash_to_newline.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_format.h"
 #include "runner/lib/strings/string_rows.h"

@@ -1,9 +1,9 @@
 // String built-ins that edit: string_copy, string_delete, string_insert, string_replace,
 // string_replace_all, string_repeat, string_digits, string_letters and string_lettersdigits.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/text/utf8.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

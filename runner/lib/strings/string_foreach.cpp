@@ -1,10 +1,10 @@
 // string_foreach: calls a function with each character of a range and its position.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/objects/script_call.h"
 #include "runner/core/text/utf8.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

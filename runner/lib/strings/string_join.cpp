@@ -1,11 +1,11 @@
 // string_join, string_join_ext, string_concat and string_concat_ext: value texts one after the
 // other, with or without a delimiter.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/lib/arrays/sequence_range.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

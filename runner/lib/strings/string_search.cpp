@@ -2,9 +2,9 @@
 // string_last_pos_ext, string_count, string_starts_with and string_ends_with. Matches are
 // byte comparisons at character starts; an empty substring matches at every position.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/text/utf8.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_rows.h"
 
 #include <cstring>

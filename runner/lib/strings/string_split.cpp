@@ -1,10 +1,10 @@
 // string_split and string_split_ext: the pieces of a text between delimiters, as a new array.
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/text/utf8.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

@@ -1,12 +1,12 @@
 // string_trim, string_trim_start and string_trim_end: white space, or the strings of an array,
 // dropped from the ends.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/text/utf8.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_rows.h"
 

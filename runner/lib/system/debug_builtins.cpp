@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/interpreter/vm_context.h"
 #include "runner/code/settings/runner_settings.h"
@@ -31,7 +32,6 @@
 #include "runner/core/variables/variable_names.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/lib/assets/resource_counts.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/strings/string_builder.h"
 #include "runner/lib/strings/string_format.h"
 #include "runner/run/loader/game_header.h"

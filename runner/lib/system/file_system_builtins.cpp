@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/errors/error.h"
@@ -29,7 +30,6 @@
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -19,7 +20,6 @@
 #include "runner/gfx/images/texture_readback.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/gif_quantise.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/window/window.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/threads/game_clock.h"
@@ -17,7 +18,6 @@
 #include "runner/data/files/path_map.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/input/io_frame.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/os_system.h"
 #include "runner/run/loader/game_header.h"
 

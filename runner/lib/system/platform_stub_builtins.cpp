@@ -2,10 +2,10 @@
 // each answering a fixed value; the tablet tile rows write a notice first.
 #include "runner/lib/system/platform_stub_builtins.h"
 
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/system/console.h"
 #include "runner/core/values/counted_string.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/platform_stub_rows.h"
 
 namespace {

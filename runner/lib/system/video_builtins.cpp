@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/data/buffers/buffer.h"
@@ -14,7 +15,6 @@
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/images/texture_readback.h"
 #include "runner/gfx/textures/texture_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/video/video_player.h"
 
 #include <cstdio>

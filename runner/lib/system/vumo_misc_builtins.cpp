@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
@@ -14,7 +15,6 @@
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
 #include "runner/layer/cameras/view_ports.h"
-#include "runner/lib/game/builtin_args.h"
 
 namespace {
 

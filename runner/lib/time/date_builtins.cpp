@@ -7,10 +7,10 @@
 #include <ctime>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/time/date_time.h"
 
 namespace {

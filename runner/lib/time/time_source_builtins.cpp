@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/script_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/system/init_functions.h"
 #include "runner/lib/time/time_source.h"
 #include "runner/lib/time/time_source_manager.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -20,7 +21,6 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/variables/struct_builtins.h"
 #include "runner/lib/variables/variable_target.h"
 #include "runner/run/objects/instance_iterator.h"

@@ -2,6 +2,7 @@
 #include "runner/motion/paths/motion_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/objects/held_value.h"
 #include "runner/core/errors/error.h"
@@ -15,7 +16,6 @@
 #include "runner/data/ds/ds_kind.h"
 #include "runner/data/ds/ds_pool.h"
 #include "runner/draw/primitives/primitives.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/paths/motion_grid.h"
 #include "runner/motion/paths/motion_path.h"
 #include "runner/run/objects/instance_iterator.h"

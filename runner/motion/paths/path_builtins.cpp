@@ -3,12 +3,12 @@
 #include "runner/motion/paths/path_builtins.h"
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/paths/motion_path.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The linear and potential-field built-ins, the potential settings, and path_start and
 // path_end.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/lib/game/instance_target.h"
 #include "runner/motion/paths/motion_builtins.h"
 #include "runner/motion/paths/motion_path.h"

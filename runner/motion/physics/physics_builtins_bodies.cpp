@@ -4,12 +4,12 @@
 
 #include "runner/code/builtins/arguments.h"
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/script_object.h"
 #include "runner/core/values/rvalue_array.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/motion/physics/physics_world.h"
 #include "runner/run/objects/instance_iterator.h"

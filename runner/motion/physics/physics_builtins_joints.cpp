@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/motion/physics/physics_joint.h"
 #include "runner/motion/physics/physics_world.h"

@@ -5,6 +5,7 @@
 
 #include "platform/physics/particle_system.h"
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue.h"
@@ -14,7 +15,6 @@
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_list_api.h"
 #include "runner/draw/sprites/sprite.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/motion/physics/physics_world.h"
 

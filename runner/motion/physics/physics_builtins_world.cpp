@@ -1,9 +1,9 @@
 // The physics built-ins of worlds and fixture records, and the registrar of every group.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/motion/physics/physics_builtins.h"
 #include "runner/motion/physics/physics_fixture.h"
 #include "runner/motion/physics/physics_world.h"

@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_list_api.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/collision/collision_candidates.h"
 #include "runner/run/collision/tilemap_collision.h"
 

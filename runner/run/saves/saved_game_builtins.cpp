@@ -1,8 +1,8 @@
 // game_save, game_save_buffer, game_load and game_load_buffer.
 #include "runner/code/builtins/arguments.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/data/buffers/buffer_table.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/saves/saved_game.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Command-line tokens and the option table, compared exactly and in table order.
 #include "runner/run/startup/command_line.h"
 
+#include "runner/code/settings/debug_flags.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/threads/timing.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/tconsole.h"

@@ -1,12 +1,12 @@
 // Runner settings from options.ini.
 #include "runner/run/startup/options_ini.h"
 
+#include "runner/code/settings/debug_flags.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
 #include "runner/data/files/load_save.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/extensions/extension_pre_graphics.h"
 

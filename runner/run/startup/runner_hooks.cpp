@@ -1,8 +1,8 @@
 // Runner_InstallHooks: hands the lower layers what they ask of the layers above them: the error
 // display, the window's message pump, the object table, the instance iterator, the room and the
 // game options of run, the interpreter's function-object call of code, the method cache, the
-// asset names and references of lib, the debug file's source texts, and what instances ask of
-// the room and of sprites and skeletons.
+// asset names and references of lib, the debug file's source texts, the debugger link's side of
+// the network server, and what instances ask of the room and of sprites and skeletons.
 #include "runner/run/startup/runner_hooks.h"
 
 #include "runner/code/compiled/code_unit.h"
@@ -16,10 +16,12 @@
 #include "runner/core/objects/script_call.h"
 #include "runner/data/files/path_map.h"
 #include "runner/data/json/json_special_text.h"
+#include "runner/debug/link/debug_link.h"
 #include "runner/debug/link/line_info.h"
 #include "runner/draw/instances/instance_shape_install.h"
 #include "runner/lib/assets/asset_names.h"
 #include "runner/lib/assets/ref_exists.h"
+#include "runner/net/debugger_peer.h"
 #include "runner/run/loader/game_options.h"
 #include "runner/run/objects/instance_iterator.h"
 #include "runner/run/objects/instance_room.h"
@@ -63,6 +65,8 @@ void Runner_InstallHooks() {
     Target_SetInstanceCalls({&EachOfTarget, &FirstOfTarget, &RoomFirstActive});
     LoadSave_SetSandboxOffQuery(&SandboxOff);
     JsonSpecial_SetAssetCalls({&Asset_FindByName, &Asset_GetName, &Ref_Exists});
+    Net_SetDebuggerPeer({&Debug_AcceptsPeer, &Debug_ToolConnected, &ProcessDebugPacket,
+                         &Debug_ToolLeft});
     Instance_InstallRoom();
     Instance_InstallShape();
 }

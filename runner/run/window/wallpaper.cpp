@@ -3,6 +3,7 @@
 #include "runner/run/window/wallpaper.h"
 
 #include "runner/code/builtins/array_result.h"
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/errors/error.h"
@@ -16,7 +17,6 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/script_array.h"
 #include "runner/data/json/json_convert.h"
-#include "runner/lib/game/builtin_args.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/frame/frame_timer.h"

@@ -1,10 +1,10 @@
 // The command line: tokens and quoting, every option's effect, arguments at the end of the
 // line, the per-pass reset, -debug and the parameter list.
+#include "runner/code/settings/debug_flags.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/tconsole.h"

@@ -1,11 +1,11 @@
 // options.ini: where it is read from, the settings it sets and which the command line wins,
 // and the pre-graphics libraries, loaded only from the game's folder.
+#include "runner/code/settings/debug_flags.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/console.h"
 #include "runner/core/threads/timing.h"
 #include "runner/data/files/ini_file.h"
-#include "runner/debug/debug_flags.h"
 #include "runner/motion/physics/physics_error_hook.h"
 #include "runner/run/startup/command_line.h"
 #include "runner/run/startup/options_ini.h"

@@ -1,6 +1,7 @@
 // The audio sync-group debug text: the shown sync group's buffers and tracks, drawn over the frame
 // while the debug flag word asks for it.
-#include "runner/audio/front/audio_front_buses.h"
+#include "runner/debug/audio_sync_text.h"
+
 #include "runner/audio/streams/ogg_audio.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/debug/debug_text.h"

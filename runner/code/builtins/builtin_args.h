@@ -1,5 +1,5 @@
-// Helpers of the built-in handlers of this library: a guard that gives a fixed-count handler
-// all its arguments, and the result setters.
+// Helpers of built-in handlers: a guard that gives a fixed-count handler all its arguments, and
+// the result setters.
 #pragma once
 
 #include <cstdint>

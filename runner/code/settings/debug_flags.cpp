@@ -1,5 +1,5 @@
 // The debug flag words.
-#include "runner/debug/debug_flags.h"
+#include "runner/code/settings/debug_flags.h"
 
 namespace {
 DebugOverlayState g_state;
