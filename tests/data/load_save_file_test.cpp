@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -139,6 +140,60 @@ TEST_F(LoadSaveFileTest, BytesEndOfFileAndEndOfLine) {
     EXPECT_EQ(LoadSave_FRead(bytes, -1, 4, file), 0);
     EXPECT_EQ(LoadSave_FRead(bytes, 4, -1, file), 0);
     LoadSave_FClose(file);
+}
+
+// A line read stops before the first CR or LF, whichever comes first, and leaves out 0xFF bytes;
+// at the end it reads nothing and steps one past, as a byte read does.
+TEST_F(LoadSaveFileTest, ReadLineStopsAtTheFirstLineBreak) {
+    const std::string bytes = "one\ntwo\r\nthr\xFF" "ee\rfour\n\nlast";
+    LoadSaveFile* file = LoadSave_FOpenMemory(bytes.data(), int32_t(bytes.size()));
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* line;
+        int32_t positionAfter;
+        int32_t skip; // line break bytes stepped over after the read
+    } cases[] = {{"one", 3, 1}, {"two", 7, 2},   {"three", 15, 1}, {"four", 20, 1},
+                 {"", 21, 1},   {"last", 26, 0}, {"", 27, 0},      {"", 28, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(LoadSave_FReadLine(file), c.line);
+        EXPECT_EQ(LoadSave_FTell(file), c.positionAfter);
+        LoadSave_FSeek(file, c.skip, 1);
+    }
+    LoadSave_FClose(file);
+}
+
+// The line read gives what reading byte by byte up to the line break gives, on every mix of
+// text, line breaks and 0xFF bytes.
+TEST_F(LoadSaveFileTest, ReadLineMatchesReadingByteByByte) {
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\xFF'};
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(random() % 12, 'a');
+        for (char& c : bytes)
+            c = alphabet[random() % 5];
+        SCOPED_TRACE(round);
+        LoadSaveFile* fast = LoadSave_FOpenMemory(bytes.data(), int32_t(bytes.size()));
+        LoadSaveFile* slow = LoadSave_FOpenMemory(bytes.data(), int32_t(bytes.size()));
+        while (LoadSave_FTell(slow) <= int32_t(bytes.size()) + 1) {
+            std::string expected;
+            for (;;) {
+                const int32_t c = LoadSave_FGetc(slow);
+                if (c == '\r' || c == '\n') {
+                    LoadSave_FSeek(slow, -1, 1);
+                    break;
+                }
+                if (c != 0xFF) expected += char(c);
+                if (LoadSave_FEof(slow)) break;
+            }
+            ASSERT_EQ(LoadSave_FReadLine(fast), expected);
+            ASSERT_EQ(LoadSave_FTell(fast), LoadSave_FTell(slow));
+            LoadSave_FSeek(fast, 1, 1);
+            LoadSave_FSeek(slow, 1, 1);
+        }
+        LoadSave_FClose(fast);
+        LoadSave_FClose(slow);
+    }
 }
 
 TEST_F(LoadSaveFileTest, SeekOrigins) {

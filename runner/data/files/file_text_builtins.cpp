@@ -175,18 +175,7 @@ void F_FileTextClose(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
 void F_FileTextReadString(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     LoadSaveFile* file = Reading(args);
     if (!file) return;
-    std::string text;
-    text.reserve(1024);
-    for (;;) {
-        int32_t c = LoadSave_FGetc(file);
-        if (c == '\r' || c == '\n') {
-            LoadSave_FSeek(file, -1, 1);
-            break;
-        }
-        if (c != 0xFF) text += static_cast<char>(c);
-        if (LoadSave_FEof(file)) break;
-    }
-    StringResult(result, text);
+    StringResult(result, LoadSave_FReadLine(file));
 }
 
 void F_FileTextReadReal(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {

@@ -164,6 +164,24 @@ int32_t LoadSave_FGetc(LoadSaveFile* file) {
     return c;
 }
 
+std::string LoadSave_FReadLine(LoadSaveFile* file) {
+    if (!file) return "";
+    if (file->position >= file->size) {
+        LoadSave_FGetc(file);
+        return "";
+    }
+    const uint8_t* begin = file->data + file->position;
+    const uint8_t* end = file->data + file->size;
+    auto* lf = static_cast<const uint8_t*>(std::memchr(begin, '\n', size_t(end - begin)));
+    const uint8_t* lineEnd = lf ? lf : end;
+    auto* cr = static_cast<const uint8_t*>(std::memchr(begin, '\r', size_t(lineEnd - begin)));
+    if (cr) lineEnd = cr;
+    std::string text(begin, lineEnd);
+    text.erase(std::remove(text.begin(), text.end(), '\xFF'), text.end());
+    file->position = static_cast<int32_t>(lineEnd - file->data);
+    return text;
+}
+
 int32_t LoadSave_FReadReal(LoadSaveFile* file, double* value) {
     if (value) *value = 0;
     if (!file) return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // An open file: its bytes, the read/write position, the bytes to write and the write name.
 struct LoadSaveFile;
@@ -24,6 +25,10 @@ int32_t LoadSave_FWrite(const void* source, int32_t elementSize, int32_t count, 
 int32_t LoadSave_FWriteText(LoadSaveFile* file, const char* text);
 // The byte at the position, or 0xFF at or past the end; the position advances by 1 either way.
 int32_t LoadSave_FGetc(LoadSaveFile* file);
+// The bytes from the position up to the next CR or LF or the end, 0xFF bytes left out; the
+// position stops at the line break. At or past the end nothing is read and the position advances
+// by 1, as LoadSave_FGetc's does.
+std::string LoadSave_FReadLine(LoadSaveFile* file);
 // Skips white space and reads the longest number there (0 when none); answers the bytes the
 // position moved.
 int32_t LoadSave_FReadReal(LoadSaveFile* file, double* value);
