@@ -4,11 +4,16 @@
 
 #include "runner/core/instances/instance.h"
 
+void Instance_SetPointBox(CInstance* instance) {
+    instance->bbox_left = instance->bbox_right = instance->x;
+    instance->bbox_top = instance->bbox_bottom = instance->y;
+    instance->SetFlag(INSTANCE_FLAG_PRECISE, false);
+}
+
 InstanceShapeHooks g_InstanceShape = {
     [](CInstance* instance, bool) {
-        instance->bbox_left = instance->bbox_right = instance->x;
-        instance->bbox_top = instance->bbox_bottom = instance->y;
-        instance->SetFlag(INSTANCE_FLAG_PRECISE | INSTANCE_FLAG_BBOX_DIRTY, false);
+        Instance_SetPointBox(instance);
+        instance->SetFlag(INSTANCE_FLAG_BBOX_DIRTY, false);
     },
     [](const CSkeletonInstance*) -> CSkeletonInstance* { return nullptr; },
     [](CSkeletonInstance*) {},

@@ -16,3 +16,6 @@ struct InstanceShapeHooks {
 };
 
 extern InstanceShapeHooks g_InstanceShape;
+
+// The box of an instance without a shape: its position, not precise.
+void Instance_SetPointBox(CInstance* instance);

@@ -5,10 +5,11 @@
 
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
-#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/core/instances/instance_room.h"
+#include "runner/core/instances/instance_shape.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/draw/instances/instance_box.h"
+#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -19,12 +20,6 @@ constexpr float kPi = 3.1415927f;
 // Nearest whole number, ties to even.
 float RoundEven(float v) {
     return std::nearbyint(v);
-}
-
-void SetPointBox(CInstance* instance) {
-    instance->bbox_left = instance->bbox_right = instance->x;
-    instance->bbox_top = instance->bbox_bottom = instance->y;
-    instance->SetFlag(INSTANCE_FLAG_PRECISE, false);
 }
 
 void RotatedBox(CInstance* instance, const CSprite* s, bool compat, float box[4]) {
@@ -120,12 +115,12 @@ void Instance_ComputeBox(CInstance* instance, bool updateTree) {
             i.bbox_bottom = box[3];
             i.SetFlag(INSTANCE_FLAG_PRECISE, true);
         } else {
-            SetPointBox(instance);
+            Instance_SetPointBox(instance);
             enterTree = false;
         }
         Skeleton_CurrentInstance = previous;
     } else if (!s) {
-        SetPointBox(instance);
+        Instance_SetPointBox(instance);
         enterTree = false;
     } else {
         float box[4];
@@ -150,7 +145,7 @@ void Instance_ComputeBox(CInstance* instance, bool updateTree) {
 void CInstance::PrepareCollision(bool updateTree) {
     GetMaskSkeleton();
     if (IsBBoxDirty()) {
-        ComputeBoundingBox(updateTree);
+        Instance_ComputeBox(this, updateTree);
         return;
     }
     CSkeletonInstance* k = CollidesBySkeleton() ? GetCollisionSkeleton() : nullptr;
@@ -158,5 +153,5 @@ void CInstance::PrepareCollision(bool updateTree) {
     float frame = CollisionSkeletonFrame(true);
     CInstance* poser = k == maskSkeleton ? nullptr : this;
     if (k->Pose(frame, x, y, image_xscale, image_yscale, image_angle, poser, GetMaskSprite()))
-        ComputeBoundingBox(updateTree);
+        Instance_ComputeBox(this, updateTree);
 }

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "runner/core/instances/instance.h"
-#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/core/instances/instance_room.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/double_saturate.h"
+#include "runner/draw/instances/instance_box.h"
+#include "runner/draw/instances/instance_oriented_box.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/sequence/skeleton_instance.h"
 
@@ -254,8 +255,8 @@ bool CInstance::CollisionInstance(CInstance* o, bool prepare) {
     if (o->CollidesBySkeleton()) return o->SkeletonCollision(this, true);
 
     if (prepare) {
-        if (IsBBoxDirty()) ComputeBoundingBox(true);
-        if (o->IsBBoxDirty()) o->ComputeBoundingBox(true);
+        if (IsBBoxDirty()) Instance_ComputeBox(this, true);
+        if (o->IsBBoxDirty()) Instance_ComputeBox(o, true);
     }
     bool compat = Compat();
     float m = compat ? 1.0f : 0.0f;
