@@ -1,9 +1,12 @@
 // obj_post_processing: presents the room picture. Its Step moves the screen shake, the shader
 // clock and the fade; its Draw GUI draws application_surface at the shake offset through the
 // shader chain (ping-ponging between two work surfaces) under the brightness and fade veils. The
-// GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered.
+// GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered when it
+// is scaled.
 #include "game/camera_lighting/shader_check.h"
 #include "game/link/game_script.h"
+
+#include <cmath>
 
 GAME_BUILTIN_VAR(depth)
 GAME_BUILTIN_VAR(application_surface)
@@ -63,6 +66,10 @@ GAME_FUNCTION(surface_create)
 GAME_FUNCTION(surface_free)
 GAME_FUNCTION(gpu_get_texfilter)
 GAME_FUNCTION(gpu_set_texfilter)
+GAME_FUNCTION(window_get_width)
+GAME_FUNCTION(window_get_height)
+GAME_FUNCTION(display_get_gui_width)
+GAME_FUNCTION(display_get_gui_height)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -202,6 +209,19 @@ CValue DrawChain(VVObjectBase* self, const CValue& application) {
     return work[count > 0 && flip ? 1 : 0];
 }
 
+// Whether the surface drawn at (x, y) in the GUI layer lands on the window pixel for pixel: the
+// GUI layer, the window and the surface of one size and whole-pixel offsets. Filtering then gives
+// the same picture, at half again the cost of a full-window pass on a software renderer.
+bool PixelForPixel(VVObjectBase* self, const CValue& surface, const CValue& x, const CValue& y) {
+    const CValue w = Game_Call(self, f_window_get_width);
+    const CValue h = Game_Call(self, f_window_get_height);
+    return Game_Call(self, f_display_get_gui_width) == w &&
+           Game_Call(self, f_display_get_gui_height) == h &&
+           Game_Call(self, f_surface_get_width, surface) == w &&
+           Game_Call(self, f_surface_get_height, surface) == h &&
+           x.Real() == std::floor(x.Real()) && y.Real() == std::floor(y.Real());
+}
+
 } // namespace
 
 GAME_EVENT(obj_post_processing, Create_0) {
@@ -273,7 +293,7 @@ GAME_EVENT(obj_post_processing, Draw_64) {
         x = y = 0;
     }
     const CValue filter = Game_Call(self, f_gpu_get_texfilter);
-    Game_Call(self, f_gpu_set_texfilter, true);
+    Game_Call(self, f_gpu_set_texfilter, !PixelForPixel(self, shown, x, y));
     Game_Call(self, f_draw_surface, shown, x, y);
     Game_Call(self, f_gpu_set_texfilter, filter);
     Veil(self, (1 - Game_GetGlobal(v_BRIGHTNESS).Real()) * kBrightnessVeil);

@@ -182,6 +182,36 @@ TEST_F(SurfaceTest, DrawnPixelsAreReadBackCopiedAndDrawn) {
     EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
 }
 
+// One texel to one pixel at a whole-pixel offset: a filtered draw reads each texel alone, so a
+// checker of single pixels comes out the same filtered or not (a half-pixel shift anywhere in the
+// drawing would blur it).
+TEST_F(SurfaceTest, ASurfaceDrawnPixelForPixelIsTheSameFilteredOrNot) {
+    auto s = Create(16, 8);
+    GR_D3D_BeginFrame();
+    Call("surface_set_target", {&s->v});
+    Fill(0xFF000000);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = y & 1; x < 16; x += 2)
+            Rectangle(float(x), float(y), float(x + 1), float(y + 1),
+                      0xFF000000u | (x * 16 + 15) << 8 | (y * 32 + 31));
+    Call("surface_reset_target");
+    std::vector<::Pixel> screens[2];
+    for (const double filter : {0.0, 1.0}) {
+        TV on = Real(filter), x = Real(20), y = Real(10);
+        Call("gpu_set_texfilter", {&on});
+        GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
+        Call("draw_surface", {&s->v, &x, &y});
+        VertexBuilder_Flush();
+        screens[filter > 0] = ReadScreen();
+    }
+    TV off = Real(0);
+    Call("gpu_set_texfilter", {&off});
+    EXPECT_TRUE(screens[0] == screens[1]);
+    EXPECT_EQ(screens[0][size_t(10 * kWidth + 20)], (::Pixel{31, 15, 0, 255}));
+    EXPECT_EQ(screens[0][size_t(10 * kWidth + 21)], (::Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(screens[0][size_t(11 * kWidth + 21)], (::Pixel{63, 31, 0, 255}));
+}
+
 TEST_F(SurfaceTest, SavedPngsStayInTheSaveAreaAndKeepTheirPixels) {
     FileAreas areas;
     areas.Up();
