@@ -4,7 +4,7 @@
 // circle misses the view adds nothing to any pixel of it, so the shader's loop leaves it out. A
 // drawer of large pictures narrows them further to the lights that reach each picture's rectangle.
 // Lights are packed again only after a change, and sorted out again only after a change or a move
-// of the view.
+// of the view; a lighting shader is handed them again only after a change, as it keeps its values.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,6 +120,22 @@ CValue SunPosition() {
     return Game_GetOf(kObjDayNightCycle, v_sun_position);
 }
 
+// The daylight level at the sun's position, evaluated again only when the position moves: every
+// lit draw of a frame asks it for the same one.
+double Daylight(VVObjectBase* self) {
+    static bool known = false;
+    static double at = 0;
+    static double level = 0;
+    const CValue sun = SunPosition();
+    if (sun.Kind() != VALUE_REAL) return CurveAt(self, kCurveDaylight, sun);
+    if (!known || sun.Real() != at) {
+        level = CurveAt(self, kCurveDaylight, sun);
+        at = sun.Real();
+        known = true;
+    }
+    return level;
+}
+
 void ClearSlot(int32_t slot) {
     for (const Packed& p : kPacked)
         for (int32_t k = 0; k < p.width; ++k)
@@ -188,9 +204,20 @@ std::vector<int32_t>& Handed() {
     return handed;
 }
 
+// The lighting shaders that hold the handed arrays and the ambient colour as they are now.
+std::vector<int32_t>& Holding() {
+    static std::vector<int32_t> holding;
+    return holding;
+}
+
+bool Holds(int32_t shader) {
+    return std::find(Holding().begin(), Holding().end(), shader) != Holding().end();
+}
+
 // Puts those of the view's lights into the handed arrays; false if they held them already.
 bool Hand(const std::vector<int32_t>& chosen) {
     if (chosen == Handed()) return false;
+    Holding().clear();
     const std::vector<Light>& lights = ViewLights();
     for (size_t k = 0; k < chosen.size(); ++k) {
         const Light& light = lights[size_t(chosen[k])];
@@ -270,6 +297,7 @@ void RefreshAmbient(VVObjectBase* self, double daylight) {
                               daylight + CurveAt(self, kAmbientCurves[channel], SunPosition()));
     Game_SetGlobal(v_cached_sun_position, daylight);
     Game_SetGlobal(v_lights_changed, true);
+    Holding().clear();
 }
 
 } // namespace
@@ -288,6 +316,7 @@ GAME_EVENT(obj_lighting, Create_0) {
     Game_SetGlobal(v_reach_count, 0);
     ViewLights().clear();
     Handed().assign(1, -1);
+    Holding().clear();
     // A view's first element is 0 or 1: the first lit draw sorts the lights out.
     Game_SetGlobal(v_reach_view, Game_Call(self, f_array_create, 5, -1));
     Game_SetGlobal(v_lights_changed, true);
@@ -303,15 +332,18 @@ GAME_EVENT(obj_lighting, Create_0) {
 
 GAME_METHOD(obj_lighting, update_lighting_uniforms) {
     VVObjectBase* self = call.self;
-    const double daylight = CurveAt(self, kCurveDaylight, SunPosition());
+    const double daylight = Daylight(self);
     const double moved = std::fabs(daylight - Game_GetGlobal(v_cached_sun_position).Real());
     if (CValue(moved) > CValue(kRefreshDistance)) RefreshAmbient(self, daylight);
     const bool packed = Game_GetGlobal(v_lights_changed).Bool();
     if (packed) PackLights(self, daylight);
     RefreshReach(self, packed);
+    const int32_t shader = Game_GetGlobal(v_lighting_shader).Int();
+    if (Holds(shader)) return CValue();
     UploadHanded(self);
     Game_Call(self, f_shader_set_uniform_f_array, Game_GetGlobal(v_u_ambientLight),
               Game_GetGlobal(v_ambient_light));
+    Holding().push_back(shader);
     return CValue();
 }
 

@@ -101,6 +101,23 @@ CValue OrOwn(VVObjectBase* self, const CValue& value, const NameRef& own) {
     return value.IsUndefined() ? Game_GetBuiltin(self, own) : value;
 }
 
+// The sun shadow's alpha at the sun's position, evaluated again only when the position moves:
+// every creature of a frame asks it for the same one.
+CValue SunShadowAlpha(VVObjectBase* self) {
+    static bool known = false;
+    static double at = 0;
+    static double alpha = 0;
+    const CValue sun = Game_GetOf(kObjDayNightCycle, v_sun_position);
+    if (sun.Kind() != VALUE_REAL)
+        return Game_Script(lfc_Script_scr_animcurve_get_at, self, kCurveSunShadow, sun);
+    if (!known || sun.Real() != at) {
+        alpha = Game_Script(lfc_Script_scr_animcurve_get_at, self, kCurveSunShadow, sun).Real();
+        at = sun.Real();
+        known = true;
+    }
+    return alpha;
+}
+
 } // namespace
 
 GAME_EVENT(obj_master2d, Draw_0) {
@@ -119,7 +136,7 @@ GAME_EVENT(obj_master2d, Draw_0) {
 }
 
 GAME_EVENT(obj_master2d, Draw_73) {
-    if (Hidden(self) || !Game_GetGlobal(v_DEBUG).Bool()) return;
+    if (!Game_GetGlobal(v_DEBUG).Bool() || Hidden(self)) return;
     Game_Call(self, f_draw_rectangle, Game_GetBuiltin(self, v_bbox_left),
               Game_GetBuiltin(self, v_bbox_bottom), Game_GetBuiltin(self, v_bbox_right),
               Game_GetBuiltin(self, v_bbox_top), true);
@@ -174,9 +191,7 @@ GAME_METHOD(obj_master2d, shadow_uniforms) {
 // The sun shadow turns with the time of day; the light shadows come from the last light search.
 GAME_METHOD(obj_master2d, draw_current_shadow) {
     VVObjectBase* self = call.self;
-    Game_Set(self, v_shadow_alpha,
-             Game_Script(lfc_Script_scr_animcurve_get_at, self, kCurveSunShadow,
-                         Game_GetOf(kObjDayNightCycle, v_sun_position)));
+    Game_Set(self, v_shadow_alpha, SunShadowAlpha(self));
     if (Flag(self, v_DRAW_SUNLIGHT_SHADOW))
         Call(self, v_draw_frame_shadow, Game_Get(self, v_sheet_index),
              Game_GetOf(kObjDayNightCycle, v_sun_angle).Real() + 90,

@@ -162,6 +162,43 @@ TEST_F(ShaderAssetTest, ACustomShaderDrawsItsUniformColour) {
     EXPECT_EQ(TakeError(), "");
 }
 
+// A setter or a reset that changes nothing leaves the batch open; a new value draws the batch
+// with the old one first.
+TEST_F(ShaderAssetTest, OnlyAChangeOfValueEndsTheBatch) {
+    LoadWith(1);
+    GR_D3D_BeginFrame();
+    GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
+    const auto half = [](float left) {
+        DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, left, 0, left + kWidth / 2.0f,
+                                      kHeight, [](float x, float y, float, float) {
+                                          return ColourVertex16{x, y, 0, 0xFFFFFFFF};
+                                      });
+    };
+    TV tint = Real(Uniform("u_Tint"));
+    TV zero = Real(0), one = Real(1);
+    half(0);
+    Call("shader_reset");
+    EXPECT_GT(g_VertexBatch.count, 0u);
+    VertexBuilder_Flush();
+    Select(0);
+    Call("shader_set_uniform_f", {&tint, &one, &zero, &zero, &one});
+    half(0);
+    const int32_t drawn = g_VertexBatch.batchesDrawn;
+    Call("shader_set_uniform_f", {&tint, &one, &zero, &zero, &one});
+    EXPECT_EQ(g_VertexBatch.batchesDrawn, drawn);
+    EXPECT_GT(g_VertexBatch.count, 0u);
+    Call("shader_set_uniform_f", {&tint, &zero, &one, &zero, &one});
+    EXPECT_EQ(g_VertexBatch.batchesDrawn, drawn + 1);
+    half(kWidth / 2.0f);
+    Call("shader_reset");
+    const std::vector<Pixel> screen = ReadScreen();
+    EXPECT_TRUE(Near(screen[size_t(10 * kWidth + 5)], Pixel{255, 0, 0, 255}, 0))
+        << screen[size_t(10 * kWidth + 5)];
+    EXPECT_TRUE(Near(screen[size_t(10 * kWidth + kWidth - 5)], Pixel{0, 255, 0, 255}, 0))
+        << screen[size_t(10 * kWidth + kWidth - 5)];
+    EXPECT_EQ(TakeError(), "");
+}
+
 TEST_F(ShaderAssetTest, BrokenAssetsLoadAndReportWhenSelected) {
     datafile::ShaderAsset missing{"sh_missing", 1, std::nullopt, std::nullopt, "", ""};
     datafile::ShaderAsset vertexError{"sh_verr", 1, std::nullopt, std::nullopt, "line 3: oops", ""};

@@ -37,9 +37,8 @@ bool ShaderArgument(RValue* args, const char* error, ShaderRecord** shader) {
     return true;
 }
 
-// Every setter writes to the shader the following draws use.
+// Every setter writes to the shader the following draws use; a value that changes ends the batch.
 void PrepareSetter() {
-    VertexBuilder_Flush();
     if (Shader_IsDirty()) Shader_CommitPending();
 }
 
@@ -65,7 +64,6 @@ void F_ShaderSet(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
 }
 
 void F_ShaderReset(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
-    VertexBuilder_Flush();
     Shader_SetPending(nullptr);
     if (Shader_IsDirty()) Shader_CommitPending();
 }

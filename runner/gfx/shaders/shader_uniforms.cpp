@@ -1,10 +1,12 @@
 // Writing uniform values into the current shader's constant-buffer copies: vector arrays one
 // element per 16-byte register, 4x4 matrices transposed for shaders of kind 1, the rest as
-// given, clipped to the uniform.
+// given, clipped to the uniform. Only a change of value ends the batch drawn with the old values
+// and has the buffer uploaded again.
 #include "runner/core/errors/error.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/gpu/shader_table.h"
 #include "runner/gfx/shaders/native_shader.h"
+#include "runner/gfx/vertex/vertex_batch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +14,15 @@
 namespace {
 
 constexpr int32_t kMatrixType = 5;
+
+// Copies n bytes over the stored ones; changed tells whether an earlier part differed, and the
+// result whether any did. The first difference draws the batch first.
+bool Store(uint8_t* to, const void* from, size_t n, bool changed) {
+    if (std::memcmp(to, from, n) == 0) return changed;
+    if (!changed) VertexBuilder_Flush();
+    std::memcpy(to, from, n);
+    return true;
+}
 
 // The uniform of the current shader, or null (bad handle, no shader, no native shader).
 ShaderUniform* CurrentUniform(int32_t handle, NativeShader** shader) {
@@ -59,6 +70,7 @@ void Shader_WriteUniform(NativeShader* shader, int32_t handle, const void* data,
     ShaderUniform& u = shader->uniforms[size_t(handle)];
     const auto* in = static_cast<const uint8_t*>(data);
     const ShaderRecord* current = Shader_GetCurrent();
+    bool changed = false;
     if (u.columns != 4 && u.elements != 0 && u.rows == 1) {
         const int32_t e = u.columns * 4;
         const int32_t k = e > 0 ? bytes / e : 0;
@@ -73,10 +85,11 @@ void Shader_WriteUniform(NativeShader* shader, int32_t handle, const void* data,
             return;
         }
         for (int32_t i = 0; i < k; ++i)
-            std::memcpy(u.data + 16 * i, in + e * i, size_t(e));
+            changed = Store(u.data + 16 * i, in + e * i, size_t(e), changed);
         const int32_t rest = bytes - k * e;
         if (rest > 0 && k * 16 < u.size)
-            std::memcpy(u.data + 16 * k, in + k * e, size_t(std::min(rest, u.size - k * 16)));
+            changed = Store(u.data + 16 * k, in + k * e, size_t(std::min(rest, u.size - k * 16)),
+                            changed);
     } else if (current && current->kind == 1 && u.columns == 4 && u.rows == 4 &&
                u.type == kMatrixType) {
         const int32_t n = std::min(bytes / 64, (u.size + 63) / 64);
@@ -86,13 +99,14 @@ void Shader_WriteUniform(NativeShader* shader, int32_t handle, const void* data,
             for (int32_t r = 0; r < 4; ++r)
                 for (int32_t c = 0; c < 4; ++c) {
                     const int32_t at = 64 * m + 16 * r + 4 * c;
-                    if (at + 4 <= u.size) std::memcpy(u.data + at, &given[4 * c + r], 4);
+                    if (at + 4 <= u.size)
+                        changed = Store(u.data + at, &given[4 * c + r], 4, changed);
                 }
         }
     } else {
-        std::memcpy(u.data, in, size_t(std::min(bytes, u.size)));
+        changed = Store(u.data, in, size_t(std::min(bytes, u.size)), false);
     }
-    shader->constantBuffers[size_t(u.buffer)].dirty = true;
+    if (changed) shader->constantBuffers[size_t(u.buffer)].dirty = true;
 }
 
 bool Shader_SetUniformF(int32_t handle, int32_t count, double x, double y, double z, double w) {
