@@ -37,6 +37,7 @@ GAME_VAR(FULLSCREEN)
 GAME_VAR(WINDOW_WIDTH)
 GAME_VAR(WINDOW_HEIGHT)
 GAME_VAR(surfaces)
+GAME_VAR(world_seed)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
@@ -47,6 +48,7 @@ GAME_FUNCTION(window_set_size)
 GAME_FUNCTION(display_set_gui_size)
 GAME_FUNCTION(surface_get_width)
 GAME_FUNCTION(surface_get_height)
+GAME_FUNCTION(random_set_seed)
 
 namespace {
 
@@ -58,6 +60,9 @@ constexpr int32_t kObjTorchLight = 117;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kAnimals[] = {1, 10, 32, 97};
 constexpr int32_t kCreatures = 200;
+// One world and one sequence of the creatures' random choices in every run, so that runs differ
+// only by the machine.
+constexpr double kSeed = 1;
 // The day clock's noon and midnight.
 constexpr double kNoon = 0.35;
 constexpr double kMidnight = 0.85;
@@ -126,6 +131,11 @@ struct State {
 // post-processing surfaces made from it are all of the chosen size; the view still shows the same
 // part of the world, scaled into them.
 void Room(VVObjectBase* self, int32_t room) {
+    // The loader's Create chose a seed from the clock; the world's generation reads the global.
+    if (room == kRoomOverworld) {
+        Game_SetGlobal(v_world_seed, kSeed);
+        Game_Call(self, f_random_set_seed, kSeed);
+    }
     if (room != kRoomMainMenu || g.started) return;
     Game_SetGlobal(v_RES_WIDTH, g_frame.width);
     Game_SetGlobal(v_RES_HEIGHT, g_frame.height);
@@ -265,6 +275,7 @@ void Step(VVObjectBase* self) {
         // The camera sized the application surface to its view at the room start.
         Game_Call(self, f_surface_resize, Game_GetBuiltin(self, v_application_surface),
                   g_frame.width, g_frame.height);
+        Game_Call(self, f_random_set_seed, kSeed);
         Populate(self);
         FrameProfile_Start();
         g.placed = true;
