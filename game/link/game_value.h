@@ -57,6 +57,12 @@ class CValue {
     // Script comparison: numbers within 0.00001 are equal.
     bool operator==(const CValue& other) const;
     bool operator!=(const CValue& other) const { return !(*this == other); }
+    // True when both hold the same number or reference, bit for bit, with the same flags; never
+    // for a counted value (a string, an array or an object).
+    bool Identical(const CValue& other) const {
+        return !RValue_IsRefcounted(m_v.kind) && m_v.kind == other.m_v.kind &&
+               m_v.flags == other.m_v.flags && m_v.v64 == other.m_v.v64;
+    }
     // Script comparison with a text, without making a string value for a string.
     bool Is(const char* text) const;
     bool operator<(const CValue& other) const;
