@@ -56,8 +56,8 @@ bool Blocked(VVObjectBase* self, const CValue& dx, const CValue& dy) {
 
 GAME_METHOD(obj_entity, get_random_location) {
     VVObjectBase* self = call.self;
-    const double x = Game_Get(self, v_x).Real() + Random(self, -kWanderReach, kWanderReach);
-    const double y = Game_Get(self, v_y).Real() + Random(self, -kWanderReach, kWanderReach);
+    const double x = Game_GetBuiltin(self, v_x).Real() + Random(self, -kWanderReach, kWanderReach);
+    const double y = Game_GetBuiltin(self, v_y).Real() + Random(self, -kWanderReach, kWanderReach);
     Game_Set(self, v_random_loc, Game_Call(self, f_new_array, x, y));
     const double wait = Random(self, kWaitMin, kWaitMax);
     Game_Set(self, v_wait_time, wait);
@@ -70,8 +70,8 @@ GAME_METHOD(obj_entity, step_idle_walk) {
     CountDown(self, v_wait_time);
     CountDown(self, v_walk_time);
     const CValue target = Game_Get(self, v_random_loc);
-    const CValue distance = Game_Call(self, f_point_distance, Game_Get(self, v_x),
-                                      Game_Get(self, v_y), target[0], target[1]);
+    const CValue distance = Game_Call(self, f_point_distance, Game_GetBuiltin(self, v_x),
+                                      Game_GetBuiltin(self, v_y), target[0], target[1]);
     if (distance == CValue(0) || Game_Get(self, v_walk_time) == CValue(0))
         Call(self, v_get_random_location);
     if (Game_Get(self, v_wait_time) != CValue(0)) {
@@ -90,9 +90,11 @@ GAME_METHOD(obj_entity, walk_towards) {
     const CValue tx = call.Arg(0);
     const CValue ty = call.Arg(1);
     const CValue speed = call.Arg(2);
-    const CValue animation = call.Arg(3).IsUndefined() ? CValue("WALK") : call.Arg(3);
-    const CValue dir =
-        Game_Call(self, f_point_direction, Game_Get(self, v_x), Game_Get(self, v_y), tx, ty);
+    // The default animation's name is made only when it is set.
+    const CValue animation = call.Arg(3);
+    const bool walk = animation.IsUndefined();
+    const CValue dir = Game_Call(self, f_point_direction, Game_GetBuiltin(self, v_x),
+                                 Game_GetBuiltin(self, v_y), tx, ty);
     CValue dx = Game_Call(self, f_lengthdir_x, speed, dir);
     CValue dy = Game_Call(self, f_lengthdir_y, speed, dir);
     if (Blocked(self, dx, 0)) {
@@ -102,17 +104,22 @@ GAME_METHOD(obj_entity, walk_towards) {
             Game_Set(self, v_image_xscale, 1);
         else if (dx < CValue(0))
             Game_Set(self, v_image_xscale, -1);
-        Game_Set(self, v_x,
-                 Creature_Approach(Game_Get(self, v_x).Real(), tx.Real(), std::fabs(dx.Real())));
+        Game_Set(
+            self, v_x,
+            Creature_Approach(Game_GetBuiltin(self, v_x).Real(), tx.Real(), std::fabs(dx.Real())));
     }
     if (Blocked(self, 0, dy))
         dy = 0;
     else
-        Game_Set(self, v_y,
-                 Creature_Approach(Game_Get(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
-    if (dx == CValue(0) && dy == CValue(0))
+        Game_Set(
+            self, v_y,
+            Creature_Approach(Game_GetBuiltin(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
+    if (dx == CValue(0) && dy == CValue(0)) {
         Call(self, v_set_sprite, "IDLE");
-    else if (Game_Get(self, v_sprite_id) != animation)
-        Call(self, v_set_sprite, animation);
+        return CValue();
+    }
+    const CValue current = Game_Get(self, v_sprite_id);
+    if (walk ? !current.Is("WALK") : current != animation)
+        Call(self, v_set_sprite, walk ? CValue("WALK") : animation);
     return CValue();
 }

@@ -59,15 +59,13 @@ bool IsArrayOf(const CValue& value, int32_t length) {
 }
 
 // nearest_lights as [[light, distance], [light, distance]], written into the arrays it holds
-// when it already has that shape: a step allocates nothing for it.
+// when it already has that shape: a step allocates nothing for it, and an element that already
+// holds its value is not written again.
 void StoreNearest(VVObjectBase* self, const Slot (&slots)[2]) {
     const CValue nearest = Game_FieldOf(CValue::Object(self), v_nearest_lights);
-    CValue pairs[2];
     bool shaped = IsArrayOf(nearest, 2);
-    for (int32_t i = 0; shaped && i < 2; ++i) {
-        pairs[i] = nearest[i];
-        shaped = IsArrayOf(pairs[i], 2);
-    }
+    for (int32_t i = 0; shaped && i < 2; ++i)
+        shaped = IsArrayOf(nearest[i], 2);
     if (!shaped) {
         Game_Set(self, v_nearest_lights,
                  Game_Call(self, f_new_array,
@@ -76,8 +74,10 @@ void StoreNearest(VVObjectBase* self, const Slot (&slots)[2]) {
         return;
     }
     for (int32_t i = 0; i < 2; ++i) {
-        Game_Call(self, f_array_set, pairs[i], 0, slots[i].light);
-        Game_Call(self, f_array_set, pairs[i], 1, slots[i].distance);
+        const CValue* values[] = {&slots[i].light, &slots[i].distance};
+        for (int32_t j = 0; j < 2; ++j)
+            if (!nearest.At(i, j).Identical(*values[j]))
+                Game_Call(self, f_array_set, nearest[i], j, *values[j]);
     }
 }
 

@@ -85,17 +85,22 @@ void AdvanceSheet(VVObjectBase* self) {
     const double speed = Game_Call(self, f_game_get_speed, 0).Real();
     const CValue index(Real(self, v_sheet_index) + fps.Real() / speed);
     Game_Set(self, v_sheet_index, index);
+    // The frame shown is the one stored, read back only after animation_end, which may change it.
+    const CValue* shown = &index;
     if (index > CValue(max.Real() + kLastFrameShare)) {
         Game_Set(self, v_sheet_index, min);
         Game_CallMethod(self, Game_Get(self, v_animation_end));
+        shown = nullptr;
     } else if (index < min) {
         Game_Set(self, v_sheet_index, min);
+        shown = &min;
         if (fps < CValue(0)) {
             Game_Set(self, v_sheet_index, max);
             Game_CallMethod(self, Game_Get(self, v_animation_end));
+            shown = nullptr;
         }
     }
-    Game_SetBuiltin(self, v_image_index, Game_Get(self, v_sheet_index));
+    Game_SetBuiltin(self, v_image_index, shown ? *shown : Game_Get(self, v_sheet_index));
 }
 
 // The runner animates a sprite-drawn entity; the sheet fields follow it.
@@ -123,29 +128,36 @@ void MoveAxis(VVObjectBase* self, const NameRef& axis, const NameRef& momentum, 
     }
 }
 
+// On the ground both fields end at 0; only their final values are written.
 void MoveHeight(VVObjectBase* self) {
     const CValue rise(Creature_Approach(Real(self, v_z_momentum), kFallSpeed, kGravity));
-    Game_Set(self, v_z_momentum, rise);
-    if (rise == CValue(0)) return;
+    if (rise == CValue(0)) {
+        Game_Set(self, v_z_momentum, rise);
+        return;
+    }
     const CValue z(Real(self, v_z) + rise.Real());
-    Game_Set(self, v_z, z);
-    if (z > CValue(0)) return;
-    Game_Set(self, v_z_momentum, 0);
-    Game_Set(self, v_z, 0);
+    const bool landed = !(z > CValue(0));
+    Game_Set(self, v_z_momentum, landed ? CValue(0) : rise);
+    Game_Set(self, v_z, landed ? CValue(0) : z);
 }
 
 } // namespace
 
 GAME_EVENT(obj_master2d, Step_0) {
     Game_SetBuiltin(self, v_depth, -Builtin(self, v_y) / Game_GetGlobal(v_world_scale).Real());
-    if (!Game_Get(self, v_paused).Bool())
-        Game_Set(self, v_pause_speed, Game_GetBuiltin(self, v_image_speed));
+    // The speed kept for the pause, read back only when it was not just stored.
+    CValue pauseSpeed;
+    const bool running = !Game_Get(self, v_paused).Bool();
+    if (running) {
+        pauseSpeed = Game_GetBuiltin(self, v_image_speed);
+        Game_Set(self, v_pause_speed, pauseSpeed);
+    }
     if (Game_GetGlobal(v_paused).Bool()) {
         Game_SetBuiltin(self, v_image_speed, 0);
         Game_Set(self, v_paused, true);
         return;
     }
-    Game_SetBuiltin(self, v_image_speed, Game_Get(self, v_pause_speed));
+    Game_SetBuiltin(self, v_image_speed, running ? pauseSpeed : Game_Get(self, v_pause_speed));
     Game_Set(self, v_paused, false);
     if (Game_Get(self, v_CULLABLE).Bool() &&
         Game_Call(self, f_instance_exists, kObjCamera).Bool() && OutsideView(self)) {

@@ -29,13 +29,6 @@ CValue::CValue(const char* text) {
     RValue_InitString(&m_v, text);
 }
 
-CValue::CValue(const RValue* value) {
-    m_v.kind = VALUE_UNDEFINED;
-    if (value) RValue_CopyInto(&m_v, value);
-}
-
-CValue::CValue(const CValue& other) : CValue(&other.m_v) {}
-
 CValue::CValue(CValue&& other) noexcept {
     std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
     other.m_v.kind = VALUE_UNDEFINED;
@@ -43,23 +36,19 @@ CValue::CValue(CValue&& other) noexcept {
 
 CValue& CValue::operator=(const CValue& other) {
     if (this != &other) {
-        RValue_Free(&m_v);
-        RValue_CopyInto(&m_v, &other.m_v);
+        Release();
+        CopyFrom(other.m_v);
     }
     return *this;
 }
 
 CValue& CValue::operator=(CValue&& other) noexcept {
     if (this != &other) {
-        RValue_Free(&m_v);
+        Release();
         std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
         other.m_v.kind = VALUE_UNDEFINED;
     }
     return *this;
-}
-
-CValue::~CValue() {
-    RValue_Free(&m_v);
 }
 
 CValue CValue::Object(VVObjectBase* object) {
@@ -131,6 +120,14 @@ int32_t CValue::Length() const {
 
 bool CValue::operator==(const CValue& other) const {
     return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) == 0;
+}
+
+bool CValue::Is(const char* text) const {
+    if (Kind() != VALUE_STRING) return *this == CValue(text);
+    // An empty or missing text equals only an empty one.
+    const char* own = m_v.pRefString ? m_v.pRefString->text : nullptr;
+    if (!own || !*own || !*text) return (!own || !*own) && !*text;
+    return std::strcmp(own, text) == 0;
 }
 
 bool CValue::operator<(const CValue& other) const {

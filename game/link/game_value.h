@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_copy.h"
 
 class CValue {
   public:
@@ -16,12 +17,15 @@ class CValue {
     CValue(const char* text);
     CValue(const std::string& text) : CValue(text.c_str()) {}
     // A counted copy of a runner value.
-    explicit CValue(const RValue* value);
-    CValue(const CValue& other);
+    explicit CValue(const RValue* value) {
+        m_v.kind = VALUE_UNDEFINED;
+        if (value) CopyFrom(*value);
+    }
+    CValue(const CValue& other) : CValue(&other.m_v) {}
     CValue(CValue&& other) noexcept;
     CValue& operator=(const CValue& other);
     CValue& operator=(CValue&& other) noexcept;
-    ~CValue();
+    ~CValue() { Release(); }
 
     // An object value (a struct or an instance).
     static CValue Object(VVObjectBase* object);
@@ -53,9 +57,34 @@ class CValue {
     // Script comparison: numbers within 0.00001 are equal.
     bool operator==(const CValue& other) const;
     bool operator!=(const CValue& other) const { return !(*this == other); }
+    // True when both hold the same number or reference, bit for bit, with the same flags; never
+    // for a counted value (a string, an array or an object).
+    bool Identical(const CValue& other) const {
+        return !RValue_IsRefcounted(m_v.kind) && m_v.kind == other.m_v.kind &&
+               m_v.flags == other.m_v.flags && m_v.v64 == other.m_v.v64;
+    }
+    // Script comparison with a text, without making a string value for a string.
+    bool Is(const char* text) const;
     bool operator<(const CValue& other) const;
     bool operator>(const CValue& other) const;
 
   private:
+    // Most values are numbers, which need no call to copy or release: the calls run only for the
+    // kinds that hold something (a string, an array, an object or a pointer).
+    void CopyFrom(const RValue& value) {
+        if (RValue_IsRefcounted(value.kind)) {
+            RValue_CopyInto(&m_v, &value);
+            return;
+        }
+        m_v.v64 = value.v64;
+        m_v.flags = value.flags;
+        m_v.kind = value.kind;
+    }
+    void Release() {
+        constexpr uint32_t kHolding =
+            (1u << VALUE_STRING) | (1u << VALUE_ARRAY) | (1u << VALUE_PTR);
+        if ((1u << (m_v.kind & 31)) & kHolding) RValue_Free(&m_v);
+    }
+
     RValue m_v{};
 };

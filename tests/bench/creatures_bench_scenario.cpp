@@ -49,7 +49,7 @@ constexpr int32_t kCreatures = 200;
 constexpr int32_t kWarmFrames = 60;
 constexpr int32_t kFrames = 240;
 constexpr double kFrameMs = 1000.0 / 60;
-constexpr double kGoalMs = 2;
+constexpr double kGoalMs = 1;
 // One world and one sequence of the creatures' random choices in every run, so that runs differ
 // only by the machine.
 constexpr double kSeed = 1;
