@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/camera_lighting/shader_check.h"
+#include "game/camera_lighting/sun_curve.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -118,22 +119,6 @@ double CurveAt(VVObjectBase* self, int32_t curve, const CValue& at) {
 
 CValue SunPosition() {
     return Game_GetOf(kObjDayNightCycle, v_sun_position);
-}
-
-// The daylight level at the sun's position, evaluated again only when the position moves: every
-// lit draw of a frame asks it for the same one.
-double Daylight(VVObjectBase* self) {
-    static bool known = false;
-    static double at = 0;
-    static double level = 0;
-    const CValue sun = SunPosition();
-    if (sun.Kind() != VALUE_REAL) return CurveAt(self, kCurveDaylight, sun);
-    if (!known || sun.Real() != at) {
-        level = CurveAt(self, kCurveDaylight, sun);
-        at = sun.Real();
-        known = true;
-    }
-    return level;
 }
 
 void ClearSlot(int32_t slot) {
@@ -332,7 +317,7 @@ GAME_EVENT(obj_lighting, Create_0) {
 
 GAME_METHOD(obj_lighting, update_lighting_uniforms) {
     VVObjectBase* self = call.self;
-    const double daylight = Daylight(self);
+    const double daylight = SunCurve_At(self, kCurveDaylight).Real();
     const double moved = std::fabs(daylight - Game_GetGlobal(v_cached_sun_position).Real());
     if (CValue(moved) > CValue(kRefreshDistance)) RefreshAmbient(self, daylight);
     const bool packed = Game_GetGlobal(v_lights_changed).Bool();

@@ -1,5 +1,6 @@
 // obj_master2d's drawing: the Draw event (shadows under the lit sprite sheets, between two
 // hooks), the debug outline of Draw End, and the drawing methods its Create binds.
+#include "game/camera_lighting/sun_curve.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -28,7 +29,6 @@ GAME_VAR(sheets)
 GAME_VAR(sheet_index)
 GAME_VAR(shadow_alpha)
 GAME_VAR(light_positions)
-GAME_VAR(sun_position)
 GAME_VAR(sun_angle)
 GAME_VAR(USE_SPRITE_SHEETS)
 GAME_VAR(SHADER)
@@ -99,23 +99,6 @@ template <class F> void ForEachSheet(VVObjectBase* self, F draw) {
 
 CValue OrOwn(VVObjectBase* self, const CValue& value, const NameRef& own) {
     return value.IsUndefined() ? Game_GetBuiltin(self, own) : value;
-}
-
-// The sun shadow's alpha at the sun's position, evaluated again only when the position moves:
-// every creature of a frame asks it for the same one.
-CValue SunShadowAlpha(VVObjectBase* self) {
-    static bool known = false;
-    static double at = 0;
-    static double alpha = 0;
-    const CValue sun = Game_GetOf(kObjDayNightCycle, v_sun_position);
-    if (sun.Kind() != VALUE_REAL)
-        return Game_Script(lfc_Script_scr_animcurve_get_at, self, kCurveSunShadow, sun);
-    if (!known || sun.Real() != at) {
-        alpha = Game_Script(lfc_Script_scr_animcurve_get_at, self, kCurveSunShadow, sun).Real();
-        at = sun.Real();
-        known = true;
-    }
-    return alpha;
 }
 
 } // namespace
@@ -191,7 +174,7 @@ GAME_METHOD(obj_master2d, shadow_uniforms) {
 // The sun shadow turns with the time of day; the light shadows come from the last light search.
 GAME_METHOD(obj_master2d, draw_current_shadow) {
     VVObjectBase* self = call.self;
-    Game_Set(self, v_shadow_alpha, SunShadowAlpha(self));
+    Game_Set(self, v_shadow_alpha, SunCurve_At(self, kCurveSunShadow));
     if (Flag(self, v_DRAW_SUNLIGHT_SHADOW))
         Call(self, v_draw_frame_shadow, Game_Get(self, v_sheet_index),
              Game_GetOf(kObjDayNightCycle, v_sun_angle).Real() + 90,

@@ -81,9 +81,7 @@ class CValue {
         m_v.kind = value.kind;
     }
     void Release() {
-        constexpr uint32_t kHolding =
-            (1u << VALUE_STRING) | (1u << VALUE_ARRAY) | (1u << VALUE_PTR);
-        if ((1u << (m_v.kind & 31)) & kHolding) RValue_Free(&m_v);
+        if (RValue_NeedsFree(m_v.kind)) RValue_Free(&m_v);
     }
 
     RValue m_v{};

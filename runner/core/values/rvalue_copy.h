@@ -38,4 +38,9 @@ void RValue_CopyInto(RValue* destination, const RValue* source);
 // Drops what the value holds: a string reference, an array's copy-on-write count, an owned
 // native object.
 void RValue_Free(RValue* value);
+// True for the kinds RValue_Free acts on; the rest hold nothing to drop.
+inline bool RValue_NeedsFree(uint32_t kind) {
+    const uint32_t k = kind & KIND_MASK;
+    return k >= VALUE_STRING && k <= VALUE_PTR;
+}
 void RValue_FreeIfRefcounted(RValue* value);

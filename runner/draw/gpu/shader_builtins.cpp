@@ -37,8 +37,9 @@ bool ShaderArgument(RValue* args, const char* error, ShaderRecord** shader) {
     return true;
 }
 
-// Every setter writes to the shader the following draws use; a value that changes ends the batch.
-void PrepareSetter() {
+// The shader set last becomes the one the following draws use (a change of program ends the
+// batch); the setters write into it, and a value that changes ends the batch too.
+void CommitShader() {
     if (Shader_IsDirty()) Shader_CommitPending();
 }
 
@@ -60,12 +61,12 @@ void F_ShaderSet(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
         return;
     }
     Shader_SetPending(index == -1 ? nullptr : Shader_Get(index));
-    if (Shader_IsDirty()) Shader_CommitPending();
+    CommitShader();
 }
 
 void F_ShaderReset(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
     Shader_SetPending(nullptr);
-    if (Shader_IsDirty()) Shader_CommitPending();
+    CommitShader();
 }
 
 void F_ShaderCurrent(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
@@ -110,7 +111,7 @@ void SetUniformValues(int32_t argc, RValue* args, bool integers) {
     for (int32_t i = 0; i < count; ++i)
         v[i] = Arg_GetReal(args, 1 + i);
     const int32_t handle = Arg_GetInt32(args, 0);
-    PrepareSetter();
+    CommitShader();
     if (integers)
         Shader_SetUniformI(handle, count, v[0], v[1], v[2], v[3]);
     else
@@ -147,7 +148,7 @@ void F_ShaderSetUniformFArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RV
     for (int32_t i = 0; i < n; ++i)
         values[size_t(i)] = Arg_GetFloat(array->items, i);
     const int32_t handle = Arg_GetInt32(args, 0);
-    PrepareSetter();
+    CommitShader();
     Shader_SetUniformFArray(handle, n, values.data());
 }
 
@@ -159,7 +160,7 @@ void F_ShaderSetUniformIArray(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RV
     for (int32_t i = 0; i < n; ++i)
         values[size_t(i)] = Arg_GetInt32(array->items, i);
     const int32_t handle = Arg_GetInt32(args, 0);
-    PrepareSetter();
+    CommitShader();
     Shader_SetUniformIArray(handle, n, values.data());
 }
 
@@ -185,7 +186,7 @@ void F_ShaderSetUniformFBuffer(RValue*, VVObjectBase*, VVObjectBase*, int32_t, R
         Error_Report("Illegal Buffer Count %d. Trying to read outside of the buffer.", count);
         return;
     }
-    PrepareSetter();
+    CommitShader();
     std::vector<float> values(size_t(count) + 4, 0.0f);
     for (int32_t i = 0; i < count; ++i) {
         RValue v{};
@@ -198,7 +199,7 @@ void F_ShaderSetUniformFBuffer(RValue*, VVObjectBase*, VVObjectBase*, int32_t, R
 
 void F_ShaderSetUniformMatrix(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const int32_t handle = Arg_GetInt32(args, 0);
-    PrepareSetter();
+    CommitShader();
     Matrix world;
     GR_GetMatrix(MATRIX_WORLD, world);
     Shader_SetUniformMatrix(handle, 1, &world.m[0][0]);
@@ -217,7 +218,7 @@ void F_ShaderSetUniformMatrixArray(RValue*, VVObjectBase*, VVObjectBase*, int32_
     for (int32_t i = 0; i < m * 16; ++i)
         values[size_t(i)] = Arg_GetFloat(array->items, i);
     const int32_t handle = Arg_GetInt32(args, 0);
-    PrepareSetter();
+    CommitShader();
     Shader_SetUniformMatrix(handle, m, values.data());
 }
 
