@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 class GlDevice final : public GlObject<CGpuDevice> {
   public:
@@ -53,4 +54,8 @@ class GlDevice final : public GlObject<CGpuDevice> {
     // Samplers by description: asking again for one hands out the same object, as Direct3D
     // does, so a description made every frame costs no new GL sampler.
     std::map<SamplerKey, GpuRef<GlSamplerState>> samplers_;
+    // Blend, depth-stencil and rasterizer states the same way.
+    std::vector<GpuRef<GlBlendState>> blends_;
+    std::vector<GpuRef<GlDepthStencilState>> depthStencils_;
+    std::vector<GpuRef<GlRasterizerState>> rasterizers_;
 };

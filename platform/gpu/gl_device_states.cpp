@@ -1,5 +1,6 @@
 // State objects: blend, depth-stencil and rasterizer states keep their description, which
-// the context applies at draw time; samplers become GL sampler objects.
+// the context applies at draw time; samplers become GL sampler objects. Each is made once per
+// description and handed out again, as Direct3D does.
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_state_tables.h"
 
@@ -35,9 +36,24 @@ GLenum MinFilter(uint32_t filter) {
 // Past this many kept samplers, those nobody else holds are let go.
 constexpr size_t kKeptSamplers = 4096;
 
+// Past this many kept states of one kind, those nobody else holds are let go.
+constexpr size_t kKeptStates = 1024;
+
+// The kept state of that description, else a new one that is kept from then on.
 template <class State, class Interface, class Desc>
-GpuResult Make(const std::shared_ptr<GlCore>& core, const Desc& desc, Interface** out) {
-    *out = new State(core, desc);
+GpuResult Keep(std::vector<GpuRef<State>>& kept, const std::shared_ptr<GlCore>& core,
+               const Desc& desc, Interface** out) {
+    for (const GpuRef<State>& state : kept) {
+        if (!(state->desc == desc)) continue;
+        state->AddRef();
+        *out = state.Get();
+        return GPU_OK;
+    }
+    if (kept.size() >= kKeptStates)
+        std::erase_if(kept, [](const GpuRef<State>& state) { return state->RefCount() == 1; });
+    auto* state = new State(core, desc);
+    kept.emplace_back(state);
+    *out = state;
     return GPU_OK;
 }
 
@@ -50,7 +66,7 @@ GpuResult GlDevice::CreateBlendState(const GpuBlendDesc& desc, CGpuBlendState** 
     for (int i = 0; i < targets; ++i)
         if (!ValidBlend(desc.renderTarget[i])) return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
-    return Make<GlBlendState>(SharedCore(), desc, out);
+    return Keep(blends_, SharedCore(), desc, out);
 }
 
 GpuResult GlDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc,
@@ -61,7 +77,7 @@ GpuResult GlDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc,
         !ValidStencil(desc.backFace))
         return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
-    return Make<GlDepthStencilState>(SharedCore(), desc, out);
+    return Keep(depthStencils_, SharedCore(), desc, out);
 }
 
 GpuResult GlDevice::CreateRasterizerState(const GpuRasterizerDesc& desc,
@@ -72,7 +88,7 @@ GpuResult GlDevice::CreateRasterizerState(const GpuRasterizerDesc& desc,
     if (!fill || desc.cullMode < GPU_CULL_NONE || desc.cullMode > GPU_CULL_BACK)
         return GPU_E_INVALIDARG;
     if (const GpuResult lost = Begin(); lost != GPU_OK) return lost;
-    return Make<GlRasterizerState>(SharedCore(), desc, out);
+    return Keep(rasterizers_, SharedCore(), desc, out);
 }
 
 GlSamplerState::~GlSamplerState() {

@@ -224,12 +224,14 @@ struct GpuRenderTargetBlendDesc {
     GpuBlend destBlendAlpha = GPU_BLEND_ZERO;
     GpuBlendOp blendOpAlpha = GPU_BLEND_OP_ADD;
     uint8_t writeMask = 0xF; // bit 0 red, 1 green, 2 blue, 3 alpha
+    bool operator==(const GpuRenderTargetBlendDesc&) const = default;
 };
 
 struct GpuBlendDesc {
     bool alphaToCoverage = false;
     bool independentBlend = false;
     GpuRenderTargetBlendDesc renderTarget[8];
+    bool operator==(const GpuBlendDesc&) const = default;
 };
 
 struct GpuStencilOpDesc {
@@ -237,6 +239,7 @@ struct GpuStencilOpDesc {
     GpuStencilOp depthFailOp = GPU_STENCIL_OP_KEEP;
     GpuStencilOp passOp = GPU_STENCIL_OP_KEEP;
     GpuComparison func = GPU_COMPARISON_ALWAYS;
+    bool operator==(const GpuStencilOpDesc&) const = default;
 };
 
 struct GpuDepthStencilDesc {
@@ -248,6 +251,7 @@ struct GpuDepthStencilDesc {
     uint8_t stencilWriteMask = 0xFF;
     GpuStencilOpDesc frontFace;
     GpuStencilOpDesc backFace;
+    bool operator==(const GpuDepthStencilDesc&) const = default;
 };
 
 struct GpuRasterizerDesc {
@@ -261,6 +265,7 @@ struct GpuRasterizerDesc {
     bool scissor = false;
     bool multisample = false;
     bool antialiasedLine = false;
+    bool operator==(const GpuRasterizerDesc&) const = default;
 };
 
 struct GpuSamplerDesc {

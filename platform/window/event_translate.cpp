@@ -132,6 +132,9 @@ void OsTranslate_Event(const OsEvent& event) {
     case OsEventKind::Restored:
         ApplyShowState(window, OsShowState::Normal);
         break;
+    case OsEventKind::Exposed:
+        OsQueue_Post(window, WM_PAINT, 0, 0);
+        break;
     case OsEventKind::FocusGained:
         OsWindow_ApplyFocus(window, true);
         break;

@@ -62,6 +62,9 @@ bool WindowEvent(const SDL_WindowEvent& event, OsEvent& out) {
     case SDL_WINDOWEVENT_RESTORED:
         out.kind = OsEventKind::Restored;
         return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+        out.kind = OsEventKind::Exposed;
+        return true;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         out.kind = OsEventKind::FocusGained;
         return true;

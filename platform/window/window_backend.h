@@ -19,6 +19,7 @@ enum class OsEventKind : uint8_t {
     Minimized,
     Maximized,
     Restored,
+    Exposed, // the window's picture was lost and is to be drawn again
     FocusGained,
     FocusLost,
     Close,

@@ -161,17 +161,28 @@ TEST_F(VertexBatchTest, RingBuffersAreSizedForTheirBatch) {
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[1].count, minimumVerts + 1000);
 
-    // A later frame reuses the first buffer that is large enough, discarding it.
+    // A later frame writes the buffer it ended on again from its start, discarding it, so a
+    // frame like the last makes the same uploads.
     VertexBuilder_EndFrame();
+    GPUVertexBuffer* last = g_VertexBatch.ringCurrent;
     Reserve(PRIMITIVE_POINTLIST, 100);
     VertexBuilder_Flush();
     EXPECT_EQ(g_VertexBatch.ringCount, 2);
-    EXPECT_EQ(g_VertexBatch.ringCurrent, g_VertexBatch.ringHead) << "the ring wrapped";
+    EXPECT_EQ(g_VertexBatch.ringCurrent, last);
     EXPECT_EQ(gpu.context->maps.back(), GPU_MAP_WRITE_DISCARD);
     Reserve(PRIMITIVE_POINTLIST, 100);
     VertexBuilder_Flush();
     EXPECT_EQ(gpu.context->maps.back(), GPU_MAP_WRITE_NO_OVERWRITE) << "appended in the frame";
-    EXPECT_EQ(g_VertexBatch.ringHead->writeOffset, 3200u);
+    EXPECT_EQ(last->writeOffset, 3200u);
+    // When it is full, the ring goes on to the first buffer large enough that this frame has
+    // not used, discarding it.
+    Reserve(PRIMITIVE_POINTLIST, minimumVerts);
+    VertexBuilder_Flush();
+    Reserve(PRIMITIVE_POINTLIST, 1000);
+    VertexBuilder_Flush();
+    EXPECT_EQ(g_VertexBatch.ringCount, 2);
+    EXPECT_EQ(g_VertexBatch.ringCurrent, g_VertexBatch.ringHead) << "the ring wrapped";
+    EXPECT_EQ(gpu.context->maps.back(), GPU_MAP_WRITE_DISCARD);
 }
 
 TEST_F(VertexBatchTest, TheWriteOffsetMovesToTheNextMultipleOfTheStride) {

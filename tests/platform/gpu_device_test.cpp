@@ -225,4 +225,52 @@ TEST_F(GpuDevice, SamplerOfAnEarlierDescriptionIsTheSameObject) {
     }
 }
 
+// Blend, depth-stencil and rasterizer states: the same description gives the same object, kept
+// once the caller let go of it; any field that differs gives another.
+template <class Interface, class Desc, class Create>
+void ExpectStatesKeptByDescription(const Desc& plain, const std::vector<Desc>& others,
+                                   Create create) {
+    GpuHeld<Interface> first;
+    ASSERT_EQ(create(plain, &first), GPU_OK);
+    Interface* const made = first.get();
+    first.reset();
+    GpuHeld<Interface> again;
+    ASSERT_EQ(create(plain, &again), GPU_OK);
+    EXPECT_EQ(again.get(), made);
+    std::vector<GpuHeld<Interface>> held(others.size());
+    for (size_t i = 0; i < others.size(); ++i) {
+        ASSERT_EQ(create(others[i], &held[i]), GPU_OK);
+        EXPECT_NE(held[i].get(), made) << "description " << i;
+    }
+}
+
+TEST_F(GpuDevice, StatesOfAnEarlierDescriptionAreTheSameObject) {
+    CGpuDevice* d = device;
+    GpuBlendDesc blend;
+    std::vector<GpuBlendDesc> blends(3, blend);
+    blends[0].renderTarget[0].blendEnable = true;
+    blends[1].renderTarget[0].writeMask = 0x7;
+    blends[2].alphaToCoverage = true;
+    ExpectStatesKeptByDescription<CGpuBlendState>(
+        blend, blends, [d](const GpuBlendDesc& desc, CGpuBlendState** out) {
+            return d->CreateBlendState(desc, out);
+        });
+    GpuDepthStencilDesc depth;
+    std::vector<GpuDepthStencilDesc> depths(2, depth);
+    depths[0].depthWrite = false;
+    depths[1].backFace.passOp = GPU_STENCIL_OP_INCR_SAT;
+    ExpectStatesKeptByDescription<CGpuDepthStencilState>(
+        depth, depths, [d](const GpuDepthStencilDesc& desc, CGpuDepthStencilState** out) {
+            return d->CreateDepthStencilState(desc, out);
+        });
+    GpuRasterizerDesc raster;
+    std::vector<GpuRasterizerDesc> rasters(2, raster);
+    rasters[0].cullMode = GPU_CULL_NONE;
+    rasters[1].slopeScaledDepthBias = 0.5f;
+    ExpectStatesKeptByDescription<CGpuRasterizerState>(
+        raster, rasters, [d](const GpuRasterizerDesc& desc, CGpuRasterizerState** out) {
+            return d->CreateRasterizerState(desc, out);
+        });
+}
+
 } // namespace

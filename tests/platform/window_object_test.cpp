@@ -199,6 +199,7 @@ TEST_F(WindowObject, BackendWindowEventsBecomeMessagesWhenSomethingChanged) {
          WindowEvent(id, OsEventKind::Restored),
          {{WM_SIZE, SIZE_RESTORED, Os_MakeLParam(1024, 768)}}},
         {"restored again", WindowEvent(id, OsEventKind::Restored), {}},
+        {"exposed", WindowEvent(id, OsEventKind::Exposed), {{WM_PAINT, 0, 0}}},
         {"maximised",
          WindowEvent(id, OsEventKind::Maximized),
          {{WM_SIZE, SIZE_MAXIMIZED, Os_MakeLParam(1024, 768)}}},

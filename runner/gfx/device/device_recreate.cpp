@@ -30,6 +30,7 @@ void ReleaseContextAndDevice() {
     }
     GR_Surface_FreeAll();
     Release(d.context);
+    d.recorder = nullptr;
     Release(d.device);
 }
 

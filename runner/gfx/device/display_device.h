@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CWindow;
+class CFrameRecorder;
 
 // Option flags of the game that the device reads.
 constexpr uint32_t DISPLAY_FLAG_FULLSCREEN = 0x1;
@@ -34,7 +35,9 @@ struct FramePacing {
 
 struct DisplayDevice {
     CGpuDevice* device = nullptr;
+    // The recorder the runner draws through (context is it) in front of the device's context.
     CGpuContext* context = nullptr;
+    CFrameRecorder* recorder = nullptr;
     GpuFeatureLevel featureLevel = GpuFeatureLevel(0);
     CGpuSwapChain* swapChain = nullptr;
     CGpuTexture2D* backBuffer = nullptr;
@@ -88,6 +91,9 @@ void GR_D3D_EndScene();
 // Draws the ScreenTexture onto the back buffer with one quad.
 void GR_D3D_PresentBlit();
 bool GR_D3D_Present();
+// The window lost its picture: the next frame is drawn and presented even when it repeats the
+// last one.
+void GR_D3D_Repaint();
 // Frame pacing; false when it slept and waited for a vertical blank, or while the resize
 // countdown is 1.
 bool GR_D3D_WaitForFrame();

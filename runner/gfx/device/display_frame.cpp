@@ -5,6 +5,7 @@
 #include "runner/debug/debug_timing.h"
 #include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/frame_recorder.h"
 #include "runner/gfx/device/render_target.h"
 #include "runner/gfx/state/render_state_tables.h"
 #include "runner/gfx/state/state_cache.h"
@@ -51,6 +52,7 @@ bool GR_D3D_EndFrame(bool present) {
         GR_D3D_Present();
         d.presentTime = Timing_Time() - start - d.pacing.presentWait;
     } else {
+        if (d.recorder) d.recorder->EndFrame();
         GR_D3D_WaitForFrame();
         d.presentTime = 0;
     }
@@ -96,4 +98,8 @@ void GR_D3D_PresentBlit() {
     GR_StateCache_SetRenderState(RS_BLENDENABLE, 1);
     GR_D3D_SetViewport(0, 0, d.windowWidth, d.windowHeight);
     GR_RenderTarget_Pop();
+}
+
+void GR_D3D_Repaint() {
+    if (g_DisplayDevice.recorder) g_DisplayDevice.recorder->Forget();
 }

@@ -4,6 +4,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/frame_recorder.h"
 #include "runner/gfx/device/gpu_check.h"
 #include "runner/gfx/shaders/builtin_shaders.h"
 #include "runner/gfx/state/render_state_manager.h"
@@ -65,6 +66,8 @@ void GR_D3D_CreateDevice() {
                                            &d.featureLevel, &d.context);
         if (!Gpu_Failed(result)) {
             ++d.generation;
+            d.recorder = new CFrameRecorder(d.context);
+            d.context = d.recorder;
             RunnerConsole->Output(driver == GpuDriverType::Hardware
                                       ? "DirectX11: Using hardware device\n"
                                       : "DirectX11: Using warp device\n");

@@ -7,6 +7,7 @@
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/device_textures.h"
 #include "runner/gfx/device/display_device.h"
+#include "runner/gfx/device/frame_recorder.h"
 #include "runner/gfx/device/gpu_check.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
@@ -91,12 +92,16 @@ bool GR_D3D_Present() {
     if (d.firstFrame) ShowWindowAtFirstPresent();
     if (d.presentCount == 1) ++SharedRunnerBlock_Get().presentedCount;
     GR_D3D_PresentBlit();
+    // A frame that repeats the last one left the window showing its picture already.
+    const bool repeated = d.recorder && d.recorder->EndFrame();
     d.pacing.presentWait = 0;
     if (g_DisplayChange.countdown != 1 && d.swapChain) {
         const uint32_t interval = SyncInterval();
-        const GpuResult result = d.swapChain->Present(interval, 0);
-        ++d.presentCount;
-        HandlePresentResult(result);
+        if (!repeated) {
+            const GpuResult result = d.swapChain->Present(interval, 0);
+            ++d.presentCount;
+            HandlePresentResult(result);
+        }
     }
     UpdateRefreshRate();
     return true;

@@ -33,6 +33,7 @@ bool Resize() {
     RunnerConsole->Output("Resizing swap chain...\n");
     d.swapChainResizing = true;
     d.context->OMSetRenderTargets(0, nullptr, nullptr);
+    d.context->Flush();
     GR_ScreenTexture_ReleaseBackBuffer();
     Release(d.backBufferView);
     Release(d.backBuffer);

@@ -86,33 +86,35 @@ CGpuBuffer* QuadIndices() {
 // are quads when they are not indexed.
 void Copy(GPUVertexBuffer* buffer, uint32_t bytes, bool fan, bool quadsAsList) {
     VertexBatch& b = g_VertexBatch;
-    CGpuContext* context = g_DisplayDevice.context;
-    GpuMappedSubresource mapped;
-    const GpuMap kind =
-        buffer->writeOffset == 0 ? GPU_MAP_WRITE_DISCARD : GPU_MAP_WRITE_NO_OVERWRITE;
-    if (Gpu_Failed(context->Map(buffer->buffer, 0, kind, &mapped)) || !mapped.data) return;
-    buffer->lastFrame = b.frame;
-    uint8_t* out = static_cast<uint8_t*>(mapped.data) + buffer->writeOffset;
-    if (fan) {
+    static std::vector<uint8_t> expanded;
+    const uint8_t* source = b.staging;
+    if (fan || quadsAsList) {
+        expanded.resize(bytes);
+        uint8_t* out = expanded.data();
         const size_t stride = b.stride;
-        for (uint32_t i = 1; i + 1 < b.count; ++i) {
-            std::memcpy(out, b.staging, stride);
-            std::memcpy(out + stride, b.staging + i * stride, 2 * stride);
-            out += 3 * stride;
+        if (fan) {
+            for (uint32_t i = 1; i + 1 < b.count; ++i) {
+                std::memcpy(out, b.staging, stride);
+                std::memcpy(out + stride, b.staging + i * stride, 2 * stride);
+                out += 3 * stride;
+            }
+        } else {
+            for (uint32_t i = 0; i + 3 < b.count; i += 4) {
+                const uint8_t* quad = b.staging + i * stride;
+                std::memcpy(out, quad, 3 * stride);
+                std::memcpy(out + 3 * stride, quad + 2 * stride, 2 * stride);
+                std::memcpy(out + 5 * stride, quad, stride);
+                out += 6 * stride;
+            }
         }
-    } else if (quadsAsList) {
-        const size_t stride = b.stride;
-        for (uint32_t i = 0; i + 3 < b.count; i += 4) {
-            const uint8_t* quad = b.staging + i * stride;
-            std::memcpy(out, quad, 3 * stride);
-            std::memcpy(out + 3 * stride, quad + 2 * stride, 2 * stride);
-            std::memcpy(out + 5 * stride, quad, stride);
-            out += 6 * stride;
-        }
-    } else {
-        std::memcpy(out, b.staging, bytes);
+        source = expanded.data();
     }
-    context->Unmap(buffer->buffer, 0);
+    buffer->lastFrame = b.frame;
+    GpuBox box;
+    box.left = buffer->writeOffset;
+    box.right = buffer->writeOffset + bytes;
+    box.bottom = 1;
+    g_DisplayDevice.context->UpdateSubresource(buffer->buffer, 0, &box, source, 0, 0);
 }
 
 // Draws the quads written at a ring buffer's offset, as many per draw as the indices cover.
@@ -231,6 +233,9 @@ void VertexBuilder_Flush() {
 void VertexBuilder_EndFrame() {
     VertexBatch& b = g_VertexBatch;
     ++b.frame;
+    // Every frame writes the ring from its start, so a frame that repeats the last one
+    // repeats its uploads too.
+    if (b.ringCurrent) b.ringCurrent->writeOffset = 0;
     b.type = PRIMITIVE_NONE;
     b.quads = false;
     b.count = 0;

@@ -6,6 +6,7 @@
 #include "platform/window/window_codes.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/system/console.h"
+#include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/input/io_state.h"
 #include "runner/lib/system/shared_runner_block.h"
@@ -219,6 +220,9 @@ intptr_t Window_Proc(CWindow* window, uint32_t message, uintptr_t wParam, intptr
         return 1;
     case WM_ERASEBKGND:
         return 1;
+    case WM_PAINT:
+        GR_D3D_Repaint();
+        break;
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(window, lParam);
         break;
