@@ -41,7 +41,7 @@ bool WaterFrameChanged() {
 }
 
 // What one tick of a chunk reads once: the chunk, and whether the water frame turned (asked of
-// the loader only when a water tile comes up).
+// the loader at the first tile).
 struct CTickContext {
     VVObjectBase* self;
     CValue me;
@@ -65,7 +65,8 @@ void TickTile(CTickContext& tick, const CValue& tile) {
             Game_SetOf(tile, v_object, kNoone);
         }
     }
-    if (Game_GetOf(tile, v_water).Bool() && tick.WaterTurned())
+    // The frame turns once in 30 steps: only then is a tile asked whether it holds water.
+    if (tick.WaterTurned() && Game_GetOf(tile, v_water).Bool())
         Game_CallMethodOf(self, tick.me, v_redraw_surface);
     const CValue wall = Game_GetOf(tile, v_wall_tile);
     if (wall == CValue(kNoone) || !(Game_GetOf(tile, v_wall_life_regen_ticks) > CValue(0))) return;

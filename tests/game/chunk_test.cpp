@@ -276,6 +276,7 @@ TEST_F(ChunkTest, TicksKeepObjectsOnTheirTilesAndFollowTheWaterFrame) {
     EXPECT_EQ(Number(facts(), "tick_again_y"), 1184);
     EXPECT_EQ(Number(facts(), "water_same_frame_redraws"), 0);
     EXPECT_EQ(Number(facts(), "water_new_frame_redraws"), 64);
+    EXPECT_EQ(Number(facts(), "dry_new_frame_redraws"), 0);
 }
 
 // Walls at (0, 0) and (3, 3), water at (4, 4) and (7, 5), with frame methods that count and

@@ -548,6 +548,12 @@ void ProbeTicks(VVObjectBase* self) {
     redraws = g_redraws;
     Tick(self, river, 1);
     Print("water_new_frame_redraws", g_redraws - redraws);
+    // The beach chunk holds no water: the turning step leaves it alone.
+    Game_SetOf(loader, v_water_sprite_index, 1.0333);
+    Game_SetOf(loader, v_previous_water_sprite_index, 0);
+    redraws = g_redraws;
+    Tick(self, chunk, 1);
+    Print("dry_new_frame_redraws", g_redraws - redraws);
     Game_SetOf(loader, v_continue_generating, Game_MakeMethod(probe_continue_generating, nullptr));
     Game_SetOf(loader, v_water_sprite_index, 0);
     Game_SetOf(loader, v_previous_water_sprite_index, 0);
