@@ -33,9 +33,11 @@ namespace {
 constexpr int32_t kNoone = -4;
 constexpr int32_t kObjChunkLoader = 14;
 
-// True on the step in which the loader's water animation turned to its other frame.
-bool WaterFrameChanged() {
+// True on the step in which the loader's water animation turned to its other frame; false
+// without a loader.
+bool WaterFrameChanged(VVObjectBase* self) {
     const CValue loader = kObjChunkLoader;
+    if (!Game_Call(self, f_instance_exists, loader).Bool()) return false;
     const double frame = std::floor(Game_GetOf(loader, v_water_sprite_index).Real());
     return Game_GetOf(loader, v_previous_water_sprite_index) != CValue(frame);
 }
@@ -48,7 +50,7 @@ struct CTickContext {
     int8_t waterTurned = -1;
 
     bool WaterTurned() {
-        if (waterTurned < 0) waterTurned = WaterFrameChanged() ? 1 : 0;
+        if (waterTurned < 0) waterTurned = WaterFrameChanged(self) ? 1 : 0;
         return waterTurned == 1;
     }
 };

@@ -12,5 +12,13 @@ bool BenchEvents_Time(std::initializer_list<const char*> entries);
 // them (about one read per event, the cost of a read measured once).
 double BenchEvents_TotalMs();
 
+// From now on the events are also timed by the main thread's CPU clock: a figure without the
+// time the thread waits inside them (for the software renderer, say), at a system call per read.
+void BenchEvents_CountCpu();
+
+// The main thread's CPU milliseconds inside the timed events since BenchEvents_CountCpu, less what
+// the clock's own reads add to them.
+double BenchEvents_CpuMs();
+
 // Starts or stops the clock (it runs from the start); stopped, the events cost no clock reads.
 void BenchEvents_SetRunning(bool running);

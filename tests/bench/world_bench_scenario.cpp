@@ -3,8 +3,9 @@
 // frame and then standing still; each printed with its share of the 16.7 ms frame, beside the
 // peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
 // runner. The world's part is the main thread's CPU time inside the events of the loader, the
-// chunks and the chunk renderer (what they create counted with them); the frame's is the
-// process's, so it includes the software renderer's threads and everything else the game draws.
+// chunks and the chunk renderer (what they create counted with them), beside the wall time in
+// them, which adds the waits for the software renderer inside their draws; the frame's is the
+// process's CPU, so it includes the renderer's threads and everything else the game draws.
 #include <cstdio>
 
 #include "game/link/game_script.h"
@@ -35,13 +36,14 @@ const bool g_environment = BenchGame_PrepareEnvironment();
 // The world's events; one started inside another (a chunk made by the loader's Step, the
 // parent's Step run by the overworld's) counts once, in the outer one.
 const bool g_wrapped = BenchEvents_Time({
-    "lfc_Object_obj_chunk_loader_Step_0",
-    "lfc_Object_obj_chunk_loader_overworld_Step_0",
-    "lfc_Object_obj_chunk_Create_0",
-    "lfc_Object_obj_chunk_Step_0",
-    "lfc_Object_obj_chunk_Draw_0",
-    "lfc_Object_obj_chunk_renderer_Draw_0",
-});
+                           "lfc_Object_obj_chunk_loader_Step_0",
+                           "lfc_Object_obj_chunk_loader_overworld_Step_0",
+                           "lfc_Object_obj_chunk_Create_0",
+                           "lfc_Object_obj_chunk_Step_0",
+                           "lfc_Object_obj_chunk_Draw_0",
+                           "lfc_Object_obj_chunk_renderer_Draw_0",
+                       }) &&
+                       (BenchEvents_CountCpu(), true);
 
 struct State {
     bool inWorld = false;
@@ -53,8 +55,10 @@ struct State {
     int32_t still = 0;
     double cpuStart = 0;
     double worldStart = 0;
+    double worldCpuStart = 0;
     double movingMs = 0;
     double movingWorldMs = 0;
+    double movingWorldCpuMs = 0;
     double cameraStart = 0;
     double cameraEnd = 0;
 } g;
@@ -75,18 +79,21 @@ void Report(VVObjectBase* self) {
     const double perFrame = g.movingMs;
     const double stillFrame = (Bench_ProcessCpuMs() - g.cpuStart) / kStillFrames;
     const double stillWorld = (BenchEvents_TotalMs() - g.worldStart) / kStillFrames;
+    const double stillWorldCpu = (BenchEvents_CpuMs() - g.worldCpuStart) / kStillFrames;
     const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
                 generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
     std::printf("camera: %.0f tiles in %d frames\n", (g.cameraEnd - g.cameraStart) / kTile,
                 kMovingFrames);
-    std::printf("moving, the world's part: %.2f ms CPU per frame, %.0f%% of the %.1f ms frame "
-                "(goal: under 4 ms)\n",
-                g.movingWorldMs, 100 * g.movingWorldMs / kFrameMs, kFrameMs);
+    std::printf("moving, the world's part: %.2f ms of main-thread CPU per frame, %.0f%% of the "
+                "%.1f ms frame (goal: under 4 ms); %.2f ms of wall time in its events, the waits "
+                "for the renderer included\n",
+                g.movingWorldCpuMs, 100 * g.movingWorldCpuMs / kFrameMs, kFrameMs, g.movingWorldMs);
     std::printf("moving, the whole frame: %.2f ms CPU per frame, %.0f%% of the frame\n", perFrame,
                 100 * perFrame / kFrameMs);
-    std::printf("still, the world's part: %.2f ms CPU per frame, %.0f%% of the frame\n", stillWorld,
-                100 * stillWorld / kFrameMs);
+    std::printf("still, the world's part: %.2f ms of main-thread CPU per frame, %.0f%% of the "
+                "frame; %.2f ms of wall time in its events\n",
+                stillWorldCpu, 100 * stillWorldCpu / kFrameMs, stillWorld);
     std::printf("still, the whole frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
                 100 * stillFrame / kFrameMs);
     std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
@@ -106,6 +113,7 @@ void Step(VVObjectBase* self) {
         g.generatingEnd = Bench_WallMs();
         g.cpuStart = Bench_ProcessCpuMs();
         g.worldStart = BenchEvents_TotalMs();
+        g.worldCpuStart = BenchEvents_CpuMs();
         g.cameraStart = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
         return;
     }
@@ -115,9 +123,11 @@ void Step(VVObjectBase* self) {
         if (++g.moved == kMovingFrames) {
             g.movingMs = (Bench_ProcessCpuMs() - g.cpuStart) / kMovingFrames;
             g.movingWorldMs = (BenchEvents_TotalMs() - g.worldStart) / kMovingFrames;
+            g.movingWorldCpuMs = (BenchEvents_CpuMs() - g.worldCpuStart) / kMovingFrames;
             g.cameraEnd = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
             g.cpuStart = Bench_ProcessCpuMs();
             g.worldStart = BenchEvents_TotalMs();
+            g.worldCpuStart = BenchEvents_CpuMs();
         }
         return;
     }
