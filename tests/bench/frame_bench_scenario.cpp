@@ -156,8 +156,8 @@ void Populate(VVObjectBase* self) {
     const double py = Game_GetOf(kObjPlayer, v_y).Real();
     Game_Call(self, f_instance_destroy, kObjEntity);
     for (int32_t k = 0; k < kCreatures; ++k)
-        Game_Call(self, f_instance_create_layer, px - 760 + (k % 20) * 80,
-                  py - 400 + (k / 20) * 90, "Instances", kAnimals[k % 4]);
+        Game_Call(self, f_instance_create_layer, px - 760 + (k % 20) * 80, py - 400 + (k / 20) * 90,
+                  "Instances", kAnimals[k % 4]);
     if (g_frame.night)
         Game_Call(self, f_instance_create_layer, px + kTorchOffset, py, "Instances",
                   kObjTorchLight);
@@ -165,6 +165,15 @@ void Populate(VVObjectBase* self) {
 }
 
 // "W x H" of a surface, or "none".
+// Our cost over the peer's; a cost at or below nothing is lost in the frames' own spread (the
+// medians of frames with and without the drawing), and has no ratio.
+std::string Ratio(double ours, double peer) {
+    if (ours <= 0) return "none, the cost is within the frames' spread";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ours / peer);
+    return text;
+}
+
 std::string SurfaceSize(VVObjectBase* self, const CValue& surface) {
     if (!Game_Call(self, f_surface_exists, surface).Bool()) return "none";
     return std::to_string(Game_Call(self, f_surface_get_width, surface).Int()) + " x " +
@@ -203,9 +212,8 @@ void Report(VVObjectBase* self) {
     const double spriteMs = PerFrame(p.sprites) / 1000;
     const double textMs = PerFrame(p.text) / 1000;
     std::printf("game frame: %d x %d, overworld %s, %d creatures, HUD; %lld frames\n",
-                g_frame.width, g_frame.height,
-                g_frame.night ? "by night with the torch" : "by day", kCreatures,
-                static_cast<long long>(p.frames));
+                g_frame.width, g_frame.height, g_frame.night ? "by night with the torch" : "by day",
+                kCreatures, static_cast<long long>(p.frames));
     const CValue work = Game_GetOf(kObjPostProcessing, v_surfaces);
     const std::string sizes[] = {SurfaceSize(self, Game_GetBuiltin(self, v_application_surface)),
                                  SurfaceSize(self, work[0]), SurfaceSize(self, work[1])};
@@ -233,14 +241,14 @@ void Report(VVObjectBase* self) {
                 whole <= g_frame.wallGoalMs ? "met" : "missed");
     std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread); they cost the "
                 "frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for as "
-                "many (from %d); ours / peer: %.2f (goal: at most 1)\n",
+                "many (from %d); ours / peer: %s (goal: at most 1)\n",
                 sprites, spriteMs, whole - noSprites, peerNoSprites, peerSprites,
-                sprites * kPeerScale, (whole - noSprites) / peerSprites);
+                sprites * kPeerScale, Ratio(whole - noSprites, peerSprites).c_str());
     std::printf("text: %d glyphs per frame, %.3f ms in the drawing calls (main thread); they cost "
                 "the frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for "
-                "as many (from %d in lines of %d); ours / peer: %.2f (goal: at most 1)\n",
+                "as many (from %d in lines of %d); ours / peer: %s (goal: at most 1)\n",
                 glyphs, textMs, whole - noText, peerNoText, peerText, peerGlyphs, kPeerLine,
-                (whole - noText) / peerText);
+                Ratio(whole - noText, peerText).c_str());
     std::fflush(stdout);
     Probe_End(self);
 }
