@@ -37,3 +37,11 @@ void DrawRectangle(uint32_t format, GPUTexture* texture, float left, float top, 
     for (int i = 0; i < 6; ++i)
         v[i] = make(corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
 }
+
+// The rectangle in one colour (0xAABBGGRR), untextured.
+inline void DrawColourRectangle(float left, float top, float right, float bottom, uint32_t colour) {
+    DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, left, top, right, bottom,
+                                  [colour](float x, float y, float, float) {
+                                      return ColourVertex16{x, y, 0, colour};
+                                  });
+}

@@ -27,13 +27,6 @@ class FrameRepeatTest : public GlBuiltinTest {
 
     static void Fill(uint32_t colour) { GR_D3D_Clear(colour, 1.0f, 0, 7); }
 
-    static void Rectangle(float l, float t, float r, float b, uint32_t colour) {
-        DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, l, t, r, b,
-                                      [colour](float x, float y, float, float) {
-                                          return ColourVertex16{x, y, 0, colour};
-                                      });
-    }
-
     // One frame of the runner around the body, presented.
     static void Frame(const std::function<void()>& body) {
         ASSERT_TRUE(GR_D3D_BeginFrame());
@@ -46,7 +39,7 @@ class FrameRepeatTest : public GlBuiltinTest {
         Fill(kBlack);
         Call("surface_set_target", {&surface->v});
         Fill(kBlack);
-        Rectangle(4, 4, 12, 12, colour);
+        DrawColourRectangle(4, 4, 12, 12, colour);
         Call("surface_reset_target");
         TV x = Real(8), y = Real(8);
         Call("draw_surface", {&surface->v, &x, &y});
@@ -99,7 +92,7 @@ TEST_F(FrameRepeatTest, AFrameThatAddsToTheLastOnesPictureIsDrawnEveryTime) {
         Frame([&] {
             Fill(kBlack);
             Call("surface_set_target", {&surface->v});
-            Rectangle(0, 0, 16, 16, kDimRed);
+            DrawColourRectangle(0, 0, 16, 16, kDimRed);
             Call("surface_reset_target");
         });
     }

@@ -25,13 +25,6 @@ Pixel At(const std::vector<Pixel>& screen, int32_t x, int32_t y, int32_t width) 
     return screen[size_t(y * width + x)];
 }
 
-void DrawColourRectangle(float left, float top, float right, float bottom, uint32_t colour) {
-    DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, left, top, right, bottom,
-                                  [colour](float x, float y, float, float) {
-                                      return ColourVertex16{x, y, 0, colour};
-                                  });
-}
-
 void DrawNormalRectangle(float left, float top, float right, float bottom, uint32_t colour) {
     DrawRectangle<NormalVertex36>(VERTEX_FORMAT_NORMAL, nullptr, left, top, right, bottom,
                                   [colour](float x, float y, float u, float v) {
@@ -89,11 +82,11 @@ TEST_F(GlDeviceTest, TheAlphaTestAndFogFollowTheirStatesFromBatchToBatch) {
         Pixel expected;
     };
     const Step steps[] = {
-        {0, 0, {0, 255, 0, 100}},  // drawn as it is
-        {1, 0, kCleared},          // alpha 100 at or below 128: discarded
-        {0, 0, {0, 255, 0, 100}},  // off again: drawn
+        {0, 0, {0, 255, 0, 100}},   // drawn as it is
+        {1, 0, kCleared},           // alpha 100 at or below 128: discarded
+        {0, 0, {0, 255, 0, 100}},   // off again: drawn
         {0, 1, {128, 128, 0, 100}}, // fogged halfway to red
-        {1, 1, kCleared},          // both on
+        {1, 1, kCleared},           // both on
         {0, 0, {0, 255, 0, 100}},
     };
     GR_D3D_BeginFrame();

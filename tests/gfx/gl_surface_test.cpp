@@ -33,13 +33,6 @@ class SurfaceTest : public GlBuiltinTest {
     // Fills the bound target: clear to the colour word.
     static void Fill(uint32_t colour) { GR_D3D_Clear(colour, 1.0f, 0, 7); }
 
-    static void Rectangle(float l, float t, float r, float b, uint32_t colour) {
-        DrawRectangle<ColourVertex16>(VERTEX_FORMAT_COLOUR, nullptr, l, t, r, b,
-                                      [colour](float x, float y, float, float) {
-                                          return ColourVertex16{x, y, 0, colour};
-                                      });
-    }
-
     double Pixel(RValue* surface, int32_t x, int32_t y, const char* name = "surface_getpixel_ext") {
         TV px = Real(x), py = Real(y);
         return Number(Call(name, {surface, &px, &py}));
@@ -144,7 +137,7 @@ TEST_F(SurfaceTest, DrawnPixelsAreReadBackCopiedAndDrawn) {
     GR_D3D_BeginFrame();
     Call("surface_set_target", {&s->v});
     Fill(0x80FF0000); // blue at alpha 128
-    Rectangle(0, 0, 8, 8, 0xFF00FF00);
+    DrawColourRectangle(0, 0, 8, 8, 0xFF00FF00);
     Call("surface_reset_target");
     EXPECT_EQ(Pixel(&s->v, 2, 2), double(0xFF00FF00u));
     EXPECT_EQ(Pixel(&s->v, 12, 2), double(0x80FF0000u));
@@ -192,8 +185,8 @@ TEST_F(SurfaceTest, ASurfaceDrawnPixelForPixelIsTheSameFilteredOrNot) {
     Fill(0xFF000000);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = y & 1; x < 16; x += 2)
-            Rectangle(float(x), float(y), float(x + 1), float(y + 1),
-                      0xFF000000u | (x * 16 + 15) << 8 | (y * 32 + 31));
+            DrawColourRectangle(float(x), float(y), float(x + 1), float(y + 1),
+                                0xFF000000u | (x * 16 + 15) << 8 | (y * 32 + 31));
     Call("surface_reset_target");
     std::vector<::Pixel> screens[2];
     for (const double filter : {0.0, 1.0}) {
@@ -219,7 +212,7 @@ TEST_F(SurfaceTest, SavedPngsStayInTheSaveAreaAndKeepTheirPixels) {
     GR_D3D_BeginFrame();
     Call("surface_set_target", {&s->v});
     Fill(0x80204080);
-    Rectangle(0, 0, 3, 4, 0xFF0000FF);
+    DrawColourRectangle(0, 0, 3, 4, 0xFF0000FF);
     Call("surface_reset_target");
     TV name = Str("shots/one.png");
     Call("surface_save", {&s->v, &name});
