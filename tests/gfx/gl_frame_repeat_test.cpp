@@ -3,7 +3,6 @@
 // read-back or a change, and after the window lost its picture.
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/device/frame_recorder.h"
-#include "runner/gfx/vertex/vertex_batch.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"
 

@@ -72,7 +72,8 @@ bool CFrameRecorder::EndFrame() {
         dropped = same && good;
         if (!dropped) Play();
     }
-    repeats_ = same && good && lastGood_ ? repeats_ + 1 : 0;
+    // The next frame is held back when this one repeated the one before it.
+    holding_ = same && good && lastGood_;
     lastGood_ = good;
     if (dropped) {
         ++dropped_;
@@ -82,7 +83,6 @@ bool CFrameRecorder::EndFrame() {
     }
     frame_.clear();
     ReleaseObjects(frameObjects_);
-    holding_ = repeats_ > 0;
     clean_ = ordered_ = true;
     drew_ = false;
     uses_.clear();
@@ -294,7 +294,6 @@ GpuResult CFrameRecorder::Map(CGpuResource* resource, uint32_t subresource, GpuM
 }
 
 void CFrameRecorder::Unmap(CGpuResource* resource, uint32_t subresource) {
-    Settle();
     target_->Unmap(resource, subresource);
 }
 

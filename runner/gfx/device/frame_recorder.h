@@ -106,7 +106,6 @@ class CFrameRecorder final : public CGpuContext {
     bool ordered_ = true;   // every changed texture was cleared before its use
     bool lastGood_ = false; // the last frame was clean and ordered
     bool drew_ = false;     // this frame drew, cleared or copied something
-    int32_t repeats_ = 0;   // frames in a row that repeated the one before, this one excluded
     uint64_t dropped_ = 0;
     std::unordered_map<const CGpuTexture2D*, uint8_t> uses_;
     CGpuTexture2D* targets_[9] = {};
