@@ -1,3 +1,4 @@
+// Curve values at the sun's position, one memo per curve.
 #include "game/camera_lighting/sun_curve.h"
 
 #include <unordered_map>

@@ -164,7 +164,6 @@ void Populate(VVObjectBase* self) {
     Game_SetGlobal(v_time, g_frame.night ? kMidnight : kNoon);
 }
 
-// "W x H" of a surface, or "none".
 // Our cost over the peer's; a cost at or below nothing is lost in the frames' own spread (the
 // medians of frames with and without the drawing), and has no ratio.
 std::string Ratio(double ours, double peer) {
@@ -174,6 +173,7 @@ std::string Ratio(double ours, double peer) {
     return text;
 }
 
+// "W x H" of a surface, or "none".
 std::string SurfaceSize(VVObjectBase* self, const CValue& surface) {
     if (!Game_Call(self, f_surface_exists, surface).Bool()) return "none";
     return std::to_string(Game_Call(self, f_surface_get_width, surface).Int()) + " x " +

@@ -35,7 +35,7 @@ struct FramePacing {
 
 struct DisplayDevice {
     CGpuDevice* device = nullptr;
-    // The recorder the runner draws through (context is it) in front of the device's context.
+    // What the runner draws through: the recorder, in front of the device's own context.
     CGpuContext* context = nullptr;
     CFrameRecorder* recorder = nullptr;
     GpuFeatureLevel featureLevel = GpuFeatureLevel(0);

@@ -42,6 +42,14 @@ template <typename T> uint32_t Objects(CReader& in, T* (&out)[kMostObjects]) {
     return count < kMostObjects ? count : kMostObjects;
 }
 
+// A counted run of plain items, copied out for the same reason.
+template <typename T> std::vector<T> Items(CReader& in) {
+    std::vector<T> items(in.Get<uint32_t>());
+    if (!items.empty())
+        std::memcpy(items.data(), in.Bytes(items.size() * sizeof(T)), items.size() * sizeof(T));
+    return items;
+}
+
 template <typename T> T* Object(CReader& in) {
     return static_cast<T*>(in.Get<void*>());
 }
@@ -146,21 +154,13 @@ void CFrameRecorder::Play() {
             c->RSSetState(Object<CGpuRasterizerState>(in));
             break;
         case FrameOp::Viewports: {
-            const auto count = in.Get<uint32_t>();
-            std::vector<GpuViewport> viewports(count);
-            if (count)
-                std::memcpy(viewports.data(), in.Bytes(count * sizeof(GpuViewport)),
-                            count * sizeof(GpuViewport));
-            c->RSSetViewports(count, viewports.data());
+            const auto viewports = Items<GpuViewport>(in);
+            c->RSSetViewports(uint32_t(viewports.size()), viewports.data());
             break;
         }
         case FrameOp::Scissors: {
-            const auto count = in.Get<uint32_t>();
-            std::vector<GpuRect> rects(count);
-            if (count)
-                std::memcpy(rects.data(), in.Bytes(count * sizeof(GpuRect)),
-                            count * sizeof(GpuRect));
-            c->RSSetScissorRects(count, rects.data());
+            const auto rects = Items<GpuRect>(in);
+            c->RSSetScissorRects(uint32_t(rects.size()), rects.data());
             break;
         }
         case FrameOp::Draw: {

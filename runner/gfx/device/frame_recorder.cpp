@@ -110,6 +110,18 @@ void CFrameRecorder::WritePart(CGpuTexture2D* texture) {
     if (found == uses_.end() || !(found->second & USE_WHOLE)) ordered_ = false;
 }
 
+void CFrameRecorder::Copying(CGpuResource* destination, CGpuResource* source, bool whole) {
+    drew_ = true;
+    auto* to = dynamic_cast<CGpuTexture2D*>(destination);
+    if (!to)
+        ordered_ = false;
+    else if (whole)
+        WriteWhole(to);
+    else
+        WritePart(to);
+    Read(dynamic_cast<CGpuTexture2D*>(source));
+}
+
 void CFrameRecorder::CheckTargets() {
     if (targetsChecked_) return;
     targetsChecked_ = true;
@@ -231,15 +243,18 @@ void CFrameRecorder::RSSetState(CGpuRasterizerState* state) {
 
 void CFrameRecorder::RSSetViewports(uint32_t count, const GpuViewport* viewports) {
     Begin(FrameOp::Viewports);
-    Put(count);
-    PutBytes(viewports, viewports ? count * sizeof(GpuViewport) : 0);
+    // A missing array is recorded as none, so that the recording stays readable.
+    const uint32_t kept = viewports ? count : 0;
+    Put(kept);
+    PutBytes(viewports, kept * sizeof(GpuViewport));
     if (!holding_) target_->RSSetViewports(count, viewports);
 }
 
 void CFrameRecorder::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
     Begin(FrameOp::Scissors);
-    Put(count);
-    PutBytes(rects, rects ? count * sizeof(GpuRect) : 0);
+    const uint32_t kept = rects ? count : 0;
+    Put(kept);
+    PutBytes(rects, kept * sizeof(GpuRect));
     if (!holding_) target_->RSSetScissorRects(count, rects);
 }
 
@@ -319,23 +334,16 @@ void CFrameRecorder::UpdateSubresource(CGpuResource* resource, uint32_t subresou
 }
 
 void CFrameRecorder::CopyResource(CGpuResource* destination, CGpuResource* source) {
-    drew_ = true;
     Begin(FrameOp::Copy);
     PutObject(destination);
     PutObject(source);
-    auto* to = dynamic_cast<CGpuTexture2D*>(destination);
-    if (to)
-        WriteWhole(to);
-    else
-        ordered_ = false;
-    Read(dynamic_cast<CGpuTexture2D*>(source));
+    Copying(destination, source, true);
     if (!holding_) target_->CopyResource(destination, source);
 }
 
 void CFrameRecorder::CopySubresourceRegion(CGpuResource* destination, uint32_t destSubresource,
                                            uint32_t x, uint32_t y, uint32_t z, CGpuResource* source,
                                            uint32_t sourceSubresource, const GpuBox* box) {
-    drew_ = true;
     Begin(FrameOp::CopyRegion);
     PutObject(destination);
     Put(destSubresource);
@@ -347,12 +355,7 @@ void CFrameRecorder::CopySubresourceRegion(CGpuResource* destination, uint32_t d
     const bool boxed = box != nullptr;
     Put(boxed);
     if (boxed) Put(*box);
-    auto* to = dynamic_cast<CGpuTexture2D*>(destination);
-    if (to)
-        WritePart(to);
-    else
-        ordered_ = false;
-    Read(dynamic_cast<CGpuTexture2D*>(source));
+    Copying(destination, source, false);
     if (!holding_)
         target_->CopySubresourceRegion(destination, destSubresource, x, y, z, source,
                                        sourceSubresource, box);
@@ -361,19 +364,13 @@ void CFrameRecorder::CopySubresourceRegion(CGpuResource* destination, uint32_t d
 void CFrameRecorder::ResolveSubresource(CGpuResource* destination, uint32_t destSubresource,
                                         CGpuResource* source, uint32_t sourceSubresource,
                                         GpuFormat format) {
-    drew_ = true;
     Begin(FrameOp::Resolve);
     PutObject(destination);
     Put(destSubresource);
     PutObject(source);
     Put(sourceSubresource);
     Put(format);
-    auto* to = dynamic_cast<CGpuTexture2D*>(destination);
-    if (to)
-        WritePart(to);
-    else
-        ordered_ = false;
-    Read(dynamic_cast<CGpuTexture2D*>(source));
+    Copying(destination, source, false);
     if (!holding_)
         target_->ResolveSubresource(destination, destSubresource, source, sourceSubresource,
                                     format);

@@ -94,6 +94,8 @@ class CFrameRecorder final : public CGpuContext {
     void WriteWhole(CGpuTexture2D* texture);
     void WritePart(CGpuTexture2D* texture);
     void CheckTargets();
+    // A copy of the source into the destination, the whole of it or a part.
+    void Copying(CGpuResource* destination, CGpuResource* source, bool whole);
 
     CGpuContext* target_;
     int32_t refs_ = 1;

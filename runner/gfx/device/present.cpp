@@ -96,6 +96,7 @@ bool GR_D3D_Present() {
     const bool repeated = d.recorder && d.recorder->EndFrame();
     d.pacing.presentWait = 0;
     if (g_DisplayChange.countdown != 1 && d.swapChain) {
+        // The pacing waits for a repeated frame too.
         const uint32_t interval = SyncInterval();
         if (!repeated) {
             const GpuResult result = d.swapChain->Present(interval, 0);
