@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png from the real game: the game probe's "screenshot" scenario starts a
-# new game at 1280 x 720 on SDL's offscreen driver, waits for the world and saves the screen
-# with screen_save. Extra arguments go to cmake's configure step.
+# new game with the default settings on SDL's offscreen driver, waits for the world and 240
+# frames of play and saves the screen with screen_save. Extra arguments go to cmake's configure
+# step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"

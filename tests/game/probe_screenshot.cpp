@@ -16,8 +16,9 @@ namespace {
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kObjPostProcessing = 104;
-// Frames after the fade for the camera and the creatures to settle.
-constexpr int32_t kSettleFrames = 30;
+// Frames after the fade for the camera and the creatures to settle, and for the read-out of the
+// frame rates to cover whole seconds of play.
+constexpr int32_t kSettleFrames = 240;
 
 struct State {
     bool started = false;
