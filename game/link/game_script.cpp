@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/compiled/method_call.h"
+#include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
@@ -40,6 +41,22 @@ class CPointers {
 const RValue* CopiedField(const CValue& target, const NameRef& variable) {
     if (target.Kind() != VALUE_OBJECT || !target.Raw()->pObj) return nullptr;
     return Variable_CopiedOwnCell(target.Raw()->pObj, variable.index);
+}
+
+// An instance id's built-in or own variable, read from the instance as the full path would
+// find it; false when the read needs the full path (another target, or a variable whose read
+// is more than a copy of its cell).
+bool ReadOfInstance(const CValue& target, const NameRef& variable, CValue& value) {
+    if (target.Kind() == VALUE_OBJECT) return false;
+    CInstance* instance = Variable_IdTarget(target.Raw());
+    if (!instance) return false;
+    if (variable.index >= 0 && variable.index < instanceBuiltinCount)
+        return Variable_GetFromObject(instance, variable.index, ARRAY_INDEX_NONE, value.Raw(),
+                                      false, false);
+    const RValue* cell = Variable_CopiedOwnCell(instance, variable.index);
+    if (!cell) return false;
+    value = CValue(cell);
+    return true;
 }
 
 // The read of any variable through the target by the full path, failures reported.
@@ -128,12 +145,15 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
+    CValue value;
+    if (ReadOfInstance(target, variable, value)) return value;
     return ReadThrough(target, variable);
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
+    if (ReadOfInstance(target, variable, value)) return value;
     const bool found =
         target.Kind() == VALUE_OBJECT
             ? Variable_GetFromObject(target.Raw()->pObj, variable.index, ARRAY_INDEX_NONE,

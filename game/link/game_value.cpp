@@ -12,26 +12,12 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"
 
-CValue::CValue() {
-    m_v.kind = VALUE_UNDEFINED;
-}
-
-CValue::CValue(double number) {
-    m_v.val = number;
-    m_v.kind = VALUE_REAL;
-}
-
 CValue::CValue(bool b) {
     RValue_InitBool(&m_v, b ? 1 : 0);
 }
 
 CValue::CValue(const char* text) {
     RValue_InitString(&m_v, text);
-}
-
-CValue::CValue(CValue&& other) noexcept {
-    std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
-    other.m_v.kind = VALUE_UNDEFINED;
 }
 
 CValue& CValue::operator=(const CValue& other) {
@@ -63,7 +49,7 @@ CValue CValue::Ref(uint32_t tag, int32_t index) {
     return value;
 }
 
-double CValue::Real() const {
+double CValue::ConvertedReal() const {
     return RValue_ToReal(&m_v);
 }
 
@@ -71,7 +57,7 @@ int32_t CValue::Int() const {
     return RValue_ToInt32(&m_v);
 }
 
-bool CValue::Bool() const {
+bool CValue::ConvertedBool() const {
     return RValue_ToBool(&m_v);
 }
 
@@ -118,8 +104,8 @@ int32_t CValue::Length() const {
     return Kind() == VALUE_ARRAY && m_v.pRefArray ? m_v.pRefArray->Length() : 0;
 }
 
-bool CValue::operator==(const CValue& other) const {
-    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) == 0;
+int32_t CValue::Compare(const CValue& other) const {
+    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false);
 }
 
 bool CValue::Is(const char* text) const {
@@ -130,10 +116,3 @@ bool CValue::Is(const char* text) const {
     return std::strcmp(own, text) == 0;
 }
 
-bool CValue::operator<(const CValue& other) const {
-    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) == -1;
-}
-
-bool CValue::operator>(const CValue& other) const {
-    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false) > 0;
-}

@@ -2,16 +2,22 @@
 // runner's counted copy.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runner/core/values/rvalue.h"
+#include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_copy.h"
 
 class CValue {
   public:
-    CValue();
-    CValue(double number);
+    CValue() { m_v.kind = VALUE_UNDEFINED; }
+    CValue(double number) {
+        m_v.val = number;
+        m_v.kind = VALUE_REAL;
+    }
     CValue(int number) : CValue(double(number)) {}
     CValue(bool b);
     CValue(const char* text);
@@ -22,7 +28,10 @@ class CValue {
         if (value) CopyFrom(*value);
     }
     CValue(const CValue& other) : CValue(&other.m_v) {}
-    CValue(CValue&& other) noexcept;
+    CValue(CValue&& other) noexcept {
+        std::memcpy(static_cast<void*>(&m_v), &other.m_v, sizeof m_v);
+        other.m_v.kind = VALUE_UNDEFINED;
+    }
     CValue& operator=(const CValue& other);
     CValue& operator=(CValue&& other) noexcept;
     ~CValue() { Release(); }
@@ -41,9 +50,9 @@ class CValue {
     bool IsUndefined() const { return Kind() == VALUE_UNDEFINED || Kind() == VALUE_UNSET; }
 
     // The script conversions (an error is reported for a value that has none).
-    double Real() const;
+    double Real() const { return Kind() == VALUE_REAL ? m_v.val : ConvertedReal(); }
     int32_t Int() const;
-    bool Bool() const;
+    bool Bool() const { return Kind() == VALUE_REAL ? m_v.val > 0.5 : ConvertedBool(); }
     std::string Text() const;
 
     // Element i of an array value; reports the script error for a value that is not an array
@@ -55,7 +64,10 @@ class CValue {
     int32_t Length() const;
 
     // Script comparison: numbers within 0.00001 are equal.
-    bool operator==(const CValue& other) const;
+    bool operator==(const CValue& other) const {
+        double d;
+        return RealDifference(other, d) ? std::fabs(d) <= g_MathEpsilon : Compare(other) == 0;
+    }
     bool operator!=(const CValue& other) const { return !(*this == other); }
     // True when both hold the same number or reference, bit for bit, with the same flags; never
     // for a counted value (a string, an array or an object).
@@ -65,10 +77,29 @@ class CValue {
     }
     // Script comparison with a text, without making a string value for a string.
     bool Is(const char* text) const;
-    bool operator<(const CValue& other) const;
-    bool operator>(const CValue& other) const;
+    bool operator<(const CValue& other) const {
+        double d;
+        return RealDifference(other, d) ? d < 0 && std::fabs(d) > g_MathEpsilon
+                                        : Compare(other) == -1;
+    }
+    bool operator>(const CValue& other) const {
+        double d;
+        return RealDifference(other, d) ? d > 0 && std::fabs(d) > g_MathEpsilon
+                                        : Compare(other) > 0;
+    }
 
   private:
+    double ConvertedReal() const;
+    bool ConvertedBool() const;
+    // The script comparison's sign.
+    int32_t Compare(const CValue& other) const;
+    // The difference of two reals, when both are reals and it is a number: the comparison of
+    // two reals needs no call then.
+    bool RealDifference(const CValue& other, double& d) const {
+        if (Kind() != VALUE_REAL || other.Kind() != VALUE_REAL) return false;
+        d = m_v.val - other.m_v.val;
+        return !std::isnan(d);
+    }
     // Most values are numbers, which need no call to copy or release: the calls run only for the
     // kinds that hold something (a string, an array, an object or a pointer).
     void CopyFrom(const RValue& value) {

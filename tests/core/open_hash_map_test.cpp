@@ -112,6 +112,14 @@ struct SlotMap : COpenHashMap<SlotKey, intptr_t*> {
     intptr_t** Lookup(int32_t k) { return FindInt(k); }
     void Remove(int32_t k) { DeleteInt(k); }
 };
+// Finds through remembered entry indices shared by ids of equal low bits, so that most hints
+// are stale after the inserts, deletes and growth the oracle run makes.
+struct HintedSlotMap : COpenHashMap<SlotKey, intptr_t*> {
+    int32_t hints[16] = {};
+    void Put(int32_t k, intptr_t* v) { InsertInt(k, v); }
+    intptr_t** Lookup(int32_t k) { return FindIntAt(k, hints[static_cast<uint32_t>(k) % 16]); }
+    void Remove(int32_t k) { DeleteInt(k); }
+};
 struct IntMap : COpenHashMap<IntKey, int32_t> {
     void Put(int32_t k, int32_t v) { InsertInt(k, v); }
     int32_t* Lookup(int32_t k) { return FindInt(k); }
@@ -140,6 +148,13 @@ TEST(OpenHashMapOracle, SlotIdKeys) {
                               : static_cast<int32_t>(rng() % 3000);
     };
     RunAgainstOracle<SlotMap, int32_t, intptr_t*>(
+        map, makeKey, [](int32_t k) { return k; }, FakePointer, false);
+}
+
+TEST(OpenHashMapOracle, SlotIdKeysFoundFromHints) {
+    HintedSlotMap map;
+    auto makeKey = [](std::mt19937& rng) { return static_cast<int32_t>(rng() % 3000); };
+    RunAgainstOracle<HintedSlotMap, int32_t, intptr_t*>(
         map, makeKey, [](int32_t k) { return k; }, FakePointer, false);
 }
 
@@ -325,6 +340,24 @@ TEST(OpenHashMap, SlotIdWithHashZeroIsNeverStoredOrFound) {
     EXPECT_EQ(map.FindInt(-1), nullptr);
     map.DeleteInt(-1);
     EXPECT_EQ(map.count, 0);
+}
+
+// A hint outside the entries, or on an empty entry that an id of hash 0 would match, is ignored.
+TEST(OpenHashMap, HintsThatNameNoEntryOfTheKey) {
+    COpenHashMap<SlotKey, intptr_t> map;
+    map.InsertInt(3, 33);
+    for (int32_t hint : {-1, 8, 1 << 30, 0, 4}) {
+        int32_t at = hint;
+        ASSERT_NE(map.FindIntAt(3, at), nullptr) << hint;
+        EXPECT_EQ(at, 4) << hint;
+        EXPECT_EQ(*map.FindIntAt(3, at), 33);
+    }
+    for (int32_t hint : {0, 1, 7, -5}) {
+        int32_t at = hint;
+        EXPECT_EQ(map.FindIntAt(-1, at), nullptr) << hint;
+        EXPECT_EQ(map.FindIntAt(11, at), nullptr) << hint;
+        EXPECT_EQ(at, hint);
+    }
 }
 
 TEST(OpenHashMap, IntegerKeyWhoseHashMasksToZeroStillWorks) {

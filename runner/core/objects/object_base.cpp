@@ -2,6 +2,7 @@
 // adders, marking and release.
 #include "runner/core/objects/object_base.h"
 
+#include <atomic>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -32,6 +33,12 @@
 namespace {
 
 constexpr int32_t kVariableMapCapacity = 8;
+
+// Where each slot id was last found in a variable map, shared by slot ids of equal low bits.
+// Objects made by the same code fill their maps in the same order, so one probe serves all of
+// them; the map checks the hint, so a stale or shared one only costs the probe.
+constexpr uint32_t kEntryHints = 4096;
+std::atomic<int32_t> g_entryHints[kEntryHints];
 
 void SetUndefined(RValue* cell) {
     cell->ptr = nullptr;
@@ -160,7 +167,12 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
 }
 
 RValue* VVObjectBase::FindOwnVar(int32_t slotId) {
-    RValue** cell = variables ? variables->FindInt(slotId) : nullptr;
+    if (!variables) return nullptr;
+    std::atomic<int32_t>& remembered = g_entryHints[static_cast<uint32_t>(slotId) % kEntryHints];
+    int32_t at = remembered.load(std::memory_order_relaxed);
+    const int32_t before = at;
+    RValue** cell = variables->FindIntAt(slotId, at);
+    if (at != before) remembered.store(at, std::memory_order_relaxed);
     return cell ? *cell : nullptr;
 }
 

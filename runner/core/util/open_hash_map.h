@@ -95,6 +95,20 @@ template <class KeyKind, class Value> struct COpenHashMap {
     Value* FindPtr(Key key) requires kPtrKey { return Find(key); }
     Value* FindString(const char* key) requires kStringKey { return Find(key); }
 
+    // FindInt starting from a remembered entry index: a key that still sits at `at` costs one
+    // comparison; otherwise the probe runs and `at` learns where the key sits. Only for keys that
+    // their stored hash identifies; any `at` is safe.
+    Value* FindIntAt(int32_t key, int32_t& at) requires(kIntKey && KeyKind::kHashOnly) {
+        const int32_t h = StoredHash(key);
+        if (h != 0 && static_cast<uint32_t>(at) < static_cast<uint32_t>(capacity) &&
+            entries[at].hash == h)
+            return &entries[at].value;
+        const int32_t i = Locate(key);
+        if (i < 0) return nullptr;
+        at = i;
+        return &entries[i].value;
+    }
+
     void DeleteInt(int32_t key) requires kIntKey { Delete(key); }
     void DeletePtr(Key key) requires kPtrKey { Delete(key); }
     void DeleteString(const char* key) requires kStringKey { Delete(key); }
