@@ -37,6 +37,13 @@ template <class... A> void Call(VVObjectBase* self, const NameRef& method, const
     Game_CallMethod(self, Game_Get(self, method), args...);
 }
 
+// The idle animation's name, asked for by every idle creature every step: made once and kept for
+// the life of the process.
+const CValue& IdleName() {
+    static const CValue* const name = new CValue("IDLE");
+    return *name;
+}
+
 double Random(VVObjectBase* self, double low, double high) {
     return Game_Script(lfc_Script_scr_random_range, self, low, high).Real();
 }
@@ -75,7 +82,7 @@ GAME_METHOD(obj_entity, step_idle_walk) {
     if (distance == CValue(0) || Game_Get(self, v_walk_time) == CValue(0))
         Call(self, v_get_random_location);
     if (Game_Get(self, v_wait_time) != CValue(0)) {
-        Call(self, v_set_sprite, "IDLE");
+        Call(self, v_set_sprite, IdleName());
         return CValue();
     }
     const CValue to = Game_Get(self, v_random_loc);
@@ -115,7 +122,7 @@ GAME_METHOD(obj_entity, walk_towards) {
             self, v_y,
             Creature_Approach(Game_GetBuiltin(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
     if (dx == CValue(0) && dy == CValue(0)) {
-        Call(self, v_set_sprite, "IDLE");
+        Call(self, v_set_sprite, IdleName());
         return CValue();
     }
     const CValue current = Game_Get(self, v_sprite_id);

@@ -148,6 +148,10 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
     uint32_t lk = left->Kind();
     uint32_t rk = right->Kind();
     if (IsNumberish(lk) && IsNumberish(rk)) return CompareReals(left->val, right->val, epsilon);
+    // An object against a number (an instance or struct tested against noone): the last rule's
+    // answer, which no rule between matches.
+    if ((lk == VALUE_OBJECT && rk == VALUE_REAL) || (lk == VALUE_REAL && rk == VALUE_OBJECT))
+        return lk == VALUE_REAL ? -1 : 1;
     if (lk == VALUE_REAL && IsInt32ish(rk))
         return CompareFloats(static_cast<float>(left->val), static_cast<float>(right->v32),
                              epsilon);

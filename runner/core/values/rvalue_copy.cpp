@@ -127,7 +127,7 @@ void RValue_CopyInto(RValue* destination, const RValue* source) {
     RValue_Copy(destination, source);
 }
 
-void RValue_Free(RValue* value) {
+void RValue_FreeHeld(RValue* value) {
     switch (value->Kind()) {
     case VALUE_STRING:
         CountedString_Release(value->pRefString);

@@ -35,12 +35,16 @@ RValue* RValue_CopyTo(RValue* destination, const RValue* source);
 void RValue_CopyRefcounted(RValue* destination, const RValue* source);
 // For destinations that hold nothing yet: zeroed, then RValue_Copy.
 void RValue_CopyInto(RValue* destination, const RValue* source);
-// Drops what the value holds: a string reference, an array's copy-on-write count, an owned
-// native object.
-void RValue_Free(RValue* value);
 // True for the kinds RValue_Free acts on; the rest hold nothing to drop.
 inline bool RValue_NeedsFree(uint32_t kind) {
     const uint32_t k = kind & KIND_MASK;
     return k >= VALUE_STRING && k <= VALUE_PTR;
+}
+// RValue_Free of a value of one of those kinds.
+void RValue_FreeHeld(RValue* value);
+// Drops what the value holds: a string reference, an array's copy-on-write count, an owned
+// native object. Most values hold none of them and cost no call.
+inline void RValue_Free(RValue* value) {
+    if (RValue_NeedsFree(value->kind)) RValue_FreeHeld(value);
 }
 void RValue_FreeIfRefcounted(RValue* value);
