@@ -114,8 +114,14 @@ TEST_F(CompareTest, UndefinedArraysPointers) {
     EXPECT_EQ(Cmp(Ptr(&cells[0]), Ptr(&cells[0])), 0);
     EXPECT_EQ(Cmp(Ptr(&cells[0]), Ptr(&cells[1])), 1);
     EXPECT_EQ(Cmp(Ptr(&cells[1]), Ptr(&cells[0])), -1);
-    // An object is never equal to a number, and orders after it from either side.
+    // Objects order as pointers do; an object is never equal to a number, and orders after it
+    // from either side.
     const TV object(VALUE_OBJECT, reinterpret_cast<uint64_t>(&cells[0]));
+    const TV same(VALUE_OBJECT, reinterpret_cast<uint64_t>(&cells[0]));
+    const TV next(VALUE_OBJECT, reinterpret_cast<uint64_t>(&cells[1]));
+    EXPECT_EQ(Cmp(object, same), 0);
+    EXPECT_EQ(Cmp(object, next), 1);
+    EXPECT_EQ(Cmp(next, object), -1);
     EXPECT_EQ(Cmp(object, Real(-4)), 1);
     EXPECT_EQ(Cmp(Real(-4), object), -1);
     EXPECT_EQ(Cmp(object, I32(-4)), 1);

@@ -2,7 +2,6 @@
 // adders, marking and release.
 #include "runner/core/objects/object_base.h"
 
-#include <atomic>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "runner/core/objects/script_call.h"
 #include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/variable_map_find.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/util/prefetch.h"
@@ -33,12 +33,6 @@
 namespace {
 
 constexpr int32_t kVariableMapCapacity = 8;
-
-// Where each slot id was last found in a variable map, shared by slot ids of equal low bits.
-// Objects made by the same code fill their maps in the same order, so one probe serves all of
-// them; the map checks the hint, so a stale or shared one only costs the probe.
-constexpr uint32_t kEntryHints = 4096;
-std::atomic<int32_t> g_entryHints[kEntryHints];
 
 void SetUndefined(RValue* cell) {
     cell->ptr = nullptr;
@@ -86,6 +80,8 @@ void Store(RValue* cell, uint32_t kind, uint32_t attributes) {
 }
 
 }  // namespace
+
+std::atomic<int32_t> g_VariableEntryHints[VARIABLE_ENTRY_HINTS];
 
 VVObjectBase::VVObjectBase(int32_t n, int32_t defaultKind)
     : slotCount(n), slotCapacity(n), creationEpoch(GC_CurrentEpoch()), defaultVariableKind(defaultKind) {}
@@ -166,15 +162,7 @@ RValue* VVObjectBase::GetMapVar(int32_t slotId) {
     return cell;
 }
 
-RValue* VVObjectBase::FindOwnVar(int32_t slotId) {
-    if (!variables) return nullptr;
-    std::atomic<int32_t>& remembered = g_entryHints[static_cast<uint32_t>(slotId) % kEntryHints];
-    int32_t at = remembered.load(std::memory_order_relaxed);
-    const int32_t before = at;
-    RValue** cell = variables->FindIntAt(slotId, at);
-    if (at != before) remembered.store(at, std::memory_order_relaxed);
-    return cell ? *cell : nullptr;
-}
+RValue* VVObjectBase::FindOwnVar(int32_t slotId) { return VariableMap_FindCell(this, slotId); }
 
 void VVObjectBase::PrefetchVariableMap() const {
     if (!variables) return;

@@ -38,6 +38,12 @@ int32_t CompareFloats(float l, float r, double epsilon) {
     return d < 0 ? -1 : 1;
 }
 
+// Equal addresses are equal; otherwise the lower address orders after the higher.
+int32_t ComparePointers(const void* l, const void* r) {
+    if (l == r) return 0;
+    return reinterpret_cast<uintptr_t>(l) < reinterpret_cast<uintptr_t>(r) ? 1 : -1;
+}
+
 const char* TextOf(const RValue* v) {
     return v->pRefString ? v->pRefString->text : nullptr;
 }
@@ -148,8 +154,9 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
     uint32_t lk = left->Kind();
     uint32_t rk = right->Kind();
     if (IsNumberish(lk) && IsNumberish(rk)) return CompareReals(left->val, right->val, epsilon);
-    // An object against a number (an instance or struct tested against noone): the last rule's
-    // answer, which no rule between matches.
+    // An object against an object or a number (an instance or struct tested against another or
+    // against noone) ahead of the rules that cannot match them.
+    if (lk == VALUE_OBJECT && rk == VALUE_OBJECT) return ComparePointers(left->ptr, right->ptr);
     if ((lk == VALUE_OBJECT && rk == VALUE_REAL) || (lk == VALUE_REAL && rk == VALUE_OBJECT))
         return lk == VALUE_REAL ? -1 : 1;
     if (lk == VALUE_REAL && IsInt32ish(rk))
@@ -178,12 +185,7 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
         return Sign(Double_TruncInt64(left->val), right->v64);
     if (lk == VALUE_ARRAY && rk == VALUE_ARRAY)
         return left->pRefArray && left->pRefArray == right->pRefArray ? 0 : 1;
-    if ((lk == VALUE_PTR && rk == VALUE_PTR) || (lk == VALUE_OBJECT && rk == VALUE_OBJECT)) {
-        if (left->ptr == right->ptr) return 0;
-        return reinterpret_cast<uintptr_t>(left->ptr) < reinterpret_cast<uintptr_t>(right->ptr)
-                   ? 1
-                   : -1;
-    }
+    if (lk == VALUE_PTR && rk == VALUE_PTR) return ComparePointers(left->ptr, right->ptr);
     if (lk == VALUE_ARRAY && rk == VALUE_UNDEFINED) return left->pRefArray ? 1 : 0;
     if (lk == VALUE_UNDEFINED && rk == VALUE_ARRAY) return right->pRefArray ? 1 : 0;
     if (lk == VALUE_UNDEFINED && rk == VALUE_UNDEFINED) return 0;

@@ -10,6 +10,7 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/instances/instance_room.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/variable_map_find.h"
 #include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/rvalue_array.h"
@@ -38,7 +39,7 @@ bool InstanceBuiltin(const VVObjectBase* object, int32_t slotId) {
 // The object's own cell of the slot id (fixed slot, else map entry), created nowhere.
 RValue* OwnCell(VVObjectBase* object, int32_t slotId) {
     if (object->slots && slotId >= 0 && slotId < object->slotCapacity) return &object->slots[slotId];
-    return object->FindOwnVar(slotId);
+    return VariableMap_FindCell(object, slotId);
 }
 
 // A reference to an instance that rollback does not manage.
