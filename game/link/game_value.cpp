@@ -104,10 +104,6 @@ int32_t CValue::Length() const {
     return Kind() == VALUE_ARRAY && m_v.pRefArray ? m_v.pRefArray->Length() : 0;
 }
 
-int32_t CValue::Compare(const CValue& other) const {
-    return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false);
-}
-
 bool CValue::Is(const char* text) const {
     if (Kind() != VALUE_STRING) return *this == CValue(text);
     // An empty or missing text equals only an empty one.

@@ -2,7 +2,6 @@
 // runner's counted copy.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -64,10 +63,7 @@ class CValue {
     int32_t Length() const;
 
     // Script comparison: numbers within 0.00001 are equal.
-    bool operator==(const CValue& other) const {
-        double d;
-        return RealDifference(other, d) ? std::fabs(d) <= g_MathEpsilon : Compare(other) == 0;
-    }
+    bool operator==(const CValue& other) const { return Compare(other) == 0; }
     bool operator!=(const CValue& other) const { return !(*this == other); }
     // True when both hold the same number or reference, bit for bit, with the same flags; never
     // for a counted value (a string, an array or an object).
@@ -77,28 +73,15 @@ class CValue {
     }
     // Script comparison with a text, without making a string value for a string.
     bool Is(const char* text) const;
-    bool operator<(const CValue& other) const {
-        double d;
-        return RealDifference(other, d) ? d < 0 && std::fabs(d) > g_MathEpsilon
-                                        : Compare(other) == -1;
-    }
-    bool operator>(const CValue& other) const {
-        double d;
-        return RealDifference(other, d) ? d > 0 && std::fabs(d) > g_MathEpsilon
-                                        : Compare(other) > 0;
-    }
+    bool operator<(const CValue& other) const { return Compare(other) == -1; }
+    bool operator>(const CValue& other) const { return Compare(other) > 0; }
 
   private:
     double ConvertedReal() const;
     bool ConvertedBool() const;
     // The script comparison's sign.
-    int32_t Compare(const CValue& other) const;
-    // The difference of two reals, when both are reals and it is a number: the comparison of
-    // two reals needs no call then.
-    bool RealDifference(const CValue& other, double& d) const {
-        if (Kind() != VALUE_REAL || other.Kind() != VALUE_REAL) return false;
-        d = m_v.val - other.m_v.val;
-        return !std::isnan(d);
+    int32_t Compare(const CValue& other) const {
+        return RValue_Compare(&m_v, &other.m_v, g_MathEpsilon, false);
     }
     // Most values are numbers, which need no call to copy or release: the calls run only for the
     // kinds that hold something (a string, an array, an object or a pointer).
@@ -111,9 +94,7 @@ class CValue {
         m_v.flags = value.flags;
         m_v.kind = value.kind;
     }
-    void Release() {
-        if (RValue_NeedsFree(m_v.kind)) RValue_Free(&m_v);
-    }
+    void Release() { RValue_Free(&m_v); }
 
     RValue m_v{};
 };

@@ -1,5 +1,5 @@
-// The game's value comparisons against the runner's: two reals compare without a call, and must
-// give what the runner's comparison gives, at the epsilon's edges and for NaN and infinities.
+// The game's value comparisons against the runner's rules: two reals compare without a call, and
+// must give what the full rules give, at the epsilon's edges and for NaN and infinities.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@
 namespace {
 
 void ExpectAsRunner(const CValue& a, const CValue& b) {
-    const int32_t sign = RValue_Compare(a.Raw(), b.Raw(), g_MathEpsilon, false);
+    const int32_t sign = RValue_CompareKinds(a.Raw(), b.Raw(), g_MathEpsilon, false);
     EXPECT_EQ(a == b, sign == 0) << a.Real() << " == " << b.Real();
     EXPECT_EQ(a < b, sign == -1) << a.Real() << " < " << b.Real();
     EXPECT_EQ(a > b, sign > 0) << a.Real() << " > " << b.Real();

@@ -150,7 +150,8 @@ int32_t CompareWithString(const RValue* left, const RValue* right, double epsilo
 
 } // namespace
 
-int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, bool report) {
+int32_t RValue_CompareKinds(const RValue* left, const RValue* right, double epsilon,
+                            bool report) {
     uint32_t lk = left->Kind();
     uint32_t rk = right->Kind();
     if (IsNumberish(lk) && IsNumberish(rk)) return CompareReals(left->val, right->val, epsilon);
