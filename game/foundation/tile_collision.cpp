@@ -25,44 +25,44 @@ constexpr int32_t kObjChunkLoader = 14;
 
 // Walls block everyone; water blocks all but the player in the boat; land blocks only the
 // player in the boat. The instance is known to exist.
-bool Collideable(const CValue& instance, bool isPlayer, const CValue& tile) {
+bool Collideable(const CGameTarget& instance, bool isPlayer, const CValue& tile) {
     if (tile == CValue(kNoone)) return false;
     if (Game_GetOf(tile, v_wall_tile) != CValue(kNoone)) return true;
     if (Game_GetOf(tile, v_water).Bool()) {
-        if (isPlayer) return !Game_GetOf(instance, v_in_boat).Bool();
+        if (isPlayer) return !instance.Get(v_in_boat).Bool();
         return true;
     }
-    if (isPlayer) return Game_GetOf(instance, v_in_boat).Bool();
+    if (isPlayer) return instance.Get(v_in_boat).Bool();
     return false;
 }
 
-bool IsPlayer(const CValue& instance) {
-    return Game_GetOf(instance, v_object_index) == CValue(kObjPlayer);
+bool IsPlayer(const CGameTarget& instance) {
+    return instance.Get(v_object_index) == CValue(kObjPlayer);
 }
 
 } // namespace
 
 GAME_SCRIPT(scr_tile_collideable) {
-    const CValue instance = call.Arg(0);
     const CValue tile = call.Arg(1);
     // Nothing of the instance is read for a missing tile.
     if (tile == CValue(kNoone)) return false;
-    if (instance == CValue(kNoone)) return false;
+    if (call.Arg(0) == CValue(kNoone)) return false;
+    const CGameTarget instance(call.Arg(0));
     return Collideable(instance, IsPlayer(instance), tile);
 }
 
 // All four tiles are fetched before any is judged; corners are not probed.
 GAME_SCRIPT(scr_tile_collision) {
-    const CValue instance = call.Arg(0);
-    if (!Game_Call(call.self, f_instance_exists, instance).Bool()) return false;
+    if (!Game_Call(call.self, f_instance_exists, call.Arg(0)).Bool()) return false;
+    const CGameTarget box(call.Arg(0));
     const double dx = call.Arg(1).Real();
     const double dy = call.Arg(2).Real();
-    const double x = Game_GetOf(instance, v_x).Real() + dx;
-    const double y = Game_GetOf(instance, v_y).Real() + dy;
-    const double left = Game_GetOf(instance, v_bbox_left).Real() + dx;
-    const double top = Game_GetOf(instance, v_bbox_top).Real() + dy;
-    const double right = Game_GetOf(instance, v_bbox_right).Real() + dx;
-    const double bottom = Game_GetOf(instance, v_bbox_bottom).Real() + dy;
+    const double x = box.Get(v_x).Real() + dx;
+    const double y = box.Get(v_y).Real() + dy;
+    const double left = box.Get(v_bbox_left).Real() + dx;
+    const double top = box.Get(v_bbox_top).Real() + dy;
+    const double right = box.Get(v_bbox_right).Real() + dx;
+    const double bottom = box.Get(v_bbox_bottom).Real() + dy;
     const CValue points[][2] = {{x, bottom}, {x, top}, {left, y}, {right, y}};
     CValue tiles[4];
     const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
@@ -76,6 +76,8 @@ GAME_SCRIPT(scr_tile_collision) {
         for (int32_t i = 0; i < 4; ++i)
             tiles[i] = Game_CallMethod(call.self, tileAt, points[i][0], points[i][1]);
     }
+    // Looked up again: the loader's method may have run game code.
+    const CGameTarget instance(call.Arg(0));
     const bool isPlayer = IsPlayer(instance);
     // A tile under two probes is judged once.
     for (int32_t i = 0; i < 4; ++i) {

@@ -18,7 +18,7 @@ namespace {
 // The argument pointers of one call, null-terminated; on the stack for the usual few.
 class CPointers {
   public:
-    CPointers(int32_t argc, CValue* args) {
+    template <class Argument> CPointers(int32_t argc, Argument* args) {
         const size_t count = size_t(argc > 0 ? argc : 0);
         if (count >= kInline) m_heap.resize(count + 1);
         m_items = count >= kInline ? m_heap.data() : m_inline;
@@ -37,18 +37,39 @@ class CPointers {
     RValue** m_items;
 };
 
+CValue CallBuiltin(VVObjectBase* self, const NameRef& function, int32_t argc, RValue** pointers) {
+    CValue result;
+    Builtin_Call(self, self, result.Raw(), argc, function.index, pointers);
+    return result;
+}
+
+CValue CallScript(ScriptFunction script, VVObjectBase* self, int32_t argc, RValue** pointers) {
+    CValue result;
+    script(self, self, result.Raw(), argc, pointers);
+    return result;
+}
+
+CValue CallMethod(VVObjectBase* self, const CValue& method, int32_t argc, RValue** pointers) {
+    CValue result;
+    Method_Call(self, self, result.Raw(), argc, method.Raw(), pointers);
+    return result;
+}
+
 // An object target's own variable when reading it is a copy of its cell.
 const RValue* CopiedField(const CValue& target, const NameRef& variable) {
     if (target.Kind() != VALUE_OBJECT || !target.Raw()->pObj) return nullptr;
     return Variable_CopiedOwnCell(target.Raw()->pObj, variable.index);
 }
 
-// An instance id's built-in or own variable, read from the instance as the full path would
-// find it; false when the read needs the full path (another target, or a variable whose read
-// is more than a copy of its cell).
-bool ReadOfInstance(const CValue& target, const NameRef& variable, CValue& value) {
-    if (target.Kind() == VALUE_OBJECT) return false;
-    CInstance* instance = Variable_IdTarget(target.Raw());
+// The instance an id target names, as the full path would find it; null for any other target.
+CInstance* IdInstance(const CValue& target) {
+    return target.Kind() == VALUE_OBJECT ? nullptr : Variable_IdTarget(target.Raw());
+}
+
+// An instance's built-in or own variable, read as the full path through its id would read it;
+// false when the read needs the full path (a variable whose read is more than a copy of its
+// cell).
+bool ReadOfInstance(CInstance* instance, const NameRef& variable, CValue& value) {
     if (!instance) return false;
     if (variable.index >= 0 && variable.index < instanceBuiltinCount)
         return Variable_GetFromObject(instance, variable.index, ARRAY_INDEX_NONE, value.Raw(),
@@ -78,24 +99,36 @@ RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVO
 }
 
 CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc, CValue* args) {
-    CValue result;
     CPointers pointers(argc, args);
-    Builtin_Call(self, self, result.Raw(), argc, function.index, pointers.Data());
-    return result;
+    return CallBuiltin(self, function, argc, pointers.Data());
+}
+
+CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc,
+                     const CArgument* args) {
+    CPointers pointers(argc, args);
+    return CallBuiltin(self, function, argc, pointers.Data());
 }
 
 CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc, CValue* args) {
-    CValue result;
     CPointers pointers(argc, args);
-    script(self, self, result.Raw(), argc, pointers.Data());
-    return result;
+    return CallScript(script, self, argc, pointers.Data());
+}
+
+CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc,
+                       const CArgument* args) {
+    CPointers pointers(argc, args);
+    return CallScript(script, self, argc, pointers.Data());
 }
 
 CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc, CValue* args) {
-    CValue result;
     CPointers pointers(argc, args);
-    Method_Call(self, self, result.Raw(), argc, method.Raw(), pointers.Data());
-    return result;
+    return CallMethod(self, method, argc, pointers.Data());
+}
+
+CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc,
+                           const CArgument* args) {
+    CPointers pointers(argc, args);
+    return CallMethod(self, method, argc, pointers.Data());
 }
 
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
@@ -146,14 +179,14 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
-    if (ReadOfInstance(target, variable, value)) return value;
+    if (ReadOfInstance(IdInstance(target), variable, value)) return value;
     return ReadThrough(target, variable);
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
-    if (ReadOfInstance(target, variable, value)) return value;
+    if (ReadOfInstance(IdInstance(target), variable, value)) return value;
     const bool found =
         target.Kind() == VALUE_OBJECT
             ? Variable_GetFromObject(target.Raw()->pObj, variable.index, ARRAY_INDEX_NONE,
@@ -161,6 +194,15 @@ CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
             : Variable_GetFromTargetIndex(target.Int(), variable.index, ARRAY_INDEX_NONE,
                                           value.Raw(), false, false);
     return found ? value : CValue();
+}
+
+CGameTarget::CGameTarget(const CValue& target) : m_target(target), m_instance(IdInstance(target)) {}
+
+CValue CGameTarget::Get(const NameRef& variable) const {
+    if (!m_instance) return Game_GetOf(m_target, variable);
+    CValue value;
+    if (ReadOfInstance(m_instance, variable, value)) return value;
+    return ReadThrough(m_target, variable);
 }
 
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {

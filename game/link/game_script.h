@@ -18,6 +18,7 @@
 #include "runner/code/errors/stack_trace.h"
 #include "runner/core/objects/script_function.h"
 
+class CInstance;
 class VVObjectBase;
 struct RValue;
 
@@ -78,27 +79,49 @@ RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVO
 // The symbol of a method bound in an object's Create, for Game_BindMethod.
 #define GAME_METHOD_SYMBOL(object, name) lfc_Script_##name##_AT_lfc_Object_##object##_Create_0
 
+// One argument of a call as the callee sees it: a CValue is passed where it stands, anything
+// else is converted into a value held here for the call.
+class CArgument {
+  public:
+    CArgument() : m_raw(m_held.Raw()) {}
+    template <class A> CArgument(const A& value) : m_held(value), m_raw(m_held.Raw()) {}
+    CArgument(const CValue& value) : m_raw(const_cast<RValue*>(value.Raw())) {}
+    CArgument(const CArgument&) = delete;
+    CArgument& operator=(const CArgument&) = delete;
+    RValue* Raw() const { return m_raw; }
+
+  private:
+    CValue m_held;
+    RValue* m_raw;
+};
+
 // Calls a built-in; self is also other.
 CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc, CValue* args);
+CValue Game_CallArgs(VVObjectBase* self, const NameRef& function, int32_t argc,
+                     const CArgument* args);
 template <class... A>
 CValue Game_Call(VVObjectBase* self, const NameRef& function, const A&... args) {
-    CValue values[] = {CValue(args)..., CValue()};
+    const CArgument values[] = {CArgument(args)..., CArgument()};
     return Game_CallArgs(self, function, int32_t(sizeof...(A)), values);
 }
 
 // Calls a compiled script directly, as scripts call each other.
 CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc, CValue* args);
+CValue Game_ScriptArgs(ScriptFunction script, VVObjectBase* self, int32_t argc,
+                       const CArgument* args);
 template <class... A>
 CValue Game_Script(ScriptFunction script, VVObjectBase* self, const A&... args) {
-    CValue values[] = {CValue(args)..., CValue()};
+    const CArgument values[] = {CArgument(args)..., CArgument()};
     return Game_ScriptArgs(script, self, int32_t(sizeof...(A)), values);
 }
 
 // Calls a method value (a bound method runs with its own self).
 CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc, CValue* args);
+CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t argc,
+                           const CArgument* args);
 template <class... A>
 CValue Game_CallMethod(VVObjectBase* self, const CValue& method, const A&... args) {
-    CValue values[] = {CValue(args)..., CValue()};
+    const CArgument values[] = {CArgument(args)..., CArgument()};
     return Game_CallMethodArgs(self, method, int32_t(sizeof...(A)), values);
 }
 
@@ -123,6 +146,19 @@ void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& val
 // A variable through a target value, undefined without a report when the target or its variable
 // is missing.
 CValue Game_FieldOf(const CValue& target, const NameRef& variable);
+
+// A target read several times while no game code runs between the reads: an instance id is
+// looked up once. Each read gives what Game_GetOf gives, and a failed one is reported the same.
+class CGameTarget {
+  public:
+    explicit CGameTarget(const CValue& target);
+    CValue Get(const NameRef& variable) const;
+
+  private:
+    CValue m_target;
+    // The instance the id names, or null for any other target.
+    CInstance* m_instance;
+};
 
 // A new method value over the compiled entry, bound to boundSelf.
 CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf);

@@ -2,6 +2,7 @@
 // and by callers that probe many tiles without a method call for each.
 #pragma once
 
+#include "game/link/game_script.h"
 #include "game/link/game_value.h"
 
 // The tile record of the chunk (an instance id or object) under the world pixel, or noone when
@@ -28,7 +29,7 @@ class CTileProbe {
     // Selects the cell under the pixel; false outside the grid.
     bool Select(double x, double y);
 
-    CValue m_loader;
+    CGameTarget m_loader;
     double m_chunkPixelWidth;
     double m_countX;
     double m_countY;
@@ -37,6 +38,7 @@ class CTileProbe {
     double m_cellX = -1;
     double m_cellY = -1;
     CValue m_chunk;
+    bool m_hasChunk = false;
     bool m_tilesRead = false;
     CValue m_tiles;
     double m_chunkX = 0;

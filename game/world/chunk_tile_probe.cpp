@@ -59,8 +59,9 @@ bool CTileProbe::Select(double x, double y) {
     m_cellX = cx;
     m_cellY = cy;
     m_tilesRead = false;
-    const CValue slot = Game_GetOf(m_loader, v_chunks).At(int32_t(cx), int32_t(cy));
+    const CValue slot = m_loader.Get(v_chunks).At(int32_t(cx), int32_t(cy));
     m_chunk = slot.IsUndefined() ? CValue(kNoone) : Game_GetOf(slot, v_chunk);
+    m_hasChunk = m_chunk != CValue(kNoone);
     return true;
 }
 
@@ -69,11 +70,12 @@ CValue CTileProbe::ChunkAt(double x, double y) {
 }
 
 CValue CTileProbe::TileAt(double x, double y) {
-    if (!Select(x, y) || m_chunk == CValue(kNoone)) return kNoone;
+    if (!Select(x, y) || !m_hasChunk) return kNoone;
     if (!m_tilesRead) {
-        m_tiles = Game_GetOf(m_chunk, v_tile_data);
-        m_chunkX = Game_GetOf(m_chunk, v_x).Real();
-        m_chunkY = Game_GetOf(m_chunk, v_y).Real();
+        const CGameTarget chunk(m_chunk);
+        m_tiles = chunk.Get(v_tile_data);
+        m_chunkX = chunk.Get(v_x).Real();
+        m_chunkY = chunk.Get(v_y).Real();
         m_tilesRead = true;
     }
     return TileIn(m_tiles, m_chunkX, m_chunkY, m_tileWidth, m_tileCount, x, y);

@@ -20,17 +20,6 @@ const InstanceBuiltinRow* FindRow(const char* name,
 
 } // namespace
 
-CInstance* InstanceBuiltin_Self(VVObjectBase* self) {
-    return self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
-}
-
-void InstanceBuiltin_Real(RValue* out, double value) {
-    RValue_Free(out);
-    out->val = value;
-    out->flags = 0;
-    out->kind = VALUE_REAL;
-}
-
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index) {
     RValue_SetRef(out, tag, index);
 }

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <span>
 
+#include "runner/core/instances/instance.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/variable_builtin.h"
-
-class CInstance;
 
 struct InstanceBuiltinRow {
     const char* name;
@@ -30,9 +30,16 @@ constexpr uint32_t INSTANCE_REF_DS_MAP = 0x02000002;
 constexpr uint32_t INSTANCE_REF_LAYER = 0x08000006;
 
 // The object as an instance, or null for any other object.
-CInstance* InstanceBuiltin_Self(VVObjectBase* self);
+inline CInstance* InstanceBuiltin_Self(VVObjectBase* self) {
+    return self && self->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
+}
 // The out value becomes a real, the old content released.
-void InstanceBuiltin_Real(RValue* out, double value);
+inline void InstanceBuiltin_Real(RValue* out, double value) {
+    RValue_Free(out);
+    out->val = value;
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+}
 // The out value becomes a ref of the tag with the index in its low 32 bits.
 void InstanceBuiltin_Ref(RValue* out, uint32_t tag, int32_t index);
 

@@ -1,0 +1,27 @@
+// The link layer's reads through a target looked up once, run in the game through the probe:
+// each must give what a read through the target value gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/probe_facts.h"
+#include "tests/run/e2e/e2e_process.h"
+
+namespace {
+
+TEST(LinkTest, ReadsThroughATargetLookedUpOnceAgreeWithReadsThroughTheValue) {
+    E2EFolder folder;
+    const E2ERun run = Probe_Run("link_targets", folder.Path());
+    Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
+    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    // Six variables of two instance references, an id as a number, an object index and noone,
+    // and two of a struct.
+    EXPECT_EQ(facts["link_pairs"], std::vector<std::string>{"32"});
+    EXPECT_EQ(facts["link_agreeing"], std::vector<std::string>{"32"});
+    EXPECT_TRUE(facts["link_differs"].empty());
+    EXPECT_EQ(facts["link_second_label"], std::vector<std::string>{"'second'"});
+    // An object index names its first live instance.
+    EXPECT_EQ(facts["link_object_y"], std::vector<std::string>{"340"});
+}
+
+} // namespace

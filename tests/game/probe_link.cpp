@@ -1,0 +1,71 @@
+// The link layer's reads through a target, in MainMenu: "link_targets" reads built-in and own
+// variables through instance ids, references, object indices, a struct and noone, once through a
+// target looked up once and once through Game_GetOf, and prints whether each pair agrees.
+#include <string>
+
+#include "game/link/game_script.h"
+#include "tests/game/game_probe.h"
+
+GAME_VAR(COLLIDEABLE)
+GAME_VAR(label)
+GAME_BUILTIN_VAR(x)
+GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(bbox_left)
+GAME_BUILTIN_VAR(bbox_bottom)
+GAME_BUILTIN_VAR(object_index)
+GAME_BUILTIN_VAR(id)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(real)
+GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
+
+namespace {
+
+constexpr int32_t kRoomMainMenu = 1;
+constexpr int32_t kNoone = -4;
+constexpr int32_t kObjCollider = 17;
+
+// Same kind and same value; a struct or an instance compares as itself.
+bool Same(const CValue& a, const CValue& b) {
+    return a.Kind() == b.Kind() && a == b;
+}
+
+void LinkRoom(VVObjectBase* self, int32_t room) {
+    if (room != kRoomMainMenu) return;
+    const CValue first =
+        Game_Call(self, f_instance_create_layer, 120.5, 340, "Instances", kObjCollider);
+    const CValue second =
+        Game_Call(self, f_instance_create_layer, 700, 90.25, "Instances", kObjCollider);
+    Game_SetOf(first, v_COLLIDEABLE, true);
+    Game_SetOf(first, v_label, "first");
+    Game_SetOf(second, v_label, "second");
+    const CValue record = Game_Call(self, f_new_object, "x", 3, "label", "record");
+    const CValue targets[] = {
+        first,        second, Game_Call(self, f_real, Game_GetOf(second, v_id)),
+        kObjCollider, record, kNoone,
+    };
+    const NameRef* variables[] = {&v_x,    &v_y, &v_bbox_left, &v_bbox_bottom, &v_object_index,
+                                  &v_label};
+    int32_t pairs = 0;
+    int32_t agreeing = 0;
+    for (const CValue& target : targets) {
+        const CGameTarget once(target);
+        for (const NameRef* variable : variables) {
+            // A struct has no built-ins, and noone reads undefined for them too.
+            if (target.Kind() == VALUE_OBJECT && variable != &v_x && variable != &v_label) continue;
+            ++pairs;
+            if (Same(once.Get(*variable), Game_GetOf(target, *variable)))
+                ++agreeing;
+            else
+                Probe_Print("link_differs", std::to_string(pairs));
+        }
+    }
+    Probe_Print("link_pairs", pairs);
+    Probe_Print("link_agreeing", agreeing);
+    Probe_Print("link_second_label", CGameTarget(targets[2]).Get(v_label));
+    Probe_Print("link_object_y", CGameTarget(kObjCollider).Get(v_y));
+    Probe_End(self);
+}
+
+const bool g_registered = Probe_Register({"link_targets", LinkRoom, nullptr});
+
+} // namespace
