@@ -108,7 +108,7 @@ GAME_METHOD(obj_master2d, set_sprite) {
     VVObjectBase* self = call.self;
     const CValue name = call.Arg(0);
     // The cheap test first: either one does nothing.
-    if (name == Game_Get(self, v_sprite_id)) return CValue();
+    if (Game_Equals(self, v_sprite_id, name)) return CValue();
     if (!Game_Call(self, f_instance_exists, Game_GetBuiltin(self, v_id)).Bool()) return CValue();
     const CValue sprites = Game_Get(self, v_sprites);
     if (!Game_Call(self, f_ds_map_exists, sprites, name).Bool()) return CValue();

@@ -77,7 +77,7 @@ bool Wander(VVObjectBase* self, bool bat = false) {
     Game_Call(self, f_event_inherited);
     if (Game_GetGlobal(v_paused).Bool()) return false;
     if (bat) Game_SetBuiltin(self, v_depth, Game_GetBuiltin(self, v_depth).Real() - kBatDepthLift);
-    if (Game_Get(self, v_state).Is("IDLE")) Call(self, v_step_idle_walk);
+    if (Game_Is(self, v_state, "IDLE")) Call(self, v_step_idle_walk);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "runner/code/compiled/method_call.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
@@ -61,9 +62,10 @@ const RValue* CopiedField(const CValue& target, const NameRef& variable) {
     return Variable_CopiedOwnCell(target.Raw()->pObj, variable.index);
 }
 
-// The instance an id target names, as the full path would find it; null for any other target.
-CInstance* IdInstance(const CValue& target) {
-    return target.Kind() == VALUE_OBJECT ? nullptr : Variable_IdTarget(target.Raw());
+// The instance an id or object index names, as the full path would find it; null for any other
+// target.
+CInstance* TargetInstance(const CValue& target) {
+    return target.Kind() == VALUE_OBJECT ? nullptr : Variable_ReadInstance(target.Raw());
 }
 
 // An instance's built-in or own variable, read as the full path through its id would read it;
@@ -152,6 +154,20 @@ void Game_SetBuiltin(VVObjectBase* self, const NameRef& variable, const CValue& 
     Variable_BuiltIn_Set(self, variable.index, ARRAY_INDEX_NONE, value.Raw());
 }
 
+bool Game_Equals(VVObjectBase* object, const NameRef& variable, const CValue& value) {
+    if (object)
+        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index))
+            return RValue_Compare(cell, value.Raw(), g_MathEpsilon, false) == 0;
+    return Game_Get(object, variable) == value;
+}
+
+bool Game_Is(VVObjectBase* object, const NameRef& variable, const char* text) {
+    if (object)
+        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index))
+            return CValue::Is(*cell, text);
+    return Game_Get(object, variable).Is(text);
+}
+
 CValue Game_GetGlobal(const NameRef& variable) {
     return Game_Get(g_GlobalObject, variable);
 }
@@ -179,14 +195,14 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
-    if (ReadOfInstance(IdInstance(target), variable, value)) return value;
+    if (ReadOfInstance(TargetInstance(target), variable, value)) return value;
     return ReadThrough(target, variable);
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
     if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
     CValue value;
-    if (ReadOfInstance(IdInstance(target), variable, value)) return value;
+    if (ReadOfInstance(TargetInstance(target), variable, value)) return value;
     const bool found =
         target.Kind() == VALUE_OBJECT
             ? Variable_GetFromObject(target.Raw()->pObj, variable.index, ARRAY_INDEX_NONE,
@@ -196,7 +212,8 @@ CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
     return found ? value : CValue();
 }
 
-CGameTarget::CGameTarget(const CValue& target) : m_target(target), m_instance(IdInstance(target)) {}
+CGameTarget::CGameTarget(const CValue& target)
+    : m_target(target), m_instance(TargetInstance(target)) {}
 
 CValue CGameTarget::Get(const NameRef& variable) const {
     if (!m_instance) return Game_GetOf(m_target, variable);

@@ -134,6 +134,10 @@ void Game_Set(VVObjectBase* object, const NameRef& variable, const CValue& value
 // are read and written only so).
 CValue Game_GetBuiltin(VVObjectBase* self, const NameRef& variable);
 void Game_SetBuiltin(VVObjectBase* self, const NameRef& variable, const CValue& value);
+// Whether the variable equals the value, or is the text, as Game_Get(...) == value and
+// Game_Get(...).Is(text) answer, compared where it is stored: a string it holds is not copied.
+bool Game_Equals(VVObjectBase* object, const NameRef& variable, const CValue& value);
+bool Game_Is(VVObjectBase* object, const NameRef& variable, const char* text);
 CValue Game_GetGlobal(const NameRef& variable);
 void Game_SetGlobal(const NameRef& variable, const CValue& value);
 // True when the global exists.
@@ -147,8 +151,9 @@ void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& val
 // is missing.
 CValue Game_FieldOf(const CValue& target, const NameRef& variable);
 
-// A target read several times while no game code runs between the reads: an instance id is
-// looked up once. Each read gives what Game_GetOf gives, and a failed one is reported the same.
+// A target read several times while no game code runs between the reads: the instance an id or
+// object index names is looked up once. Each read gives what Game_GetOf gives, and a failed one
+// is reported the same.
 class CGameTarget {
   public:
     explicit CGameTarget(const CValue& target);
@@ -156,7 +161,7 @@ class CGameTarget {
 
   private:
     CValue m_target;
-    // The instance the id names, or null for any other target.
+    // The instance the id or object index names, or null for any other target.
     CInstance* m_instance;
 };
 

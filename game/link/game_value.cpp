@@ -104,10 +104,11 @@ int32_t CValue::Length() const {
     return Kind() == VALUE_ARRAY && m_v.pRefArray ? m_v.pRefArray->Length() : 0;
 }
 
-bool CValue::Is(const char* text) const {
-    if (Kind() != VALUE_STRING) return *this == CValue(text);
+bool CValue::Is(const RValue& value, const char* text) {
+    if (value.Kind() != VALUE_STRING)
+        return RValue_Compare(&value, CValue(text).Raw(), g_MathEpsilon, false) == 0;
     // An empty or missing text equals only an empty one.
-    const char* own = m_v.pRefString ? m_v.pRefString->text : nullptr;
+    const char* own = value.pRefString ? value.pRefString->text : nullptr;
     if (!own || !*own || !*text) return (!own || !*own) && !*text;
     return std::strcmp(own, text) == 0;
 }

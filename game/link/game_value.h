@@ -72,7 +72,8 @@ class CValue {
                m_v.flags == other.m_v.flags && m_v.v64 == other.m_v.v64;
     }
     // Script comparison with a text, without making a string value for a string.
-    bool Is(const char* text) const;
+    bool Is(const char* text) const { return Is(m_v, text); }
+    static bool Is(const RValue& value, const char* text);
     bool operator<(const CValue& other) const { return Compare(other) == -1; }
     bool operator>(const CValue& other) const { return Compare(other) > 0; }
 

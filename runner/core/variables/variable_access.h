@@ -42,9 +42,9 @@ RValue* Variable_PlainOwnCell(VVObjectBase* object, int32_t slotId);
 // false, with nothing written, where the full write must run instead.
 bool Variable_SetPlainOwn(VVObjectBase* object, int32_t slotId, const RValue* value);
 // The instance a read through the target value finds when the value is a reference, an integer
-// or a real naming an instance id (100000 and above); null for any other target and for an id
-// without a usable instance.
-CInstance* Variable_IdTarget(const RValue* target);
+// or a real naming an instance id (100000 and above) or an object index (its first live
+// instance); null for any other target and when it names no usable instance.
+CInstance* Variable_ReadInstance(const RValue* target);
 // Reads through a target number: -3 the first live instance of the current room, 0 to 99999 an
 // object's first live instance, 100000 and above an instance id. False, with
 // VariableInstanceNotFound set, when no instance is found.

@@ -209,11 +209,12 @@ const char* Variable_GetTargetTypeName(VVObjectBase* self, VVObjectBase* other, 
     return name;
 }
 
-CInstance* Variable_IdTarget(const RValue* target) {
+CInstance* Variable_ReadInstance(const RValue* target) {
     const uint32_t kind = target->Kind();
     if (kind != VALUE_REF && kind != VALUE_INT32 && kind != VALUE_REAL) return nullptr;
     const int32_t number = TargetNumber(target);
-    return number > kLastObjectIndex ? FindUsableById(number) : nullptr;
+    if (number > kLastObjectIndex) return FindUsableById(number);
+    return IsObjectIndex(number) ? FirstLiveOfObject(number) : nullptr;
 }
 
 bool Variable_GetFromInstances(int32_t target, int32_t slotId, int32_t arrayIndex, RValue* out,
