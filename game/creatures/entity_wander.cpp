@@ -52,6 +52,16 @@ void CountDown(VVObjectBase* self, const NameRef& timer) {
     Game_Set(self, timer, Creature_Approach(Game_Get(self, timer).Real(), 0, 1));
 }
 
+// The idle animation. The drawn-entity base's set_sprite does nothing while its animation is
+// already the one asked for, so that call is left out; an object's own set_sprite always runs.
+void SetIdle(VVObjectBase* self) {
+    const CValue method = Game_Get(self, v_set_sprite);
+    if (Game_MethodRuns(method, self, GAME_METHOD_SYMBOL(obj_master2d, set_sprite)) &&
+        Game_Is(self, v_sprite_id, "IDLE"))
+        return;
+    Game_CallMethod(self, method, IdleName());
+}
+
 bool Blocked(VVObjectBase* self, const CValue& dx, const CValue& dy) {
     return Game_Get(self, v_HAS_COLLISION).Bool() &&
            Game_Script(lfc_Script_scr_collision_xy, self, Game_GetBuiltin(self, v_id), dx, dy,
@@ -82,7 +92,7 @@ GAME_METHOD(obj_entity, step_idle_walk) {
     if (distance == CValue(0) || Game_Get(self, v_walk_time) == CValue(0))
         Call(self, v_get_random_location);
     if (Game_Get(self, v_wait_time) != CValue(0)) {
-        Call(self, v_set_sprite, IdleName());
+        SetIdle(self);
         return CValue();
     }
     const CValue to = Game_Get(self, v_random_loc);
@@ -122,7 +132,7 @@ GAME_METHOD(obj_entity, walk_towards) {
             self, v_y,
             Creature_Approach(Game_GetBuiltin(self, v_y).Real(), ty.Real(), std::fabs(dy.Real())));
     if (dx == CValue(0) && dy == CValue(0)) {
-        Call(self, v_set_sprite, IdleName());
+        SetIdle(self);
         return CValue();
     }
     const CValue current = Game_Get(self, v_sprite_id);

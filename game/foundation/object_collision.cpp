@@ -53,13 +53,12 @@ GAME_SCRIPT(scr_collision_xy) {
     const CValue list = Game_Call(call.self, f_ds_list_create);
     const double x = dx.Real();
     const double y = dy.Real();
-    const int32_t n = Game_Call(call.self, f_collision_rectangle_list,
-                                Game_GetOf(instance, v_bbox_left).Real() + x,
-                                Game_GetOf(instance, v_bbox_top).Real() + y,
-                                Game_GetOf(instance, v_bbox_right).Real() + x,
-                                Game_GetOf(instance, v_bbox_bottom).Real() + y, call.Arg(3), true,
-                                true, list, false)
-                          .Int();
+    const CGameTarget box(instance);
+    const int32_t n =
+        Game_Call(call.self, f_collision_rectangle_list, box.Get(v_bbox_left).Real() + x,
+                  box.Get(v_bbox_top).Real() + y, box.Get(v_bbox_right).Real() + x,
+                  box.Get(v_bbox_bottom).Real() + y, call.Arg(3), true, true, list, false)
+            .Int();
     bool blocked = false;
     for (int32_t i = 0; i < n && !blocked; ++i) {
         const CValue candidate = Game_Call(call.self, f_ds_list_find_value, list, i);

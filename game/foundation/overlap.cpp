@@ -69,11 +69,11 @@ GAME_SCRIPT(scr_overlap) {
             LeaveTiles(call.self, instance);
     }
     const CValue list = Game_Call(call.self, f_ds_list_create);
-    const int32_t n =
-        Game_Call(call.self, f_collision_rectangle_list, Game_GetOf(instance, v_bbox_left),
-                  Game_GetOf(instance, v_bbox_top), Game_GetOf(instance, v_bbox_right),
-                  Game_GetOf(instance, v_bbox_bottom), call.Arg(1), true, true, list, false)
-            .Int();
+    const CGameTarget box(instance);
+    const int32_t n = Game_Call(call.self, f_collision_rectangle_list, box.Get(v_bbox_left),
+                                box.Get(v_bbox_top), box.Get(v_bbox_right), box.Get(v_bbox_bottom),
+                                call.Arg(1), true, true, list, false)
+                          .Int();
     bool pushed = false;
     for (int32_t i = 0; i < n && !pushed; ++i) {
         const CValue c = Game_Call(call.self, f_ds_list_find_value, list, i);

@@ -7,6 +7,8 @@
 #include "runner/code/compiled/method_call.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/objects/object_base.h"
+#include "runner/core/objects/script_ref.h"
+#include "runner/core/objects/script_value_kind.h"
 #include "runner/core/values/rvalue_compare.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/variables/global_object.h"
@@ -241,4 +243,12 @@ CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf) {
 
 void Game_BindMethod(VVObjectBase* self, const NameRef& variable, ScriptFunction entry) {
     Game_Set(self, variable, Game_MakeMethod(entry, self));
+}
+
+bool Game_MethodRuns(const CValue& method, VVObjectBase* self, ScriptFunction entry) {
+    if (!RValue_IsFunctionObject(method.Raw())) return false;
+    const auto* function = static_cast<const CScriptRef*>(method.Raw()->pObj);
+    if (function->compiledEntry != entry) return false;
+    const RValue& bound = function->boundSelf;
+    return (bound.Kind() == VALUE_OBJECT && bound.pObj ? bound.pObj : self) == self;
 }

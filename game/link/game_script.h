@@ -169,6 +169,8 @@ class CGameTarget {
 CValue Game_MakeMethod(ScriptFunction entry, VVObjectBase* boundSelf);
 // Binds a method of the compiled entry to the instance's variable, as a Create event does.
 void Game_BindMethod(VVObjectBase* self, const NameRef& variable, ScriptFunction entry);
+// Whether calling the method value from self runs the compiled entry with self as its self.
+bool Game_MethodRuns(const CValue& method, VVObjectBase* self, ScriptFunction entry);
 // Calls the method held in the target's variable.
 template <class... A>
 CValue Game_CallMethodOf(VVObjectBase* self, const CValue& target, const NameRef& variable,

@@ -51,7 +51,9 @@ class CValue {
     // The script conversions (an error is reported for a value that has none).
     double Real() const { return Kind() == VALUE_REAL ? m_v.val : ConvertedReal(); }
     int32_t Int() const;
-    bool Bool() const { return Kind() == VALUE_REAL ? m_v.val > 0.5 : ConvertedBool(); }
+    bool Bool() const {
+        return Kind() == VALUE_REAL || Kind() == VALUE_BOOL ? m_v.val > 0.5 : ConvertedBool();
+    }
     std::string Text() const;
 
     // Element i of an array value; reports the script error for a value that is not an array

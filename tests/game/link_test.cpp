@@ -1,5 +1,5 @@
-// The link layer's reads through a target looked up once, run in the game through the probe:
-// each must give what a read through the target value gives.
+// The link layer's reads through a target looked up once, and the method values it can see
+// through, run in the game through the probe.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,15 @@ TEST(LinkTest, ReadsThroughATargetLookedUpOnceAgreeWithReadsThroughTheValue) {
     EXPECT_EQ(facts["link_second_label"], std::vector<std::string>{"'second'"});
     // An object index names its first live instance.
     EXPECT_EQ(facts["link_object_y"], std::vector<std::string>{"340"});
+}
+
+TEST(LinkTest, AMethodValueRunsItsEntryWithItsBoundSelfOrTheCaller) {
+    E2EFolder folder;
+    const E2ERun run = Probe_Run("link_targets", folder.Path());
+    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    // Bound to the first instance: runs from it, not from the second, and not another entry;
+    // unbound: from anyone; a name or undefined is no method.
+    EXPECT_EQ(facts["link_method_runs"], std::vector<std::string>{"'100100'"});
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The link layer's reads through a target, in MainMenu: "link_targets" reads built-in and own
 // variables through instance ids, references, object indices, a struct and noone, once through a
-// target looked up once and once through Game_GetOf, and prints whether each pair agrees.
+// target looked up once and once through Game_GetOf, and prints whether each pair agrees; then
+// which entry and self method values run.
 #include <string>
 
 #include "game/link/game_script.h"
+#include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
 
 GAME_VAR(COLLIDEABLE)
@@ -27,6 +29,31 @@ constexpr int32_t kObjCollider = 17;
 // Same kind and same value; a struct or an instance compares as itself.
 bool Same(const CValue& a, const CValue& b) {
     return a.Kind() == b.Kind() && a == b;
+}
+
+VVObjectBase* Instance(const CValue& id) {
+    return reinterpret_cast<VVObjectBase*>(Instance_FindById(id.Int()));
+}
+
+// Which compiled entry a method value runs, and with which self: a bound method with its own,
+// an unbound one with the caller.
+void PrintMethodRuns(VVObjectBase* self, const CValue& first, const CValue& second) {
+    const ScriptFunction setSprite = GAME_METHOD_SYMBOL(obj_master2d, set_sprite);
+    const ScriptFunction damage = GAME_METHOD_SYMBOL(obj_entity, damage);
+    const CValue bound = Game_MakeMethod(setSprite, Instance(first));
+    const CValue unbound = Game_MakeMethod(setSprite, nullptr);
+    const bool runs[] = {
+        Game_MethodRuns(bound, Instance(first), setSprite),
+        Game_MethodRuns(bound, Instance(second), setSprite),
+        Game_MethodRuns(bound, Instance(first), damage),
+        Game_MethodRuns(unbound, Instance(second), setSprite),
+        Game_MethodRuns(CValue("set_sprite"), self, setSprite),
+        Game_MethodRuns(CValue(), self, setSprite),
+    };
+    std::string text;
+    for (bool r : runs)
+        text += r ? '1' : '0';
+    Probe_Print("link_method_runs", text);
 }
 
 void LinkRoom(VVObjectBase* self, int32_t room) {
@@ -63,6 +90,7 @@ void LinkRoom(VVObjectBase* self, int32_t room) {
     Probe_Print("link_agreeing", agreeing);
     Probe_Print("link_second_label", CGameTarget(targets[2]).Get(v_label));
     Probe_Print("link_object_y", CGameTarget(kObjCollider).Get(v_y));
+    PrintMethodRuns(self, first, second);
     Probe_End(self);
 }
 
