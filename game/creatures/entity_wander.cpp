@@ -57,7 +57,7 @@ void CountDown(VVObjectBase* self, const NameRef& timer) {
 void SetIdle(VVObjectBase* self) {
     const CValue method = Game_Get(self, v_set_sprite);
     if (Game_MethodRuns(method, self, GAME_METHOD_SYMBOL(obj_master2d, set_sprite)) &&
-        Game_Is(self, v_sprite_id, "IDLE"))
+        Game_Equals(self, v_sprite_id, IdleName()))
         return;
     Game_CallMethod(self, method, IdleName());
 }

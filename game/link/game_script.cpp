@@ -91,6 +91,19 @@ CValue ReadThrough(const CValue& target, const NameRef& variable) {
     return value;
 }
 
+// Game_GetOf with the instance the target names already looked up.
+CValue ReadOf(const CValue& target, CInstance* instance, const NameRef& variable) {
+    if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
+    CValue value;
+    if (ReadOfInstance(instance, variable, value)) return value;
+    return ReadThrough(target, variable);
+}
+
+// The object's own variable when reading it is a copy of its cell.
+const RValue* CopiedOwn(VVObjectBase* object, const NameRef& variable) {
+    return object ? Variable_CopiedOwnCell(object, variable.index) : nullptr;
+}
+
 } // namespace
 
 RValue* Game_RunScript(const char* name, CValue (*body)(const CScriptCall&), VVObjectBase* self,
@@ -136,8 +149,7 @@ CValue Game_CallMethodArgs(VVObjectBase* self, const CValue& method, int32_t arg
 }
 
 CValue Game_Get(VVObjectBase* object, const NameRef& variable) {
-    if (object)
-        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index)) return CValue(cell);
+    if (const RValue* cell = CopiedOwn(object, variable)) return CValue(cell);
     return ReadThrough(CValue::Object(object), variable);
 }
 
@@ -157,16 +169,13 @@ void Game_SetBuiltin(VVObjectBase* self, const NameRef& variable, const CValue& 
 }
 
 bool Game_Equals(VVObjectBase* object, const NameRef& variable, const CValue& value) {
-    if (object)
-        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index))
-            return RValue_Compare(cell, value.Raw(), g_MathEpsilon, false) == 0;
+    if (const RValue* cell = CopiedOwn(object, variable))
+        return RValue_Compare(cell, value.Raw(), g_MathEpsilon, false) == 0;
     return Game_Get(object, variable) == value;
 }
 
 bool Game_Is(VVObjectBase* object, const NameRef& variable, const char* text) {
-    if (object)
-        if (const RValue* cell = Variable_CopiedOwnCell(object, variable.index))
-            return CValue::Is(*cell, text);
+    if (const RValue* cell = CopiedOwn(object, variable)) return CValue::Is(*cell, text);
     return Game_Get(object, variable).Is(text);
 }
 
@@ -195,10 +204,7 @@ void Game_SetGlobalElement(const NameRef& variable, int32_t i, const CValue& val
 }
 
 CValue Game_GetOf(const CValue& target, const NameRef& variable) {
-    if (const RValue* cell = CopiedField(target, variable)) return CValue(cell);
-    CValue value;
-    if (ReadOfInstance(TargetInstance(target), variable, value)) return value;
-    return ReadThrough(target, variable);
+    return ReadOf(target, TargetInstance(target), variable);
 }
 
 CValue Game_FieldOf(const CValue& target, const NameRef& variable) {
@@ -218,10 +224,7 @@ CGameTarget::CGameTarget(const CValue& target)
     : m_target(target), m_instance(TargetInstance(target)) {}
 
 CValue CGameTarget::Get(const NameRef& variable) const {
-    if (!m_instance) return Game_GetOf(m_target, variable);
-    CValue value;
-    if (ReadOfInstance(m_instance, variable, value)) return value;
-    return ReadThrough(m_target, variable);
+    return ReadOf(m_target, m_instance, variable);
 }
 
 void Game_SetOf(const CValue& target, const NameRef& variable, const CValue& value) {
