@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -16,8 +17,6 @@ GAME_VAR(LIGHT_RADIUS)
 GAME_VAR(CAST_SHADOWS)
 GAME_VAR(EXTINGUISHED)
 GAME_VAR(current_light_level)
-GAME_FUNCTION(instance_number)
-GAME_FUNCTION(instance_find)
 GAME_FUNCTION(point_direction)
 GAME_FUNCTION(array_push)
 GAME_FUNCTION(array_resize)
@@ -50,7 +49,7 @@ CValue EmptiedArray(VVObjectBase* self, const NameRef& variable) {
         Game_Set(self, variable, array);
         return array;
     }
-    Game_Call(self, f_array_resize, array, 0);
+    if (array.Length() > 0) Game_Call(self, f_array_resize, array, 0);
     return array;
 }
 
@@ -89,9 +88,7 @@ void Master2d_FindLights(VVObjectBase* self) {
     const CValue shadows = EmptiedArray(self, v_light_positions);
     // Slot 0's earlier holder is dropped, not moved down to slot 1.
     Slot slots[2];
-    const int32_t lights = Game_Call(self, f_instance_number, kObjLight).Int();
-    for (int32_t i = 0; i < lights; ++i) {
-        const CValue light = Game_Call(self, f_instance_find, kObjLight, i);
+    for (const CValue& light : Game_InstanceFindAll(self, kObjLight)) {
         const CValue d(
             std::hypot(Game_GetOf(light, v_x).Real() - x, Game_GetOf(light, v_y).Real() - y));
         if (slots[0].Empty() || d < slots[0].distance)

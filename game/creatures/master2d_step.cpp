@@ -5,6 +5,7 @@
 
 #include "game/creatures/approach.h"
 #include "game/creatures/master2d_lights.h"
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -40,7 +41,6 @@ GAME_VAR(y_momentum)
 GAME_VAR(z_momentum)
 GAME_VAR(animation_end)
 GAME_VAR(add_momentum_capped)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(game_get_speed)
 GAME_FUNCTION(sign)
 
@@ -159,8 +159,8 @@ GAME_EVENT(obj_master2d, Step_0) {
     }
     Game_SetBuiltin(self, v_image_speed, running ? pauseSpeed : Game_Get(self, v_pause_speed));
     Game_Set(self, v_paused, false);
-    if (Game_Get(self, v_CULLABLE).Bool() &&
-        Game_Call(self, f_instance_exists, kObjCamera).Bool() && OutsideView(self)) {
+    if (Game_Get(self, v_CULLABLE).Bool() && Game_InstanceExists(self, kObjCamera) &&
+        OutsideView(self)) {
         Game_Set(self, v_culled, true);
         return;
     }

@@ -1,5 +1,6 @@
 // The movement test: whether one instance blocks another, and whether a move would run into a
 // blocking tile or instance. The test moves nothing and never shortens a move.
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(COLLIDEABLE)
@@ -9,12 +10,7 @@ GAME_BUILTIN_VAR(bbox_top)
 GAME_BUILTIN_VAR(bbox_right)
 GAME_BUILTIN_VAR(bbox_bottom)
 GAME_BUILTIN_VAR(object_index)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(object_is_ancestor)
-GAME_FUNCTION(ds_list_create)
-GAME_FUNCTION(ds_list_destroy)
-GAME_FUNCTION(ds_list_find_value)
-GAME_FUNCTION(collision_rectangle_list)
 
 namespace {
 
@@ -43,28 +39,22 @@ GAME_SCRIPT(scr_object_collideable) {
 // instances of obj and its descendants (precise, not the caller).
 GAME_SCRIPT(scr_collision_xy) {
     const CValue instance = call.Arg(0);
-    if (!Game_Call(call.self, f_instance_exists, instance).Bool()) return false;
+    if (!Game_InstanceExists(call.self, instance)) return false;
     const CValue dx = call.Arg(1);
     const CValue dy = call.Arg(2);
     if (dx == CValue(0) && dy == CValue(0)) return false;
     // Tiles are tested for the caller, which every mover passes as instance.
     const CValue caller = Game_Get(call.self, v_id);
     if (Game_Script(lfc_Script_scr_tile_collision, call.self, caller, dx, dy).Bool()) return true;
-    const CValue list = Game_Call(call.self, f_ds_list_create);
     const double x = dx.Real();
     const double y = dy.Real();
     const CGameTarget box(instance);
-    const int32_t n =
-        Game_Call(call.self, f_collision_rectangle_list, box.Get(v_bbox_left).Real() + x,
-                  box.Get(v_bbox_top).Real() + y, box.Get(v_bbox_right).Real() + x,
-                  box.Get(v_bbox_bottom).Real() + y, call.Arg(3), true, true, list, false)
-            .Int();
-    bool blocked = false;
-    for (int32_t i = 0; i < n && !blocked; ++i) {
-        const CValue candidate = Game_Call(call.self, f_ds_list_find_value, list, i);
-        blocked =
-            Game_Script(lfc_Script_scr_object_collideable, call.self, instance, candidate).Bool();
-    }
-    Game_Call(call.self, f_ds_list_destroy, list);
-    return blocked;
+    const std::vector<CValue> hits = Game_CollisionRectangleList(
+        call.self, box.Get(v_bbox_left).Real() + x, box.Get(v_bbox_top).Real() + y,
+        box.Get(v_bbox_right).Real() + x, box.Get(v_bbox_bottom).Real() + y, call.Arg(3), true,
+        true);
+    for (const CValue& candidate : hits)
+        if (Game_Script(lfc_Script_scr_object_collideable, call.self, instance, candidate).Bool())
+            return true;
+    return false;
 }

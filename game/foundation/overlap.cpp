@@ -1,5 +1,6 @@
 // The push-out of a stuck instance: out of blocking tiles at once to the nearest free spot of a
 // ring search, and away from a blocking instance by a few pixels per call.
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(fade_alpha)
@@ -13,10 +14,6 @@ GAME_BUILTIN_VAR(bbox_bottom)
 GAME_FUNCTION(point_direction)
 GAME_FUNCTION(lengthdir_x)
 GAME_FUNCTION(lengthdir_y)
-GAME_FUNCTION(ds_list_create)
-GAME_FUNCTION(ds_list_destroy)
-GAME_FUNCTION(ds_list_find_value)
-GAME_FUNCTION(collision_rectangle_list)
 
 namespace {
 
@@ -68,15 +65,11 @@ GAME_SCRIPT(scr_overlap) {
         if (Game_Script(lfc_Script_scr_tile_collision, call.self, instance, kNudge, kNudge).Bool())
             LeaveTiles(call.self, instance);
     }
-    const CValue list = Game_Call(call.self, f_ds_list_create);
     const CGameTarget box(instance);
-    const int32_t n = Game_Call(call.self, f_collision_rectangle_list, box.Get(v_bbox_left),
-                                box.Get(v_bbox_top), box.Get(v_bbox_right), box.Get(v_bbox_bottom),
-                                call.Arg(1), true, true, list, false)
-                          .Int();
-    bool pushed = false;
-    for (int32_t i = 0; i < n && !pushed; ++i) {
-        const CValue c = Game_Call(call.self, f_ds_list_find_value, list, i);
+    const std::vector<CValue> hits = Game_CollisionRectangleList(
+        call.self, box.Get(v_bbox_left), box.Get(v_bbox_top), box.Get(v_bbox_right),
+        box.Get(v_bbox_bottom), call.Arg(1), true, true);
+    for (const CValue& c : hits) {
         if (!Game_Script(lfc_Script_scr_object_collideable, call.self, instance, c).Bool())
             continue;
         const CValue dir =
@@ -84,8 +77,7 @@ GAME_SCRIPT(scr_overlap) {
                       Game_GetOf(instance, v_x), Game_GetOf(instance, v_y));
         MoveBy(instance, Game_Call(call.self, f_lengthdir_x, kPushDistance, dir).Real(),
                Game_Call(call.self, f_lengthdir_y, kPushDistance, dir).Real());
-        pushed = true;
+        return true;
     }
-    Game_Call(call.self, f_ds_list_destroy, list);
-    return pushed;
+    return false;
 }

@@ -1,5 +1,6 @@
 // Whether the world's tiles stand in an instance's way: one tile judged for one instance, and
 // an instance shifted by a move probed at the midpoints of its bounding box's edges.
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 #include "game/world/chunk_tile_at.h"
 
@@ -14,8 +15,6 @@ GAME_BUILTIN_VAR(bbox_top)
 GAME_BUILTIN_VAR(bbox_right)
 GAME_BUILTIN_VAR(bbox_bottom)
 GAME_BUILTIN_VAR(object_index)
-GAME_FUNCTION(instance_exists)
-GAME_FUNCTION(instance_find)
 
 namespace {
 
@@ -53,7 +52,7 @@ GAME_SCRIPT(scr_tile_collideable) {
 
 // All four tiles are fetched before any is judged; corners are not probed.
 GAME_SCRIPT(scr_tile_collision) {
-    if (!Game_Call(call.self, f_instance_exists, call.Arg(0)).Bool()) return false;
+    if (!Game_InstanceExists(call.self, call.Arg(0))) return false;
     const CGameTarget box(call.Arg(0));
     const double dx = call.Arg(1).Real();
     const double dy = call.Arg(2).Real();
@@ -65,7 +64,7 @@ GAME_SCRIPT(scr_tile_collision) {
     const double bottom = box.Get(v_bbox_bottom).Real() + dy;
     const CValue points[][2] = {{x, bottom}, {x, top}, {left, y}, {right, y}};
     CValue tiles[4];
-    const CValue loader = Game_Call(call.self, f_instance_find, kObjChunkLoader, 0);
+    const CValue loader = Game_InstanceFind(call.self, kObjChunkLoader, 0);
     if (loader != CValue(kNoone)) {
         CTileProbe probe(loader);
         for (int32_t i = 0; i < 4; ++i)

@@ -1,5 +1,5 @@
-// The link layer's reads through a target looked up once, and the method values it can see
-// through, run in the game through the probe.
+// The link layer's reads through a target looked up once, the method values it can see through
+// and its answers to built-in queries, run in the game through the probe.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +31,27 @@ TEST(LinkTest, AMethodValueRunsItsEntryWithItsBoundSelfOrTheCaller) {
     // Bound to the first instance: runs from it, not from the second, and not another entry;
     // unbound: from anyone; a name or undefined is no method.
     EXPECT_EQ(facts["link_method_runs"], std::vector<std::string>{"'100100'"});
+}
+
+TEST(LinkTest, QueriesAnswerWhatTheBuiltInsAnswer) {
+    E2EFolder folder;
+    const E2ERun run = Probe_Run("link_targets", folder.Path());
+    Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
+    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    // Five rectangles (both flag settings) by six targets: an object index, two instances, all,
+    // noone and a destroyed instance; the same references in the same order as the list gets.
+    EXPECT_EQ(facts["link_hit_lists"], std::vector<std::string>{"30"});
+    EXPECT_EQ(facts["link_hit_lists_agreeing"], std::vector<std::string>{"30"});
+    ASSERT_EQ(facts["link_hits"].size(), 1u);
+    EXPECT_GT(std::stoi(facts["link_hits"][0]), 0);
+    // An object index, an instance, noone, a destroyed instance, undefined and all.
+    EXPECT_EQ(facts["link_exists"], std::vector<std::string>{"'110001'"});
+    // instance_find over instance_number and one beyond, for the same targets but undefined:
+    // the count each gives, or x where the link's answers differ.
+    ASSERT_EQ(facts["link_find_all"].size(), 1u);
+    const std::string finds = facts["link_find_all"][0];
+    EXPECT_EQ(finds.substr(0, 5), "'2100") << finds;
+    EXPECT_EQ(finds.find('x'), std::string::npos) << finds;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The link layer's reads through a target, in MainMenu: "link_targets" reads built-in and own
 // variables through instance ids, references, object indices, a struct and noone, once through a
 // target looked up once and once through Game_GetOf, and prints whether each pair agrees; then
-// which entry and self method values run.
+// which entry and self method values run; and the link's answers to built-in queries against the
+// built-ins' own.
 #include <string>
+#include <vector>
 
+#include "game/link/game_queries.h"
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
@@ -17,6 +20,14 @@ GAME_BUILTIN_VAR(bbox_bottom)
 GAME_BUILTIN_VAR(object_index)
 GAME_BUILTIN_VAR(id)
 GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(collision_rectangle_list)
+GAME_FUNCTION(ds_list_create)
+GAME_FUNCTION(ds_list_destroy)
+GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(real)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
@@ -56,6 +67,69 @@ void PrintMethodRuns(VVObjectBase* self, const CValue& first, const CValue& seco
     Probe_Print("link_method_runs", text);
 }
 
+// Rectangles through the link against collision_rectangle_list filling a list, over a table of
+// rectangles, targets and flags; and the link's instance_exists against the built-in.
+void PrintQueries(VVObjectBase* self, const CValue& first, const CValue& second) {
+    struct Box {
+        double left, top, right, bottom;
+        bool flags;
+    };
+    const Box boxes[] = {{0, 0, 1000, 1000, true},
+                         {0, 0, 1000, 1000, false},
+                         {100, 300, 140, 360, true},
+                         {690, 80, 710, 100, false},
+                         {-50, -50, -10, -10, true}};
+    const CValue gone =
+        Game_Call(self, f_instance_create_layer, 400, 400, "Instances", kObjCollider);
+    Game_Call(self, f_instance_destroy, gone);
+    const CValue targets[] = {kObjCollider, first, second, -3, kNoone, gone};
+    int32_t lists = 0;
+    int32_t agreeing = 0;
+    int32_t hits = 0;
+    for (const Box& b : boxes) {
+        for (const CValue& target : targets) {
+            const CValue list = Game_Call(self, f_ds_list_create);
+            const int32_t n = Game_Call(self, f_collision_rectangle_list, b.left, b.top, b.right,
+                                        b.bottom, target, b.flags, b.flags, list, false)
+                                  .Int();
+            const std::vector<CValue> got = Game_CollisionRectangleList(
+                self, b.left, b.top, b.right, b.bottom, target, b.flags, b.flags);
+            bool same = int32_t(got.size()) == n;
+            for (int32_t i = 0; same && i < n; ++i)
+                same = Same(got[size_t(i)], Game_Call(self, f_ds_list_find_value, list, i));
+            Game_Call(self, f_ds_list_destroy, list);
+            ++lists;
+            agreeing += same;
+            hits += n;
+        }
+    }
+    Probe_Print("link_hit_lists", lists);
+    Probe_Print("link_hit_lists_agreeing", agreeing);
+    Probe_Print("link_hits", hits);
+    std::string exists;
+    const CValue named[] = {kObjCollider, first, kNoone, gone, CValue(), -3};
+    for (const CValue& target : named) {
+        const bool link = Game_InstanceExists(self, target);
+        exists +=
+            link == Game_Call(self, f_instance_exists, target).Bool() ? (link ? '1' : '0') : 'x';
+    }
+    Probe_Print("link_exists", exists);
+    std::string finds;
+    for (const CValue& target : named) {
+        if (target.IsUndefined()) continue;
+        const std::vector<CValue> all = Game_InstanceFindAll(self, target);
+        const int32_t n = Game_Call(self, f_instance_number, target).Int();
+        bool same = int32_t(all.size()) == n;
+        for (int32_t i = 0; same && i <= n; ++i) {
+            const CValue builtIn = Game_Call(self, f_instance_find, target, i);
+            same = Same(Game_InstanceFind(self, target, i), builtIn) &&
+                   (i == n || Same(all[size_t(i)], builtIn));
+        }
+        finds += same ? std::to_string(n) : "x";
+    }
+    Probe_Print("link_find_all", finds);
+}
+
 void LinkRoom(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu) return;
     const CValue first =
@@ -91,6 +165,7 @@ void LinkRoom(VVObjectBase* self, int32_t room) {
     Probe_Print("link_second_label", CGameTarget(targets[2]).Get(v_label));
     Probe_Print("link_object_y", CGameTarget(kObjCollider).Get(v_y));
     PrintMethodRuns(self, first, second);
+    PrintQueries(self, first, second);
     Probe_End(self);
 }
 
