@@ -1,4 +1,4 @@
-// Built-in queries answered as vectors of values.
+// Built-in queries answered under the built-in's own name, as values or vectors of values.
 #include "game/link/game_queries.h"
 
 #include <cstring>
@@ -19,6 +19,19 @@ constexpr double kNoone = -4;
 // An argument as a built-in gets it: a flat, uncounted copy.
 void Lay(RValue* block, const RValue* value) {
     std::memcpy(static_cast<void*>(block), value, sizeof(RValue));
+}
+
+// The target number instance_find reads from its first argument.
+int32_t FindTarget(const CValue& target) {
+    RValue block;
+    Lay(&block, target.Raw());
+    return InstanceTarget_Read(&block, 0);
+}
+
+CValue Reference(const CInstance* instance) {
+    CValue ref;
+    InstanceTarget_SetRef(ref.Raw(), instance->id);
+    return ref;
 }
 
 } // namespace
@@ -51,11 +64,8 @@ std::vector<CValue> Game_InstanceFindAll(VVObjectBase* self, const CValue& targe
     found.reserve(size_t(n));
     {
         const CBuiltinScope scope(f_instance_find.index);
-        RValue block;
-        Lay(&block, target.Raw());
-        InstanceTarget_ForEachLive(InstanceTarget_Read(&block, 0), self, self, [&](CInstance* i) {
-            found.emplace_back();
-            InstanceTarget_SetRef(found.back().Raw(), i->id);
+        InstanceTarget_ForEachLive(FindTarget(target), self, self, [&](CInstance* i) {
+            found.push_back(Reference(i));
             return int32_t(found.size()) < n;
         });
     }
@@ -65,11 +75,6 @@ std::vector<CValue> Game_InstanceFindAll(VVObjectBase* self, const CValue& targe
 
 CValue Game_InstanceFind(VVObjectBase* self, const CValue& target, int32_t n) {
     const CBuiltinScope scope(f_instance_find.index);
-    RValue block;
-    Lay(&block, target.Raw());
-    CInstance* found = InstanceTarget_FindNth(InstanceTarget_Read(&block, 0), self, self, n);
-    if (!found) return kNoone;
-    CValue ref;
-    InstanceTarget_SetRef(ref.Raw(), found->id);
-    return ref;
+    const CInstance* found = InstanceTarget_FindNth(FindTarget(target), self, self, n);
+    return found ? Reference(found) : CValue(kNoone);
 }

@@ -1,5 +1,5 @@
-// Built-in queries whose answers the game's compiled functions walk at once, answered without
-// the data structure the built-in fills.
+// Built-in queries answered by the built-ins' own code without a call through the built-in
+// table; a list the built-in would fill comes back as a vector.
 #pragma once
 
 #include <vector>
