@@ -5,7 +5,6 @@
 
 #include "game/creatures/approach.h"
 #include "game/link/game_script.h"
-#include "runner/lib/maths/maths.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -20,6 +19,10 @@ GAME_VAR(sprite_id)
 GAME_VAR(set_sprite)
 GAME_VAR(walk_towards)
 GAME_VAR(get_random_location)
+GAME_FUNCTION(point_distance)
+GAME_FUNCTION(point_direction)
+GAME_FUNCTION(lengthdir_x)
+GAME_FUNCTION(lengthdir_y)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
@@ -39,11 +42,6 @@ template <class... A> void Call(VVObjectBase* self, const NameRef& method, const
 const CValue& IdleName() {
     static const CValue* const name = new CValue("IDLE");
     return *name;
-}
-
-// A number as the geometry built-ins take it.
-float Float(const CValue& value) {
-    return float(value.Real());
 }
 
 double Random(VVObjectBase* self, double low, double high) {
@@ -89,9 +87,8 @@ GAME_METHOD(obj_entity, step_idle_walk) {
     CountDown(self, v_wait_time);
     CountDown(self, v_walk_time);
     const CValue target = Game_Get(self, v_random_loc);
-    const CValue distance(Math_PointDistance(Float(Game_GetBuiltin(self, v_x)),
-                                             Float(Game_GetBuiltin(self, v_y)), Float(target[0]),
-                                             Float(target[1])));
+    const CValue distance = Game_Call(self, f_point_distance, Game_GetBuiltin(self, v_x),
+                                      Game_GetBuiltin(self, v_y), target[0], target[1]);
     if (distance == CValue(0) || Game_Get(self, v_walk_time) == CValue(0))
         Call(self, v_get_random_location);
     if (Game_Get(self, v_wait_time) != CValue(0)) {
@@ -113,10 +110,10 @@ GAME_METHOD(obj_entity, walk_towards) {
     // The default animation's name is made only when it is set.
     const CValue animation = call.Arg(3);
     const bool walk = animation.IsUndefined();
-    const float dir = Math_PointDirection(Float(Game_GetBuiltin(self, v_x)),
-                                          Float(Game_GetBuiltin(self, v_y)), Float(tx), Float(ty));
-    CValue dx(Math_LengthDirX(Float(speed), dir));
-    CValue dy(Math_LengthDirY(Float(speed), dir));
+    const CValue dir = Game_Call(self, f_point_direction, Game_GetBuiltin(self, v_x),
+                                 Game_GetBuiltin(self, v_y), tx, ty);
+    CValue dx = Game_Call(self, f_lengthdir_x, speed, dir);
+    CValue dy = Game_Call(self, f_lengthdir_y, speed, dir);
     if (Blocked(self, dx, 0)) {
         dx = 0;
     } else {

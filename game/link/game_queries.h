@@ -1,5 +1,4 @@
-// Built-in queries answered by the built-ins' own code without a call through the built-in
-// table; a list the built-in would fill comes back as a vector.
+// Built-in queries whose answers the game walks at once, as values or vectors of values.
 #pragma once
 
 #include <vector>
@@ -7,7 +6,7 @@
 #include "game/link/game_script.h"
 
 // The references collision_rectangle_list(x1, y1, x2, y2, obj, prec, notme, list, false) appends
-// to its list, in that order, its errors reported as its own.
+// to a list of its own, in that order.
 std::vector<CValue> Game_CollisionRectangleListArgs(VVObjectBase* self, const CArgument* args);
 template <class X1, class Y1, class X2, class Y2, class Obj>
 std::vector<CValue> Game_CollisionRectangleList(VVObjectBase* self, const X1& x1, const Y1& y1,

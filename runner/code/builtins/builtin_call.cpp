@@ -5,6 +5,7 @@
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 
@@ -13,16 +14,20 @@
 
 const BuiltinFunction* g_CurrentBuiltin = nullptr;
 
-CBuiltinScope::CBuiltinScope(int32_t index) : CBuiltinScope(index, Builtin_Row(index)) {}
+namespace {
 
-CBuiltinScope::CBuiltinScope(int32_t index, const BuiltinFunction* row)
-    : m_row(row), m_saved(g_CurrentBuiltin), m_profiled(PROFILER_BUILTIN, uint32_t(index)) {
-    g_CurrentBuiltin = m_row;
-}
+// Restores the current built-in on every exit, a thrown script error included.
+struct CurrentBuiltinScope {
+    const BuiltinFunction* saved;
+    explicit CurrentBuiltinScope(const BuiltinFunction* row) : saved(g_CurrentBuiltin) {
+        g_CurrentBuiltin = row;
+    }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+};
 
-CBuiltinScope::~CBuiltinScope() {
-    g_CurrentBuiltin = m_saved;
-}
+} // namespace
 
 void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
                   int32_t index, RValue** args) {
@@ -40,6 +45,7 @@ void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
     }
     const BuiltinFunction* row = Builtin_Row(index);
     if (!row) return;
-    const CBuiltinScope scope(index, row);
+    const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
+    CurrentBuiltinScope scope(row);
     row->handler(result, self, other, argc, block);
 }

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "runner/core/system/profiler_marker.h"
-
 struct BuiltinFunction;
 struct RValue;
 class VVObjectBase;
@@ -16,21 +14,3 @@ extern const BuiltinFunction* g_CurrentBuiltin;
 // runs row index as the current built-in. An index outside the table runs nothing.
 void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
                   int32_t index, RValue** args);
-
-// What a run of row index sets around its work, restored on every exit: the row as the current
-// built-in and its profiler mark. Row() is null for an index outside the table.
-class CBuiltinScope {
-  public:
-    explicit CBuiltinScope(int32_t index);
-    // The row already looked up for the index.
-    CBuiltinScope(int32_t index, const BuiltinFunction* row);
-    ~CBuiltinScope();
-    CBuiltinScope(const CBuiltinScope&) = delete;
-    CBuiltinScope& operator=(const CBuiltinScope&) = delete;
-    const BuiltinFunction* Row() const { return m_row; }
-
-  private:
-    const BuiltinFunction* m_row;
-    const BuiltinFunction* m_saved;
-    ProfilerScope m_profiled;
-};

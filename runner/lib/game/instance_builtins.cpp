@@ -76,10 +76,17 @@ void F_instance_exists(RValue* r, VVObjectBase* self, VVObjectBase* other, int32
 void F_instance_find(RValue* r, VVObjectBase* self, VVObjectBase* other, int32_t, RValue* a) {
     const int32_t target = InstanceTarget_Read(a, 0);
     const int32_t n = Arg_GetInt32(a, 1);
-    if (CInstance* i = InstanceTarget_FindNth(target, self, other, n))
-        InstanceTarget_SetRef(r, i->id);
-    else
-        Result_SetReal(r, kNoone);
+    Result_SetReal(r, kNoone);
+    int32_t count = 0;
+    InstanceIterator it;
+    for (it.Init(target, self, other); it.Current(); it.Next()) {
+        CInstance* i = Collision_AsInstance(it.Current());
+        if (!i || !i->IsLive()) continue;
+        if (count++ == n) {
+            InstanceTarget_SetRef(r, i->id);
+            return;
+        }
+    }
 }
 
 void F_instance_id_get(RValue* r, VVObjectBase*, VVObjectBase*, int32_t, RValue* a) {

@@ -90,15 +90,3 @@ const std::vector<CInstance*>& InstanceList_GetDeactivated() {
     Collect(deactivated, true);
     return deactivated;
 }
-
-CInstance* InstanceTarget_FindNth(int32_t target, VVObjectBase* self, VVObjectBase* other,
-                                  int32_t n) {
-    CInstance* found = nullptr;
-    int32_t count = 0;
-    InstanceTarget_ForEachLive(target, self, other, [&](CInstance* i) {
-        if (count++ != n) return true;
-        found = i;
-        return false;
-    });
-    return found;
-}

@@ -16,7 +16,6 @@ float Math_LengthDirY(float length, float direction);
 RValue* Math_Max(RValue* result, int32_t argc, RValue** args);
 RValue* Math_Min(RValue* result, int32_t argc, RValue** args);
 float Math_PointDirection(float x1, float y1, float x2, float y2);
-float Math_PointDistance(float x1, float y1, float x2, float y2);
 // One generator draw each.
 double Math_Random(double n);
 double Math_RandomRange(double a, double b);

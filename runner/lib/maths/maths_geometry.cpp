@@ -24,7 +24,8 @@ float DegreesToRadiansF(float degrees) {
 void F_point_distance(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
     float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
-    Result_SetReal(result, Math_PointDistance(x1, y1, x2, y2));
+    float dx = x2 - x1, dy = y2 - y1;
+    Result_SetReal(result, std::sqrt(dy * dy + dx * dx));
 }
 
 void F_point_distance_3d(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -115,11 +116,6 @@ float Math_PointDirection(float x1, float y1, float x2, float y2) {
     if (dy > 0.0f) return 270.0f;
     if (dy < 0.0f) return 90.0f;
     return 0.0f;
-}
-
-float Math_PointDistance(float x1, float y1, float x2, float y2) {
-    float dx = x2 - x1, dy = y2 - y1;
-    return std::sqrt(dy * dy + dx * dx);
 }
 
 float Math_LengthDirX(float length, float direction) {

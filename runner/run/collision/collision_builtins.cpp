@@ -121,6 +121,12 @@ void FirstHit(RValue* result, RValue* args, int32_t position, const char* who, T
         });
 }
 
+// What a list form gathers: an instance, or a tilemap (instance null).
+struct CollisionItem {
+    CInstance* instance;
+    int32_t tilemap;
+};
+
 // Appends the items to the list, ordered by squared distance from (px, py) when asked (a
 // tilemap by its element's position); the number of items.
 void Transfer(RValue* result, CDS_List* list, std::vector<CollisionItem>& items, bool ordered,
@@ -144,29 +150,13 @@ void Transfer(RValue* result, CDS_List* list, std::vector<CollisionItem>& items,
     }
     for (const CollisionItem& item : items) {
         RValue ref;
-        CollisionItem_Ref(&ref, item);
+        if (item.instance)
+            SetInstanceRef(&ref, item.instance);
+        else
+            Tilemap_SetRef(&ref, item.tilemap);
         list->Add(&ref);
     }
     Result_SetReal(result, static_cast<double>(items.size()));
-}
-
-// Every instance and tilemap that every part of the target meets, in the order met.
-template <class Tiles, class Instances>
-void GatherHits(RValue* args, int32_t position, const char* who, std::vector<CollisionItem>& items,
-                Tiles&& tiles, Instances&& instances) {
-    VisitTargets(
-        args, position, who,
-        [&](int32_t map) {
-            if (tiles(map)) items.push_back({nullptr, map});
-            return false;
-        },
-        [&](int32_t target) {
-            CollisionHits hits;
-            instances(target, &hits);
-            for (CInstance* i : hits)
-                items.push_back({i, -1});
-            return false;
-        });
 }
 
 // A list form: every instance and tilemap that every part of the target meets, appended to the
@@ -181,7 +171,19 @@ void AllHits(RValue* result, RValue* args, int32_t position, const char* who, fl
         return;
     }
     std::vector<CollisionItem> items;
-    GatherHits(args, position, who, items, tiles, instances);
+    VisitTargets(
+        args, position, who,
+        [&](int32_t map) {
+            if (tiles(map)) items.push_back({nullptr, map});
+            return false;
+        },
+        [&](int32_t target) {
+            CollisionHits hits;
+            instances(target, &hits);
+            for (CInstance* i : hits)
+                items.push_back({i, -1});
+            return false;
+        });
     Transfer(result, list, items, Arg_GetBool(args, ListArg + 1), px, py);
 }
 
@@ -232,40 +234,19 @@ void F_Shape(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
         });
 }
 
-// The first four arguments and the precise flag of a shape form.
-struct ShapeArgs {
-    float x1, y1, x2, y2;
-    bool precise;
-};
-
-ShapeArgs ReadShape(RValue* a) {
-    ShapeArgs s;
-    s.x1 = Arg_GetFloat(a, 0);
-    s.y1 = Arg_GetFloat(a, 1);
-    s.x2 = Arg_GetFloat(a, 2);
-    s.y2 = Arg_GetFloat(a, 3);
-    s.precise = Arg_GetBool(a, 5);
-    return s;
-}
-
-// The list form's gathering as a lambda pair over the shape, for AllHits or GatherHits.
-template <ShapeCommand Command, TilemapShape Tiles, class Use>
-void WithShapeTests(VVObjectBase* self, RValue* a, const ShapeArgs& s, Use&& use) {
-    use([&](int32_t map) { return Tiles(s.x1, s.y1, s.x2, s.y2, map, nullptr, s.precise); },
-        [&](int32_t target, CollisionHits* hits) {
-            Command(self, s.x1, s.y1, s.x2, s.y2, target, s.precise, Arg_GetBool(a, 6), hits);
-        });
-}
-
 // The list form; lines measure from their first end, the others from their centre.
 template <ShapeCommand Command, TilemapShape Tiles, bool FromFirstEnd, const char* Who>
 void F_ShapeList(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
-    const ShapeArgs s = ReadShape(a);
-    float px = FromFirstEnd ? s.x1 : (s.x1 + s.x2) / 2.0f;
-    float py = FromFirstEnd ? s.y1 : (s.y1 + s.y2) / 2.0f;
-    WithShapeTests<Command, Tiles>(self, a, s, [&](auto&& tiles, auto&& instances) {
-        AllHits<7>(r, a, 4, Who, px, py, tiles, instances);
-    });
+    float x1 = Arg_GetFloat(a, 0), y1 = Arg_GetFloat(a, 1);
+    float x2 = Arg_GetFloat(a, 2), y2 = Arg_GetFloat(a, 3);
+    bool precise = Arg_GetBool(a, 5);
+    float px = FromFirstEnd ? x1 : (x1 + x2) / 2.0f, py = FromFirstEnd ? y1 : (y1 + y2) / 2.0f;
+    AllHits<7>(
+        r, a, 4, Who, px, py,
+        [&](int32_t map) { return Tiles(x1, y1, x2, y2, map, nullptr, precise); },
+        [&](int32_t target, CollisionHits* hits) {
+            Command(self, x1, y1, x2, y2, target, precise, Arg_GetBool(a, 6), hits);
+        });
 }
 
 void F_collision_circle(RValue* r, VVObjectBase* self, VVObjectBase*, int32_t, RValue* a) {
@@ -476,20 +457,4 @@ const BuiltinFunction kRows[] = {
 
 void CollisionBuiltins_AddRows() {
     Function_AddRows(kRows);
-}
-
-void CollisionItem_Ref(RValue* value, const CollisionItem& item) {
-    if (item.instance)
-        SetInstanceRef(value, item.instance);
-    else
-        Tilemap_SetRef(value, item.tilemap);
-}
-
-void CollisionRectangle_ListHits(VVObjectBase* self, RValue* args,
-                                 std::vector<CollisionItem>* items) {
-    const ShapeArgs s = ReadShape(args);
-    WithShapeTests<Command_CollisionRectangle, Tilemap_CollisionRect>(
-        self, args, s, [&](auto&& tiles, auto&& instances) {
-            GatherHits(args, 4, kRectangleList, *items, tiles, instances);
-        });
 }
