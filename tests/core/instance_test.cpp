@@ -1,8 +1,11 @@
 // Instances: construction defaults, the flags word, setters that return early or mark the box
 // stale, object change, activation, alarms, copies, the id table and release.
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 
 #include "instance_test_util.h"
 #include "object_test_util.h"
@@ -362,8 +365,49 @@ TEST_F(InstanceTest, IdTableFindsLiveEntriesAndFreesAllAtShutDown) {
     EXPECT_EQ(Instance_FindById(100500), nullptr);
     delete a; // removal leaves the instance alive
     Instance_FreeAll();
-    EXPECT_EQ(Instance_IdMap().count, 0);
+    EXPECT_EQ(Instance_IdMap().Count(), 0);
     EXPECT_EQ(Instance_FindById(100500 + 512), nullptr);
+}
+
+// Against a list per id: ids that share low bits, runs that wrap round the end, growth, ids
+// entered twice (the first entered is found until it is taken out).
+TEST(InstanceIdMapTest, MatchesAListPerIdThroughInsertsRemovalsAndGrowth) {
+    std::mt19937 rng(11);
+    CInstanceIdMap map;
+    std::map<int32_t, std::deque<CInstance*>> oracle;
+    int32_t entries = 0;
+    auto fake = [](uintptr_t n) { return reinterpret_cast<CInstance*>((n + 1) * 16); };
+    auto check = [&](int32_t id) {
+        auto it = oracle.find(id);
+        CInstance* expected =
+            it == oracle.end() || it->second.empty() ? nullptr : it->second.front();
+        ASSERT_EQ(map.Find(id), expected) << id;
+    };
+    for (int round = 0; round < 6000; ++round) {
+        // Ids whose low bits run over the end of the first capacities, many sharing them.
+        const int32_t id = 100342 + int32_t(rng() % 24) * 1024 + int32_t(rng() % 40) - 20;
+        if (rng() % 3 == 0) {
+            map.Remove(id);
+            auto it = oracle.find(id);
+            if (it != oracle.end() && !it->second.empty()) {
+                it->second.pop_front();
+                --entries;
+            }
+        } else {
+            CInstance* instance = fake(uintptr_t(round));
+            map.Insert(id, instance);
+            oracle[id].push_back(instance);
+            ++entries;
+        }
+        ASSERT_EQ(map.Count(), entries);
+        if (round % 97 == 0)
+            for (auto& [known, list] : oracle)
+                check(known);
+        check(id);
+    }
+    EXPECT_EQ(map.TakeAll().size(), size_t(entries));
+    EXPECT_EQ(map.Count(), 0);
+    EXPECT_EQ(map.Find(oracle.begin()->first), nullptr);
 }
 
 TEST_F(InstanceTest, PreFreeLeavesEveryListAndClearsWeakTargets) {

@@ -300,7 +300,7 @@ TEST_F(SavedGameTest, ASnapshotCutShortAnywhereIsRefusedWithNothingChanged) {
         EXPECT_FALSE(Apply(Bytes(saved.begin(), saved.begin() + long(cut)))) << cut;
         ASSERT_EQ(Snapshot(), before) << cut;
     }
-    EXPECT_EQ(Instance_IdMap().count, 2);
+    EXPECT_EQ(Instance_IdMap().Count(), 2);
     EXPECT_NE(console.text.find("WARNING: Game load failed, the saved game is incomplete\n"),
               std::string::npos);
     EXPECT_TRUE(Apply(saved));
