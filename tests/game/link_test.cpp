@@ -9,11 +9,28 @@
 
 namespace {
 
-TEST(LinkTest, ReadsThroughATargetLookedUpOnceAgreeWithReadsThroughTheValue) {
-    E2EFolder folder;
-    const E2ERun run = Probe_Run("link_targets", folder.Path());
+// One run of the scenario serves every test.
+class LinkTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        E2EFolder folder;
+        s_run = new E2ERun(Probe_Run("link_targets", folder.Path()));
+        s_facts = new ProbeFacts(Probe_ReadFacts(E2E_GameLines(s_run->output)));
+    }
+    static void TearDownTestSuite() {
+        delete s_facts;
+        delete s_run;
+    }
+    static E2ERun* s_run;
+    static ProbeFacts* s_facts;
+};
+E2ERun* LinkTest::s_run = nullptr;
+ProbeFacts* LinkTest::s_facts = nullptr;
+
+TEST_F(LinkTest, ReadsThroughATargetLookedUpOnceAgreeWithReadsThroughTheValue) {
+    const E2ERun& run = *s_run;
     Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
-    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    ProbeFacts& facts = *s_facts;
     // Six variables of two instance references, an id as a number, an object index and noone,
     // and two of a struct.
     EXPECT_EQ(facts["link_pairs"], std::vector<std::string>{"32"});
@@ -24,20 +41,17 @@ TEST(LinkTest, ReadsThroughATargetLookedUpOnceAgreeWithReadsThroughTheValue) {
     EXPECT_EQ(facts["link_object_y"], std::vector<std::string>{"340"});
 }
 
-TEST(LinkTest, AMethodValueRunsItsEntryWithItsBoundSelfOrTheCaller) {
-    E2EFolder folder;
-    const E2ERun run = Probe_Run("link_targets", folder.Path());
-    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+TEST_F(LinkTest, AMethodValueRunsItsEntryWithItsBoundSelfOrTheCaller) {
+    ProbeFacts& facts = *s_facts;
     // Bound to the first instance: runs from it, not from the second, and not another entry;
     // unbound: from anyone; a name or undefined is no method.
     EXPECT_EQ(facts["link_method_runs"], std::vector<std::string>{"'100100'"});
 }
 
-TEST(LinkTest, QueriesAnswerWhatTheBuiltInsAnswer) {
-    E2EFolder folder;
-    const E2ERun run = Probe_Run("link_targets", folder.Path());
+TEST_F(LinkTest, QueriesAnswerWhatTheBuiltInsAnswer) {
+    const E2ERun& run = *s_run;
     Probe_ExpectClean(run, {"ERROR", "WARNING", "Unable to"});
-    ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
+    ProbeFacts& facts = *s_facts;
     // Five rectangles (both flag settings) by six targets: an object index, two instances, all,
     // noone and a destroyed instance; the same references in the same order as the list gets.
     EXPECT_EQ(facts["link_hit_lists"], std::vector<std::string>{"30"});
