@@ -66,7 +66,8 @@ struct State {
     bool started = false;
     Phase phase = kStarting;
     int32_t frame = 0;
-    double start = 0;
+    double last = 0;
+    std::vector<double> frameMs;
     double ms[kDone] = {};
     double lastSteps = 0;
     std::vector<double> frameSteps;
@@ -118,17 +119,30 @@ void Report(VVObjectBase* self) {
     const double step = g.ms[kHidden] - g.ms[kNone];
     const double draw = g.ms[kDrawn] - g.ms[kHidden];
     const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
-    std::printf("frame without creatures: %.2f ms CPU (main thread)\n", g.ms[kNone]);
-    std::printf("%d creatures' steps: %.2f ms CPU per frame, %.1f us each, %.0f%% of the %.1f ms "
-                "frame (goal: under %.0f ms); %d culled at the end\n",
-                kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
-                kGoalMs, g.culled);
+    std::printf("frame without creatures: %.2f ms CPU (main thread, the median frame)\n",
+                g.ms[kNone]);
+    // A difference at or below nothing is lost in the frames' own spread.
+    if (step > 0)
+        std::printf("%d creatures' steps: %.2f ms CPU per frame, %.1f us each, %.0f%% of the "
+                    "%.1f ms frame (goal: under %.0f ms); %d culled at the end\n",
+                    kCreatures, step, 1000 * step / kCreatures, 100 * step / kFrameMs, kFrameMs,
+                    kGoalMs, g.culled);
+    else
+        std::printf("%d creatures' steps: within the frames' spread; %d culled at the end\n",
+                    kCreatures, g.culled);
     std::printf("%d creatures' steps inside their Step events: %.2f ms per frame, the median "
                 "frame (goal: under %.0f ms)\n",
                 kCreatures, g.stepsMs, kGoalMs);
-    std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures, draw);
-    std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n", peer,
-                step / peer);
+    if (draw > 0)
+        std::printf("%d creatures' draws: %.2f ms CPU per frame (main thread)\n", kCreatures,
+                    draw);
+    else
+        std::printf("%d creatures' draws: within the frames' spread\n", kCreatures);
+    if (step > 0)
+        std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n",
+                    peer, step / peer);
+    else
+        std::printf("peer 1,000-sprite frame: %.2f ms\n", peer);
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -141,17 +155,20 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
-// Times kFrames frames after kWarmFrames; true when the phase's time is in.
+// Times kFrames frames after kWarmFrames, the phase's figure their median; true when it is in.
 bool Timed(Phase phase) {
     ++g.frame;
-    if (g.frame == kWarmFrames) g.start = Bench_ThreadCpuMs();
+    const double now = Bench_ThreadCpuMs();
+    if (g.frame > kWarmFrames) g.frameMs.push_back(now - g.last);
+    g.last = now;
     if (phase == kEvents && g.frame >= kWarmFrames) {
         const double total = BenchEvents_TotalMs();
         if (g.frame > kWarmFrames) g.frameSteps.push_back(total - g.lastSteps);
         g.lastSteps = total;
     }
     if (g.frame < kWarmFrames + kFrames) return false;
-    g.ms[phase] = (Bench_ThreadCpuMs() - g.start) / kFrames;
+    g.ms[phase] = Median(g.frameMs);
+    g.frameMs.clear();
     if (phase == kEvents) g.stepsMs = Median(g.frameSteps);
     g.frame = 0;
     return true;
