@@ -145,8 +145,6 @@ TEST_F(InstancePhysicsTest, ChangingObjectReplacesTheBody) {
     EXPECT_NE(i->physicsObject, nullptr);
 }
 
-} // namespace
-
 TEST_F(InstancePhysicsTest, LeavingTheObjectContainerReleasesTheBody) {
     PhysicsObject(2, {{0, 0}, {10, 0}, {0, 20}});
     CInstance* i = Body(1, 1);
@@ -154,3 +152,5 @@ TEST_F(InstancePhysicsTest, LeavingTheObjectContainerReleasesTheBody) {
     ObjectContainer_Remove(i);
     EXPECT_EQ(i->physicsObject, nullptr);
 }
+
+} // namespace

@@ -46,7 +46,9 @@ ProbeFacts RunSeed(const std::string& seed) {
     Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
     ProbeFacts facts = Probe_ReadFacts(E2E_GameLines(run.output));
     EXPECT_FALSE(facts["seed"].empty()) << run.output;
-    if (!facts["seed"].empty()) EXPECT_EQ(facts["seed"][0], seed);
+    if (!facts["seed"].empty()) {
+        EXPECT_EQ(facts["seed"][0], seed);
+    }
     if (!facts["stuck"].empty()) ADD_FAILURE() << Unquoted(facts["stuck"][0]);
     EXPECT_FALSE(facts["taken"].empty()) << "the run ended early:\n" << run.output;
     // Each mismatch: step|action|expected|counted, raw materials in quarters by item.
