@@ -1,6 +1,7 @@
 // obj_player: its definitions, the fields and methods its Create sets, its animations, and the
 // Step that runs hunger, cooldowns, the light and the state machine.
 #include "game/link/game_script.h"
+#include "game/player/player_movement.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -223,12 +224,6 @@ void StepFree(VVObjectBase* self) {
     if (KeyPressed(self, kKeyEscape)) Game_CallMethodOf(self, kObjGuiManager, v_open_pause_menu);
 }
 
-bool Blocked(VVObjectBase* self, const CValue& dx, const CValue& dy) {
-    return Game_Script(lfc_Script_scr_collision_xy, self, Game_GetBuiltin(self, v_id), dx, dy,
-                       kObjMaster2d)
-        .Bool();
-}
-
 void StepRoll(VVObjectBase* self) {
     Game_Set(self, v_roll_ticks, Game_Get(self, v_roll_ticks).Real() - 1);
     if (Game_Get(self, v_roll_ticks) > CValue(0)) {
@@ -236,8 +231,7 @@ void StepRoll(VVObjectBase* self) {
         const CValue dir = Game_Get(self, v_roll_dir);
         const CValue dx = Game_Call(self, f_lengthdir_x, speed, dir);
         const CValue dy = Game_Call(self, f_lengthdir_y, speed, dir);
-        if (!Blocked(self, dx, 0)) Game_Set(self, v_x, Game_Get(self, v_x).Real() + dx.Real());
-        if (!Blocked(self, 0, dy)) Game_Set(self, v_y, Game_Get(self, v_y).Real() + dy.Real());
+        PlayerMovement_Move(self, dx, dy);
         return;
     }
     Call(self, v_change_state, "IDLE");

@@ -1,5 +1,7 @@
 // The player's input and movement methods: step_input, step_movement, roll, footstep_sound and
 // get_mouse_direction.
+#include "game/player/player_movement.h"
+
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(x)
@@ -118,6 +120,11 @@ void StartBreakOrAttack(VVObjectBase* self) {
 
 } // namespace
 
+void PlayerMovement_Move(VVObjectBase* self, const CValue& dx, const CValue& dy) {
+    MoveAxis(self, v_x, dx, v_MIN_X, v_MAX_X, true);
+    MoveAxis(self, v_y, dy, v_MIN_Y, v_MAX_Y, false);
+}
+
 GAME_METHOD(obj_player, step_input) {
     VVObjectBase* self = call.self;
     Call(self, v_step_tile_selection);
@@ -161,8 +168,7 @@ GAME_METHOD(obj_player, step_movement) {
     } else {
         Call(self, v_set_sprite, "BOAT");
     }
-    MoveAxis(self, v_x, move[0], v_MIN_X, v_MAX_X, true);
-    MoveAxis(self, v_y, move[1], v_MIN_Y, v_MAX_Y, false);
+    PlayerMovement_Move(self, move[0], move[1]);
     Game_Set(self, v_last_move_x, move[0]);
     Game_Set(self, v_last_move_y, move[1]);
     if (move[0] > CValue(0)) Game_Set(self, v_image_xscale, 1);
