@@ -71,24 +71,24 @@ double Length(VVObjectBase* self, const CValue& text) {
     return Game_Call(self, f_string_length, text).Real();
 }
 
-// The character typed this step joins the text while the text with it, less the prompt's
-// length, stays within the limit; 0 is no limit.
+// The character typed this step joins the text while the typed text with it stays within the
+// limit; 0 is no limit.
 void Append(VVObjectBase* self, const std::string& ch) {
     const std::string longer = Game_Get(self, v_TEXT).Text() + ch;
     const CValue limit = Game_Get(self, v_CHARACTER_LIMIT);
-    if (limit == CValue(0) ||
-        !(CValue(Length(self, longer) - Length(self, Game_Get(self, v_TEXTBOX_PROMPT))) > limit))
+    if (limit == CValue(0) || !(CValue(Length(self, longer)) > limit))
         Game_Set(self, v_TEXT, longer);
 }
 
 // Typing while locked; false when the last character is not allowed, which stalls the box.
+// Backspace's own character is not allowed, so it is never typed into the text.
 bool Type(VVObjectBase* self) {
     const CValue ch = Game_GetBuiltin(self, v_keyboard_lastchar);
     const bool backspace = KeyPressed(self, kKeyBackspace);
-    if (!backspace && Game_Call(self, f_string_count, Game_Call(self, f_string_lower, ch),
-                                Game_Get(self, v_ALLOWED_KEYS)) < CValue(1))
-        return false;
-    if (KeyPressed(self, Game_Call(self, f_ord, Game_Call(self, f_string_upper, ch))))
+    const bool allowed = !(Game_Call(self, f_string_count, Game_Call(self, f_string_lower, ch),
+                                     Game_Get(self, v_ALLOWED_KEYS)) < CValue(1));
+    if (!backspace && !allowed) return false;
+    if (allowed && KeyPressed(self, Game_Call(self, f_ord, Game_Call(self, f_string_upper, ch))))
         Append(self, ch.Text());
     if (backspace) Call(self, v_backspace);
     if (!Game_Get(self, v_mouseover).Bool() &&
@@ -172,11 +172,11 @@ GAME_METHOD(obj_textbox, activate) {
     return CValue();
 }
 
-// Backspace has already appended its own character, so two go.
+// The last typed character goes.
 GAME_METHOD(obj_textbox, backspace) {
     VVObjectBase* self = call.self;
     const CValue text = Game_Get(self, v_TEXT);
-    Game_Set(self, v_TEXT, Game_Call(self, f_string_copy, text, 1, Length(self, text) - 2));
+    Game_Set(self, v_TEXT, Game_Call(self, f_string_copy, text, 1, Length(self, text) - 1));
     return CValue();
 }
 

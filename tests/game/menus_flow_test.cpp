@@ -198,9 +198,8 @@ TEST_F(MenusFlowTest, TheConfirmationRoomWorksByKeysAlone) {
     EXPECT_FALSE(Saved("player0.json")) << "Yes starts the slot afresh";
 }
 
-// Typed slot names: Backspace takes its own character and the last typed one; characters
-// outside letters, digits and space ("!", ".", "/") are refused; the text, prompt included, may
-// grow to the limit of 10 plus the prompt's 11 characters; an emptied name is a name too.
+// Typed slot names: Backspace takes the last typed character; characters outside letters,
+// digits and space ("!", ".", "/") are refused; an emptied name is a name too.
 TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
     struct Case {
         const char* typed;
@@ -208,31 +207,8 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
         const char* slot;
     };
     const Case cases[] = {
-        {"ab\bx !./", {"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}, "'0ax '"},
-        {"\b\b", {"'0'", "''"}, "''"},
-        {"abcdefghijklmnopqrstuvwxy",
-         {"'0'",
-          "'0a'",
-          "'0ab'",
-          "'0abc'",
-          "'0abcd'",
-          "'0abcde'",
-          "'0abcdef'",
-          "'0abcdefg'",
-          "'0abcdefgh'",
-          "'0abcdefghi'",
-          "'0abcdefghij'",
-          "'0abcdefghijk'",
-          "'0abcdefghijkl'",
-          "'0abcdefghijklm'",
-          "'0abcdefghijklmn'",
-          "'0abcdefghijklmno'",
-          "'0abcdefghijklmnop'",
-          "'0abcdefghijklmnopq'",
-          "'0abcdefghijklmnopqr'",
-          "'0abcdefghijklmnopqrs'",
-          "'0abcdefghijklmnopqrst'"},
-         "'0abcdefghijklmnopqrst'"},
+        {"ab\\bx !./", {"'0'", "'0a'", "'0ab'", "'0a'", "'0ax'", "'0ax '"}, "'0ax '"},
+        {"\\b\\b", {"'0'", "''"}, "''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -257,6 +233,32 @@ TEST_F(MenusFlowTest, TheMainMenuWorksByKeyboardAloneWithATypedSlotName) {
         EXPECT_EQ(Text("slot"), c.slot);
         EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
     }
+}
+
+// The slot name holds at most 10 typed characters, the prompt not counted; Backspace at the
+// limit takes one character back, and the name is the one the saved files bear.
+TEST_F(MenusFlowTest, ASlotNameTypedPastTheLimitKeepsTenCharactersAndNamesTheSave) {
+    CGameRecording recording(200);
+    Press(recording, 30, kDown);
+    Press(recording, 34, kDown);
+    Press(recording, 38, kDown);
+    Press(recording, 44, kEnter);
+    const int32_t frame = TypeKeys(recording, 50, "abcdefghijkl\\bz");
+    Press(recording, frame + 2, kEnter);
+    for (int32_t i = 0; i < 3; ++i)
+        Press(recording, frame + 6 + 4 * i, kUp);
+    Press(recording, frame + 20, kEnter);
+    Run("menus_keys_saved", &recording);
+
+    const std::vector<std::string>& texts = All("box_text");
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 3], "'0abcdefghi'") << "j, k and l are past the limit";
+    EXPECT_EQ(texts[texts.size() - 2], "'0abcdefgh'");
+    EXPECT_EQ(texts.back(), "'0abcdefghz'");
+    EXPECT_EQ(Text("slot"), "'0abcdefghz'");
+    EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(Saved("player0abcdefghz.json"));
+    EXPECT_TRUE(Saved("world0_0abcdefghz.json"));
 }
 
 // A slot name typed into the box and left by the mouse, without Enter, is the slot New Game

@@ -4,6 +4,7 @@
 //  "menus_new_save_load": New Game by mouse, save and quit through the pause menu, Load Game.
 //  "menus_confirm": the confirmation room's No and Yes, and the Debug checkboxes.
 //  "menus_keys": the main menu by keyboard alone: a typed slot name, then New Game.
+//  "menus_keys_saved": the same, then the pause menu's Save Game in the new world.
 //  "menus_settings": the settings window steps the volumes and stores them.
 //  "menus_settings_read": the settings as a new start reads them.
 //  "menus_pause_keys": the windows and volumes seen while keys alone work the pause menu and
@@ -215,6 +216,22 @@ void MenuStep(VVObjectBase* self) {
     g_boxSelected = selected;
 }
 
+// "menus_keys_saved"
+
+void KeysSavedRoomStart(VVObjectBase* self, int32_t room) {
+    EmptySpawnTables(self, room);
+    PrintRoomStart(self, room);
+    if (room == kRoomOverworld) Print("slot", Game_GetGlobal(v_SAVE_SLOT));
+}
+
+void KeysSavedStep(VVObjectBase* self) {
+    MenuStep(self);
+    if (!WorldReady(self) || !MenusProbe_ManagerReady(self)) return;
+    MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0, SAVE,
+                     kInputConfirm);
+    Probe_End(self);
+}
+
 // "menus_settings"
 
 int32_t g_settingsFrame = 0;
@@ -362,6 +379,7 @@ const bool g_registered =
     Probe_Register({"menus_new_save_load", EmptySpawnTables, NewSaveLoadStep}) &&
     Probe_Register({"menus_confirm", MenuRoomStart, MenuStep}) &&
     Probe_Register({"menus_keys", MenuRoomStart, MenuStep}) &&
+    Probe_Register({"menus_keys_saved", KeysSavedRoomStart, KeysSavedStep}) &&
     Probe_Register({"menus_settings", SettingsRoomStart, SettingsStep}) &&
     Probe_Register({"menus_settings_read", SettingsReadRoomStart, nullptr}) &&
     Probe_Register({"menus_pause_keys", PauseKeysRoomStart, PauseKeysStep});
