@@ -2,6 +2,7 @@
 // inside it on cleared ground, steps toward the edge and rolls on with the keyboard; the probe
 // prints where each roll left the player and the world's bounds.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game/link/game_script.h"
