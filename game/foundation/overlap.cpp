@@ -2,6 +2,7 @@
 // ring search, and away from a blocking instance by a few pixels per call.
 #include "game/link/game_queries.h"
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_VAR(fade_alpha)
 GAME_VAR(center)
@@ -17,7 +18,9 @@ GAME_FUNCTION(lengthdir_y)
 
 namespace {
 
+constexpr int32_t kNoone = -4;
 constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjCollisionFamily = 98;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kRingStep = 10;
@@ -32,16 +35,35 @@ void MoveBy(const CValue& instance, double dx, double dy) {
     Game_SetOf(instance, v_y, Game_GetOf(instance, v_y).Real() + dy);
 }
 
+// The world has a tile under each point that the tile test probes of the instance moved by
+// (dx, dy): a spot off the grid or in a chunk not made yet is no place to stand.
+bool TilesThere(CTileProbe& probe, const CValue& instance, double dx, double dy) {
+    const CGameTarget box(instance);
+    const double x = box.Get(v_x).Real() + dx;
+    const double y = box.Get(v_y).Real() + dy;
+    const double points[][2] = {{x, box.Get(v_bbox_bottom).Real() + dy},
+                                {x, box.Get(v_bbox_top).Real() + dy},
+                                {box.Get(v_bbox_left).Real() + dx, y},
+                                {box.Get(v_bbox_right).Real() + dx, y}};
+    for (const auto& point : points)
+        if (probe.TileAt(point[0], point[1]) == CValue(kNoone)) return false;
+    return true;
+}
+
 // Rings of nine directions each, every candidate at the ring's full distance; the first free
-// spot wins. The camera jumps along while the screen is faded out.
+// spot wins. The camera jumps along while the screen is faded out. Only a stuck instance gets
+// here, which the tiles block, so the loader exists.
 void LeaveTiles(VVObjectBase* self, const CValue& instance) {
+    const CValue loader = Game_InstanceFind(self, kObjChunkLoader, 0);
     for (int32_t dist = kRingStep; dist < kRingLimit; dist += kRingStep) {
         for (int32_t i = -1; i <= 1; ++i) {
             for (int32_t j = -1; j <= 1; ++j) {
                 const CValue dir = Game_Call(self, f_point_direction, 0, 0, i, j);
                 const double ox = Game_Call(self, f_lengthdir_x, dist, dir).Real();
                 const double oy = Game_Call(self, f_lengthdir_y, dist, dir).Real();
-                if (Game_Script(lfc_Script_scr_collision_xy, self, instance, ox + kNudge,
+                CTileProbe probe(loader);
+                if (!TilesThere(probe, instance, ox + kNudge, oy + kNudge) ||
+                    Game_Script(lfc_Script_scr_collision_xy, self, instance, ox + kNudge,
                                 oy + kNudge, kObjCollisionFamily)
                         .Bool())
                     continue;
