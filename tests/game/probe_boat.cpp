@@ -156,7 +156,6 @@ enum Phase { START, LOADING, CAVES };
 Phase g_phase = START;
 int32_t g_frame = 0;
 int32_t g_settle = 0;
-CValue g_hole;
 
 bool WorldReady(VVObjectBase* self) {
     return !Game_GetGlobal(v_loading).Bool() && !Game_GetGlobal(v_generating).Bool() &&
@@ -194,9 +193,9 @@ void UseHole(VVObjectBase* self) {
     Print("loaded_on_water", Game_GetOf(water, v_water));
     Print("loaded_boats", Boats(self));
     const CValue land = TileAt(self, px + kTile, py);
-    g_hole = Game_Call(self, f_instance_create_layer, Game_GetOf(land, v_pixel_x),
-                       Game_GetOf(land, v_pixel_y), "Instances", kObjCaveHole);
-    Game_SetOf(land, v_object, g_hole);
+    Game_SetOf(land, v_object,
+               Game_Call(self, f_instance_create_layer, Game_GetOf(land, v_pixel_x),
+                         Game_GetOf(land, v_pixel_y), "Instances", kObjCaveHole));
     FillInventory(self, true);
     const double dialogs = Game_Call(self, f_instance_number, kObjDialog).Real();
     Use(self, land);
@@ -245,7 +244,6 @@ void Step(VVObjectBase* self) {
         if (room != kRoomCaves || !WorldReady(self) || Game_GetGlobal(v_spawn_ladder).Bool())
             return;
         if (++g_settle < kSettle) return;
-        g_hole = CValue();
         Arrived(self);
     }
 }
