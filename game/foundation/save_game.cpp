@@ -32,12 +32,11 @@ void Step(int32_t step) {
 
 CValue PlayerText(VVObjectBase* self) {
     const CValue player = kObjPlayer;
-    const CValue data = Game_Call(self, f_new_struct, "rm", Game_GetBuiltin(self, v_room), "x",
-                                  Game_GetOf(player, v_x), "y", Game_GetOf(player, v_y), "life",
-                                  Game_GetOf(player, v_life), "food", Game_GetOf(player, v_food),
-                                  "inventory", Game_GetOf(player, v_inventory), "visited_worlds",
-                                  Game_GetOf(player, v_visited_worlds), "in_boat",
-                                  Game_GetOf(player, v_in_boat));
+    const CValue data = Game_Call(
+        self, f_new_struct, "rm", Game_GetBuiltin(self, v_room), "x", Game_GetOf(player, v_x), "y",
+        Game_GetOf(player, v_y), "life", Game_GetOf(player, v_life), "food",
+        Game_GetOf(player, v_food), "inventory", Game_GetOf(player, v_inventory), "visited_worlds",
+        Game_GetOf(player, v_visited_worlds), "in_boat", Game_GetOf(player, v_in_boat));
     return Game_Call(self, f_json_stringify, data);
 }
 

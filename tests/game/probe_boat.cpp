@@ -115,14 +115,14 @@ void StuckOnLand(VVObjectBase* self, const std::string& name, double x, double y
         }
     for (int32_t i = -1; i <= 1; ++i)
         for (int32_t j = -1; j <= 1; ++j)
-            Game_SetOf(TileAt(self, x + (wx * kWaterAway + i) * kTile,
-                              y + (wy * kWaterAway + j) * kTile),
-                       v_water, true);
+            Game_SetOf(
+                TileAt(self, x + (wx * kWaterAway + i) * kTile, y + (wy * kWaterAway + j) * kTile),
+                v_water, true);
     Game_SetOf(kPlayer, v_x, x);
     Game_SetOf(kPlayer, v_y, y);
     Game_SetOf(kPlayer, v_in_boat, true);
-    Game_Script(lfc_Script_scr_overlap, PlayerSelf(), Game_GetOf(kPlayer, v_id),
-                kObjFamily, CValue());
+    Game_Script(lfc_Script_scr_overlap, PlayerSelf(), Game_GetOf(kPlayer, v_id), kObjFamily,
+                CValue());
     const double px = Game_GetOf(kPlayer, v_x).Real(), py = Game_GetOf(kPlayer, v_y).Real();
     const CValue tile = TileAt(self, px, py);
     Print(name + "_moved", Game_Call(self, f_point_distance, x, y, px, py));
