@@ -10,6 +10,7 @@ GAME_VAR(life)
 GAME_VAR(food)
 GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
+GAME_VAR(in_boat)
 GAME_VAR(SAVE_SLOT)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -63,6 +64,7 @@ void SaveFile_StartSlot(VVObjectBase* self, const CValue& data) {
     Game_SetOf(player, v_inventory, Member(self, data, "inventory"));
     Game_SetOf(player, v_x, Member(self, data, "x"));
     Game_SetOf(player, v_y, Member(self, data, "y"));
+    Game_SetOf(player, v_in_boat, Member(self, data, "in_boat").Bool());
     if (Game_Call(self, f_variable_struct_exists, data, "visited_worlds").Bool())
         Game_SetOf(player, v_visited_worlds, Member(self, data, "visited_worlds"));
     else

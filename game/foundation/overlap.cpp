@@ -1,10 +1,16 @@
 // The push-out of a stuck instance: out of blocking tiles at once to the nearest free spot of a
 // ring search, and away from a blocking instance by a few pixels per call.
+#include <cmath>
+
 #include "game/link/game_queries.h"
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_VAR(fade_alpha)
 GAME_VAR(center)
+GAME_VAR(chunk_pixel_width)
+GAME_VAR(chunk_count_x)
+GAME_VAR(chunk_count_y)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(bbox_left)
@@ -17,7 +23,9 @@ GAME_FUNCTION(lengthdir_y)
 
 namespace {
 
+constexpr int32_t kNoone = -4;
 constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjCollisionFamily = 98;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kRingStep = 10;
@@ -32,16 +40,49 @@ void MoveBy(const CValue& instance, double dx, double dy) {
     Game_SetOf(instance, v_y, Game_GetOf(instance, v_y).Real() + dy);
 }
 
+// The world has a tile under each point that the tile test probes of the instance moved by
+// (dx, dy): a spot off the grid or in a chunk not made yet is no place to stand.
+bool TilesThere(CTileProbe& probe, const CValue& instance, double dx, double dy) {
+    const CGameTarget box(instance);
+    const double x = box.Get(v_x).Real() + dx;
+    const double y = box.Get(v_y).Real() + dy;
+    const double points[][2] = {{x, box.Get(v_bbox_bottom).Real() + dy},
+                                {x, box.Get(v_bbox_top).Real() + dy},
+                                {box.Get(v_bbox_left).Real() + dx, y},
+                                {box.Get(v_bbox_right).Real() + dx, y}};
+    for (const auto& point : points)
+        if (probe.TileAt(point[0], point[1]) == CValue(kNoone)) return false;
+    return true;
+}
+
+// The point lies in a cell of the loader's grid, each chunk's cell the one nearest to it.
+bool OnGrid(double x, double y) {
+    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+    const double cx = std::floor(x / side + 0.5);
+    const double cy = std::floor(y / side + 0.5);
+    return cx >= 0 && cx < Game_GetGlobal(v_chunk_count_x).Real() && cy >= 0 &&
+           cy < Game_GetGlobal(v_chunk_count_y).Real();
+}
+
 // Rings of nine directions each, every candidate at the ring's full distance; the first free
-// spot wins. The camera jumps along while the screen is faded out.
+// spot wins. The camera jumps along while the screen is faded out. Only a stuck instance gets
+// here, which the tiles block, so the loader exists. From an instance on the grid, once a whole
+// ring lies off the grid so do all the rings beyond it, and the search ends.
 void LeaveTiles(VVObjectBase* self, const CValue& instance) {
+    const CValue loader = Game_InstanceFind(self, kObjChunkLoader, 0);
+    const double x = Game_GetOf(instance, v_x).Real(), y = Game_GetOf(instance, v_y).Real();
+    const bool fromGrid = OnGrid(x, y);
     for (int32_t dist = kRingStep; dist < kRingLimit; dist += kRingStep) {
+        bool ringOnGrid = false;
         for (int32_t i = -1; i <= 1; ++i) {
             for (int32_t j = -1; j <= 1; ++j) {
                 const CValue dir = Game_Call(self, f_point_direction, 0, 0, i, j);
                 const double ox = Game_Call(self, f_lengthdir_x, dist, dir).Real();
                 const double oy = Game_Call(self, f_lengthdir_y, dist, dir).Real();
-                if (Game_Script(lfc_Script_scr_collision_xy, self, instance, ox + kNudge,
+                ringOnGrid = ringOnGrid || OnGrid(x + ox, y + oy);
+                CTileProbe probe(loader);
+                if (!TilesThere(probe, instance, ox + kNudge, oy + kNudge) ||
+                    Game_Script(lfc_Script_scr_collision_xy, self, instance, ox + kNudge,
                                 oy + kNudge, kObjCollisionFamily)
                         .Bool())
                     continue;
@@ -52,6 +93,7 @@ void LeaveTiles(VVObjectBase* self, const CValue& instance) {
                 return;
             }
         }
+        if (fromGrid && !ringOnGrid) return;
     }
 }
 

@@ -206,6 +206,9 @@ bool PlayerValid(CSaveCheck& check, const CValue& data) {
     if (!check.IsWorldRoom(check.Member(data, "rm"))) return check.Fail("\"rm\" is no world room");
     const char* const numbers[] = {"x", "y", "life", "food"};
     if (!check.NumberMembers(data, numbers, 4)) return false;
+    // Files written before the boat was saved have no "in_boat": the player was on foot.
+    const char* const given[] = {"in_boat"};
+    if (!check.NumbersWhereGiven(data, given, 1)) return false;
     const CValue inventory = check.Member(data, "inventory");
     if (!CSaveCheck::IsArray(inventory, kInventoryColumns))
         return check.Fail("\"inventory\" is not 7 columns");

@@ -10,6 +10,7 @@ GAME_VAR(life)
 GAME_VAR(food)
 GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
+GAME_VAR(in_boat)
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -31,11 +32,11 @@ void Step(int32_t step) {
 
 CValue PlayerText(VVObjectBase* self) {
     const CValue player = kObjPlayer;
-    const CValue data = Game_Call(self, f_new_struct, "rm", Game_GetBuiltin(self, v_room), "x",
-                                  Game_GetOf(player, v_x), "y", Game_GetOf(player, v_y), "life",
-                                  Game_GetOf(player, v_life), "food", Game_GetOf(player, v_food),
-                                  "inventory", Game_GetOf(player, v_inventory), "visited_worlds",
-                                  Game_GetOf(player, v_visited_worlds));
+    const CValue data = Game_Call(
+        self, f_new_struct, "rm", Game_GetBuiltin(self, v_room), "x", Game_GetOf(player, v_x), "y",
+        Game_GetOf(player, v_y), "life", Game_GetOf(player, v_life), "food",
+        Game_GetOf(player, v_food), "inventory", Game_GetOf(player, v_inventory), "visited_worlds",
+        Game_GetOf(player, v_visited_worlds), "in_boat", Game_GetOf(player, v_in_boat));
     return Game_Call(self, f_json_stringify, data);
 }
 

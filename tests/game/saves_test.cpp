@@ -146,8 +146,8 @@ for name in ('player0.json', 'world0_0.json'):
     text = open(folder + '/' + name).read()
     print(name, 'one_line', '\n' not in text and '\r' not in text)
 p = json.load(open(folder + '/player0.json'))
-print('player_keys', sorted(p) == sorted(['rm', 'x', 'y', 'life', 'food', 'inventory', 'visited_worlds']))
-print('player_values', p['rm'], p['x'], p['y'], p['life'], p['food'], p['visited_worlds'])
+print('player_keys', sorted(p) == sorted(['rm', 'x', 'y', 'life', 'food', 'inventory', 'visited_worlds', 'in_boat']))
+print('player_values', p['rm'], p['x'], p['y'], p['life'], p['food'], p['visited_worlds'], p['in_boat'])
 inv = p['inventory']
 print('inventory_grid', len(inv) == 7 and all(len(c) == 5 for c in inv))
 print('inventory_rock', inv[2][4] == {'item_asset': '@ref object(obj_item_rock)', 'amount': 3, 'data': {}})
@@ -209,7 +209,7 @@ print('objects', sum(isinstance(t['object_data'], dict) for t in tiles) > 1)
     EXPECT_EQ(facts["player0.json"], "one_line True");
     EXPECT_EQ(facts["world0_0.json"], "one_line True");
     EXPECT_EQ(facts["player_keys"], "True");
-    EXPECT_EQ(facts["player_values"], "@ref room(rm_overworld) 21000.0 21000.0 17.0 12.5 [0.0]");
+    EXPECT_EQ(facts["player_values"], "@ref room(rm_overworld) 21000.0 21000.0 17.0 12.5 [0.0] False");
     EXPECT_EQ(facts["inventory_grid"], "True");
     EXPECT_EQ(facts["inventory_rock"], "True");
     EXPECT_EQ(facts["inventory_empty"], "True");
