@@ -1,7 +1,7 @@
 // Items the player could not take wait on the ground: the probe's "items_waiting" scenario
 // (probe_items_waiting.cpp) drops them by the fallbacks into a full inventory's feet, lets a
-// minute pass, saves, quits, loads and lets another minute pass. A thrown item far off goes
-// after its minute.
+// minute pass, saves, quits, damages the saved records, loads and lets another minute pass. A
+// thrown item far off goes after its minute.
 #include <gtest/gtest.h>
 
 #include "tests/game/probe_facts.h"
@@ -18,7 +18,9 @@ TEST(ItemsWaitingTest, DropsThePlayerCouldNotTakeOutliveAMinuteAndALoad) {
     const std::string kept = "'88:2,88:3,88:4,'";
     ASSERT_FALSE(facts["loaded_minute"].empty()) << run.output;
     EXPECT_EQ(facts["minute"][0], kept) << "the thrown garlic is gone, the rest waits";
-    EXPECT_EQ(facts["loaded"][0], kept);
+    ASSERT_FALSE(facts["damaged"].empty());
+    EXPECT_EQ(facts["damaged"][0], "1");
+    EXPECT_EQ(facts["loaded"][0], kept) << "damaged records make nothing";
     EXPECT_EQ(facts["loaded_in_place"][0], "1");
     EXPECT_EQ(facts["loaded_minute"][0], kept);
 }

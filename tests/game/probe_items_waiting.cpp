@@ -1,15 +1,18 @@
 // Scenario "items_waiting": in a new game whose player has no room left, items are dropped at the
 // player's feet by the fallbacks (a result given without room, the held stack put away, a pick-up
 // without room), and one is thrown far off as an ordinary drop. A minute passes, then the game is
-// saved, quit to the main menu and loaded, and another minute passes. Prints after each minute
+// saved, quit to the main menu and loaded, and another minute passes; before the load the world
+// file's first record of items gets damaged ones beside them (no struct, no position, a stack of
+// no item, a stack of less than nothing), which make nothing. Prints after each minute
 // and after the load the items lying in the world ("minute", "loaded", "loaded_minute": sorted
-// "item:amount" entries) and whether each loaded item lies where one lay when saving
-// ("loaded_in_place").
+// "item:amount" entries), whether the damaged records were written ("damaged") and whether each
+// loaded item lies where one lay when saving ("loaded_in_place").
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/player/inventory.h"
@@ -32,6 +35,10 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(room_goto)
+GAME_FUNCTION(struct_get)
+GAME_FUNCTION(array_push)
+GAME_FUNCTION(json_parse)
+GAME_FUNCTION(json_stringify)
 
 namespace {
 
@@ -76,6 +83,27 @@ std::string Lying(VVObjectBase* self) {
     return text;
 }
 
+// Damaged records beside the saved items of the first chunk that has some.
+void DamageItemRecords(VVObjectBase* self) {
+    const std::string name = SaveFile_WorldName(self, 0);
+    const CValue world = SaveFile_ReadWorld(self, name);
+    const CValue chunks = Game_Call(self, f_struct_get, world, "chunks");
+    for (int32_t i = 0; i < chunks.Length(); ++i)
+        for (int32_t j = 0; j < chunks[i].Length(); ++j) {
+            const CValue items = Game_Call(self, f_struct_get, chunks.At(i, j), "dropped_items");
+            if (items.Kind() != VALUE_ARRAY || items.Length() == 0) continue;
+            for (const char* damaged :
+                 {"5", R"({"itemstack":{"item_asset":88,"amount":1}})",
+                  R"({"x":"far","y":0,"itemstack":{"item_asset":88,"amount":1}})",
+                  R"({"x":0,"y":0,"itemstack":{"item_asset":5,"amount":1}})",
+                  R"({"x":0,"y":0,"itemstack":{"item_asset":88,"amount":-3},"despawns":"yes"})"})
+                Game_Call(self, f_array_push, items, Game_Call(self, f_json_parse, damaged));
+            Probe_Print("damaged",
+                        SaveFile_Write(self, name, Game_Call(self, f_json_stringify, world)));
+            return;
+        }
+}
+
 bool WorldReady(VVObjectBase* self) {
     return ProbeGui_World(self) && !Game_GetGlobal(v_loading).Bool() &&
            !Game_GetGlobal(v_generating).Bool();
@@ -116,6 +144,7 @@ void Step(VVObjectBase* self) {
         Game_Script(lfc_Script_scr_save_game, self);
         for (const CValue& item : Items(self))
             g_savedPlaces.push_back({Game_GetOf(item, v_x).Real(), Game_GetOf(item, v_y).Real()});
+        DamageItemRecords(self);
         Game_CallMethodOf(self, kObjGuiManager, v_close_guis);
         Game_Call(self, f_instance_destroy, kObjCamera);
         Game_Call(self, f_instance_destroy, kObjPlayer);
