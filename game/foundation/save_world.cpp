@@ -1,12 +1,14 @@
 // scr_save_world: the file of the world the current room shows, with the seed, the day clock and
 // one record per cell of the chunk loader's grid. The boss, which no chunk ever takes in, is
-// recorded with the creatures of the chunk it stands in, so that it comes back with its arena.
+// recorded with the creatures of the chunk it stands in, so that it comes back with its arena;
+// the items lying in the world go with the chunk they lie in.
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -39,11 +41,12 @@ GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 namespace {
 
 constexpr int32_t kObjChunkLoader = 14;
+constexpr int32_t kObjItem = 89;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjStoneGolem = 113;
 
 using Cell = std::pair<int32_t, int32_t>;
-using BossRecords = std::map<Cell, std::vector<CValue>>;
+using CellRecords = std::map<Cell, std::vector<CValue>>;
 
 CValue Array(VVObjectBase* self, std::vector<CValue>& items) {
     return Game_CallArgs(self, f_new_array, int32_t(items.size()), items.data());
@@ -58,18 +61,25 @@ Cell CellAt(VVObjectBase* self, const CValue& grid, const CValue& x, const CValu
     return {i, j};
 }
 
-// Each boss by the cell it stands in; one off the made chunks goes with the player's.
-BossRecords Bosses(VVObjectBase* self, const CValue& grid) {
-    BossRecords records;
-    const int32_t count = Game_Call(self, f_instance_number, kObjStoneGolem).Int();
+// The record of each instance of the object by the cell it stands in; one off the made chunks
+// goes with the player's.
+template <class F>
+CellRecords ByCell(VVObjectBase* self, const CValue& grid, int32_t object, F record) {
+    CellRecords records;
+    const int32_t count = Game_Call(self, f_instance_number, object).Int();
     for (int32_t k = 0; k < count; ++k) {
-        const CValue boss = Game_Call(self, f_instance_find, kObjStoneGolem, k);
-        Cell cell = CellAt(self, grid, Game_GetOf(boss, v_x), Game_GetOf(boss, v_y));
+        const CValue instance = Game_Call(self, f_instance_find, object, k);
+        Cell cell = CellAt(self, grid, Game_GetOf(instance, v_x), Game_GetOf(instance, v_y));
         if (cell.first < 0)
             cell = CellAt(self, grid, Game_GetOf(kObjPlayer, v_x), Game_GetOf(kObjPlayer, v_y));
-        if (cell.first >= 0) records[cell].push_back(Game_CallMethodOf(self, boss, v_save_data));
+        if (cell.first >= 0) records[cell].push_back(record(instance));
     }
     return records;
+}
+
+const std::vector<CValue>* Found(const CellRecords& records, int32_t i, int32_t j) {
+    const auto found = records.find({i, j});
+    return found == records.end() ? nullptr : &found->second;
 }
 
 // Copies of the chunk's tiles without the keys a restore sets from its defaults.
@@ -100,8 +110,15 @@ CValue Creatures(VVObjectBase* self, const CValue& chunk, const std::vector<CVal
     return Array(self, all);
 }
 
+CValue Items(VVObjectBase* self, const std::vector<CValue>* items) {
+    std::vector<CValue> records;
+    if (items) records = *items;
+    return Array(self, records);
+}
+
 CValue ChunkRecord(VVObjectBase* self, const CValue& slot, int32_t i, int32_t j, int32_t tiles,
-                   const CValue& exclusions, const std::vector<CValue>* bosses) {
+                   const CValue& exclusions, const std::vector<CValue>* bosses,
+                   const std::vector<CValue>* items) {
     if (slot.IsUndefined()) return Game_Call(self, f_new_struct, "defined", false);
     const CValue chunk = Game_GetOf(slot, v_chunk);
     // An inactive chunk already holds what its deactivation recorded.
@@ -111,7 +128,8 @@ CValue ChunkRecord(VVObjectBase* self, const CValue& slot, int32_t i, int32_t j,
     }
     return Game_Call(self, f_new_struct, "defined", true, "chunk_x", i, "chunk_y", j,
                      "culled_entities", Creatures(self, chunk, bosses), "tile_data",
-                     SavedTiles(self, Game_GetOf(chunk, v_tile_data), tiles, exclusions));
+                     SavedTiles(self, Game_GetOf(chunk, v_tile_data), tiles, exclusions),
+                     "dropped_items", Items(self, items));
 }
 
 } // namespace
@@ -128,15 +146,17 @@ bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix) {
     const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     const CValue grid = Game_GetOf(loader, v_chunks);
-    const BossRecords bosses = Bosses(self, grid);
+    const CellRecords bosses = ByCell(self, grid, kObjStoneGolem, [&](const CValue& boss) {
+        return Game_CallMethodOf(self, boss, v_save_data);
+    });
+    const CellRecords items = ByCell(
+        self, grid, kObjItem, [&](const CValue& item) { return DroppedItem_Record(self, item); });
     std::vector<CValue> columns;
     for (int32_t i = 0; i < countX; ++i) {
         std::vector<CValue> column;
-        for (int32_t j = 0; j < countY; ++j) {
-            const auto found = bosses.find({i, j});
+        for (int32_t j = 0; j < countY; ++j)
             column.push_back(ChunkRecord(self, grid[i][j], i, j, tiles, exclusions,
-                                         found == bosses.end() ? nullptr : &found->second));
-        }
+                                         Found(bosses, i, j), Found(items, i, j)));
         columns.push_back(Array(self, column));
     }
     const CValue world =

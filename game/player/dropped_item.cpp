@@ -1,9 +1,11 @@
 // obj_item: a stack lying in the world. It hops out, bounces and slides to rest, bobs, is drawn
-// toward the player nearby, is picked up on contact and despawns after a minute.
+// toward the player nearby and is picked up on contact. It waits for the player unless its
+// dropper lets it despawn after a minute; one that meets the player without room waits from then.
 #include <algorithm>
 #include <cmath>
 
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 #include "game/player/inventory.h"
 
 GAME_VAR(paused)
@@ -24,6 +26,7 @@ GAME_VAR(y_momentum)
 GAME_VAR(culled)
 GAME_VAR(despawn_seconds)
 GAME_VAR(despawn_ticks)
+GAME_VAR(despawns)
 GAME_VAR(pickup_distance)
 GAME_VAR(pickup_delay)
 GAME_VAR(itemstack)
@@ -119,6 +122,12 @@ void MoveAxis(VVObjectBase* self, const NameRef& axis, const NameRef& momentum, 
                                     Game_GetGlobal(high).Real()));
 }
 
+// The item waits for the player with its whole minute, so that it does not blink.
+void Keep(VVObjectBase* self) {
+    Game_Set(self, v_despawns, false);
+    Game_Set(self, v_despawn_ticks, Real(self, v_despawn_seconds) * kStepsPerSecond);
+}
+
 } // namespace
 
 GAME_EVENT(obj_item, Create_0) {
@@ -134,6 +143,7 @@ GAME_EVENT(obj_item, Create_0) {
     Game_Set(self, v_culled, false);
     Game_Set(self, v_despawn_seconds, 60);
     Game_Set(self, v_despawn_ticks, Real(self, v_despawn_seconds) * kStepsPerSecond);
+    Game_Set(self, v_despawns, false);
     Game_Set(self, v_pickup_distance, 96);
     Game_Set(self, v_pickup_delay, 0);
     Game_Set(self, v_itemstack, kNoone);
@@ -148,12 +158,19 @@ GAME_METHOD(obj_item, random_momentum) {
     return CValue();
 }
 
+CValue DroppedItem_Despawning(const CValue& item) {
+    Game_SetOf(item, v_despawns, true);
+    return item;
+}
+
 GAME_EVENT(obj_item, Step_0) {
     if (Game_GetGlobal(v_paused).Bool()) return;
-    ApproachField(self, v_despawn_ticks, 0, 1);
-    if (Game_Get(self, v_despawn_ticks) == CValue(0)) {
-        Game_Call(self, f_instance_destroy);
-        return;
+    if (Game_Get(self, v_despawns).Bool()) {
+        ApproachField(self, v_despawn_ticks, 0, 1);
+        if (Game_Get(self, v_despawn_ticks) == CValue(0)) {
+            Game_Call(self, f_instance_destroy);
+            return;
+        }
     }
     if (Game_Call(self, f_instance_exists, kObjCamera).Bool() && OutOfView(self)) {
         Game_Set(self, v_culled, true);
@@ -187,7 +204,7 @@ GAME_EVENT(obj_item, Step_0) {
 
 // The stack goes to the player as far as the inventory has room: an item that finds none stays
 // on the ground, without text or sound, and one whose units find room only in part (an item
-// that does not stack takes a slot per unit) keeps the rest.
+// that does not stack takes a slot per unit) keeps the rest. What stays waits for the player.
 GAME_EVENT(obj_item, Collision_obj_player) {
     if (Real(self, v_z) > 0) return;
     if (Game_Get(self, v_pickup_delay) != CValue(0)) return;
@@ -198,12 +215,17 @@ GAME_EVENT(obj_item, Collision_obj_player) {
     }
     const double units = Game_GetOf(stack, v_amount).Real();
     const double room = Inventory_Room(self, stack);
-    if (!(CValue(room) > CValue(0))) return;
+    if (!(CValue(room) > CValue(0))) {
+        Keep(self);
+        return;
+    }
     CValue taken = stack;
-    if (CValue(room) < CValue(units))
+    if (CValue(room) < CValue(units)) {
         taken = Inventory_Split(self, stack, room);
-    else
+        Keep(self);
+    } else {
         Game_Call(self, f_instance_destroy);
+    }
     Game_CallMethodOf(self, CValue::Object(other), v_add_item, taken);
     const CValue name = Game_GetOf(Game_GetOf(taken, v_data), v_name);
     Game_Script(lfc_Script_scr_float_text, self,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 
 GAME_VAR(item_data)
 GAME_VAR(stackable)
@@ -342,6 +343,6 @@ GAME_METHOD(obj_player, throw_item) {
                               Game_Get(self, v_y), xMomentum, yMomentum, kThrowLift);
         Game_CallMethod(self, Game_Get(self, v_set_hotbar_item), EmptyStack(self));
     }
-    Game_SetOf(dropped, v_pickup_delay, kPickupDelay);
+    Game_SetOf(DroppedItem_Despawning(dropped), v_pickup_delay, kPickupDelay);
     return CValue();
 }

@@ -1,6 +1,7 @@
 // The chunk loader's start of a world room: restoring a stored world from the slot's world file
 // in time slices, or holding the screen of a new world, both behind the loading screen.
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -41,6 +42,7 @@ GAME_VAR(deactivate_objects)
 GAME_VAR(continue_generating)
 GAME_VAR(fade_alpha)
 GAME_FUNCTION(string)
+GAME_FUNCTION(struct_get)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_text_open_read)
 GAME_FUNCTION(file_text_read_string)
@@ -98,6 +100,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
     Game_SetOf(chunk, v_chunk_x, column);
     Game_SetOf(chunk, v_chunk_y, row);
     Game_SetOf(chunk, v_culled_entities, Game_GetOf(record, v_culled_entities));
+    DroppedItem_Restore(self, Game_Call(self, f_struct_get, record, "dropped_items"));
     Game_Call(self, f_array_set, Game_Get(self, v_chunks)[int32_t(column)], int32_t(row),
               Game_Call(self, f_new_object, "chunk", chunk, "activated", false));
     const CValue tiles = Game_GetOf(chunk, v_tile_data);

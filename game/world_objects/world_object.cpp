@@ -1,6 +1,7 @@
 // obj_world_object: the base of everything that stands on a chunk tile: hit points with a
 // delayed regain, the required mining level, drops, sounds, activation and its save struct.
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 #include "game/world_objects/world_object_sound.h"
 
 GAME_BUILTIN_VAR(object_index)
@@ -95,8 +96,9 @@ GAME_METHOD(obj_world_object, activate) {
 GAME_METHOD(obj_world_object, drops) {
     const CValue item = Game_Get(call.self, v_DROP_ITEM);
     if (item == CValue(kNoone)) return CValue();
-    Game_Script(lfc_Script_scr_spawn_item, call.self,
-                Game_Script(lfc_Script_scr_create_itemstack, call.self, item, 1));
+    DroppedItem_Despawning(
+        Game_Script(lfc_Script_scr_spawn_item, call.self,
+                    Game_Script(lfc_Script_scr_create_itemstack, call.self, item, 1)));
     return CValue();
 }
 

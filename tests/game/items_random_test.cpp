@@ -2,7 +2,9 @@
 // (probe_items_random.cpp) takes random steps over the stations, the chests, the player's
 // windows, crafting, cooking, smelting, throws, pick-ups, placing and breaking, deaths, travel,
 // saving and loading, and counts every item after each step. Nothing may appear or vanish but
-// by crafting (counted in raw materials), despawning and a load, which starts from the files.
+// by crafting (counted in raw materials), the despawning of thrown items and of broken objects'
+// own items, and a load, which starts from the files. The run ends with a save, a quit, a load
+// and a minute, and counts once more.
 // ITEMS_SEED replays a failing seed; the seed is printed with every failure.
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@ ProbeFacts RunSeed(const std::string& seed) {
     }
     if (!facts["stuck"].empty()) ADD_FAILURE() << Unquoted(facts["stuck"][0]);
     EXPECT_FALSE(facts["taken"].empty()) << "the run ended early:\n" << run.output;
+    EXPECT_FALSE(facts["lying"].empty()) << "the last minute was not counted";
     // Each mismatch: step|action|expected|counted, raw materials in quarters by item.
     for (const std::string& m : facts["mismatch"])
         ADD_FAILURE() << "count after step|action|expected|counted: " << Unquoted(m);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "game/player/dropped_item.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"
@@ -81,9 +82,11 @@ CValue Stack(VVObjectBase* self, int32_t item, int32_t amount) {
     return Game_Script(lfc_Script_scr_create_itemstack, self, item, amount);
 }
 
+// An ordinary drop, which goes after its minute.
 CValue Spawn(VVObjectBase* self, const CValue& stack, double x, double y, double xm, double ym,
              double zm) {
-    return Game_Script(lfc_Script_scr_spawn_item, self, stack, x, y, xm, ym, zm);
+    return DroppedItem_Despawning(
+        Game_Script(lfc_Script_scr_spawn_item, self, stack, x, y, xm, ym, zm));
 }
 
 void Step(const CValue& item) {

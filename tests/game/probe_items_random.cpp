@@ -7,14 +7,18 @@
 // player's grid and hand, the dropped items, the base's chests and stations (runs in progress
 // and waiting dishes too), and after a save the saved files. Each item is counted as the raw
 // materials it is made of (in quarters, since a wood gives four fences), so crafting changes
-// nothing; an item that despawns after its minute on the ground is booked out, and a load
-// starts again from what the files held. Prints "seed", one "step" per step and a "mismatch"
-// whenever the count is not what the steps made of it. The seed is ITEMS_SEED (a default when
-// unset), the number of steps ITEMS_STEPS.
+// nothing; a thrown item or a broken object's own item that despawns after its minute on the
+// ground is booked out (any other item must wait for the player), and a load starts again from
+// what the files held. After the last step the game is saved, quit and loaded, a minute passes
+// and everything is counted once more. Prints "seed", one "step" per step, a "mismatch"
+// whenever the count is not what the steps made of it, and "lying", the items lying in the world
+// at the end. The seed is ITEMS_SEED (a default when unset), the number of steps ITEMS_STEPS.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,7 @@ constexpr int32_t kDefaultSteps = 70;
 constexpr int32_t kRespawnPatience = 900;
 constexpr int32_t kLoadPatience = 3000;
 constexpr int32_t kBasePatience = 600;
+constexpr int32_t kMinute = 3600 + 60;
 
 // Raw materials, in quarter units, keyed by the raw item.
 using Book = std::map<int32_t, int64_t>;
@@ -187,12 +192,20 @@ Book g_ledger;
 Book g_despawned;
 Book g_saved;
 bool g_hasSave = false;
-// Dropped items seen in the last frame: their value and steps left to live.
+// Dropped items seen in the last frame: their value, steps left to live and whether they may
+// despawn (a thrown item or a broken object's own item).
 struct CSeenItem {
     Book value;
     double ticks;
+    bool mayGo;
 };
 std::map<int32_t, CSeenItem> g_seen;
+// The item of the object the last break took, and the items that may despawn as the last save
+// placed them.
+int32_t g_brokenItem = kNoone;
+std::multiset<std::string> g_savedMayGo;
+// 0 while stepping; 1 once the last step saved and quit; 2 while the last minute passes.
+int32_t g_final = 0;
 
 enum Wait { NONE, RESPAWN, BASE, QUIT, LOADED };
 Wait g_until = NONE;
@@ -291,6 +304,9 @@ Book Saved(VVObjectBase* self) {
         for (int32_t j = 0; j < chunks[i].Length(); ++j) {
             const CValue record = chunks.At(i, j);
             if (!Member(self, record, "defined").Bool()) continue;
+            const CValue items = Member(self, record, "dropped_items");
+            for (int32_t k = 0; k < items.Length(); ++k)
+                AddStack(book, Member(self, items[k], "itemstack"));
             const CValue tiles = Member(self, record, "tile_data");
             for (int32_t a = 0; a < tiles.Length(); ++a)
                 for (int32_t b = 0; b < tiles[a].Length(); ++b) {
@@ -313,7 +329,31 @@ Book Saved(VVObjectBase* self) {
     return book;
 }
 
-// Items gone since the last frame whose minute on the ground ran out.
+// The item's stack and place, as a save and the load after it keep them.
+std::string Signature(const CValue& item) {
+    const CValue stack = Game_GetOf(item, v_itemstack);
+    return std::to_string(Game_GetOf(stack, v_item_asset).Int()) + ":" +
+           std::to_string(Game_GetOf(stack, v_amount).Int()) + "@" +
+           std::to_string(std::lround(Game_GetOf(item, v_x).Real() * 100)) + "," +
+           std::to_string(std::lround(Game_GetOf(item, v_y).Real() * 100));
+}
+
+// A new item may despawn when the step threw it or broke it out of its object, or when the load
+// brought back one that could.
+bool MayGo(const CValue& item) {
+    const CValue stack = Game_GetOf(item, v_itemstack);
+    if (g_action == "throw") return true;
+    if (g_action == "break")
+        return Game_GetOf(stack, v_item_asset) == CValue(g_brokenItem) &&
+               Game_GetOf(stack, v_amount) == CValue(1);
+    if (g_action != "load") return false;
+    const auto found = g_savedMayGo.find(Signature(item));
+    if (found == g_savedMayGo.end()) return false;
+    g_savedMayGo.erase(found);
+    return true;
+}
+
+// Items gone since the last frame whose minute on the ground ran out, of those that may go.
 void WatchDespawns(VVObjectBase* self) {
     std::map<int32_t, CSeenItem> now;
     const int32_t n = Game_Call(self, f_instance_number, kObjItem).Int();
@@ -321,10 +361,12 @@ void WatchDespawns(VVObjectBase* self) {
         const CValue item = Game_Call(self, f_instance_find, kObjItem, i);
         Book value;
         AddStack(value, Game_GetOf(item, v_itemstack));
-        now[item.Int()] = {value, Game_GetOf(item, v_despawn_ticks).Real()};
+        const auto seen = g_seen.find(item.Int());
+        now[item.Int()] = {value, Game_GetOf(item, v_despawn_ticks).Real(),
+                           seen == g_seen.end() ? MayGo(item) : seen->second.mayGo};
     }
     for (const auto& [id, seen] : g_seen)
-        if (!now.count(id) && seen.ticks < 1.5)
+        if (!now.count(id) && seen.ticks < 1.5 && seen.mayGo)
             for (const auto& [raw, quarters] : seen.value)
                 g_despawned[raw] += quarters;
     g_seen = now;
@@ -412,7 +454,9 @@ bool Collect(VVObjectBase* self) {
 bool Break(VVObjectBase* self) {
     const std::vector<CValue> objects = BaseObjects(self);
     if (objects.empty()) return false;
-    Game_CallMethodOf(self, objects[size_t(Random(int32_t(objects.size())))], v_destroy);
+    const CValue object = objects[size_t(Random(int32_t(objects.size())))];
+    g_brokenItem = ItemOfObject(Game_GetOf(object, v_object_index).Int());
+    Game_CallMethodOf(self, object, v_destroy);
     return true;
 }
 
@@ -462,8 +506,15 @@ bool Save(VVObjectBase* self) {
     Game_Script(lfc_Script_scr_save_game, self);
     g_saved = Saved(self);
     g_hasSave = true;
-    // The files hold everything but the items lying on the ground.
-    const Book expected = Minus(Live(self), Dropped(self));
+    g_savedMayGo.clear();
+    const int32_t n = Game_Call(self, f_instance_number, kObjItem).Int();
+    for (int32_t i = 0; i < n; ++i) {
+        const CValue item = Game_Call(self, f_instance_find, kObjItem, i);
+        const auto seen = g_seen.find(item.Int());
+        if (seen != g_seen.end() && seen->second.mayGo) g_savedMayGo.insert(Signature(item));
+    }
+    // The files hold everything, the items lying on the ground too.
+    const Book expected = Live(self);
     if (Minus(g_saved, expected).size() != 0)
         Probe_Print("mismatch",
                     std::to_string(g_step) + "|save|" + Text(expected) + "|" + Text(g_saved));
@@ -635,14 +686,28 @@ void RandomStep(VVObjectBase* self) {
         if (g_until == LOADED) {
             g_ledger = g_saved;
             g_despawned.clear();
-            g_seen.clear();
         }
         g_until = NONE;
         g_wait = 3;
         return;
     }
     if (g_step > 0) Check(self);
-    if (g_step >= g_steps) {
+    if (g_step >= g_steps && g_final == 0) {
+        g_action = "final save";
+        Save(self);
+        g_action = "load";
+        Load(self);
+        g_final = 1;
+        return;
+    }
+    if (g_final == 1) {
+        g_action = "minute";
+        g_wait = kMinute;
+        g_final = 2;
+        return;
+    }
+    if (g_final == 2) {
+        Probe_Print("lying", Text(Dropped(self)));
         std::string taken;
         for (const auto& [name, count] : g_taken)
             taken += name + ":" + std::to_string(count) + ",";

@@ -167,7 +167,9 @@ ok = len(defined) > 0
 creatures = []
 for i, j in defined:
     r = grid[i][j]
-    ok &= set(r) == {'defined', 'chunk_x', 'chunk_y', 'culled_entities', 'tile_data'}
+    ok &= set(r) == {'defined', 'chunk_x', 'chunk_y', 'culled_entities', 'tile_data',
+                     'dropped_items'}
+    ok &= r['dropped_items'] == []
     ok &= (r['chunk_x'], r['chunk_y']) == (i, j)
     creatures += [sorted(e.items()) for e in r['culled_entities']]
     tiles = r['tile_data']
