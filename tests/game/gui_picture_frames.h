@@ -9,7 +9,7 @@ namespace GuiPictureFrames {
 
 struct Shown {
     const char* name;
-    int32_t key;   // the key that opens the window, tapped on `open`, again on `shot` + 6
+    int32_t key; // the key that opens the window, tapped on `open`, again on `shot` + 6
     int32_t open;
     int32_t shot;
 };

@@ -46,9 +46,10 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The sides of a "left|top|right|bottom" fact, its quotes dropped.
 std::vector<double> Box(const std::string& text) {
     std::vector<double> box;
-    std::istringstream in(text.substr(text.front() == '\'' ? 1 : 0));
+    std::istringstream in(text.substr(!text.empty() && text.front() == '\'' ? 1 : 0));
     for (std::string side; std::getline(in, side, '|');)
         box.push_back(std::atof(side.c_str()));
     return box;
@@ -83,8 +84,9 @@ class GuiPicture : public testing::TestWithParam<PictureCase> {
                 taken[shown.name] = true;
                 std::string output, error;
                 if (!display.empty() &&
-                    !Python_Run(GUI_PICTURE, {"grab", display, Path(shown.name + std::string(kScreen))},
-                                &output, &error))
+                    !Python_Run(GUI_PICTURE,
+                                {"grab", display, Path(shown.name + std::string(kScreen))}, &output,
+                                &error))
                     m_driven += std::string("grab ") + shown.name + ": " + error;
                 std::ofstream(mark + ".done") << shown.name << '\n';
             }
@@ -113,10 +115,9 @@ class GuiPicture : public testing::TestWithParam<PictureCase> {
         if (real) setenv("LSAN_OPTIONS", "suppressions=" X11_LEAKS, 1);
         const std::string display = real ? server->Name() : "";
         std::thread shots([this, display] { TakeShots(display); });
-        const E2ERun run =
-            E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(),
-                    {"-game", GAME_DATA_FILE, "-playback", input}, real ? "x11" : "offscreen",
-                    real ? display.c_str() : nullptr);
+        const E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, m_folder.Path(),
+                                   {"-game", GAME_DATA_FILE, "-playback", input},
+                                   real ? "x11" : "offscreen", real ? display.c_str() : nullptr);
         m_ended = true;
         shots.join();
         for (const char* name : {"GAME_PROBE", "GAME_PROBE_FRAME_CLOCK", "LSAN_OPTIONS"})

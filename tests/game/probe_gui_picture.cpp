@@ -1,6 +1,6 @@
 // "gui_picture": a new game whose world a black veil hides (the brightness at its darkest), the
-// player's grid empty; the recording opens the pause menu, the inventory and the
-// creative window in turn (gui_picture_frames.h). At each shot the open windows' boxes and their
+// player's grid empty; the recording opens the pause menu, the inventory and the creative window
+// in turn (gui_picture_frames.h). At each shot the open windows' boxes and their
 // first cells are printed (GUI pixels "left|top|right|bottom"), the back buffer is saved as
 // NAME.png, and the probe leaves the mark file "shot_NAME" and waits for the test to take the
 // window and answer with "shot_NAME.done".
