@@ -18,7 +18,10 @@ namespace {
 
 constexpr float kNotGiven = 2147483648.0f;
 constexpr float kGuiDepth = 16000.0f;
-constexpr float kFarPlane = 32000.0f;
+// The GUI view puts drawing depth d at z = d + 16000, the clamped depths at 0 .. 32000; the planes
+// lie a unit beyond both ends, so that a layer at either end (the nearest GUI layers) is drawn.
+constexpr float kNearPlane = -1.0f;
+constexpr float kFarPlane = 2 * kGuiDepth + 1.0f;
 
 } // namespace
 
@@ -76,7 +79,7 @@ void Run_ResetGUIView() {
     const int32_t h = g_DisplayDevice.backBufferHeight;
     GR_SetViewport(0, 0, w, h);
     Matrix projection;
-    Matrix_BuildOrtho(projection, float(w), -float(h), 1.0f, kFarPlane);
+    Matrix_BuildOrtho(projection, float(w), -float(h), kNearPlane, kFarPlane);
     GR_SetMatrix(MATRIX_PROJECTION, projection);
     Run_SetupGUIProjection();
 }
