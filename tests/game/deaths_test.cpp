@@ -2,7 +2,9 @@
 // by a laser that takes the last life points, and in the boat, the player stays dying until the
 // screen is black, then respawns near the world's centre with full life, on foot and with its
 // boat, and the screen comes back. Killed in the caves, beside the ladder or far from it, it
-// respawns where the ladder out of them is walked to, not inside stone.
+// respawns where the ladder out of them is walked to, not inside stone. The run's small picture
+// is drawn without the software renderer's rasterizer threads, whose race with the game's waits
+// on them damaged the heap after a respawn's camera jump.
 #include <cmath>
 #include <string>
 
@@ -59,6 +61,10 @@ TEST_F(DeathsTest, ADeathInTheCavesRespawnsWhereTheLadderIsWalkedTo) {
         EXPECT_EQ(Number(n + "_later_walled"), 0);
         EXPECT_GE(Number(n + "_walk_from_ladder"), 0);
     }
+}
+
+TEST_F(DeathsTest, TheSmallPictureIsDrawnWithoutRasterizerThreads) {
+    EXPECT_EQ(Number("renderer_threads"), 0);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 // beside the ladder and far from it. From the blow or hit on, every step prints whether the
 // player is still dying; then the respawn (state, life, fade, place) and, a while later, the
 // screen and the ground it stands on, and in the caves whether that ground is walked to from the
-// ladder.
+// ladder. At the end it prints how many rasterizer threads the software renderer runs.
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +213,18 @@ int32_t WalkFromLadder(VVObjectBase* self) {
     return -1;
 }
 
+// The software renderer's rasterizer threads running in this process.
+int32_t RendererThreads() {
+    int32_t threads = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("llvmpipe-", 0) == 0) ++threads;
+    }
+    return threads;
+}
+
 // The blow, hit or boarding that starts the case's death.
 void Strike(VVObjectBase* self, const DeathCase& c) {
     const double px = Game_GetOf(kPlayer, v_x).Real(), py = Game_GetOf(kPlayer, v_y).Real();
@@ -308,6 +322,7 @@ void Settle(VVObjectBase* self) {
         Print(n + "_walk_from_ladder", WalkFromLadder(self));
     }
     if (++g_case == kCaseCount) {
+        Print("renderer_threads", RendererThreads());
         Probe_End(self);
         return;
     }
