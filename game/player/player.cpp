@@ -2,6 +2,7 @@
 // Step that runs hunger, cooldowns, the light and the state machine.
 #include "game/link/game_script.h"
 #include "game/player/player_movement.h"
+#include "game/player/respawn_place.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -254,10 +255,7 @@ void LeaveBoatForRespawn(VVObjectBase* self) {
 void StepDying(VVObjectBase* self) {
     Game_Script(lfc_Script_scr_fade, self, true);
     if (Game_GetOf(kObjPostProcessing, v_fade_alpha) != CValue(1)) return;
-    Game_Set(self, v_x, Game_GetGlobal(v_MAX_X).Real() / 2 +
-                            Game_Script(lfc_Script_scr_random_range, self, -1000, 1000).Real());
-    Game_Set(self, v_y, Game_GetGlobal(v_MAX_Y).Real() / 2 +
-                            Game_Script(lfc_Script_scr_random_range, self, -1000, 1000).Real());
+    Respawn_Place(self);
     Game_CallMethodOf(self, kObjCamera, v_center);
     Game_Set(self, v_life, Game_Get(self, v_max_life));
     Game_Set(self, v_food, Game_Get(self, v_max_food));

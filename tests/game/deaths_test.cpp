@@ -1,7 +1,10 @@
 // The player's deaths in the running game: killed in the middle of an attack, a break or a roll,
 // by a laser that takes the last life points, and in the boat, the player stays dying until the
 // screen is black, then respawns near the world's centre with full life, on foot and with its
-// boat, and the screen comes back.
+// boat, and the screen comes back. Killed in the caves, beside the ladder or far from it, it
+// respawns where the ladder out of them is walked to, not inside stone. The run's small picture
+// is drawn without the software renderer's rasterizer threads, whose race with the game's waits
+// on them damaged the heap after a respawn's camera jump.
 #include <cmath>
 #include <string>
 
@@ -11,16 +14,9 @@ namespace {
 
 class DeathsTest : public CProbeRun {
   protected:
-    void SetUp() override { Run("deaths"); }
-};
+    void SetUp() override { RunShared("deaths"); }
 
-const char* const kCases[] = {"attack_windup", "attack", "break_windup", "break",
-                              "roll",          "laser",  "boat"};
-
-TEST_F(DeathsTest, EveryDeathEndsInARespawnOnLandWithTheScreenBack) {
-    for (const char* name : kCases) {
-        SCOPED_TRACE(name);
-        const std::string n = name;
+    void ExpectRespawned(const std::string& n) {
         EXPECT_EQ(Number(n + "_died"), 1);
         // The end of the animation shown when the blow came does not stand the player up.
         EXPECT_EQ(Number(n + "_not_dying_without_life"), 0);
@@ -31,17 +27,44 @@ TEST_F(DeathsTest, EveryDeathEndsInARespawnOnLandWithTheScreenBack) {
         EXPECT_NEAR(Number(n + "_peak_fade"), 1, 1e-5);
         EXPECT_GE(Number(n + "_respawn_steps"), 90);
         EXPECT_LE(Number(n + "_respawn_steps"), 110);
-        EXPECT_LE(std::fabs(Number(n + "_dx")), 1000);
-        EXPECT_LE(std::fabs(Number(n + "_dy")), 1000);
         EXPECT_EQ(Number(n + "_in_boat"), 0);
         EXPECT_EQ(Number(n + "_later_fade"), 0);
         EXPECT_EQ(Text(n + "_later_state"), "IDLE");
         EXPECT_EQ(Number(n + "_later_on_water"), 0);
         EXPECT_EQ(Number(n + "_later_in_boat"), 0);
     }
+};
+
+const char* const kOverworldCases[] = {"attack_windup", "attack", "break_windup", "break",
+                                       "roll",          "laser",  "boat"};
+const char* const kCavesCases[] = {"caves_ladder", "caves_far"};
+
+TEST_F(DeathsTest, EveryDeathEndsInARespawnOnLandWithTheScreenBack) {
+    for (const char* name : kOverworldCases) {
+        SCOPED_TRACE(name);
+        const std::string n = name;
+        ExpectRespawned(n);
+        EXPECT_LE(std::fabs(Number(n + "_dx")), 1000);
+        EXPECT_LE(std::fabs(Number(n + "_dy")), 1000);
+    }
     // The boat the player sat in is its own again, not lost with the death.
     EXPECT_EQ(Number("boat_boarded"), 1);
     EXPECT_EQ(Number("boat_boats"), 1);
+}
+
+TEST_F(DeathsTest, ADeathInTheCavesRespawnsWhereTheLadderIsWalkedTo) {
+    for (const char* name : kCavesCases) {
+        SCOPED_TRACE(name);
+        const std::string n = name;
+        ExpectRespawned(n);
+        EXPECT_EQ(Number(n + "_later_room"), 3);
+        EXPECT_EQ(Number(n + "_later_walled"), 0);
+        EXPECT_GE(Number(n + "_walk_from_ladder"), 0);
+    }
+}
+
+TEST_F(DeathsTest, TheSmallPictureIsDrawnWithoutRasterizerThreads) {
+    EXPECT_EQ(Number("renderer_threads"), 0);
 }
 
 } // namespace

@@ -1,10 +1,18 @@
-// Scenario "deaths": the player killed in each way a table lists, in a new game's overworld, one
-// death after another: in the middle of an attack, a break or a roll by a blow, by a laser that
-// takes its last life points, and in the boat. From the blow or hit on, every step prints
-// whether the player is still dying; then the respawn (state, life, fade, place) and, a while
-// later, the screen and the ground it stands on.
+// Scenario "deaths": the player killed in each way a table lists, one death after another: in a
+// new game's overworld in the middle of an attack, a break or a roll by a blow, by a laser that
+// takes its last life points, and in the boat; then down a cave hole far from the world's centre,
+// beside the ladder and far from it. From the blow or hit on, every step prints whether the
+// player is still dying; then the respawn (state, life, fade, place) and, a while later, the
+// screen and the ground it stands on, and in the caves whether that ground is walked to from the
+// ladder. At the end it prints how many rasterizer threads the software renderer runs.
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
@@ -13,6 +21,7 @@
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
+GAME_BUILTIN_VAR(room)
 GAME_VAR(state)
 GAME_VAR(life)
 GAME_VAR(max_life)
@@ -21,6 +30,15 @@ GAME_VAR(roll_ticks)
 GAME_VAR(selected_tile)
 GAME_VAR(selected_hotbar_slot)
 GAME_VAR(water)
+GAME_VAR(wall_tile)
+GAME_VAR(pixel_x)
+GAME_VAR(pixel_y)
+GAME_VAR(loading)
+GAME_VAR(generating)
+GAME_VAR(spawn_boss)
+GAME_VAR(spawn_ladder)
+GAME_VAR(chunk_entity_spawn)
+GAME_VAR(activate)
 GAME_VAR(fade_alpha)
 GAME_VAR(MAX_X)
 GAME_VAR(MAX_Y)
@@ -30,20 +48,39 @@ GAME_VAR(set_sprite)
 GAME_VAR(use_hotbar)
 GAME_VAR(get_total_item)
 GAME_FUNCTION(instance_number)
+GAME_FUNCTION(instance_exists)
+GAME_FUNCTION(instance_find)
+GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(variable_instance_set)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
 constexpr int32_t kNoone = -4;
+constexpr int32_t kRoomCaves = 3;
+constexpr int32_t kBiomes = 14;
+constexpr double kTile = 64;
+constexpr int32_t kObjCamera = 5;
+constexpr int32_t kObjCaveHole = 8;
+constexpr int32_t kObjLadder = 90;
 constexpr int32_t kObjBoat = 58;
 constexpr int32_t kObjLaserRed = 92;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kPatience = 1500;
+// Frames more for the way down and the making of the caves.
+constexpr int32_t kDescentPatience = 3000;
 // Steps a death may take before the respawn counts as missing: the fade to black takes 90.
 constexpr int32_t kDeathLimit = 300;
 // Steps after the respawn at which the screen and the ground are read.
 constexpr int32_t kSettle = 120;
+// The cave hole's distance from the world's centre on each axis, beyond the 1000 pixels of the
+// overworld's respawn.
+constexpr double kHoleAwayX = 3000;
+constexpr double kHoleAwayY = 2000;
+// Tiles around the ladder that the walk from it may cross.
+constexpr int32_t kReach = 16;
 
-enum Kind { ANIMATION, LASER, BOAT };
+enum Kind { ANIMATION, LASER, BOAT, CAVES };
 
 struct DeathCase {
     const char* name;
@@ -51,16 +88,20 @@ struct DeathCase {
     // The state and the animation shown when the blow comes.
     const char* state;
     const char* sprite;
+    // In the caves: tiles right of the ladder where the blow comes.
+    int32_t away;
 };
 
 const DeathCase kCases[] = {
-    {"attack_windup", ANIMATION, "ATTACK_WINDUP", "ATTACK_WINDUP"},
-    {"attack", ANIMATION, "ATTACK", "ATTACK"},
-    {"break_windup", ANIMATION, "BREAK_WINDUP", "BREAK_WINDUP"},
-    {"break", ANIMATION, "BREAK_WINDUP", "BREAK"},
-    {"roll", ANIMATION, "ROLL", "ROLL"},
-    {"laser", LASER, "", ""},
-    {"boat", BOAT, "", ""},
+    {"attack_windup", ANIMATION, "ATTACK_WINDUP", "ATTACK_WINDUP", 0},
+    {"attack", ANIMATION, "ATTACK", "ATTACK", 0},
+    {"break_windup", ANIMATION, "BREAK_WINDUP", "BREAK_WINDUP", 0},
+    {"break", ANIMATION, "BREAK_WINDUP", "BREAK", 0},
+    {"roll", ANIMATION, "ROLL", "ROLL", 0},
+    {"laser", LASER, "", "", 0},
+    {"boat", BOAT, "", "", 0},
+    {"caves_ladder", CAVES, "", "", 0},
+    {"caves_far", CAVES, "", "", 40},
 };
 constexpr int32_t kCaseCount = int32_t(sizeof(kCases) / sizeof(kCases[0]));
 
@@ -86,6 +127,102 @@ bool Dying() {
 double Boats(VVObjectBase* self) {
     return Call(self, v_get_total_item, kObjBoat).Real() +
            Game_Call(self, f_instance_number, kObjBoat).Real();
+}
+
+bool Exists(VVObjectBase* self, const CValue& instance) {
+    return Game_Call(self, f_instance_exists, instance).Bool();
+}
+
+double g_ladderX = 0;
+double g_ladderY = 0;
+bool g_descended = false;
+
+// Down a cave hole far from the centre, into caves without the boss or creatures of their own.
+void Descend(VVObjectBase* self) {
+    CValue creatures[kBiomes];
+    for (CValue& c : creatures)
+        c = Game_Call(self, f_new_array, 0);
+    Game_SetGlobal(v_chunk_entity_spawn, Game_CallArgs(self, f_new_array, kBiomes, creatures));
+    const double x = std::floor((Game_GetGlobal(v_MAX_X).Real() / 2 + kHoleAwayX) / kTile);
+    const double y = std::floor((Game_GetGlobal(v_MAX_Y).Real() / 2 + kHoleAwayY) / kTile);
+    const CValue hole = Game_Call(self, f_instance_create_layer, x * kTile + kTile / 2,
+                                  y * kTile + kTile / 2, "Instances", kObjCaveHole);
+    Game_CallMethodOf(self, hole, v_activate);
+    Game_SetGlobal(v_spawn_boss, false);
+    g_descended = true;
+}
+
+// In the caves with their ladder standing, the camera on the player and its tile loaded.
+bool CavesReady(VVObjectBase* self) {
+    if (Game_GetBuiltin(self, v_room) != CValue(kRoomCaves) || !Exists(self, kPlayer) ||
+        !Exists(self, kObjCamera))
+        return false;
+    Game_Call(self, f_variable_instance_set, kObjCamera, "x", Game_GetOf(kPlayer, v_x));
+    Game_Call(self, f_variable_instance_set, kObjCamera, "y", Game_GetOf(kPlayer, v_y));
+    if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool() ||
+        Game_GetGlobal(v_spawn_ladder).Bool())
+        return false;
+    // The ladder stands where the player arrived; it is read once, for the chunk that holds it
+    // may be unloaded when the player is far.
+    if (g_ladderX == 0 && g_ladderY == 0) {
+        if (!Exists(self, kObjLadder)) return false;
+        const CValue ladder = Game_Call(self, f_instance_find, kObjLadder, 0);
+        g_ladderX = Game_GetOf(ladder, v_x).Real();
+        g_ladderY = Game_GetOf(ladder, v_y).Real();
+    }
+    return ProbeBlock_TileAt(self, Game_GetOf(kPlayer, v_x).Real(),
+                             Game_GetOf(kPlayer, v_y).Real()) != CValue(kNoone);
+}
+
+bool Open(const CValue& tile) {
+    return tile != CValue(kNoone) && Game_GetOf(tile, v_wall_tile) == CValue(kNoone);
+}
+
+// Steps from the ladder's tile to the player's over loaded tiles without walls, within kReach
+// tiles of the ladder; -1 when the walk does not get there.
+int32_t WalkFromLadder(VVObjectBase* self) {
+    const CValue start = ProbeBlock_TileAt(self, g_ladderX, g_ladderY);
+    const CValue goal =
+        ProbeBlock_TileAt(self, Game_GetOf(kPlayer, v_x).Real(), Game_GetOf(kPlayer, v_y).Real());
+    if (start == CValue(kNoone) || goal == CValue(kNoone)) return -1;
+    const double left = Game_GetOf(start, v_pixel_x).Real();
+    const double top = Game_GetOf(start, v_pixel_y).Real();
+    const auto gi = int32_t(std::lround((Game_GetOf(goal, v_pixel_x).Real() - left) / kTile));
+    const auto gj = int32_t(std::lround((Game_GetOf(goal, v_pixel_y).Real() - top) / kTile));
+    constexpr int32_t kSide = 2 * kReach + 1;
+    std::vector<int32_t> steps(kSide * kSide, -1);
+    const auto at = [](int32_t i, int32_t j) { return (j + kReach) * kSide + i + kReach; };
+    std::deque<std::pair<int32_t, int32_t>> open{{0, 0}};
+    steps[at(0, 0)] = 0;
+    const int32_t moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!open.empty()) {
+        const auto [i, j] = open.front();
+        open.pop_front();
+        if (i == gi && j == gj) return steps[at(i, j)];
+        for (const auto& m : moves) {
+            const int32_t ni = i + m[0], nj = j + m[1];
+            if (std::abs(ni) > kReach || std::abs(nj) > kReach || steps[at(ni, nj)] >= 0)
+                continue;
+            if (!Open(ProbeBlock_TileAt(self, left + ni * kTile + kTile / 2,
+                                        top + nj * kTile + kTile / 2)))
+                continue;
+            steps[at(ni, nj)] = steps[at(i, j)] + 1;
+            open.emplace_back(ni, nj);
+        }
+    }
+    return -1;
+}
+
+// The software renderer's rasterizer threads running in this process.
+int32_t RendererThreads() {
+    int32_t threads = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("llvmpipe-", 0) == 0) ++threads;
+    }
+    return threads;
 }
 
 // The blow, hit or boarding that starts the case's death.
@@ -115,6 +252,11 @@ void Strike(VVObjectBase* self, const DeathCase& c) {
         Call(self, v_damage, 25);
         break;
     }
+    case CAVES:
+        Game_SetOf(kPlayer, v_x, g_ladderX + c.away * kTile);
+        Game_SetOf(kPlayer, v_y, g_ladderY + kTile);
+        Call(self, v_damage, 25);
+        break;
     }
 }
 
@@ -174,7 +316,13 @@ void Settle(VVObjectBase* self) {
     Print(n + "_later_state", Game_GetOf(kPlayer, v_state));
     Print(n + "_later_on_water", Game_GetOf(tile, v_water));
     Print(n + "_later_in_boat", Game_GetOf(kPlayer, v_in_boat));
+    if (kCases[g_case].kind == CAVES) {
+        Print(n + "_later_room", Game_GetBuiltin(self, v_room));
+        Print(n + "_later_walled", !Open(tile));
+        Print(n + "_walk_from_ladder", WalkFromLadder(self));
+    }
     if (++g_case == kCaseCount) {
+        Print("renderer_threads", RendererThreads());
         Probe_End(self);
         return;
     }
@@ -183,17 +331,19 @@ void Settle(VVObjectBase* self) {
 
 void Step(VVObjectBase* self) {
     ++g_frame;
-    if (g_frame > kPatience * (g_case + 1)) {
+    if (g_frame > kPatience * (g_case + 1) + (g_descended ? kDescentPatience : 0)) {
         Print("no_world", 1);
         Probe_End(self);
         return;
     }
-    // Called at every step: it keeps the camera on the player, wherever the respawn put it.
-    const bool ready = PlayerScene_Ready(self);
+    // Called at every step: they keep the camera on the player, wherever the respawn put it.
+    const bool caves = kCases[g_case].kind == CAVES;
+    const bool ready = caves ? CavesReady(self) : PlayerScene_Ready(self);
     if (g_phase == READY) {
+        if (caves && !g_descended) Descend(self);
         // A death starts from a clear screen: the new game's fade-in is over.
         if (!ready || Fade() > 0) return;
-        PlayerScene_Clear(self, 3);
+        if (!caves) PlayerScene_Clear(self, 3);
         g_steps = 0;
         g_died = false;
         g_early = 0;

@@ -24,14 +24,16 @@ E2ERun Probe_RunWith(const std::string& scenario, const std::string& folder,
                      const std::vector<std::string>& arguments, ProbePicture picture) {
     setenv("GAME_PROBE", scenario.c_str(), 1);
     setenv("GAME_PROBE_FRAME_CLOCK", "1", 1);
-    // A small picture keeps the software renderer's threads waking for nothing: it draws on one.
-    const bool oneRenderThread = picture == ProbePicture::Small && !getenv("LP_NUM_THREADS");
+    // A small picture is drawn by the software renderer on the game's own thread: its threads
+    // would wake for nothing, and one that finishes a tiny draw while the game is already asking
+    // whether it is done can still be signalling when the game frees the driver's fence.
+    const bool ownThread = picture == ProbePicture::Small && !getenv("LP_NUM_THREADS");
     if (picture == ProbePicture::Small) setenv("GAME_PROBE_TARGET_SCALE", kSmallPictureScale, 1);
-    if (oneRenderThread) setenv("LP_NUM_THREADS", "1", 1);
+    if (ownThread) setenv("LP_NUM_THREADS", "0", 1);
     E2ERun run = E2E_Run(GAME_PROBE_EXECUTABLE, folder, arguments);
     for (const char* name : {"GAME_PROBE", "GAME_PROBE_FRAME_CLOCK", "GAME_PROBE_TARGET_SCALE"})
         unsetenv(name);
-    if (oneRenderThread) unsetenv("LP_NUM_THREADS");
+    if (ownThread) unsetenv("LP_NUM_THREADS");
     return run;
 }
 
