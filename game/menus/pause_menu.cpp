@@ -6,7 +6,6 @@
 
 GAME_BUILTIN_VAR(id)
 GAME_VAR(paused)
-GAME_VAR(in_boat)
 GAME_VAR(inv_dimensions)
 GAME_VAR(center_x)
 GAME_VAR(center_y)
@@ -75,8 +74,6 @@ void LoadSave(VVObjectBase* self) {
     Manager(self, v_close_guis);
     const CValue data = SaveFile_ReadSlot(self);
     if (data.IsUndefined()) return;
-    // The saved player stands on land.
-    Game_SetOf(kObjPlayer, v_in_boat, false);
     SaveFile_StartSlot(self, data);
 }
 
