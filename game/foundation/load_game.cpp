@@ -1,6 +1,6 @@
 // scr_load_game: the slot's player file starts the saved game in the room it was saved in, whose
-// chunk loader then reads the world file. A slot whose files cannot be read is not loaded, and
-// the player is told so.
+// chunk loader then restores the world file checked here. A slot whose files cannot be read is not
+// loaded, and the player is told so.
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
@@ -42,18 +42,26 @@ CValue SaveFile_ReadSlot(VVObjectBase* self) {
     const std::string player = SaveFile_PlayerName(self);
     const bool saved = Game_Call(self, f_file_exists, player).Bool();
     CValue data = SaveFile_ReadPlayer(self, player);
+    SaveFile_DropWorld();
+    const int32_t entered =
+        data.IsUndefined() ? -1 : SaveFile_WorldOfRoom(Member(self, data, "rm"));
     // Either world may be entered from here on, so both must read back whole; a world never
-    // saved has no file and is made anew.
+    // saved has no file and is made anew. The world entered first is kept for its loader.
     for (int32_t world = 0; !data.IsUndefined() && world < SaveFile_WorldCount; ++world) {
         const std::string name = SaveFile_WorldName(self, world);
-        if (Game_Call(self, f_file_exists, name).Bool() &&
-            SaveFile_ReadWorld(self, name).IsUndefined())
+        if (!Game_Call(self, f_file_exists, name).Bool()) continue;
+        const CValue checked = SaveFile_ReadWorld(self, name);
+        if (checked.IsUndefined())
             data = CValue();
+        else if (world == entered)
+            SaveFile_KeepWorld(name, checked);
     }
-    if (data.IsUndefined())
+    if (data.IsUndefined()) {
+        SaveFile_DropWorld();
         SaveFile_Tell(self, saved ? "The saved game in slot " + SlotText(self) +
                                         " is damaged and was not loaded."
                                   : "There is no saved game in slot " + SlotText(self) + ".");
+    }
     return data;
 }
 

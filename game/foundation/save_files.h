@@ -44,14 +44,25 @@ bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix);
 // settings; false, told to the player, when the pair could not be written.
 bool SaveFile_SaveGame(VVObjectBase* self);
 // The slot's player file with both world files checked: the player's struct, or undefined when
-// anything of the slot is missing or damaged, which is told to the player.
+// anything of the slot is missing or damaged, which is told to the player. The world of the
+// player's room is kept for its chunk loader.
 CValue SaveFile_ReadSlot(VVObjectBase* self);
 // Starts the read slot with the existing player: its saved fields, then the room it was saved
 // in, entered behind a black screen while the world loads.
 void SaveFile_StartSlot(VVObjectBase* self, const CValue& data);
 // True when the world of the room may be entered: it is no world room, or its file is missing
-// (the world is made anew) or reads back whole; a damaged file is told to the player.
+// (the world is made anew) or reads back whole, and is then kept for the room's chunk loader; a
+// damaged file is told to the player.
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world);
+// The checked struct of the world file of the room about to be entered, kept so that the room's
+// chunk loader restores it without reading the file again; one is kept at a time.
+void SaveFile_KeepWorld(const std::string& name, const CValue& data);
+// The kept struct when it is of the named file, else undefined; nothing is kept after.
+CValue SaveFile_TakeWorld(const std::string& name);
+// Drops the kept struct: the room is not entered after all.
+void SaveFile_DropWorld();
+// Drops the kept struct when it is of the named file, which is being written again.
+void SaveFile_DropWorldOf(const std::string& name);
 // Shows the text to the player in the dialog box and prints it on the console.
 void SaveFile_Tell(VVObjectBase* self, const std::string& text);
 

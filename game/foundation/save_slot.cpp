@@ -4,6 +4,7 @@
 #include "game/link/game_script.h"
 
 GAME_VAR(SAVE_SLOT)
+GAME_VAR(checked_world)
 GAME_FUNCTION(string)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_rename)
@@ -15,6 +16,10 @@ namespace {
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
 const char* const kWorldNames[SaveFile_WorldCount] = {"overworld", "caves"};
+
+// The file whose checked struct the global checked_world holds (where the collector sees it), or
+// empty.
+std::string g_checkedName;
 
 std::string Slot(VVObjectBase* self) {
     return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
@@ -63,13 +68,41 @@ bool SaveFile_SlotSaved(VVObjectBase* self) {
 }
 
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
+    SaveFile_DropWorld();
     if (world < 0) return true;
     SaveFile_Recover(self);
     const std::string name = SaveFile_WorldName(self, world);
-    if (!Exists(self, name) || !SaveFile_ReadWorld(self, name).IsUndefined()) return true;
+    if (!Exists(self, name)) return true;
+    const CValue data = SaveFile_ReadWorld(self, name);
+    if (!data.IsUndefined()) {
+        SaveFile_KeepWorld(name, data);
+        return true;
+    }
     SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
                             " of slot \"" + Slot(self) + "\" could not be read.");
     return false;
+}
+
+void SaveFile_KeepWorld(const std::string& name, const CValue& data) {
+    g_checkedName = name;
+    Game_SetGlobal(v_checked_world, data);
+}
+
+CValue SaveFile_TakeWorld(const std::string& name) {
+    CValue data;
+    if (!g_checkedName.empty() && g_checkedName == name) data = Game_GetGlobal(v_checked_world);
+    SaveFile_DropWorld();
+    return data;
+}
+
+void SaveFile_DropWorld() {
+    if (g_checkedName.empty()) return;
+    g_checkedName.clear();
+    Game_SetGlobal(v_checked_world, CValue());
+}
+
+void SaveFile_DropWorldOf(const std::string& name) {
+    if (g_checkedName == name) SaveFile_DropWorld();
 }
 
 void SaveFile_Tell(VVObjectBase* self, const std::string& text) {

@@ -163,6 +163,8 @@ bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix) {
         Game_Call(self, f_new_struct, "chunks", Array(self, columns), "seed",
                   Game_Call(self, f_random_get_seed), "time", Game_GetGlobal(v_time));
     const std::string name = SaveFile_WorldName(self, Game_GetOf(loader, v_WORLD_NUM).Int());
+    // A struct checked before this write would no longer be what the file holds.
+    SaveFile_DropWorldOf(name);
     return SaveFile_Write(self, name + suffix, Game_Call(self, f_json_stringify, world));
 }
 

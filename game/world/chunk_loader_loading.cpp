@@ -1,11 +1,12 @@
 // The chunk loader's start of a world room: restoring a stored world from the slot's world file
-// in time slices, or holding the screen of a new world, both behind the loading screen.
+// (the struct checked on the way in, when there is one) in time slices, or holding the screen of a
+// new world, both behind the loading screen.
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
-GAME_VAR(SAVE_SLOT)
 GAME_VAR(loading)
 GAME_VAR(generating)
 GAME_VAR(world_seed)
@@ -21,7 +22,6 @@ GAME_VAR(load_fade)
 GAME_VAR(min_load_time)
 GAME_VAR(max_load_cycle_ms)
 GAME_VAR(load_start_time)
-GAME_VAR(world_file)
 GAME_VAR(world_json)
 GAME_VAR(load_x)
 GAME_VAR(load_y)
@@ -117,23 +117,29 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 
+// The world file parsed as it is, for a room entered without its file checked first.
+CValue ReadWorldFile(VVObjectBase* self, const std::string& name) {
+    const CValue file = Game_Call(self, f_file_text_open_read, name);
+    const CValue text = Game_Call(self, f_file_text_read_string, file);
+    Game_Call(self, f_file_text_close, file);
+    return Game_Call(self, f_json_parse, text);
+}
+
 } // namespace
 
 GAME_METHOD(obj_chunk_loader, start_loading) {
     VVObjectBase* self = call.self;
-    const std::string name = "world" +
-                             Game_Call(self, f_string, Game_Get(self, v_WORLD_NUM)).Text() + "_" +
-                             Game_GetGlobal(v_SAVE_SLOT).Text() + ".json";
+    const std::string name = SaveFile_WorldName(self, Game_Get(self, v_WORLD_NUM).Int());
     if (!Game_Call(self, f_file_exists, name).Bool()) {
+        SaveFile_DropWorld();
         Game_SetGlobal(v_loading, false);
         return CValue();
     }
     Game_Set(self, v_load_start_time, Now(self));
     Game_SetGlobal(v_loading, true);
-    const CValue file = Game_Call(self, f_file_text_open_read, name);
-    Game_Set(self, v_world_file, file);
-    const CValue json =
-        Game_Call(self, f_json_parse, Game_Call(self, f_file_text_read_string, file));
+    // The file checked on the way into the room is not read again.
+    CValue json = SaveFile_TakeWorld(name);
+    if (json.IsUndefined()) json = ReadWorldFile(self, name);
     Game_Set(self, v_world_json, json);
     Game_SetGlobal(v_world_seed, Game_GetOf(json, v_seed));
     Game_SetGlobal(v_time, Game_GetOf(json, v_time));
@@ -174,7 +180,6 @@ GAME_METHOD(obj_chunk_loader, continue_loading) {
     }
     const double start = Number(self, v_load_start_time);
     if (!ScreenDone(self, start)) return CValue();
-    Game_Call(self, f_file_text_close, Game_Get(self, v_world_file));
     Game_SetGlobal(v_loading, false);
     Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
     const CValue seconds = Game_Call(self, f_string, (Now(self) - start) / 1000);
@@ -186,6 +191,7 @@ GAME_METHOD(obj_chunk_loader, continue_loading) {
 
 GAME_METHOD(obj_chunk_loader, start_generating) {
     VVObjectBase* self = call.self;
+    SaveFile_DropWorld();
     Game_SetGlobal(v_generating, true);
     Game_Set(self, v_gen_start_time, Now(self));
     Game_CallMethodOf(self, CValue::Object(self), v_continue_generating);

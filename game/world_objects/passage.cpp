@@ -40,8 +40,11 @@ bool BoatStowable(VVObjectBase* self) {
 // left, or its changes since the last save would be lost. The save keeps the player as it was,
 // in the boat, beside the passage.
 PassageWay Passage_Take(VVObjectBase* self, int32_t room, int32_t world) {
-    if (!SaveFile_WorldEnterable(self, world) || !BoatStowable(self) || !SaveFile_SaveGame(self))
+    if (!SaveFile_WorldEnterable(self, world)) return PASSAGE_CLOSED;
+    if (!BoatStowable(self) || !SaveFile_SaveGame(self)) {
+        SaveFile_DropWorld();
         return PASSAGE_CLOSED;
+    }
     const CValue player = kObjPlayer;
     if (Game_GetOf(player, v_in_boat).Bool()) {
         Game_SetOf(player, v_in_boat, false);
