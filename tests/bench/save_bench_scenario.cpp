@@ -24,6 +24,7 @@
 #include "tests/bench/bench_game_env.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_menus_windows.h"
+#include "tests/game/probe_world_ready.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
@@ -35,15 +36,12 @@ GAME_VAR(chunk_count_x)
 GAME_VAR(chunk_count_y)
 GAME_VAR(create_chunk)
 GAME_VAR(get_chunk_coords)
-GAME_VAR(get_tile_at)
 GAME_VAR(activate)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(display_set_sleep_margin)
 
 namespace {
 
-constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
@@ -110,15 +108,6 @@ struct State {
     CSizeReport report;
     std::vector<CSizeReport> reports;
 } g;
-
-bool WorldReady(VVObjectBase* self) {
-    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool() ||
-        !Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
-        Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool())
-        return false;
-    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, Game_GetOf(kObjPlayer, v_x),
-                             Game_GetOf(kObjPlayer, v_y)) != CValue(kNoone);
-}
 
 bool InRoom(VVObjectBase* self, int32_t room) {
     return Game_GetBuiltin(self, v_room) == CValue(room);
@@ -292,7 +281,7 @@ void Advance(VVObjectBase* self, double now) {
         g.phase = NEW_WORLD;
         return;
     case NEW_WORLD:
-        if (!InRoom(self, kRoomOverworld) || !WorldReady(self)) return;
+        if (!InRoom(self, kRoomOverworld) || !ProbeWorld_Ready(self)) return;
         g.phase = WARM_HOLE;
         return;
     case WARM_HOLE:
@@ -300,7 +289,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
-        } else if (g.roomSeen && InRoom(self, kRoomCaves) && WorldReady(self)) {
+        } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
             Finish(g.report.hole, now, WARM_LADDER);
         }
         return;
@@ -308,7 +297,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
-        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && WorldReady(self)) {
+        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.ladder, now, GROW);
         }
         return;
@@ -333,7 +322,7 @@ void Advance(VVObjectBase* self, double now) {
             if (!MenusProbe_ManagerReady(self)) return;
             Begin(now);
             Press(self, kRowLoadSave);
-        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && WorldReady(self)) {
+        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.load, now, HOLE);
         }
         return;
@@ -341,7 +330,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
-        } else if (g.roomSeen && InRoom(self, kRoomCaves) && WorldReady(self)) {
+        } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
             Finish(g.report.hole, now, LADDER);
         }
         return;
@@ -349,7 +338,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
-        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && WorldReady(self)) {
+        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.ladder, now, GROW);
             g.reports.push_back(g.report);
             g.report = CSizeReport();

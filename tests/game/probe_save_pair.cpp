@@ -15,22 +15,20 @@
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_menus_windows.h"
+#include "tests/game/probe_world_ready.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_VAR(loading)
-GAME_VAR(generating)
 GAME_VAR(life)
 GAME_VAR(time)
 GAME_VAR(spawn_boss)
-GAME_VAR(get_tile_at)
 GAME_VAR(text)
 GAME_VAR(activate)
 GAME_VAR(inventory)
 GAME_VAR(amount)
 GAME_FUNCTION(file_exists)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_create_layer)
@@ -38,10 +36,8 @@ GAME_FUNCTION(instance_destroy)
 
 namespace {
 
-constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kObjCaveHole = 8;
-constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjDialog = 31;
 constexpr int32_t kObjGuiPauseMenu = 48;
 constexpr int32_t kInputConfirm = 4;
@@ -52,15 +48,6 @@ constexpr int32_t kPatience = 1500;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
-}
-
-bool WorldReady(VVObjectBase* self) {
-    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool() ||
-        !Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
-        Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool())
-        return false;
-    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, Game_GetOf(kObjPlayer, v_x),
-                             Game_GetOf(kObjPlayer, v_y)) != CValue(kNoone);
 }
 
 int32_t g_killAt = 0;
@@ -85,7 +72,7 @@ bool Loaded(VVObjectBase* self) {
         Game_Script(lfc_Script_scr_load_game, self);
         return false;
     }
-    return WorldReady(self);
+    return ProbeWorld_Ready(self);
 }
 
 void KillStep(VVObjectBase* self) {

@@ -9,17 +9,14 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_world_ready.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
-GAME_VAR(loading)
-GAME_VAR(generating)
 GAME_VAR(time)
 GAME_VAR(visited_worlds)
 GAME_VAR(activate)
-GAME_VAR(get_tile_at)
-GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(room_goto)
@@ -33,13 +30,11 @@ GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
-constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjCaveHole = 8;
-constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kPatience = 4000;
 
@@ -56,15 +51,6 @@ void Rewrite(VVObjectBase* self, const std::string& from, const std::string& to,
     const CValue world = Game_Call(self, f_json_parse, text);
     Game_Call(self, f_variable_struct_set, world, "time", time);
     SaveFile_Write(self, to, Game_Call(self, f_json_stringify, world));
-}
-
-bool WorldReady(VVObjectBase* self) {
-    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool() ||
-        !Game_Call(self, f_instance_exists, kObjChunkLoader).Bool() ||
-        Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool())
-        return false;
-    return Game_CallMethodOf(self, kObjChunkLoader, v_get_tile_at, Game_GetOf(kObjPlayer, v_x),
-                             Game_GetOf(kObjPlayer, v_y)) != CValue(kNoone);
 }
 
 // Right before the chunk loader of the room entered starts: its file changes on disk.
@@ -106,7 +92,7 @@ void Step(VVObjectBase* self) {
         g_menu = false;
         Game_Script(lfc_Script_scr_new_game, self);
         g_phase = SAVE;
-    } else if (g_phase == SAVE && room == kRoomOverworld && WorldReady(self)) {
+    } else if (g_phase == SAVE && room == kRoomOverworld && ProbeWorld_Ready(self)) {
         Game_SetGlobal(v_time, 0.25);
         Game_Script(lfc_Script_scr_save_game, self);
         Rewrite(self, SaveFile_WorldName(self, 0), SaveFile_WorldName(self, 1), 0.5);
@@ -118,7 +104,7 @@ void Step(VVObjectBase* self) {
     } else if (g_phase == LOAD && g_menu) {
         g_menu = false;
         Game_Script(lfc_Script_scr_load_game, self);
-    } else if (g_phase == LOADED && room == kRoomOverworld && WorldReady(self)) {
+    } else if (g_phase == LOADED && room == kRoomOverworld && ProbeWorld_Ready(self)) {
         const CValue both[] = {0, 1};
         Game_SetOf(kObjPlayer, v_visited_worlds,
                    Game_CallArgs(self, f_new_array, 2, const_cast<CValue*>(both)));
@@ -127,7 +113,7 @@ void Step(VVObjectBase* self) {
         g_phase = PASSAGE;
         Game_CallMethodOf(self, hole, v_activate);
         Game_Call(self, f_instance_destroy, hole);
-    } else if (g_phase == DONE && room == kRoomCaves && WorldReady(self)) {
+    } else if (g_phase == DONE && room == kRoomCaves && ProbeWorld_Ready(self)) {
         Probe_End(self);
     }
 }
