@@ -636,6 +636,23 @@ TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
     EXPECT_EQ(result.val, 6765.0);
 }
 
+TEST_F(InterpreterTest, AMethodWritesAsFunctionAndItsScriptsName) {
+    // string(method(target, function)): a script's method names the script, bound or not; a
+    // built-in's function object has no name.
+    const Case cases[] = {
+        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0", "function fib"},
+        {"push.i 100000\nconv.i.v\npushi.e -1\nconv.i.v", "function fib"},
+        {"pushi.e 0\nconv.i.v\npushi.e -1\nconv.i.v", "function"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Load(std::string(".code fib\n.script fib\n  exit.i\n.code main\n") + c.code +
+             "\ncall.i method 2\ncall.i string 1\nret.v\n");
+        ASSERT_EQ(RunRow(1), "");
+        EXPECT_EQ(ResultText(), c.expected);
+    }
+}
+
 TEST_F(InterpreterTest, TheCodeTraceNamesEachUnitEnteredAndEachScriptCalled) {
     Load(".code two\n.script two\n  exit.i\n.code main\n  call.i two 0\n  call.i two 0\n"
          "  ret.v\n");
