@@ -111,8 +111,8 @@ bool DrawOne(const ParticleSystemInstance& s, Particle& p, float ox, float oy, i
         if (sprite->frameCount <= 0) return false;
         if (t->animate) {
             if (t->stretch)
-                p.frame = float(p.frameStart) + float(p.age) * AnimationLength(*sprite) /
-                                                    float(p.life == 0 ? 1 : p.life);
+                p.frame = float(p.frameStart) +
+                          float(p.age) * AnimationLength(*sprite) / float(p.life == 0 ? 1 : p.life);
             else
                 p.frame += FrameStep(*sprite);
         }
