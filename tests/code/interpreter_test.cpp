@@ -637,17 +637,21 @@ TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
 }
 
 TEST_F(InterpreterTest, AMethodWritesAsFunctionAndItsScriptsName) {
-    // string(method(target, function)): a script's method names the script, bound or not; a
-    // built-in's function object has no name.
+    // string() of a method: a script's method names the script, bound or not, and its copy in a
+    // cloned struct too; a built-in's function object has no name.
     const Case cases[] = {
-        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0", "function fib"},
-        {"push.i 100000\nconv.i.v\npushi.e -1\nconv.i.v", "function fib"},
-        {"pushi.e 0\nconv.i.v\npushi.e -1\nconv.i.v", "function"},
+        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0\ncall.i method 2", "function fib"},
+        {"push.i 100000\nconv.i.v\npushi.e -1\nconv.i.v\ncall.i method 2", "function fib"},
+        {"pushi.e 0\nconv.i.v\npushi.e -1\nconv.i.v\ncall.i method 2", "function"},
+        // a struct's bound method copied with the struct
+        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0\ncall.i method 2\npush.s \"f\"\n"
+         "conv.s.v\ncall.i @@NewObject@@ 2\ncall.i variable_clone 1",
+         "{ f : function fib }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Load(std::string(".code fib\n.script fib\n  exit.i\n.code main\n") + c.code +
-             "\ncall.i method 2\ncall.i string 1\nret.v\n");
+             "\ncall.i string 1\nret.v\n");
         ASSERT_EQ(RunRow(1), "");
         EXPECT_EQ(ResultText(), c.expected);
     }
