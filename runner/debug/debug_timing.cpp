@@ -5,6 +5,7 @@
 #include "runner/debug/debug_overlay.h"
 #include "runner/gfx/textures/texture_stage.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/layer/pass/draw_all.h"
 
 DebugTimingFrame g_DebugTiming;
 
@@ -34,6 +35,7 @@ void DebugTiming_StartFrame() {
     f.started = true;
     f.depth = 0;
     f.frameStart = Timing_Time();
+    f.clearAndResetAtStart = g_ClearAndResetTime;
     f.used = 0;
     g_VertexBatch.batchesDrawn = 0;
     g_VertexBatch.reserveCalls = 0;

@@ -17,6 +17,7 @@ struct DebugTimingMarker {
 struct DebugTimingFrame {
     bool started = false;
     int64_t frameStart = 0;
+    uint64_t clearAndResetAtStart = 0; // the draw pass's clear-and-reset total, µs
     int32_t used = 0;
     int32_t depth = 0;
     DebugTimingMarker markers[DEBUG_TIMING_MAX_MARKERS];

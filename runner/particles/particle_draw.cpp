@@ -17,6 +17,8 @@
 #include "runner/gfx/vertex/vertex_batch.h"
 #include "runner/particles/particle_state.h"
 #include "runner/particles/particles.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -84,6 +86,20 @@ void DrawFallbackQuad(int32_t texture, float px, float py, float xs, float ys, f
     }
 }
 
+// The frames a stretched animation runs over: a skeleton's are its first animation's duration.
+float AnimationLength(const CSprite& sprite) {
+    if (!sprite.IsSkeleton()) return float(sprite.frameCount);
+    const CSkeletonSprite* k = sprite.skeletonData;
+    if (!k || !k->data || k->data->animations.empty()) return 0;
+    return k->data->animations[0].duration;
+}
+
+// What an unstretched animation advances each draw: a skeleton's by the target frame rate.
+float FrameStep(const CSprite& sprite) {
+    const float s = sprite.IsSkeleton() ? float(g_FrameClock.GetFPS()) : 1.0f;
+    return s > 0 ? 1 / s : 0;
+}
+
 // False when drawing of the range must end.
 bool DrawOne(const ParticleSystemInstance& s, Particle& p, float ox, float oy, int32_t colour,
              float alpha, BlendGuard& blend) {
@@ -92,14 +108,13 @@ bool DrawOne(const ParticleSystemInstance& s, Particle& p, float ox, float oy, i
     CSprite* sprite = Sprite_Exists(t->sprite) ? Sprite_Get(t->sprite) : nullptr;
     if (!sprite && (t->shape < 0 || t->shape >= PARTICLE_SHAPE_COUNT)) return false;
     if (sprite) {
-        const int32_t frames = sprite->frameCount;
-        if (frames <= 0) return false;
+        if (sprite->frameCount <= 0) return false;
         if (t->animate) {
             if (t->stretch)
                 p.frame = float(p.frameStart) +
-                          float(p.age) * float(frames) / float(p.life == 0 ? 1 : p.life);
+                          float(p.age) * AnimationLength(*sprite) / float(p.life == 0 ? 1 : p.life);
             else
-                p.frame += 1;
+                p.frame += FrameStep(*sprite);
         }
     }
     const float angle = p.angle + (t->angRelative ? p.direction : 0) +

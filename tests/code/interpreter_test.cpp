@@ -636,6 +636,27 @@ TEST_F(InterpreterTest, RecursionReturnsThroughFrames) {
     EXPECT_EQ(result.val, 6765.0);
 }
 
+TEST_F(InterpreterTest, AMethodWritesAsFunctionAndItsScriptsName) {
+    // string() of a method: a script's method names the script, bound or not, and its copy in a
+    // cloned struct too; a built-in's function object has no name.
+    const Case cases[] = {
+        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0\ncall.i method 2", "function fib"},
+        {"push.i 100000\nconv.i.v\npushi.e -1\nconv.i.v\ncall.i method 2", "function fib"},
+        {"pushi.e 0\nconv.i.v\npushi.e -1\nconv.i.v\ncall.i method 2", "function"},
+        // a struct's bound method copied with the struct
+        {"push.i 100000\nconv.i.v\ncall.i @@NewObject@@ 0\ncall.i method 2\npush.s \"f\"\n"
+         "conv.s.v\ncall.i @@NewObject@@ 2\ncall.i variable_clone 1",
+         "{ f : function fib }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Load(std::string(".code fib\n.script fib\n  exit.i\n.code main\n") + c.code +
+             "\ncall.i string 1\nret.v\n");
+        ASSERT_EQ(RunRow(1), "");
+        EXPECT_EQ(ResultText(), c.expected);
+    }
+}
+
 TEST_F(InterpreterTest, TheCodeTraceNamesEachUnitEnteredAndEachScriptCalled) {
     Load(".code two\n.script two\n  exit.i\n.code main\n  call.i two 0\n  call.i two 0\n"
          "  ret.v\n");

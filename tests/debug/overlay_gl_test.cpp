@@ -18,6 +18,7 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/pass/draw_all.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/loader/game_options.h"
 #include "tests/code/test_game.h"
@@ -326,6 +327,53 @@ TEST_F(OverlayGlTest, SyncGroupTextWithoutAGroupIsOneLine) {
     EXPECT_EQ(WhiteRows(shot, clientWidth, 0, 99) +
                   WhiteRows(shot, clientWidth, 100 + line, clientHeight),
               0);
+}
+
+// The characters the interface drew in its last frame (spaces draw nothing), read back from its
+// draw lists: each glyph is a quad whose corners carry the glyph's texture corners.
+std::string DrawnText() {
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImFont* font = ImGui::GetFont();
+    std::string text;
+    if (!data || !data->Valid) return text;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 2 < v.Size; ++i) {
+            for (const ImFontGlyph& g : font->Glyphs) {
+                if (!g.Visible || v[i].uv.x != g.U0 || v[i].uv.y != g.V0 || v[i + 2].uv.x != g.U1 ||
+                    v[i + 2].uv.y != g.V1)
+                    continue;
+                text += char(g.Codepoint);
+                i += 3;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+TEST_F(OverlayGlTest, TheFrameTimeWindowShowsTheFramesClearAndResetTimeAndThePresentTime) {
+    DebugOverlay_State().flags = DEBUG_FLAG_SHOWN | DEBUG_FLAG_FPS;
+    DebugOverlay_State().windows = 0;
+    for (int k = 0; k < 6; ++k)
+        Frame(); // past the frames the window skips
+    // Made while it showed nothing, the window is as small as that; the player drags it larger.
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    ImGui::SetWindowPos("###FPS", ImVec2(0, 20));
+    ImGui::SetWindowSize("###FPS", ImVec2(320, 220));
+    GR_D3D_EndScene();
+    // The frame's draw pass spends 1234 us clearing and resetting; the last present took 567.
+    g_DisplayDevice.presentTime = 567;
+    ASSERT_TRUE(GR_D3D_BeginFrame());
+    g_ClearAndResetTime += 1234;
+    GR_D3D_EndScene();
+    std::string shown = DrawnText();
+    EXPECT_NE(shown.find("Clearandreset1234us,present567us"), std::string::npos) << shown;
+    // A frame without a draw pass spent none.
+    Frame();
+    shown = DrawnText();
+    EXPECT_NE(shown.find("Clearandreset0us"), std::string::npos) << shown;
+    g_DisplayDevice.presentTime = 0;
 }
 
 TEST_F(OverlayGlTest, AudioAndTextureWindowsDrawWithTheMouseAnywhere) {

@@ -1,9 +1,11 @@
 // Surfaces through their built-ins on real OpenGL: ids that are never reused, the target
 // stack's depth and messages, refusals while in use, resizing, read-back of drawn pixels,
 // copies, drawing a surface, and PNG files that PIL reads.
+#include "runner/debug/debugger_link.h"
 #include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/run/loader/game_header.h"
 #include "tests/data/file_area_fixture.h"
 #include "tests/gfx/gl_builtin_fixture.h"
 #include "tests/gfx/gl_draw_helpers.h"
@@ -80,6 +82,31 @@ TEST_F(SurfaceTest, IdsAreNeverReusedAndBadRequestsAreRefused) {
     EXPECT_EQ(Number(Call("surface_get_width", {&single->v})), 20);
     EXPECT_EQ(Number(Call("surface_get_height", {&single->v})), 12);
     EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(SurfaceTest, MakingResizingAndFreeingASurfaceIsToldToTheDebuggerAsGraphics) {
+    // A game whose header switches the debugger off tells it nothing.
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "debugger off" : "debugger on");
+        g_GameHeader.debug = off;
+        Debug_QueuedMessages().clear();
+        auto s = Create(8, 4);
+        const std::string id = std::to_string(s->v.v32);
+        TV w = Real(16), h = Real(2);
+        Call("surface_resize", {&s->v, &w, &h});
+        Call("surface_free", {&s->v});
+        std::vector<std::string> told;
+        for (const DebugMessage& m : Debug_QueuedMessages()) {
+            EXPECT_EQ(m.kind, 4) << m.text;
+            told.push_back(m.text);
+        }
+        const std::vector<std::string> expected = {"Create 8x4 surface (id " + id + ")",
+                                                   "Resize surface to 16x2 (id " + id + ")",
+                                                   "Free surface (id " + id + ")"};
+        EXPECT_EQ(told, off ? std::vector<std::string>{} : expected);
+    }
+    g_GameHeader.debug = false;
+    Debug_QueuedMessages().clear();
 }
 
 TEST_F(SurfaceTest, TheTargetStackBalancesAndKnowsItsLimits) {

@@ -8,8 +8,11 @@
 #include <functional>
 
 #include "runner/core/util/random.h"
+#include "runner/draw/sprites/sprite.h"
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/particles/particles.h"
+#include "runner/run/frame/frame_tick.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -346,6 +349,48 @@ TEST_F(ParticleEngineTest, BlendStatesComeBackAfterEveryRange) {
                 EXPECT_EQ(RenderStateManager::GetRenderState(states[k]), before[k]) << states[k];
         }
     }
+}
+
+TEST_F(ParticleEngineTest, ASkeletonSpriteAnimatesOverItsFirstAnimationAndTheFrameRate) {
+    // A skeleton sprite whose first animation lasts 2 seconds; its frame count is the skeleton
+    // marker, not a length.
+    auto* skeleton = new CSkeletonSprite();
+    ASSERT_TRUE(skeleton->LoadTexts(
+        R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": )"
+        R"({"rotate": [{"time": 2}]}}}}})",
+        "p.png\nsize: 1,1\n", {}))
+        << skeleton->error;
+    auto* sprite = new CSprite();
+    sprite->kind = SPRITE_KIND_SKELETON;
+    sprite->frameCount = SPRITE_SKELETON_FRAMES;
+    sprite->skeletonData = skeleton;
+    const int32_t index = Sprite_Add(sprite);
+    const double rate = g_FrameClock.GetRate();
+    g_FrameClock.SetFPS(40);
+    struct Row {
+        bool stretch;
+        int32_t steps, draws;
+        float frame;
+    };
+    // Stretched: 5 of 10 steps through 2 units; unstretched: 1/40 for each draw.
+    const Row rows[] = {{true, 5, 1, 1.0f}, {false, 0, 2, 0.05f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stretch ? "stretched" : "unstretched");
+        ParticleSystem_ClearParticles(system);
+        int32_t type = -1;
+        ParticleType& t = NewType(&type);
+        t.sprite = index;
+        t.animate = true;
+        t.stretch = r.stretch;
+        t.lifeMin = t.lifeMax = 10;
+        ParticleSystem_CreateParticles(system, 0, 0, type, 1);
+        Step(r.steps);
+        for (int32_t k = 0; k < r.draws; ++k)
+            ParticleSystem_Draw(system, 0xFFFFFF, 1);
+        EXPECT_NEAR(First().frame, r.frame, 1e-5);
+    }
+    g_FrameClock.SetFPS(rate);
+    Sprite_Delete(index);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ void Bind(CScriptRef* made, VVObjectBase* bound) {
 CScriptRef* ScriptMethod(CScript* script, VVObjectBase* bound) {
     auto* made = new CScriptRef(g_CodeLink.userVariableTableSize, VALUE_UNSET);
     made->className = "method";
+    made->name = script->name;
     VVObjectBase* statics = Script_StaticsOf(script);
     RValue_SetObject(&made->staticScope, statics);
     GC_WriteBarrier(made, statics);

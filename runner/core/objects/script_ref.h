@@ -20,6 +20,7 @@ public:
     HasInstanceHook hasInstance = nullptr;
     BuiltinHandler construct = nullptr;
     void* hook4 = nullptr;
+    const char* name = nullptr; // the script's name; none for built-in function objects
 
     CScriptRef(int32_t slotCount, int32_t defaultKind);
     ~CScriptRef() override;
@@ -27,6 +28,9 @@ public:
     void Free(bool compact) override;
     void ThreadFree(bool compact, GCDecrementList* list) override;
 };
+
+// result: "function", or "function " and the function's name when it has one.
+void Function_ToText(RValue* result, const CScriptRef* function);
 
 // The shared "[[Method]]" prototype of every method, made on first use.
 VVObjectBase* ScriptRef_MethodPrototype();

@@ -1,5 +1,6 @@
 // The frame-time window: the frame's markers as bars, and a graph of the frame time and, when
-// stacked, of each marker's cumulative time.
+// stacked, of each marker's cumulative time; the frame's clear-and-reset time and the last
+// present's time.
 #include "runner/code/settings/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_timing.h"
@@ -7,6 +8,7 @@
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/texture_stage.h"
 #include "runner/gfx/vertex/vertex_batch.h"
+#include "runner/layer/pass/draw_all.h"
 
 #include <imgui.h>
 
@@ -128,6 +130,9 @@ class LFFPSWindow : public LFDebugWindowBase {
         ImGui::SameLine();
         ImGui::SliderFloat("History", &span, 1, 30, "%.1f s");
         ImGui::EndGroup();
+        ImGui::Text("Clear and reset %llu us, present %lld us",
+                    static_cast<unsigned long long>(g_ClearAndResetTime - f.clearAndResetAtStart),
+                    static_cast<long long>(g_DisplayDevice.presentTime));
         const float alpha = float(DebugOverlay_State().alpha);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.2f, 0.2f, 0.2f, alpha));
         const float top = float(yMaximum > 0 ? yMaximum : 0.1);

@@ -20,11 +20,15 @@
 #include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/textures/gpu_texture.h"
 #include "runner/gfx/textures/texture_table.h"
+#include "runner/run/loader/game_header.h"
 #include "runner/run/rooms/room.h"
 
 #include <cstring>
 
 namespace {
+
+// The debugger's category of graphics resources.
+constexpr int32_t kDebugMessageGraphics = 4;
 
 bool AnyId(int32_t) {
     return true;
@@ -71,7 +75,9 @@ void F_SurfaceCreate(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
     }
     const int32_t id = GR_Surface_Create(width, height, -1, format);
     SurfaceResult(result, id);
-    Debug_QueueMessage(0, "Create %ix%i surface (id %i)", width, height, id);
+    if (!g_GameHeader.debug)
+        Debug_QueueMessage(kDebugMessageGraphics, "Create %ix%i surface (id %i)", width, height,
+                           id);
 }
 
 void F_SurfaceCreateExt(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
@@ -88,7 +94,7 @@ void F_SurfaceFree(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args)
         return;
     }
     GR_Surface_Free(id, false);
-    Debug_QueueMessage(0, "Free surface (id %i)", id);
+    if (!g_GameHeader.debug) Debug_QueueMessage(kDebugMessageGraphics, "Free surface (id %i)", id);
 }
 
 void F_SurfaceExists(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
@@ -115,7 +121,9 @@ void F_SurfaceResize(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RVal
     }
     if (GR_Surface_Resize(id, width, height)) {
         RealResult(result, 1);
-        Debug_QueueMessage(0, "Resize surface to %ix%i (id %i)", width, height, id);
+        if (!g_GameHeader.debug)
+            Debug_QueueMessage(kDebugMessageGraphics, "Resize surface to %ix%i (id %i)", width,
+                               height, id);
     }
 }
 

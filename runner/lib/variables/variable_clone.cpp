@@ -51,6 +51,7 @@ CScriptRef* CopyMethod(const CScriptRef* old) {
     made->code = old->code;
     made->nativeHandler = old->nativeHandler;
     made->compiledEntry = old->compiledEntry;
+    made->name = old->name;
     RValue_Copy(&made->staticScope, &old->staticScope);
     RValue_Copy(&made->boundSelf, &old->boundSelf);
     made->constructPrototype = old->constructPrototype;

@@ -82,6 +82,7 @@ CScriptRef* RebindMethod(const CScriptRef* method, CInstance* instance) {
     made->code = method->code;
     made->nativeHandler = method->nativeHandler;
     made->compiledEntry = method->compiledEntry;
+    made->name = method->name;
     RValue_Copy(&made->staticScope, &method->staticScope);
     made->prototype = method->prototype;
     if (made->prototype) GC_WriteBarrier(made, made->prototype);
