@@ -307,6 +307,7 @@ TEST_F(InterpreterTest, OperationsOnTypedAndVariableOperands) {
         {"push.i 7\npush.i 0\nmod.i.i\nconv.i.v\nret.v", "DoMod :: Divide by zero"},
         {"push.d 1\npush.d 0\ndiv.d.d\nconv.d.v\nret.v", "Infinity"},
         {"push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v", "DoDiv :: Divide by zero"},
+        {"push.i -2147483648\npush.i -1\ndiv.i.i\nconv.i.v\nret.v", "-2147483648"},
         {"push.i -8\npush.i 1\nshr.i.i 0x8000\nconv.i.v\nret.v", "2147483644"},
         {"push.i 6\npush.i 3\nand.i.i\nconv.i.v\nret.v", "2"},
         {"push.l 5\npush.i 2\nsub.i.l\nconv.l.v\nret.v", "3"},

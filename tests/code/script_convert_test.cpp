@@ -256,6 +256,10 @@ TEST_F(ScriptConvertTest, TextToNumberFollowsTheRunnersOwnReading) {
         {"0xFFFFFFFFFF", false, VALUE_INT64, 1099511627775.0},
         {"0x7FFFFFFF", false, VALUE_REAL, 2147483647.0},
         {"0x80000000", false, VALUE_INT64, 2147483648.0},
+        // 64 bits of digits wrap: below the 32-bit range stays int64, -1 is a number.
+        {"0x8000000000000000", false, VALUE_INT64, -9223372036854775808.0},
+        {"0xFFFFFFFF00000000", false, VALUE_INT64, -4294967296.0},
+        {"0xFFFFFFFFFFFFFFFF", false, VALUE_REAL, -1},
         {"-0x10", false, VALUE_REAL, -16}, // the C library reads hexadecimal after a sign
         {"-inf", false, VALUE_REAL, -kInf},
         {"0b101", false, VALUE_REAL, kNaN}, // no binary or octal literals

@@ -199,6 +199,10 @@ TEST_F(ArrayTest, CreateCopyTakesARange) {
     EXPECT_EQ(all->length, 3);
     RValueArray* clipped = Array_CreateCopy(a.v.pRefArray, 0, 3, 10);
     EXPECT_EQ(clipped->length, 1);
+    // A start before the first cell starts at the first cell.
+    RValueArray* early = Array_CreateCopy(a.v.pRefArray, 0, -2, INT_MAX);
+    ASSERT_EQ(early->length, 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(early->Item(i)->val, i + 1.0) << i;
 }
 
 // A property whose getter and setter record their calls.

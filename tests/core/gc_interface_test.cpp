@@ -10,6 +10,8 @@
 #include "runner/core/gc/gc_owner_stack.h"
 #include "runner/core/gc/gc_thread.h"
 #include "runner/core/values/rvalue_array.h"
+#include "runner/core/values/rvalue_copy.h"
+#include "runner/core/values/script_array.h"
 
 namespace {
 
@@ -135,7 +137,6 @@ TEST_F(BarrierTest, OldToYoungStoresAreRemembered) {
 TEST_F(BarrierTest, WhileMarkingAStoreIntoAMarkedContainerQueuesTheObject) {
     VVObjectBase* container = Make(0);
     VVObjectBase* stored = Make(0);
-    VVObjectBase* outside = Make(0);
     g_GC.gcState = 1;
     g_GC.collectedGenerationOfRun = 0;
     g_GC.markedGeneration = 0;
@@ -148,7 +149,44 @@ TEST_F(BarrierTest, WhileMarkingAStoreIntoAMarkedContainerQueuesTheObject) {
     ASSERT_EQ(g_GC.markCount, 1);
     EXPECT_EQ(g_GC.markList[0].object, stored);
     EXPECT_TRUE(stored->flags & OBJECT_FLAG_ON_MARK_LIST);
-    (void)outside;
+}
+
+TEST_F(BarrierTest, WhileMarkingAStoreIntoAContainerOutsideTheRangeQueuesTheObject) {
+    VVObjectBase* outside = Make(0);
+    VVObjectBase* stored = Make(0);
+    g_GC.gcState = 1;
+    g_GC.collectedGenerationOfRun = 0;
+    g_GC.markedGeneration = 0;
+    g_GC.collectRangeStart = stored->gcSlot;
+    g_GC.collectRangeEnd = stored->gcSlot + 1;
+    ASSERT_NE(outside->gcSlot, stored->gcSlot);
+    GC_WriteBarrier(outside, stored);  // unmarked, but this collection never reaches it
+    ASSERT_EQ(g_GC.markCount, 1);
+    EXPECT_EQ(g_GC.markList[0].object, stored);
+}
+
+TEST_F(BarrierTest, CopyingAnArrayOrObjectIntoAnOldOwnerRemembersWhatItHolds) {
+    VVObjectBase* old = Make(4);
+    RValue array{};
+    array.pRefArray = Array_Create();
+    array.kind = VALUE_ARRAY;
+    RValue object{};
+    object.pObj = Make(0);
+    object.kind = VALUE_OBJECT;
+    for (const RValue* source : {&array, &object}) {
+        VVObjectBase* held = source->Kind() == VALUE_ARRAY ? source->pRefArray->owner : source->pObj;
+        SCOPED_TRACE(source->Kind());
+        ASSERT_EQ(held->generation, 0);
+        RValue copy{};
+        GCOwner_Push(old);
+        RValue_Copy(&copy, source);
+        GCOwner_Pop(1);
+        EXPECT_TRUE(held->flags & OBJECT_FLAG_REMEMBERED);
+        EXPECT_NE(g_GCGenerations[0].rememberedSet.FindPtr(held), nullptr);
+        GC_RemoveFromRememberedSets(held);
+        RValue_Free(&copy);
+    }
+    RValue_Free(&array);
 }
 
 TEST_F(BarrierTest, MarkRValueQueuesArrayHoldersAndObjects) {

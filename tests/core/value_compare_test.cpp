@@ -34,6 +34,9 @@ TEST_F(CompareTest, InfinitiesAndNaN) {
     EXPECT_EQ(Cmp(Real(kNaN), Real(1)), 1);
     EXPECT_EQ(Cmp(Real(1), Real(kNaN)), 1);
     EXPECT_EQ(Cmp(Real(kNaN), Real(kNaN)), 1);
+    // Only two infinities make a NaN difference equal; one infinity against NaN does not.
+    EXPECT_EQ(Cmp(Real(kInf), Real(kNaN)), 1);
+    EXPECT_EQ(Cmp(Real(kNaN), Real(-kInf)), 1);
     g_MathEpsilon = 0;
     EXPECT_EQ(Cmp(Real(kNaN), Real(1)), 0);
 }
@@ -70,6 +73,10 @@ TEST_F(CompareTest, StringsAgainstNumbers) {
     EXPECT_EQ(Cmp(Str("abc"), Real(1), true), 1);
     EXPECT_EQ(TakeError(), "unable to convert string \"abc\" to float");
     EXPECT_EQ(Cmp(Str("0x10"), I32(16), true), 0);
+    // Against an int32 the text's integer is cut to 32 bits first.
+    EXPECT_EQ(Cmp(Str("4294967297"), I32(1)), 0);
+    EXPECT_EQ(Cmp(Str("0x100000000"), I32(0)), 0);
+    EXPECT_EQ(Cmp(Str("4294967297"), I64(1)), 1);
     EXPECT_EQ(Cmp(Str("x"), I32(16), true), 1);
     EXPECT_EQ(TakeError(), "unable to convert string \"x\" to int64");
     EXPECT_EQ(Cmp(Str("0b11"), I64(3)), 0);
@@ -106,6 +113,8 @@ TEST_F(CompareTest, UndefinedArraysPointers) {
     EXPECT_EQ(Cmp(a, b), 1);
     EXPECT_EQ(Cmp(a, Undefined()), 1);
     EXPECT_EQ(Cmp(Undefined(), TV(VALUE_ARRAY, 0)), 0);
+    // Two null arrays are not the same array.
+    EXPECT_EQ(Cmp(TV(VALUE_ARRAY, 0), TV(VALUE_ARRAY, 0)), 1);
     EXPECT_EQ(Cmp(a, Real(1)), 1);
     EXPECT_EQ(TakeError(), "");
     EXPECT_EQ(Cmp(Real(1), a, true), 1);

@@ -57,6 +57,7 @@ TEST_F(ConvertTest, StringsReadWithBasePrefixesAndNumericPrefix) {
         {"0x1F", 31, 31, 31.0},  {"0b101", 5, 5, 5.0},
         {"12abc", 12, 12, 12.0}, {"  -4.75", -4, -4, -4.75},
         {"1e3", 1, 1, 1000.0},   {"99999999999", INT32_MAX, 99999999999LL, 99999999999.0},
+        {"-99999999999", INT32_MIN, -99999999999LL, -99999999999.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

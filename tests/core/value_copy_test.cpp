@@ -104,6 +104,26 @@ TEST_F(CopyTest, ArrayCopiesCountAndStampWithCopyOnWrite) {
     EXPECT_EQ(c.v.pRefArray, array);
 }
 
+TEST_F(CopyTest, AssignmentReleasesWhatTheDestinationHeld) {
+    TV text = Str("old");
+    TV array{1.0};
+    const TV number = Real(4);
+    CountedString* record = text.v.pRefString;
+    RValueArray* items = array.v.pRefArray;
+    TV holdsText, holdsArray;
+    RValue_Copy(&holdsText, &text);
+    RValue_Copy(&holdsArray, &array);
+    ASSERT_EQ(record->count, 2);
+    ASSERT_EQ(items->refCount, 2);
+    holdsText.v = holdsText.v;
+    EXPECT_EQ(record->count, 2);
+    holdsText.v = number.v;
+    holdsArray.v = number.v;
+    EXPECT_EQ(record->count, 1);
+    EXPECT_EQ(items->refCount, 1);
+    EXPECT_EQ(holdsText.v.val, 4.0);
+}
+
 struct Owned : CInstanceBase {
     static inline int deleted = 0;
     ~Owned() override { ++deleted; }

@@ -238,6 +238,11 @@ TEST_F(BufferBuiltinTest, DigestsBase64AndCompression) {
               "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(Number(Call("buffer_crc32", {&ref, &Real(0), &Real(-1)})), 3403398717.0);
     EXPECT_EQ(TextOf(&Call("buffer_base64_encode", {&ref, &Real(1), &Real(-1)})->v), "YmM=");
+    // An offset at or past the used size is taken back to the last used byte.
+    for (double offset : {3.0, 10.0})
+        EXPECT_EQ(TextOf(&Call("buffer_base64_encode", {&ref, &Real(offset), &Real(-1)})->v),
+                  "Yw==")
+            << offset;
     TV empty = BufferRef(Create(0, BUFFER_GROW));
     EXPECT_EQ(Call("buffer_md5", {&empty, &Real(0), &Real(-1)})->v.Kind(), VALUE_UNDEFINED);
 

@@ -225,6 +225,12 @@ TEST_F(BufferTest, PeekAndPokeLeaveThePosition) {
     EXPECT_EQ(TextOf(&out.v), "untouched");
     b.Peek(1, BUFFER_U16, &out.v);
     EXPECT_EQ(out.v.v32, 0x0201);
+    // The last element that fits is read.
+    TV last = Real(0x0605);
+    b.Poke(4, BUFFER_U16, &last.v);
+    b.Peek(4, BUFFER_U16, &out.v);
+    EXPECT_EQ(out.v.v32, 0x0605);
+    EXPECT_EQ(b.usedSize, 6);
 
     Buffer_Standard wrap(4, BUFFER_WRAP, 1);
     wrap.Poke(7, BUFFER_U16, &value.v);
@@ -282,6 +288,8 @@ TEST_F(BufferTest, FillWritesCopiesAndGaps) {
          false,
          {2, 1, 0xAA, 2, 1, 0xAA, 2, 1, 0xAA, 0xAA}},
         {5, BUFFER_FIXED, 1, 0, -1, BUFFER_U32, &nine, -1, true, {9, 0, 0, 0, 0xAA}},
+        // A signed byte is one byte too.
+        {4, BUFFER_FIXED, 1, 0, -1, BUFFER_S8, &byte, -1, true, {7, 7, 7, 7}},
         // A wrap buffer continues at the start.
         {4, BUFFER_WRAP, 1, 6, 4, BUFFER_U8, &nine, -1, true, {9, 9, 9, 9}},
         {4, BUFFER_WRAP, 1, 6, 3, BUFFER_U8, &nine, -1, true, {9, 0xAA, 9, 9}},
@@ -370,6 +378,11 @@ TEST_F(BufferTest, ResizeKeepsBytesAndMovesAPositionOutside) {
     EXPECT_EQ(Contents(b, 4), Bytes(8, 0));
     EXPECT_EQ(b.Resize(-3), 0);
     EXPECT_EQ(b.size, 0);
+    // A position exactly at the new size is outside it too.
+    Buffer_Standard at(8, BUFFER_FIXED, 1);
+    at.Seek(0, 6);
+    EXPECT_EQ(at.Resize(6), 0);
+    EXPECT_EQ(at.position, 0);
 }
 
 TEST_F(BufferTest, ByteHelpers) {

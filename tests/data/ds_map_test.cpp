@@ -54,11 +54,17 @@ TEST_F(DsMapTest, AddSetAndReplace) {
 }
 
 TEST_F(DsMapTest, KeysThatCompareEqualButHashApartAreTwoKeys) {
+    // In a map of one bucket only the hash tells the two keys apart.
+    Res oneBucket = Call("ds_map_create", {&Real(1)});
     Res map = Call("ds_map_create");
-    Call("ds_map_add", {&map, &Real(0.1 + 0.2), &Str("sum")});
-    EXPECT_TRUE(Call("ds_map_find_value", {&map, &Real(0.3)}).IsUndefined());
-    EXPECT_EQ(Call("ds_map_add", {&map, &Real(0.3), &Str("literal")}).Num(), 1);
-    EXPECT_EQ(Call("ds_map_size", {&map}).Num(), 2);
+    for (RValue* m : {&oneBucket, &map}) {
+        Call("ds_map_add", {m, &Real(0.1 + 0.2), &Str("sum")});
+        EXPECT_TRUE(Call("ds_map_find_value", {m, &Real(0.3)}).IsUndefined());
+        EXPECT_EQ(Call("ds_map_exists", {m, &Real(0.3)}).Num(), 0);
+        EXPECT_EQ(Call("ds_map_add", {m, &Real(0.3), &Str("literal")}).Num(), 1);
+        EXPECT_EQ(Call("ds_map_size", {m}).Num(), 2);
+        EXPECT_EQ(Call("ds_map_find_value", {m, &Real(0.3)}).Text(), "literal");
+    }
     // Numbers of other kinds hash through their real value and compare by number.
     Call("ds_map_set", {&map, &I32(5), &Str("five")});
     EXPECT_EQ(Call("ds_map_find_value", {&map, &Real(5)}).Text(), "five");

@@ -72,6 +72,9 @@ TEST_F(PathMapTest, NamesMapIntoTheirAreasAndNeverOut) {
         {Area::Bundle, "run/", "/etc/passwd", "", 0},
         {Area::Bundle, "run/", "../../../../../../../../../../../../etc/passwd", "", 0},
         {Area::Bundle, "run/", "@/xdg/TestGame/x.txt", "", 0},
+        // Absolute paths whose text only begins like an area's folder are outside it.
+        {Area::Bundle, "run/", "@/run2/x.txt", "", 0},
+        {Area::Bundle, "run/", "@/game2/x.txt", "", 0},
         {Area::Bundle, "run/", "", "", -1},
         // Writing: relative names resolve inside the save area; paths in the current or the
         // working directory are redirected into it.
@@ -87,6 +90,8 @@ TEST_F(PathMapTest, NamesMapIntoTheirAreasAndNeverOut) {
         {Area::Save, "run/", "..\\..\\outside\\x.txt", "", 0},
         {Area::Save, "run/", "/etc/passwd", "", 0},
         {Area::Save, "run/", "@/outside/x.txt", "", 0},
+        {Area::Save, "run/", "@/xdg/TestGame2/x.txt", "", 0},
+        {Area::Save, "run/", "@/run2/x.txt", "", 0},
         {Area::Save, "run/", "", "", -1},
     };
     for (const MapCase& c : cases) {
