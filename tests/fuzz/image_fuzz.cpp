@@ -35,9 +35,10 @@ void Touch(const uint8_t* pixels, uint64_t bytes) {
     (void)sink;
 }
 
-// Checks a decode against the size query and releases the block.
-void Check(uint8_t* pixels, int32_t width, int32_t height, bool sized, int32_t sizedWidth,
-           int32_t sizedHeight, void (*release)(uint8_t*)) {
+// Checks a decode against the size query and releases the block. The decoder's size is read by
+// reference, after the decoder of the same call has written it.
+void Check(uint8_t* pixels, const int32_t& width, const int32_t& height, bool sized,
+           int32_t sizedWidth, int32_t sizedHeight, void (*release)(uint8_t*)) {
     if (!pixels) return;
     if (!sized || width != sizedWidth || height != sizedHeight || width <= 0 || height <= 0)
         std::abort();
