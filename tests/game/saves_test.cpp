@@ -566,6 +566,10 @@ TEST_F(SavesTest, DamagedSlotsAreRefusedOnEveryRoadAndShownToThePlayer) {
         {"ladder", "world0_", "biome"},
         {"teleport_overworld", "world0_", "truncated"},
         {"teleport_caves", "world1_", "biome"},
+        {"load_game", "player", "far_x"},
+        {"load_save", "player", "dead_life"},
+        {"load_game", "world0_", "far_creature"},
+        {"cave_hole", "world1_", "far_creature"},
     };
     const char* make = R"(
 import json, sys
@@ -583,6 +587,11 @@ def biome(d): tile(d, 3, 3)[1]['biome'] = 99
 def world_object_creature(d):
     tile(d, 0, 0)[0]['culled_entities'] = [
         {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}]
+def far_x(d): d['x'] = 1e308
+def dead_life(d): d['life'] = -1e308
+def far_creature(d):
+    tile(d, 0, 0)[0]['culled_entities'] = [
+        {'entity_object': '@ref object(obj_entity)', 'save_life': 1, 'save_x': 300, 'save_y': -1e308}]
 def chest_item(d): d['inventory'][2][4]['item_asset'] = '@ref object(obj_chest)'
 def damaged(text, damage):
     if damage == 'truncated': return text[:len(text) // 2]
