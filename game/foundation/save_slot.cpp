@@ -60,6 +60,8 @@ void SaveFile_Recover(VVObjectBase* self) {
             Game_Call(self, f_file_delete, name + SaveFile_Beside);
     }
     if (finished) Game_Call(self, f_file_rename, player + SaveFile_Beside, player);
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
+        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
 }
 
 bool SaveFile_SlotSaved(VVObjectBase* self) {

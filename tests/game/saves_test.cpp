@@ -500,6 +500,26 @@ TEST_F(SavesTest, ASaveKilledAfterAnyOfItsWritesLeavesTheOldPairOrTheNewOne) {
     }
 }
 
+// The player file cannot be replaced once the world file is in place (a folder stands where it
+// goes): the save is refused in the dialog box and the old world goes back, so once the player
+// file is back the slot holds the old pair and nothing else.
+TEST_F(SavesTest, ASaveWhosePlayerFileCannotBeReplacedLeavesTheOldPairWhole) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const Facts f = RunGame(folder, "saves_player_blocked");
+    EXPECT_EQ(Number(f, "saved"), 0);
+    EXPECT_EQ(Number(f, "save_dialogs"), 1);
+    const auto shown = f.find("save_shown");
+    EXPECT_EQ(shown == f.end() ? "" : shown->second[0], "'The game could not be saved.'");
+    const std::string save = SaveFolder(folder);
+    ASSERT_EQ(unlink((save + "/player0.json/in_the_way").c_str()), 0);
+    ASSERT_EQ(rmdir((save + "/player0.json").c_str()), 0);
+    ASSERT_EQ(rename((save + "/player0.json.keep").c_str(), (save + "/player0.json").c_str()), 0);
+    Files after = ReadFolder(save);
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == s_slot) << "the slot's files changed";
+}
+
 // The pause menu's Load Save brings back the saved player with its world: what the player
 // gained, lost or walked since the save goes, so nothing is doubled by saving and loading.
 TEST_F(SavesTest, LoadSaveBringsBackThePlayerAsSaved) {
