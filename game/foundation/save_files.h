@@ -36,7 +36,8 @@ CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
 bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& text);
 
 // Finishes the slot's save that was cut short after both its files were written beside the
-// pair, or drops what it left when it was cut short before; a world file moved aside goes.
+// pair, or drops what it left when it was cut short before; a world file moved aside and what a
+// write cut short left of the slot's files go.
 void SaveFile_Recover(VVObjectBase* self);
 // True when the slot holds a player file (a cut-short save finished or dropped first).
 bool SaveFile_SlotSaved(VVObjectBase* self);

@@ -520,6 +520,28 @@ TEST_F(SavesTest, ASaveWhosePlayerFileCannotBeReplacedLeavesTheOldPairWhole) {
     EXPECT_TRUE(after == s_slot) << "the slot's files changed";
 }
 
+// What writes cut short left of the slot's files (the runner's hidden temporary files) is gone
+// once the game has started; that of another slot stays.
+TEST_F(SavesTest, StartUpRemovesWhatWritesCutShortLeftOfTheSlot) {
+    E2EFolder folder;
+    Files files = s_slot;
+    const std::string partial = s_slot.at("world0_0.json").substr(0, 100);
+    const Files leftovers = {{".world0_0.json.new.4242.0.tmp", partial},
+                             {".world1_0.json.new.4242.1.tmp", partial},
+                             {".player0.json.new.77.3.tmp", "{"},
+                             {".world0_0.json.4242.2.tmp", partial}};
+    files.insert(leftovers.begin(), leftovers.end());
+    files[".world0_1.json.new.4242.0.tmp"] = partial;
+    WriteFiles(folder, files);
+    const Facts f = RunGame(folder, "saves_pair");
+    EXPECT_EQ(Number(f, "loaded_life"), 17);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    Files expected = s_slot;
+    expected[".world0_1.json.new.4242.0.tmp"] = partial;
+    EXPECT_TRUE(after == expected) << "what was left is not as it should be";
+}
+
 // The pause menu's Load Save brings back the saved player with its world: what the player
 // gained, lost or walked since the save goes, so nothing is doubled by saving and loading.
 TEST_F(SavesTest, LoadSaveBringsBackThePlayerAsSaved) {
