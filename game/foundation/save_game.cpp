@@ -110,7 +110,8 @@ bool SaveFile_SaveGame(VVObjectBase* self) {
     }
     if (saved) {
         Step(3);
-        saved = Rename(self, player + SaveFile_Beside, player);
+        saved = !Exists(self, player + SaveFile_Beside) ||
+                Rename(self, player + SaveFile_Beside, player);
     }
     if (!saved) {
         PutBack(self, moves);

@@ -36,8 +36,8 @@ struct Range {
     double lowest;
     double highest;
 };
-// Below half brightness the veil leaves the picture too dark to play.
-constexpr Range kBrightness = {0.5, 1};
+// Below a quarter brightness the veil leaves the picture too dark to play.
+constexpr Range kBrightness = {0.25, 1};
 constexpr Range kVolume = {0, 1};
 
 // A number key of the file: section, key, its global, the default read for it and, where the

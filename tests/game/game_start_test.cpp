@@ -118,7 +118,7 @@ TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
         EXPECT_EQ(Number(facts, global), value) << global;
 }
 
-// Brightness is read from 0.5 to 1 and the volumes from 0 to 1; a value outside its range or
+// Brightness is read from 0.25 to 1 and the volumes from 0 to 1; a value outside its range or
 // without a number is its default, so the picture is never veiled black nor a volume lost.
 TEST_F(GameStartTest, SettingsOutOfRangeAreReadAsTheirDefaults) {
     struct Case {
@@ -133,7 +133,8 @@ TEST_F(GameStartTest, SettingsOutOfRangeAreReadAsTheirDefaults) {
         {"-3", "nan", "inf", "", {1, 1, 0.5, 0.75}},
         {"bright", "1.01", "0.3", "1", {1, 1, 0.3, 1}},
         {"0.75", "0", "0", "0", {0.75, 0, 0, 0}},
-        {"0.49", "-0.01", "1", "0.5", {1, 1, 1, 0.5}},
+        {"0.24", "-0.01", "1", "0.5", {1, 1, 1, 0.5}},
+        {"0.25", "1", "0.5", "0.25", {0.25, 1, 0.5, 0.25}},
     };
     const char* const globals[] = {"BRIGHTNESS", "VOLUME", "MUSIC_VOLUME", "SFX_VOLUME"};
     for (const Case& c : cases) {
