@@ -42,7 +42,8 @@ void DropWriteLeftovers(VVObjectBase* self, const std::string& name) {
          !f.empty(); f = Game_Call(self, f_file_find_next).Text())
         found.push_back(f);
     Game_Call(self, f_file_find_close);
-    for (const std::string& f : found) Game_Call(self, f_file_delete, f);
+    for (const std::string& f : found)
+        Game_Call(self, f_file_delete, f);
 }
 
 } // namespace
