@@ -3,6 +3,7 @@
 #include "game/foundation/save_files.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 
@@ -59,6 +60,15 @@ const char* const kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",  
 const char* const kObjectStateNumbers[] = {"life", "life_regain_delay", "stage", "growth_time",
                                            "despawn_time"};
 
+// No hit points or food beyond this are ever saved.
+constexpr double kMostAmount = 1e6;
+
+// The far side of the chunk loader's grid along the axis whose world edge is `max`.
+double GridSide(const NameRef& max) {
+    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+    return (std::ceil(Game_GetGlobal(max).Real() / side) + 1) * side;
+}
+
 // One file being checked: the first problem found is kept for the debug line.
 class CSaveCheck {
   public:
@@ -82,6 +92,24 @@ class CSaveCheck {
         const bool numeric = k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 ||
                              k == VALUE_BOOL || k == VALUE_REF;
         return numeric && std::isfinite(v.Real());
+    }
+    // A number within the chunk loader's grid along the axis whose world edge is `max`.
+    static bool IsPlace(const CValue& v, const NameRef& max) {
+        return IsNumber(v) && v.Real() >= 0 && v.Real() <= GridSide(max);
+    }
+    static bool IsAmount(const CValue& v) {
+        return IsNumber(v) && std::fabs(v.Real()) <= kMostAmount;
+    }
+    // The struct's place (its members named x and y) lies in the world and its amounts are in
+    // range.
+    bool PlaceAndAmounts(const CValue& s, const char* x, const char* y,
+                         std::initializer_list<const char*> amounts) {
+        if (!IsPlace(Member(s, x), v_MAX_X) || !IsPlace(Member(s, y), v_MAX_Y))
+            return Fail("a position lies outside the world");
+        for (const char* name : amounts)
+            if (!IsAmount(Member(s, name)))
+                return Fail(std::string("\"") + name + "\" is out of range");
+        return true;
     }
     // An object asset (a reference of the object kind or an index), or noone where allowed.
     bool IsObject(const CValue& v, bool orNoone) const {
@@ -206,6 +234,7 @@ bool PlayerValid(CSaveCheck& check, const CValue& data) {
     if (!check.IsWorldRoom(check.Member(data, "rm"))) return check.Fail("\"rm\" is no world room");
     const char* const numbers[] = {"x", "y", "life", "food"};
     if (!check.NumberMembers(data, numbers, 4)) return false;
+    if (!check.PlaceAndAmounts(data, "x", "y", {"life", "food"})) return false;
     // Files written before the boat was saved have no "in_boat": the player was on foot.
     const char* const given[] = {"in_boat"};
     if (!check.NumbersWhereGiven(data, given, 1)) return false;
@@ -233,7 +262,8 @@ bool EntityValid(CSaveCheck& check, const CValue& record) {
     if (!check.IsKindOf(check.Member(record, "entity_object"), kObjEntity))
         return check.Fail("a creature record names no creature");
     const char* const numbers[] = {"save_life", "save_x", "save_y"};
-    return check.NumberMembers(record, numbers, 3);
+    return check.NumberMembers(record, numbers, 3) &&
+           check.PlaceAndAmounts(record, "save_x", "save_y", {"save_life"});
 }
 
 // A wall kind is a sprite with a row in the wall table.
@@ -297,8 +327,8 @@ bool WorldValid(CSaveCheck& check, const CValue& data) {
     if (!check.NumberMembers(data, numbers, 2)) return false;
     // The chunk loader's grid, which exists only in a world room.
     const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
-    const int32_t countX = int32_t(std::ceil(Game_GetGlobal(v_MAX_X).Real() / side)) + 1;
-    const int32_t countY = int32_t(std::ceil(Game_GetGlobal(v_MAX_Y).Real() / side)) + 1;
+    const int32_t countX = int32_t(GridSide(v_MAX_X) / side);
+    const int32_t countY = int32_t(GridSide(v_MAX_Y) / side);
     const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
     const CValue chunks = check.Member(data, "chunks");
     if (!CSaveCheck::IsArray(chunks, countX)) return check.Fail("\"chunks\" has the wrong size");

@@ -15,6 +15,9 @@ class VVObjectBase;
 inline constexpr int32_t SaveFile_WorldCount = 2;
 // Added to the name of a file written beside the one it replaces.
 inline constexpr char SaveFile_Beside[] = ".new";
+// Added to the name of a world file moved aside while the new one goes in place, so that it can
+// be put back when the player file cannot.
+inline constexpr char SaveFile_Aside[] = ".old";
 
 // The slot's player file and the file of world number `world`, named after SAVE_SLOT.
 std::string SaveFile_PlayerName(VVObjectBase* self);
@@ -33,7 +36,8 @@ CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
 bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& text);
 
 // Finishes the slot's save that was cut short after both its files were written beside the
-// pair, or drops what it left when it was cut short before.
+// pair, or drops what it left when it was cut short before; a world file moved aside and what a
+// write cut short left of the slot's files go.
 void SaveFile_Recover(VVObjectBase* self);
 // True when the slot holds a player file (a cut-short save finished or dropped first).
 bool SaveFile_SlotSaved(VVObjectBase* self);

@@ -1,6 +1,7 @@
 // scr_save_game: the slot's player file and the current world's file as one pair, then the
 // settings. Both files are written beside the pair first, the player file last, and only then
-// put in place, so that a run cut short anywhere leaves the old pair or the new one.
+// put in place, so that a run cut short anywhere leaves the old pair or the new one. The old
+// world file is moved aside until the player file is in place, and goes back when it cannot be.
 #include "game/foundation/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
@@ -17,6 +18,7 @@ GAME_BUILTIN_VAR(y)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_rename)
+GAME_FUNCTION(file_delete)
 GAME_FUNCTION(json_stringify)
 GAME_FUNCTION_NAMED(f_new_struct, "@@NewObject@@")
 
@@ -40,10 +42,47 @@ CValue PlayerText(VVObjectBase* self) {
     return Game_Call(self, f_json_stringify, data);
 }
 
-// Puts the named file written beside in place, when there is one.
-bool PutInPlace(VVObjectBase* self, const std::string& name) {
-    if (!Game_Call(self, f_file_exists, name + SaveFile_Beside).Bool()) return true;
-    return Game_Call(self, f_file_rename, name + SaveFile_Beside, name).Bool();
+bool Exists(VVObjectBase* self, const std::string& name) {
+    return Game_Call(self, f_file_exists, name).Bool();
+}
+
+bool Rename(VVObjectBase* self, const std::string& from, const std::string& to) {
+    return Game_Call(self, f_file_rename, from, to).Bool();
+}
+
+// What became of each world file while the pair went in place.
+struct CWorldMoves {
+    bool aside[SaveFile_WorldCount] = {};
+    bool placed[SaveFile_WorldCount] = {};
+};
+
+// Puts the world files written beside in place, the old ones moved aside first.
+bool PutWorldsInPlace(VVObjectBase* self, CWorldMoves& moves) {
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(self, world);
+        if (!Exists(self, name + SaveFile_Beside)) continue;
+        if (Exists(self, name)) {
+            if (!Rename(self, name, name + SaveFile_Aside)) return false;
+            moves.aside[world] = true;
+        }
+        if (!Rename(self, name + SaveFile_Beside, name)) return false;
+        moves.placed[world] = true;
+    }
+    return true;
+}
+
+// A save that failed: the old world files go back in place and what was written beside goes,
+// so the old pair is whole.
+void PutBack(VVObjectBase* self, const CWorldMoves& moves) {
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(self, world);
+        if (moves.aside[world])
+            Rename(self, name + SaveFile_Aside, name);
+        else if (moves.placed[world])
+            Game_Call(self, f_file_delete, name);
+        Game_Call(self, f_file_delete, name + SaveFile_Beside);
+    }
+    Game_Call(self, f_file_delete, SaveFile_PlayerName(self) + SaveFile_Beside);
 }
 
 } // namespace
@@ -64,22 +103,24 @@ bool SaveFile_SaveGame(VVObjectBase* self) {
         Step(1);
         saved = SaveFile_Write(self, player + SaveFile_Beside, PlayerText(self));
     }
+    CWorldMoves moves;
     if (saved) {
         Step(2);
-        for (int32_t world = 0; saved && world < SaveFile_WorldCount; ++world)
-            saved = PutInPlace(self, SaveFile_WorldName(self, world));
+        saved = PutWorldsInPlace(self, moves);
     }
     if (saved) {
         Step(3);
-        saved = PutInPlace(self, player);
+        saved = !Exists(self, player + SaveFile_Beside) ||
+                Rename(self, player + SaveFile_Beside, player);
     }
     if (!saved) {
-        // What was written beside a pair that is not whole goes; a whole one goes in place.
-        SaveFile_Recover(self);
+        PutBack(self, moves);
         SaveFile_Tell(self, "The game could not be saved.");
         return false;
     }
     Step(4);
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
+        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
     Game_Script(lfc_Script_scr_save_settings, self);
     return true;
 }

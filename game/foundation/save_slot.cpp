@@ -3,12 +3,17 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
+#include <vector>
+
 GAME_VAR(SAVE_SLOT)
 GAME_VAR(checked_world)
 GAME_FUNCTION(string)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_rename)
 GAME_FUNCTION(file_delete)
+GAME_FUNCTION(file_find_first)
+GAME_FUNCTION(file_find_next)
+GAME_FUNCTION(file_find_close)
 GAME_FUNCTION(show_debug_message)
 
 namespace {
@@ -27,6 +32,18 @@ std::string Slot(VVObjectBase* self) {
 
 bool Exists(VVObjectBase* self, const std::string& name) {
     return Game_Call(self, f_file_exists, name).Bool();
+}
+
+// Deletes what a write of the named file (or of it written beside) cut short left: the runner
+// writes a file as a hidden temporary one first.
+void DropWriteLeftovers(VVObjectBase* self, const std::string& name) {
+    std::vector<std::string> found;
+    for (std::string f = Game_Call(self, f_file_find_first, "." + name + "*.tmp", 0).Text();
+         !f.empty(); f = Game_Call(self, f_file_find_next).Text())
+        found.push_back(f);
+    Game_Call(self, f_file_find_close);
+    for (const std::string& f : found)
+        Game_Call(self, f_file_delete, f);
 }
 
 } // namespace
@@ -60,6 +77,11 @@ void SaveFile_Recover(VVObjectBase* self) {
             Game_Call(self, f_file_delete, name + SaveFile_Beside);
     }
     if (finished) Game_Call(self, f_file_rename, player + SaveFile_Beside, player);
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
+        DropWriteLeftovers(self, SaveFile_WorldName(self, world));
+    }
+    DropWriteLeftovers(self, player);
 }
 
 bool SaveFile_SlotSaved(VVObjectBase* self) {

@@ -1,6 +1,9 @@
 // The settings file settings.ini, mirrored in upper-case globals, and the volume gains.
 #include "game/link/game_script.h"
 
+#include <cstdlib>
+#include <string>
+
 GAME_VAR(FULLSCREEN)
 GAME_VAR(WINDOW_WIDTH)
 GAME_VAR(WINDOW_HEIGHT)
@@ -28,12 +31,23 @@ constexpr const char* kFile = "settings.ini";
 constexpr double kViewWidth = 1920;
 constexpr double kViewHeight = 1080;
 
-// A number key of the file: section, key, its global and the default read for it.
+// The values a setting takes; any other reads as its default.
+struct Range {
+    double lowest;
+    double highest;
+};
+// Below a quarter brightness the veil leaves the picture too dark to play.
+constexpr Range kBrightness = {0.25, 1};
+constexpr Range kVolume = {0, 1};
+
+// A number key of the file: section, key, its global, the default read for it and, where the
+// game needs one, its range.
 struct RealSetting {
     const char* section;
     const char* key;
     const NameRef* global;
     double fallback;
+    const Range* range = nullptr;
 };
 
 // In file order; the save slot, a string, sits between post_processing and debug. The resolution
@@ -42,18 +56,28 @@ const RealSetting kVideo[] = {
     {"video", "fullscreen", &v_FULLSCREEN, 1},
     {"video", "resolution_width", &v_WINDOW_WIDTH, 1920},
     {"video", "resolution_height", &v_WINDOW_HEIGHT, 1080},
-    {"video", "brightness", &v_BRIGHTNESS, 1},
+    {"video", "brightness", &v_BRIGHTNESS, 1, &kBrightness},
     {"video", "post_processing", &v_POST_PROCESSING, 1},
 };
 const RealSetting kGeneral[] = {
     {"general", "debug", &v_DEBUG, 0},
-    {"general", "volume", &v_VOLUME, 1},
-    {"general", "music_volume", &v_MUSIC_VOLUME, 0.5},
-    {"general", "sfx_volume", &v_SFX_VOLUME, 0.75},
+    {"general", "volume", &v_VOLUME, 1, &kVolume},
+    {"general", "music_volume", &v_MUSIC_VOLUME, 0.5, &kVolume},
+    {"general", "sfx_volume", &v_SFX_VOLUME, 0.75, &kVolume},
 };
 
+// A value is read as its leading number; a ranged one without a number, or outside its range,
+// is its default.
 void ReadReal(VVObjectBase* self, const RealSetting& s) {
-    Game_SetGlobal(*s.global, Game_Call(self, f_ini_read_real, s.section, s.key, s.fallback));
+    if (!s.range) {
+        Game_SetGlobal(*s.global, Game_Call(self, f_ini_read_real, s.section, s.key, s.fallback));
+        return;
+    }
+    const std::string text = Game_Call(self, f_ini_read_string, s.section, s.key, "").Text();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    const bool read = end != text.c_str() && value >= s.range->lowest && value <= s.range->highest;
+    Game_SetGlobal(*s.global, read ? value : s.fallback);
 }
 
 } // namespace

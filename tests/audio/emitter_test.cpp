@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class Emitters : public SoundGameTest {
@@ -256,6 +259,22 @@ TEST_F(Emitters, TheListenerReachesTheLayerAtTheFrameUpdate) {
     EXPECT_EQ(VVAL_ListenerGetGain(0), 0.75f);
     EXPECT_EQ(VVAL_ListenerGetGain(1), 0.0f);
     EXPECT_EQ(context->listenerGain, 0.75f);
+}
+
+// A position beyond a float's range (a far saved place) is refused with one console line; the
+// layer keeps the last good one and reports no error.
+TEST_F(Emitters, TheListenerRefusesAPositionThatIsNotFinite) {
+    AudioListener* listener = Audio_Listener();
+    listener->SetPosition(5, 6, 7);
+    testing::internal::CaptureStdout();
+    listener->SetPosition(float(1e308), 6, 7);
+    listener->SetPosition(5, -INFINITY, NAN);
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(Update(), "");
+    EXPECT_EQ(std::vector<float>(context->listenerPosition, context->listenerPosition + 3),
+              (std::vector<float>{5, 6, 7}));
+    listener->SetPosition(0, 0, 0);
 }
 
 } // namespace

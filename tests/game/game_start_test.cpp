@@ -108,13 +108,43 @@ TEST_F(GameStartTest, ASettingsFileSizesTheWindowAndBadValuesFallBack) {
     EXPECT_EQ(Number(facts, "RES_WIDTH"), 1920);
     EXPECT_EQ(Number(facts, "RES_HEIGHT"), 1080);
     EXPECT_EQ(Text(facts, "SAVE_SLOT"), "'slot7'");
-    // A value is read as its leading number, 0 when it has none; a missing key is its default.
+    // A value is read as its leading number; a volume without one, like a missing key, is its
+    // default.
     const std::pair<const char*, double> read[] = {
-        {"VOLUME", 0},     {"SFX_VOLUME", 0.25},   {"MUSIC_VOLUME", 0.5},
+        {"VOLUME", 1},     {"SFX_VOLUME", 0.25},   {"MUSIC_VOLUME", 0.5},
         {"BRIGHTNESS", 1}, {"POST_PROCESSING", 1}, {"DEBUG", 0},
     };
     for (const auto& [global, value] : read)
         EXPECT_EQ(Number(facts, global), value) << global;
+}
+
+// Brightness is read from 0.25 to 1 and the volumes from 0 to 1; a value outside its range or
+// without a number is its default, so the picture is never veiled black nor a volume lost.
+TEST_F(GameStartTest, SettingsOutOfRangeAreReadAsTheirDefaults) {
+    struct Case {
+        const char* brightness;
+        const char* volume;
+        const char* music;
+        const char* sfx;
+        double expected[4];
+    };
+    const Case cases[] = {
+        {"0", "not a number", "-0.5", "2", {1, 1, 0.5, 0.75}},
+        {"-3", "nan", "inf", "", {1, 1, 0.5, 0.75}},
+        {"bright", "1.01", "0.3", "1", {1, 1, 0.3, 1}},
+        {"0.75", "0", "0", "0", {0.75, 0, 0, 0}},
+        {"0.24", "-0.01", "1", "0.5", {1, 1, 1, 0.5}},
+        {"0.25", "1", "0.5", "0.25", {0.25, 1, 0.5, 0.25}},
+    };
+    const char* const globals[] = {"BRIGHTNESS", "VOLUME", "MUSIC_VOLUME", "SFX_VOLUME"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        WriteSettings(std::string("[video]\nbrightness=") + c.brightness + "\n[general]\nvolume=" +
+                      c.volume + "\nmusic_volume=" + c.music + "\nsfx_volume=" + c.sfx + "\n");
+        const Facts facts = Run("start");
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(Number(facts, globals[i]), c.expected[i]) << globals[i];
+    }
 }
 
 TEST_F(GameStartTest, TheSharedScriptsAnswerTheirTables) {

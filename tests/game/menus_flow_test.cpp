@@ -305,13 +305,13 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
     WriteSave("settings.ini", "[video]\nfullscreen=0\nresolution_width=1280\n"
                               "resolution_height=720\nbrightness=0.4\npost_processing=1\n"
                               "by_hand=5\n[general]\ndefault_save=\"0\"\ndebug=0\nvolume=7\n"
-                              "music_volume=-2\nsfx_volume=0.75\nby_hand=6\n");
+                              "music_volume=0\nsfx_volume=0.75\nby_hand=6\n");
     Run("menus_settings");
 
-    EXPECT_EQ(Number("file_volume"), 7);
-    EXPECT_EQ(Number("file_music_volume"), -2);
+    // Out of range in the file: the volume is read as its default.
+    EXPECT_EQ(Number("file_volume"), 1);
+    EXPECT_EQ(Number("file_music_volume"), 0);
     EXPECT_EQ(Number("pause_replaced"), 1);
-    // Out of range from the file: the window keeps the volumes within 0 to 1.
     EXPECT_EQ(Number("open_volume"), 1);
     EXPECT_EQ(Number("open_music_volume"), 0);
     EXPECT_EQ(Number("open_sfx_volume"), 0.75);
@@ -361,9 +361,9 @@ TEST_F(MenusFlowTest, TheSettingsWindowStoresInRangeVolumesThatTheNextStartAppli
 // Keys alone, in a new game: Escape opens the pause menu, the arrows and Enter go to Settings,
 // step the three volumes and store them, then Save Game, and Escape and Quit (reached by
 // wrapping up from Close) lead back to the main menu. Volumes of the file that are no numbers
-// open as their defaults and are stored in range; the next start applies the stored volumes.
+// the game can use are read as their defaults; the next start applies the stored volumes.
 TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppliesThem) {
-    // Volumes that are no numbers the window can show: they open as their defaults.
+    // Volumes that are no numbers the game can use: they are read as their defaults.
     WriteSave("settings.ini",
               "[video]\nfullscreen=0\nbrightness=0.4\n[general]\nvolume=inf\nsfx_volume=nan\n");
     constexpr int32_t kRight = 'D';
@@ -408,8 +408,8 @@ TEST_F(MenusFlowTest, KeysAloneWorkThePauseMenuAndTheSettingsAndTheNextStartAppl
     for (const std::string& line : All("seen"))
         seen.push_back(line.substr(line.find('|') + 1, line.size() - line.find('|') - 2));
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "none|0|inf,0.5,nan",
-                        "pause|1|inf,0.5,nan",
+                        "none|0|1,0.5,0.75",
+                        "pause|1|1,0.5,0.75",
                         "settings|0|1,0.5,0.75",
                         "settings|1|1,0.5,0.75",
                         "settings|1|0.9,0.5,0.75",
@@ -478,7 +478,7 @@ TEST_F(MenusFlowTest, AStartAppliesTheVideoSettingsOfTheFile) {
         double brightness;
     };
     for (const Case& c :
-         {Case{1, 1280, 720, 0.5}, Case{0, 1600, 900, 1}, Case{0, 20000, 15000, 2}}) {
+         {Case{1, 1280, 720, 0.5}, Case{0, 1600, 900, 1}, Case{0, 20000, 15000, 0.8}}) {
         SCOPED_TRACE(c.width);
         WriteSave("settings.ini", "[video]\nfullscreen=" + std::to_string(c.fullscreen) +
                                       "\nresolution_width=" + std::to_string(c.width) +

@@ -5,6 +5,10 @@
 // the slot, then loads it and prints the player's life once the world is back.
 // "saves_unwritable" loads slot 0, whose files the test keeps from being written, then saves
 // from the pause menu and enters a cave hole, and prints what the dialog box says after each.
+// "saves_player_blocked" loads slot 0, marks the player and the world as "saves_kill" does and
+// saves; once the world file is in place, the player file is moved to player0.json.keep and a
+// folder that is not empty stands in its place, so the player file cannot be replaced. It prints
+// whether the save went and what the dialog box says.
 // "saves_load_save" loads slot 0, changes the player (more rocks, another place, less life) and
 // takes the pause menu's Load Save; it prints the player once the saved game is back.
 #include <csignal>
@@ -33,6 +37,10 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
+GAME_FUNCTION(file_rename)
+GAME_FUNCTION(directory_create)
+GAME_FUNCTION(file_text_open_write)
+GAME_FUNCTION(file_text_close)
 
 namespace {
 
@@ -112,6 +120,28 @@ void PrintShown(VVObjectBase* self, const std::string& name) {
     Game_Call(self, f_instance_destroy, kObjDialog);
 }
 
+VVObjectBase* g_self = nullptr;
+
+void BlockPlayer(int32_t step) {
+    if (step != 3) return;
+    Game_Call(g_self, f_file_rename, "player0.json", "player0.json.keep");
+    Game_Call(g_self, f_directory_create, "player0.json");
+    Game_Call(g_self, f_file_text_close,
+              Game_Call(g_self, f_file_text_open_write, "player0.json/in_the_way"));
+}
+
+void PlayerBlockedStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    g_self = self;
+    SaveFile_SetStepHook(BlockPlayer);
+    Game_SetOf(kObjPlayer, v_life, 7);
+    Game_SetGlobal(v_time, 0.125);
+    Print("saved", SaveFile_SaveGame(self));
+    SaveFile_SetStepHook(nullptr);
+    PrintShown(self, "save");
+    Probe_End(self);
+}
+
 int32_t g_unwritablePhase = 0;
 
 void UnwritableStep(VVObjectBase* self) {
@@ -165,6 +195,7 @@ void LoadSaveStep(VVObjectBase* self) {
 const bool g_registered =
     Probe_Register({"saves_kill", [](VVObjectBase*, int32_t) {}, KillStep}) &&
     Probe_Register({"saves_pair", PairRoom, PairStep}) &&
+    Probe_Register({"saves_player_blocked", [](VVObjectBase*, int32_t) {}, PlayerBlockedStep}) &&
     Probe_Register({"saves_unwritable", [](VVObjectBase*, int32_t) {}, UnwritableStep}) &&
     Probe_Register({"saves_load_save", [](VVObjectBase*, int32_t) {}, LoadSaveStep});
 

@@ -500,6 +500,48 @@ TEST_F(SavesTest, ASaveKilledAfterAnyOfItsWritesLeavesTheOldPairOrTheNewOne) {
     }
 }
 
+// The player file cannot be replaced once the world file is in place (a folder stands where it
+// goes): the save is refused in the dialog box and the old world goes back, so once the player
+// file is back the slot holds the old pair and nothing else.
+TEST_F(SavesTest, ASaveWhosePlayerFileCannotBeReplacedLeavesTheOldPairWhole) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const Facts f = RunGame(folder, "saves_player_blocked");
+    EXPECT_EQ(Number(f, "saved"), 0);
+    EXPECT_EQ(Number(f, "save_dialogs"), 1);
+    const auto shown = f.find("save_shown");
+    EXPECT_EQ(shown == f.end() ? "" : shown->second[0], "'The game could not be saved.'");
+    const std::string save = SaveFolder(folder);
+    ASSERT_EQ(unlink((save + "/player0.json/in_the_way").c_str()), 0);
+    ASSERT_EQ(rmdir((save + "/player0.json").c_str()), 0);
+    ASSERT_EQ(rename((save + "/player0.json.keep").c_str(), (save + "/player0.json").c_str()), 0);
+    Files after = ReadFolder(save);
+    after.erase("settings.ini");
+    EXPECT_TRUE(after == s_slot) << "the slot's files changed";
+}
+
+// What writes cut short left of the slot's files (the runner's hidden temporary files) is gone
+// once the game has started; that of another slot stays.
+TEST_F(SavesTest, StartUpRemovesWhatWritesCutShortLeftOfTheSlot) {
+    E2EFolder folder;
+    Files files = s_slot;
+    const std::string partial = s_slot.at("world0_0.json").substr(0, 100);
+    const Files leftovers = {{".world0_0.json.new.4242.0.tmp", partial},
+                             {".world1_0.json.new.4242.1.tmp", partial},
+                             {".player0.json.new.77.3.tmp", "{"},
+                             {".world0_0.json.4242.2.tmp", partial}};
+    files.insert(leftovers.begin(), leftovers.end());
+    files[".world0_1.json.new.4242.0.tmp"] = partial;
+    WriteFiles(folder, files);
+    const Facts f = RunGame(folder, "saves_pair");
+    EXPECT_EQ(Number(f, "loaded_life"), 17);
+    Files after = ReadFolder(SaveFolder(folder));
+    after.erase("settings.ini");
+    Files expected = s_slot;
+    expected[".world0_1.json.new.4242.0.tmp"] = partial;
+    EXPECT_TRUE(after == expected) << "what was left is not as it should be";
+}
+
 // The pause menu's Load Save brings back the saved player with its world: what the player
 // gained, lost or walked since the save goes, so nothing is doubled by saving and loading.
 TEST_F(SavesTest, LoadSaveBringsBackThePlayerAsSaved) {
@@ -566,6 +608,10 @@ TEST_F(SavesTest, DamagedSlotsAreRefusedOnEveryRoadAndShownToThePlayer) {
         {"ladder", "world0_", "biome"},
         {"teleport_overworld", "world0_", "truncated"},
         {"teleport_caves", "world1_", "biome"},
+        {"load_game", "player", "far_x"},
+        {"load_save", "player", "dead_life"},
+        {"load_game", "world0_", "far_creature"},
+        {"cave_hole", "world1_", "far_creature"},
     };
     const char* make = R"(
 import json, sys
@@ -583,6 +629,11 @@ def biome(d): tile(d, 3, 3)[1]['biome'] = 99
 def world_object_creature(d):
     tile(d, 0, 0)[0]['culled_entities'] = [
         {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}]
+def far_x(d): d['x'] = 1e308
+def dead_life(d): d['life'] = -1e308
+def far_creature(d):
+    tile(d, 0, 0)[0]['culled_entities'] = [
+        {'entity_object': '@ref object(obj_entity)', 'save_life': 1, 'save_x': 300, 'save_y': -1e308}]
 def chest_item(d): d['inventory'][2][4]['item_asset'] = '@ref object(obj_chest)'
 def damaged(text, damage):
     if damage == 'truncated': return text[:len(text) // 2]

@@ -4,6 +4,7 @@
 #include "runner/audio/sounds/sound_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -33,6 +34,14 @@ void Report(const char* message) {
 } // namespace
 
 void AudioListener::SetPosition(float x, float y, float z) {
+    // The layer takes no position beyond a float's range; the last good one stays, told once.
+    static bool s_told = false;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        if (!s_told) std::printf("Listener position not set: it is not a finite number\n");
+        s_told = true;
+        return;
+    }
+    s_told = false;
     position[0] = x;
     position[1] = y;
     position[2] = z;
