@@ -100,6 +100,7 @@ bool GlCore::Init(std::string& error) {
     if (anisotropic) gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &caps_.maxAnisotropy);
 
     std::strncpy(adapter_.description, GlText(GL_RENDERER), sizeof adapter_.description - 1);
+    std::strncpy(adapter_.version, GlText(GL_VERSION), sizeof adapter_.version - 1);
     const char* vendor = GlText(GL_VENDOR);
     for (const VendorId& entry : kVendors)
         if (std::strstr(vendor, entry.name)) adapter_.vendorId = entry.id;

@@ -333,6 +333,7 @@ struct GpuRect {
 
 struct GpuAdapterDesc {
     char description[128] = {};
+    char version[128] = {};
     uint32_t vendorId = 0;
     uint32_t deviceId = 0;
     uint32_t subSysId = 0;

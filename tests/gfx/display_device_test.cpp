@@ -45,7 +45,7 @@ TEST_F(DisplayDeviceTest, NoDeviceAtAllFailsWithTheReport) {
     EXPECT_NE(console.text.find("Win32 function failed: HRESULT: 0x80004005\n\nCall:  at line "),
               std::string::npos)
         << console.text;
-    EXPECT_EQ(console.text.find("DirectX11: Using"), std::string::npos);
+    EXPECT_EQ(console.text.find("OpenGL: Using"), std::string::npos);
     EXPECT_EQ(g_DisplayDevice.device, nullptr);
     EXPECT_FALSE(GR_D3D_BeginFrame());
     EXPECT_FALSE(GR_D3D_EndFrame(true));

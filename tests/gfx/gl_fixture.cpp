@@ -1,6 +1,7 @@
 // The real-GL device fixture.
 #include "tests/gfx/gl_fixture.h"
 
+
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/code/settings/runner_settings.h"
@@ -19,6 +20,7 @@
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/window/window_proc.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +83,12 @@ void GlDeviceTest::SetUp() {
     g_DisplayChange = DisplayChange();
     g_TimingMethod = TIMING_METHOD_NONE; // pacing is tested on a fake clock
     ASSERT_TRUE(GR_D3D_Init(window, clientWidth, clientHeight, DISPLAY_FLAG_SHOW_ONCE)) << console;
-    EXPECT_EQ(console, "DirectX11: Using hardware device\n");
+    // The renderer and version in use, as the driver names them.
+    const GpuAdapterDesc& adapter = g_DisplayDevice.device->GetAdapterDesc();
+    EXPECT_NE(adapter.description[0], '\0');
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(adapter.version[0]))) << adapter.version;
+    EXPECT_EQ(console, std::string("OpenGL: Using ") + adapter.description + " (OpenGL " +
+                           adapter.version + ")\n");
     console.clear();
 }
 

@@ -68,9 +68,9 @@ void GR_D3D_CreateDevice() {
             ++d.generation;
             d.recorder = new CFrameRecorder(d.context);
             d.context = d.recorder;
-            RunnerConsole->Output(driver == GpuDriverType::Hardware
-                                      ? "DirectX11: Using hardware device\n"
-                                      : "DirectX11: Using warp device\n");
+            const GpuAdapterDesc& adapter = d.device->GetAdapterDesc();
+            RunnerConsole->Output("OpenGL: Using %s (OpenGL %s)\n", adapter.description,
+                                  adapter.version);
             break;
         }
     }
