@@ -363,3 +363,11 @@ CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
     if (!check.Problem().empty() || !WorldValid(check, data)) return Refused(check, name);
     return data;
 }
+
+bool SaveFile_IsNumber(const CValue& value) {
+    return CSaveCheck::IsNumber(value);
+}
+
+bool SaveFile_IsPlace(const CValue& x, const CValue& y) {
+    return CSaveCheck::IsPlace(x, v_MAX_X) && CSaveCheck::IsPlace(y, v_MAX_Y);
+}

@@ -31,6 +31,10 @@ CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
 // The world file's struct, or undefined as above when it is not a whole world of the grid's
 // size with every chunk record complete and restorable.
 CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
+// A finite number, and a place (x, y) inside the chunk loader's grid, as the checks of the save
+// files take them.
+bool SaveFile_IsNumber(const CValue& value);
+bool SaveFile_IsPlace(const CValue& x, const CValue& y);
 // Writes the text as the named file, which the runner replaces only once the new one is whole;
 // false (with a debug line) when it could not be written.
 bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& text);

@@ -1,6 +1,7 @@
 // Dropped items to and from the world file.
 #include <algorithm>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/player/inventory.h"
@@ -22,27 +23,23 @@ namespace {
 
 constexpr double kStepsPerSecond = 60;
 
-bool IsNumber(const CValue& value) {
-    const uint32_t kind = value.Kind();
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
-}
-
 void RestoreOne(VVObjectBase* self, const CValue& record) {
     if (!Game_Call(self, f_is_struct, record).Bool()) return;
     const CValue x = Game_Call(self, f_struct_get, record, "x");
     const CValue y = Game_Call(self, f_struct_get, record, "y");
-    if (!IsNumber(x) || !IsNumber(y)) return;
+    if (!SaveFile_IsPlace(x, y)) return;
     const CValue stack = ItemStack_Loaded(self, Game_Call(self, f_struct_get, record, "itemstack"));
     if (Inventory_IsEmpty(stack)) return;
     const CValue item = Game_Call(self, f_instance_create_layer, x, y, "Instances",
                                   Game_GetOf(stack, v_item_asset));
     Game_SetOf(item, v_itemstack, stack);
     const CValue despawns = Game_Call(self, f_struct_get, record, "despawns");
-    if (!IsNumber(despawns) || !despawns.Bool()) return;
+    if (!SaveFile_IsNumber(despawns) || !despawns.Bool()) return;
     DroppedItem_Despawning(item);
     const CValue ticks = Game_Call(self, f_struct_get, record, "despawn_ticks");
     const double lifetime = Game_GetOf(item, v_despawn_seconds).Real() * kStepsPerSecond;
-    if (IsNumber(ticks)) Game_SetOf(item, v_despawn_ticks, std::clamp(ticks.Real(), 1.0, lifetime));
+    if (SaveFile_IsNumber(ticks))
+        Game_SetOf(item, v_despawn_ticks, std::clamp(ticks.Real(), 1.0, lifetime));
 }
 
 } // namespace

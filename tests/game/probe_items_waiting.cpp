@@ -2,11 +2,11 @@
 // player's feet by the fallbacks (a result given without room, the held stack put away, a pick-up
 // without room), and one is thrown far off as an ordinary drop. A minute passes, then the game is
 // saved, quit to the main menu and loaded, and another minute passes; before the load the world
-// file's first record of items gets damaged ones beside them (no struct, no position, a stack of
-// no item, a stack of less than nothing), which make nothing. Prints after each minute
-// and after the load the items lying in the world ("minute", "loaded", "loaded_minute": sorted
-// "item:amount" entries), whether the damaged records were written ("damaged") and whether each
-// loaded item lies where one lay when saving ("loaded_in_place").
+// file's first record of items gets damaged ones beside them (no struct, no position, a position
+// outside the world, a stack of no item, a stack of less than nothing), which make nothing. Prints
+// after each minute and after the load the items lying in the world ("minute", "loaded",
+// "loaded_minute": sorted "item:amount" entries), whether the damaged records were written
+// ("damaged") and whether each loaded item lies where one lay when saving ("loaded_in_place").
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -95,6 +95,7 @@ void DamageItemRecords(VVObjectBase* self) {
             for (const char* damaged :
                  {"5", R"({"itemstack":{"item_asset":88,"amount":1}})",
                   R"({"x":"far","y":0,"itemstack":{"item_asset":88,"amount":1}})",
+                  R"({"x":1e308,"y":0,"itemstack":{"item_asset":88,"amount":1}})",
                   R"({"x":0,"y":0,"itemstack":{"item_asset":5,"amount":1}})",
                   R"({"x":0,"y":0,"itemstack":{"item_asset":88,"amount":-3},"despawns":"yes"})"})
                 Game_Call(self, f_array_push, items, Game_Call(self, f_json_parse, damaged));
