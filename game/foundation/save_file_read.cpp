@@ -93,9 +93,11 @@ class CSaveCheck {
                              k == VALUE_BOOL || k == VALUE_REF;
         return numeric && std::isfinite(v.Real());
     }
-    // A number within the chunk loader's grid along the axis whose world edge is `max`.
+    // A number within the chunk loader's grid along the axis whose world edge is `max`: its
+    // cells are centred on multiples of a chunk's side from 0, so it begins half a side before 0.
     static bool IsPlace(const CValue& v, const NameRef& max) {
-        return IsNumber(v) && v.Real() >= 0 && v.Real() <= GridSide(max);
+        const double half = Game_GetGlobal(v_chunk_pixel_width).Real() / 2;
+        return IsNumber(v) && v.Real() >= -half && v.Real() <= GridSide(max) - half;
     }
     static bool IsAmount(const CValue& v) {
         return IsNumber(v) && std::fabs(v.Real()) <= kMostAmount;

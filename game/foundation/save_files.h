@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/foundation/save_writer.h"
 #include "game/link/game_value.h"
 
 class VVObjectBase;
@@ -45,12 +46,22 @@ bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& t
 void SaveFile_Recover(VVObjectBase* self);
 // True when the slot holds a player file (a cut-short save finished or dropped first).
 bool SaveFile_SlotSaved(VVObjectBase* self);
+// The text of the current world's file, in pieces, and the file's name; false when the room has
+// no world to write.
+bool SaveFile_WorldText(VVObjectBase* self, std::string& name, SaveWriter_Pieces& pieces);
 // Writes the current world's file (when the room has a world) under its name plus the suffix;
 // false only when a file could not be written.
 bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix);
 // The game's save: the player file and the current world's file as one pair, then the
-// settings; false, told to the player, when the pair could not be written.
+// settings. The world's text is taken at once and its file written on a worker thread; the
+// pair goes in place once it is written (SaveFile_FinishSave). False, told to the player, when
+// the save could not be started.
 bool SaveFile_SaveGame(VVObjectBase* self);
+// Finishes the save whose world file is being written, waiting for the write first: false, told
+// to the player, when the pair could not be written. True when no save is under way.
+bool SaveFile_FinishSave(VVObjectBase* self);
+// Finishes the save under way once its world file is written; called every frame of a world room.
+void SaveFile_PollSave(VVObjectBase* self);
 // The slot's player file with both world files checked: the player's struct, or undefined when
 // anything of the slot is missing or damaged, which is told to the player. The world of the
 // player's room is kept for its chunk loader.

@@ -1,7 +1,11 @@
 // scr_save_game: the slot's player file and the current world's file as one pair, then the
-// settings. Both files are written beside the pair first, the player file last, and only then
-// put in place, so that a run cut short anywhere leaves the old pair or the new one. The old
-// world file is moved aside until the player file is in place, and goes back when it cannot be.
+// settings. The world's text is taken in the frame of the save and its file written beside the
+// pair on a worker thread; then the player file is written beside it and both are put in place,
+// so that a run cut short anywhere leaves the old pair or the new one. The old world file is
+// moved aside until the player file is in place, and goes back when it cannot be.
+#include <string>
+#include <utility>
+
 #include "game/foundation/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
@@ -20,6 +24,7 @@ GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_rename)
 GAME_FUNCTION(file_delete)
 GAME_FUNCTION(json_stringify)
+GAME_FUNCTION(show_debug_message)
 GAME_FUNCTION_NAMED(f_new_struct, "@@NewObject@@")
 
 namespace {
@@ -85,23 +90,21 @@ void PutBack(VVObjectBase* self, const CWorldMoves& moves) {
     Game_Call(self, f_file_delete, SaveFile_PlayerName(self) + SaveFile_Beside);
 }
 
-} // namespace
+// The save under way: its world file is being written beside the pair.
+struct CSaveUnderWay {
+    bool underWay = false;
+    std::string world;
+    std::string playerText;
+};
 
-void SaveFile_SetStepHook(void (*hook)(int32_t step)) {
-    g_stepHook = hook;
-}
+CSaveUnderWay g_save;
 
-bool SaveFile_SaveGame(VVObjectBase* self) {
-    // Without a player there is no game to save, and the slot's files stay as they are.
-    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return true;
-    // A stack still held on the pointer is saved with the inventory.
-    Inventory_StowHand(self);
-    SaveFile_Recover(self);
+// Writes the player file beside the world file that was written, then puts the pair in place.
+bool PutPairInPlace(VVObjectBase* self, bool saved) {
     const std::string player = SaveFile_PlayerName(self);
-    bool saved = SaveFile_WriteWorld(self, SaveFile_Beside);
     if (saved) {
         Step(1);
-        saved = SaveFile_Write(self, player + SaveFile_Beside, PlayerText(self));
+        saved = SaveFile_Write(self, player + SaveFile_Beside, g_save.playerText);
     }
     CWorldMoves moves;
     if (saved) {
@@ -123,6 +126,48 @@ bool SaveFile_SaveGame(VVObjectBase* self) {
         Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
     Game_Script(lfc_Script_scr_save_settings, self);
     return true;
+}
+
+} // namespace
+
+void SaveFile_SetStepHook(void (*hook)(int32_t step)) {
+    g_stepHook = hook;
+}
+
+bool SaveFile_SaveGame(VVObjectBase* self) {
+    // Without a player there is no game to save, and the slot's files stay as they are.
+    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return true;
+    // A save still being written goes in place first: saves never interleave.
+    SaveFile_FinishSave(self);
+    // A stack still held on the pointer is saved with the inventory.
+    Inventory_StowHand(self);
+    SaveFile_Recover(self);
+    std::string world;
+    SaveWriter_Pieces pieces;
+    const bool hasWorld = SaveFile_WorldText(self, world, pieces);
+    g_save.playerText = PlayerText(self).Text();
+    g_save.underWay = true;
+    g_save.world = hasWorld ? world + SaveFile_Beside : "";
+    if (!hasWorld) return SaveFile_FinishSave(self);
+    if (!SaveWriter_Start(g_save.world, std::move(pieces))) {
+        g_save.underWay = false;
+        Game_Call(self, f_show_debug_message, "Save file " + g_save.world + " not written");
+        SaveFile_Tell(self, "The game could not be saved.");
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile_FinishSave(VVObjectBase* self) {
+    if (!g_save.underWay) return true;
+    g_save.underWay = false;
+    bool saved = SaveWriter_Wait();
+    if (!saved) Game_Call(self, f_show_debug_message, "Save file " + g_save.world + " not written");
+    return PutPairInPlace(self, saved);
+}
+
+void SaveFile_PollSave(VVObjectBase* self) {
+    if (g_save.underWay && SaveWriter_Ended()) SaveFile_FinishSave(self);
 }
 
 GAME_SCRIPT(scr_save_game) {

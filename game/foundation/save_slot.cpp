@@ -66,6 +66,8 @@ int32_t SaveFile_WorldOfRoom(const CValue& room) {
 // and the pair goes in place; without it, the world file beside is from a save that never
 // finished.
 void SaveFile_Recover(VVObjectBase* self) {
+    // A save still being written goes in place before the slot's files are looked at.
+    SaveFile_FinishSave(self);
     const std::string player = SaveFile_PlayerName(self);
     const bool finished = Exists(self, player + SaveFile_Beside);
     for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_texts.h"
 #include "game/world/chunk_tile_at.h"
 
 GAME_BUILTIN_VAR(current_time)
@@ -150,6 +151,7 @@ GAME_EVENT(obj_chunk_loader, Create_0) {
     Bind(self, {LOADER_METHOD(extra_population), LOADER_METHOD(modify_random_object),
                 LOADER_METHOD(determine_biome)});
     Game_Set(self, v_chunks, EmptyGrid(self));
+    ChunkTexts_Reset(int32_t(Global(v_chunk_count_x)), int32_t(Global(v_chunk_count_y)));
     Bind(self,
          {LOADER_METHOD(create_chunk), LOADER_METHOD(get_chunk_at), LOADER_METHOD(get_chunk_coords),
           LOADER_METHOD(all_chunks_update_tiles), LOADER_METHOD(get_tile_at),
@@ -178,6 +180,7 @@ GAME_METHOD(obj_chunk_loader, create_chunk) {
             const CValue instance = Game_GetOf(slot, v_chunk);
             Game_Call(self, f_instance_activate_object, instance);
             Game_SetOf(slot, v_activated, true);
+            ChunkTexts_Forget(int32_t(cx), int32_t(cy));
             Game_CallMethodOf(self, instance, v_activate_objects);
             Game_Call(self, f_ds_list_add, list, instance);
             Game_Set(self, v_need_update_tiles, true);
@@ -201,11 +204,23 @@ GAME_METHOD(obj_chunk_loader, get_chunk_coords) {
     return Game_Call(call.self, f_new_array, Cell(call.Arg(0).Real()), Cell(call.Arg(1).Real()));
 }
 
+namespace {
+
+// The chunk or tile that a script is given may be changed, so the chunk's kept text goes.
+void ForgetTextAt(double x, double y) {
+    const double side = Global(v_chunk_pixel_width);
+    ChunkTexts_Forget(int32_t(std::floor(x / side + 0.5)), int32_t(std::floor(y / side + 0.5)));
+}
+
+} // namespace
+
 GAME_METHOD(obj_chunk_loader, get_chunk_at) {
+    ForgetTextAt(call.Arg(0).Real(), call.Arg(1).Real());
     return CTileProbe(CValue::Object(call.self)).ChunkAt(call.Arg(0).Real(), call.Arg(1).Real());
 }
 
 GAME_METHOD(obj_chunk_loader, get_tile_at) {
+    ForgetTextAt(call.Arg(0).Real(), call.Arg(1).Real());
     return ChunkLoader_TileAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }
 

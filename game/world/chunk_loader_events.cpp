@@ -2,8 +2,10 @@
 // and the shared water animation), Room Start and Room End.
 #include <cmath>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/world/chunk_surfaces.h"
+#include "game/world/chunk_texts.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -66,6 +68,7 @@ void DeactivateOutside(VVObjectBase* self, double cx, double cy, double rx, doub
             row > CValue(cy + ry)) {
             Game_SetOf(Game_Get(self, v_cdata), v_activated, false);
             Game_CallMethodOf(self, inst, v_deactivate_objects);
+            ChunkTexts_Keep(self, column.Int(), row.Int(), inst);
             ChunkSurfaces_GiveBack(self, inst);
             Game_Call(self, f_instance_deactivate_object, inst);
             const CValue list = Game_Get(self, v_loaded_chunks);
@@ -88,6 +91,7 @@ void AnimateWater(VVObjectBase* self) {
 
 GAME_EVENT(obj_chunk_loader, Step_0) {
     const CValue loader = CValue::Object(self);
+    SaveFile_PollSave(self);
     if (Game_GetGlobal(v_generating).Bool()) {
         Game_Set(self, v_globe_rotation, Number(self, v_globe_rotation) - 0.25);
         Game_CallMethodOf(self, loader, v_continue_generating);
@@ -122,4 +126,7 @@ GAME_EVENT(obj_chunk_loader, Other_4) {
 GAME_EVENT(obj_chunk_loader, Other_5) {
     Game_Call(self, f_ds_list_destroy, Game_Get(self, v_loaded_chunks));
     ChunkSurfaces_FreeAll(self);
+    // A save under way goes in place before the world it wrote is gone (or the game ends).
+    SaveFile_FinishSave(self);
+    ChunkTexts_Reset(0, 0);
 }

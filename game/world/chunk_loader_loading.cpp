@@ -4,6 +4,7 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
+#include "game/world/chunk_texts.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -114,6 +115,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
                           Game_Call(self, f_ds_map_find_value, defaults, keys[k]));
     Game_CallMethodOf(self, chunk, v_load);
     Game_CallMethodOf(self, chunk, v_deactivate_objects);
+    ChunkTexts_Keep(self, int32_t(column), int32_t(row), chunk);
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 

@@ -41,7 +41,7 @@ bool BoatStowable(VVObjectBase* self) {
 // in the boat, beside the passage.
 PassageWay Passage_Take(VVObjectBase* self, int32_t room, int32_t world) {
     if (!SaveFile_WorldEnterable(self, world)) return PASSAGE_CLOSED;
-    if (!BoatStowable(self) || !SaveFile_SaveGame(self)) {
+    if (!BoatStowable(self) || !SaveFile_SaveGame(self) || !SaveFile_FinishSave(self)) {
         SaveFile_DropWorld();
         return PASSAGE_CLOSED;
     }

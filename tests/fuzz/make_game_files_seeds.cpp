@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Game_Script(lfc_Script_scr_save_game, GameFiles_Self());
+    SaveFile_FinishSave(GameFiles_Self());
     Game_Script(lfc_Script_scr_save_settings, GameFiles_Self());
     bool ok = SaveSlot(folder, "slot_overworld", true);
     ok = SaveSlot(folder, "slot_player_only", false) && ok;

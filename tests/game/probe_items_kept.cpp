@@ -476,6 +476,7 @@ std::vector<Stage> SavedStages() {
     s.push_back([](VVObjectBase* self) {
         Game_SetOf(kObjPlayer, v_in_hand, Stack(self, 88, 9));
         Game_Script(lfc_Script_scr_save_game, self);
+        SaveFile_FinishSave(self);
         Probe_Print("save_hand", Hand());
         Probe_Print("save_grid", Grid());
         const std::string slot = Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();

@@ -504,6 +504,7 @@ bool Travel(VVObjectBase*) {
 
 bool Save(VVObjectBase* self) {
     Game_Script(lfc_Script_scr_save_game, self);
+    SaveFile_FinishSave(self);
     g_saved = Saved(self);
     g_hasSave = true;
     g_savedMayGo.clear();

@@ -143,6 +143,7 @@ void Step(VVObjectBase* self) {
         if (++g_frames < kMinute) return;
         Probe_Print("minute", Lying(self));
         Game_Script(lfc_Script_scr_save_game, self);
+        SaveFile_FinishSave(self);
         for (const CValue& item : Items(self))
             g_savedPlaces.push_back({Game_GetOf(item, v_x).Real(), Game_GetOf(item, v_y).Real()});
         DamageItemRecords(self);

@@ -136,7 +136,7 @@ void PlayerBlockedStep(VVObjectBase* self) {
     SaveFile_SetStepHook(BlockPlayer);
     Game_SetOf(kObjPlayer, v_life, 7);
     Game_SetGlobal(v_time, 0.125);
-    Print("saved", SaveFile_SaveGame(self));
+    Print("saved", SaveFile_SaveGame(self) && SaveFile_FinishSave(self));
     SaveFile_SetStepHook(nullptr);
     PrintShown(self, "save");
     Probe_End(self);
@@ -149,6 +149,8 @@ void UnwritableStep(VVObjectBase* self) {
     if (g_unwritablePhase == 0) {
         MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
                          kRowSave, kInputConfirm);
+        // The world file is written on a worker thread; what became of it is told once it ends.
+        SaveFile_FinishSave(self);
         PrintShown(self, "save");
         g_unwritablePhase = 1;
         return;

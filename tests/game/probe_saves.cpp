@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 
@@ -257,6 +258,7 @@ void NewStep(VVObjectBase* self) {
     FillNewPlayer(self);
     ChangeTheWorld(self);
     Game_Script(lfc_Script_scr_save_game, self);
+    SaveFile_FinishSave(self);
     PrintSlotFiles(self, "saved_");
     Print("creatures_after_save", Game_Call(self, f_instance_number, kObjEntity));
     Probe_End(self);

@@ -95,6 +95,7 @@ void Step(VVObjectBase* self) {
     } else if (g_phase == SAVE && room == kRoomOverworld && ProbeWorld_Ready(self)) {
         Game_SetGlobal(v_time, 0.25);
         Game_Script(lfc_Script_scr_save_game, self);
+        SaveFile_FinishSave(self);
         Rewrite(self, SaveFile_WorldName(self, 0), SaveFile_WorldName(self, 1), 0.5);
         // Quit, as the pause menu does.
         Game_Call(self, f_instance_destroy, kObjCamera);

@@ -643,7 +643,13 @@ def damaged(text, damage):
     return dump(d)
 def write(slot, prefix, text):
     open(out + '/' + prefix + slot + '.json', 'w').write(text)
-for slot, good in (('good', {'player': P, 'world0_': W}),):
+# The grid's first cells begin half a chunk before 0: a creature there is inside the world.
+def edge_creature(text):
+    d = json.loads(text)
+    tile(d, 0, 0)[0]['culled_entities'].append(
+        {'entity_object': '@ref object(obj_chicken)', 'save_life': 1, 'save_x': -100, 'save_y': -100})
+    return dump(d)
+for slot, good in (('good', {'player': P, 'world0_': edge_creature(W)}),):
     for prefix, text in good.items(): write(slot, prefix, text)
 for arg in sys.argv[4:]:
     slot, prefix, damage = arg.split(':')

@@ -1,0 +1,22 @@
+// Writing a world file on a worker thread: its text is handed over in pieces taken in one frame,
+// so the game goes on while the file is assembled and written.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using SaveWriter_Pieces = std::vector<std::shared_ptr<const std::string>>;
+
+// Starts writing the pieces, in order, as the named file of the save area, which is replaced
+// only once the new one is whole. False (nothing started) when the name is not allowed there.
+// One write runs at a time: a write still running is waited for first.
+bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces);
+// True while a started write has not been waited for.
+bool SaveWriter_Pending();
+// True once the started write has ended (or none is pending).
+bool SaveWriter_Ended();
+// Waits for the started write to end; whether it wrote the file. True when none was pending.
+bool SaveWriter_Wait();
+// Called on the worker thread before each write; the test build holds a write there.
+void SaveWriter_SetHook(void (*hook)());
