@@ -19,6 +19,8 @@ GAME_VAR(in_hand)
 GAME_VAR(item_asset)
 GAME_VAR(amount)
 GAME_VAR(data)
+GAME_VAR(item_action)
+GAME_VAR(mining_level)
 GAME_VAR(selected_hotbar_slot)
 GAME_VAR(get_hotbar_item)
 GAME_VAR(set_hotbar_item)
@@ -274,10 +276,21 @@ GAME_METHOD(obj_player, set_hotbar_item) {
 }
 
 // The item's own record, or a plain material's record for an empty slot.
+#define HELD_NOTHING                                                                               \
+    lfc_Script____struct___38_AT_get_hotbar_item_data_AT_lfc_Object_obj_player_Create_0
+
+// The fallback record's literal: the action from its argument, and mining level 0.
+GAME_ENTRY_SCRIPT(HELD_NOTHING, "___struct___38") {
+    Game_Set(call.self, v_item_action, call.Arg(0));
+    Game_Set(call.self, v_mining_level, 0);
+    return CValue();
+}
+
 GAME_METHOD(obj_player, get_hotbar_item_data) {
     VVObjectBase* self = call.self;
     const CValue item = Game_CallMethod(self, Game_Get(self, v_get_hotbar_item));
-    CValue data = Game_Call(self, f_new_object, "item_action", 10, "mining_level", 0);
+    CValue data = Game_Call(self, f_new_object);
+    Game_Script(HELD_NOTHING, data.Raw()->pObj, 10);
     const CValue asset = Game_GetOf(item, v_item_asset);
     if (asset != CValue(kNoone)) data = Game_GetGlobal(v_item_data)[asset.Int()];
     return data;

@@ -7,6 +7,9 @@ GAME_VAR(default_data)
 GAME_VAR(inv_columns)
 GAME_VAR(inv_rows)
 GAME_VAR(inventory)
+GAME_VAR(item_asset)
+GAME_VAR(amount)
+GAME_VAR(data)
 GAME_FUNCTION(variable_clone)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
@@ -25,21 +28,54 @@ CValue ItemAsset(const CValue& item) {
 
 } // namespace
 
+#define STACK_STRUCT(symbol, n) GAME_ENTRY_SCRIPT(symbol, "___struct___" #n)
+#define STACK_WITH_DATA lfc_Script____struct___0_AT_scr_create_itemstack_AT_scr_create_itemstack
+#define STACK_EMPTY_DATA lfc_Script____struct___1_AT_scr_create_itemstack_AT_scr_create_itemstack
+#define EMPTY_DATA                                                                                 \
+    lfc_Script____struct___2_AT____struct___1_AT_scr_create_itemstack_AT_scr_create_itemstack
+
+namespace {
+
+// A new struct built by a constructor entry, which runs with the struct as self.
+template <class... A>
+CValue NewStruct(VVObjectBase* self, ScriptFunction constructor, const A&... args) {
+    CValue made = Game_Call(self, f_new_object);
+    Game_Script(constructor, made.Raw()->pObj, args...);
+    return made;
+}
+
+} // namespace
+
+// {item_asset, amount, data} from the three arguments.
+STACK_STRUCT(STACK_WITH_DATA, 0) {
+    Game_Set(call.self, v_item_asset, call.Arg(0));
+    Game_Set(call.self, v_amount, call.Arg(1));
+    Game_Set(call.self, v_data, call.Arg(2));
+    return CValue();
+}
+
+// {item_asset, amount} from the two arguments, and an empty data struct of its own.
+STACK_STRUCT(STACK_EMPTY_DATA, 1) {
+    Game_Set(call.self, v_item_asset, call.Arg(0));
+    Game_Set(call.self, v_amount, call.Arg(1));
+    Game_Set(call.self, v_data, NewStruct(call.self, EMPTY_DATA));
+    return CValue();
+}
+
+STACK_STRUCT(EMPTY_DATA, 2) {
+    return CValue();
+}
+
 // A positive amount copies the item's default data; otherwise the data is a new empty struct
 // and the item table is not read, so noone makes the empty stack.
 GAME_SCRIPT(scr_create_itemstack) {
     VVObjectBase* self = call.self;
-    const CValue item = call.Arg(0);
+    const CValue item = ItemAsset(call.Arg(0));
     const CValue amount = call.Arg(1);
-    CValue data;
-    if (amount > CValue(0)) {
-        const CValue record = Game_GetGlobal(v_item_data)[item.Int()];
-        data = Game_Call(self, f_variable_clone, Game_GetOf(record, v_default_data));
-    } else {
-        data = Game_Call(self, f_new_object);
-    }
-    return Game_Call(self, f_new_object, "item_asset", ItemAsset(item), "amount", amount, "data",
-                     data);
+    if (!(amount > CValue(0))) return NewStruct(self, STACK_EMPTY_DATA, item, amount);
+    const CValue record = Game_GetGlobal(v_item_data)[call.Arg(0).Int()];
+    return NewStruct(self, STACK_WITH_DATA, item, amount,
+                     Game_Call(self, f_variable_clone, Game_GetOf(record, v_default_data)));
 }
 
 GAME_SCRIPT(scr_init_inventory) {

@@ -68,4 +68,22 @@ TEST_F(LinkTest, QueriesAnswerWhatTheBuiltInsAnswer) {
     EXPECT_EQ(finds.find('x'), std::string::npos) << finds;
 }
 
+TEST_F(LinkTest, StructLiteralConstructorsSetTheirFieldsFromTheirArguments) {
+    ProbeFacts& facts = *s_facts;
+    // An item stack: the item, the amount and the data, in that order.
+    EXPECT_EQ(facts["link_literal_stack"],
+              std::vector<std::string>{"'amount=3,data=d,item_asset=5'"});
+    // The empty stack gets a fresh, empty data struct of its own; that struct's literal sets
+    // nothing.
+    EXPECT_EQ(facts["link_literal_empty_stack"],
+              std::vector<std::string>{"'amount=0,data={0},item_asset=-4'"});
+    EXPECT_EQ(facts["link_literal_empty_data"], std::vector<std::string>{"''"});
+    // A creature's save record: kind, hit points and position.
+    EXPECT_EQ(facts["link_literal_save"],
+              std::vector<std::string>{"'entity_object=40,save_life=7,save_x=12.50,save_y=30'"});
+    // The empty hotbar's record: the action from the argument, mining level 0.
+    EXPECT_EQ(facts["link_literal_held"],
+              std::vector<std::string>{"'item_action=10,mining_level=0'"});
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // variables through instance ids, references, object indices, a struct and noone, once through a
 // target looked up once and once through Game_GetOf, and prints whether each pair agrees; then
 // which entry and self method values run; and the link's answers to built-in queries against the
-// built-ins' own.
+// built-ins' own; and the fields the game's struct-literal constructors set.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ GAME_FUNCTION(ds_list_create)
 GAME_FUNCTION(ds_list_destroy)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(real)
+GAME_FUNCTION(variable_struct_get)
+GAME_FUNCTION(variable_struct_get_names)
+GAME_FUNCTION(string)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 
 namespace {
@@ -130,6 +134,50 @@ void PrintQueries(VVObjectBase* self, const CValue& first, const CValue& second)
     Probe_Print("link_find_all", finds);
 }
 
+// The fields a struct-literal constructor sets on a fresh struct, as "name=value" sorted by name
+// (a struct field shows its own field count).
+template <class... A>
+void PrintLiteral(VVObjectBase* self, const char* fact, ScriptFunction constructor,
+                  const A&... args) {
+    CValue made = Game_Call(self, f_new_object);
+    Game_Script(constructor, made.Raw()->pObj, args...);
+    const CValue names = Game_Call(self, f_variable_struct_get_names, made);
+    std::vector<std::string> fields;
+    for (int32_t i = 0; i < names.Length(); ++i) {
+        const CValue value = Game_Call(self, f_variable_struct_get, made, names[i]);
+        const std::string shown =
+            value.Kind() == VALUE_OBJECT
+                ? "{" +
+                      std::to_string(Game_Call(self, f_variable_struct_get_names, value).Length()) +
+                      "}"
+                : Game_Call(self, f_string, value).Text();
+        fields.push_back(names[i].Text() + "=" + shown);
+    }
+    std::sort(fields.begin(), fields.end());
+    std::string text;
+    for (const std::string& f : fields)
+        text += (text.empty() ? "" : ",") + f;
+    Probe_Print(fact, text);
+}
+
+// The struct literals of the item stacks, a creature's save record and the empty hotbar's record.
+void PrintLiterals(VVObjectBase* self) {
+    PrintLiteral(self, "link_literal_stack",
+                 lfc_Script____struct___0_AT_scr_create_itemstack_AT_scr_create_itemstack, 5, 3,
+                 "d");
+    PrintLiteral(self, "link_literal_empty_stack",
+                 lfc_Script____struct___1_AT_scr_create_itemstack_AT_scr_create_itemstack, -4, 0);
+    PrintLiteral(
+        self, "link_literal_empty_data",
+        lfc_Script____struct___2_AT____struct___1_AT_scr_create_itemstack_AT_scr_create_itemstack);
+    PrintLiteral(self, "link_literal_save",
+                 lfc_Script____struct___22_AT_save_data_AT_lfc_Object_obj_entity_Create_0, 40, 7,
+                 12.5, 30);
+    PrintLiteral(
+        self, "link_literal_held",
+        lfc_Script____struct___38_AT_get_hotbar_item_data_AT_lfc_Object_obj_player_Create_0, 10);
+}
+
 void LinkRoom(VVObjectBase* self, int32_t room) {
     if (room != kRoomMainMenu) return;
     const CValue first =
@@ -166,6 +214,7 @@ void LinkRoom(VVObjectBase* self, int32_t room) {
     Probe_Print("link_object_y", CGameTarget(kObjCollider).Get(v_y));
     PrintMethodRuns(self, first, second);
     PrintQueries(self, first, second);
+    PrintLiterals(self);
     Probe_End(self);
 }
 
