@@ -97,8 +97,7 @@ void window_set_size(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* arg
 void window_set_rectangle(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const int32_t x = Arg_GetInt32(args, 0), y = Arg_GetInt32(args, 1);
     const int32_t w = Arg_GetInt32(args, 2), h = Arg_GetInt32(args, 3);
-    Window_SetPosition(x, y);
-    Window_SetSize(w, h);
+    Window_SetRectangle(x, y, w, h);
 }
 
 void window_center(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
