@@ -8,6 +8,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/draw/surfaces/surface_table.h"
+#include "runner/draw/window/window_functions.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/texture_load_manager.h"
 #include "runner/gfx/state/view_matrices.h"
@@ -86,6 +87,7 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     // letterbox on each side.
     Init(1000, 500, 2 | DISPLAY_FLAG_KEEP_ASPECT);
     Enter(1);
+    InitWindowFunctions();
     Run_DrawAll();
     int32_t left, top, right, bottom;
     GR_GetAppSurfaceRect(left, top, right, bottom);
@@ -94,14 +96,15 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
     EXPECT_EQ(top, 0);
 
     struct Case {
-        int32_t wx, wy, view, rx, ry;
+        int32_t wx, wy, view, rx, ry, view0x, view1x;
     };
     // Port units: trunc((w - 166) * 640 / 668) across, trunc(w * 480 / 500 / 2) down; then
-    // through the views (0, 0, 320, 240) and (500, 0, 320, 240) on ports 320 wide.
+    // through the views (0, 0, 320, 240) and (500, 0, 320, 240) on ports 320 wide; last, the
+    // same point through each view's port alone.
     const Case cases[] = {
-        {166, 251, 0, 0, 120},
-        {666, 251, 1, 659, 120},
-        {100, 251, 0, -62, 120}, // in the band: through the lowest view
+        {166, 251, 0, 0, 120, 0, 180},
+        {666, 251, 1, 659, 120, 479, 659},
+        {100, 251, 0, -62, 120, -62, 117}, // in the band: through the lowest view
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GR_FindViewAtWindowPoint(c.wx, c.wy), c.wx < 166 ? -1 : c.view) << c.wx;
@@ -109,7 +112,16 @@ TEST_F(DrawPassTest, WindowPositionsReachTheRoomThroughTheViewUnderThem) {
         g_IOState.deviceY[0] = c.wy;
         EXPECT_EQ(Input_GetDeviceMouseRoomX(0), c.rx) << c.wx;
         EXPECT_EQ(Input_GetDeviceMouseRoomY(0), c.ry) << c.wx;
+        ASSERT_EQ(Call("window_view_mouse_get_x", {Num(0)}), "");
+        EXPECT_EQ(Number(), c.view0x) << c.wx;
+        ASSERT_EQ(Call("window_view_mouse_get_x", {Num(1)}), "");
+        EXPECT_EQ(Number(), c.view1x) << c.wx;
+        ASSERT_EQ(Call("window_view_mouse_get_y", {Num(1)}), "");
+        EXPECT_EQ(Number(), c.ry) << c.wx;
     }
+    // A view that is not drawn converts nothing: the view under the mouse answers.
+    ASSERT_EQ(Call("window_view_mouse_get_x", {Num(5)}), "");
+    EXPECT_EQ(Number(), -62);
     EXPECT_EQ(Input_GetDeviceMouseRoomX(10), 0.0);
     // And back: the room point of view 1 lands on its port's pixel.
     int32_t wx = 0, wy = 0;

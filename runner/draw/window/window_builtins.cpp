@@ -14,6 +14,7 @@
 #include "runner/gfx/window/window_mouse.h"
 #include "runner/gfx/window/window_placement.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/lib/system/shared_runner_block.h"
 
 #include <vector>
@@ -96,8 +97,7 @@ void window_set_size(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* arg
 void window_set_rectangle(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     const int32_t x = Arg_GetInt32(args, 0), y = Arg_GetInt32(args, 1);
     const int32_t w = Arg_GetInt32(args, 2), h = Arg_GetInt32(args, 3);
-    Window_SetPosition(x, y);
-    Window_SetSize(w, h);
+    Window_SetRectangle(x, y, w, h);
 }
 
 void window_center(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
@@ -130,15 +130,12 @@ void window_mouse_get_locked(RValue* result, VVObjectBase*, VVObjectBase*, int32
     Result_SetBool(result, Window_GetMouseLocked());
 }
 
-// No view port is recorded yet: every view sees the room position of mouse device 0.
 void window_view_mouse_get_x(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    Arg_GetInt32(args, 0);
-    Result_SetReal(result, static_cast<int32_t>(Input_GetDeviceMouseRoomX(0)));
+    Result_SetReal(result, ViewPort_GetMouseRoomX(Arg_GetInt32(args, 0)));
 }
 
 void window_view_mouse_get_y(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
-    Arg_GetInt32(args, 0);
-    Result_SetReal(result, static_cast<int32_t>(Input_GetDeviceMouseRoomY(0)));
+    Result_SetReal(result, ViewPort_GetMouseRoomY(Arg_GetInt32(args, 0)));
 }
 
 void window_views_mouse_get_x(RValue* result, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {

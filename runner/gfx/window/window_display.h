@@ -26,6 +26,8 @@ int32_t Window_GetClientHeight();
 // the monitor cannot hold is made smaller as the window's creation fits it, keeping its aspect
 // with the keep-aspect option.
 void Window_SetSize(int32_t width, int32_t height);
+// Places the client area and asks for its size; the window is not centred afterwards.
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
 // Moves a window that lies on no monitor onto the nearest one.
 void Window_FitToMonitor();
 

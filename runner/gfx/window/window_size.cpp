@@ -60,6 +60,12 @@ void Window_SetSize(int32_t width, int32_t height) {
     GR_D3D_ResizeStep();
 }
 
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Window_SetPosition(x, y);
+    Window_SetSize(width, height);
+    g_DisplayDevice.skipCentring = true;
+}
+
 void Window_FitToMonitor() {
     if (!g_MainWindow) return;
     const SharedRunnerBlock& block = SharedRunnerBlock_Get();

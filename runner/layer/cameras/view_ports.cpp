@@ -249,7 +249,26 @@ void DeviceMouseRoom(int32_t device, int32_t& x, int32_t& y) {
         GR_WindowToRoom(g_IOState.deviceX[device], g_IOState.deviceY[device], x, y);
 }
 
+// Mouse device 0 through one record; a record that converts nothing leaves the room position
+// through the view under the mouse.
+void ViewPortMouseRoom(int32_t index, int32_t& x, int32_t& y) {
+    DeviceMouseRoom(0, x, y);
+    ViewPort_WindowToRoom(index, g_IOState.deviceX[0], g_IOState.deviceY[0], x, y);
+}
+
 } // namespace
+
+int32_t ViewPort_GetMouseRoomX(int32_t index) {
+    int32_t x, y;
+    ViewPortMouseRoom(index, x, y);
+    return x;
+}
+
+int32_t ViewPort_GetMouseRoomY(int32_t index) {
+    int32_t x, y;
+    ViewPortMouseRoom(index, x, y);
+    return y;
+}
 
 double Input_GetDeviceMouseRoomX(int32_t device) {
     int32_t x, y;

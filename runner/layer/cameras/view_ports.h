@@ -40,6 +40,9 @@ void ViewPort_RoomToWindow(int32_t index, float roomX, float roomY, int32_t& out
 // Through the view under the point (the room's size without views).
 void GR_WindowToRoom(int32_t windowX, int32_t windowY, int32_t& outX, int32_t& outY);
 int32_t GR_FindViewAtWindowPoint(int32_t windowX, int32_t windowY);
+// Room position of mouse device 0 through record `index`.
+int32_t ViewPort_GetMouseRoomX(int32_t index);
+int32_t ViewPort_GetMouseRoomY(int32_t index);
 // At room start: the display size follows the visible ports (or the room).
 void Room_FitWindowToViews();
 // The display that holds most of the rectangle (monitors: left, top, right, bottom each), else

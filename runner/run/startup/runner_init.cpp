@@ -17,6 +17,7 @@
 #include "runner/data/files/high_score.h"
 #include "runner/data/files/temp_directory.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/lib/system/os_variables.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/particles/particles.h"
@@ -56,6 +57,7 @@ bool InitSubsystems() {
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
 
+    ViewPort_ResetAll();
     Particles_Init();
     Run_InitState();
     Variable_BuiltIn_SetMessageBox(&ShowMessage);

@@ -1,6 +1,7 @@
 // A runner linked with a tiny compiled game: its link record names two variables and two
 // functions, and its one event (a Step event) queues a main-thread job and prints the random
-// generator's seed and first draw on the first frame, and ends the game on the third. After the
+// generator's seed and first draw on the first frame, prints the view ports recorded at the
+// start of each pass, and ends the game on the third, recording one. After the
 // run it prints what the names were bound to, the frames run, the game speed, whether the job
 // ran, the steps of all passes and what the shut-down left, and ends with the run's exit code.
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/util/random.h"
 #include "runner/data/files/temp_directory.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
@@ -41,8 +43,13 @@ void EndOnTheThirdStep(VVObjectBase*, VVObjectBase*) {
         Random_SaveState(&state);
         std::printf("random seed=%u draw=%u\n", state.seed, Random_Next32());
     }
-    // Every pass of the restart loop ends on its third step.
-    if (steps % 3 == 0) PendingRoom = PENDING_ROOM_END_GAME;
+    // Each pass starts with no view port recorded, whatever the pass before left.
+    if (steps % 3 == 1) std::printf("view ports=%d\n", ViewPort_ActiveCount());
+    // Every pass of the restart loop ends on its third step, leaving a view port behind.
+    if (steps % 3 == 0) {
+        ViewPort_Record(0, 0, 0, 64, 64, 0, 0, 64, 64, 0, -1, -1);
+        PendingRoom = PENDING_ROOM_END_GAME;
+    }
 }
 
 CodeEntry g_codeEntries[] = {{"lfc_Object_obj_end_Step_0", {.event = EndOnTheThirdStep}, nullptr}};

@@ -253,9 +253,10 @@ TEST_F(Startup, ExitRunsTheNamedGameInASecondPass) {
                                        "-debugoutput", "debug.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(InOrder(r.output, {"RunnerLoadGame: " + m_folder + "/first.win\n",
-                                   "Entering main loop.\n",
+                                   "Entering main loop.\n", "view ports=0\n",
                                    "RunnerLoadGame: " + m_folder + "/second.win\n",
-                                   "Entering main loop.\n", "rate=45\n", "steps=6\n"}));
+                                   "Entering main loop.\n", "view ports=0\n",
+                                   "rate=45\n", "steps=6\n"}));
     // The first game's end request is not carried into the second.
     EXPECT_EQ(r.output.find("Game ended before loading first room"), std::string::npos) << r.output;
 }
