@@ -175,8 +175,11 @@ TEST_F(SpriteDraw, InstancesDrawTheirOwnFrame) {
     // A negative subimg from an instance is the instance's frame.
     Call("draw_sprite", {0, -1, 100, 50}, &i);
     EXPECT_EQ(FrameOf(96), 2);
+    // The whole frames the index wrapped by are taken up by the draw.
+    i.pendingFrames = 4;
     Call("draw_self", {}, &i);
     EXPECT_EQ(FrameOf(196), 2);
+    EXPECT_EQ(i.pendingFrames, 0.0f);
     // The simple instance drawer truncates, the others floor.
     i.image_index = -0.5f;
     Sprite_Get(0)->DrawInstanceSimple(&i);

@@ -2,6 +2,8 @@
 // background removal and origins, where files are looked for, refusals, replacing and deleting.
 // The images are made by PIL; drawn frames are read back from a surface.
 #include "tests/draw/sprite_runtime_fixture.h"
+#include "runner/draw/surfaces/surface_table.h"
+#include "runner/gfx/pages/texture_page_entry.h"
 #include "tests/support/script_error.h"
 
 namespace {
@@ -456,6 +458,22 @@ TEST_F(SpriteRuntimeTest, FramesFromSurfacesNeedCpuFramesAndRgbaSurfaces) {
                      {&floats->v, &zero, &zero, &size, &size, &zero, &zero, &zero, &zero});
     ASSERT_GE(made->v.v32, 0);
     EXPECT_EQ(Num(&Call("sprite_get_info", {&made->v})->v, "num_subimages"), 0);
+
+    // A frame held by the float surface's texture cannot be read back for an automatic box.
+    const int32_t onFloats = Sprite_CreateNew();
+    CSprite* s = Sprite_Get(onFloats);
+    auto* entry = new TPE{0, 0, 4, 4, 0, 0, 4, 4, 4, 4,
+                          int16_t(GR_Surface_GetTexture(int32_t(floats->v.v32)))};
+    s->ownedTPEs.push_back(entry);
+    s->frameTPEs.push_back(entry);
+    s->ownsTPEs = true;
+    s->frameCount = 1;
+    s->width = s->height = 4;
+    s->bboxMode = 1;
+    TV held = Real(onFloats);
+    Call("sprite_set_bbox_mode", {&held, &zero});
+    EXPECT_EQ(TakeError(), "GenerateBitmapDataForFrame() - can't use texture with format "
+                           "surface_r32float, must be surface_rgba8unorm");
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "runner/data/files/file_access_list.h"
 #include "runner/data/files/high_score.h"
 #include "runner/data/files/load_save.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/input/file_dialogs.h"
 #include "runner/input/input_query.h"
+#include "tests/support/script_error.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,16 @@ TEST_F(Dialogs, LoginAnswersSplitAtTheUserName) {
         EXPECT_EQ(delivered[0].second["username"].text, c.user) << c.text;
         EXPECT_EQ(delivered[0].second["password"].text, c.password) << c.text;
     }
+}
+
+TEST_F(Dialogs, ShowErrorRaisesItsMessageAndTellsTheDebugger) {
+    Debug_QueuedMessages().clear();
+    EXPECT_EQ(ScriptError_Of([&] { CallArgs("show_error", {"Out of rope", 1}); }), "Out of rope");
+    const auto& queued = Debug_QueuedMessages();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].kind, 1);
+    EXPECT_EQ(queued[0].text, "Show error");
+    Debug_QueuedMessages().clear();
 }
 
 // Modeless dialogs without windows, answered through the dialog layer as their user would.

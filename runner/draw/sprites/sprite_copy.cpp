@@ -9,6 +9,7 @@
 #include "runner/core/system/console.h"
 #include "runner/draw/sprites/nine_slice_data.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/draw/surfaces/surface_table.h"
 #include "runner/gfx/images/bitmap32.h"
 #include "runner/gfx/images/texture_readback.h"
 #include "runner/gfx/pages/texture_page_entry.h"
@@ -32,7 +33,13 @@ CBitmap32* ReadFrame(const TPE* e, int32_t width, int32_t height) {
     if (!e || width <= 0 || height <= 0) return nullptr;
     if (!GR_Texture_Get(e->texture, false, true, true, false)) return nullptr;
     GPUTexture* texture = GR_Texture_GetGPU(e->texture);
-    if (!texture || texture->format != SURFACE_FORMAT_RGBA8UNORM) return nullptr;
+    if (!texture) return nullptr;
+    if (texture->format != SURFACE_FORMAT_RGBA8UNORM) {
+        Error_Report("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
+                     GR_Surface_FormatName(texture->format),
+                     GR_Surface_FormatName(SURFACE_FORMAT_RGBA8UNORM));
+        return nullptr;
+    }
     CBitmap32* frame = Transparent(width, height);
     if (e->width <= 0 || e->height <= 0) return frame;
     uint8_t* page = GR_Texture_ReadPixelsEx(texture, e->x, e->y, e->width, e->height);

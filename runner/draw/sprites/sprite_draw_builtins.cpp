@@ -83,9 +83,12 @@ float F(A a, int32_t i) {
 HANDLER(draw_self) {
     CInstance* i = AsInstance(self);
     CSprite* s = i ? Sprite_Get(i->sprite_index) : nullptr;
-    if (s)
-        s->Draw(i->GetImageIndex(), i->x, i->y, i->image_xscale, i->image_yscale, i->image_angle,
-                i->image_blend, i->image_alpha);
+    if (!s) return;
+    // The frames the image index wrapped by since the last draw count too.
+    const float frame = i->GetImageIndex() + i->pendingFrames;
+    i->pendingFrames = 0.0f;
+    s->Draw(frame, i->x, i->y, i->image_xscale, i->image_yscale, i->image_angle, i->image_blend,
+            i->image_alpha);
 }
 HANDLER(draw_sprite) {
     if (CSprite* s = SpriteArg(a)) s->DrawSimple(FrameArg(self, a), F(a, 2), F(a, 3));

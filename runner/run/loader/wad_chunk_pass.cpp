@@ -33,7 +33,7 @@ constexpr int32_t kLoadGeneration = 4;
 // The modules that the chunks fill, emptied in this order before they are read, so that a
 // second game of the same process starts from none of the first one's.
 void (*const kModuleResets[])() = {
-    Sprite_FreeAll, Path_FreeAll, Script_Init,       TimeLine_Init,
+    Sprite_Init,    Path_FreeAll, Script_Init,       TimeLine_Init,
     Object_Free,    Room_Init,    GameOptions_Reset, CameraManager::Clear,
     Font_Init,      Shader_FreeAll, Textures_ResetForLoad, Draw_SetDefaultCamera,
     Audio_FreeSoundChunks, AnimCurveManager_Clear, SequenceManager_Clear,

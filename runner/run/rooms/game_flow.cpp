@@ -19,6 +19,7 @@
 #include "runner/debug/debugger_link.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/draw/state/draw_colour.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/gfx/window/window_cursor.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
@@ -412,7 +413,7 @@ void Run_EndGame() {
         EffectsManager::Shutdown();
         g_CurrentRoomIndex = -1;
         if (!Extension_Finalize()) return;
-        GR_Draw_SetColour(Draw_GetDefaultColour());
+        GR_Text_Reset();
         CollisionTree_Reset();
         GC_Update(kEndGameCollectGeneration);
     } catch (VVLFCException& e) {

@@ -22,6 +22,7 @@
 #include "runner/debug/link/debug_link.h"
 #include "runner/draw/fonts/font_table.h"
 #include "runner/draw/sprites/sprite.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/pages/background_table.h"
 #include "runner/gfx/textures/texture_table.h"
@@ -72,6 +73,7 @@ void Shutdown() {
     Path_FreeAll();
     Grid_FreeAll();
     Font_Shutdown();
+    GR_Text_Shutdown();
     Background_Shutdown();
     Directory_RemoveTemp();
     GR_Texture_FreeAll();

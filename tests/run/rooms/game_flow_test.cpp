@@ -4,6 +4,7 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/draw/text/text_state.h"
 #include "runner/gfx/window/window_cursor.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/run/frame/frame.h"
@@ -177,8 +178,12 @@ TEST_F(GameFlowTest, RestartEndsTheGameAndStartsTheFirstRoomWithoutPersistentIns
     CInstance* oldKeeper = InstancesOf(1).at(0);
     const int32_t keeperId = oldKeeper->id;
     TakeLog();
+    GR_Text_SetHAlign(TEXT_RIGHT);
+    GR_Text_SetVAlign(TEXT_BOTTOM);
     PendingRoom = PENDING_ROOM_RESTART;
     EXPECT_FALSE(Run_HandleRoomChange());
+    EXPECT_EQ(GR_Text_GetHAlign(), TEXT_LEFT) << "the text state starts afresh";
+    EXPECT_EQ(GR_Text_GetVAlign(), TEXT_TOP);
     Log expected = {"RoomEnd 100001", "RoomEnd 100002", "RoomEnd 100003",
                     "GameEnd 100001", "GameEnd 100002", "GameEnd 100003",
                     "CleanUp 100002", "CleanUp 100001", "CleanUp 100003"};
