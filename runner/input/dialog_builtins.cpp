@@ -139,6 +139,8 @@ void get_save_filename_ext(RValue* result, VVObjectBase*, VVObjectBase*, int32_t
 
 void show_error(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     Arg_GetBool(args, 1);
+    // Told before the report, which may not come back.
+    if (!g_GameHeader.debug) Debug_QueueMessage(1, "Show error");
     Error_ReportText(Arg_GetString(args, 0));
     if (!g_GameHeader.debug) Debug_QueueMessage(1, "Show error");
 }

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t kSequenceTag = REF_TAG_ASSET | ASSET_SEQUENCE;
 constexpr uint32_t kObjectTag = REF_TAG_ASSET | ASSET_OBJECT;
+constexpr int32_t kAllObjects = -3;
 
 bool IsKeyType(int32_t type) {
     return SequenceTrackType_HasKeys(type) && type != SEQ_TRACK_AUDIO_EFFECT;
@@ -138,8 +139,10 @@ void sequence_instance_override_object(RValue* result, VVObjectBase*, VVObjectBa
     auto* instance = static_cast<CSequenceInstance*>(args[0].pObj);
     CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
     if (!sequence) return;
+    // `all` (-3) overrides the instances of every object.
+    const bool all = Arg_GetRefIndex(args, 1, kObjectTag, true) == kAllObjects;
     const int32_t object =
-        Arg_GetHandle(args, 1, kObjectTag, g_ObjectNumber, nullptr, false, false);
+        Arg_GetHandle(args, 1, kObjectTag, g_ObjectNumber, nullptr, all, false);
     const int32_t replacement = Arg_GetInt32(args, 2);
     CSequenceContextScope scope(sequence);
     SequenceInstance_CreateTrackInstances(instance, sequence->tracks, object, replacement, -1);

@@ -335,6 +335,30 @@ RValue* SetTraits(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
     return result;
 }
 
+// A clip-mask track's mask (type 9) or subject (type 10): its first sub-track of that type.
+template <int32_t Type>
+RValue* GetClipPart(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                    RValue** args) {
+    if (ScalarRead(argc, args)) StructResult_Object(result, Track(self)->FindSubTrack(Type));
+    return result;
+}
+
+template <int32_t Type>
+RValue* SetClipPart(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t argc,
+                    RValue** args) {
+    if (!ScalarWrite(argc, args)) return result;
+    const RValue* v = args[0];
+    if (v->Kind() != VALUE_OBJECT || !v->pObj || v->pObj->kind != OBJECT_KIND_SEQUENCE_TRACK ||
+        static_cast<CSequenceBaseTrack*>(v->pObj)->type != Type) {
+        Error_Report(Type == SEQ_TRACK_CLIPMASK_MASK
+                         ? "Attempting to set mask track to an invalid value"
+                         : "Attempting to set subject track to an invalid value");
+        return result;
+    }
+    Track(self)->ReplaceSubTrack(static_cast<CSequenceBaseTrack*>(v->pObj));
+    return result;
+}
+
 #define TRACK_ROWS                                                                                 \
     {"type", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::type>, nullptr},          \
         {"name", GetText<CSequenceBaseTrack, &CSequenceBaseTrack::name>, SetTrackName},            \
@@ -356,6 +380,11 @@ const NativeClassMember kParameterTrackRows[] = {
     TRACK_ROWS,
     {"interpolation", GetNumber<CSequenceBaseTrack, int32_t, &CSequenceBaseTrack::interpolation>,
      SetInterpolation},
+};
+const NativeClassMember kClipMaskTrackRows[] = {
+    TRACK_ROWS,
+    {"mask", GetClipPart<SEQ_TRACK_CLIPMASK_MASK>, SetClipPart<SEQ_TRACK_CLIPMASK_MASK>},
+    {"subject", GetClipPart<SEQ_TRACK_CLIPMASK_SUBJECT>, SetClipPart<SEQ_TRACK_CLIPMASK_SUBJECT>},
 };
 
 // ---- keyframes and stores ----------------------------------------------------------------
@@ -419,7 +448,7 @@ RValue* GetEvents(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
     const auto count = int32_t(events.size());
     if (index != ARRAY_INDEX_NONE) {
         if (index < 0 || index >= count)
-            Error_Report("trying to access index %d from an array with %d elements", index, count);
+            Error_Report("Trying to access entry %d in an array with %d elements", index, count);
         else
             RValue_SetString(result, events[size_t(index)] ? events[size_t(index)]->c_str() : "");
         return result;
@@ -442,8 +471,14 @@ RValue* SetEvents(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t arg
     const RValue* value = args[0];
     if (value->Kind() != VALUE_ARRAY || !value->pRefArray) return result;
     std::vector<std::optional<std::string>> events;
-    for (int32_t i = 0; i < value->pRefArray->Length(); ++i)
-        events.emplace_back(RValue_ToText(value->pRefArray->Item(i)));
+    for (int32_t i = 0; i < value->pRefArray->Length(); ++i) {
+        const RValue* item = value->pRefArray->Item(i);
+        if (item->Kind() != VALUE_STRING || !item->pRefString) {
+            Error_Report("Entry %d in array passed to events property is not a string", i);
+            return result;
+        }
+        events.emplace_back(RValue_ToText(item));
+    }
     static_cast<Key*>(self)->events = std::move(events);
     return result;
 }
@@ -467,10 +502,19 @@ RValue* SetSequenceKey(VVObjectBase* self, VVObjectBase*, RValue* result, int32_
                        RValue** args) {
     if (!ScalarWrite(argc, args)) return result;
     const RValue* v = args[0];
-    if (v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_SEQUENCE)
+    if (v->Kind() == VALUE_OBJECT && v->pObj && v->pObj->kind == OBJECT_KIND_SEQUENCE) {
         static_cast<Key*>(self)->index = static_cast<CSequence*>(v->pObj)->index;
-    else
-        static_cast<Key*>(self)->index = RValue_ToInt32(v);
+        return result;
+    }
+    const int32_t index = RValue_ToInt32(v);
+    CSequence* sequence = index >= 0 && index < SequenceManager_SequenceCapacity()
+                              ? SequenceManager_GetSequence(index)
+                              : nullptr;
+    if (!sequence) {
+        Error_Report("Invalid sequence passed to sequence property of keyframe channel");
+        return result;
+    }
+    static_cast<Key*>(self)->index = sequence->index;
     return result;
 }
 
@@ -1162,7 +1206,8 @@ void SequenceProperties_Attach(CSequenceBaseTrack* track) {
         return;
     case SEQ_TRACK_CLIPMASK:
         track->InitNativeClass(&g_clipMaskTrackPrototype, "SequenceClipMaskTrack",
-                               "SequenceClipMaskTrackPrototype", kTrackRows, CountOf(kTrackRows));
+                               "SequenceClipMaskTrackPrototype", kClipMaskTrackRows,
+                               CountOf(kClipMaskTrackRows));
         return;
     default:
         track->InitNativeClass(&g_trackPrototype, "SequenceTrack", "SequenceTrackPrototype",

@@ -145,6 +145,23 @@ void CSequenceBaseTrack::SetSubTracks(std::vector<CSequenceBaseTrack*> tracks) {
         AddSubTrack(track);
 }
 
+CSequenceBaseTrack* CSequenceBaseTrack::FindSubTrack(int32_t subType) const {
+    for (CSequenceBaseTrack* track : subTracks)
+        if (track->type == subType) return track;
+    return nullptr;
+}
+
+void CSequenceBaseTrack::ReplaceSubTrack(CSequenceBaseTrack* track) {
+    track->parentTrack = this;
+    GC_WriteBarrier(this, track);
+    for (CSequenceBaseTrack*& entry : subTracks) {
+        if (entry->type != track->type) continue;
+        entry = track;
+        return;
+    }
+    subTracks.insert(subTracks.begin(), track);
+}
+
 void CSequenceBaseTrack::AddOwnedCurve(CAnimCurve* curve) {
     ownedCurves.push_back(curve);
     GC_WriteBarrier(this, curve);

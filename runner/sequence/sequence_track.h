@@ -58,6 +58,11 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
     // Appends a sub-track (with the write barrier).
     void AddSubTrack(CSequenceBaseTrack* track);
     void SetSubTracks(std::vector<CSequenceBaseTrack*> tracks);
+    // The first sub-track of the type, or null.
+    CSequenceBaseTrack* FindSubTrack(int32_t subType) const;
+    // Puts the track in the place of the first sub-track of its type, or at the front when there
+    // is none (with the write barrier).
+    void ReplaceSubTrack(CSequenceBaseTrack* track);
     void AddOwnedCurve(CAnimCurve* curve);
 
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;

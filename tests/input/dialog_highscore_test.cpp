@@ -6,6 +6,7 @@
 #include "platform/dialog/dialog_modeless.h"
 #include "platform/dialog/dialog_prompt.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/data/files/file_access_list.h"
 #include "runner/data/files/high_score.h"
@@ -49,6 +50,19 @@ TEST_F(Dialogs, HeadlessAnswersAreCancelled) {
     EXPECT_EQ(answer[0].second["status"].real, 0);
     EXPECT_EQ(answer[0].second["password"].text, "");
     EXPECT_EQ(runner.text.find("secret"), std::string::npos) << "the password is never logged";
+}
+
+TEST_F(Dialogs, AShownErrorIsToldToTheDebugger) {
+    Debug_QueuedMessages().clear();
+    g_ErrorSwallow = true;
+    g_ErrorSeen = false;
+    CallArgs("show_error", {"broken", 0.0});
+    g_ErrorSwallow = false;
+    EXPECT_TRUE(g_ErrorSeen);
+    ASSERT_EQ(Debug_QueuedMessages().size(), 1u);
+    EXPECT_EQ(Debug_QueuedMessages()[0].kind, 1);
+    EXPECT_EQ(Debug_QueuedMessages()[0].text, "Show error");
+    Debug_QueuedMessages().clear();
 }
 
 TEST_F(Dialogs, LoginAnswersSplitAtTheUserName) {

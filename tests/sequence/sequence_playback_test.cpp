@@ -42,6 +42,7 @@
 #include "tests/layer/picture_expected.h"
 #include "tests/sequence/sequence_game.h"
 #include "tests/support/game_load.h"
+#include "tests/support/script_error.h"
 
 namespace {
 
@@ -465,6 +466,50 @@ TEST_F(SequencePlaybackTest, DestroyingTheElementTakesItsInstanceAndItsActor) {
     EXPECT_EQ(SequenceManager_GetInstance(0), nullptr);
     CInstance* gone = Instance_FindById(actorId);
     EXPECT_TRUE(!gone || gone->IsDead()) << "the sequence destroys the instance it made";
+    g_instance = nullptr;
+}
+
+// An override names the replacement of the keys of every object (`all`): an object, made at the
+// set-up and destroyed with the sequence or by the next override, or an instance that stays.
+TEST_F(SequencePlaybackTest, AnOverrideReplacesTheActorOfEveryObject) {
+    constexpr double kAll = -3, kListenerObject = 1, kPlacedListener = 100001;
+    Start(0);
+    auto override = [&](double replacement) {
+        RValue args[3] = {};
+        RValue_SetObject(&args[0], g_instance);
+        args[1].val = kAll;
+        args[1].kind = VALUE_REAL;
+        args[2].val = replacement;
+        args[2].kind = VALUE_REAL;
+        RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+        int32_t index = -1;
+        ASSERT_TRUE(Function_Find("sequence_instance_override_object", &index));
+        RValue result{};
+        RValue_InitUnset(&result);
+        EXPECT_EQ(ScriptError_Of([&] {
+                      Builtin_Call(nullptr, nullptr, &result, 3, index, pointers);
+                  }),
+                  "");
+        RValue_Free(&result);
+        RValue_Free(&args[0]);
+    };
+    override(kListenerObject);
+    Steps(2);
+    CInstance* made = Actor();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->object_index, int32_t(kListenerObject));
+    const int32_t madeId = made->id;
+    EXPECT_NE(madeId, int32_t(kPlacedListener));
+
+    override(kPlacedListener);
+    CInstance* gone = Instance_FindById(madeId);
+    EXPECT_TRUE(!gone || gone->IsDead()) << "the next override destroys what the last one made";
+    Steps(1);
+    ASSERT_NE(Actor(), nullptr);
+    EXPECT_EQ(Actor()->id, int32_t(kPlacedListener));
+    Call("layer_sequence_destroy", {element});
+    CInstance* placed = Instance_FindById(int32_t(kPlacedListener));
+    EXPECT_TRUE(placed && !placed->IsDead()) << "an instance it did not make stays";
     g_instance = nullptr;
 }
 

@@ -151,6 +151,25 @@ TEST_F(SequencePropertiesTest, MembersReadWriteAndRefuseWithTheirTexts) {
     Write(s, "tracks", Arr(Object(a)), 0);
     EXPECT_EQ(TakeError(), "Can't currently set an individual element of the tracks property");
 
+    // A clip-mask track's mask and subject are its first sub-tracks of types 9 and 10.
+    VVObjectBase* clip = New("sequence_track_new", 8);
+    VVObjectBase* mask = New("sequence_track_new", 9);
+    VVObjectBase* mask2 = New("sequence_track_new", 9);
+    VVObjectBase* subject = New("sequence_track_new", 10);
+    EXPECT_EQ(Show(&Read(clip, "mask")->v), "-1");
+    Write(clip, "subject", Object(subject));
+    Write(clip, "mask", Object(mask));
+    EXPECT_EQ(Objects(&Read(clip, "tracks")->v), (std::vector<VVObjectBase*>{mask, subject}));
+    Write(clip, "mask", Object(mask2));
+    EXPECT_EQ(Objects(&Read(clip, "tracks")->v), (std::vector<VVObjectBase*>{mask2, subject}));
+    EXPECT_EQ(Read(clip, "subject")->v.pObj, subject);
+    EXPECT_EQ(static_cast<CSequenceBaseTrack*>(mask2)->parentTrack, clip);
+    Write(clip, "mask", Object(subject));
+    EXPECT_EQ(TakeError(), "Attempting to set mask track to an invalid value");
+    Write(clip, "subject", Real(5.0));
+    EXPECT_EQ(TakeError(), "Attempting to set subject track to an invalid value");
+    EXPECT_EQ(Read(clip, "mask")->v.pObj, mask2);
+
     Write(a, "type", Real(3.0));
     EXPECT_EQ(TakeError(), "Unable to set property");
     Write(c, "name", TV("Position"));
@@ -324,6 +343,25 @@ TEST_F(SequencePropertiesTest, KeyDataNamesCurvesColoursAndAlignment) {
     Write(words, "alignmentH", Real(257.0));
     EXPECT_EQ(Show(&Read(words, "alignmentH")->v), "1");
     EXPECT_EQ(Show(&Read(words, "alignmentV")->v), "1");
+
+    VVObjectBase* nested = New("sequence_keyframedata_new", 7);
+    Write(nested, "sequence", Real(0.0));
+    EXPECT_EQ(Read(nested, "sequence")->v.pObj, SequenceManager_GetSequence(0));
+    for (double bad : {-1.0, 1.0, 99.0}) {
+        Write(nested, "sequence", Real(bad));
+        EXPECT_EQ(TakeError(), "Invalid sequence passed to sequence property of keyframe channel")
+            << bad;
+    }
+    EXPECT_EQ(Read(nested, "sequence")->v.pObj, SequenceManager_GetSequence(0));
+
+    VVObjectBase* message = New("sequence_keyframedata_new", 15);
+    Write(message, "events", Arr(TV("go"), TV("stop")));
+    Write(message, "events", Arr(TV("go"), Real(3.0)));
+    EXPECT_EQ(TakeError(), "Entry 1 in array passed to events property is not a string");
+    EXPECT_EQ(Show(&Read(message, "events")->v), "['go', 'stop']");
+    Write(message, "events", Arr());
+    Read(message, "events", 0);
+    EXPECT_EQ(TakeError(), "Trying to access entry 0 in an array with 0 elements");
 
     CSequenceInstance* i = SequenceManager_CreateInstance();
     EXPECT_EQ(Show(&Read(i, "async_load")->v), "-1");
