@@ -142,7 +142,6 @@ void show_error(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue* args) {
     // Told before the report, which may not come back.
     if (!g_GameHeader.debug) Debug_QueueMessage(1, "Show error");
     Error_ReportText(Arg_GetString(args, 0));
-    if (!g_GameHeader.debug) Debug_QueueMessage(1, "Show error");
 }
 
 void show_info(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {

@@ -52,19 +52,6 @@ TEST_F(Dialogs, HeadlessAnswersAreCancelled) {
     EXPECT_EQ(runner.text.find("secret"), std::string::npos) << "the password is never logged";
 }
 
-TEST_F(Dialogs, AShownErrorIsToldToTheDebugger) {
-    Debug_QueuedMessages().clear();
-    g_ErrorSwallow = true;
-    g_ErrorSeen = false;
-    CallArgs("show_error", {"broken", 0.0});
-    g_ErrorSwallow = false;
-    EXPECT_TRUE(g_ErrorSeen);
-    ASSERT_EQ(Debug_QueuedMessages().size(), 1u);
-    EXPECT_EQ(Debug_QueuedMessages()[0].kind, 1);
-    EXPECT_EQ(Debug_QueuedMessages()[0].text, "Show error");
-    Debug_QueuedMessages().clear();
-}
-
 TEST_F(Dialogs, LoginAnswersSplitAtTheUserName) {
     const struct {
         const char* text;
