@@ -1,6 +1,5 @@
 // The frame's input steps: IO_UpdateFrame collects the answers of modeless dialogs and fixes the
-// frame level from the message level (or from a recording), with the mouse delta and lock, and
-// the operating system's pause event.
+// frame level from the message level (or from a recording), with the mouse delta and lock.
 #include "runner/input/io_frame.h"
 
 #include "platform/window/window.h"
@@ -10,13 +9,10 @@
 #include "runner/input/input_query.h"
 #include "runner/input/io_record_file.h"
 #include "runner/input/io_state.h"
-#include "runner/lib/system/os_pause_event.h"
 
 #include <cstring>
 
 namespace {
-
-bool g_pauseLatched = false;
 
 void ClearFrameFlags() {
     InputState& s = g_IOState;
@@ -181,10 +177,3 @@ void IO_UpdateFrame() {
     IO_RecordFileWrite();
 }
 
-void OS_UpdatePauseEvent() {
-    g_pauseLatched = OS_TakePauseEventRequest();
-}
-
-bool OS_PauseEventLatched() {
-    return g_pauseLatched;
-}

@@ -1,5 +1,5 @@
-// The input steps of the frame: the frame-level input state, the operating system's pause
-// event, and the input event passes of the update.
+// The input steps of the frame: the frame-level input state and the input event passes of the
+// update.
 #pragma once
 
 // Collects the modeless dialogs' answers; fixes the frame's input state from the messages since
@@ -9,10 +9,6 @@ void IO_UpdateFrame();
 void IO_CopyMessageState();
 // The devices read after the message copy: gamepads, virtual keys and the buffer recorder.
 void IO_UpdateLiveDevices();
-// Latches the operating system's pause event asked for since the last frame.
-void OS_UpdatePauseEvent();
-// Whether the last latch found a pause event.
-bool OS_PauseEventLatched();
 // The Keyboard, Key Press and Key Release passes.
 void IO_DispatchKeyboardEvents();
 // The legacy joystick pass.

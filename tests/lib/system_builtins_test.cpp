@@ -9,6 +9,7 @@
 #include "runner/data/ds/ds_functions.h"
 #include "runner/lib/system/debug_builtins.h"
 #include "runner/lib/system/init_functions.h"
+#include "runner/lib/system/os_pause_event.h"
 #include "runner/lib/system/os_system.h"
 #include "runner/run/window/error_display.h"
 #include "tests/data/builtin_fixture.h"
@@ -268,6 +269,20 @@ TEST_F(SystemBuiltinTest, SystemQueries) {
     EXPECT_EQ(Text(Call("url_get_domain", {&Real(0)})), "localhost");
     EXPECT_EQ(Number(Call("os_lock_orientation", {&Real(1)})), 0);
     EXPECT_EQ(Call("os_powersave_enable", {&Real(1)})->v.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(SystemBuiltinTest, APauseEventLastsOneFrameAndIsAnnouncedOnTheConsole) {
+    OS_UpdatePauseEvent();
+    TakeConsole();
+    OS_RequestPauseEvent();
+    OS_UpdatePauseEvent();
+    EXPECT_EQ(Number(Call("os_is_paused", {})), 1);
+    EXPECT_EQ(TakeConsole(), "Pause event has been registered for this frame\n");
+    OS_UpdatePauseEvent();
+    EXPECT_EQ(Number(Call("os_is_paused", {})), 0);
+    EXPECT_EQ(TakeConsole(), "Pause event has been unregistered\n");
+    OS_UpdatePauseEvent();
+    EXPECT_EQ(TakeConsole(), "");
 }
 
 TEST_F(SystemBuiltinTest, DebugMessagesFormatAndPrintInPieces) {

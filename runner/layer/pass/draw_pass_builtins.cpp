@@ -91,8 +91,8 @@ const BuiltinFunction kRows[] = {
     {"application_surface_is_enabled", F_application_surface_is_enabled, 0},
     {"application_surface_draw_enable", F_application_surface_draw_enable, 1},
     {"display_set_gui_size", F_display_set_gui_size, 2},
-    {"display_set_gui_maximise", F_display_set_gui_maximise, -1},
-    {"display_set_gui_maximize", F_display_set_gui_maximise, -1},
+    {"display_set_gui_maximise", F_display_set_gui_maximise, 2},
+    {"display_set_gui_maximize", F_display_set_gui_maximise, 2},
     {"display_get_gui_width", F_display_get_gui_width, 0},
     {"display_get_gui_height", F_display_get_gui_height, 0},
 };

@@ -17,7 +17,7 @@
 #include "runner/data/files/load_save.h"
 #include "runner/data/files/path_map.h"
 #include "runner/gfx/device/display_device.h"
-#include "runner/input/io_frame.h"
+#include "runner/lib/system/os_pause_event.h"
 #include "runner/lib/system/os_system.h"
 #include "runner/run/loader/game_header.h"
 

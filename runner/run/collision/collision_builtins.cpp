@@ -437,7 +437,7 @@ const BuiltinFunction kRows[] = {
     Row<5, F_instance_position_list>("instance_position_list"),
     Row<3, F_place_meeting>("place_meeting"),
     Row<2, F_place_free>("place_free"),
-    {"place_empty", Builtin_Fixed<2, F_place_empty>, -1},
+    {"place_empty", Builtin_Fixed<2, F_place_empty>, 2},
     Row<2, F_position_empty>("position_empty"),
     Row<3, F_position_meeting>("position_meeting"),
     Row<3, F_instance_nearest>("instance_nearest"),

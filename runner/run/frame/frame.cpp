@@ -13,6 +13,7 @@
 #include "runner/gfx/device/frame_services.h"
 #include "runner/input/io_frame.h"
 #include "runner/layer/pass/draw_all.h"
+#include "runner/lib/system/os_pause_event.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/loader/game_options.h"
