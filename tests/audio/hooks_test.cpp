@@ -130,11 +130,8 @@ TEST(VvalHooksThreads, JoinAsksTheThreadToStopAndWaitsForIt) {
     for (const VVAL_ThreadHooks* table : tables) {
         ASSERT_EQ(VVAL_SetThreadHooks(table), 0);
         Worker w;
-        // The device pattern: start into a temporary holder, swap, release the temporary.
-        void* temporary = nullptr;
-        VVAL_ThreadCreate(&temporary, WorkerEntry, &w);
-        std::swap(temporary, w.holder);
-        VVAL_ThreadHandleRelease(&temporary);
+        // The thread is made in the holder it polls, as the devices make theirs.
+        VVAL_ThreadCreate(&w.holder, WorkerEntry, &w);
         while (w.loops.load() < 3)
             VVAL_ThreadSleep(1);
         VVAL_ThreadJoin(&w.holder);

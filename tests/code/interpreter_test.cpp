@@ -176,12 +176,13 @@ TEST_F(InterpreterTest, ACallWithANegativeCountStopsAndTheCodeAfterItNeverRuns) 
         SCOPED_TRACE(input);
         EXPECT_EQ(Run(std::string(".code main locals=4\n") + input + "\n"), "DoCall :: Execution Engine type error");
     }
-    const std::string error = Run(
+    // The code behind the call reaches a place that starts no instruction and stops there.
+    EXPECT_EQ(Run(
         ".code main locals=4\nword 0xc0020000 0x6572ffff 0x07520074 0xc0520000 0x0000004c 0x07520000 "
         "0xd902c901 0x00000000 0x9e050000 0xc0060000 0x00000000 0x07560000 0x64646101 0x002e762e "
         "0x9e050000 0xc0060000 0x00000001 0x07560000 0x9c050000 0xd9020000 0x0000002d 0x9e050000 "
-        "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n");
-    EXPECT_FALSE(error.empty());
+        "0xd9f80000 0x00000000 0x9e050000 0x9c050000\n"),
+              "Execution Error - no instruction at 32");
     // A value operand beside an operand type no operation takes: nothing is read.
     EXPECT_EQ(Run(".code main\npushi.e 1\nconv.i.v\npush.i 7\nword 0x73750000 0\n"), "DoShl :: Execution Error");
 }
@@ -347,17 +348,13 @@ TEST_F(InterpreterTest, ComparisonsUseTheMathEpsilon) {
     const Case cases[] = {
         {"push.s \"a\"\npush.s \"b\"\nset.s.s lt", "1"},
         {"push.s \"x\"\npush.d 1\nset.d.s eq", "0"},
-        {"pushi.e 0\nconv.i.v\nset.v.v ne", "1"},
+        {"push.d 0.1\nconv.d.v\npush.d 0.100001\nconv.d.v\nset.v.v eq", "1"},
         {"push.i 1\npush.i 1\nset.i.i le", "1"},
         {"push.d 2\npush.i 3\nset.i.d gt", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        std::string code = std::string(".code main\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
-        if (std::string(c.code).find("set.v.v") != std::string::npos)
-            code = std::string(".code main\npush.v self.u_ndef\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v";
-        if (std::string(c.code).find("set.v.v") != std::string::npos) continue;
-        EXPECT_EQ(Run(code), "");
+        EXPECT_EQ(Run(std::string(".code main\n") + c.code + "\nconv.b.i\nconv.i.v\nret.v"), "");
         EXPECT_EQ(result.val, std::stod(c.expected));
     }
 }

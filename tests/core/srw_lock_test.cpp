@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -30,31 +33,46 @@ TEST(SRWLock, ExcludesOtherThreads) {
     EXPECT_EQ(counter, int64_t{kThreads} * kIncrements);
 }
 
-// Each hold outlasts a waiter's spin, so the others go to sleep while it lasts.
+// Each hold outlasts a waiter's spin, so the others go to sleep while it lasts. A waiter that
+// never wakes fails the test within half a minute: the threads share their state with the test
+// by a shared pointer and are let go.
 TEST(SRWLock, WaitersThatSleepGetTheLock) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 20;
     constexpr int kYieldsHeld = 200;
-    SRWLock lock;
-    int holders = 0;
-    int rounds = 0;
-    bool overlapped = false;
+    struct Shared {
+        SRWLock lock;
+        int holders = 0;
+        int rounds = 0;
+        bool overlapped = false;
+        std::atomic<int> finished{0};
+    };
+    const auto shared = std::make_shared<Shared>();
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&] {
+        threads.emplace_back([shared] {
             for (int n = 0; n < kRounds; ++n) {
-                SRWLockGuard guard(lock);
-                overlapped |= ++holders != 1;
+                SRWLockGuard guard(shared->lock);
+                shared->overlapped |= ++shared->holders != 1;
                 for (int y = 0; y < kYieldsHeld; ++y)
                     std::this_thread::yield();
-                --holders;
-                ++rounds;
+                --shared->holders;
+                ++shared->rounds;
             }
+            shared->finished.fetch_add(1);
         });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shared->finished.load() < kThreads && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finished = shared->finished.load() == kThreads;
     for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_FALSE(overlapped);
-    EXPECT_EQ(rounds, kThreads * kRounds);
+        if (finished)
+            thread.join();
+        else
+            thread.detach();
+    ASSERT_TRUE(finished) << "a waiter never got the lock";
+    EXPECT_FALSE(shared->overlapped);
+    EXPECT_EQ(shared->rounds, kThreads * kRounds);
 }
 
 TEST(SRWLock, InitReleases) {

@@ -490,8 +490,11 @@ TEST_F(JsonTest, MapTextEntriesForSecuredMaps) {
     DsMap_ToJsonText(map, &text);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(PythonCheck({"{'a': 1, 'b': [2], 'c': 3}", text}), std::vector<std::string>{});
+    MM_FREE(text);
+    // A missing map writes no text.
+    text = nullptr;
     DsMap_ToJsonText(99, &text);
-    EXPECT_NE(text, nullptr);
+    EXPECT_EQ(text, nullptr);
     MM_FREE(text);
     EXPECT_EQ(Json_TextToDsMap("[1]", -1), -1);
     EXPECT_EQ(Json_TextToDsMap("{", -1), -1);

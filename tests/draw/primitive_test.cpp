@@ -144,6 +144,102 @@ TEST_F(Primitives, EachShapeAppendsItsVertices) {
     }
 }
 
+using Points = std::vector<std::pair<double, double>>;
+
+// Point i of N = 24 around an ellipse of the half axes about the centre.
+std::pair<double, double> Around(int i, double rx, double ry, double cx, double cy) {
+    const double a = 2 * M_PI * i / 24;
+    return {rx * std::cos(a) + cx, ry * std::sin(a) + cy};
+}
+
+// A filled ellipse's triangles: the centre, then each pair of neighbouring ring points.
+Points EllipseFan(double rx, double ry, double cx, double cy) {
+    Points out;
+    for (int i = 0; i < 24; ++i) {
+        out.push_back({cx, cy});
+        out.push_back(Around(i, rx, ry, cx, cy));
+        out.push_back(Around(i + 1, rx, ry, cx, cy));
+    }
+    return out;
+}
+
+// A rounded rectangle's ring for the box (already offset by one pixel) and corner ellipse of
+// width rx and height ry: a quarter of it at each inner corner, from the bottom right on.
+Points RoundRectRing(double x1, double y1, double x2, double y2, double rx, double ry) {
+    const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    const double hw = (x2 - x1) / 2 - rx / 2, hh = (y2 - y1) / 2 - ry / 2;
+    const double corners[4][2] = {{hw, hh}, {-hw, hh}, {-hw, -hh}, {hw, -hh}};
+    Points ring;
+    for (int q = 0; q < 4; ++q)
+        for (int i = 6 * q; i <= 6 * q + 6; ++i)
+            ring.push_back(Around(i, rx / 2, ry / 2, cx + corners[q][0], cy + corners[q][1]));
+    return ring;
+}
+
+// The ring closed by its first point again.
+Points Closed(Points ring) {
+    ring.push_back(ring[0]);
+    return ring;
+}
+
+TEST_F(Primitives, EachShapesVerticesLandWhereItsCornersSay) {
+    // Every shape takes the one-pixel offset; whole far edges of boxes gain 0.01.
+    Points ellipseRing;
+    for (int i = 0; i <= 24; ++i)
+        ellipseRing.push_back(Around(i, 10, 5, 11, 6));
+    const Points ring = RoundRectRing(1, 1, 41.01, 31.01, 10, 10);
+    Points roundFill;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        roundFill.push_back({21.005, 16.005});
+        roundFill.push_back(ring[k]);
+        roundFill.push_back(k + 1 < ring.size() ? ring[k + 1] : ring[0]);
+    }
+    // The line from (1, 1) to (7, 9), 4 wide: its half width along the normal is (-1.6, 1.2).
+    const Points thick = {{-0.6, 2.2}, {5.4, 10.2}, {8.6, 7.8}, {8.6, 7.8}, {2.6, -0.2}, {-0.6, 2.2}};
+    const struct Case {
+        const char* name;
+        std::vector<double> args;
+        Points points;
+    } cases[] = {
+        {"draw_triangle", {2, 3, 12, 4, 5, 9, 0}, {{3, 4}, {13, 5}, {6, 10}}},
+        {"draw_triangle", {2, 3, 12, 4, 5, 9, 1}, {{3, 4}, {13, 5}, {6, 10}, {3, 4}}},
+        {"draw_line_width", {0, 0, 6, 8, 4}, thick},
+        {"draw_ellipse", {0, 0, 20, 10, 1}, ellipseRing},
+        {"draw_ellipse", {20, 10, 0, 0, 0}, EllipseFan(10, 5, 11, 6)},
+        {"draw_roundrect", {40, 30, 0, 0, 1}, Closed(ring)},
+        {"draw_roundrect", {0, 0, 40, 30, 0}, roundFill},
+        // A corner wider than the box is cut to the box.
+        {"draw_roundrect_ext", {0, 0, 40, 30, 100, 6, 1},
+         Closed(RoundRectRing(1, 1, 41.01, 31.01, 40.01, 6))},
+        {"draw_button",
+         {0, 0, 20, 20, 1},
+         {{1, 1}, {21, 1}, {1, 21}, {1, 21}, {21, 1}, {21, 21},
+          {2, 2}, {19.01, 2}, {19.01, 19.01}, {19.01, 19.01}, {2, 19.01}, {2, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.args.back()));
+        Call(c.name, c.args);
+        std::vector<Vertex> got;
+        for (const RecDraw& d : Flushed())
+            for (const Vertex& v : Vertices(d))
+                got.push_back(v);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].x, c.points[k].first, 1e-3) << "vertex " << k;
+            EXPECT_NEAR(got[k].y, c.points[k].second, 1e-3) << "vertex " << k;
+        }
+    }
+    // A raised button is light at the top left and dark at the bottom right.
+    Call("draw_button", {0, 0, 20, 20, 1});
+    std::vector<Vertex> button = Vertices(Flushed().at(0));
+    EXPECT_EQ(button[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(button[5].colour, 0xFF808080u);
+    Call("draw_button", {0, 0, 20, 20, 0});
+    button = Vertices(Flushed().at(0));
+    EXPECT_EQ(button[0].colour, 0xFF808080u);
+    EXPECT_EQ(button[5].colour, 0xFFFFFFFFu);
+}
+
 TEST_F(Primitives, CirclePrecisionSteps) {
     const int cases[][2] = {{6, 4}, {63, 60}, {100, 64}, {-5, 4}, {24, 24}, {33, 32}};
     for (const auto& c : cases) {

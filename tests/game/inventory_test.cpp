@@ -108,6 +108,7 @@ TEST_F(InventoryTest, StacksAreSharedAndKeptAsTheRulesSay) {
         {"boats_kept_by_caller", "2"},
         {"boat_placed", "58"},
         {"tool_durability_first", "5"},
+        {"tool_durability_second", "100"}, // a new tool's own, not the first one's
         {"slot_stackable_held", "4.2"},
         {"slot_tool", "1.4"},
         {"slot_new_item", "1.4"},
@@ -119,8 +120,6 @@ TEST_F(InventoryTest, StacksAreSharedAndKeptAsTheRulesSay) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Fact(c.fact), c.value) << c.fact;
-    EXPECT_NE(Fact("tool_durability_second"), "5");
-    EXPECT_NE(Fact("tool_durability_second"), "<none>");
 }
 
 TEST_F(InventoryTest, ThrowingTakesOneUnitOrTheLastStack) {

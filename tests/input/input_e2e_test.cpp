@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +140,45 @@ void UseDisplay(const XServer& server) {
     setenv("LSAN_OPTIONS", "suppressions=" TEST_SOURCE_DIR "/x11_leaks.supp", 1);
 }
 
+// Waits up to 30 s for a frame record of the recording that the game writes as it runs to
+// satisfy the condition (given the record's bytes); whether one did.
+bool Recorded(const std::string& path, const std::function<bool(const uint8_t*)>& condition) {
+    constexpr size_t kRecord = 5146;
+    for (int wait = 0; wait < 3000; ++wait) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord)
+            if (condition(bytes.data() + at)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int32_t RecordWord(const uint8_t* record, size_t at) {
+    int32_t value;
+    std::memcpy(&value, record + at, 4);
+    return value;
+}
+
+// A record's mouse position, text typed so far, and device 0's left button and wheel.
+bool MouseAt(const uint8_t* record, int32_t x, int32_t y) {
+    return RecordWord(record, 5138) == x && RecordWord(record, 5142) == y;
+}
+bool Typed(const uint8_t* record, const char* text) {
+    for (size_t i = 0;; ++i) {
+        const int32_t c = RecordWord(record, 4 + 4 * i);
+        if (c != text[i]) return false;
+        if (c == 0) return true;
+    }
+}
+bool LeftPressed(const uint8_t* record) {
+    return record[5060] != 0;
+}
+bool WheelUp(const uint8_t* record) {
+    return record[5110] != 0;
+}
+
 void WriteGame(const std::string& folder) {
     const std::vector<uint8_t> file = InputE2EGame_Build();
     std::ofstream(folder + "/game.win", std::ios::binary)
@@ -150,20 +192,26 @@ TEST(InputEndToEnd, RealInputIsRecordedAndPlayedBack) {
     E2EFolder folder;
     WriteGame(folder.Path());
     std::string driven;
-    // The game ends itself after 20 seconds if the keys never come.
-    setenv("INPUT_E2E_FRAMES", "1200", 1);
+    // The game ends itself after two minutes if the keys never come.
+    setenv("INPUT_E2E_FRAMES", "7200", 1);
     std::thread driver([&driven, &folder] {
         const std::string id = FocusOnceMarked(folder.Path() + "/running", IsMainWindow, driven);
         if (id.empty()) return;
-        driven += Xdotool({"mousemove", "--window", id, "40", "30"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        driven += Xdotool({"type", "--delay", "120", "ab"});
-        driven += Xdotool({"mousemove", "--window", id, "50", "60"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        driven += Xdotool({"click", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        driven += Xdotool({"click", "4"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Each step waits until the game has recorded the one before.
+        const std::string recording = folder.Path() + "/input.rec";
+        const auto step = [&](const std::vector<std::string>& args, const char* what,
+                              const std::function<bool(const uint8_t*)>& seen) {
+            driven += Xdotool(args);
+            if (!Recorded(recording, seen)) driven += std::string("never recorded: ") + what;
+        };
+        step({"mousemove", "--window", id, "40", "30"}, "the mouse at 40,30",
+             [](const uint8_t* r) { return MouseAt(r, 40, 30); });
+        step({"type", "--delay", "120", "ab"}, "the text ab",
+             [](const uint8_t* r) { return Typed(r, "ab"); });
+        step({"mousemove", "--window", id, "50", "60"}, "the mouse at 50,60",
+             [](const uint8_t* r) { return MouseAt(r, 50, 60); });
+        step({"click", "1"}, "the click", LeftPressed);
+        step({"click", "4"}, "the wheel", WheelUp);
         driven += Xdotool({"key", "q"});
     });
     const E2ERun live =
@@ -245,7 +293,7 @@ TEST(InputEndToEnd, AnAsynchronousDialogLeavesTheGameRunningAndDeliversWhatWasTy
     E2EFolder folder;
     WriteGame(folder.Path());
     setenv("INPUT_E2E_DIALOG", "1", 1);
-    setenv("INPUT_E2E_FRAMES", "1200", 1);
+    setenv("INPUT_E2E_FRAMES", "7200", 1);
     std::string driven;
     std::thread driver([&driven, &folder] {
         // The game's thirtieth step, with the dialog asked for in its first.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -58,9 +59,28 @@ bool ChangeLinkLocal(int fd, bool add) {
     return ioctl(fd, add ? SIOCSIFADDR : SIOCDIFADDR, &request) == 0;
 }
 
-// Runs frames until the condition holds or a second has passed; whether it held.
+// Waits up to half a minute for the loopback interface's IPv6 address, which the kernel gives it
+// once it is up; whether it came.
+bool LoopbackAddressCame() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        ifaddrs* all = nullptr;
+        if (getifaddrs(&all) != 0) return false;
+        bool found = false;
+        for (const ifaddrs* a = all; a && !found; a = a->ifa_next)
+            found = a->ifa_addr && a->ifa_addr->sa_family == AF_INET6 &&
+                    IN6_IS_ADDR_LOOPBACK(
+                        &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr);
+        freeifaddrs(all);
+        if (found) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Runs frames until the condition holds or half a minute has passed; whether it held.
 bool FramesUntil(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         Network_Update();
         if (condition()) return true;
@@ -73,8 +93,9 @@ int RunChild() {
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return CHILD_NO_NAMESPACE;
     const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || !SetLoopbackUp(fd)) return CHILD_CANNOT_CHANGE;
+    // The change the interface came up with is over before the watch starts.
+    if (!LoopbackAddressCame()) return CHILD_CANNOT_CHANGE;
     Network_Startup();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Network_CheckInterfaces();
     if (Network_CheckInterfaces() || !Network_GetInterfaces().empty()) return CHILD_QUIET_CHANGED;
     const int32_t id = SocketTable_AllocSlot();

@@ -225,7 +225,20 @@ TEST_F(NetTest, AServerCutsWhatAClientSendsIntoPacketsAndRefusesMalformedData) {
 }
 
 TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) {
-    g_networkConnectTimeout = 300;
+    // Long enough for a busy machine's peer to answer, short of the peer's own five seconds.
+    g_networkConnectTimeout = 3000;
+    // A later frame's marker: an asynchronous connect to a closed port reports its failure.
+    const auto pumpPastMarker = [&] {
+        const double marker = Num("network_create_socket", Real(0));
+        Num("network_connect_async", Real(marker), Str("127.0.0.1"), Real(FreePort()));
+        const bool came = Pump([&] {
+            for (const NetEvent& e : events)
+                if (e["type"] == 4 && e["socket"] == marker) return true;
+            return false;
+        }, 30000);
+        Call("network_destroy", {&Real(marker)});
+        return came;
+    };
     const int32_t port = FreePort();
     ASSERT_GE(Num("network_create_server", Real(0), Real(port), Real(8)), 0);
     struct Case {
@@ -245,13 +258,18 @@ TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) 
         CPythonPeer client;
         std::string error;
         ASSERT_TRUE(StartPeer(client, {"lfs-client", std::to_string(port), c.mode}, &error));
-        ASSERT_TRUE(Pump([&] { return client.Exited(); }, 3000)) << c.mode;
+        ASSERT_TRUE(Pump([&] { return client.Exited(); }, 30000)) << c.mode;
         client.ReadLine();
         for (const std::string& line : c.lines)
             EXPECT_EQ(client.ReadLine(), line) << c.mode;
-        Pump([] { return false; }, 50);
-        EXPECT_EQ(events.size(), c.events) << c.mode;
-        EXPECT_NE(TakeConsole().find(c.console), std::string::npos) << c.mode;
+        std::string console;
+        EXPECT_TRUE(Pump([&] {
+            console += TakeConsole();
+            return console.find(c.console) != std::string::npos && events.size() >= c.events;
+        }, 30000)) << c.mode << ": " << console;
+        // Anything the client still caused comes before a later frame's marker event.
+        ASSERT_TRUE(pumpPastMarker()) << c.mode;
+        EXPECT_EQ(events.size(), c.events + 1) << c.mode;
     }
     // Every dropped client gave its slot back: only the server's is taken.
     int32_t taken = 0;
@@ -261,8 +279,19 @@ TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) 
 }
 
 TEST_F(NetTest, AFullServerRefusesTheNextClientUntilOneLeaves) {
-    g_networkConnectTimeout = 300;
     const int32_t port = FreePort();
+    // A later frame's marker: an asynchronous connect to a closed port reports its failure.
+    const auto pumpPastMarker = [&] {
+        const double marker = Num("network_create_socket", Real(0));
+        Num("network_connect_async", Real(marker), Str("127.0.0.1"), Real(FreePort()));
+        const bool came = Pump([&] {
+            for (const NetEvent& e : events)
+                if (e["type"] == 4 && e["socket"] == marker) return true;
+            return false;
+        }, 30000);
+        Call("network_destroy", {&Real(marker)});
+        return came;
+    };
     const double server = Num("network_create_server", Real(0), Real(port), Real(2));
     double clients[3];
     for (double& c : clients) {
@@ -285,8 +314,8 @@ TEST_F(NetTest, AFullServerRefusesTheNextClientUntilOneLeaves) {
     // Destroying the server releases its clients' slots without events.
     events.clear();
     Call("network_destroy", {&Real(server)});
-    Pump([] { return false; }, 50);
-    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(pumpPastMarker());
+    EXPECT_EQ(events.size(), 1u);
     int32_t clientSlots = 0;
     for (const SocketSlot& slot : g_SocketTable)
         clientSlots += slot.client;

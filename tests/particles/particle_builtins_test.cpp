@@ -145,7 +145,9 @@ TEST_F(ParticleBuiltinsTest, TheLoaderRefusesFaultyRecords) {
         {FAULT_SPRITE, "sprite 5"},
         {FAULT_EMITTER_COUNT, "PSYS"},
         {FAULT_ENTRY_COUNT, "PSEM"},
-        {FAULT_SYSTEM_NAME, "string offset"}, // and the system read so far is not left behind
+        // That the system read so far is not left behind only LeakSanitizer sees (the
+        // sanitizer build); the plain build checks the refusal alone.
+        {FAULT_SYSTEM_NAME, "string offset"},
     };
     for (const auto& r : rows) {
         const std::string error = LoadError(ParticleGame_BuildFaulty(r.fault));

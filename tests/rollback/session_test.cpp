@@ -11,6 +11,7 @@
 #include "runner/core/variables/variable_access.h"
 #include "runner/core/variables/variable_builtin.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/draw/sprites/sprite.h"
 #include "runner/input/io_state.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/net/rollback_frame.h"
@@ -133,7 +134,13 @@ TEST_F(SessionTest, TheFirstRunningFrameStartsTheGameAndMakesThePlayerObjects) {
     EXPECT_NE(text.find("Creating 2 player objects in room.\n"), std::string::npos);
     // rollback_get_info names both local players.
     ASSERT_EQ(Call("rollback_get_info", {}, players[1]), "");
-    EXPECT_EQ(Member("player_avatar_sprite") >= 0, true);
+    // The placeholder avatar: the sprite the player's instance names, a 64 x 64 disc.
+    const double avatar = Member("player_avatar_sprite");
+    EXPECT_EQ(avatar, MemberOf(players[1], "player_avatar_sprite"));
+    const CSprite* sprite = Sprite_Get(int32_t(avatar));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->width, 64);
+    EXPECT_EQ(sprite->height, 64);
     EXPECT_EQ(Call("rollback_get_info", {Num(2)}), "Info player_id 2 is out of range.");
     EXPECT_EQ(Call("rollback_get_input", {Num(2)}), "Input player_id 2 is out of range.");
     EXPECT_EQ(Call("rollback_get_input", {}, ball),

@@ -222,6 +222,17 @@ TEST_F(StateFormatTest, ACurveKeepsItsChannelsAndPoints) {
     EXPECT_EQ(back->channels[0]->iterations, 4);
     ASSERT_EQ(back->channels[0]->points.size(), 1u);
     EXPECT_EQ(back->channels[0]->points[0]->value, 7.0f);
+    // The replaced curve leaves the table, load after load.
+    EXPECT_FALSE(AnimCurveManager_Contains(curve));
+    std::vector<int32_t> slots;
+    AnimCurve_GetAllIds(&slots);
+    for (int n = 0; n < 400; ++n) {
+        const std::vector<uint8_t> again = Save(&ids);
+        Load(again, &ids);
+    }
+    std::vector<int32_t> after;
+    AnimCurve_GetAllIds(&after);
+    EXPECT_EQ(after.size(), slots.size());
 }
 
 TEST_F(StateFormatTest, WithoutATableEveryRecordBecomesANewInstanceOfItsObject) {

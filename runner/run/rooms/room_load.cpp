@@ -98,12 +98,6 @@ void CRoom::LoadFromWad(uint8_t* image, uint32_t imageSize, uint32_t entryOffset
     persistent = r.I32(at + 20) != 0;
     colour = r.U32(at + 24);
     drawBackgroundColour = r.I32(at + 28) != 0;
-    if (g_Loader.hasCode) {
-        codeText.clear();
-        const int32_t code = r.I32(at + 32);
-        creationCode = code != -1 ? new CCode(code, kCodeKindEvent) : nullptr;
-        ownsCode = creationCode != nullptr;
-    }
     const uint16_t flags = r.U16(at + 36);
     viewsEnabled = (flags & 0x1) != 0;
     clearWindowBeforeViews = (flags & 0x2) != 0;
@@ -149,4 +143,11 @@ void CRoom::LoadFromWad(uint8_t* image, uint32_t imageSize, uint32_t entryOffset
     if (ListCount(r, r.U32(at + 52), "the tile list") != 0) Error_Report("Room tiles found\n");
     if (format > 1) Room_LoadLayers(this, image, imageSize, r.U32(at + 88));
     if (format > 2) ReadSequenceList(r, at, sequenceList);
+    // Made last: an entry that fails on the way leaves no code unit behind.
+    if (g_Loader.hasCode) {
+        codeText.clear();
+        const int32_t code = r.I32(at + 32);
+        creationCode = code != -1 ? new CCode(code, kCodeKindEvent) : nullptr;
+        ownsCode = creationCode != nullptr;
+    }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/code/compiled/code_unit.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/run/loader/load_error.h"
 #include "runner/run/rooms/game_flow.h"
@@ -209,7 +210,9 @@ Bytes Patched(Bytes file, uint32_t at, uint32_t value) {
 }
 
 TEST_F(RoomLoad, MalformedRoomChunksAreRefused) {
-    const Bytes good = GameWith({Detailed()});
+    RoomRecord coded = Detailed();
+    coded.creationCode = 0;
+    const Bytes good = GameWith({coded});
     const uint32_t data = TestFile_ChunkData(good, "ROOM");
     const uint32_t entry = TestFile_U32(good, data + 4);
     const uint32_t end = uint32_t(good.size());
@@ -240,6 +243,7 @@ TEST_F(RoomLoad, MalformedRoomChunksAreRefused) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TestLoader_Reset();
+        const int32_t units = g_CodeUnitCount;
         std::string error = "<loaded>";
         try {
             TestLoad(row.file);
@@ -248,6 +252,9 @@ TEST_F(RoomLoad, MalformedRoomChunksAreRefused) {
         }
         EXPECT_EQ(error.rfind("Error on load\n", 0), 0u) << error;
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        // The room's creation code made before the fault is not left behind.
+        TestLoader_Reset();
+        EXPECT_EQ(g_CodeUnitCount, units);
     }
 }
 
