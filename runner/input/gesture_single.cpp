@@ -3,6 +3,7 @@
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/cameras/view_ports.h"
 
 #include <cmath>
 #include <vector>
@@ -41,6 +42,7 @@ class CSingleFingerGesture : public CGesture {
         currentY = Input_GetDeviceMouseY(device);
         deltaX = currentX - previousX;
         deltaY = currentY - previousY;
+        if (view == -1) view = GR_FindViewAtWindowPoint(currentX, currentY);
     }
 
     bool MovedOrHeld(int64_t t) const {
