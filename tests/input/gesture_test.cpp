@@ -109,6 +109,18 @@ TEST_F(Gestures, TapsWithoutTapCountWaitForTheDoubleTapTime) {
     Release(105, 106);
     At(260);
     EXPECT_EQ(Take(), (Strings{"13.1 i100000", "13.65 i100000"})) << "only the double tap";
+
+    // A press elsewhere before the wait is over sends the tap where the finger was lifted.
+    Press(105, 105);
+    At(400);
+    Release(105, 105);
+    At(420);
+    Press(300, 300);
+    At(440);
+    EXPECT_EQ(Take(), (Strings{"13.0 i100000 tapcount=1", "13.64 i100000 tapcount=1"}));
+    ASSERT_FALSE(g_InputEventMaps.empty());
+    EXPECT_EQ(g_InputEventMaps.back().second.at("posX").real, 105);
+    EXPECT_EQ(g_InputEventMaps.back().second.at("rawposY").real, 105);
 }
 
 TEST_F(Gestures, HoldingDragsAndFlicks) {
