@@ -6,6 +6,7 @@
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/run/events/event.h"
 #include "runner/run/events/event_dispatch.h"
 #include "runner/run/events/event_pass_walk.h"
@@ -168,7 +169,7 @@ void Gesture_CollectInstances(int32_t subtype, int32_t x, int32_t y, std::vector
                               bool accumulate) {
     if (!accumulate) list.clear();
     int32_t rx = 0, ry = 0;
-    Gesture_WindowToRoom(-1, x, y, rx, ry);
+    GR_WindowToRoom(x, y, rx, ry);
     const int64_t stamp = Run_EventStamp;
     EventPass_ForEach(ObjectList_Get(EVENT_GESTURE, subtype), stamp, [&](CInstance* i) {
         if (!i->CollisionPoint(float(rx), float(ry), true)) return;
@@ -189,10 +190,10 @@ bool Gesture_DeviceDown(int32_t device) {
     return IO_MouseButtonDown(1, device);
 }
 
-// No view port is recorded yet: room coordinates are window coordinates.
-void Gesture_WindowToRoom(int32_t, int32_t x, int32_t y, int32_t& rx, int32_t& ry) {
-    rx = x;
-    ry = y;
+// A view that is no longer recorded converts nothing: the view under the point answers.
+void Gesture_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t& rx, int32_t& ry) {
+    GR_WindowToRoom(x, y, rx, ry);
+    if (view >= 0) ViewPort_WindowToRoom(view, x, y, rx, ry);
 }
 
 void Gesture_Update() {

@@ -70,7 +70,7 @@ void Gesture_CollectInstances(int32_t subtype, int32_t x, int32_t y, std::vector
 float Gesture_DistanceInches(float dx, float dy);
 // Whether the device's button 1 is held.
 bool Gesture_DeviceDown(int32_t device);
-// Room coordinates of a window point through a view (-1: the topmost view under it).
+// Room coordinates of a window point through a view (-1: the view under the point).
 void Gesture_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t& rx, int32_t& ry);
 // Starts recognisers for new presses, pinches and rotations.
 void Gesture_StartSingle(int64_t t);

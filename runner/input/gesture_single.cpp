@@ -3,6 +3,7 @@
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
 #include "runner/input/io_state.h"
+#include "runner/layer/cameras/view_ports.h"
 
 #include <cmath>
 #include <vector>
@@ -41,6 +42,7 @@ class CSingleFingerGesture : public CGesture {
         currentY = Input_GetDeviceMouseY(device);
         deltaX = currentX - previousX;
         deltaY = currentY - previousY;
+        if (view == -1) view = GR_FindViewAtWindowPoint(currentX, currentY);
     }
 
     bool MovedOrHeld(int64_t t) const {
@@ -76,13 +78,14 @@ class CSingleFingerGesture : public CGesture {
         return map;
     }
 
-    // A tap at the current point with its count, instances collected there.
-    void QueueTap(int32_t count) {
-        const int32_t map = SendEvent(currentX, currentY, previousX, previousY);
+    // A tap at a point with its count, instances collected there.
+    void QueueTapAt(int32_t count, int32_t x, int32_t y, int32_t px, int32_t py) {
+        const int32_t map = SendEvent(x, y, px, py);
         DsMap_AddReal(map, "tapcount", count);
-        Gesture_CollectInstances(GESTURE_TAP, currentX, currentY, instances, false);
+        Gesture_CollectInstances(GESTURE_TAP, x, y, instances, false);
         Gesture_Queue(GESTURE_TAP, map, instances);
     }
+    void QueueTap(int32_t count) { QueueTapAt(count, currentX, currentY, previousX, previousY); }
 };
 
 class CGestureDrag final : public CSingleFingerGesture {
@@ -210,10 +213,11 @@ class CGestureTap final : public CSingleFingerGesture {
             QueueTap(1);
             state = -1;
         } else if (Down()) {
+            // A press far off: the tap stays where the finger was lifted.
             if (NearStart())
                 Gesture_Append(new CGestureDoubleTap(device, t, currentX, currentY));
             else
-                QueueTap(1);
+                QueueTapAt(1, previousX, previousY, previousX, previousY);
             state = -1;
         }
     }

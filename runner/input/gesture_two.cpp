@@ -2,6 +2,7 @@
 #include "runner/data/ds/ds_map_api.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/gui_transform.h"
+#include "runner/layer/cameras/view_ports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,7 @@ class CTwoFingerGesture : public CGesture {
         const GestureSample* b = Gesture_FindFinger(fingerB)->Latest();
         centreX = (float(a->x) + float(b->x)) * 0.5f;
         centreY = (float(a->y) + float(b->y)) * 0.5f;
+        view = GR_FindViewAtWindowPoint(int32_t(centreX), int32_t(centreY));
         Gesture_CollectInstances(first, int32_t(centreX), int32_t(centreY), instances, false);
         for (int32_t subtype : more)
             Gesture_CollectInstances(subtype, int32_t(centreX), int32_t(centreY), instances, true);

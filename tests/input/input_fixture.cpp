@@ -41,6 +41,7 @@
 #include <iterator>
 
 std::vector<std::string> g_InputLog;
+std::vector<std::pair<std::string, MapSnapshot>> g_InputEventMaps;
 
 namespace {
 
@@ -56,8 +57,9 @@ std::vector<std::pair<int32_t, MapSnapshot>> g_async;
 void lfc_Object_Any(VVObjectBase* self, VVObjectBase*) {
     std::string line = std::to_string(g_EventType) + "." + std::to_string(g_EventNumber) + " i" +
                        std::to_string(static_cast<CInstance*>(self)->id);
+    MapSnapshot map;
     if (g_EventDataMap >= 0) {
-        const MapSnapshot map = Map_Snapshot(g_EventDataMap);
+        map = Map_Snapshot(g_EventDataMap);
         for (const char* key :
              {"tapcount", "isflick", "absolutescale", "relativeangle", "absoluteangle"}) {
             auto it = map.find(key);
@@ -66,6 +68,7 @@ void lfc_Object_Any(VVObjectBase* self, VVObjectBase*) {
             std::snprintf(value, sizeof value, "%.3g", it->second.real);
             line += std::string(" ") + key + "=" + value;
         }
+        g_InputEventMaps.emplace_back(line, map);
     }
     g_InputLog.push_back(line);
 }
@@ -117,6 +120,7 @@ void InputTest::SetUp() {
     g_GameOptions = GameOptionsState();
     SharedRunnerBlock_Init();
     g_InputLog.clear();
+    g_InputEventMaps.clear();
     IO_Init();
     backend.canFocus = true;
     WindowCreateArgs args;

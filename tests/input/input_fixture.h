@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CInstance;
@@ -28,6 +29,8 @@ MapSnapshot Map_Snapshot(int32_t index);
 
 // What the game's events logged: "<type>.<subtype> i<id>".
 extern std::vector<std::string> g_InputLog;
+// The event_data map of each logged event that had one, with its log line.
+extern std::vector<std::pair<std::string, MapSnapshot>> g_InputEventMaps;
 
 class InputTest : public WindowLayerTest {
   protected:
