@@ -145,8 +145,9 @@ TEST_F(ParticleBuiltinsTest, TheLoaderRefusesFaultyRecords) {
         {FAULT_SPRITE, "sprite 5"},
         {FAULT_EMITTER_COUNT, "PSYS"},
         {FAULT_ENTRY_COUNT, "PSEM"},
-        // That the system read so far is not left behind only LeakSanitizer sees (the
-        // sanitizer build); the plain build checks the refusal alone.
+        // That the system read so far is not left behind only LeakSanitizer sees: the
+        // sanitizer build's own, and the plain build's ParticleLoaderLeaks test, which runs
+        // this test with the standalone leak checker preloaded.
         {FAULT_SYSTEM_NAME, "string offset"},
     };
     for (const auto& r : rows) {
