@@ -86,6 +86,18 @@ void NetTest::TearDown() {
     BuiltinTest::TearDown();
 }
 
+bool NetTest::PumpPastMarker() {
+    const double marker = Num("network_create_socket", Real(0));
+    Num("network_connect_async", Real(marker), Str("127.0.0.1"), Real(FreePort()));
+    const bool came = Pump([&] {
+        for (const NetEvent& e : events)
+            if (e["type"] == 4 && e["socket"] == marker) return true;
+        return false;
+    }, 30000);
+    Call("network_destroy", {&Real(marker)});
+    return came;
+}
+
 bool NetTest::Pump(const std::function<bool()>& until, int32_t ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {

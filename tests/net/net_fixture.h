@@ -34,6 +34,10 @@ class NetTest : public BuiltinTest {
     bool PumpEvents(size_t n, int32_t ms = 5000) {
         return Pump([&] { return events.size() >= n; }, ms);
     }
+    // Runs frames until a later frame's marker has come: an asynchronous connect to a closed
+    // port, whose failure is told after anything an earlier frame caused. False when it never
+    // came.
+    bool PumpPastMarker();
     // Starts peer.py with the arguments; false with the reason.
     static bool StartPeer(CPythonPeer& peer, const std::vector<std::string>& args,
                           std::string* error);

@@ -227,18 +227,6 @@ TEST_F(NetTest, AServerCutsWhatAClientSendsIntoPacketsAndRefusesMalformedData) {
 TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) {
     // Long enough for a busy machine's peer to answer, short of the peer's own five seconds.
     g_networkConnectTimeout = 3000;
-    // A later frame's marker: an asynchronous connect to a closed port reports its failure.
-    const auto pumpPastMarker = [&] {
-        const double marker = Num("network_create_socket", Real(0));
-        Num("network_connect_async", Real(marker), Str("127.0.0.1"), Real(FreePort()));
-        const bool came = Pump([&] {
-            for (const NetEvent& e : events)
-                if (e["type"] == 4 && e["socket"] == marker) return true;
-            return false;
-        }, 30000);
-        Call("network_destroy", {&Real(marker)});
-        return came;
-    };
     const int32_t port = FreePort();
     ASSERT_GE(Num("network_create_server", Real(0), Real(port), Real(8)), 0);
     struct Case {
@@ -268,7 +256,7 @@ TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) 
             return console.find(c.console) != std::string::npos && events.size() >= c.events;
         }, 30000)) << c.mode << ": " << console;
         // Anything the client still caused comes before a later frame's marker event.
-        ASSERT_TRUE(pumpPastMarker()) << c.mode;
+        ASSERT_TRUE(PumpPastMarker()) << c.mode;
         EXPECT_EQ(events.size(), c.events + 1) << c.mode;
     }
     // Every dropped client gave its slot back: only the server's is taken.
@@ -280,18 +268,6 @@ TEST_F(NetTest, AServerDropsClientsThatFailOrNeverEndTheHandshakeWithoutEvents) 
 
 TEST_F(NetTest, AFullServerRefusesTheNextClientUntilOneLeaves) {
     const int32_t port = FreePort();
-    // A later frame's marker: an asynchronous connect to a closed port reports its failure.
-    const auto pumpPastMarker = [&] {
-        const double marker = Num("network_create_socket", Real(0));
-        Num("network_connect_async", Real(marker), Str("127.0.0.1"), Real(FreePort()));
-        const bool came = Pump([&] {
-            for (const NetEvent& e : events)
-                if (e["type"] == 4 && e["socket"] == marker) return true;
-            return false;
-        }, 30000);
-        Call("network_destroy", {&Real(marker)});
-        return came;
-    };
     const double server = Num("network_create_server", Real(0), Real(port), Real(2));
     double clients[3];
     for (double& c : clients) {
@@ -314,7 +290,7 @@ TEST_F(NetTest, AFullServerRefusesTheNextClientUntilOneLeaves) {
     // Destroying the server releases its clients' slots without events.
     events.clear();
     Call("network_destroy", {&Real(server)});
-    ASSERT_TRUE(pumpPastMarker());
+    ASSERT_TRUE(PumpPastMarker());
     EXPECT_EQ(events.size(), 1u);
     int32_t clientSlots = 0;
     for (const SocketSlot& slot : g_SocketTable)
