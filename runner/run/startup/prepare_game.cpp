@@ -5,7 +5,6 @@
 #include "runner/audio/front/audio_front.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/core/system/console.h"
-#include "runner/gfx/state/render_state_manager.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/objects/object_table.h"
@@ -32,7 +31,6 @@ const PrepareStep kSteps[] = {
      "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
     {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
-    {nullptr, [] { return RenderStateManager::PushStates(), true; }, nullptr},
 };
 
 } // namespace
