@@ -524,7 +524,8 @@ uint8_t* SetFailed(VMContext* ctx, uint8_t* sp, int32_t slot) {
     if (Rollback_GameRunning)
         return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Variable set failed %s. %s",
                                Variable_GetName(0, slot), Rollback_WriteGuardState.lastError);
-    return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Variable set failed %s - read only variable?",
+    return VM_RuntimeError(ctx, sp,
+                           "Pop :: Execution Error - Variable set failed %s - read only variable?",
                            Variable_GetName(0, slot));
 }
 
@@ -748,7 +749,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
         value.kind = t2 == VM_UNSET ? VALUE_UNSET : VALUE_UNDEFINED;
         const bool ok = WriteVariable(ctx, r, &value, &sp);
         ReleaseTargets(r);
-        if (!ok && !g_VMException.inFlight && ctx->pc < ctx->codeSize) return SetFailed(ctx, sp, r.slot);
+        if (!ok && !g_VMException.inFlight && ctx->pc < ctx->codeSize)
+            return SetFailed(ctx, sp, r.slot);
         return sp + r.consumed;
     }
     if (t1 == VM_VARIABLE) {
