@@ -21,6 +21,9 @@
 
 namespace {
 
+int32_t g_loadErrors = 0;
+std::string g_lastLoadError;
+
 void AppendName(CDS_List* list, const std::string& name) {
     RValue v{};
     v.kind = VALUE_UNDEFINED;
@@ -80,7 +83,18 @@ bool CSkeletonSprite::Load(const SpriteSkeletonBody& body, const std::vector<TPE
     if (body.version >= 2)
         for (size_t i = 0; i < pages.size() && i < pageEntries.size(); ++i)
             pages[i].tpe = pageEntries[i];
-    return Read(json.data(), json.size(), atlasText.data(), atlasText.size(), pages);
+    if (Read(json.data(), json.size(), atlasText.data(), atlasText.size(), pages)) return true;
+    ++g_loadErrors;
+    g_lastLoadError = error;
+    return false;
+}
+
+int32_t CSkeletonSprite_TakeLoadErrors(std::string* lastError) {
+    const int32_t count = g_loadErrors;
+    *lastError = g_lastLoadError;
+    g_loadErrors = 0;
+    g_lastLoadError.clear();
+    return count;
 }
 
 bool CSkeletonSprite::LoadTexts(const std::string& json, const std::string& atlasText,

@@ -106,6 +106,10 @@ class CSkeletonSprite {
               const std::vector<SkeletonPageTexture>& pages);
 };
 
+// The skeletons of the data file that could not be read since the last call: their count, with
+// the last one's error text; the count starts again from 0.
+int32_t CSkeletonSprite_TakeLoadErrors(std::string* lastError);
+
 // Splits a path at its last slash or backslash: the folder with its separator, and the name up to
 // its last dot.
 void SkeletonPath_Split(const char* path, std::string* directory, std::string* base);

@@ -4,6 +4,7 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/core/errors/error.h"
 #include "runner/core/objects/script_object.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/variables/global_object.h"
 #include "runner/core/variables/variable_access.h"
@@ -173,6 +174,34 @@ TEST_F(InterpreterTest, ARunStoppedBySuppressedErrorReleasesOnlyWhatItsFailingSt
     g_ErrorSwallow = false;
     EXPECT_EQ(error, "");
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+// A write with nothing to write to stops the run; in a rollback game the text carries the
+// rollback layer's last error.
+TEST_F(InterpreterTest, AFailedWriteNamesItsVariable) {
+    Load(R"(
+.code main
+  pushi.e 5
+  pop.v.i other.hp
+  pushi.e 1
+  ret.i
+)");
+    const struct {
+        bool rollback;
+        const char* message;
+    } cases[] = {
+        {false, "Pop :: Execution Error - Variable set failed hp - read only variable?"},
+        {true, "Pop :: Execution Error - Variable set failed hp. No error"},
+    };
+    for (const auto& c : cases) {
+        Rollback_GameRunning = c.rollback;
+        EXPECT_EQ(ScriptError_Of([&] {
+                      BytecodeGame_Unit(0)->Execute(g_GlobalObject, nullptr, &result, nullptr, 0,
+                                                    nullptr);
+                  }),
+                  c.message);
+    }
+    Rollback_GameRunning = false;
 }
 
 TEST_F(InterpreterTest, RunningOffTheEndReturnsTheTopValue) {

@@ -16,6 +16,7 @@
 #include "runner/core/objects/script_elements.h"
 #include "runner/core/objects/script_object.h"
 #include "runner/core/objects/script_property.h"
+#include "runner/core/system/rollback_flags.h"
 #include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
@@ -518,6 +519,16 @@ bool StoredValue(uint32_t type, uint8_t* p, RValue* value, uint32_t* size) {
     }
 }
 
+// Stops the run on a write that failed; in a rollback game the rollback layer says why.
+uint8_t* SetFailed(VMContext* ctx, uint8_t* sp, int32_t slot) {
+    if (Rollback_GameRunning)
+        return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Variable set failed %s. %s",
+                               Variable_GetName(0, slot), Rollback_WriteGuardState.lastError);
+    return VM_RuntimeError(ctx, sp,
+                           "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                           Variable_GetName(0, slot));
+}
+
 } // namespace
 
 void RValue_CopyRefcountedVM(RValue* destination, const RValue* source) {
@@ -739,8 +750,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
         const bool ok = WriteVariable(ctx, r, &value, &sp);
         ReleaseTargets(r);
         if (!ok && !g_VMException.inFlight && ctx->pc < ctx->codeSize)
-            return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Variable set failed %s - read only variable?",
-                                   Variable_GetName(0, r.slot));
+            return SetFailed(ctx, sp, r.slot);
         return sp + r.consumed;
     }
     if (t1 == VM_VARIABLE) {
@@ -765,8 +775,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext* ct
                 ctx, sp, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
                 VariableIndexOutOfRange.index, VariableIndexOutOfRange.length, r.target,
                 Variable_GetName(0, r.slot), r.slot, r.index);
-        return VM_RuntimeError(ctx, sp, "Pop :: Execution Error - Variable set failed %s - read only variable?",
-                               Variable_GetName(0, r.slot));
+        return SetFailed(ctx, sp, r.slot);
     }
     // The stored value's slot is released.
     if (t2 == VM_VARIABLE || t2 == VM_STRING) RValue_Free(&value);

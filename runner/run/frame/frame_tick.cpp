@@ -15,6 +15,7 @@
 #include "runner/core/threads/timing.h"
 #include "runner/core/values/double_saturate.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/debug/debug_timing.h"
 #include "runner/debug/link/debug_link.h"
 #include "runner/draw/state/draw_enable.h"
 #include "runner/gfx/device/display_device.h"
@@ -49,6 +50,7 @@ namespace {
 constexpr int64_t kLongestSleep = 1000000;
 // What a tick returns when no frame ran.
 constexpr int32_t kIdleRate = 60;
+constexpr uint32_t kTimingWaitColour = 0xFF804040;
 
 int64_t g_workStart = 0;
 int64_t g_tickStart = 0;
@@ -59,8 +61,12 @@ int64_t g_lastGameTick = 0;
 
 // Spends the budget: the main-thread jobs first, then the reuse lists, then a precise sleep.
 void Wait(int64_t budget) {
-    ProfilerScope profiled(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC);
-    Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
+    DebugTiming_Begin(kTimingWaitColour, "TimingWait");
+    {
+        ProfilerScope profiled(PROFILER_RUNNER, PROFILE_ROOM_SPEED_SYNC);
+        Timing_SleepPrecise(Run_RunBackgroundWork(budget), true);
+    }
+    DebugTiming_End();
 }
 
 // Counts the frame into the second it began in; fps takes a whole second's count.

@@ -11,6 +11,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/code_link.h"
 #include "runner/core/system/console.h"
 #include "runner/core/util/pointer_list.h"
@@ -20,6 +21,7 @@
 #include "runner/debug/link/debug_link.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/draw/text/text_state.h"
+#include "runner/gfx/state/render_state_manager.h"
 #include "runner/gfx/window/window_cursor.h"
 #include "runner/input/gamepad_slots.h"
 #include "runner/input/io_state.h"
@@ -248,6 +250,12 @@ void Game_Prepare() {
 }
 
 void Run_InitGame() {
+    // The game starts on one pushed entry of the states it is given, whatever an earlier run of
+    // it left pushed.
+    while (RenderStateManager::StackDepth() > 0)
+        RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
+    StartupConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build(g_GameHeader.featureMask);
     StartupConsole->Output("Done ObjectLists\n");
     if (!Extension_Initialize()) return;
@@ -279,6 +287,7 @@ void Run_InitGame() {
     StartupConsole->Output("About to startroom\n");
     Room_Start(PendingRoom, true);
     if (PendingRoom >= 0) Run_SwitchRoom(PendingRoom);
+    MemoryManager::GetStats(nullptr, nullptr, false);
 }
 
 bool Run_HandleRoomChange() {
@@ -365,7 +374,8 @@ void Room_End(bool gameEnd) {
 void Room_Start(int32_t index, bool first) {
     PendingRoom = PENDING_ROOM_NONE;
     Layer_RoomStartHook();
-    IO_Clear();
+    // Keys held through a room change stay held; only the game's first room starts clean.
+    if (first) IO_Clear();
     if (index >= int32_t(g_liveRooms.size())) g_liveRooms.resize(size_t(index) + 1, nullptr);
     g_CurrentRoomIndex = index;
     CRoom* room = index >= 0 ? g_liveRooms[index] : nullptr;
@@ -413,7 +423,10 @@ void Run_EndGame() {
         EffectsManager::Shutdown();
         g_CurrentRoomIndex = -1;
         if (!Extension_Finalize()) return;
+        Window_SetCursor(g_GameOptions.showCursor ? CURSOR_DEFAULT : CURSOR_NONE);
         GR_Text_Reset();
+        GR_Draw_SetAlpha(1.0f);
+        RenderStateManager::SetDefaults();
         CollisionTree_Reset();
         GC_Update(kEndGameCollectGeneration);
     } catch (VVLFCException& e) {

@@ -9,6 +9,7 @@
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/interpreter/vm_debug.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/errors/error.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/memory/memory_manager_mutex.h"
 #include "runner/core/system/console.h"
@@ -37,6 +38,7 @@
 #include "runner/run/window/message_pump.h"
 #include "runner/run/window/wallpaper.h"
 #include "runner/run/window/wallpaper_link.h"
+#include "runner/sequence/skeleton_sprite.h"
 
 namespace {
 
@@ -58,6 +60,27 @@ void CreateWindow() {
     args.optionFlags = g_GameHeader.optionFlags;
     args.displayName = g_GameHeader.displayName.c_str();
     Window_Create(args);
+}
+
+bool FailedToLoad() {
+    RunnerConsole->Output("Failed to load the game\n");
+    return false;
+}
+
+// The loaded game prepared and started.
+bool PrepareAndStart() {
+    StartupConsole->Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    StartupConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    StartupConsole->Output("Run_Start\n");
+    Run_Start();
+    Audio_PostSystemStatus();
+    const std::optional<std::string>& profileDump = g_RunnerSettings.profileDumpFile;
+    if (!g_GameHeader.debug)
+        Profiler_StartDump(profileDump ? profileDump->c_str() : nullptr,
+                           g_RunnerSettings.profileDumpSeconds);
+    return true;
 }
 
 // Everything after the window; false when the game cannot start.
@@ -87,22 +110,13 @@ bool LoadAndStart() {
     DebugConsole->Output("Do The Work\n");
     SeedRandom();
     CRC32_InitTable();
-    if (!LoadGameData()) {
-        RunnerConsole->Output("Failed to load the game\n");
-        return false;
-    }
-    StartupConsole->Output("Variable_Global_Init()\n");
-    Variable_Global_Init();
-    StartupConsole->Output("PrepareGame()\n");
-    if (!PrepareGame()) return false;
-    StartupConsole->Output("Run_Start\n");
-    Run_Start();
-    Audio_PostSystemStatus();
-    const std::optional<std::string>& profileDump = g_RunnerSettings.profileDumpFile;
-    if (!g_GameHeader.debug)
-        Profiler_StartDump(profileDump ? profileDump->c_str() : nullptr,
-                           g_RunnerSettings.profileDumpSeconds);
-    return true;
+    const bool started = LoadGameData() ? PrepareAndStart() : FailedToLoad();
+    std::string lastError;
+    if (const int32_t errors = CSkeletonSprite_TakeLoadErrors(&lastError))
+        Error_Report("Spine Errors Detected: %d errors found - last error:\n%s\n see console "
+                     "output for further errors",
+                     errors, lastError.c_str());
+    return started;
 }
 
 void StartUp() {

@@ -2,10 +2,13 @@
 // manual clock, and trimming the object reuse lists within a budget.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_reuse_list.h"
 #include "runner/core/threads/job_manager.h"
 #include "runner/core/threads/timing.h"
+#include "runner/debug/debug_timing.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/frame/frame_tick.h"
 #include "runner/run/profiler/profiler.h"
@@ -154,6 +157,22 @@ TEST_F(IdleTick, SleepsTheRestOfThePeriodAfterThePreviousWork) {
     g_TimingMethod = TIMING_METHOD_SLEEP;
     m_clock.Advance(6666);
     EXPECT_NEAR(Waited(), 10000, 50);
+}
+
+// The frame-time view shows the wait as its own span.
+TEST_F(IdleTick, TheWaitIsASpanOfTheFrameTimes) {
+    g_TimingMethod = TIMING_METHOD_SLEEP;
+    DebugTiming_StartFrame();
+    m_clock.Advance(6666);
+    Waited();
+    const DebugTimingMarker* wait = nullptr;
+    for (int32_t i = 0; i < g_DebugTiming.used; ++i)
+        if (std::string(g_DebugTiming.markers[i].name) == "TimingWait")
+            wait = &g_DebugTiming.markers[i];
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->colour, 0xFF804040u);
+    EXPECT_NEAR(double(wait->end - wait->start), 10000, 50);
+    EXPECT_EQ(g_DebugTiming.depth, 1); // only "Total" stays open
 }
 
 // A rate beyond the 32-bit integers is held at the largest: no time is left to sleep.

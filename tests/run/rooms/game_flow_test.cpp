@@ -4,8 +4,12 @@
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/debug/debugger_link.h"
+#include "runner/draw/state/draw_colour.h"
 #include "runner/draw/text/text_state.h"
+#include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/state/render_state_tables.h"
 #include "runner/gfx/window/window_cursor.h"
+#include "runner/input/io_state.h"
 #include "runner/layer/layers/layer.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/frame/frame_tick.h"
@@ -47,6 +51,7 @@ TEST_F(GameFlowTest, FirstRoomCreatesPlacedInstancesInRecordOrderThenGameAndRoom
     for (CInstance* i : InstancesOf(0))
         EXPECT_TRUE(i->IsCreated());
     EXPECT_NE(console.text.find("About to startroom\n"), std::string::npos);
+    EXPECT_NE(console.text.find("Total memory used = "), std::string::npos);
 }
 
 TEST_F(GameFlowTest, LeavingARoomEndsItAndCarriesThePersistentInstanceOnce) {
@@ -72,6 +77,19 @@ TEST_F(GameFlowTest, LeavingARoomEndsItAndCarriesThePersistentInstanceOnce) {
     EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100002, 100004}));
     EXPECT_EQ(InstancesOf(1), std::vector<CInstance*>{keeper});
     EXPECT_TRUE(keeper->HasFlag(INSTANCE_FLAG_CARRIED_IN));
+}
+
+TEST_F(GameFlowTest, AKeyHeldThroughARoomChangeStaysHeld) {
+    Load({0, 1, 2});
+    g_IOState.keyHeld['D'] = 1;
+    Run_InitGame();
+    EXPECT_EQ(g_IOState.keyHeld['D'], 0); // the first room starts without input
+    g_IOState.keyHeld['D'] = 1;
+    PendingRoom = 2;
+    Run_HandleRoomChange();
+    EXPECT_EQ(g_CurrentRoomIndex, 2);
+    EXPECT_EQ(g_IOState.keyHeld['D'], 1);
+    g_IOState.keyHeld['D'] = 0;
 }
 
 TEST_F(GameFlowTest, APersistentRoomIsReusedWithOnlyRoomStartOnTheReturn) {
@@ -194,6 +212,23 @@ TEST_F(GameFlowTest, RestartEndsTheGameAndStartsTheFirstRoomWithoutPersistentIns
     EXPECT_EQ(InstancesOf(1)[0]->id, keeperId);
     EXPECT_TRUE(InstancesOf(1)[0]->IsCreated());
     EXPECT_NE(console.text.find("Doing Persistent Instances\n"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, RestartDrawsWithTheDefaultAlphaCursorAndGpuStatesAgain) {
+    Load({0, 1, 2});
+    Run_InitGame();
+    // What the first run of the game left behind.
+    GR_Draw_SetAlpha(0.25f);
+    Window_SetCursor(CURSOR_NONE);
+    RenderStateManager::PushStates();
+    RenderStateManager::SetRenderState(RS_CULLMODE, g_RenderStateDefaults[RS_CULLMODE] + 1);
+    PendingRoom = PENDING_ROOM_RESTART;
+    Run_HandleRoomChange();
+    EXPECT_EQ(GR_Draw_GetAlphaByte(), 255u);
+    EXPECT_EQ(Window_GetCursor(), CURSOR_DEFAULT);
+    EXPECT_EQ(RenderStateManager::GetRenderState(RS_CULLMODE), g_RenderStateDefaults[RS_CULLMODE]);
+    EXPECT_EQ(RenderStateManager::StackDepth(), 1);
+    EXPECT_NE(console.text.find("Done RenderStateManager\n"), std::string::npos);
 }
 
 TEST_F(GameFlowTest, GameEndRunsRoomEndGameEndAndCleanUpOfPersistentInstances) {

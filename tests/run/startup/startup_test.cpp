@@ -244,6 +244,28 @@ TEST_F(Startup, FailuresNeverExitWithZero) {
     }
 }
 
+// A skeleton of the data file that cannot be read stops the game once it has started.
+TEST_F(Startup, UnreadableSkeletonsAreReportedAfterTheStart) {
+    DataFileWriter w = Game();
+    for (const char* name : {"spr_first", "spr_second"}) {
+        SpriteRecord s;
+        s.name = name;
+        s.width = s.height = 8;
+        s.kind = 2; // skeleton
+        s.skeleton = SpriteSkeleton{1, "not json", "not an atlas", {{16, 16}}};
+        PageEntryRecord e;
+        e.width = e.targetWidth = e.frameWidth = 8;
+        e.height = e.targetHeight = e.frameHeight = 8;
+        s.frames.push_back(int32_t(w.AddPageEntry(e)));
+        w.AddSprite(s);
+    }
+    const E2ERun r = RunRunner(m_folder, {"-game", Save(w)});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"Spine Error Detected: spr_second", "Entering main loop.\n",
+                                   "Spine Errors Detected: 2 errors found - last error:\n"}));
+    EXPECT_EQ(r.output.find("frames="), std::string::npos) << r.output;
+}
+
 TEST_F(Startup, ExitRunsTheNamedGameInASecondPass) {
     Save(Game(), "first.win");
     DataFileWriter second = Game();
