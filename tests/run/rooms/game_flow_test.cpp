@@ -3,6 +3,7 @@
 #include "runner/audio/front/audio_front.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/instances/instance_id_map.h"
+#include "runner/core/memory/memory_usage.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/draw/state/draw_colour.h"
 #include "runner/draw/text/text_state.h"
@@ -51,7 +52,11 @@ TEST_F(GameFlowTest, FirstRoomCreatesPlacedInstancesInRecordOrderThenGameAndRoom
     for (CInstance* i : InstancesOf(0))
         EXPECT_TRUE(i->IsCreated());
     EXPECT_NE(console.text.find("About to startroom\n"), std::string::npos);
-    EXPECT_NE(console.text.find("Total memory used = "), std::string::npos);
+    // The figures are printed once the room has started, when the memory manager counts any (the
+    // sanitizer build hands every block to the sanitizer's allocator and counts none).
+    int64_t used = 0, freeBytes = 0, peak = 0;
+    Memory_GetUsage(used, freeBytes, peak);
+    EXPECT_EQ(console.text.find("Total memory used = ") != std::string::npos, used != 0);
 }
 
 TEST_F(GameFlowTest, LeavingARoomEndsItAndCarriesThePersistentInstanceOnce) {
