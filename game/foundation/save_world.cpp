@@ -103,17 +103,21 @@ void AddChunkRecord(VVObjectBase* self, SaveWriter_Pieces& pieces, std::string& 
         open += "{\"defined\":false}";
         return;
     }
-    const CValue chunk = Game_GetOf(slot, v_chunk);
-    CChunkText text;
-    if (Game_GetOf(slot, v_activated).Bool()) {
-        Game_CallMethodOf(self, chunk, v_save_tile_object_data);
-        Game_CallMethodOf(self, chunk, v_save_entites, false);
-        text = ChunkTexts_Of(self, chunk);
-    } else {
-        // An inactive chunk already holds what its deactivation recorded.
-        if (!ChunkTexts_Find(i, j)) ChunkTexts_Keep(self, i, j, chunk);
-        const CChunkText* kept = ChunkTexts_Find(i, j);
-        text = kept ? *kept : ChunkTexts_Of(self, chunk);
+    // Only a chunk out of view has kept texts.
+    const CChunkText* kept = ChunkTexts_Find(i, j);
+    CChunkText text = kept ? *kept : CChunkText();
+    if (!kept) {
+        const CValue chunk = Game_GetOf(slot, v_chunk);
+        if (Game_GetOf(slot, v_activated).Bool()) {
+            Game_CallMethodOf(self, chunk, v_save_tile_object_data);
+            Game_CallMethodOf(self, chunk, v_save_entites, false);
+            text = ChunkTexts_Of(self, chunk);
+        } else {
+            // An inactive chunk already holds what its deactivation recorded.
+            ChunkTexts_Keep(self, i, j, chunk);
+            kept = ChunkTexts_Find(i, j);
+            text = kept ? *kept : ChunkTexts_Of(self, chunk);
+        }
     }
     open += "{\"defined\":true,\"chunk_x\":" + std::to_string(i) + ",\"chunk_y\":" +
             std::to_string(j) + ",\"culled_entities\":" +
@@ -144,9 +148,10 @@ bool SaveFile_WorldText(VVObjectBase* self, std::string& name, SaveWriter_Pieces
     std::string open = "{\"chunks\":[";
     for (int32_t i = 0; i < countX; ++i) {
         open += i > 0 ? ",[" : "[";
+        const CValue column = grid[i];
         for (int32_t j = 0; j < countY; ++j) {
             if (j > 0) open += ",";
-            AddChunkRecord(self, pieces, open, grid[i][j], i, j, Found(bosses, i, j),
+            AddChunkRecord(self, pieces, open, column[j], i, j, Found(bosses, i, j),
                            Found(items, i, j));
         }
         open += "]";

@@ -4,7 +4,8 @@
 // json-c parsing and writing the same file in the same run. A scenario of the game probe's runner.
 // The chunks are made by the loader's own create_chunk, a batch a frame just before its Step,
 // nearest the player first, and left to that Step, which deactivates each one outside the window
-// as it does for the chunks a walking player leaves behind.
+// as it does for the chunks a walking player leaves behind. The pause menu is opened a frame
+// before its row is pressed, so the measured frames are the save's and the load's own.
 #include <json-c/json.h>
 
 #include <algorithm>
@@ -93,6 +94,7 @@ struct CSizeReport {
 struct State {
     Phase phase = START;
     bool acted = false;
+    bool menuOpen = false;
     bool roomSeen = false;
     int32_t waited = 0;
     double lastStep = 0;
@@ -206,9 +208,18 @@ void Finish(CTimed& into, double now, Phase next) {
     g.phase = next;
 }
 
-void Press(VVObjectBase* self, int32_t row) {
-    MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0, row,
-                     kInputConfirm);
+// Opens the pause menu in one step and presses its row in the next, so that the measured frames
+// begin with the press: opening the menu is not the save's or the load's work.
+bool Pressed(VVObjectBase* self, double now, int32_t row) {
+    if (!g.menuOpen) {
+        MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu);
+        g.menuOpen = true;
+        return false;
+    }
+    g.menuOpen = false;
+    Begin(now);
+    MenusProbe_Press(self, MenusProbe_Window(self, kObjGuiPauseMenu), 0, row, kInputConfirm);
+    return true;
 }
 
 CValue AtPlayer(VVObjectBase* self, int32_t object) {
@@ -308,8 +319,7 @@ void Advance(VVObjectBase* self, double now) {
     case SAVE:
         if (!g.acted) {
             g.playerTime = Modified(File(self, SaveFile_PlayerName(self)));
-            Begin(now);
-            Press(self, kRowSave);
+            Pressed(self, now, kRowSave);
         } else if (SaveDone(self)) {
             Finish(g.report.save, now, LOAD);
             const std::filesystem::path world = File(self, SaveFile_WorldName(self, 0));
@@ -320,8 +330,7 @@ void Advance(VVObjectBase* self, double now) {
     case LOAD:
         if (!g.acted) {
             if (!MenusProbe_ManagerReady(self)) return;
-            Begin(now);
-            Press(self, kRowLoadSave);
+            Pressed(self, now, kRowLoadSave);
         } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.load, now, HOLE);
         }
