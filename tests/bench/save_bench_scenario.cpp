@@ -77,6 +77,9 @@ enum Phase {
 // A measured action: from the frame it starts in to the frame it is seen done.
 struct CTimed {
     double start = 0;
+    // The action's own call in the frame it starts in (the rest of that frame is the game's
+    // ordinary step and drawing).
+    double call = 0;
     double longest = 0;
     int32_t frames = 0;
     double whole = 0;
@@ -219,6 +222,7 @@ bool Pressed(VVObjectBase* self, double now, int32_t row) {
     g.menuOpen = false;
     Begin(now);
     MenusProbe_Press(self, MenusProbe_Window(self, kObjGuiPauseMenu), 0, row, kInputConfirm);
+    g.timed.call = Bench_WallMs() - now;
     return true;
 }
 
@@ -252,8 +256,8 @@ void Peer(const std::filesystem::path& world) {
 }
 
 void PrintTimed(const char* what, const CTimed& t) {
-    std::printf("  %-28s longest frame %8.1f ms, whole %8.1f ms over %d frames\n", what, t.longest,
-                t.whole, t.frames);
+    std::printf("  %-28s its call %8.1f ms, longest frame %8.1f ms, whole %8.1f ms over %d frames\n",
+                what, t.call, t.longest, t.whole, t.frames);
 }
 
 void Report(VVObjectBase* self) {
@@ -300,6 +304,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
+            g.timed.call = Bench_WallMs() - now;
         } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
             Finish(g.report.hole, now, WARM_LADDER);
         }
@@ -308,6 +313,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
+            g.timed.call = Bench_WallMs() - now;
         } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.ladder, now, GROW);
         }
@@ -339,6 +345,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
+            g.timed.call = Bench_WallMs() - now;
         } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
             Finish(g.report.hole, now, LADDER);
         }
@@ -347,6 +354,7 @@ void Advance(VVObjectBase* self, double now) {
         if (!g.acted) {
             Begin(now);
             Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
+            g.timed.call = Bench_WallMs() - now;
         } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
             Finish(g.report.ladder, now, GROW);
             g.reports.push_back(g.report);
