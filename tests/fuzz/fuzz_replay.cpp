@@ -1,8 +1,11 @@
 // The main of a fuzz target built without libFuzzer: feeds the empty input, then each file named
 // on the command line or held in a folder named there (in name order), to the target once.
-// Arguments that start with '-' are libFuzzer's and are skipped. Exits non-zero when a file
-// cannot be read; a crashing input ends the run through the sanitizer or the target's abort.
+// Arguments that start with '-' are libFuzzer's and are skipped, but for -timeout=N, which ends
+// the run when one input takes more than N seconds, as libFuzzer does. Exits non-zero when a
+// file cannot be read; a crashing input ends the run through the sanitizer or the target's
+// abort.
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +14,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
+
+unsigned g_timeout = 0;
+
+[[noreturn]] void TimedOut(int) {
+    static const char kText[] = "the input ran past the time limit\n";
+    (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
+    _exit(1);
+}
 
 bool Replay(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +41,9 @@ bool Replay(const std::filesystem::path& path) {
     std::fflush(stdout);
     // A copy of its own, so that a read past the input's end is caught.
     const std::vector<uint8_t> input(bytes.begin(), bytes.end());
+    alarm(g_timeout);
     LLVMFuzzerTestOneInput(input.data(), input.size());
+    alarm(0);
     return true;
 }
 
@@ -36,11 +51,13 @@ bool Replay(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    std::signal(SIGALRM, TimedOut);
     static const uint8_t kNone = 0;
     LLVMFuzzerTestOneInput(&kNone, 0);
     size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.starts_with("-timeout=")) g_timeout = unsigned(std::stoul(arg.substr(9)));
         if (arg.starts_with("-")) continue;
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(arg)) {

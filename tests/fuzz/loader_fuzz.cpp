@@ -1,6 +1,7 @@
 // Fuzz target of the loader: both passes over arbitrary bytes must end in a load, a load error
 // or a reported script error, never a crash or a read outside the image. Every module the load
-// fills is emptied after each input, so no input sees what another left.
+// fills is emptied and what it made collected after each input, so no input sees what another
+// left.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,5 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > UINT32_MAX) return 0;
     Load(data, size, false);
     if (size >= 8) Load(data, size, true);
+    // The script errors raised and the objects a load made are the collector's.
+    Fuzz_Collect();
     return 0;
 }

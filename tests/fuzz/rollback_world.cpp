@@ -12,6 +12,7 @@
 #include "runner/core/values/script_array.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_listener.h"
+#include "runner/run/objects/object.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/sequence/anim_curve.h"
@@ -49,8 +50,10 @@ CAnimCurve* Curve() {
     return curve;
 }
 
-// Gives the instance the values a state carries.
+// Makes the instance's object managed, so that the instances a state load makes anew are managed
+// too, and gives the instance the values a state carries.
 void Fill(CInstance* instance, CInstance* other) {
+    if (instance->object) instance->object->flags |= OBJECT_MANAGED;
     instance->SetManaged(true);
     VVObjectBase* shared = NewStruct(3);
     PutObject(instance, "a", shared);

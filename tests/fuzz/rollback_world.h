@@ -1,7 +1,7 @@
 // The rollback fuzz target's game, shared with its seed writer: the saved-game fuzz game with
-// the instances of its current room managed, holding shared structs, arrays, a reference to
-// themselves and to another instance, a method and an animation curve; two players with the
-// default input, and two definitions of input to decode with.
+// the objects of its current room's instances managed, the instances holding shared structs,
+// arrays, a reference to themselves and to another instance, a method and an animation curve;
+// two players with the default input, and two definitions of input to decode with.
 #pragma once
 
 #include <cstdint>

@@ -576,11 +576,17 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMContext
     const bool hasOperand = VM_HasOperand(word);
     switch (VM_Type1(word)) {
     case VM_DOUBLE:
-    case VM_FLOAT:
     case VM_LONG:
         if (!hasOperand) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
         sp -= 8;
         std::memcpy(sp, operand, 8);
+        return sp;
+    case VM_FLOAT:
+        // A float's operand is 4 bytes, its stack slot 8.
+        if (!hasOperand) return VM_RuntimeError(ctx, sp, "Push :: Execution Error - Instruction malformed");
+        sp -= 8;
+        std::memset(sp, 0, 8);
+        std::memcpy(sp, operand, 4);
         return sp;
     case VM_INT:
     case VM_BOOL:

@@ -298,8 +298,12 @@ std::vector<VVObjectBase**>& NativePrototypeHolders() {
 }  // namespace
 
 void NativeClass_ForgetPrototypes() {
-    for (VVObjectBase** holder : NativePrototypeHolders())
+    // Name tables made afresh while the container lives let it go of them too: what was made
+    // with one still holds it.
+    for (VVObjectBase** holder : NativePrototypeHolders()) {
+        ObjectContainer_Remove(*holder);
         *holder = nullptr;
+    }
     NativePrototypeHolders().clear();
 }
 

@@ -159,5 +159,5 @@ public:
     static void FreeReuseLists();
 };
 
-// Forgets the shared prototypes of the native classes; they went with the object container.
+// Forgets the shared prototypes of the native classes, and the object container lets them go.
 void NativeClass_ForgetPrototypes();

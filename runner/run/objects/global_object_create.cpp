@@ -13,6 +13,12 @@ namespace {
 
 constexpr int32_t kLoadGeneration = 4;
 
+// The container is a root of its own: code can overwrite or remove any variable of the global
+// object, its member too.
+VVObjectBase* ContainerRoot() {
+    return g_ObjectContainer;
+}
+
 } // namespace
 
 void Wad_CreateGlobalObject(int32_t slotCount) {
@@ -24,6 +30,7 @@ void Wad_CreateGlobalObject(int32_t slotCount) {
     global->className = nullptr;
     auto* container = new GCObjectContainer();
     g_ObjectContainer = container;
+    GC_AddRootSource(ContainerRoot);
     global->AddObject("@@ObjectContainer@@", container, 0);
     // The root prototype's function made the method prototype before there was a container
     // to keep it.
