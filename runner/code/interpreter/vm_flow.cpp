@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,23 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     RValue result{};
     result.kind = VALUE_UNDEFINED;
     auto* args = reinterpret_cast<RValue*>(sp);
+    // Called with fewer arguments than its row names, a built-in reads the missing ones as
+    // undefined, not past the caller's values (the call's own record lies there). It is still
+    // told how many came.
+    std::unique_ptr<RValue[]> padded;
+    RValue* given = args;
+    if (row->argumentCount > argc) {
+        padded.reset(new RValue[size_t(row->argumentCount)]());
+        for (int32_t i = 0; i < row->argumentCount; ++i) {
+            padded[i].v64 = 0;
+            padded[i].flags = 0;
+            padded[i].kind = VALUE_UNDEFINED;
+        }
+        if (argc > 0) std::memcpy(static_cast<void*>(padded.get()), args, 16 * size_t(argc));
+        given = padded.get();
+    }
     try {
-        row->handler(&result, ctx->self, ctx->other, argc, args);
+        row->handler(&result, ctx->self, ctx->other, argc, given);
     } catch (...) {
         GCOwner_Pop(1);
         StackTrace_Pop(&record);
