@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
+#include "runner/core/util/open_hash_map.h"
+#include "runner/core/values/rvalue_copy.h"
 #include "runner/core/util/random.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/rollback/game_state.h"
@@ -15,8 +18,24 @@
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
+#include "runner/sequence/anim_curve.h"
+#include "runner/sequence/anim_curve_manager.h"
 
 namespace {
+
+// The curves the managed instances hold leave the curve table with them: a load without the
+// instance-id table makes every managed instance, and its curves, anew.
+void ForgetManagedCurves(CRoom* room) {
+    for (CInstance* i = room->active.first; i; i = i->nextInRoom) {
+        if (!i->IsManaged() || !i->variables) continue;
+        for (auto& entry : *i->variables) {
+            VVObjectBase* held = RValue_AsObject(entry.value);
+            if (held && held->kind == OBJECT_KIND_ANIMCURVE &&
+                !static_cast<CAnimCurve*>(held)->fromDataFile)
+                AnimCurveManager_Remove(static_cast<CAnimCurve*>(held));
+        }
+    }
+}
 
 Rollback::LFSessionListener g_listener;
 
@@ -64,7 +83,10 @@ bool LFSessionListener::LoadState(const uint8_t* state, int32_t size, const uint
     Run_SetStepStamp(frame);
     if (!table) {
         if (room != g_CurrentRoomIndex) Run_SwitchRoom(room);
-        if (Run_CurrentRoom) Run_CurrentRoom->DestroyManagedInstances();
+        if (Run_CurrentRoom) {
+            ForgetManagedCurves(Run_CurrentRoom);
+            Run_CurrentRoom->DestroyManagedInstances();
+        }
     }
     const std::vector<int32_t> ids = Rollback_UnpackTable(table, tableSize);
     Rollback_LoadGameState(in, table ? &ids : nullptr);

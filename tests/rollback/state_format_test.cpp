@@ -235,6 +235,23 @@ TEST_F(StateFormatTest, ACurveKeepsItsChannelsAndPoints) {
     EXPECT_EQ(after.size(), slots.size());
 }
 
+TEST_F(StateFormatTest, LoadsWithoutATableKeepTheCurveTableAsLarge) {
+    CInstance* ball = Ball();
+    CAnimCurve* curve = AnimCurveManager_Add();
+    PutObject(ball, "curve", curve);
+    std::vector<int32_t> slots;
+    AnimCurve_GetAllIds(&slots);
+    for (int n = 0; n < 50; ++n) {
+        const std::vector<uint8_t> state = SaveFrame();
+        // Each load makes the ball and its curve anew; the old ones leave the table.
+        ASSERT_TRUE(Rollback_Listener()->LoadState(state.data(), int32_t(state.size()), nullptr, 0));
+    }
+    std::vector<int32_t> after;
+    AnimCurve_GetAllIds(&after);
+    EXPECT_EQ(after.size(), slots.size());
+    EXPECT_EQ(InstancesOf(OBJ_BALL).size(), 1u);
+}
+
 TEST_F(StateFormatTest, WithoutATableEveryRecordBecomesANewInstanceOfItsObject) {
     CInstance* ball = Ball();
     ball->x = 33.0f;
