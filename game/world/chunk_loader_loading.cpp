@@ -1,6 +1,9 @@
 // The chunk loader's start of a world room: restoring a stored world from the slot's world file
 // (the struct checked on the way in, when there is one) in time slices, or holding the screen of a
 // new world, both behind the loading screen.
+#include <string>
+#include <utility>
+
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
@@ -49,6 +52,7 @@ GAME_FUNCTION(file_text_open_read)
 GAME_FUNCTION(file_text_read_string)
 GAME_FUNCTION(file_text_close)
 GAME_FUNCTION(json_parse)
+GAME_FUNCTION(json_stringify)
 GAME_FUNCTION(random_set_seed)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_deactivate_object)
@@ -105,6 +109,8 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
     Game_Call(self, f_array_set, Game_Get(self, v_chunks)[int32_t(column)], int32_t(row),
               Game_Call(self, f_new_object, "chunk", chunk, "activated", false));
     const CValue tiles = Game_GetOf(chunk, v_tile_data);
+    // The file's tiles as they are: a save of the chunk before it changes writes them again.
+    std::string tilesText = Game_Call(self, f_json_stringify, tiles).Text();
     const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
     const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
     const int32_t count = int32_t(Global(v_chunk_tile_count));
@@ -115,7 +121,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
                           Game_Call(self, f_ds_map_find_value, defaults, keys[k]));
     Game_CallMethodOf(self, chunk, v_load);
     Game_CallMethodOf(self, chunk, v_deactivate_objects);
-    ChunkTexts_Keep(self, int32_t(column), int32_t(row), chunk);
+    ChunkTexts_KeepRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 

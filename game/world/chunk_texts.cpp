@@ -67,6 +67,13 @@ void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CVal
     if (CChunkText* entry = Entry(column, row)) *entry = ChunkTexts_Of(self, chunk);
 }
 
+void ChunkTexts_KeepRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
+                             const CValue& chunk) {
+    if (CChunkText* entry = Entry(column, row))
+        *entry = {Text(self, Game_GetOf(chunk, v_culled_entities)),
+                  std::make_shared<const std::string>(std::move(tiles))};
+}
+
 void ChunkTexts_Forget(int32_t column, int32_t row) {
     if (CChunkText* entry = Entry(column, row)) *entry = {};
 }

@@ -23,6 +23,11 @@ void ChunkTexts_Reset(int32_t countX, int32_t countY);
 CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk);
 // Keeps the texts of the chunk of the cell, which has just left the view.
 void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk);
+// Keeps the texts of a chunk restored from the world file: the text of its tiles as the file's
+// record holds them (taken before the restore adds the keys a save leaves out), its creatures as
+// it recorded them.
+void ChunkTexts_KeepRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
+                             const CValue& chunk);
 // Forgets the kept texts of the cell, whose chunk may change from now on.
 void ChunkTexts_Forget(int32_t column, int32_t row);
 // The kept texts of the cell, or null.
