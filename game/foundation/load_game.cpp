@@ -1,6 +1,9 @@
 // scr_load_game: the slot's player file starts the saved game in the room it was saved in, whose
 // chunk loader then restores the world file checked here. A slot whose files cannot be read is not
 // loaded, and the player is told so.
+#include <string>
+#include <utility>
+
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
@@ -50,11 +53,12 @@ CValue SaveFile_ReadSlot(VVObjectBase* self) {
     for (int32_t world = 0; !data.IsUndefined() && world < SaveFile_WorldCount; ++world) {
         const std::string name = SaveFile_WorldName(self, world);
         if (!Game_Call(self, f_file_exists, name).Bool()) continue;
-        const CValue checked = SaveFile_ReadWorld(self, name);
+        std::string text;
+        const CValue checked = SaveFile_ReadWorld(self, name, world == entered ? &text : nullptr);
         if (checked.IsUndefined())
             data = CValue();
         else if (world == entered)
-            SaveFile_KeepWorld(name, checked);
+            SaveFile_KeepWorld(name, checked, std::move(text));
     }
     if (data.IsUndefined()) {
         SaveFile_DropWorld();

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "game/link/game_script.h"
 #include "game/player/item_stack_check.h"
@@ -186,8 +187,8 @@ bool ReferencesResolve(CSaveCheck& check, const std::string& text) {
     return true;
 }
 
-// The file's one line parsed, or undefined.
-CValue ReadJson(CSaveCheck& check, const std::string& name) {
+// The file's one line parsed, or undefined; the text read goes to `read` when given.
+CValue ReadJson(CSaveCheck& check, const std::string& name, std::string* read = nullptr) {
     VVObjectBase* self = check.Self();
     if (!Game_Call(self, f_file_exists, name).Bool()) {
         check.Fail("no such file");
@@ -198,7 +199,9 @@ CValue ReadJson(CSaveCheck& check, const std::string& name) {
         check.Fail("it cannot be opened");
         return CValue();
     }
-    const std::string text = Game_Call(self, f_file_text_read_string, file).Text();
+    std::string local;
+    std::string& text = read ? *read : local;
+    text = Game_Call(self, f_file_text_read_string, file).Text();
     Game_Call(self, f_file_text_close, file);
     if (text.empty()) {
         check.Fail("it is empty");
@@ -359,10 +362,13 @@ CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name) {
     return data;
 }
 
-CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
+CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name, std::string* text) {
     CSaveCheck check(self);
-    CValue data = ReadJson(check, name);
-    if (!check.Problem().empty() || !WorldValid(check, data)) return Refused(check, name);
+    CValue data = ReadJson(check, name, text);
+    if (!check.Problem().empty() || !WorldValid(check, data)) {
+        if (text) text->clear();
+        return Refused(check, name);
+    }
     return data;
 }
 

@@ -31,7 +31,9 @@ int32_t SaveFile_WorldOfRoom(const CValue& room);
 CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
 // The world file's struct, or undefined as above when it is not a whole world of the grid's
 // size with every chunk record complete and restorable.
-CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
+// The file's text goes to `text` when given (empty when refused).
+CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name,
+                          std::string* text = nullptr);
 // A finite number, and a place (x, y) inside the chunk loader's grid, as the checks of the save
 // files take them.
 bool SaveFile_IsNumber(const CValue& value);
@@ -75,9 +77,10 @@ void SaveFile_StartSlot(VVObjectBase* self, const CValue& data);
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world);
 // The checked struct of the world file of the room about to be entered, kept so that the room's
 // chunk loader restores it without reading the file again; one is kept at a time.
-void SaveFile_KeepWorld(const std::string& name, const CValue& data);
-// The kept struct when it is of the named file, else undefined; nothing is kept after.
-CValue SaveFile_TakeWorld(const std::string& name);
+void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text);
+// The kept struct when it is of the named file, else undefined, and its file's text to `text`;
+// nothing is kept after.
+CValue SaveFile_TakeWorld(const std::string& name, std::string* text);
 // Drops the kept struct: the room is not entered after all.
 void SaveFile_DropWorld();
 // Drops the kept struct when it is of the named file, which is being written again.

@@ -3,6 +3,7 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
+#include <utility>
 #include <vector>
 
 GAME_VAR(SAVE_SLOT)
@@ -25,6 +26,8 @@ const char* const kWorldNames[SaveFile_WorldCount] = {"overworld", "caves"};
 // The file whose checked struct the global checked_world holds (where the collector sees it), or
 // empty.
 std::string g_checkedName;
+// The checked file's text.
+std::string g_checkedText;
 
 std::string Slot(VVObjectBase* self) {
     return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
@@ -97,9 +100,10 @@ bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
     SaveFile_Recover(self);
     const std::string name = SaveFile_WorldName(self, world);
     if (!Exists(self, name)) return true;
-    const CValue data = SaveFile_ReadWorld(self, name);
+    std::string text;
+    const CValue data = SaveFile_ReadWorld(self, name, &text);
     if (!data.IsUndefined()) {
-        SaveFile_KeepWorld(name, data);
+        SaveFile_KeepWorld(name, data, std::move(text));
         return true;
     }
     SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
@@ -107,14 +111,18 @@ bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
     return false;
 }
 
-void SaveFile_KeepWorld(const std::string& name, const CValue& data) {
+void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text) {
     g_checkedName = name;
+    g_checkedText = std::move(text);
     Game_SetGlobal(v_checked_world, data);
 }
 
-CValue SaveFile_TakeWorld(const std::string& name) {
+CValue SaveFile_TakeWorld(const std::string& name, std::string* text) {
     CValue data;
-    if (!g_checkedName.empty() && g_checkedName == name) data = Game_GetGlobal(v_checked_world);
+    if (!g_checkedName.empty() && g_checkedName == name) {
+        data = Game_GetGlobal(v_checked_world);
+        *text = std::move(g_checkedText);
+    }
     SaveFile_DropWorld();
     return data;
 }
@@ -122,6 +130,8 @@ CValue SaveFile_TakeWorld(const std::string& name) {
 void SaveFile_DropWorld() {
     if (g_checkedName.empty()) return;
     g_checkedName.clear();
+    g_checkedText.clear();
+    g_checkedText.shrink_to_fit();
     Game_SetGlobal(v_checked_world, CValue());
 }
 

@@ -3,11 +3,13 @@
 // new world, both behind the loading screen.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/world/chunk_texts.h"
+#include "game/world/world_file_scan.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -65,6 +67,16 @@ GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 namespace {
 
 constexpr int32_t kObjChunk = 16;
+
+// The text of the world file being restored and where each cell's tiles lie in it; empty once
+// the world is back.
+std::string g_fileText;
+std::vector<CTextSpan> g_tileSpans;
+
+void ForgetFileText() {
+    std::string().swap(g_fileText);
+    std::vector<CTextSpan>().swap(g_tileSpans);
+}
 constexpr int32_t kObjPostProcessing = 104;
 
 double Now(VVObjectBase* self) {
@@ -110,7 +122,10 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
               Game_Call(self, f_new_object, "chunk", chunk, "activated", false));
     const CValue tiles = Game_GetOf(chunk, v_tile_data);
     // The file's tiles as they are: a save of the chunk before it changes writes them again.
-    std::string tilesText = Game_Call(self, f_json_stringify, tiles).Text();
+    const size_t cell = size_t(column) * size_t(Global(v_chunk_count_y)) + size_t(row);
+    std::string tilesText = cell < g_tileSpans.size() && g_tileSpans[cell].length > 0
+                                ? g_fileText.substr(g_tileSpans[cell].at, g_tileSpans[cell].length)
+                                : Game_Call(self, f_json_stringify, tiles).Text();
     const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
     const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
     const int32_t count = int32_t(Global(v_chunk_tile_count));
@@ -125,11 +140,13 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 
-// The world file parsed as it is, for a room entered without its file checked first.
-CValue ReadWorldFile(VVObjectBase* self, const std::string& name) {
+// The world file parsed as it is, for a room entered without its file checked first; its text
+// goes to `read`.
+CValue ReadWorldFile(VVObjectBase* self, const std::string& name, std::string* read) {
     const CValue file = Game_Call(self, f_file_text_open_read, name);
     const CValue text = Game_Call(self, f_file_text_read_string, file);
     Game_Call(self, f_file_text_close, file);
+    *read = text.Text();
     return Game_Call(self, f_json_parse, text);
 }
 
@@ -146,8 +163,12 @@ GAME_METHOD(obj_chunk_loader, start_loading) {
     Game_Set(self, v_load_start_time, Now(self));
     Game_SetGlobal(v_loading, true);
     // The file checked on the way into the room is not read again.
-    CValue json = SaveFile_TakeWorld(name);
-    if (json.IsUndefined()) json = ReadWorldFile(self, name);
+    std::string text;
+    CValue json = SaveFile_TakeWorld(name, &text);
+    if (json.IsUndefined()) json = ReadWorldFile(self, name, &text);
+    g_tileSpans = WorldFile_TileSpans(text, int32_t(Global(v_chunk_count_x)),
+                                      int32_t(Global(v_chunk_count_y)));
+    g_fileText = std::move(text);
     Game_Set(self, v_world_json, json);
     Game_SetGlobal(v_world_seed, Game_GetOf(json, v_seed));
     Game_SetGlobal(v_time, Game_GetOf(json, v_time));
@@ -187,6 +208,7 @@ GAME_METHOD(obj_chunk_loader, continue_loading) {
         Game_Set(self, v_load_x, Number(self, v_load_x) + 1);
     }
     const double start = Number(self, v_load_start_time);
+    ForgetFileText();
     if (!ScreenDone(self, start)) return CValue();
     Game_SetGlobal(v_loading, false);
     Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
