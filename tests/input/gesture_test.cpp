@@ -47,6 +47,15 @@ class Gestures : public InputTest {
         Button(OsMouseButton::Left, true, x, y);
     }
     void Release(int32_t x, int32_t y) { Button(OsMouseButton::Left, false, x, y); }
+    // Two fingers 100 pixels apart about (cx, cy): the second at the angle below the first.
+    void Turned(OsTouchPhase phase, double degrees, int64_t first, int64_t second, int32_t cx,
+                int32_t cy) {
+        const double r = degrees * std::numbers::pi / 180.0;
+        const int32_t dx = int32_t(std::lround(50 * std::sin(r)));
+        const int32_t dy = int32_t(std::lround(50 * std::cos(r)));
+        Touch(phase, first, cx - dx, cy - dy);
+        Touch(phase, second, cx + dx, cy + dy);
+    }
     // The gesture events logged, without the ones of the kinds left out.
     Strings Take(std::initializer_list<int32_t> only = {}) {
         Strings kept;
@@ -171,11 +180,7 @@ TEST_F(Gestures, FingersMovingApartPinchOut) {
 TEST_F(Gestures, TurningFingersRotateAcrossTheAngleOrigin) {
     // Finger 2 right below finger 1: the line between them points at angle 0.
     auto place = [this](OsTouchPhase phase, double degrees) {
-        const double r = degrees * std::numbers::pi / 180.0;
-        const int32_t dx = int32_t(std::lround(50 * std::sin(r)));
-        const int32_t dy = int32_t(std::lround(50 * std::cos(r)));
-        Touch(phase, 1, 200 - dx, 200 - dy);
-        Touch(phase, 2, 200 + dx, 200 + dy);
+        Turned(phase, degrees, 1, 2, 200, 200);
     };
     place(OsTouchPhase::Down, 6);
     At(0);
@@ -380,11 +385,7 @@ TEST_F(GesturesThroughViews, TwoFingerEventsUseTheViewAtTheirCentre) {
 
     // Turning about (400, 240), in the right view.
     auto place = [this](OsTouchPhase phase, double degrees) {
-        const double r = degrees * std::numbers::pi / 180.0;
-        const int32_t dx = int32_t(std::lround(50 * std::sin(r)));
-        const int32_t dy = int32_t(std::lround(50 * std::cos(r)));
-        Touch(phase, 3, 400 - dx, 240 - dy);
-        Touch(phase, 4, 400 + dx, 240 + dy);
+        Turned(phase, degrees, 3, 4, 400, 240);
     };
     place(OsTouchPhase::Down, 6);
     At(1000);
