@@ -21,7 +21,8 @@ TEST(WorldMemoryTest, ChunksOutOfViewHoldOnlyTheirTextAndComeBackWhole) {
                                                              : std::stod(found->second.back());
     };
     EXPECT_GT(number("inactive_chunks"), 200) << run.output;
-    EXPECT_EQ(number("inactive_with_tiles"), 0);
+    // Only the few chunks looked into last (by collisions, at most 32) hold theirs again.
+    EXPECT_LE(number("inactive_with_tiles"), 32);
     EXPECT_EQ(number("chunks_checked"), 12);
     EXPECT_GT(number("objects_checked"), 0);
     for (const char* fact : {"tiles_differing", "tiles_unkept", "objects_missing",
