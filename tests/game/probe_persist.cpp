@@ -218,6 +218,8 @@ CValue HitRock(VVObjectBase* self) {
             g_run.column = c;
             g_run.row = r;
             g_run.tiles = tiles;
+            // Held by the camera too, for the collector: the chunk lets them go out of view.
+            Game_Call(self, f_variable_instance_set, kObjCamera, "persist_probe_tiles", tiles);
             const CValue tile = tiles[g_run.rockColumn][g_run.rockRow];
             if (Game_GetOf(tile, v_object) == CValue(kNoone))
                 Game_SetOf(tile, v_object,

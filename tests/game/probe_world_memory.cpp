@@ -1,15 +1,15 @@
 // Scenario "world_memory": a new world grows by GAME_PROBE_CHUNKS chunks (default 300), made by
 // the loader's own create_chunk a batch a frame before its Step, which deactivates each one
-// outside the window. Then: how many chunks are out of view ("inactive_chunks") and how many of
-// them still hold tile records ("inactive_with_tiles"); the world is saved, and some chunks far
-// from the player are activated again twice (once after the save, once more after the loader
-// put them out of view again), each time checked against its record in the world file: tiles
-// that differ ("tiles_differing"), tile objects missing ("objects_missing"), creatures counted
-// in the chunk's square against its records ("creatures_missing"), and tiles lacking a key the
-// file leaves out or naming another chunk ("tiles_unkept"). Then GAME_PROBE_SAVES saves
-// (default 2). The resident memory is printed in MB after the world is ready ("rss_start"),
-// grown ("rss_grown") and saved ("rss_saved"), each time once the collector has run and some
-// frames have passed.
+// outside the window. Printed: how many chunks are out of view ("inactive_chunks") and how many
+// of them still hold tile records ("inactive_with_tiles"). GAME_PROBE_SAVES saves (default 2)
+// follow; then the world is saved once more and some chunks far from the player are activated
+// again twice (once after the save, once more after the loader put them out of view again),
+// each time checked against its record in the world file: tiles that differ
+// ("tiles_differing"), tile objects missing ("objects_missing"), creatures counted in the
+// chunk's square against its records ("creatures_missing"), and tiles lacking a key the file
+// leaves out or naming another chunk ("tiles_unkept"). The resident memory is printed in MB
+// once the world is ready ("rss_start"), grown ("rss_grown") and saved ("rss_saved"), the last
+// two once the collector has run and some frames have passed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +61,7 @@ constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kNoone = -4;
-constexpr int32_t kBatch = 64;
+constexpr int32_t kBatch = 8;
 constexpr int32_t kChecked = 12;
 constexpr int32_t kPatience = 20000;
 // Frames given to the collector before the memory is read.
@@ -294,20 +294,6 @@ void Step(VVObjectBase* self) {
         if (g.settle < kSettle) return;
         Probe_Print("rss_grown", RssMb());
         CountInactive(self);
-        Save(self);
-        g.world = ReadWorld(self);
-        ChooseCells(self);
-        for (const Cell& cell : g.checked)
-            Check(self, cell);
-        g.phase = CHECK;
-        g.settle = 0;
-        return;
-    case CHECK:
-        if (++g.settle < 2) return;
-        for (const Cell& cell : g.checked)
-            Check(self, cell);
-        PrintChecks();
-        g.world = CValue();
         g.settle = 0;
         g.phase = SAVES;
         return;
@@ -319,6 +305,22 @@ void Step(VVObjectBase* self) {
         }
         if (++g.settle < kSettle) return;
         Probe_Print("rss_saved", RssMb());
+        Save(self);
+        g.world = ReadWorld(self);
+        ChooseCells(self);
+        for (const Cell& cell : g.checked)
+            Check(self, cell);
+        g.settle = 0;
+        g.phase = CHECK;
+        return;
+    case CHECK:
+        if (++g.settle < 2) return;
+        // Read again: the collector does not see a value held here from frame to frame.
+        g.world = ReadWorld(self);
+        for (const Cell& cell : g.checked)
+            Check(self, cell);
+        PrintChecks();
+        g.world = CValue();
         g.phase = DONE;
         Probe_End(self);
         return;
