@@ -8,6 +8,10 @@
 #include "runner/data/files/atomic_write.h"
 #include "runner/data/files/path_map.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct CSaveWrite {
@@ -49,6 +53,10 @@ bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
     g_write.worker = std::thread([target = std::string(path), pieces = std::move(pieces)] {
         if (void (*hook)() = g_hook.load()) hook();
         g_write.written = WriteWhole(target, pieces);
+#if defined(__GLIBC__)
+        // The file's text, freed on this thread, goes back to the system.
+        malloc_trim(0);
+#endif
         g_write.ended = true;
     });
     return true;

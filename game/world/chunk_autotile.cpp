@@ -2,6 +2,7 @@
 // the 47-frame blob set, the 16-frame four-neighbour set and the 10-frame patch set from which
 // neighbours are of the same kind.
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_VAR(chunk_tile_count)
 GAME_VAR(chunk_tile_width)
@@ -16,7 +17,6 @@ GAME_VAR(pixel_y)
 GAME_VAR(sprite)
 GAME_VAR(wall_tile)
 GAME_VAR(get_tile_at)
-GAME_VAR(get_neighbor_tile)
 GAME_VAR(get_47_tile_index)
 GAME_VAR(get_16_tile_index)
 
@@ -38,10 +38,9 @@ constexpr Offset kNeighbours[8] = {{0, -1},  {0, 1},  {1, 0},  {-1, 0},
 // neighbour counts as different and leaves the chunk's cache unverified.
 void SameNeighbours(VVObjectBase* self, const CValue& tile, const NameRef& field,
                     const CValue& value, int32_t count, CValue* flags) {
-    const CValue neighbourOf = Game_Get(self, v_get_neighbor_tile);
     for (int32_t i = 0; i < count; ++i) {
         const CValue neighbour =
-            Game_CallMethod(self, neighbourOf, tile, kNeighbours[i].dx, kNeighbours[i].dy);
+            Chunk_NeighbourTile(self, tile, kNeighbours[i].dx, kNeighbours[i].dy, false);
         if (neighbour == CValue(kNoone)) {
             Game_Set(self, v_verify_cached, false);
             flags[i] = false;
@@ -66,10 +65,8 @@ constexpr int32_t kLoneFrame = 9;
 
 } // namespace
 
-GAME_METHOD(obj_chunk, get_neighbor_tile) {
-    VVObjectBase* self = call.self;
-    const CValue tile = call.Arg(0);
-    const double dx = call.Arg(1).Real(), dy = call.Arg(2).Real();
+CValue Chunk_NeighbourTile(VVObjectBase* self, const CValue& tile, double dx, double dy,
+                           bool handed) {
     const CValue count = Game_GetGlobal(v_chunk_tile_count);
     const CValue column = Game_GetOf(tile, v_tile_x).Real() + dx;
     const CValue row = Game_GetOf(tile, v_tile_y).Real() + dy;
@@ -80,7 +77,13 @@ GAME_METHOD(obj_chunk, get_neighbor_tile) {
     const double width = Game_GetGlobal(v_chunk_tile_width).Real();
     const double x = Game_GetOf(tile, v_pixel_x).Real() + width / 2 + dx * width;
     const double y = Game_GetOf(tile, v_pixel_y).Real() + width / 2 + dy * width;
-    return Game_CallMethodOf(self, CValue(kChunkLoader), v_get_tile_at, x, y);
+    return Game_CallMethodOf(self, CValue(kChunkLoader), v_get_tile_at, x, y, !handed);
+}
+
+GAME_METHOD(obj_chunk, get_neighbor_tile) {
+    Chunk_HandOver(CValue::Object(call.self));
+    return Chunk_NeighbourTile(call.self, call.Arg(0), call.Arg(1).Real(), call.Arg(2).Real(),
+                               true);
 }
 
 GAME_METHOD(obj_chunk, get_47_tile_index) {

@@ -151,7 +151,7 @@ GAME_EVENT(obj_chunk_loader, Create_0) {
     Bind(self, {LOADER_METHOD(extra_population), LOADER_METHOD(modify_random_object),
                 LOADER_METHOD(determine_biome)});
     Game_Set(self, v_chunks, EmptyGrid(self));
-    ChunkTexts_Reset(int32_t(Global(v_chunk_count_x)), int32_t(Global(v_chunk_count_y)));
+    ChunkTexts_Reset(self, int32_t(Global(v_chunk_count_x)), int32_t(Global(v_chunk_count_y)));
     Bind(self,
          {LOADER_METHOD(create_chunk), LOADER_METHOD(get_chunk_at), LOADER_METHOD(get_chunk_coords),
           LOADER_METHOD(all_chunks_update_tiles), LOADER_METHOD(get_tile_at),
@@ -178,9 +178,9 @@ GAME_METHOD(obj_chunk_loader, create_chunk) {
     if (!slot.IsUndefined()) {
         if (!Game_GetOf(slot, v_activated).Bool()) {
             const CValue instance = Game_GetOf(slot, v_chunk);
+            ChunkTexts_Forget(int32_t(cx), int32_t(cy));
             Game_Call(self, f_instance_activate_object, instance);
             Game_SetOf(slot, v_activated, true);
-            ChunkTexts_Forget(int32_t(cx), int32_t(cy));
             Game_CallMethodOf(self, instance, v_activate_objects);
             Game_Call(self, f_ds_list_add, list, instance);
             Game_Set(self, v_need_update_tiles, true);
@@ -219,8 +219,9 @@ GAME_METHOD(obj_chunk_loader, get_chunk_at) {
     return CTileProbe(CValue::Object(call.self)).ChunkAt(call.Arg(0).Real(), call.Arg(1).Real());
 }
 
+// A third argument true only looks at the tile, which the caller does not keep or change.
 GAME_METHOD(obj_chunk_loader, get_tile_at) {
-    ForgetTextAt(call.Arg(0).Real(), call.Arg(1).Real());
+    if (!call.Arg(2).Bool()) ForgetTextAt(call.Arg(0).Real(), call.Arg(1).Real());
     return ChunkLoader_TileAt(CValue::Object(call.self), call.Arg(0).Real(), call.Arg(1).Real());
 }
 

@@ -68,7 +68,7 @@ void DeactivateOutside(VVObjectBase* self, double cx, double cy, double rx, doub
             row > CValue(cy + ry)) {
             Game_SetOf(Game_Get(self, v_cdata), v_activated, false);
             Game_CallMethodOf(self, inst, v_deactivate_objects);
-            ChunkTexts_Keep(self, column.Int(), row.Int(), inst);
+            ChunkTexts_Stow(self, column.Int(), row.Int(), inst);
             ChunkSurfaces_GiveBack(self, inst);
             Game_Call(self, f_instance_deactivate_object, inst);
             const CValue list = Game_Get(self, v_loaded_chunks);
@@ -128,5 +128,5 @@ GAME_EVENT(obj_chunk_loader, Other_5) {
     ChunkSurfaces_FreeAll(self);
     // A save under way goes in place before the world it wrote is gone (or the game ends).
     SaveFile_FinishSave(self);
-    ChunkTexts_Reset(0, 0);
+    ChunkTexts_Reset(nullptr, 0, 0);
 }

@@ -136,7 +136,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
                           Game_Call(self, f_ds_map_find_value, defaults, keys[k]));
     Game_CallMethodOf(self, chunk, v_load);
     Game_CallMethodOf(self, chunk, v_deactivate_objects);
-    ChunkTexts_KeepRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);
+    ChunkTexts_StowRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 

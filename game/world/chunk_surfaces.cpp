@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "game/world/chunk_tile_at.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -34,7 +35,6 @@ GAME_VAR(wall_tile)
 GAME_VAR(wall_tile_mask)
 GAME_VAR(wall_life)
 GAME_VAR(verify_surfaces)
-GAME_VAR(get_neighbor_tile)
 GAME_VAR(get_10_tile_index)
 GAME_FUNCTION(surface_exists)
 GAME_FUNCTION(surface_create)
@@ -118,12 +118,11 @@ void DrawDebugFrame(VVObjectBase* self, const TilePosition& at, const CValue& fr
 // A placed floor joins the neighbours up, down, right and left that hold the same floor.
 CValue FloorFrame(VVObjectBase* self, const CValue& tile) {
     const CValue floor = Game_GetOf(tile, v_floor_tile);
-    const CValue neighbourOf = Game_Get(self, v_get_neighbor_tile);
     const int32_t offsets[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
     CValue same[4];
     for (int32_t i = 0; i < 4; ++i) {
         const CValue neighbour =
-            Game_CallMethod(self, neighbourOf, tile, offsets[i][0], offsets[i][1]);
+            Chunk_NeighbourTile(self, tile, offsets[i][0], offsets[i][1], false);
         same[i] = !IsNoone(neighbour) && Game_GetOf(neighbour, v_floor_tile) == floor;
     }
     return Game_CallMethod(self, Game_Get(self, v_get_10_tile_index), same[0], same[1], same[2],

@@ -1,31 +1,66 @@
 // The kept texts of the chunks out of view, one entry per cell of the loader's grid.
 #include "game/world/chunk_texts.h"
 
+#include <algorithm>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "game/link/game_script.h"
 
+GAME_VAR(chunks)
+GAME_VAR(chunk)
+GAME_VAR(activated)
 GAME_VAR(tile_data)
 GAME_VAR(culled_entities)
 GAME_VAR(chunk_tile_count)
 GAME_VAR(tile_data_save_exclusions)
+GAME_VAR(default_tile_load_data)
 GAME_FUNCTION(variable_clone)
+GAME_FUNCTION(variable_struct_get)
+GAME_FUNCTION(variable_struct_set)
 GAME_FUNCTION(struct_remove)
+GAME_FUNCTION(ds_map_find_value)
 GAME_FUNCTION(json_stringify)
+GAME_FUNCTION(json_parse)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
+constexpr int32_t kNoone = -4;
+// Chunks out of view that keep the records made again for a look.
+constexpr size_t kLookedInto = 32;
+
+// A key the text leaves out whose value in a tile is not the restore's default.
+struct CExcluded {
+    int32_t tile;
+    int32_t key;
+    double value;
+};
+
+struct CCell {
+    CChunkText text;
+    // The chunk dropped its tile records, which the text holds with `excluded`.
+    bool stowed = false;
+    std::vector<CExcluded> excluded;
+};
+
+VVObjectBase* g_loader = nullptr;
 int32_t g_countY = 0;
-std::vector<CChunkText> g_texts;
+std::vector<CCell> g_cells;
+std::deque<std::pair<int32_t, int32_t>> g_lookedInto;
 
 CValue Array(VVObjectBase* self, std::vector<CValue>& items) {
     return Game_CallArgs(self, f_new_array, int32_t(items.size()), items.data());
 }
 
+int32_t TileCount() {
+    return Game_GetGlobal(v_chunk_tile_count).Int();
+}
+
 // Copies of the chunk's tiles without the keys a restore sets from its defaults.
 CValue SavedTiles(VVObjectBase* self, const CValue& tileData) {
-    const int32_t count = Game_GetGlobal(v_chunk_tile_count).Int();
+    const int32_t count = TileCount();
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     std::vector<CValue> columns;
     for (int32_t a = 0; a < count; ++a) {
@@ -41,21 +76,93 @@ CValue SavedTiles(VVObjectBase* self, const CValue& tileData) {
     return Array(self, columns);
 }
 
+bool IsNumber(const CValue& value) {
+    const uint32_t kind = value.Kind();
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
+}
+
+// The left-out values of the tiles that differ from the defaults; anything but a number (an
+// object's id, gone with its object) takes the default.
+std::vector<CExcluded> Excluded(VVObjectBase* self, const CValue& tileData) {
+    const int32_t count = TileCount();
+    const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
+    const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
+    std::vector<CExcluded> excluded;
+    for (int32_t k = 0; k < keys.Length(); ++k) {
+        const CValue fallback = Game_Call(self, f_ds_map_find_value, defaults, keys[k]);
+        for (int32_t a = 0; a < count; ++a)
+            for (int32_t b = 0; b < count; ++b) {
+                const CValue value = Game_Call(self, f_variable_struct_get, tileData[a][b], keys[k]);
+                if (IsNumber(value) && value != fallback)
+                    excluded.push_back({a * count + b, k, value.Real()});
+            }
+    }
+    return excluded;
+}
+
 std::shared_ptr<const std::string> Text(VVObjectBase* self, const CValue& value) {
     return std::make_shared<const std::string>(Game_Call(self, f_json_stringify, value).Text());
 }
 
-CChunkText* Entry(int32_t column, int32_t row) {
+CCell* Entry(int32_t column, int32_t row) {
     const size_t at = size_t(column) * size_t(g_countY) + size_t(row);
-    if (column < 0 || row < 0 || row >= g_countY || at >= g_texts.size()) return nullptr;
-    return &g_texts[at];
+    if (column < 0 || row < 0 || row >= g_countY || at >= g_cells.size()) return nullptr;
+    return &g_cells[at];
+}
+
+// The chunk's tile records made again from the cell's text, as a restore makes them.
+void Unstow(CCell& cell, const CValue& chunk) {
+    VVObjectBase* self = g_loader;
+    const CValue tiles = Game_Call(self, f_json_parse, *cell.text.tiles);
+    const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
+    const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
+    const int32_t count = TileCount();
+    for (int32_t k = 0; k < keys.Length(); ++k) {
+        const CValue fallback = Game_Call(self, f_ds_map_find_value, defaults, keys[k]);
+        for (int32_t a = 0; a < count; ++a)
+            for (int32_t b = 0; b < count; ++b)
+                Game_Call(self, f_variable_struct_set, tiles[a][b], keys[k], fallback);
+    }
+    for (const CExcluded& e : cell.excluded)
+        Game_Call(self, f_variable_struct_set, tiles[e.tile / count][e.tile % count], keys[e.key],
+                  e.value);
+    for (int32_t a = 0; a < count; ++a)
+        for (int32_t b = 0; b < count; ++b)
+            Game_SetOf(tiles[a][b], v_chunk, chunk);
+    Game_SetOf(chunk, v_tile_data, tiles);
+    cell.stowed = false;
+}
+
+void Drop(CCell& cell, const CValue& chunk) {
+    Game_SetOf(chunk, v_tile_data, kNoone);
+    cell.stowed = true;
+}
+
+// The chunk of the cell, or noone.
+CValue ChunkOf(int32_t column, int32_t row) {
+    const CValue slot = Game_Get(g_loader, v_chunks)[column][row];
+    return slot.IsUndefined() ? CValue(kNoone) : Game_GetOf(slot, v_chunk);
+}
+
+// The oldest chunk looked into drops its records again, unless it has changed hands since.
+void DropOldestLook() {
+    const auto [column, row] = g_lookedInto.front();
+    g_lookedInto.pop_front();
+    CCell* cell = Entry(column, row);
+    if (!cell || cell->stowed || !cell->text.tiles) return;
+    const CValue slot = Game_Get(g_loader, v_chunks)[column][row];
+    if (slot.IsUndefined() || Game_GetOf(slot, v_activated).Bool()) return;
+    Drop(*cell, Game_GetOf(slot, v_chunk));
 }
 
 } // namespace
 
-void ChunkTexts_Reset(int32_t countX, int32_t countY) {
+void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY) {
+    g_loader = loader;
     g_countY = countY;
-    g_texts.assign(size_t(countX > 0 ? countX : 0) * size_t(countY > 0 ? countY : 0), {});
+    g_cells.clear();
+    g_cells.resize(size_t(countX > 0 ? countX : 0) * size_t(countY > 0 ? countY : 0));
+    g_lookedInto.clear();
 }
 
 CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk) {
@@ -64,21 +171,49 @@ CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk) {
 }
 
 void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk) {
-    if (CChunkText* entry = Entry(column, row)) *entry = ChunkTexts_Of(self, chunk);
+    if (CCell* cell = Entry(column, row)) cell->text = ChunkTexts_Of(self, chunk);
 }
 
-void ChunkTexts_KeepRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
+void ChunkTexts_Stow(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk) {
+    CCell* cell = Entry(column, row);
+    if (!cell || !g_loader) return;
+    cell->text = ChunkTexts_Of(self, chunk);
+    cell->excluded = Excluded(self, Game_GetOf(chunk, v_tile_data));
+    Drop(*cell, chunk);
+}
+
+CValue ChunkTexts_PeekTiles(const CValue& chunk, int32_t column, int32_t row) {
+    CCell* cell = Entry(column, row);
+    if (cell && cell->stowed) {
+        Unstow(*cell, chunk);
+        g_lookedInto.emplace_back(column, row);
+        if (g_lookedInto.size() > kLookedInto) DropOldestLook();
+    }
+    return Game_GetOf(chunk, v_tile_data);
+}
+
+void ChunkTexts_StowRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
                              const CValue& chunk) {
-    if (CChunkText* entry = Entry(column, row))
-        *entry = {Text(self, Game_GetOf(chunk, v_culled_entities)),
+    CCell* cell = Entry(column, row);
+    if (!cell || !g_loader) return;
+    cell->text = {Text(self, Game_GetOf(chunk, v_culled_entities)),
                   std::make_shared<const std::string>(std::move(tiles))};
+    // The restore has just set every left-out key to its default.
+    cell->excluded.clear();
+    Drop(*cell, chunk);
 }
 
 void ChunkTexts_Forget(int32_t column, int32_t row) {
-    if (CChunkText* entry = Entry(column, row)) *entry = {};
+    CCell* cell = Entry(column, row);
+    if (!cell) return;
+    if (cell->stowed) Unstow(*cell, ChunkOf(column, row));
+    g_lookedInto.erase(std::remove(g_lookedInto.begin(), g_lookedInto.end(),
+                                   std::make_pair(column, row)),
+                       g_lookedInto.end());
+    *cell = CCell();
 }
 
 const CChunkText* ChunkTexts_Find(int32_t column, int32_t row) {
-    const CChunkText* entry = Entry(column, row);
-    return entry && entry->tiles ? entry : nullptr;
+    const CCell* cell = Entry(column, row);
+    return cell && cell->text.tiles ? &cell->text : nullptr;
 }

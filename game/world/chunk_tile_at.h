@@ -9,6 +9,14 @@
 // the point lies outside the chunk.
 CValue Chunk_TileAt(const CValue& chunk, double x, double y);
 
+// A chunk out of view about to be handed to a script holds its tile records again.
+void Chunk_HandOver(const CValue& chunk);
+
+// The tile dx, dy tiles from the tile of the chunk, or noone: a neighbour in another chunk is
+// the loader's get_tile_at, handed over when `handed`, else only looked at.
+CValue Chunk_NeighbourTile(VVObjectBase* self, const CValue& tile, double dx, double dy,
+                           bool handed);
+
 // The tile record under the world pixel in the loader's grid (the loader instance or its
 // object), or noone outside the grid or its loaded chunks.
 CValue ChunkLoader_TileAt(const CValue& loader, double x, double y);

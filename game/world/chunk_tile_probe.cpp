@@ -3,11 +3,14 @@
 
 #include "game/link/game_script.h"
 #include "game/world/chunk_tile_at.h"
+#include "game/world/chunk_texts.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_VAR(chunks)
 GAME_VAR(chunk)
+GAME_VAR(chunk_x)
+GAME_VAR(chunk_y)
 GAME_VAR(tile_data)
 GAME_VAR(chunk_tile_count)
 GAME_VAR(chunk_tile_width)
@@ -35,9 +38,15 @@ CValue TileIn(const CValue& tiles, double left, double top, double width, double
 } // namespace
 
 CValue Chunk_TileAt(const CValue& chunk, double x, double y) {
+    Chunk_HandOver(chunk);
     return TileIn(Game_GetOf(chunk, v_tile_data), Game_GetOf(chunk, v_x).Real(),
                   Game_GetOf(chunk, v_y).Real(), Global(v_chunk_tile_width),
                   Global(v_chunk_tile_count), x, y);
+}
+
+void Chunk_HandOver(const CValue& chunk) {
+    if (Game_GetOf(chunk, v_tile_data) == CValue(kNoone))
+        ChunkTexts_Forget(Game_GetOf(chunk, v_chunk_x).Int(), Game_GetOf(chunk, v_chunk_y).Int());
 }
 
 CValue ChunkLoader_TileAt(const CValue& loader, double x, double y) {
@@ -74,6 +83,8 @@ CValue CTileProbe::TileAt(double x, double y) {
     if (!m_tilesRead) {
         const CGameTarget chunk(m_chunk);
         m_tiles = chunk.Get(v_tile_data);
+        if (m_tiles == CValue(kNoone))
+            m_tiles = ChunkTexts_PeekTiles(m_chunk, int32_t(m_cellX), int32_t(m_cellY));
         m_chunkX = chunk.Get(v_x).Real();
         m_chunkY = chunk.Get(v_y).Real();
         m_tilesRead = true;

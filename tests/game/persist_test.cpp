@@ -65,10 +65,10 @@ TEST_F(PersistTest, RunsClean) {
         EXPECT_EQ(s_output->find(bad), std::string::npos) << bad << " in:\n" << *s_output;
 }
 
-// The tile records themselves stay with the chunk; only the objects leave them.
+// Out of view the chunk holds no tile records (its kept text does); they come back the same.
 TEST_F(PersistTest, TilesSurviveDeactivation) {
     EXPECT_EQ(Fact("away_activated"), "0");
-    EXPECT_EQ(Fact("away_tile_data_same"), "1");
+    EXPECT_EQ(Fact("away_holds_tiles"), "0");
     EXPECT_EQ(Fact("away_tiles_same"), "1");
     EXPECT_EQ(Fact("back_activated"), "1");
     EXPECT_EQ(Fact("back_tiles_same"), "1");

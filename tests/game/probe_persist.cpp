@@ -212,11 +212,14 @@ CValue HitRock(VVObjectBase* self) {
     const CValue grid = Game_GetOf(kObjLoader, v_chunks);
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t r = 0; r < 4; ++r) {
+            if (!Game_GetOf(grid[c][r], v_activated).Bool()) continue;
             const CValue tiles = Game_GetOf(Game_GetOf(grid[c][r], v_chunk), v_tile_data);
             if (!FindRockTile(tiles, &g_run.rockColumn, &g_run.rockRow)) continue;
             g_run.column = c;
             g_run.row = r;
             g_run.tiles = tiles;
+            // Held by the camera too, for the collector: the chunk lets them go out of view.
+            Game_Call(self, f_variable_instance_set, kObjCamera, "persist_probe_tiles", tiles);
             const CValue tile = tiles[g_run.rockColumn][g_run.rockRow];
             if (Game_GetOf(tile, v_object) == CValue(kNoone))
                 Game_SetOf(tile, v_object,
@@ -262,12 +265,13 @@ void Before(VVObjectBase* self) {
     MoveCamera(self, 3000, 1000);
 }
 
-// The cell is inactive: nothing of it lives, its tiles hold the states, the world is written.
+// The cell is inactive: nothing of it lives, the chunk lets its tile records go (the ones noted
+// still hold the states), the world is written.
 void Away(VVObjectBase* self) {
     const CValue chunk = Game_GetOf(Slot(), v_chunk);
     Print("away_activated", Game_GetOf(Slot(), v_activated));
     Print("away_tiles_same", TilesText(self, g_run.tiles) == g_run.tilesBefore);
-    Print("away_tile_data_same", Game_GetOf(chunk, v_tile_data) == g_run.tiles);
+    Print("away_holds_tiles", Game_GetOf(chunk, v_tile_data) != CValue(kNoone));
     Print("away_live_objects", Objects(self, g_run.tiles, false));
     Print("away_saved_objects", Objects(self, g_run.tiles, true));
     Print("away_rock_exists", Game_Call(self, f_instance_exists, g_run.rock));
@@ -284,6 +288,8 @@ void Away(VVObjectBase* self) {
 // The cell is active again.
 void Back(VVObjectBase* self) {
     const CValue chunk = Game_GetOf(Slot(), v_chunk);
+    // The tile records the chunk holds again.
+    g_run.tiles = Game_GetOf(chunk, v_tile_data);
     Print("back_activated", Game_GetOf(Slot(), v_activated));
     Print("back_tiles_same", TilesText(self, g_run.tiles) == g_run.tilesBefore);
     Print("back_objects", Objects(self, g_run.tiles, false));
