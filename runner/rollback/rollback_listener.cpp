@@ -14,12 +14,11 @@
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/rollback/state_serializer.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
-#include "runner/sequence/anim_curve.h"
-#include "runner/sequence/anim_curve_manager.h"
 
 namespace {
 
@@ -28,12 +27,8 @@ namespace {
 void ForgetManagedCurves(CRoom* room) {
     for (CInstance* i = room->active.first; i; i = i->nextInRoom) {
         if (!i->IsManaged() || !i->variables) continue;
-        for (auto& entry : *i->variables) {
-            VVObjectBase* held = RValue_AsObject(entry.value);
-            if (held && held->kind == OBJECT_KIND_ANIMCURVE &&
-                !static_cast<CAnimCurve*>(held)->fromDataFile)
-                AnimCurveManager_Remove(static_cast<CAnimCurve*>(held));
-        }
+        for (auto& entry : *i->variables)
+            Rollback_ForgetReplacedCurve(RValue_AsObject(entry.value));
     }
 }
 

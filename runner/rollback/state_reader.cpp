@@ -81,6 +81,12 @@ bool RollbackDeserializer::ReadInstance(CStateReader& in, CInstance* instance, b
     return ReadVariables(in, instance, instance);
 }
 
+void Rollback_ForgetReplacedCurve(VVObjectBase* held) {
+    if (held && held->kind == OBJECT_KIND_ANIMCURVE &&
+        !static_cast<CAnimCurve*>(held)->fromDataFile)
+        AnimCurveManager_Remove(static_cast<CAnimCurve*>(held));
+}
+
 bool RollbackDeserializer::ReadVariables(CStateReader& in, VVObjectBase* owner,
                                          VVObjectBase* object) {
     const int32_t count = in.Count(kVariableBytes);
@@ -90,12 +96,9 @@ bool RollbackDeserializer::ReadVariables(CStateReader& in, VVObjectBase* owner,
         const size_t pendingBefore = m_pending.size();
         const bool whole = ReadRValue(in, owner, object, &value);
         if (in.Whole()) {
-            // The curve the variable held leaves the table: else every load would add one.
             const RValue* held = object->FindVarByName(name.c_str());
             VVObjectBase* was = held ? RValue_AsObject(held) : nullptr;
-            if (was && was->kind == OBJECT_KIND_ANIMCURVE && was != RValue_AsObject(&value) &&
-                !static_cast<CAnimCurve*>(was)->fromDataFile)
-                AnimCurveManager_Remove(static_cast<CAnimCurve*>(was));
+            if (was != RValue_AsObject(&value)) Rollback_ForgetReplacedCurve(was);
             object->AddRValue(name.c_str(), &value, 0);
             RValue* cell = object->FindVarByName(name.c_str());
             for (size_t p = pendingBefore; p < m_pending.size(); ++p)

@@ -75,3 +75,7 @@ class RollbackDeserializer {
     std::map<int32_t, std::unique_ptr<RValue>> m_objects;
     std::vector<Pending> m_pending;
 };
+
+// A curve made at run time that a state load replaces leaves the curve table (the collector keeps
+// it while anything holds it): else every load would add one. Anything else stays.
+void Rollback_ForgetReplacedCurve(VVObjectBase* held);

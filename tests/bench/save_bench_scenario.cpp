@@ -286,6 +286,21 @@ void Room(VVObjectBase* self, int32_t room) {
     if (room == kRoomMainMenu) Game_Call(self, f_display_set_sleep_margin, 0);
 }
 
+// Takes the passage of the object made at the player's feet; true once the room it leads to is
+// ready, the passage's times in `into`.
+bool Through(VVObjectBase* self, double now, int32_t object, int32_t room, CTimed& into,
+             Phase next) {
+    if (!g.acted) {
+        Begin(now);
+        Game_CallMethodOf(self, AtPlayer(self, object), v_activate);
+        g.timed.call = Bench_WallMs() - now;
+        return false;
+    }
+    if (!g.roomSeen || !InRoom(self, room) || !ProbeWorld_Ready(self)) return false;
+    Finish(into, now, next);
+    return true;
+}
+
 // One step of the run: the action of the phase started, or seen done.
 void Advance(VVObjectBase* self, double now) {
     switch (g.phase) {
@@ -301,22 +316,10 @@ void Advance(VVObjectBase* self, double now) {
         return;
     case WARM_HOLE:
         // A first visit of the caves, so that the measured passages find both worlds saved.
-        if (!g.acted) {
-            Begin(now);
-            Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
-            g.timed.call = Bench_WallMs() - now;
-        } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
-            Finish(g.report.hole, now, WARM_LADDER);
-        }
+        Through(self, now, kObjCaveHole, kRoomCaves, g.report.hole, WARM_LADDER);
         return;
     case WARM_LADDER:
-        if (!g.acted) {
-            Begin(now);
-            Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
-            g.timed.call = Bench_WallMs() - now;
-        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
-            Finish(g.report.ladder, now, GROW);
-        }
+        Through(self, now, kObjLadder, kRoomOverworld, g.report.ladder, GROW);
         return;
     case GROW:
         if (!g.grown || !MenusProbe_ManagerReady(self)) return;
@@ -342,21 +345,10 @@ void Advance(VVObjectBase* self, double now) {
         }
         return;
     case HOLE:
-        if (!g.acted) {
-            Begin(now);
-            Game_CallMethodOf(self, AtPlayer(self, kObjCaveHole), v_activate);
-            g.timed.call = Bench_WallMs() - now;
-        } else if (g.roomSeen && InRoom(self, kRoomCaves) && ProbeWorld_Ready(self)) {
-            Finish(g.report.hole, now, LADDER);
-        }
+        Through(self, now, kObjCaveHole, kRoomCaves, g.report.hole, LADDER);
         return;
     case LADDER:
-        if (!g.acted) {
-            Begin(now);
-            Game_CallMethodOf(self, AtPlayer(self, kObjLadder), v_activate);
-            g.timed.call = Bench_WallMs() - now;
-        } else if (g.roomSeen && InRoom(self, kRoomOverworld) && ProbeWorld_Ready(self)) {
-            Finish(g.report.ladder, now, GROW);
+        if (Through(self, now, kObjLadder, kRoomOverworld, g.report.ladder, GROW)) {
             g.reports.push_back(g.report);
             g.report = CSizeReport();
             g.order.clear();

@@ -1,5 +1,6 @@
 // Calls, returns and branches: b, bt, bf, call (immediate and callv forms), ret, exit, and the
 // routines that enter and leave a bytecode script inside the running context.
+#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
@@ -78,12 +79,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     RValue* given = args;
     if (row->argumentCount > argc) {
         padded.reset(new RValue[size_t(row->argumentCount)]());
-        for (int32_t i = 0; i < row->argumentCount; ++i) {
-            padded[i].v64 = 0;
-            padded[i].flags = 0;
-            padded[i].kind = VALUE_UNDEFINED;
-        }
-        if (argc > 0) std::memcpy(static_cast<void*>(padded.get()), args, 16 * size_t(argc));
+        Builtin_PadArguments(padded.get(), row->argumentCount, args, argc);
         given = padded.get();
     }
     try {
