@@ -137,10 +137,10 @@ void SaveFile_SetStepHook(void (*hook)(int32_t step)) {
 bool SaveFile_SaveGame(VVObjectBase* self) {
     // Without a player there is no game to save, and the slot's files stay as they are.
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return true;
-    // A save still being written goes in place first: saves never interleave.
-    SaveFile_FinishSave(self);
     // A stack still held on the pointer is saved with the inventory.
     Inventory_StowHand(self);
+    // A save still being written goes in place first (saves never interleave), then what a save
+    // cut short left is finished or dropped.
     SaveFile_Recover(self);
     std::string world;
     SaveWriter_Pieces pieces;

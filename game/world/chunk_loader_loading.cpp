@@ -22,8 +22,6 @@ GAME_VAR(chunk_count_y)
 GAME_VAR(chunk_tile_count)
 GAME_VAR(chunk_tile_width)
 GAME_VAR(chunk_pixel_width)
-GAME_VAR(tile_data_save_exclusions)
-GAME_VAR(default_tile_load_data)
 GAME_VAR(load_fade)
 GAME_VAR(min_load_time)
 GAME_VAR(max_load_cycle_ms)
@@ -58,8 +56,6 @@ GAME_FUNCTION(json_stringify)
 GAME_FUNCTION(random_set_seed)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_deactivate_object)
-GAME_FUNCTION(variable_struct_set)
-GAME_FUNCTION(ds_map_find_value)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(show_debug_message)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
@@ -67,6 +63,7 @@ GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
 namespace {
 
 constexpr int32_t kObjChunk = 16;
+constexpr int32_t kObjPostProcessing = 104;
 
 // The text of the world file being restored and where each cell's tiles lie in it; empty once
 // the world is back.
@@ -77,7 +74,6 @@ void ForgetFileText() {
     std::string().swap(g_fileText);
     std::vector<CTextSpan>().swap(g_tileSpans);
 }
-constexpr int32_t kObjPostProcessing = 104;
 
 double Now(VVObjectBase* self) {
     return Game_GetBuiltin(self, v_current_time).Real();
@@ -126,14 +122,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
     std::string tilesText = cell < g_tileSpans.size() && g_tileSpans[cell].length > 0
                                 ? g_fileText.substr(g_tileSpans[cell].at, g_tileSpans[cell].length)
                                 : Game_Call(self, f_json_stringify, tiles).Text();
-    const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
-    const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
-    const int32_t count = int32_t(Global(v_chunk_tile_count));
-    for (int32_t i = 0; i < count; ++i)
-        for (int32_t j = 0; j < count; ++j)
-            for (int32_t k = 0; k < keys.Length(); ++k)
-                Game_Call(self, f_variable_struct_set, tiles[i][j], keys[k],
-                          Game_Call(self, f_ds_map_find_value, defaults, keys[k]));
+    ChunkTexts_SetDefaults(self, tiles);
     Game_CallMethodOf(self, chunk, v_load);
     Game_CallMethodOf(self, chunk, v_deactivate_objects);
     ChunkTexts_StowRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);

@@ -114,15 +114,9 @@ CCell* Entry(int32_t column, int32_t row) {
 void Unstow(CCell& cell, const CValue& chunk) {
     VVObjectBase* self = g_loader;
     const CValue tiles = Game_Call(self, f_json_parse, *cell.text.tiles);
+    ChunkTexts_SetDefaults(self, tiles);
     const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
-    const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
     const int32_t count = TileCount();
-    for (int32_t k = 0; k < keys.Length(); ++k) {
-        const CValue fallback = Game_Call(self, f_ds_map_find_value, defaults, keys[k]);
-        for (int32_t a = 0; a < count; ++a)
-            for (int32_t b = 0; b < count; ++b)
-                Game_Call(self, f_variable_struct_set, tiles[a][b], keys[k], fallback);
-    }
     for (const CExcluded& e : cell.excluded)
         Game_Call(self, f_variable_struct_set, tiles[e.tile / count][e.tile % count], keys[e.key],
                   e.value);
@@ -156,6 +150,18 @@ void DropOldestLook() {
 }
 
 } // namespace
+
+void ChunkTexts_SetDefaults(VVObjectBase* self, const CValue& tiles) {
+    const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
+    const CValue defaults = Game_GetGlobal(v_default_tile_load_data);
+    const int32_t count = TileCount();
+    for (int32_t k = 0; k < keys.Length(); ++k) {
+        const CValue fallback = Game_Call(self, f_ds_map_find_value, defaults, keys[k]);
+        for (int32_t a = 0; a < count; ++a)
+            for (int32_t b = 0; b < count; ++b)
+                Game_Call(self, f_variable_struct_set, tiles[a][b], keys[k], fallback);
+    }
+}
 
 void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY) {
     g_loader = loader;

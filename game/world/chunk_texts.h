@@ -19,6 +19,8 @@ struct CChunkText {
     std::shared_ptr<const std::string> tiles;
 };
 
+// Sets the keys a save leaves out of every tile to the restore's defaults.
+void ChunkTexts_SetDefaults(VVObjectBase* self, const CValue& tiles);
 // Forgets every text; the grid of the world about to be made or restored by the loader has this
 // size (a loader of null once its room ends).
 void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY);
