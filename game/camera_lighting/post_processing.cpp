@@ -4,6 +4,7 @@
 // GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered when it
 // is scaled.
 #include "game/camera_lighting/shader_check.h"
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
 #include <cmath>
@@ -273,6 +274,8 @@ GAME_METHOD(obj_post_processing, free_surfaces) {
 }
 
 GAME_EVENT(obj_post_processing, Step_0) {
+    // A load or a passage waiting for its world's files goes on here, in every room.
+    SaveFile_StepEntry(self);
     Shake(self);
     Game_SetGlobal(v_TIME, Approach(self, Game_GetGlobal(v_TIME), kClockEnd, kClockStep));
     if (Game_GetGlobal(v_TIME).Real() >= kClockEnd) Game_SetGlobal(v_TIME, 0);

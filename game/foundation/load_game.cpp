@@ -1,8 +1,9 @@
 // scr_load_game: the slot's player file starts the saved game in the room it was saved in, whose
-// chunk loader then restores the world file checked here. A slot whose files cannot be read is not
-// loaded, and the player is told so.
+// chunk loader then restores the world file checked here over the frames before. A slot whose
+// files cannot be read is not loaded, and the player is told so.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
@@ -15,11 +16,13 @@ GAME_VAR(inventory)
 GAME_VAR(visited_worlds)
 GAME_VAR(in_boat)
 GAME_VAR(SAVE_SLOT)
+GAME_VAR(loading_slot)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(string)
 GAME_FUNCTION(instance_create_layer)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(variable_struct_exists)
 GAME_FUNCTION(struct_get)
 GAME_FUNCTION(room_goto)
@@ -38,35 +41,50 @@ std::string SlotText(VVObjectBase* self) {
     return "\"" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + "\"";
 }
 
+std::string Damaged(VVObjectBase* self) {
+    return "The saved game in slot " + SlotText(self) + " is damaged and was not loaded.";
+}
+
+// The slot's worlds were checked: the player starts as it was saved, or is told of the damage.
+void SlotChecked(VVObjectBase* self, bool whole) {
+    const CValue data = Game_GetGlobal(v_loading_slot);
+    Game_SetGlobal(v_loading_slot, CValue());
+    if (!whole) {
+        SaveFile_Tell(self, Damaged(self));
+        return;
+    }
+    if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool())
+        Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
+    SaveFile_StartSlot(self, data);
+}
+
 } // namespace
 
-CValue SaveFile_ReadSlot(VVObjectBase* self) {
+void SaveFile_LoadSlot(VVObjectBase* self) {
+    if (SaveFile_EntryUnderWay()) return;
+    // A save still being written goes in place first, without holding a frame for it.
+    if (SaveFile_SaveWriting()) {
+        SaveFile_AfterSave(self, [](VVObjectBase* s, bool) { SaveFile_LoadSlot(s); });
+        return;
+    }
     SaveFile_Recover(self);
     const std::string player = SaveFile_PlayerName(self);
     const bool saved = Game_Call(self, f_file_exists, player).Bool();
-    CValue data = SaveFile_ReadPlayer(self, player);
+    const CValue data = SaveFile_ReadPlayer(self, player);
     SaveFile_DropWorld();
-    const int32_t entered =
-        data.IsUndefined() ? -1 : SaveFile_WorldOfRoom(Member(self, data, "rm"));
+    if (data.IsUndefined()) {
+        SaveFile_Tell(self, saved ? Damaged(self) : "There is no saved game in slot " +
+                                                        SlotText(self) + ".");
+        return;
+    }
     // Either world may be entered from here on, so both must read back whole; a world never
     // saved has no file and is made anew. The world entered first is kept for its loader.
-    for (int32_t world = 0; !data.IsUndefined() && world < SaveFile_WorldCount; ++world) {
-        const std::string name = SaveFile_WorldName(self, world);
-        if (!Game_Call(self, f_file_exists, name).Bool()) continue;
-        std::string text;
-        const CValue checked = SaveFile_ReadWorld(self, name, world == entered ? &text : nullptr);
-        if (checked.IsUndefined())
-            data = CValue();
-        else if (world == entered)
-            SaveFile_KeepWorld(name, checked, std::move(text));
-    }
-    if (data.IsUndefined()) {
-        SaveFile_DropWorld();
-        SaveFile_Tell(self, saved ? "The saved game in slot " + SlotText(self) +
-                                        " is damaged and was not loaded."
-                                  : "There is no saved game in slot " + SlotText(self) + ".");
-    }
-    return data;
+    Game_SetGlobal(v_loading_slot, data);
+    std::vector<int32_t> worlds;
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
+        worlds.push_back(world);
+    SaveFile_CheckWorlds(self, std::move(worlds),
+                         SaveFile_WorldOfRoom(Member(self, data, "rm")), SlotChecked);
 }
 
 void SaveFile_StartSlot(VVObjectBase* self, const CValue& data) {
@@ -87,10 +105,6 @@ void SaveFile_StartSlot(VVObjectBase* self, const CValue& data) {
 }
 
 GAME_SCRIPT(scr_load_game) {
-    VVObjectBase* self = call.self;
-    const CValue data = SaveFile_ReadSlot(self);
-    if (data.IsUndefined()) return CValue();
-    Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
-    SaveFile_StartSlot(self, data);
+    SaveFile_LoadSlot(call.self);
     return CValue();
 }

@@ -1,5 +1,6 @@
 // Reading the save files: one line of JSON, its asset references resolved, parsed with the
-// JSON reader's error caught, then the shape of a player or world file checked as a whole.
+// JSON reader's error caught, then the shape of a player file checked as a whole, or of a world
+// file's head and chunk records one by one.
 #include "game/foundation/save_files.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "game/player/item_stack_check.h"
@@ -169,26 +171,21 @@ bool IsAssetKind(const std::string& kind) {
     return false;
 }
 
-// Every asset reference of the text names an asset of its kind: the reader would give undefined
-// for any other. Each distinct reference is tried once.
-bool ReferencesResolve(CSaveCheck& check, const std::string& text) {
+// Every asset reference named names an asset of its kind: the reader would give undefined for
+// any other.
+bool ReferencesResolve(CSaveCheck& check, const std::vector<std::string>& quoted) {
     const std::string start = "\"@ref ";
-    std::set<std::string> seen;
-    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
-        const size_t end = text.find('"', at + 1);
-        if (end == std::string::npos) break;
-        const std::string quoted = text.substr(at, end - at + 1);
-        if (!seen.insert(quoted).second) continue;
-        const std::string ref = quoted.substr(start.size(), quoted.size() - start.size() - 1);
+    for (const std::string& q : quoted) {
+        const std::string ref = q.substr(start.size(), q.size() - start.size() - 1);
         if (!IsAssetKind(ref.substr(0, ref.find('(')))) continue;
-        if (Game_Call(check.Self(), f_json_parse, quoted).IsUndefined())
+        if (Game_Call(check.Self(), f_json_parse, q).IsUndefined())
             return check.Fail("unknown asset " + ref);
     }
     return true;
 }
 
-// The file's one line parsed, or undefined; the text read goes to `read` when given.
-CValue ReadJson(CSaveCheck& check, const std::string& name, std::string* read = nullptr) {
+// The file's one line parsed, or undefined.
+CValue ReadJson(CSaveCheck& check, const std::string& name) {
     VVObjectBase* self = check.Self();
     if (!Game_Call(self, f_file_exists, name).Bool()) {
         check.Fail("no such file");
@@ -199,9 +196,7 @@ CValue ReadJson(CSaveCheck& check, const std::string& name, std::string* read = 
         check.Fail("it cannot be opened");
         return CValue();
     }
-    std::string local;
-    std::string& text = read ? *read : local;
-    text = Game_Call(self, f_file_text_read_string, file).Text();
+    const std::string text = Game_Call(self, f_file_text_read_string, file).Text();
     Game_Call(self, f_file_text_close, file);
     if (text.empty()) {
         check.Fail("it is empty");
@@ -209,7 +204,7 @@ CValue ReadJson(CSaveCheck& check, const std::string& name, std::string* read = 
     }
     // The JSON reader's error is thrown as a script exception.
     try {
-        if (!ReferencesResolve(check, text)) return CValue();
+        if (!ReferencesResolve(check, SaveFile_References(text))) return CValue();
         CValue data = Game_Call(self, f_json_parse, text);
         if (!check.IsStruct(data)) check.Fail("it holds no JSON object");
         return data;
@@ -327,29 +322,8 @@ bool ChunkValid(CSaveCheck& check, const CValue& record, int32_t tiles) {
     return true;
 }
 
-bool WorldValid(CSaveCheck& check, const CValue& data) {
-    const char* const numbers[] = {"seed", "time"};
-    if (!check.NumberMembers(data, numbers, 2)) return false;
-    // The chunk loader's grid, which exists only in a world room.
-    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
-    const int32_t countX = int32_t(GridSide(v_MAX_X) / side);
-    const int32_t countY = int32_t(GridSide(v_MAX_Y) / side);
-    const int32_t tiles = Game_GetGlobal(v_chunk_tile_count).Int();
-    const CValue chunks = check.Member(data, "chunks");
-    if (!CSaveCheck::IsArray(chunks, countX)) return check.Fail("\"chunks\" has the wrong size");
-    for (int32_t i = 0; i < countX; ++i) {
-        const CValue column = chunks[i];
-        if (!CSaveCheck::IsArray(column, countY))
-            return check.Fail("\"chunks\" has the wrong size");
-        for (int32_t j = 0; j < countY; ++j)
-            if (!ChunkValid(check, column[j], tiles)) return false;
-    }
-    return true;
-}
-
 CValue Refused(CSaveCheck& check, const std::string& name) {
-    Game_Call(check.Self(), f_show_debug_message,
-              "Save file " + name + " not loaded: " + check.Problem());
+    SaveFile_Refuse(check.Self(), name, check.Problem());
     return CValue();
 }
 
@@ -362,14 +336,49 @@ CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name) {
     return data;
 }
 
-CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name, std::string* text) {
-    CSaveCheck check(self);
-    CValue data = ReadJson(check, name, text);
-    if (!check.Problem().empty() || !WorldValid(check, data)) {
-        if (text) text->clear();
-        return Refused(check, name);
+std::vector<std::string> SaveFile_References(const std::string& text) {
+    const std::string start = "\"@ref ";
+    std::set<std::string> seen;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t end = text.find('"', at + 1);
+        if (end == std::string::npos) break;
+        seen.insert(text.substr(at, end - at + 1));
     }
-    return data;
+    return {seen.begin(), seen.end()};
+}
+
+bool SaveFile_ReferencesResolve(VVObjectBase* self, const std::vector<std::string>& quoted,
+                                std::string& problem) {
+    CSaveCheck check(self);
+    const bool resolved = ReferencesResolve(check, quoted);
+    problem = check.Problem();
+    return resolved;
+}
+
+bool SaveFile_WorldHeadValid(VVObjectBase* self, const CValue& data, std::string& problem) {
+    CSaveCheck check(self);
+    const char* const numbers[] = {"seed", "time"};
+    const bool valid = check.IsStruct(data) ? check.NumberMembers(data, numbers, 2)
+                                            : check.Fail("it holds no JSON object");
+    problem = check.Problem();
+    return valid;
+}
+
+bool SaveFile_ChunkValid(VVObjectBase* self, const CValue& record, std::string& problem) {
+    CSaveCheck check(self);
+    const bool valid = ChunkValid(check, record, Game_GetGlobal(v_chunk_tile_count).Int());
+    problem = check.Problem();
+    return valid;
+}
+
+void SaveFile_GridSize(int32_t& countX, int32_t& countY) {
+    const double side = Game_GetGlobal(v_chunk_pixel_width).Real();
+    countX = int32_t(GridSide(v_MAX_X) / side);
+    countY = int32_t(GridSide(v_MAX_Y) / side);
+}
+
+void SaveFile_Refuse(VVObjectBase* self, const std::string& name, const std::string& problem) {
+    Game_Call(self, f_show_debug_message, "Save file " + name + " not loaded: " + problem);
 }
 
 bool SaveFile_IsNumber(const CValue& value) {

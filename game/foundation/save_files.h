@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/foundation/save_writer.h"
 #include "game/link/game_value.h"
+#include "game/world/world_file_scan.h"
 
 class VVObjectBase;
 
@@ -29,11 +31,22 @@ int32_t SaveFile_WorldOfRoom(const CValue& room);
 // The player file's struct, or undefined (with a debug line saying why) when the file is
 // missing, empty, not JSON, names an asset that does not exist or lacks a key of the player.
 CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
-// The world file's struct, or undefined as above when it is not a whole world of the grid's
-// size with every chunk record complete and restorable.
-// The file's text goes to `text` when given (empty when refused).
-CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name,
-                          std::string* text = nullptr);
+// The world file's struct, or undefined (with a debug line saying why) when it is not a whole
+// world of the grid's size with every chunk record complete and restorable; checked whole at
+// once.
+CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
+// The pieces of a world file's check (game/foundation/world_check.h), each false with the
+// problem found for the debug line: the distinct asset references of a text, quoted as it holds
+// them; that each names an asset of its kind; a world's head (its struct with the chunks left
+// out) and one chunk record of it; the chunk loader's grid size.
+std::vector<std::string> SaveFile_References(const std::string& text);
+bool SaveFile_ReferencesResolve(VVObjectBase* self, const std::vector<std::string>& quoted,
+                                std::string& problem);
+bool SaveFile_WorldHeadValid(VVObjectBase* self, const CValue& data, std::string& problem);
+bool SaveFile_ChunkValid(VVObjectBase* self, const CValue& record, std::string& problem);
+void SaveFile_GridSize(int32_t& countX, int32_t& countY);
+// The debug line of a refused file.
+void SaveFile_Refuse(VVObjectBase* self, const std::string& name, const std::string& problem);
 // A finite number, and a place (x, y) inside the chunk loader's grid, as the checks of the save
 // files take them.
 bool SaveFile_IsNumber(const CValue& value);
@@ -62,25 +75,55 @@ bool SaveFile_SaveGame(VVObjectBase* self);
 // Finishes the save whose world file is being written, waiting for the write first: false, told
 // to the player, when the pair could not be written. True when no save is under way.
 bool SaveFile_FinishSave(VVObjectBase* self);
+// True while a save's world file is still being written; and whether the last save that ended
+// was put in place.
+bool SaveFile_SaveWriting();
+bool SaveFile_LastSaved();
 // Finishes the save under way once its world file is written; called every frame of a world room.
 void SaveFile_PollSave(VVObjectBase* self);
-// The slot's player file with both world files checked: the player's struct, or undefined when
-// anything of the slot is missing or damaged, which is told to the player. The world of the
-// player's room is kept for its chunk loader.
-CValue SaveFile_ReadSlot(VVObjectBase* self);
+// Loads the slot's saved game: its player file is read and checked at once, both world files
+// (either may be entered from there) over the next frames (SaveFile_StepEntry); then the player
+// (made when there is none) starts in the room it was saved in, whose world is kept for its
+// chunk loader. A slot that is missing or damaged is told to the player and changes nothing.
+// Nothing is started while another road into a world is under way.
+void SaveFile_LoadSlot(VVObjectBase* self);
 // Starts the read slot with the existing player: its saved fields, then the room it was saved
 // in, entered behind a black screen while the world loads.
 void SaveFile_StartSlot(VVObjectBase* self, const CValue& data);
 // True when the world of the room may be entered: it is no world room, or its file is missing
 // (the world is made anew) or reads back whole, and is then kept for the room's chunk loader; a
-// damaged file is told to the player.
+// damaged file is told to the player. Checked whole at once, for a road that cannot wait.
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world);
+// Tells the player that the way into the world is closed: its file could not be read.
+void SaveFile_TellClosed(VVObjectBase* self, int32_t world);
+
+// A road into a saved world that waits over frames, stepped by SaveFile_StepEntry each frame
+// from the frame after it was asked for, and dropped when the room changes first. One runs at
+// a time. What it waits for ended; `whole` says how: every world file read back whole, or the
+// save was put in place.
+using SaveFile_Then = void (*)(VVObjectBase* self, bool whole);
+// Checks the slot's files of the worlds given (those that exist), in order, stopping at the
+// first damaged one; the file of world `kept` is kept for its chunk loader when all are whole.
+// False (nothing started) while another road is under way.
+bool SaveFile_CheckWorlds(VVObjectBase* self, std::vector<int32_t> worlds, int32_t kept,
+                          SaveFile_Then then);
+// Waits for the save under way to be put in place.
+bool SaveFile_AfterSave(VVObjectBase* self, SaveFile_Then then);
+// True while a road waits.
+bool SaveFile_EntryUnderWay();
+// Works on the road under way for a slice of the frame.
+void SaveFile_StepEntry(VVObjectBase* self);
+// Takes the road under way to its end at once.
+void SaveFile_FinishEntry(VVObjectBase* self);
 // The checked struct of the world file of the room about to be entered, kept so that the room's
-// chunk loader restores it without reading the file again; one is kept at a time.
-void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text);
-// The kept struct when it is of the named file, else undefined, and its file's text to `text`;
-// nothing is kept after.
-CValue SaveFile_TakeWorld(const std::string& name, std::string* text);
+// chunk loader restores it without reading the file again, with its text and where each cell's
+// tiles lie in it; one is kept at a time.
+void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text,
+                        std::vector<CTextSpan> tiles);
+// The kept struct when it is of the named file, else undefined, and its file's text and tiles'
+// places; nothing is kept after.
+CValue SaveFile_TakeWorld(const std::string& name, std::string* text,
+                          std::vector<CTextSpan>* tiles);
 // Drops the kept struct: the room is not entered after all.
 void SaveFile_DropWorld();
 // Drops the kept struct when it is of the named file, which is being written again.

@@ -98,6 +98,7 @@ struct CSaveUnderWay {
 };
 
 CSaveUnderWay g_save;
+bool g_lastSaved = true;
 
 // Writes the player file beside the world file that was written, then puts the pair in place.
 bool PutPairInPlace(VVObjectBase* self, bool saved) {
@@ -151,6 +152,7 @@ bool SaveFile_SaveGame(VVObjectBase* self) {
     if (!hasWorld) return SaveFile_FinishSave(self);
     if (!SaveWriter_Start(g_save.world, std::move(pieces))) {
         g_save.underWay = false;
+        g_lastSaved = false;
         Game_Call(self, f_show_debug_message, "Save file " + g_save.world + " not written");
         SaveFile_Tell(self, "The game could not be saved.");
         return false;
@@ -163,7 +165,16 @@ bool SaveFile_FinishSave(VVObjectBase* self) {
     g_save.underWay = false;
     bool saved = SaveWriter_Wait();
     if (!saved) Game_Call(self, f_show_debug_message, "Save file " + g_save.world + " not written");
-    return PutPairInPlace(self, saved);
+    g_lastSaved = PutPairInPlace(self, saved);
+    return g_lastSaved;
+}
+
+bool SaveFile_SaveWriting() {
+    return g_save.underWay && !SaveWriter_Ended();
+}
+
+bool SaveFile_LastSaved() {
+    return g_lastSaved;
 }
 
 void SaveFile_PollSave(VVObjectBase* self) {

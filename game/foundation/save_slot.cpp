@@ -1,6 +1,7 @@
 // The slot's pair of files: their names, finishing or dropping a save that was cut short, and
 // telling the player what became of a save or a load.
 #include "game/foundation/save_files.h"
+#include "game/foundation/world_check.h"
 #include "game/link/game_script.h"
 
 #include <utility>
@@ -26,8 +27,9 @@ const char* const kWorldNames[SaveFile_WorldCount] = {"overworld", "caves"};
 // The file whose checked struct the global checked_world holds (where the collector sees it), or
 // empty.
 std::string g_checkedName;
-// The checked file's text.
+// The checked file's text and where each cell's tiles lie in it.
 std::string g_checkedText;
+std::vector<CTextSpan> g_checkedTiles;
 
 std::string Slot(VVObjectBase* self) {
     return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
@@ -95,33 +97,45 @@ bool SaveFile_SlotSaved(VVObjectBase* self) {
 }
 
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
+    SaveFile_FinishEntry(self);
     SaveFile_DropWorld();
     if (world < 0) return true;
     SaveFile_Recover(self);
     const std::string name = SaveFile_WorldName(self, world);
     if (!Exists(self, name)) return true;
-    std::string text;
-    const CValue data = SaveFile_ReadWorld(self, name, &text);
-    if (!data.IsUndefined()) {
-        SaveFile_KeepWorld(name, data, std::move(text));
+    // One world file is checked at a time: a road into a world still waiting for its check went
+    // first.
+    CWorldCheck check;
+    check.Start(name, true);
+    check.Finish(self);
+    if (check.Whole()) {
+        check.Keep();
         return true;
     }
-    SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
-                            " of slot \"" + Slot(self) + "\" could not be read.");
+    SaveFile_TellClosed(self, world);
     return false;
 }
 
-void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text) {
+void SaveFile_TellClosed(VVObjectBase* self, int32_t world) {
+    SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
+                            " of slot \"" + Slot(self) + "\" could not be read.");
+}
+
+void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text,
+                        std::vector<CTextSpan> tiles) {
     g_checkedName = name;
     g_checkedText = std::move(text);
+    g_checkedTiles = std::move(tiles);
     Game_SetGlobal(v_checked_world, data);
 }
 
-CValue SaveFile_TakeWorld(const std::string& name, std::string* text) {
+CValue SaveFile_TakeWorld(const std::string& name, std::string* text,
+                          std::vector<CTextSpan>* tiles) {
     CValue data;
     if (!g_checkedName.empty() && g_checkedName == name) {
         data = Game_GetGlobal(v_checked_world);
         *text = std::move(g_checkedText);
+        *tiles = std::move(g_checkedTiles);
     }
     SaveFile_DropWorld();
     return data;
@@ -130,8 +144,8 @@ CValue SaveFile_TakeWorld(const std::string& name, std::string* text) {
 void SaveFile_DropWorld() {
     if (g_checkedName.empty()) return;
     g_checkedName.clear();
-    g_checkedText.clear();
-    g_checkedText.shrink_to_fit();
+    std::string().swap(g_checkedText);
+    std::vector<CTextSpan>().swap(g_checkedTiles);
     Game_SetGlobal(v_checked_world, CValue());
 }
 

@@ -72,9 +72,7 @@ CValue Manager(VVObjectBase* self, const NameRef& method) {
 // that cannot be read leaves the game as it is.
 void LoadSave(VVObjectBase* self) {
     Manager(self, v_close_guis);
-    const CValue data = SaveFile_ReadSlot(self);
-    if (data.IsUndefined()) return;
-    SaveFile_StartSlot(self, data);
+    SaveFile_LoadSlot(self);
 }
 
 void Quit(VVObjectBase* self) {

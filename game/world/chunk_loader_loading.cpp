@@ -153,10 +153,13 @@ GAME_METHOD(obj_chunk_loader, start_loading) {
     Game_SetGlobal(v_loading, true);
     // The file checked on the way into the room is not read again.
     std::string text;
-    CValue json = SaveFile_TakeWorld(name, &text);
-    if (json.IsUndefined()) json = ReadWorldFile(self, name, &text);
-    g_tileSpans = WorldFile_TileSpans(text, int32_t(Global(v_chunk_count_x)),
-                                      int32_t(Global(v_chunk_count_y)));
+    CValue json = SaveFile_TakeWorld(name, &text, &g_tileSpans);
+    if (json.IsUndefined()) {
+        json = ReadWorldFile(self, name, &text);
+        g_tileSpans = WorldFile_Scan(text, int32_t(Global(v_chunk_count_x)),
+                                     int32_t(Global(v_chunk_count_y)))
+                          .tiles;
+    }
     g_fileText = std::move(text);
     Game_Set(self, v_world_json, json);
     Game_SetGlobal(v_world_seed, Game_GetOf(json, v_seed));

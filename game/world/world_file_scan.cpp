@@ -92,43 +92,68 @@ class CScan {
 
 } // namespace
 
-std::vector<CTextSpan> WorldFile_TileSpans(const std::string& text, int32_t countX,
-                                           int32_t countY) {
-    if (countX <= 0 || countY <= 0) return {};
-    std::vector<CTextSpan> spans(size_t(countX) * size_t(countY));
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY) {
+    CWorldSpans found;
+    if (countX <= 0 || countY <= 0) return found;
+    const size_t cells = size_t(countX) * size_t(countY);
+    found.records.resize(cells);
+    found.tiles.resize(cells);
     CScan scan(text);
-    bool shaped = true;
-    const auto record = [&](int32_t column, int32_t row, int32_t depth) {
+    bool shaped = false;
+    const auto record = [&](size_t cell, int32_t depth) {
         scan.Space();
-        if (scan.At() >= text.size() || text[scan.At()] != '{') return scan.Value(depth);
-        return scan.Members(
-            [&](const std::string& key, int32_t d) {
-                if (key != "tile_data") return scan.Value(d);
-                scan.Space();
-                const size_t start = scan.At();
-                if (!scan.Value(d)) return false;
-                spans[size_t(column) * size_t(countY) + size_t(row)] = {start, scan.At() - start};
-                return true;
-            },
-            depth);
+        const size_t start = scan.At();
+        const bool read = scan.At() < text.size() && text[scan.At()] == '{'
+                              ? scan.Members(
+                                    [&](const std::string& key, int32_t d) {
+                                        if (key != "tile_data") return scan.Value(d);
+                                        scan.Space();
+                                        const size_t at = scan.At();
+                                        if (!scan.Value(d)) return false;
+                                        found.tiles[cell] = {at, scan.At() - at};
+                                        return true;
+                                    },
+                                    depth)
+                              : scan.Value(depth);
+        found.records[cell] = {start, scan.At() - start};
+        return read;
     };
-    const bool read = scan.Members([&](const std::string& key, int32_t depth) {
-        if (key != "chunks") return scan.Value(depth);
-        return scan.Elements(
+    const auto grid = [&](int32_t depth) {
+        int32_t columns = 0;
+        bool rows = true;
+        const bool read = scan.Elements(
             [&](int32_t column, int32_t d) {
-                if (column >= countX) shaped = false;
-                return scan.Elements(
+                ++columns;
+                int32_t count = 0;
+                const bool readColumn = scan.Elements(
                     [&](int32_t row, int32_t e) {
-                        if (column >= countX || row >= countY) {
-                            shaped = false;
-                            return scan.Value(e);
-                        }
-                        return record(column, row, e);
+                        ++count;
+                        if (column >= countX || row >= countY) return scan.Value(e);
+                        return record(size_t(column) * size_t(countY) + size_t(row), e);
                     },
                     d);
+                rows = rows && count == countY;
+                return readColumn;
             },
             depth);
+        shaped = read && rows && columns == countX;
+        return read;
+    };
+    found.read = scan.Members([&](const std::string& key, int32_t depth) {
+        scan.Space();
+        const size_t at = scan.At();
+        const bool read = key == "chunks" && at < text.size() && text[at] == '['
+                              ? grid(depth)
+                              : scan.Value(depth);
+        if (key == "chunks") found.chunks = {at, scan.At() - at};
+        return read;
     });
-    if (!read || !scan.Ok() || !shaped) return {};
-    return spans;
+    scan.Space();
+    found.read = found.read && scan.Ok() && scan.At() == text.size();
+    found.shaped = found.read && shaped;
+    if (!found.shaped) {
+        found.records.clear();
+        found.tiles.clear();
+    }
+    return found;
 }

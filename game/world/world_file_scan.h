@@ -12,7 +12,18 @@ struct CTextSpan {
     size_t length = 0;
 };
 
-// The span of the "tile_data" value of each cell's record, column by column (countY cells a
-// column); an empty span for a record without one. Empty when the text is no world of that grid.
-std::vector<CTextSpan> WorldFile_TileSpans(const std::string& text, int32_t countX,
-                                           int32_t countY);
+// What the scan of a world file's text found, cells column by column (countY cells a column).
+struct CWorldSpans {
+    // False when the text is no JSON object or a value of its grid cannot be read.
+    bool read = false;
+    // True when its "chunks" are exactly countX columns of countY records each.
+    bool shaped = false;
+    // The "chunks" value.
+    CTextSpan chunks;
+    // Each cell's record, and its "tile_data" value (an empty span where it has none); both empty
+    // unless the text is read and shaped.
+    std::vector<CTextSpan> records;
+    std::vector<CTextSpan> tiles;
+};
+
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY);

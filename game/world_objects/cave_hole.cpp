@@ -23,6 +23,16 @@ constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kWorldCaves = 1;
 constexpr double kTile = 64;
 
+// The caves are restored when visited before, else made with their boss; a ladder back up
+// stands where the player arrives.
+void Taken(VVObjectBase*, bool visited) {
+    if (visited)
+        Game_SetGlobal(v_loading, true);
+    else
+        Game_SetGlobal(v_spawn_boss, true);
+    Game_SetGlobal(v_spawn_ladder, true);
+}
+
 } // namespace
 
 GAME_EVENT(obj_cave_hole, PreCreate_0) {
@@ -45,12 +55,6 @@ GAME_EVENT(obj_cave_hole, Step_0) {
 }
 
 GAME_METHOD(obj_cave_hole, activate) {
-    const PassageWay way = Passage_Take(call.self, kRoomCaves, kWorldCaves);
-    if (way == PASSAGE_CLOSED) return CValue();
-    if (way == PASSAGE_VISITED)
-        Game_SetGlobal(v_loading, true);
-    else
-        Game_SetGlobal(v_spawn_boss, true);
-    Game_SetGlobal(v_spawn_ladder, true);
+    Passage_Take(call.self, kRoomCaves, kWorldCaves, Taken);
     return CValue();
 }

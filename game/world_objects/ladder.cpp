@@ -18,6 +18,13 @@ constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kWorldOverworld = 0;
 
+// The overworld is restored when visited before; the player's own spawn_ladder is cleared, the
+// global is the cave hole's.
+void Taken(VVObjectBase*, bool visited) {
+    if (visited) Game_SetGlobal(v_loading, true);
+    Game_SetOf(kObjPlayer, v_spawn_ladder, false);
+}
+
 } // namespace
 
 GAME_EVENT(obj_ladder, PreCreate_0) {
@@ -34,11 +41,8 @@ GAME_EVENT(obj_ladder, Create_0) {
 }
 
 // The player's step, which offers the climb, is held while a world loads, so nothing is tested
-// here; the player's own spawn_ladder is cleared, the global is the cave hole's.
+// here.
 GAME_METHOD(obj_ladder, activate) {
-    const PassageWay way = Passage_Take(call.self, kRoomOverworld, kWorldOverworld);
-    if (way == PASSAGE_CLOSED) return CValue();
-    if (way == PASSAGE_VISITED) Game_SetGlobal(v_loading, true);
-    Game_SetOf(kObjPlayer, v_spawn_ladder, false);
+    Passage_Take(call.self, kRoomOverworld, kWorldOverworld, Taken);
     return CValue();
 }

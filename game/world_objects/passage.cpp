@@ -34,26 +34,64 @@ bool BoatStowable(VVObjectBase* self) {
     return false;
 }
 
-} // namespace
+// The passage under way.
+struct CPassage {
+    int32_t room = -1;
+    int32_t world = -1;
+    double x = 0;
+    double y = 0;
+    Passage_Taken taken = nullptr;
+};
 
-// The world left behind is saved before the player moves: a world whose save failed is not
-// left, or its changes since the last save would be lost. The save keeps the player as it was,
-// in the boat, beside the passage.
-PassageWay Passage_Take(VVObjectBase* self, int32_t room, int32_t world) {
-    if (!SaveFile_WorldEnterable(self, world)) return PASSAGE_CLOSED;
-    if (!BoatStowable(self) || !SaveFile_SaveGame(self) || !SaveFile_FinishSave(self)) {
+CPassage g_passage;
+
+// The save was put in place (or not): the player goes through.
+void Saved(VVObjectBase* self, bool saved) {
+    if (!saved) {
         SaveFile_DropWorld();
-        return PASSAGE_CLOSED;
+        return;
     }
     const CValue player = kObjPlayer;
     if (Game_GetOf(player, v_in_boat).Bool()) {
         Game_SetOf(player, v_in_boat, false);
         Inventory_Give(self, Boat(self));
     }
-    Game_SetOf(player, v_x, Game_Get(self, v_x));
-    Game_SetOf(player, v_y, Game_Get(self, v_y).Real() + kTile);
-    Game_Call(self, f_room_goto, room);
-    return Game_Call(self, f_array_contains, Game_GetOf(player, v_visited_worlds), world).Bool()
-               ? PASSAGE_VISITED
-               : PASSAGE_NEW;
+    Game_SetOf(player, v_x, g_passage.x);
+    Game_SetOf(player, v_y, g_passage.y + kTile);
+    Game_Call(self, f_room_goto, g_passage.room);
+    g_passage.taken(self, Game_Call(self, f_array_contains, Game_GetOf(player, v_visited_worlds),
+                                    g_passage.world)
+                              .Bool());
+}
+
+// The world left behind is saved before the player moves: a world whose save failed is not
+// left, or its changes since the last save would be lost. The save keeps the player as it was,
+// in the boat, beside the passage.
+void Checked(VVObjectBase* self, bool whole) {
+    if (!whole) {
+        SaveFile_TellClosed(self, g_passage.world);
+        return;
+    }
+    if (!BoatStowable(self) || !SaveFile_SaveGame(self)) {
+        SaveFile_DropWorld();
+        return;
+    }
+    SaveFile_AfterSave(self, Saved);
+}
+
+// The slot's files as the last save left them, then the world behind the passage checked.
+void Check(VVObjectBase* self, bool) {
+    SaveFile_Recover(self);
+    SaveFile_CheckWorlds(self, {g_passage.world}, g_passage.world, Checked);
+}
+
+} // namespace
+
+bool Passage_Take(VVObjectBase* self, int32_t room, int32_t world, Passage_Taken taken) {
+    if (SaveFile_EntryUnderWay()) return false;
+    g_passage = {room, world, Game_Get(self, v_x).Real(), Game_Get(self, v_y).Real(), taken};
+    // A save still being written goes in place first, without holding a frame for it.
+    if (SaveFile_SaveWriting()) return SaveFile_AfterSave(self, Check);
+    Check(self, true);
+    return true;
 }

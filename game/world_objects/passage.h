@@ -5,17 +5,13 @@
 
 class VVObjectBase;
 
-enum PassageWay {
-    // The passage was not taken: the world behind it is damaged, the boat the player sits in
-    // has no room in the inventory, or the game could not be saved.
-    PASSAGE_CLOSED,
-    // Taken into a world the player has not visited before.
-    PASSAGE_NEW,
-    // Taken into a world the player has visited before.
-    PASSAGE_VISITED,
-};
+// Called in the frame the passage is taken, with whether the player had visited the world
+// before.
+using Passage_Taken = void (*)(VVObjectBase* self, bool visited);
 
-// Checks the world behind the passage, saves the game, takes the player out of the boat (into
-// the inventory), puts it one tile below the passage and asks for the room; the game and the
-// player stay as they are when it is closed.
-PassageWay Passage_Take(VVObjectBase* self, int32_t room, int32_t world);
+// Takes the passage over the next frames: checks the world behind it, saves the game, takes the
+// player out of the boat (into the inventory), puts it one tile below the passage and asks for
+// the room, then calls `taken`. The game and the player stay as they are when it is closed (the
+// world behind is damaged, the boat the player sits in has no room in the inventory, or the game
+// could not be saved). False (nothing started) while another road into a world is under way.
+bool Passage_Take(VVObjectBase* self, int32_t room, int32_t world, Passage_Taken taken);

@@ -80,6 +80,9 @@ struct CTimed {
     // The action's own call in the frame it starts in (the rest of that frame is the game's
     // ordinary step and drawing).
     double call = 0;
+    // The longest frame's work on the world's data: the call, the roads into a world waiting
+    // for their files (the post-processing object's Step) and the chunk loader's events.
+    double work = 0;
     double longest = 0;
     int32_t frames = 0;
     double whole = 0;
@@ -113,6 +116,18 @@ struct State {
     CSizeReport report;
     std::vector<CSizeReport> reports;
 } g;
+
+// The world's work in the frame so far.
+double g_workStart = 0;
+double g_frameWork = 0;
+
+void WorkBegins(VVObjectBase*) {
+    g_workStart = Bench_WallMs();
+}
+
+void WorkEnds(VVObjectBase*) {
+    g_frameWork += Bench_WallMs() - g_workStart;
+}
 
 bool InRoom(VVObjectBase* self, int32_t room) {
     return Game_GetBuiltin(self, v_room) == CValue(room);
@@ -256,8 +271,9 @@ void Peer(const std::filesystem::path& world) {
 }
 
 void PrintTimed(const char* what, const CTimed& t) {
-    std::printf("  %-28s its call %8.1f ms, longest frame %8.1f ms, whole %8.1f ms over %d frames\n",
-                what, t.call, t.longest, t.whole, t.frames);
+    std::printf("  %-28s its call %8.1f ms, world's work %8.1f ms in its longest frame, longest "
+                "frame %8.1f ms, whole %8.1f ms over %d frames\n",
+                what, t.call, std::max(t.call, t.work), t.longest, t.whole, t.frames);
 }
 
 void Report(VVObjectBase* self) {
@@ -360,11 +376,14 @@ void Advance(VVObjectBase* self, double now) {
 }
 
 void Step(VVObjectBase* self) {
+    WorkEnds(self);
     const double now = Bench_WallMs();
     if (g.acted) {
         g.timed.longest = std::max(g.timed.longest, now - g.lastStep);
+        g.timed.work = std::max(g.timed.work, g_frameWork);
         ++g.timed.frames;
     }
+    g_frameWork = 0;
     g.lastStep = now;
     if (++g.waited > kPatience) {
         std::fprintf(stderr, "save_bench: stuck in step %d\n", int(g.phase));
@@ -376,6 +395,16 @@ void Step(VVObjectBase* self) {
 }
 
 const bool g_grows = Probe_BeforeEvent("lfc_Object_obj_chunk_loader_overworld_Step_0", Grow);
+// The post-processing object's Step is the game's part of the probe's step: it ends where Step
+// begins.
+const bool g_timesWork = [] {
+    bool hooked = Probe_BeforeEvent("lfc_Object_obj_post_processing_Step_0", WorkBegins);
+    for (const char* entry : {"lfc_Object_obj_chunk_loader_Step_0",
+                              "lfc_Object_obj_chunk_loader_Create_0",
+                              "lfc_Object_obj_chunk_loader_Other_5"})
+        hooked = Probe_BeforeEvent(entry, WorkBegins) && Probe_AfterEvent(entry, WorkEnds) && hooked;
+    return hooked;
+}();
 const bool g_registered = Probe_Register({"save_bench", Room, Step});
 
 } // namespace

@@ -63,6 +63,7 @@ void Slot(const uint8_t* data, size_t size) {
         if (present) at += length;
     }
     Game_Script(lfc_Script_scr_load_game, self);
+    SaveFile_FinishEntry(self);
     if (!Game_GetGlobal(v_loading).Bool()) return;
     // The checks passed: the saved room is entered and its world read.
     if (!GameFiles_Frames(kFramesToRestore, [] {

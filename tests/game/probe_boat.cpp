@@ -179,10 +179,10 @@ void BoardAndSave(VVObjectBase* self) {
 
 // The pause menu's Load Save: the saved player, in the room it was saved in.
 void LoadSave(VVObjectBase* self) {
-    const CValue data = SaveFile_ReadSlot(self);
-    Print("load_read", !data.IsUndefined());
     Game_SetOf(kPlayer, v_in_boat, false);
-    if (!data.IsUndefined()) SaveFile_StartSlot(self, data);
+    SaveFile_LoadSlot(self);
+    Print("load_read", SaveFile_EntryUnderWay());
+    SaveFile_FinishEntry(self);
 }
 
 // A cave hole on the land tile beside the boat, used first with every slot taken.
@@ -199,12 +199,14 @@ void UseHole(VVObjectBase* self) {
     FillInventory(self, true);
     const double dialogs = Game_Call(self, f_instance_number, kObjDialog).Real();
     Use(self, land);
+    SaveFile_FinishEntry(self);
     Print("full_told", Game_Call(self, f_instance_number, kObjDialog).Real() - dialogs);
     Print("full_in_boat", Game_GetOf(kPlayer, v_in_boat));
     Print("full_player_dx", Game_GetOf(kPlayer, v_x).Real() - px);
     Print("full_boats", Boats(self));
     FillInventory(self, false);
     Use(self, land);
+    SaveFile_FinishEntry(self);
 }
 
 void Arrived(VVObjectBase* self) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_menus_windows.h"
@@ -311,6 +312,7 @@ void SettingsStep(VVObjectBase* self) {
         Game_Script(lfc_Script_scr_save_game, self);
         MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0, LOAD,
                          kInputConfirm);
+        SaveFile_FinishEntry(self);
         Print("load_save_loading", Game_GetGlobal(v_loading));
         Print("load_save_paused", Game_GetGlobal(v_paused));
         g_settingsPhase = 5;

@@ -160,6 +160,7 @@ void UnwritableStep(VVObjectBase* self) {
     const CValue hole = Game_Call(self, f_instance_create_layer, Game_GetOf(kObjPlayer, v_x), y,
                                   "Instances", kObjCaveHole);
     Game_CallMethodOf(self, hole, v_activate);
+    SaveFile_FinishEntry(self);
     PrintShown(self, "hole");
     Print("hole_moved", Game_GetOf(kObjPlayer, v_y).Real() - y);
     Print("hole_spawn_boss", Game_GetGlobal(v_spawn_boss));
@@ -186,6 +187,7 @@ void LoadSaveStep(VVObjectBase* self) {
         PrintPlayer("changed");
         MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
                          kRowLoadSave, kInputConfirm);
+        SaveFile_FinishEntry(self);
         Print("load_save_loading", Game_GetGlobal(v_loading));
         g_loadSavePhase = 1;
         return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_menus_windows.h"
@@ -120,9 +121,11 @@ void Passage(VVObjectBase* self, int32_t object) {
     Game_Call(self, f_instance_destroy, passage);
 }
 
+// The road, taken to its end at once.
 void Road(VVObjectBase* self, const Case& c) {
     if (c.road == "load_game") {
         LoadGame(self, c.slot);
+        SaveFile_FinishEntry(self);
         return;
     }
     Game_SetGlobal(v_SAVE_SLOT, c.slot);
@@ -137,6 +140,7 @@ void Road(VVObjectBase* self, const Case& c) {
         Game_Script(lfc_Script_scr_teleport, self, kObjPlayer, kRoomOverworld, 1);
     else if (c.road == "teleport_caves")
         Game_Script(lfc_Script_scr_teleport, self, kObjPlayer, kRoomCaves, 1);
+    SaveFile_FinishEntry(self);
 }
 
 // One road tried: nothing of the game changed, and the dialog box shows why.

@@ -288,6 +288,7 @@ void LoadStep(VVObjectBase* self) {
     if (g_menuStart) {
         g_menuStart = false;
         Game_Script(lfc_Script_scr_load_game, self);
+        SaveFile_FinishEntry(self);
         PrintArrival(self);
     }
     if (!InWorld(self)) return;
@@ -322,6 +323,7 @@ void RefusedRoom(VVObjectBase* self, int32_t room) {
         Game_SetOf(kObjPostProcessing, v_fade_alpha, 0.25);
         Game_SetGlobal(v_SAVE_SLOT, slot);
         Game_Script(lfc_Script_scr_load_game, self);
+        SaveFile_FinishEntry(self);
         const bool untouched = Game_Call(self, f_instance_number, kObjPlayer).Int() == 0 &&
                                !Game_GetGlobal(v_loading).Bool() &&
                                Game_GetOf(kObjPostProcessing, v_fade_alpha).Real() == 0.25;

@@ -3,7 +3,9 @@
 // back, and a stack is dropped beside it; the save's world file is then held on its worker
 // thread for a number of frames, counted while the pair stays as it was ("frames_in_flight", "pair_kept_in_flight"). Once it is in place the
 // files are copied aside ("first_world.json", "first_player.json"), the slot is loaded from the
-// main menu and saved again at once, so the two saves can be compared.
+// main menu ("frames_loading" counts the frames it waits for its world files) and saved again at
+// once ("second_world.json", "second_player.json"), so the two saves can be compared. Last a cave
+// hole is taken ("frames_passage" counts the frames it waits for its save).
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@ GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_VAR(time)
+GAME_VAR(activate)
 GAME_VAR(MAX_X)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
@@ -35,6 +38,8 @@ constexpr int32_t kObjItem = 89;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjChicken = 10;
 constexpr int32_t kObjItemWood = 88;
+constexpr int32_t kObjCaveHole = 8;
+constexpr int32_t kRoomCaves = 3;
 constexpr int32_t kPatience = 6000;
 // Frames the world file is held on its worker thread.
 constexpr int32_t kHeldFrames = 5;
@@ -44,11 +49,14 @@ constexpr int32_t kAwayFrames = 20;
 // Where the stack and the chicken are put: out of the player's reach, in the player's chunks.
 constexpr double kBeside = 240;
 
-enum Phase { NEW_GAME, AWAY, BACK, SAVING, LOAD, LOADED, DONE };
+enum Phase { NEW_GAME, AWAY, BACK, SAVING, LOAD, LOADED, PASSAGE };
 Phase g_phase = NEW_GAME;
 int32_t g_frame = 0;
 int32_t g_phaseFrames = 0;
 int32_t g_inFlight = 0;
+// Frames the load and the passage waited for their world files and their save.
+int32_t g_loadFrames = 0;
+int32_t g_passageFrames = 0;
 bool g_keptInFlight = true;
 bool g_menu = false;
 double g_homeX = 0;
@@ -143,11 +151,28 @@ void Step(VVObjectBase* self) {
         g_menu = false;
         Game_Script(lfc_Script_scr_load_game, self);
         Next(LOADED);
-    } else if (g_phase == LOADED && inWorld && ProbeWorld_Ready(self)) {
+    } else if (g_phase == LOADED) {
+        if (SaveFile_EntryUnderWay() && Game_GetBuiltin(self, v_room).Int() == kRoomMainMenu)
+            ++g_loadFrames;
+        if (!inWorld || !ProbeWorld_Ready(self)) return;
+        Probe_Print("frames_loading", g_loadFrames);
         Probe_Print("items_loaded", Game_Call(self, f_instance_number, kObjItem));
         Game_Script(lfc_Script_scr_save_game, self);
         Probe_Print("saved_again", SaveFile_FinishSave(self));
-        Next(DONE);
+        const std::filesystem::path folder = SaveFolder(self);
+        std::filesystem::copy_file(folder / SaveFile_WorldName(self, 0), folder / "second_world.json");
+        std::filesystem::copy_file(folder / SaveFile_PlayerName(self), folder / "second_player.json");
+        // Down into the caves: the passage waits for its save's write while the world goes on.
+        const CValue hole = Game_Call(self, f_instance_create_layer, Game_GetOf(player, v_x),
+                                      Game_GetOf(player, v_y), "Instances", kObjCaveHole);
+        Game_CallMethodOf(self, hole, v_activate);
+        Next(PASSAGE);
+    } else if (g_phase == PASSAGE) {
+        if (SaveFile_EntryUnderWay() && inWorld) ++g_passageFrames;
+        if (Game_GetBuiltin(self, v_room).Int() != kRoomCaves || !ProbeWorld_Ready(self)) return;
+        Probe_Print("frames_passage", g_passageFrames);
+        Probe_Print("caves_saved", Exists(self, SaveFile_WorldName(self, 0)) &&
+                                       !Exists(self, SaveFile_WorldName(self, 0) + SaveFile_Beside));
         Probe_End(self);
     }
 }

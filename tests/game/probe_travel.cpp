@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"
@@ -387,6 +388,7 @@ void HoleStep(VVObjectBase* self) {
         Game_SetOf(kObjPlayer, v_visited_worlds, Array(self, {0}));
         PlacePlayer(500, 600);
         Game_CallMethodOf(self, g_hole, v_activate);
+        SaveFile_FinishEntry(self);
         PrintFlags("first_");
         PrintPlayer("first_");
         // A later visit; the player file keeps the position from before the move.
@@ -394,6 +396,7 @@ void HoleStep(VVObjectBase* self) {
         Game_SetOf(kObjPlayer, v_visited_worlds, Array(self, {0, 1}));
         PlacePlayer(700, 800);
         Game_CallMethodOf(self, g_hole, v_activate);
+        SaveFile_FinishEntry(self);
         PrintFlags("later_");
         PrintPlayer("later_");
         g_holePhase = 3;
@@ -405,6 +408,7 @@ void HoleStep(VVObjectBase* self) {
         PlacePlayer(900, 900);
         const CValue ladder = Create(self, kObjLadder, kLadderX, kLadderY);
         Game_CallMethodOf(self, ladder, v_activate);
+        SaveFile_FinishEntry(self);
         PrintFlags("climb_");
         PrintPlayer("climb_");
         Print("climb_player_spawn_ladder", Game_GetOf(kObjPlayer, v_spawn_ladder));

@@ -1,7 +1,7 @@
 // A save goes on while the game does: the world file is written on a worker thread while frames
 // run, the pair is left as it was until the new one is whole, and a load of what it wrote brings
 // back the same world (checked against a second save right after the load, by Python's JSON
-// reader).
+// reader). The load and a passage wait for their world files over frames.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,12 +28,17 @@ TEST(SavesInFlightTest, FramesGoOnWhileTheWorldIsWrittenAndALoadBringsItBack) {
     EXPECT_EQ(Fact(facts, "pair_kept_in_flight"), "1");
     EXPECT_EQ(Fact(facts, "saved_again"), "1");
     EXPECT_EQ(Fact(facts, "items_loaded"), Fact(facts, "items_saved"));
+    // The load waited for its world file's check and the passage for its save over frames of
+    // their own, the menu's and the world's running meanwhile; the passage's save went in place.
+    EXPECT_GE(std::stoi("0" + Fact(facts, "frames_loading")), 2);
+    EXPECT_GE(std::stoi("0" + Fact(facts, "frames_passage")), 2);
+    EXPECT_EQ(Fact(facts, "caves_saved"), "1");
 
     const std::string save = folder.Path() + "/xdg/" GAME_NAME "/";
     std::string output, error;
     ASSERT_TRUE(Python_Run(SAVES_COMPARE,
-                           {save + "first_world.json", save + "world0_0.json",
-                            save + "first_player.json", save + "player0.json"},
+                           {save + "first_world.json", save + "second_world.json",
+                            save + "first_player.json", save + "second_player.json"},
                            &output, &error))
         << error;
     EXPECT_NE(output.find("\nsame"), std::string::npos) << output;

@@ -21,8 +21,13 @@ TEST(WorldFileScanTest, EachRecordsTilesAreFoundWhereTheReaderSeesThem) {
         R"({"time":0.5,"chunks":[[{"defined":false},)"
         R"({"culled_entities":[{"name":"a \"}]\\"}],"tile_data":[[{"s":"[{,:}]"}]],"defined":true}],)"
         R"( [ {"tile_data" : [[1, 2], [3]] , "x": "tile_data"} , {"defined":false} ] ],"seed":7})";
-    const std::vector<CTextSpan> spans = WorldFile_TileSpans(text, 2, 2);
+    const CWorldSpans found = WorldFile_Scan(text, 2, 2);
+    ASSERT_TRUE(found.read && found.shaped);
+    const std::vector<CTextSpan>& spans = found.tiles;
     ASSERT_EQ(spans.size(), 4u);
+    EXPECT_EQ(Span(text, found.records[0]), R"({"defined":false})");
+    EXPECT_EQ(Span(text, found.records[3]), R"({"defined":false})");
+    EXPECT_EQ(Span(text, found.chunks).substr(0, 3), "[[{");
     EXPECT_EQ(spans[0].length, 0u);
     EXPECT_EQ(Span(text, spans[1]), R"([[{"s":"[{,:}]"}]])");
     EXPECT_EQ(Span(text, spans[2]), "[[1, 2], [3]]");
@@ -50,17 +55,21 @@ TEST(WorldFileScanTest, ATextThatIsNoWorldOfTheGridGivesNothing) {
         "[]",
         R"({"chunks":[[{"tile_data":[1]}]])",                 // cut short
         R"({"chunks":[[{"tile_data":[1]}],[{}],[{}]]})",      // one column too many
+        R"({"chunks":[[{},{}]]})",                            // one column too few
+        R"({"chunks":[[{},{}],[{}]]})",                       // one row too few
         R"({"chunks":[[{"tile_data":[1]},{},{}]]})",          // one row too many
         R"({"chunks":[[{"tile_data":"unterminated}]]})",
         R"({"chunks":[[{"tile_data" [1]}]]})",                // no colon
     };
     for (const char* text : texts)
-        EXPECT_TRUE(WorldFile_TileSpans(text, 2, 2).empty()) << text;
-    // Nested deeper than any world file.
-    EXPECT_TRUE(WorldFile_TileSpans(R"({"chunks":[[)" + std::string(100, '[') +
-                                        std::string(100, ']') + "]]}",
-                                    1, 1)
-                    .empty());
+        EXPECT_FALSE(WorldFile_Scan(text, 2, 2).shaped) << text;
+    // Nested deeper than any world file; text after the world's object.
+    EXPECT_FALSE(WorldFile_Scan(R"({"chunks":[[)" + std::string(100, '[') +
+                                    std::string(100, ']') + "]]}",
+                                1, 1)
+                     .read);
+    EXPECT_FALSE(WorldFile_Scan(R"({"chunks":[[{}]]} x)", 1, 1).read);
+    EXPECT_TRUE(WorldFile_Scan(R"({"chunks":[[{}]]} )", 1, 1).shaped);
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+// The road into a saved world that waits over frames: a load or a passage waits for its world
+// files' checks, a slice of each frame, and a passage then for its save's write, so that no
+// frame waits for the whole world.
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "game/foundation/save_files.h"
+#include "game/foundation/world_check.h"
+#include "game/link/game_script.h"
+
+GAME_BUILTIN_VAR(room)
+GAME_FUNCTION(file_exists)
+
+namespace {
+
+// The part of a frame a road may work.
+constexpr auto kSlice = std::chrono::milliseconds(20);
+
+struct CEntry {
+    enum Stage { NONE, CHECKING, SAVING };
+
+    Stage stage = NONE;
+    // Not stepped in the frame it was asked for.
+    bool fresh = false;
+    int32_t room = -1;
+    std::vector<int32_t> worlds;
+    size_t next = 0;
+    int32_t kept = -1;
+    // False once no world file is left to check.
+    bool checking = false;
+    SaveFile_Then then = nullptr;
+    CWorldCheck check;
+};
+
+CEntry g_entry;
+
+int32_t Room(VVObjectBase* self) {
+    return Game_GetBuiltin(self, v_room).Int();
+}
+
+void Begin(VVObjectBase* self, CEntry::Stage stage, SaveFile_Then then) {
+    g_entry.stage = stage;
+    g_entry.fresh = true;
+    g_entry.room = Room(self);
+    g_entry.then = then;
+}
+
+void End(VVObjectBase* self, bool whole) {
+    const SaveFile_Then then = g_entry.then;
+    g_entry.stage = CEntry::NONE;
+    g_entry.then = nullptr;
+    g_entry.check.Drop();
+    if (!whole) SaveFile_DropWorld();
+    then(self, whole);
+}
+
+// Starts the check of the next world file that exists.
+void CheckNext(VVObjectBase* self) {
+    g_entry.checking = false;
+    while (!g_entry.checking && g_entry.next < g_entry.worlds.size()) {
+        const int32_t world = g_entry.worlds[g_entry.next++];
+        const std::string name = SaveFile_WorldName(self, world);
+        if (!Game_Call(self, f_file_exists, name).Bool()) continue;
+        g_entry.check.Start(name, world == g_entry.kept);
+        g_entry.checking = true;
+    }
+}
+
+// Works until the time given, or to the road's end when told to wait.
+void Work(VVObjectBase* self, WorldCheck_Clock::time_point until, bool wait) {
+    if (g_entry.stage == CEntry::SAVING) {
+        if (!wait && SaveFile_SaveWriting()) return;
+        SaveFile_FinishSave(self);
+        End(self, SaveFile_LastSaved());
+        return;
+    }
+    for (;;) {
+        if (!g_entry.checking) {
+            End(self, true);
+            return;
+        }
+        if (wait)
+            g_entry.check.Finish(self);
+        else if (!g_entry.check.Step(self, until))
+            return;
+        if (!g_entry.check.Whole()) {
+            End(self, false);
+            return;
+        }
+        g_entry.check.Keep();
+        CheckNext(self);
+    }
+}
+
+} // namespace
+
+bool SaveFile_CheckWorlds(VVObjectBase* self, std::vector<int32_t> worlds, int32_t kept,
+                          SaveFile_Then then) {
+    if (g_entry.stage != CEntry::NONE) return false;
+    SaveFile_DropWorld();
+    Begin(self, CEntry::CHECKING, then);
+    g_entry.worlds = std::move(worlds);
+    g_entry.next = 0;
+    g_entry.kept = kept;
+    CheckNext(self);
+    return true;
+}
+
+bool SaveFile_AfterSave(VVObjectBase* self, SaveFile_Then then) {
+    if (g_entry.stage != CEntry::NONE) return false;
+    Begin(self, CEntry::SAVING, then);
+    return true;
+}
+
+bool SaveFile_EntryUnderWay() {
+    return g_entry.stage != CEntry::NONE;
+}
+
+void SaveFile_StepEntry(VVObjectBase* self) {
+    if (g_entry.stage == CEntry::NONE) return;
+    // The road belongs to the room it was asked for in.
+    if (Room(self) != g_entry.room) {
+        g_entry.stage = CEntry::NONE;
+        g_entry.check.Drop();
+        SaveFile_DropWorld();
+        return;
+    }
+    if (g_entry.fresh) {
+        g_entry.fresh = false;
+        return;
+    }
+    Work(self, WorldCheck_Clock::now() + kSlice, false);
+}
+
+void SaveFile_FinishEntry(VVObjectBase* self) {
+    // A road's end may start the next one (a passage's save after its check).
+    while (g_entry.stage != CEntry::NONE)
+        Work(self, WorldCheck_Clock::time_point::max(), true);
+}
