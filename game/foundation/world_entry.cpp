@@ -15,7 +15,7 @@ GAME_FUNCTION(file_exists)
 namespace {
 
 // The part of a frame a road may work.
-constexpr auto kSlice = std::chrono::milliseconds(20);
+constexpr auto kSlice = std::chrono::milliseconds(30);
 
 struct CEntry {
     enum Stage { NONE, CHECKING, SAVING };
