@@ -18,7 +18,8 @@ namespace {
 constexpr auto kSlice = std::chrono::milliseconds(30);
 
 struct CEntry {
-    enum Stage { NONE, CHECKING, SAVING };
+    // ENDING: the checks ended in the last frame; what follows them has a frame of its own.
+    enum Stage { NONE, CHECKING, SAVING, ENDING };
 
     Stage stage = NONE;
     // Not stepped in the frame it was asked for.
@@ -29,6 +30,7 @@ struct CEntry {
     int32_t kept = -1;
     // False once no world file is left to check.
     bool checking = false;
+    bool whole = true;
     SaveFile_Then then = nullptr;
     CWorldCheck check;
 };
@@ -55,6 +57,17 @@ void End(VVObjectBase* self, bool whole) {
     then(self, whole);
 }
 
+// The checks ended: what follows them (a save, a room change) waits for the next frame unless
+// the road is taken to its end at once.
+void ChecksEnded(VVObjectBase* self, bool whole, bool wait) {
+    if (wait) {
+        End(self, whole);
+        return;
+    }
+    g_entry.stage = CEntry::ENDING;
+    g_entry.whole = whole;
+}
+
 // Starts the check of the next world file that exists.
 void CheckNext(VVObjectBase* self) {
     g_entry.checking = false;
@@ -69,6 +82,10 @@ void CheckNext(VVObjectBase* self) {
 
 // Works until the time given, or to the road's end when told to wait.
 void Work(VVObjectBase* self, WorldCheck_Clock::time_point until, bool wait) {
+    if (g_entry.stage == CEntry::ENDING) {
+        End(self, g_entry.whole);
+        return;
+    }
     if (g_entry.stage == CEntry::SAVING) {
         if (!wait && SaveFile_SaveWriting()) return;
         SaveFile_FinishSave(self);
@@ -77,7 +94,7 @@ void Work(VVObjectBase* self, WorldCheck_Clock::time_point until, bool wait) {
     }
     for (;;) {
         if (!g_entry.checking) {
-            End(self, true);
+            ChecksEnded(self, true, wait);
             return;
         }
         if (wait)
@@ -85,7 +102,7 @@ void Work(VVObjectBase* self, WorldCheck_Clock::time_point until, bool wait) {
         else if (!g_entry.check.Step(self, until))
             return;
         if (!g_entry.check.Whole()) {
-            End(self, false);
+            ChecksEnded(self, false, wait);
             return;
         }
         g_entry.check.Keep();
