@@ -226,7 +226,7 @@ class CWriter {
     bool LeftOut(const char* name, int32_t depth) const {
         if (!m_leftOut || depth != kGridStructDepth) return false;
         for (const std::string& left : *m_leftOut)
-            if (left == name) return true;
+            if (left[0] == name[0] && std::strcmp(left.c_str(), name) == 0) return true;
         return false;
     }
 

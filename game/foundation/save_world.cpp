@@ -3,7 +3,6 @@
 // recorded with the creatures of the chunk it stands in, so that it comes back with its arena;
 // the items lying in the world go with the chunk they lie in.
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>

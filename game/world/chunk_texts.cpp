@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -72,9 +72,9 @@ void SetOddValues(VVObjectBase* self, const CValue& tiles) {
     }
     const CValue inner = Game_Call(self, f_new_struct, "values", Array(self, values), "empty",
                                    Array(self, {}), "\"odd key\"", 1.5);
-    const CValue nested = Game_Call(self, f_new_struct, "object",
-                                    CValue::ObjectAsset(kObjPlayer), "state", inner, "stacks",
-                                    Array(self, {inner, Array(self, {2.75, "a/b"})}));
+    const CValue nested =
+        Game_Call(self, f_new_struct, "object", CValue::ObjectAsset(kObjPlayer), "state", inner,
+                  "stacks", Array(self, {inner, Array(self, {2.75, "a/b"})}));
     Game_Call(self, f_variable_struct_set, tiles[count - 1][count - 1], "odd_nested", nested);
 }
 
