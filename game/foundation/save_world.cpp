@@ -2,6 +2,7 @@
 // one record per cell of the chunk loader's grid. The boss, which no chunk ever takes in, is
 // recorded with the creatures of the chunk it stands in, so that it comes back with its arena;
 // the items lying in the world go with the chunk they lie in.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -164,8 +165,10 @@ bool SaveFile_WorldText(VVObjectBase* self, std::string& name, SaveWriter_Pieces
         self, grid, kObjItem, [&](const CValue& item) { return DroppedItem_Record(self, item); });
     pieces = SaveWriter_Pieces();
     std::string& out = pieces.text;
-    // About a hundred characters a cell besides the tiles.
-    out.reserve(size_t(countX) * size_t(countY) * 100);
+    // About a hundred characters a cell besides the tiles, and at most one text of tiles.
+    const size_t cells = size_t(std::max(countX, 0)) * size_t(std::max(countY, 0));
+    out.reserve(cells * 100);
+    pieces.shared.reserve(cells);
     out = "{\"chunks\":[";
     for (int32_t i = 0; i < countX; ++i) {
         out += i > 0 ? ",[" : "[";
