@@ -93,7 +93,8 @@ void AppendInteger(std::string& out, int64_t value) {
     out.append(digits, end);
 }
 
-// A finite real: its shortest exact form of seventeen digits, with ".0" on a whole number.
+// A real with seventeen significant digits and ".0" on a whole number; NaN and the infinities
+// as their special texts.
 void AppendReal(std::string& out, double value) {
     if (std::isnan(value) || std::isinf(value)) {
         AppendString(out, JsonSpecial_RealText(value));
