@@ -2,12 +2,13 @@
 // one record per cell of the chunk loader's grid. The boss, which no chunk ever takes in, is
 // recorded with the creatures of the chunk it stands in, so that it comes back with its arena;
 // the items lying in the world go with the chunk they lie in.
+#include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/foundation/json_text.h"
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
@@ -74,57 +75,75 @@ const std::vector<CValue>* Found(const CellRecords& records, int32_t i, int32_t 
     return found == records.end() ? nullptr : &found->second;
 }
 
-// The text of a list of records.
-std::string ListText(VVObjectBase* self, const std::vector<CValue>* records) {
-    std::string text = "[";
+// Appends the text of a list of records.
+void AppendList(VVObjectBase* self, std::string& out, const std::vector<CValue>* records) {
+    out += '[';
     if (records)
-        for (const CValue& record : *records) {
-            if (text.size() > 1) text += ",";
-            text += Game_Call(self, f_json_stringify, record).Text();
+        for (size_t k = 0; k < records->size(); ++k) {
+            if (k > 0) out += ',';
+            JsonText_Append(self, out, (*records)[k]);
         }
-    return text + "]";
+    out += ']';
 }
 
-// The chunk's creature records with the bosses of its cell added.
-std::string CreaturesText(VVObjectBase* self, const std::string& creatures,
-                          const std::vector<CValue>* bosses) {
-    if (!bosses) return creatures;
-    const std::string added = ListText(self, bosses);
-    if (creatures.size() <= 2) return added;
-    return creatures.substr(0, creatures.size() - 1) + "," + added.substr(1);
+// Appends the chunk's creature records with the bosses of its cell added.
+void AppendCreatures(VVObjectBase* self, std::string& out, const std::string& creatures,
+                     const std::vector<CValue>* bosses) {
+    if (!bosses) {
+        out += creatures;
+        return;
+    }
+    if (creatures.size() <= 2) {
+        AppendList(self, out, bosses);
+        return;
+    }
+    out.append(creatures, 0, creatures.size() - 1);
+    out += ',';
+    for (size_t k = 0; k < bosses->size(); ++k) {
+        if (k > 0) out += ',';
+        JsonText_Append(self, out, (*bosses)[k]);
+    }
+    out += ']';
 }
 
 // Adds the record of the cell; a chunk in view is recorded anew, one out of view is written as
-// the text kept when it left the view.
-void AddChunkRecord(VVObjectBase* self, SaveWriter_Pieces& pieces, std::string& open,
-                    const CValue& slot, int32_t i, int32_t j, const std::vector<CValue>* bosses,
+// the text kept when it left the view. The text of the tiles is shared, not copied.
+void AddChunkRecord(VVObjectBase* self, SaveWriter_Pieces& pieces, const CValue& slot, int32_t i,
+                    int32_t j, const std::vector<CValue>* bosses,
                     const std::vector<CValue>* items) {
     if (slot.IsUndefined()) {
-        open += "{\"defined\":false}";
+        pieces.text += "{\"defined\":false}";
         return;
     }
     // Only a chunk out of view has kept texts.
     const CChunkText* kept = ChunkTexts_Find(i, j);
-    CChunkText text = kept ? *kept : CChunkText();
+    CChunkText made;
     if (!kept) {
         const CValue chunk = Game_GetOf(slot, v_chunk);
         if (Game_GetOf(slot, v_activated).Bool()) {
             Game_CallMethodOf(self, chunk, v_save_tile_object_data);
             Game_CallMethodOf(self, chunk, v_save_entites, false);
-            text = ChunkTexts_Of(self, chunk);
+            made = ChunkTexts_Of(self, chunk);
         } else {
             // An inactive chunk already holds what its deactivation recorded.
             ChunkTexts_Keep(self, i, j, chunk);
             kept = ChunkTexts_Find(i, j);
-            text = kept ? *kept : ChunkTexts_Of(self, chunk);
+            if (!kept) made = ChunkTexts_Of(self, chunk);
         }
     }
-    open += "{\"defined\":true,\"chunk_x\":" + std::to_string(i) + ",\"chunk_y\":" +
-            std::to_string(j) + ",\"culled_entities\":" +
-            CreaturesText(self, *text.creatures, bosses) + ",\"tile_data\":";
-    pieces.push_back(std::make_shared<const std::string>(std::move(open)));
-    pieces.push_back(text.tiles);
-    open = ",\"dropped_items\":" + ListText(self, items) + "}";
+    const CChunkText& texts = kept ? *kept : made;
+    std::string& out = pieces.text;
+    out += "{\"defined\":true,\"chunk_x\":";
+    out += std::to_string(i);
+    out += ",\"chunk_y\":";
+    out += std::to_string(j);
+    out += ",\"culled_entities\":";
+    AppendCreatures(self, out, *texts.creatures, bosses);
+    out += ",\"tile_data\":";
+    pieces.shared.emplace_back(out.size(), texts.tiles);
+    out += ",\"dropped_items\":";
+    AppendList(self, out, items);
+    out += '}';
 }
 
 } // namespace
@@ -144,26 +163,30 @@ bool SaveFile_WorldText(VVObjectBase* self, std::string& name, SaveWriter_Pieces
     });
     const CellRecords items = ByCell(
         self, grid, kObjItem, [&](const CValue& item) { return DroppedItem_Record(self, item); });
-    pieces.clear();
-    std::string open = "{\"chunks\":[";
+    pieces = SaveWriter_Pieces();
+    std::string& out = pieces.text;
+    // About a hundred characters a cell besides the tiles, and at most one text of tiles.
+    const size_t cells = size_t(std::max(countX, 0)) * size_t(std::max(countY, 0));
+    out.reserve(cells * 100);
+    pieces.shared.reserve(cells);
+    out = "{\"chunks\":[";
     for (int32_t i = 0; i < countX; ++i) {
-        open += i > 0 ? ",[" : "[";
+        out += i > 0 ? ",[" : "[";
         const CValue column = grid[i];
         for (int32_t j = 0; j < countY; ++j) {
-            if (j > 0) open += ",";
-            AddChunkRecord(self, pieces, open, column[j], i, j, Found(bosses, i, j),
-                           Found(items, i, j));
+            if (j > 0) out += ",";
+            AddChunkRecord(self, pieces, column[j], i, j, Found(bosses, i, j), Found(items, i, j));
         }
-        open += "]";
+        out += "]";
     }
     // The seed and the clock as the JSON writer writes numbers.
-    const std::string clock = Game_Call(self, f_json_stringify,
-                                        Game_Call(self, f_new_struct, "seed",
-                                                  Game_Call(self, f_random_get_seed), "time",
-                                                  Game_GetGlobal(v_time)))
-                                  .Text();
-    open += "]," + clock.substr(1);
-    pieces.push_back(std::make_shared<const std::string>(std::move(open)));
+    const std::string clock =
+        Game_Call(self, f_json_stringify,
+                  Game_Call(self, f_new_struct, "seed", Game_Call(self, f_random_get_seed), "time",
+                            Game_GetGlobal(v_time)))
+            .Text();
+    out += "],";
+    out.append(clock, 1, std::string::npos);
     name = SaveFile_WorldName(self, Game_GetOf(loader, v_WORLD_NUM).Int());
     // A struct checked before this write would no longer be what the file holds.
     SaveFile_DropWorldOf(name);
@@ -174,10 +197,7 @@ bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix) {
     std::string name;
     SaveWriter_Pieces pieces;
     if (!SaveFile_WorldText(self, name, pieces)) return true;
-    std::string text;
-    for (const auto& piece : pieces)
-        text += *piece;
-    return SaveFile_Write(self, name + suffix, CValue(text));
+    return SaveFile_Write(self, name + suffix, CValue(SaveWriter_Join(pieces)));
 }
 
 GAME_SCRIPT(scr_save_world) {

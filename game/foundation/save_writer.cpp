@@ -30,13 +30,7 @@ CSaveWrite g_write;
 std::atomic<void (*)()> g_hook{nullptr};
 
 bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
-    size_t length = 0;
-    for (const auto& piece : pieces)
-        length += piece->size();
-    std::string text;
-    text.reserve(length);
-    for (const auto& piece : pieces)
-        text += *piece;
+    const std::string text = SaveWriter_Join(pieces);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
@@ -44,6 +38,22 @@ bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
 }
 
 } // namespace
+
+std::string SaveWriter_Join(const SaveWriter_Pieces& pieces) {
+    size_t length = pieces.text.size();
+    for (const auto& [at, piece] : pieces.shared)
+        length += piece->size();
+    std::string text;
+    text.reserve(length);
+    size_t from = 0;
+    for (const auto& [at, piece] : pieces.shared) {
+        text.append(pieces.text, from, at - from);
+        text += *piece;
+        from = at;
+    }
+    text.append(pieces.text, from, std::string::npos);
+    return text;
+}
 
 bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
     SaveWriter_Wait();

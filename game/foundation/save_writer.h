@@ -2,14 +2,23 @@
 // so the game goes on while the file is assembled and written.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-using SaveWriter_Pieces = std::vector<std::shared_ptr<const std::string>>;
+// A file's text: its own text with shared texts put in it, each at its offset, in order.
+struct SaveWriter_Pieces {
+    std::string text;
+    std::vector<std::pair<size_t, std::shared_ptr<const std::string>>> shared;
+};
 
-// Starts writing the pieces, in order, as the named file of the save area, which is replaced
-// only once the new one is whole. False (nothing started) when the name is not allowed there.
+// The whole text.
+std::string SaveWriter_Join(const SaveWriter_Pieces& pieces);
+
+// Starts writing the text as the named file of the save area, which is replaced only once the
+// new one is whole. False (nothing started) when the name is not allowed there.
 // One write runs at a time: a write still running is waited for first.
 bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces);
 // True while a started write has not been waited for.

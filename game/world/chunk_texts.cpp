@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "game/foundation/json_text.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(chunks)
@@ -16,14 +19,10 @@ GAME_VAR(culled_entities)
 GAME_VAR(chunk_tile_count)
 GAME_VAR(tile_data_save_exclusions)
 GAME_VAR(default_tile_load_data)
-GAME_FUNCTION(variable_clone)
 GAME_FUNCTION(variable_struct_get)
 GAME_FUNCTION(variable_struct_set)
-GAME_FUNCTION(struct_remove)
 GAME_FUNCTION(ds_map_find_value)
-GAME_FUNCTION(json_stringify)
 GAME_FUNCTION(json_parse)
-GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
@@ -50,30 +49,8 @@ int32_t g_countY = 0;
 std::vector<CCell> g_cells;
 std::deque<std::pair<int32_t, int32_t>> g_lookedInto;
 
-CValue Array(VVObjectBase* self, std::vector<CValue>& items) {
-    return Game_CallArgs(self, f_new_array, int32_t(items.size()), items.data());
-}
-
 int32_t TileCount() {
     return Game_GetGlobal(v_chunk_tile_count).Int();
-}
-
-// Copies of the chunk's tiles without the keys a restore sets from its defaults.
-CValue SavedTiles(VVObjectBase* self, const CValue& tileData) {
-    const int32_t count = TileCount();
-    const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
-    std::vector<CValue> columns;
-    for (int32_t a = 0; a < count; ++a) {
-        std::vector<CValue> column;
-        for (int32_t b = 0; b < count; ++b) {
-            const CValue copy = Game_Call(self, f_variable_clone, tileData[a][b]);
-            for (int32_t k = 0; k < exclusions.Length(); ++k)
-                Game_Call(self, f_struct_remove, copy, exclusions[k]);
-            column.push_back(copy);
-        }
-        columns.push_back(Array(self, column));
-    }
-    return Array(self, columns);
 }
 
 bool IsNumber(const CValue& value) {
@@ -92,7 +69,8 @@ std::vector<CExcluded> Excluded(VVObjectBase* self, const CValue& tileData) {
         const CValue fallback = Game_Call(self, f_ds_map_find_value, defaults, keys[k]);
         for (int32_t a = 0; a < count; ++a)
             for (int32_t b = 0; b < count; ++b) {
-                const CValue value = Game_Call(self, f_variable_struct_get, tileData[a][b], keys[k]);
+                const CValue value =
+                    Game_Call(self, f_variable_struct_get, tileData[a][b], keys[k]);
                 if (IsNumber(value) && value != fallback)
                     excluded.push_back({a * count + b, k, value.Real()});
             }
@@ -100,8 +78,28 @@ std::vector<CExcluded> Excluded(VVObjectBase* self, const CValue& tileData) {
     return excluded;
 }
 
+// The text is written in one buffer kept from text to text, then copied at its own size.
+std::string& Scratch() {
+    static std::string scratch;
+    scratch.clear();
+    return scratch;
+}
+
 std::shared_ptr<const std::string> Text(VVObjectBase* self, const CValue& value) {
-    return std::make_shared<const std::string>(Game_Call(self, f_json_stringify, value).Text());
+    std::string& text = Scratch();
+    JsonText_Append(self, text, value);
+    return std::make_shared<const std::string>(text);
+}
+
+// The text of the chunk's tiles without the keys a restore sets from its defaults.
+std::shared_ptr<const std::string> TilesText(VVObjectBase* self, const CValue& tileData) {
+    const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
+    std::vector<std::string> leftOut;
+    for (int32_t k = 0; k < exclusions.Length(); ++k)
+        leftOut.push_back(exclusions[k].Text());
+    std::string& text = Scratch();
+    JsonText_AppendGrid(self, text, tileData, leftOut);
+    return std::make_shared<const std::string>(text);
 }
 
 CCell* Entry(int32_t column, int32_t row) {
@@ -173,7 +171,7 @@ void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY) {
 
 CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk) {
     return {Text(self, Game_GetOf(chunk, v_culled_entities)),
-            Text(self, SavedTiles(self, Game_GetOf(chunk, v_tile_data)))};
+            TilesText(self, Game_GetOf(chunk, v_tile_data))};
 }
 
 void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk) {
@@ -213,9 +211,9 @@ void ChunkTexts_Forget(int32_t column, int32_t row) {
     CCell* cell = Entry(column, row);
     if (!cell) return;
     if (cell->stowed) Unstow(*cell, ChunkOf(column, row));
-    g_lookedInto.erase(std::remove(g_lookedInto.begin(), g_lookedInto.end(),
-                                   std::make_pair(column, row)),
-                       g_lookedInto.end());
+    g_lookedInto.erase(
+        std::remove(g_lookedInto.begin(), g_lookedInto.end(), std::make_pair(column, row)),
+        g_lookedInto.end());
     *cell = CCell();
 }
 
