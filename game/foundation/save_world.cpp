@@ -123,12 +123,12 @@ void AddChunkRecord(VVObjectBase* self, SaveWriter_Pieces& pieces, const CValue&
         if (Game_GetOf(slot, v_activated).Bool()) {
             Game_CallMethodOf(self, chunk, v_save_tile_object_data);
             Game_CallMethodOf(self, chunk, v_save_entites, false);
-            made = ChunkTexts_Of(self, chunk);
+            made = ChunkTexts_Of(self, chunk, false);
         } else {
             // An inactive chunk already holds what its deactivation recorded.
             ChunkTexts_Keep(self, i, j, chunk);
             kept = ChunkTexts_Find(i, j);
-            if (!kept) made = ChunkTexts_Of(self, chunk);
+            if (!kept) made = ChunkTexts_Of(self, chunk, false);
         }
     }
     const CChunkText& texts = kept ? *kept : made;

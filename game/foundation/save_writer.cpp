@@ -42,13 +42,13 @@ bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
 std::string SaveWriter_Join(const SaveWriter_Pieces& pieces) {
     size_t length = pieces.text.size();
     for (const auto& [at, piece] : pieces.shared)
-        length += piece->size();
+        length += piece->Length();
     std::string text;
     text.reserve(length);
     size_t from = 0;
     for (const auto& [at, piece] : pieces.shared) {
         text.append(pieces.text, from, at - from);
-        text += *piece;
+        piece->AppendTo(text);
         from = at;
     }
     text.append(pieces.text, from, std::string::npos);

@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "game/foundation/packed_text.h"
+
 // A file's text: its own text with shared texts put in it, each at its offset, in order.
 struct SaveWriter_Pieces {
     std::string text;
-    std::vector<std::pair<size_t, std::shared_ptr<const std::string>>> shared;
+    std::vector<std::pair<size_t, std::shared_ptr<const CPackedText>>> shared;
 };
 
 // The whole text.

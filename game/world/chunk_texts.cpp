@@ -91,15 +91,17 @@ std::shared_ptr<const std::string> Text(VVObjectBase* self, const CValue& value)
     return std::make_shared<const std::string>(text);
 }
 
-// The text of the chunk's tiles without the keys a restore sets from its defaults.
-std::shared_ptr<const std::string> TilesText(VVObjectBase* self, const CValue& tileData) {
+// The text of the chunk's tiles without the keys a restore sets from its defaults, packed when
+// it is kept out of view.
+std::shared_ptr<const CPackedText> TilesText(VVObjectBase* self, const CValue& tileData,
+                                             bool pack) {
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     std::vector<std::string> leftOut;
     for (int32_t k = 0; k < exclusions.Length(); ++k)
         leftOut.push_back(exclusions[k].Text());
     std::string& text = Scratch();
     JsonText_AppendGrid(self, text, tileData, leftOut);
-    return std::make_shared<const std::string>(text);
+    return std::make_shared<const CPackedText>(text, pack);
 }
 
 CCell* Entry(int32_t column, int32_t row) {
@@ -111,7 +113,7 @@ CCell* Entry(int32_t column, int32_t row) {
 // The chunk's tile records made again from the cell's text, as a restore makes them.
 void Unstow(CCell& cell, const CValue& chunk) {
     VVObjectBase* self = g_loader;
-    const CValue tiles = Game_Call(self, f_json_parse, *cell.text.tiles);
+    const CValue tiles = Game_Call(self, f_json_parse, cell.text.tiles->Text());
     ChunkTexts_SetDefaults(self, tiles);
     const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
     const int32_t count = TileCount();
@@ -169,19 +171,19 @@ void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY) {
     g_lookedInto.clear();
 }
 
-CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk) {
+CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk, bool pack) {
     return {Text(self, Game_GetOf(chunk, v_culled_entities)),
-            TilesText(self, Game_GetOf(chunk, v_tile_data))};
+            TilesText(self, Game_GetOf(chunk, v_tile_data), pack)};
 }
 
 void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk) {
-    if (CCell* cell = Entry(column, row)) cell->text = ChunkTexts_Of(self, chunk);
+    if (CCell* cell = Entry(column, row)) cell->text = ChunkTexts_Of(self, chunk, true);
 }
 
 void ChunkTexts_Stow(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk) {
     CCell* cell = Entry(column, row);
     if (!cell || !g_loader) return;
-    cell->text = ChunkTexts_Of(self, chunk);
+    cell->text = ChunkTexts_Of(self, chunk, true);
     cell->excluded = Excluded(self, Game_GetOf(chunk, v_tile_data));
     Drop(*cell, chunk);
 }
@@ -201,7 +203,7 @@ void ChunkTexts_StowRestored(VVObjectBase* self, int32_t column, int32_t row, st
     CCell* cell = Entry(column, row);
     if (!cell || !g_loader) return;
     cell->text = {Text(self, Game_GetOf(chunk, v_culled_entities)),
-                  std::make_shared<const std::string>(std::move(tiles))};
+                  std::make_shared<const CPackedText>(std::move(tiles), true)};
     // The restore has just set every left-out key to its default.
     cell->excluded.clear();
     Drop(*cell, chunk);

@@ -9,14 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "game/foundation/packed_text.h"
 #include "game/link/game_value.h"
 
 class VVObjectBase;
 
 // The texts of a chunk's records in the world file: its creature records and its tiles.
+// The tiles' text of a chunk out of view is held packed.
 struct CChunkText {
     std::shared_ptr<const std::string> creatures;
-    std::shared_ptr<const std::string> tiles;
+    std::shared_ptr<const CPackedText> tiles;
 };
 
 // Sets the keys a save leaves out of every tile to the restore's defaults.
@@ -24,8 +26,8 @@ void ChunkTexts_SetDefaults(VVObjectBase* self, const CValue& tiles);
 // Forgets every text; the grid of the world about to be made or restored by the loader has this
 // size (a loader of null once its room ends).
 void ChunkTexts_Reset(VVObjectBase* loader, int32_t countX, int32_t countY);
-// The texts of the chunk's records as they stand.
-CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk);
+// The texts of the chunk's records as they stand, the tiles' packed when asked.
+CChunkText ChunkTexts_Of(VVObjectBase* self, const CValue& chunk, bool pack);
 // Keeps the texts of the chunk of the cell as they stand.
 void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk);
 // Keeps the texts of the chunk of the cell, which has just left the view, and drops the chunk's
