@@ -30,18 +30,6 @@ constexpr int32_t kGridStructDepth = 2;
 
 const char kHex[] = "0123456789abcdef";
 
-// Marks a container as being written for the life of the scope.
-class CVisit {
-  public:
-    explicit CVisit(const void* address) : m_address(address) { VisitedSet_Add(address); }
-    ~CVisit() { VisitedSet_Remove(m_address); }
-    CVisit(const CVisit&) = delete;
-    CVisit& operator=(const CVisit&) = delete;
-
-  private:
-    const void* m_address;
-};
-
 // The escaped form of a character that JSON text cannot hold as it is, or null.
 const char* Escape(unsigned char c) {
     switch (c) {
@@ -214,7 +202,7 @@ class CWriter {
     void Array(RValueArray* array, int32_t depth) {
         m_out += '[';
         if (array) {
-            CVisit visit(array);
+            CVisitScope visit(array);
             // The length is read again for every element, as the JSON writer does.
             for (int32_t i = 0; i < array->length; ++i) {
                 if (i > 0) m_out += ',';
@@ -234,7 +222,7 @@ class CWriter {
     // The members of the object and of its prototypes; the first of a name wins.
     // The ids and names of the structs being written are kept on stacks shared by all of them.
     void Struct(VVObjectBase* object, int32_t depth) {
-        CVisit visit(object);
+        CVisitScope visit(object);
         m_out += '{';
         const size_t namesStart = m_names.size();
         for (VVObjectBase* holder = object; holder; holder = holder->prototype) {

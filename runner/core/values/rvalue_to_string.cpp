@@ -91,17 +91,6 @@ class CNestingScope {
     CNestingScope& operator=(const CNestingScope&) = delete;
 };
 
-class CVisitScope {
-  public:
-    explicit CVisitScope(const void* address) : m_address(address) { VisitedSet_Add(address); }
-    ~CVisitScope() { VisitedSet_Remove(m_address); }
-    CVisitScope(const CVisitScope&) = delete;
-    CVisitScope& operator=(const CVisitScope&) = delete;
-
-  private:
-    const void* m_address;
-};
-
 // A value taken to be written, released when the scope ends.
 class CReadValue {
   public:

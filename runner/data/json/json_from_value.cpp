@@ -55,18 +55,6 @@ class DepthScope {
     DepthScope& operator=(const DepthScope&) = delete;
 };
 
-// Marks a container as being converted for the life of the scope.
-class VisitScope {
-  public:
-    explicit VisitScope(const void* address) : m_address(address) { VisitedSet_Add(address); }
-    ~VisitScope() { VisitedSet_Remove(m_address); }
-    VisitScope(const VisitScope&) = delete;
-    VisitScope& operator=(const VisitScope&) = delete;
-
-  private:
-    const void* m_address;
-};
-
 // Counted copies of a container's values, so a replacer that changes the container cannot
 // pull the values from under the conversion.
 struct ValueSnapshot {
@@ -88,7 +76,7 @@ json_object* IndexedArray(int32_t count, const RValue* (*at)(void*, int32_t), vo
 }
 
 json_object* FromList(CDS_List* list) {
-    VisitScope visit(list);
+    CVisitScope visit(list);
     ValueSnapshot snapshot(list->count);
     for (int32_t i = 0; i < snapshot.count; ++i)
         RValue_Copy(snapshot.values[size_t(i)].Get(), &list->values[i]);
@@ -102,7 +90,7 @@ json_object* FromList(CDS_List* list) {
 
 json_object* FromArray(RValueArray* array) {
     if (!array) return json_object_new_array();
-    VisitScope visit(array);
+    CVisitScope visit(array);
     // The length is read again for every element: a replacer may shorten the array.
     return IndexedArray(
         array->length,
@@ -201,7 +189,7 @@ json_object* Json_FromRValue(const char* key, const RValue* value) {
 
 json_object* Json_FromDsMap(CDS_Map* map) {
     DsLock lock;
-    VisitScope visit(map);
+    CVisitScope visit(map);
     ValueSnapshot keys(map->Size());
     ValueSnapshot values(map->Size());
     int32_t n = 0;
@@ -233,7 +221,7 @@ json_object* Json_FromDsMap(CDS_Map* map) {
 }
 
 json_object* Struct_GetVariableNames(VVObjectBase* object) {
-    VisitScope visit(object);
+    CVisitScope visit(object);
     JsonObjectPtr json(json_object_new_object());
     std::vector<int32_t> ids;
     for (VVObjectBase* holder = object; holder; holder = holder->prototype) {
