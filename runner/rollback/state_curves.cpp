@@ -91,3 +91,7 @@ void Rollback_ForgetDroppedCurves(CRoom* room, const CurveSet& before,
             g_copies.insert(curve);
     }
 }
+
+void Rollback_ForgetCurveCopies() {
+    g_copies.clear();
+}

@@ -21,3 +21,6 @@ void Rollback_ForgetHeldCurves(CRoom* room);
 // hold leave the table; the data-file copies it made that they hold are noted as the loads' own.
 void Rollback_ForgetDroppedCurves(CRoom* room, const CurveSet& before,
                                   const std::vector<CAnimCurve*>& made);
+// Forgets which curves were the loads' copies, as a session ends and before the curve table can
+// be filled again: a copy still held stays in the table.
+void Rollback_ForgetCurveCopies();
