@@ -121,7 +121,10 @@ std::vector<StateField> Rollback_TailLayout() {
 void Rollback_ApplyHeadFields(CInstance* i, const std::vector<StateField>& f, bool setObject) {
     size_t at = 0;
     const auto flags = uint32_t(f[at++].value);
-    i->instanceFlags = (i->instanceFlags & 0x400u) | (flags & ~0x400u);
+    // Membership of the layer and of the runner's lists is this instance's own, not the saved one.
+    constexpr uint32_t kKept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE |
+                               INSTANCE_FLAG_OBJECT_CHANGE | INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+    i->instanceFlags = (i->instanceFlags & kKept) | (flags & ~kKept);
     const int32_t objectIndex = I(f, at++);
     if (setObject) i->SetObjectIndex(objectIndex, true);
     i->sprite_index = I(f, at++);

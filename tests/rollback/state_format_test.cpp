@@ -8,6 +8,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_flag.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/counted_string.h"
@@ -366,6 +367,27 @@ TEST_F(StateFormatTest, AMethodBoundInAStateToAValueThatIsNoObjectComesBackUnbou
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back, m);
     EXPECT_EQ(static_cast<const CScriptRef*>(back)->boundSelf.Kind(), VALUE_UNSET);
+}
+
+TEST_F(StateFormatTest, AnInstanceKeepsItsOwnPlaceInTheRoomsListsWhateverTheStateSays) {
+    // A state from elsewhere may claim the lists of another instance: the deactivated list, the
+    // collision tree.
+    constexpr uint32_t kClaimed = INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE;
+    const uint32_t own = Ball()->instanceFlags & kClaimed;
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> saved = Save(&ids);
+    uint32_t flags = 0;
+    std::memcpy(&flags, saved.data() + 4, 4);
+    flags ^= kClaimed;
+    std::memcpy(saved.data() + 4, &flags, 4);
+    for (const std::vector<int32_t>* table : {&ids, static_cast<std::vector<int32_t>*>(nullptr)}) {
+        if (!table) Run_CurrentRoom->DestroyManagedInstances();
+        Load(saved, table);
+        ASSERT_EQ(InstancesOf(OBJ_BALL).size(), 1u);
+        EXPECT_EQ(Ball()->instanceFlags & kClaimed, own);
+    }
+    Run_CurrentRoom->DestroyManagedInstances();
+    EXPECT_TRUE(InstancesOf(OBJ_BALL).empty());
 }
 
 TEST_F(StateFormatTest, WithoutATableEveryRecordBecomesANewInstanceOfItsObject) {
