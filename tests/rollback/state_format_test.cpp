@@ -369,10 +369,12 @@ TEST_F(StateFormatTest, AMethodBoundInAStateToAValueThatIsNoObjectComesBackUnbou
     EXPECT_EQ(static_cast<const CScriptRef*>(back)->boundSelf.Kind(), VALUE_UNSET);
 }
 
-TEST_F(StateFormatTest, AnInstanceKeepsItsOwnPlaceInTheRoomsListsWhateverTheStateSays) {
-    // A state from elsewhere may claim the lists of another instance: the deactivated list, the
-    // collision tree.
-    constexpr uint32_t kClaimed = INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE;
+TEST_F(StateFormatTest, AnInstanceKeepsItsOwnPlaceInTheRoomsListsAndItsLifeWhateverTheStateSays) {
+    // A state from elsewhere may claim the lists of another instance (the deactivated list, the
+    // collision tree) or a destruction under way, which no saved instance has.
+    constexpr uint32_t kClaimed = INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE |
+                                  INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DESTROY_DEFERRED |
+                                  INSTANCE_FLAG_DEFERRED_RUNS_DESTROY;
     const uint32_t own = Ball()->instanceFlags & kClaimed;
     std::vector<int32_t> ids;
     std::vector<uint8_t> saved = Save(&ids);
