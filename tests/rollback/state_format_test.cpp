@@ -371,10 +371,10 @@ TEST_F(StateFormatTest, AMethodBoundInAStateToAValueThatIsNoObjectComesBackUnbou
 
 TEST_F(StateFormatTest, AnInstanceKeepsItsOwnPlaceInTheRoomsListsAndItsLifeWhateverTheStateSays) {
     // A state from elsewhere may claim the lists of another instance (the deactivated list, the
-    // collision tree) or a destruction under way, which no saved instance has.
-    constexpr uint32_t kClaimed = INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE |
-                                  INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DESTROY_DEFERRED |
-                                  INSTANCE_FLAG_DEFERRED_RUNS_DESTROY;
+    // collision tree), a deactivation or a destruction under way, which no saved instance has.
+    constexpr uint32_t kClaimed =
+        INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_DEACTIVATED |
+        INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DESTROY_DEFERRED | INSTANCE_FLAG_DEFERRED_RUNS_DESTROY;
     const uint32_t own = Ball()->instanceFlags & kClaimed;
     std::vector<int32_t> ids;
     std::vector<uint8_t> saved = Save(&ids);
