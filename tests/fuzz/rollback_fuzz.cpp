@@ -16,6 +16,7 @@
 #include "runner/core/errors/error.h"
 #include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_backend.h"
 #include "runner/rollback/rollback_inputs.h"
@@ -114,12 +115,14 @@ void Input(const uint8_t* data, size_t size) {
 
 // Back to the game's first frame. Every instance of the room is one of the game's managed ones,
 // but a state may clear the flag, which would keep its instance out of the frame's load and in
-// the room for good.
+// the room for good. The messages of the room changes go, as a debugger link would take them.
 void PutBack() {
     if (Run_CurrentRoom)
         for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
             i->SetManaged(true);
     RollbackWorld_LoadFrame({g_start.state, {}});
+    Debug_QueuedMessages().clear();
+    Debug_MessagesOverflowed() = false;
 }
 
 } // namespace
