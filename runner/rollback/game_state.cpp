@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runner/core/instances/instance.h"
+#include "runner/rollback/state_curves.h"
 #include "runner/rollback/state_serializer.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/objects/instance_commands.h"
@@ -15,6 +16,21 @@ namespace {
 
 // Smallest instance record without a path part.
 constexpr size_t kInstanceRecordBytes = 194;
+
+// The curves a load drops leave the table however the load ends.
+class CDroppedCurves {
+  public:
+    CDroppedCurves(CRoom* room, const RollbackDeserializer& reader)
+        : m_room(room), m_reader(reader), m_before(Rollback_HeldCurves(room)) {}
+    ~CDroppedCurves() { Rollback_ForgetDroppedCurves(m_room, m_before, m_reader.Curves()); }
+    CDroppedCurves(const CDroppedCurves&) = delete;
+    CDroppedCurves& operator=(const CDroppedCurves&) = delete;
+
+  private:
+    CRoom* m_room;
+    const RollbackDeserializer& m_reader;
+    const CurveSet m_before;
+};
 
 } // namespace
 
@@ -43,6 +59,8 @@ bool Rollback_LoadGameState(CStateReader& in, const std::vector<int32_t>* table)
     if (!room) return false;
     const std::set<int32_t> wanted =
         table ? std::set<int32_t>(table->begin(), table->end()) : std::set<int32_t>{};
+    RollbackDeserializer reader(table ? *table : std::vector<int32_t>{});
+    const CDroppedCurves dropped(room, reader);
     std::map<int32_t, CInstance*> kept;
     std::vector<CInstance*> removed;
     for (CInstance* i = room->active.first; i; i = i->nextInRoom) {
@@ -55,7 +73,6 @@ bool Rollback_LoadGameState(CStateReader& in, const std::vector<int32_t>* table)
     }
     for (CInstance* i : removed)
         Instance_DestroyByTarget(i, i, i->id, false, true);
-    RollbackDeserializer reader(table ? *table : std::vector<int32_t>{});
     const int32_t count = in.Count(kInstanceRecordBytes);
     if (!in.Whole()) return false;
     auto readNew = [&](CStateReader& r) {
@@ -78,7 +95,7 @@ bool Rollback_LoadGameState(CStateReader& in, const std::vector<int32_t>* table)
 }
 
 bool Rollback_ReadInstancesDetached(CStateReader& in, std::vector<CInstance*>* instances) {
-    RollbackDeserializer reader({});
+    RollbackDeserializer reader({}, true);
     const int32_t count = in.Count(kInstanceRecordBytes);
     for (int32_t n = 0; n < count && in.Whole(); ++n) {
         CStateReader peek = in;

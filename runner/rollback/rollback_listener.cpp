@@ -5,32 +5,19 @@
 #include <cstring>
 #include <string>
 
-#include "runner/core/instances/instance.h"
 #include "runner/core/system/console.h"
-#include "runner/core/util/open_hash_map.h"
-#include "runner/core/values/rvalue_copy.h"
 #include "runner/core/util/random.h"
 #include "runner/draw/sprites/sprite.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_state.h"
-#include "runner/rollback/state_serializer.h"
+#include "runner/rollback/state_curves.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/rooms/game_flow.h"
 #include "runner/run/rooms/room.h"
 #include "runner/run/rooms/room_table.h"
 
 namespace {
-
-// The curves the managed instances hold leave the curve table with them: a load without the
-// instance-id table makes every managed instance, and its curves, anew.
-void ForgetManagedCurves(CRoom* room) {
-    for (CInstance* i = room->active.first; i; i = i->nextInRoom) {
-        if (!i->IsManaged() || !i->variables) continue;
-        for (auto& entry : *i->variables)
-            Rollback_ForgetReplacedCurve(RValue_AsObject(entry.value));
-    }
-}
 
 Rollback::LFSessionListener g_listener;
 
@@ -77,9 +64,15 @@ bool LFSessionListener::LoadState(const uint8_t* state, int32_t size, const uint
     g_Rollback.currentFrame = frame;
     Run_SetStepStamp(frame);
     if (!table) {
-        if (room != g_CurrentRoomIndex) Run_SwitchRoom(room);
+        // Every managed instance, and what it holds, is made anew; leaving a room that does not
+        // persist ends its instances too.
+        if (room != g_CurrentRoomIndex) {
+            if (Run_CurrentRoom && !Run_CurrentRoom->persistent)
+                Rollback_ForgetHeldCurves(Run_CurrentRoom);
+            Run_SwitchRoom(room);
+        }
         if (Run_CurrentRoom) {
-            ForgetManagedCurves(Run_CurrentRoom);
+            Rollback_ForgetHeldCurves(Run_CurrentRoom);
             Run_CurrentRoom->DestroyManagedInstances();
         }
     }

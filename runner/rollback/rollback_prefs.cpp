@@ -20,7 +20,8 @@ bool Rollback_EncodePrefs(const RValue* value, RollbackPrefsRecord* record) {
 
 void Rollback_DecodePrefs(const RollbackPrefsRecord& record, RValue* out) {
     CStateReader in(record.data, record.size);
-    RollbackDeserializer reader({});
+    // A curve in the preferences is the script's value, not a slot of the curve table.
+    RollbackDeserializer reader({}, true);
     RValue value{};
     reader.ReadRValue(in, nullptr, nullptr, &value);
     RValue_Free(out);

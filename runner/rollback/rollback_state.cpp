@@ -6,6 +6,7 @@
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/lib/system/file_system_builtins.h"
 #include "runner/rollback/player_avatar.h"
+#include "runner/rollback/state_curves.h"
 
 RollbackState g_Rollback;
 std::string g_RollbackApiHost = "api.qvxplay.net";
@@ -29,6 +30,7 @@ void Rollback_ResetState() {
     RValue_InitUnset(&s.eventParam);
     s.usePlayerPrefs = false;
     s.waitUntil = 0;
+    Rollback_ForgetCurveCopies();
 }
 
 void Rollback_ResetAll() {

@@ -14,6 +14,7 @@
 #include "runner/core/system/console.h"
 #include "runner/core/util/open_hash_map.h"
 #include "runner/core/values/counted_string.h"
+#include "runner/core/values/double_saturate.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/variables/variable_names.h"
 #include "runner/rollback/game_state.h"
@@ -165,7 +166,8 @@ void RollbackStateComparer::Values(const std::string& label, const RValue* a, co
         Int(label, a->v32, b->v32);
         return;
     case VALUE_BOOL:
-        Int(label, int64_t(a->val), int64_t(b->val));
+        // A state from elsewhere may hold any number in a bool.
+        Int(label, Double_SaturateInt64(a->val), Double_SaturateInt64(b->val));
         return;
     default:
         Error_Report("Type unknown\n");

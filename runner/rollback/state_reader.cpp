@@ -50,8 +50,8 @@ constexpr size_t kVariableBytes = 5;
 
 } // namespace
 
-RollbackDeserializer::RollbackDeserializer(std::vector<int32_t> table)
-    : m_table(std::move(table)) {}
+RollbackDeserializer::RollbackDeserializer(std::vector<int32_t> table, bool detached)
+    : m_table(std::move(table)), m_detached(detached) {}
 
 RollbackDeserializer::~RollbackDeserializer() {
     for (auto& [id, value] : m_objects)
@@ -81,12 +81,6 @@ bool RollbackDeserializer::ReadInstance(CStateReader& in, CInstance* instance, b
     return ReadVariables(in, instance, instance);
 }
 
-void Rollback_ForgetReplacedCurve(VVObjectBase* held) {
-    if (held && held->kind == OBJECT_KIND_ANIMCURVE &&
-        !static_cast<CAnimCurve*>(held)->fromDataFile)
-        AnimCurveManager_Remove(static_cast<CAnimCurve*>(held));
-}
-
 bool RollbackDeserializer::ReadVariables(CStateReader& in, VVObjectBase* owner,
                                          VVObjectBase* object) {
     const int32_t count = in.Count(kVariableBytes);
@@ -96,9 +90,6 @@ bool RollbackDeserializer::ReadVariables(CStateReader& in, VVObjectBase* owner,
         const size_t pendingBefore = m_pending.size();
         const bool whole = ReadRValue(in, owner, object, &value);
         if (in.Whole()) {
-            const RValue* held = object->FindVarByName(name.c_str());
-            VVObjectBase* was = held ? RValue_AsObject(held) : nullptr;
-            if (was != RValue_AsObject(&value)) Rollback_ForgetReplacedCurve(was);
             object->AddRValue(name.c_str(), &value, 0);
             RValue* cell = object->FindVarByName(name.c_str());
             for (size_t p = pendingBefore; p < m_pending.size(); ++p)
@@ -275,9 +266,10 @@ bool RollbackDeserializer::ReadReference(CStateReader& in, VVObjectBase* owner,
             }
             if (parent) GC_WriteBarrier(parent, made);
             auto* m = static_cast<CScriptRef*>(made);
-            if (in.S32() == 1) {
-                ReadRValue(in, owner, m, &m->boundSelf);
-            } else {
+            const bool bound = in.S32() == 1;
+            if (bound) ReadRValue(in, owner, m, &m->boundSelf);
+            // A method is bound to an object or to nothing: it frees no other value it holds.
+            if (!bound || m->boundSelf.Kind() != VALUE_OBJECT) {
                 RValue_Free(&m->boundSelf);
                 RValue_InitUnset(&m->boundSelf);
             }
@@ -324,9 +316,12 @@ bool RollbackDeserializer::CreateObject(RValue* out, int32_t kind, VVObjectBase*
         else
             Array_MakeNew(out);
         return true;
-    case OBJECT_KIND_ANIMCURVE:
-        SetObjectValue(out, AnimCurveManager_Add(), parent);
+    case OBJECT_KIND_ANIMCURVE: {
+        CAnimCurve* curve = m_detached ? new CAnimCurve() : AnimCurveManager_Add();
+        m_curves.push_back(curve);
+        SetObjectValue(out, curve, parent);
         return true;
+    }
     case OBJECT_KIND_ANIMCURVE_CHANNEL:
         SetObjectValue(out, new CAnimCurveChannel(), parent);
         return true;

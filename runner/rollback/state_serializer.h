@@ -11,6 +11,7 @@
 
 #include "runner/rollback/state_bytes.h"
 
+class CAnimCurve;
 class CInstance;
 class VVObjectBase;
 struct RValue;
@@ -43,7 +44,9 @@ class RollbackSerializer {
 
 class RollbackDeserializer {
   public:
-    explicit RollbackDeserializer(std::vector<int32_t> table);
+    // A detached reader makes its curves outside the curve table: for instances of no room and
+    // values handed to scripts.
+    RollbackDeserializer(std::vector<int32_t> table, bool detached = false);
     ~RollbackDeserializer();
     RollbackDeserializer(const RollbackDeserializer&) = delete;
     RollbackDeserializer& operator=(const RollbackDeserializer&) = delete;
@@ -52,6 +55,8 @@ class RollbackDeserializer {
     // False when a value inside could not be read.
     bool ReadRValue(CStateReader& in, VVObjectBase* owner, VVObjectBase* parent, RValue* out);
     void ResolvePendingInstances();
+    // The curves this reader made, in the order made.
+    const std::vector<CAnimCurve*>& Curves() const { return m_curves; }
 
   private:
     bool ReadObject(CStateReader& in, VVObjectBase* owner, VVObjectBase* parent, RValue* out);
@@ -72,10 +77,8 @@ class RollbackDeserializer {
     };
 
     std::vector<int32_t> m_table;
+    bool m_detached;
+    std::vector<CAnimCurve*> m_curves;
     std::map<int32_t, std::unique_ptr<RValue>> m_objects;
     std::vector<Pending> m_pending;
 };
-
-// A curve made at run time that a state load replaces leaves the curve table (the collector keeps
-// it while anything holds it): else every load would add one. Anything else stays.
-void Rollback_ForgetReplacedCurve(VVObjectBase* held);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/audio/sounds/audio_chunks.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/script_table.h"
 #include "runner/code/errors/script_exception.h"
@@ -14,8 +15,14 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/variables/code_locals.h"
 #include "runner/core/variables/variable_names.h"
+#include "runner/draw/fonts/font_table.h"
+#include "runner/draw/gpu/shader_table.h"
+#include "runner/draw/sprites/sprite.h"
+#include "runner/gfx/pages/texture_chunks.h"
+#include "runner/layer/cameras/camera_manager.h"
 #include "runner/lib/assets/language_table.h"
 #include "runner/lib/assets/tag_store.h"
+#include "runner/motion/paths/motion_path.h"
 #include "runner/run/events/timeline_table.h"
 #include "runner/run/loader/game_header.h"
 #include "runner/run/loader/game_load.h"
@@ -27,6 +34,8 @@
 #include "runner/run/rooms/room_table.h"
 #include "runner/run/startup/init_lfc_functions.h"
 #include "runner/run/window/error_display.h"
+#include "runner/sequence/anim_curve_manager.h"
+#include "runner/sequence/sequence_manager.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -40,8 +49,18 @@ bool Setup() {
     return true;
 }
 
-// Puts back everything a load fills, whether it ended or failed half-way.
+// Puts back everything a load fills, whether it ended or failed half-way: the modules the chunk
+// pass empties before it reads, too, so that no input's tables wait for the next input's load.
 void Reset() {
+    Sprite_Init();
+    Path_FreeAll();
+    Font_Init();
+    Shader_FreeAll();
+    Textures_ResetForLoad();
+    CameraManager::Clear();
+    Audio_FreeSoundChunks();
+    AnimCurveManager_Clear();
+    SequenceManager_Clear();
     ObjectLists_Free();
     Room_FreeAll();
     Object_Free();

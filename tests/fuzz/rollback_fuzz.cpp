@@ -4,8 +4,8 @@
 // table, the state) or without one, a compressed frame inflated and loaded, instances read
 // apart from the room, the printed summary and comparison of a state, an event of the back end
 // (preferences included: the rest is the type, three numbers and the data), and a player's
-// input decoded with either definition. After each input the game's first frame is loaded
-// again.
+// input decoded with either definition. After each input every instance of the room is made
+// managed and the game's first frame is loaded again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +14,15 @@
 #include "runner/code/errors/script_exception.h"
 #include "runner/code/settings/runner_settings.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/instances/instance.h"
 #include "runner/core/values/rvalue_copy.h"
+#include "runner/debug/debugger_link.h"
 #include "runner/rollback/game_state.h"
 #include "runner/rollback/rollback_backend.h"
 #include "runner/rollback/rollback_inputs.h"
 #include "runner/rollback/rollback_listener.h"
 #include "runner/rollback/rollback_state.h"
+#include "runner/run/rooms/room.h"
 #include "runner/run/window/error_display.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/rollback_world.h"
@@ -110,6 +113,18 @@ void Input(const uint8_t* data, size_t size) {
     RollbackWorld_DefineInput(0);
 }
 
+// Back to the game's first frame. Every instance of the room is one of the game's managed ones,
+// but a state may clear the flag, which would keep its instance out of the frame's load and in
+// the room for good. The messages of the room changes go, as a debugger link would take them.
+void PutBack() {
+    if (Run_CurrentRoom)
+        for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->nextInRoom)
+            i->SetManaged(true);
+    RollbackWorld_LoadFrame({g_start.state, {}});
+    Debug_QueuedMessages().clear();
+    Debug_MessagesOverflowed() = false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz_CheckAllocation(error);
     }
     Error_ResetState();
-    RollbackWorld_LoadFrame({g_start.state, {}});
+    PutBack();
     Fuzz_Collect();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/method.h"
 #include "runner/core/instances/instance.h"
+#include "runner/core/instances/instance_flag.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/values/counted_string.h"
@@ -49,16 +50,38 @@ class StateFormatTest : public RollbackTest {
         if (ids) *ids = table;
         return out.bytes;
     }
-    // A whole frame as the listener saves it.
-    static std::vector<uint8_t> SaveFrame() {
+    // A whole frame as the listener saves it, and its instance-id table.
+    static std::vector<uint8_t> SaveFrame(std::vector<uint8_t>* tableBytes = nullptr) {
         uint8_t* state = nullptr;
         uint8_t* table = nullptr;
         int32_t size = 0, tableSize = 0;
         Rollback_Listener()->SaveState(&state, &size, &table, &tableSize);
         std::vector<uint8_t> bytes(state, state + size);
+        if (tableBytes) tableBytes->assign(table, table + tableSize);
         Rollback_Listener()->Free(state);
         Rollback_Listener()->Free(table);
         return bytes;
+    }
+    static bool LoadFrame(const std::vector<uint8_t>& state, const std::vector<uint8_t>* table) {
+        return Rollback_Listener()->LoadState(state.data(), int32_t(state.size()),
+                                              table ? table->data() : nullptr,
+                                              table ? int32_t(table->size()) : 0);
+    }
+    static size_t CurveSlots() {
+        std::vector<int32_t> slots;
+        AnimCurve_GetAllIds(&slots);
+        return slots.size();
+    }
+    static VVObjectBase* MethodBoundTo(VVObjectBase* self) {
+        int32_t index = -1;
+        Function_Find("rollback_sync_on_frame", &index);
+        RValue args[2] = {};
+        RValue_SetObject(&args[0], self);
+        args[1].val = index;
+        args[1].kind = VALUE_REAL;
+        RValue m{};
+        method(&m, nullptr, nullptr, 2, args);
+        return RValue_AsObject(&m);
     }
     void Load(const std::vector<uint8_t>& bytes, const std::vector<int32_t>* ids) {
         CStateReader in(bytes.data(), bytes.size());
@@ -235,21 +258,138 @@ TEST_F(StateFormatTest, ACurveKeepsItsChannelsAndPoints) {
     EXPECT_EQ(after.size(), slots.size());
 }
 
-TEST_F(StateFormatTest, LoadsWithoutATableKeepTheCurveTableAsLarge) {
-    CInstance* ball = Ball();
-    CAnimCurve* curve = AnimCurveManager_Add();
-    PutObject(ball, "curve", curve);
-    std::vector<int32_t> slots;
-    AnimCurve_GetAllIds(&slots);
-    for (int n = 0; n < 50; ++n) {
-        const std::vector<uint8_t> state = SaveFrame();
-        // Each load makes the ball and its curve anew; the old ones leave the table.
-        ASSERT_TRUE(Rollback_Listener()->LoadState(state.data(), int32_t(state.size()), nullptr, 0));
+TEST_F(StateFormatTest, LoadAfterLoadKeepsTheCurveTableAsLargeWhereverTheBallHoldsItsCurve) {
+    // Each load gives the ball new values; the curves of the old ones leave the table, but not a
+    // curve of the data file.
+    enum Holder { ITSELF, STRUCT, ARRAY, METHOD };
+    struct Case {
+        const char* name;
+        Holder holder;
+        bool table;
+        bool dataFile;
+        bool otherRoom;
+        // The first curve stays in the table.
+        bool kept;
+    } cases[] = {
+        {"held by the ball, no table", ITSELF, false, false, false, false},
+        {"in a struct, table", STRUCT, true, false, false, false},
+        {"in a struct, no table", STRUCT, false, false, false, false},
+        {"in an array, table", ARRAY, true, false, false, false},
+        {"in the struct a method is bound to, table", METHOD, true, false, false, false},
+        {"of the data file, table", ITSELF, true, true, false, true},
+        {"of the data file in a struct, no table", STRUCT, false, true, false, true},
+        // Last: it leaves the game in the other room. The first ball ends by the room change,
+        // not by a load, and leaves its curve to the game.
+        {"in a struct, loaded from the other room", STRUCT, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        CAnimCurve* curve = AnimCurveManager_Add();
+        curve->fromDataFile = c.dataFile;
+        VVObjectBase* s = NumberStruct({});
+        PutObject(s, "curve", curve);
+        RValue held{};
+        switch (c.holder) {
+        case ITSELF:
+            RValue_SetObject(&held, curve);
+            break;
+        case STRUCT:
+            RValue_SetObject(&held, s);
+            break;
+        case ARRAY:
+            Array_MakeNew(&held);
+            RValue_SetObject(Array_GetWritableElement(&held, 0), curve);
+            break;
+        case METHOD:
+            RValue_SetObject(&held, MethodBoundTo(s));
+            break;
+        }
+        Put(Ball(), "held", &held);
+        RValue_Free(&held);
+        std::vector<uint8_t> table;
+        const std::vector<uint8_t> frame = SaveFrame(&table);
+        std::vector<uint8_t> elsewhere;
+        if (c.otherRoom) {
+            Run_SwitchRoom(1);
+            elsewhere = SaveFrame();
+        }
+        auto load = [&] {
+            ASSERT_TRUE(LoadFrame(frame, c.table ? &table : nullptr)) << c.name;
+            if (c.otherRoom) {
+                ASSERT_TRUE(LoadFrame(elsewhere, nullptr)) << c.name;
+            }
+        };
+        load();
+        const size_t slots = CurveSlots();
+        for (int n = 0; n < 20; ++n)
+            load();
+        EXPECT_EQ(CurveSlots(), slots) << c.name;
+        EXPECT_EQ(AnimCurveManager_Contains(curve), c.kept) << c.name;
     }
-    std::vector<int32_t> after;
-    AnimCurve_GetAllIds(&after);
-    EXPECT_EQ(after.size(), slots.size());
-    EXPECT_EQ(InstancesOf(OBJ_BALL).size(), 1u);
+}
+
+TEST_F(StateFormatTest, TheSummaryTheComparisonAndThePreferencesLeaveTheCurveTableAsItIs) {
+    PutObject(Ball(), "curve", AnimCurveManager_Add());
+    const std::vector<uint8_t> frame = SaveFrame();
+    VVObjectBase* prefs = NumberStruct({});
+    PutObject(prefs, "curve", AnimCurveManager_Add());
+    RValue value{};
+    RValue_SetObject(&value, prefs);
+    RollbackPrefsRecord record;
+    ASSERT_TRUE(Rollback_EncodePrefs(&value, &record));
+    const size_t slots = CurveSlots();
+    for (int n = 0; n < 3; ++n) {
+        Rollback_StateSummary(frame.data(), int32_t(frame.size()));
+        Rollback_StateDiff(frame.data(), int32_t(frame.size()), frame.data(), int32_t(frame.size()),
+                           true);
+        RValue back{};
+        Rollback_DecodePrefs(record, &back);
+        const VVObjectBase* curve = RValue_AsObject(Var(RValue_AsObject(&back), "curve"));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->kind, OBJECT_KIND_ANIMCURVE);
+        RValue_Free(&back);
+    }
+    EXPECT_EQ(CurveSlots(), slots);
+}
+
+TEST_F(StateFormatTest, AMethodBoundInAStateToAValueThatIsNoObjectComesBackUnbound) {
+    VVObjectBase* s = NumberStruct({});
+    auto* m = static_cast<CScriptRef*>(MethodBoundTo(s));
+    PutObject(Ball(), "m", m);
+    // No script binds a method to a text; a state from elsewhere may.
+    RValue_Free(&m->boundSelf);
+    RValue_SetString(&m->boundSelf, "text");
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> saved = Save(&ids);
+    RValue_Free(&m->boundSelf);
+    RValue_SetObject(&m->boundSelf, s);
+    Load(saved, &ids);
+    const VVObjectBase* back = RValue_AsObject(Var(Ball(), "m"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, m);
+    EXPECT_EQ(static_cast<const CScriptRef*>(back)->boundSelf.Kind(), VALUE_UNSET);
+}
+
+TEST_F(StateFormatTest, AnInstanceKeepsItsOwnPlaceInTheRoomsListsAndItsLifeWhateverTheStateSays) {
+    // A state from elsewhere may claim the lists of another instance (the deactivated list, the
+    // collision tree), a deactivation or a destruction under way, which no saved instance has.
+    constexpr uint32_t kClaimed =
+        INSTANCE_FLAG_IN_DEACTIVATED_LIST | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_DEACTIVATED |
+        INSTANCE_FLAG_DEAD | INSTANCE_FLAG_DESTROY_DEFERRED | INSTANCE_FLAG_DEFERRED_RUNS_DESTROY;
+    const uint32_t own = Ball()->instanceFlags & kClaimed;
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> saved = Save(&ids);
+    uint32_t flags = 0;
+    std::memcpy(&flags, saved.data() + 4, 4);
+    flags ^= kClaimed;
+    std::memcpy(saved.data() + 4, &flags, 4);
+    for (const std::vector<int32_t>* table : {&ids, static_cast<std::vector<int32_t>*>(nullptr)}) {
+        if (!table) Run_CurrentRoom->DestroyManagedInstances();
+        Load(saved, table);
+        ASSERT_EQ(InstancesOf(OBJ_BALL).size(), 1u);
+        EXPECT_EQ(Ball()->instanceFlags & kClaimed, own);
+    }
+    Run_CurrentRoom->DestroyManagedInstances();
+    EXPECT_TRUE(InstancesOf(OBJ_BALL).empty());
 }
 
 TEST_F(StateFormatTest, WithoutATableEveryRecordBecomesANewInstanceOfItsObject) {
