@@ -81,7 +81,8 @@ LayerEffectParams* LayerEffectParams_Read(const CImageView& r, uint32_t typeOffs
     uint32_t previous = 0;
     for (const Property& p : properties) {
         if (!p.accepted) continue;
-        if (p.name != previous) {
+        // The first accepted property starts a parameter, whatever its name's offset.
+        if (params.empty() || p.name != previous) {
             // A name met again after another one would make a parameter beyond the count.
             if (params.size() == paramCount) continue;
             params.push_back({p.name,
