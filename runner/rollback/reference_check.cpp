@@ -29,9 +29,7 @@ class CReferenceWalker {
         switch (value->Kind()) {
         case VALUE_ARRAY: {
             RValueArray* array = value->pRefArray;
-            const void* key = array && array->owner ? static_cast<const void*>(array->owner)
-                                                    : static_cast<const void*>(array);
-            if (!array || !m_visited.insert(key).second) return;
+            if (!array || !m_visited.insert(RValueArray_Identity(array)).second) return;
             for (int32_t i = 0; i < array->length; ++i)
                 Value(name, array->Item(i));
             return;

@@ -127,7 +127,7 @@ void RollbackSerializer::WriteArray(CStateWriter& out, VVObjectBase* owner, cons
         out.S32(0);
         return;
     }
-    if (WriteReference(out, owner, array->owner ? static_cast<const void*>(array->owner) : array))
+    if (WriteReference(out, owner, RValueArray_Identity(array)))
         return;
     out.S32(array->length);
     for (int32_t i = 0; i < array->length; ++i)

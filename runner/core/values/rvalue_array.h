@@ -19,3 +19,10 @@ struct RValueArray {
     RValue* Item(int32_t i) { return &items[i]; }
     int32_t Length() const { return length; }
 };
+
+// What an array is known by while values are walked: its holder when it has one (the arrays
+// that share cells share it), else itself.
+inline const void* RValueArray_Identity(const RValueArray* array) {
+    return array && array->owner ? static_cast<const void*>(array->owner)
+                                 : static_cast<const void*>(array);
+}
