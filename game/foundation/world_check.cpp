@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "runner/code/errors/script_exception.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/data/files/path_map.h"
 
+GAME_BUILTIN_VAR(current_time)
 GAME_VAR(checking_world)
 GAME_VAR(chunks)
 GAME_FUNCTION(json_parse)
@@ -121,11 +124,11 @@ bool CWorldCheck::Record(VVObjectBase* self, size_t cell) {
     return false;
 }
 
-bool CWorldCheck::Step(VVObjectBase* self, WorldCheck_Clock::time_point until) {
-    const auto late = [&] { return WorldCheck_Clock::now() >= until; };
+bool CWorldCheck::Step(VVObjectBase* self, double until) {
+    const auto late = [&] { return Game_GetBuiltin(self, v_current_time).Real() >= until; };
     if (m_stage == IDLE) return true;
     if (m_stage == READING) {
-        if (!m_ended) return false;
+        if (!m_ended && !GameClock_FollowsFrames()) return false;
         Join();
         if (!m_read.problem.empty()) return Fail(self, m_read.problem);
         if (!m_read.spans.read) return Fail(self, "it is not JSON");
@@ -157,7 +160,7 @@ bool CWorldCheck::Step(VVObjectBase* self, WorldCheck_Clock::time_point until) {
 
 void CWorldCheck::Finish(VVObjectBase* self) {
     Join();
-    while (!Step(self, WorldCheck_Clock::time_point::max())) {
+    while (!Step(self, std::numeric_limits<double>::infinity())) {
     }
 }
 

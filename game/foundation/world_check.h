@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -14,8 +13,6 @@
 #include "game/world/world_file_scan.h"
 
 class VVObjectBase;
-
-using WorldCheck_Clock = std::chrono::steady_clock;
 
 class CWorldCheck {
   public:
@@ -27,8 +24,11 @@ class CWorldCheck {
     // Starts the check of the named file of the save area; its parsed world is built (and held
     // where the collector sees it) only when it is to be kept. One check runs at a time.
     void Start(const std::string& name, bool keep);
-    // Works on the check until the time given; true once it has ended (or none was started).
-    bool Step(VVObjectBase* self, WorldCheck_Clock::time_point until);
+    // Works on the check until the game's clock (current_time) reaches the time given, in
+    // milliseconds; true once it has ended (or none was started). While the clock follows the
+    // frames (a playback) the file's read is waited for, so that a check takes the same frames
+    // in every run.
+    bool Step(VVObjectBase* self, double until);
     // Runs the check to its end.
     void Finish(VVObjectBase* self);
     // Whether the file read back whole; its debug line is printed when it did not.

@@ -1,21 +1,23 @@
 // The road into a saved world that waits over frames: a load or a passage waits for its world
 // files' checks, a slice of each frame, and a passage then for its save's write, so that no
 // frame waits for the whole world.
-#include <chrono>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/foundation/world_check.h"
 #include "game/link/game_script.h"
+#include "runner/core/threads/game_clock.h"
 
 GAME_BUILTIN_VAR(room)
+GAME_BUILTIN_VAR(current_time)
 GAME_FUNCTION(file_exists)
 
 namespace {
 
-// The part of a frame a road may work.
-constexpr auto kSlice = std::chrono::milliseconds(30);
+// The part of a frame a road may work, in milliseconds of the game's clock.
+constexpr double kSliceMs = 30;
 
 struct CEntry {
     // ENDING: the checks ended in the last frame; what follows them has a frame of its own.
@@ -81,13 +83,15 @@ void CheckNext(VVObjectBase* self) {
 }
 
 // Works until the time given, or to the road's end when told to wait.
-void Work(VVObjectBase* self, WorldCheck_Clock::time_point until, bool wait) {
+void Work(VVObjectBase* self, double until, bool wait) {
     if (g_entry.stage == CEntry::ENDING) {
         End(self, g_entry.whole);
         return;
     }
     if (g_entry.stage == CEntry::SAVING) {
-        if (!wait && SaveFile_SaveWriting()) return;
+        // While the clock follows the frames (a playback) the write is waited for, so that the
+        // road takes the same frames in every run.
+        if (!wait && SaveFile_SaveWriting() && !GameClock_FollowsFrames()) return;
         SaveFile_FinishSave(self);
         End(self, SaveFile_LastSaved());
         return;
@@ -147,11 +151,11 @@ void SaveFile_StepEntry(VVObjectBase* self) {
         g_entry.fresh = false;
         return;
     }
-    Work(self, WorldCheck_Clock::now() + kSlice, false);
+    Work(self, Game_GetBuiltin(self, v_current_time).Real() + kSliceMs, false);
 }
 
 void SaveFile_FinishEntry(VVObjectBase* self) {
     // A road's end may start the next one (a passage's save after its check).
     while (g_entry.stage != CEntry::NONE)
-        Work(self, WorldCheck_Clock::time_point::max(), true);
+        Work(self, std::numeric_limits<double>::infinity(), true);
 }
