@@ -12,6 +12,7 @@
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(current_time)
+GAME_VAR(paused)
 GAME_FUNCTION(file_exists)
 
 namespace {
@@ -26,6 +27,8 @@ struct CEntry {
     Stage stage = NONE;
     // Not stepped in the frame it was asked for.
     bool fresh = false;
+    // The world waits with the road; it was paused before when true.
+    bool paused = false;
     int32_t room = -1;
     std::vector<int32_t> worlds;
     size_t next = 0;
@@ -43,16 +46,25 @@ int32_t Room(VVObjectBase* self) {
     return Game_GetBuiltin(self, v_room).Int();
 }
 
+// The world is paused while the road waits, so that the player and the world are as they were
+// when it was asked for (a passage saves them as they stand beside it).
 void Begin(VVObjectBase* self, CEntry::Stage stage, SaveFile_Then then) {
+    g_entry.paused = Game_GetGlobal(v_paused).Bool();
+    Game_SetGlobal(v_paused, true);
     g_entry.stage = stage;
     g_entry.fresh = true;
     g_entry.room = Room(self);
     g_entry.then = then;
 }
 
+void Stop() {
+    g_entry.stage = CEntry::NONE;
+    Game_SetGlobal(v_paused, g_entry.paused);
+}
+
 void End(VVObjectBase* self, bool whole) {
     const SaveFile_Then then = g_entry.then;
-    g_entry.stage = CEntry::NONE;
+    Stop();
     g_entry.then = nullptr;
     g_entry.check.Drop();
     if (!whole) SaveFile_DropWorld();
@@ -142,7 +154,7 @@ void SaveFile_StepEntry(VVObjectBase* self) {
     if (g_entry.stage == CEntry::NONE) return;
     // The road belongs to the room it was asked for in.
     if (Room(self) != g_entry.room) {
-        g_entry.stage = CEntry::NONE;
+        Stop();
         g_entry.check.Drop();
         SaveFile_DropWorld();
         return;
