@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -83,15 +84,17 @@ TEST(Thread, RunningLastsUntilTheFunctionReturns) {
 }
 
 TEST(Thread, PriorityKinds) {
-    // Kind 0 lowers the thread below the process; 1 and unknown kinds keep the default.
+    // Kind 0 lowers the thread below the process, as far as the lowest priority (nice 19, where a
+    // suite run under nice may start); 1 and unknown kinds keep the default.
     const int base = getpriority(PRIO_PROCESS, 0);
-    ASSERT_LE(base, 14);
+    constexpr int kLowest = 19;
     static int seen;
     auto read = [](void*) -> int64_t {
         seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         return 0;
     };
-    const std::pair<int, int> cases[] = {{0, base + 5}, {1, base}, {3, base}, {-1, base}};
+    const std::pair<int, int> cases[] = {
+        {0, std::min(base + 5, kLowest)}, {1, base}, {3, base}, {-1, base}};
     for (auto [kind, expected] : cases) {
         CThread thread;
         ASSERT_TRUE(thread.Start(read, nullptr, "Test Thread", kind));
