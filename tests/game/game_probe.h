@@ -33,3 +33,7 @@ bool Probe_BeforeEvent(const char* entry, void (*before)(VVObjectBase* self));
 void Probe_Print(const std::string& name, const CValue& value);
 // Ends the game with exit code 0.
 void Probe_End(VVObjectBase* self);
+// Leaves the named mark file for the test (which reads the screen, say) and waits, however long
+// that takes, until the test answers with the mark's name plus ".done" or is gone; whether it
+// answered.
+bool Probe_AwaitTest(const std::string& mark);

@@ -3,11 +3,13 @@
 // the scenario files wrap for themselves (Probe_AfterEvent, Probe_BeforeEvent); the game itself
 // is unchanged.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,17 @@ void Probe_Print(const std::string& name, const CValue& value) {
 
 void Probe_End(VVObjectBase* self) {
     Game_Call(self, f_game_end, 0);
+}
+
+bool Probe_AwaitTest(const std::string& mark) {
+    const pid_t test = getppid();
+    std::ofstream(mark) << mark << '\n';
+    const std::string done = mark + ".done";
+    while (access(done.c_str(), F_OK) != 0) {
+        if (getppid() != test) return false;
+        usleep(10000);
+    }
+    return true;
 }
 
 namespace {

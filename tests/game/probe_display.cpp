@@ -8,9 +8,7 @@
 //  "noon_light": a new world at noon, paused so that nothing moves; the application surface saved
 //  with the player's own light (at level 0 without a torch, below the daylight) and again once
 //  that light is gone, each on three frames in a row.
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "game/link/game_script.h"
@@ -74,7 +72,6 @@ constexpr double kBlackVeil = -0.25;
 constexpr int32_t kMiddleSlot = 3;
 constexpr int32_t kSlotColumn = 3;
 constexpr int32_t kSlotRow = 1;
-constexpr int32_t kShotPatience = 3000; // tries 10 ms apart
 // The camera stands this far right of the player around the aim, so that the player is shown left
 // of the picture's centre.
 constexpr double kAimCameraShift = 300;
@@ -124,20 +121,12 @@ bool WorldReady(VVObjectBase* self) {
                              Game_GetOf(kObjPlayer, v_y)) != CValue(kNoone);
 }
 
-bool FileExists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
 // The last presented frame stays on the screen while the probe waits for the test to take it.
 void Shot(VVObjectBase* self, const std::string& name) {
     Print(name + "_window_width", Game_Call(self, f_window_get_width));
     Print(name + "_window_height", Game_Call(self, f_window_get_height));
     Print(name + "_fullscreen", Game_Call(self, f_window_get_fullscreen));
-    const std::string mark = "shot_" + name;
-    std::ofstream(mark) << name << '\n';
-    for (int32_t i = 0; i < kShotPatience && !FileExists(mark + ".done"); ++i)
-        usleep(10000);
-    Print(name + "_taken", FileExists(mark + ".done"));
+    Print(name + "_taken", Probe_AwaitTest("shot_" + name));
 }
 
 void PrintPointer(VVObjectBase* self, const std::string& name) {

@@ -4,9 +4,7 @@
 // first cells are printed (GUI pixels "left|top|right|bottom"), the back buffer is saved as
 // NAME.png, and the probe leaves the mark file "shot_NAME" and waits for the test to take the
 // window and answer with "shot_NAME.done".
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "game/link/game_script.h"
@@ -30,7 +28,6 @@ namespace {
 constexpr int32_t kObjGuiManager = 47;
 // A brightness whose veil is wholly opaque: (1 - brightness) x 0.8 = 1.
 constexpr double kBlackVeil = -0.25;
-constexpr int32_t kPatience = 3000; // tries 10 ms apart
 
 int32_t g_frame = 0;
 bool g_ready = false;
@@ -53,10 +50,7 @@ void Shot(VVObjectBase* self, const std::string& name) {
                     Box(Game_CallMethodOf(self, open[i], v_get_button_data, 0, 0)));
     }
     Game_Call(self, f_screen_save, name + ".png");
-    const std::string mark = "shot_" + name;
-    std::ofstream(mark) << name << '\n';
-    for (int32_t i = 0; i < kPatience && access((mark + ".done").c_str(), F_OK) != 0; ++i)
-        usleep(10000);
+    Probe_AwaitTest("shot_" + name);
 }
 
 void PictureStep(VVObjectBase* self) {
