@@ -32,8 +32,9 @@ GAME_EVENT(obj_init, Other_4) {
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPostProcessing);
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjRoomScripts);
     Game_Script(lfc_Script_scr_load_settings, self);
-    // A save of the slot cut short by the end of the last run is finished or dropped.
-    SaveFile_Recover(self);
+    // A save of the slot cut short by the end of the last run is finished or dropped; a slot
+    // that cannot be settled is left as it is and refused when loaded.
+    SaveFile_Recover(self, SaveFile_Slot(self));
     Game_Script(lfc_Script_scr_init_data, self);
     // Both stages are slot 0: the chain keeps the bloom pass alone.
     Game_Script(lfc_Script_scr_shader_stack_set_default, self, 0, kShaderTaa);

@@ -20,7 +20,6 @@ GAME_VAR(loading_slot)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_FUNCTION(file_exists)
-GAME_FUNCTION(string)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(variable_struct_exists)
@@ -33,16 +32,16 @@ namespace {
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjPostProcessing = 104;
 
+// The slot being loaded; its player file's struct waits in the global loading_slot, where the
+// collector sees it.
+std::string g_loadingSlot;
+
 CValue Member(VVObjectBase* self, const CValue& data, const char* name) {
     return Game_Call(self, f_struct_get, data, name);
 }
 
-std::string SlotText(VVObjectBase* self) {
-    return "\"" + Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text() + "\"";
-}
-
-std::string Damaged(VVObjectBase* self) {
-    return "The saved game in slot " + SlotText(self) + " is damaged and was not loaded.";
+std::string Damaged(const std::string& slot) {
+    return "The saved game in slot \"" + slot + "\" is damaged and was not loaded.";
 }
 
 // The slot's worlds were checked: the player starts as it was saved, or is told of the damage.
@@ -50,44 +49,63 @@ void SlotChecked(VVObjectBase* self, bool whole) {
     const CValue data = Game_GetGlobal(v_loading_slot);
     Game_SetGlobal(v_loading_slot, CValue());
     if (!whole) {
-        SaveFile_Tell(self, Damaged(self));
+        SaveFile_Tell(self, Damaged(g_loadingSlot));
         return;
     }
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool())
         Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
-    SaveFile_StartSlot(self, data);
+    SaveFile_StartSlot(self, g_loadingSlot, data);
+}
+
+// The worlds the player file says the player has been in: the one it stands in and those it
+// lists.
+std::vector<int32_t> Visited(VVObjectBase* self, const CValue& data) {
+    std::vector<int32_t> visited = {SaveFile_WorldOfRoom(Member(self, data, "rm"))};
+    const CValue listed = Member(self, data, "visited_worlds");
+    for (int32_t i = 0; i < listed.Length(); ++i)
+        visited.push_back(listed[i].Int());
+    return visited;
+}
+
+void LoadSlot(VVObjectBase* self, const std::string& slot) {
+    if (SaveFile_EntryUnderWay()) return;
+    g_loadingSlot = slot;
+    // A save still being written goes in place first, without holding a frame for it.
+    if (SaveFile_SaveWriting()) {
+        SaveFile_AfterSave(self, [](VVObjectBase* s, bool) { LoadSlot(s, g_loadingSlot); });
+        return;
+    }
+    const std::string player = SaveFile_PlayerName(slot);
+    if (!SaveFile_Recover(self, slot)) {
+        SaveFile_Tell(self, Damaged(slot));
+        return;
+    }
+    const bool saved = Game_Call(self, f_file_exists, player).Bool();
+    const CValue data = SaveFile_ReadPlayer(self, player);
+    SaveFile_DropWorld();
+    if (data.IsUndefined()) {
+        SaveFile_Tell(self, saved ? Damaged(slot)
+                                  : "There is no saved game in slot \"" + slot + "\".");
+        return;
+    }
+    // Either world may be entered from here on, so both must read back whole; a world never
+    // entered has no file and is made anew. The world entered first is kept for its loader.
+    Game_SetGlobal(v_loading_slot, data);
+    std::vector<int32_t> worlds;
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
+        worlds.push_back(world);
+    SaveFile_CheckWorlds(self, slot, std::move(worlds), Visited(self, data),
+                         SaveFile_WorldOfRoom(Member(self, data, "rm")), SlotChecked);
 }
 
 } // namespace
 
 void SaveFile_LoadSlot(VVObjectBase* self) {
-    if (SaveFile_EntryUnderWay()) return;
-    // A save still being written goes in place first, without holding a frame for it.
-    if (SaveFile_SaveWriting()) {
-        SaveFile_AfterSave(self, [](VVObjectBase* s, bool) { SaveFile_LoadSlot(s); });
-        return;
-    }
-    SaveFile_Recover(self);
-    const std::string player = SaveFile_PlayerName(self);
-    const bool saved = Game_Call(self, f_file_exists, player).Bool();
-    const CValue data = SaveFile_ReadPlayer(self, player);
-    SaveFile_DropWorld();
-    if (data.IsUndefined()) {
-        SaveFile_Tell(self, saved ? Damaged(self) : "There is no saved game in slot " +
-                                                        SlotText(self) + ".");
-        return;
-    }
-    // Either world may be entered from here on, so both must read back whole; a world never
-    // saved has no file and is made anew. The world entered first is kept for its loader.
-    Game_SetGlobal(v_loading_slot, data);
-    std::vector<int32_t> worlds;
-    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
-        worlds.push_back(world);
-    SaveFile_CheckWorlds(self, std::move(worlds),
-                         SaveFile_WorldOfRoom(Member(self, data, "rm")), SlotChecked);
+    LoadSlot(self, SaveFile_Slot(self));
 }
 
-void SaveFile_StartSlot(VVObjectBase* self, const CValue& data) {
+void SaveFile_StartSlot(VVObjectBase* self, const std::string& slot, const CValue& data) {
+    Game_SetGlobal(v_SAVE_SLOT, slot);
     const CValue player = kObjPlayer;
     Game_SetOf(player, v_life, Member(self, data, "life"));
     Game_SetOf(player, v_food, Member(self, data, "food"));

@@ -3,6 +3,9 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 
+#include <string>
+#include <vector>
+
 GAME_VAR(loading)
 GAME_VAR(time)
 GAME_VAR(fade_alpha)
@@ -20,11 +23,16 @@ constexpr int32_t kRoomOverworld = 2;
 
 GAME_SCRIPT(scr_new_game) {
     VVObjectBase* self = call.self;
-    // A save cut short is settled first, so that nothing of it is left beside the slot.
-    SaveFile_Recover(self);
-    Game_Call(self, f_file_delete, SaveFile_PlayerName(self));
+    // A save of this run still being written goes in place first; then every file of the slot
+    // goes, with what a save cut short left beside them.
+    SaveFile_FinishSave(self);
+    const std::string slot = SaveFile_Slot(self);
+    std::vector<std::string> names = {SaveFile_PlayerName(slot)};
     for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
-        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world));
+        names.push_back(SaveFile_WorldName(slot, world));
+    for (const std::string& name : names)
+        for (const char* suffix : {"", SaveFile_Beside, SaveFile_Aside})
+            Game_Call(self, f_file_delete, name + suffix);
     Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjPlayer);
     Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);
     Game_SetGlobal(v_loading, false);

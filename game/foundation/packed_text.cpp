@@ -21,16 +21,20 @@ CPackedText::CPackedText(std::string text, bool pack) : m_length(text.size()) {
     m_bytes = std::move(text);
 }
 
-void CPackedText::AppendTo(std::string& out) const {
+bool CPackedText::AppendTo(std::string& out) const {
     if (!m_packed) {
         out += m_bytes;
-        return;
+        return true;
     }
     const size_t at = out.size();
     out.resize(at + m_length);
     uLongf size = uLongf(m_length);
-    uncompress(reinterpret_cast<Bytef*>(out.data() + at), &size,
-               reinterpret_cast<const Bytef*>(m_bytes.data()), uLong(m_bytes.size()));
+    const bool unpacked = uncompress(reinterpret_cast<Bytef*>(out.data() + at), &size,
+                                     reinterpret_cast<const Bytef*>(m_bytes.data()),
+                                     uLong(m_bytes.size())) == Z_OK &&
+                          size == m_length;
+    if (!unpacked) out.resize(at);
+    return unpacked;
 }
 
 std::string CPackedText::Text() const {

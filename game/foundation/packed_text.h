@@ -11,8 +11,10 @@ class CPackedText {
     CPackedText(std::string text, bool pack);
 
     size_t Length() const { return m_length; }
-    // Appends the text as it was given.
-    void AppendTo(std::string& out) const;
+    // Appends the text as it was given; false, with nothing appended, when it cannot be
+    // unpacked.
+    bool AppendTo(std::string& out) const;
+    // The text, or empty when it cannot be unpacked.
     std::string Text() const;
 
   private:

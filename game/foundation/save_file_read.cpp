@@ -65,6 +65,8 @@ const char* const kObjectStateNumbers[] = {"life", "life_regain_delay", "stage",
 
 // No hit points or food beyond this are ever saved.
 constexpr double kMostAmount = 1e6;
+// The largest seed of the random generator.
+constexpr double kMostSeed = 4294967295.0;
 
 // The far side of the chunk loader's grid along the axis whose world edge is `max`.
 double GridSide(const NameRef& max) {
@@ -327,6 +329,19 @@ CValue Refused(CSaveCheck& check, const std::string& name) {
     return CValue();
 }
 
+// The seed is the random generator's, a whole number of 32 bits; the day clock runs from 0 to 1.
+bool WorldHeadValid(CSaveCheck& check, const CValue& data) {
+    const char* const numbers[] = {"seed", "time"};
+    if (!check.IsStruct(data)) return check.Fail("it holds no JSON object");
+    if (!check.NumberMembers(data, numbers, 2)) return false;
+    const double seed = check.Member(data, "seed").Real();
+    if (!(seed >= 0 && seed <= kMostSeed && seed == std::floor(seed)))
+        return check.Fail("\"seed\" is out of range");
+    const double time = check.Member(data, "time").Real();
+    if (!(time >= 0 && time <= 1)) return check.Fail("\"time\" is out of range");
+    return true;
+}
+
 } // namespace
 
 CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name) {
@@ -357,9 +372,7 @@ bool SaveFile_ReferencesResolve(VVObjectBase* self, const std::vector<std::strin
 
 bool SaveFile_WorldHeadValid(VVObjectBase* self, const CValue& data, std::string& problem) {
     CSaveCheck check(self);
-    const char* const numbers[] = {"seed", "time"};
-    const bool valid = check.IsStruct(data) ? check.NumberMembers(data, numbers, 2)
-                                            : check.Fail("it holds no JSON object");
+    const bool valid = WorldHeadValid(check, data);
     problem = check.Problem();
     return valid;
 }

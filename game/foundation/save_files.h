@@ -22,7 +22,11 @@ inline constexpr char SaveFile_Beside[] = ".new";
 // be put back when the player file cannot.
 inline constexpr char SaveFile_Aside[] = ".old";
 
-// The slot's player file and the file of world number `world`, named after SAVE_SLOT.
+// The slot named by SAVE_SLOT, as the file names hold it.
+std::string SaveFile_Slot(VVObjectBase* self);
+// The slot's player file and the file of world number `world`; without a slot, of SAVE_SLOT's.
+std::string SaveFile_PlayerName(const std::string& slot);
+std::string SaveFile_WorldName(const std::string& slot, int32_t world);
 std::string SaveFile_PlayerName(VVObjectBase* self);
 std::string SaveFile_WorldName(VVObjectBase* self, int32_t world);
 // The world number of a world room, or -1 for any other room.
@@ -55,11 +59,21 @@ bool SaveFile_IsPlace(const CValue& x, const CValue& y);
 // false (with a debug line) when it could not be written.
 bool SaveFile_Write(VVObjectBase* self, const std::string& name, const CValue& text);
 
+// What became of each world file of a slot while a save's pair went in place.
+struct SaveFile_WorldMoves {
+    bool aside[SaveFile_WorldCount] = {};
+    bool placed[SaveFile_WorldCount] = {};
+};
+// Puts the slot's world files written beside in place, the old ones moved aside first (where a
+// failed save puts them back from); false at the first rename that fails.
+bool SaveFile_PlaceWorlds(VVObjectBase* self, const std::string& slot, SaveFile_WorldMoves& moves);
 // Finishes the slot's save that was cut short after both its files were written beside the
 // pair, or drops what it left when it was cut short before; a world file moved aside and what a
-// write cut short left of the slot's files go.
-void SaveFile_Recover(VVObjectBase* self);
-// True when the slot holds a player file (a cut-short save finished or dropped first).
+// write cut short left of the slot's files go once a whole pair stands without them. False, with
+// every file left as it is, when a rename fails: the slot holds no whole pair until it is retried.
+bool SaveFile_Recover(VVObjectBase* self, const std::string& slot);
+// True when SAVE_SLOT's slot holds a saved game (a cut-short save finished or dropped first, or
+// not finished but there).
 bool SaveFile_SlotSaved(VVObjectBase* self);
 // The text of the current world's file, in pieces, and the file's name; false when the room has
 // no world to write.
@@ -67,10 +81,11 @@ bool SaveFile_WorldText(VVObjectBase* self, std::string& name, SaveWriter_Pieces
 // Writes the current world's file (when the room has a world) under its name plus the suffix;
 // false only when a file could not be written.
 bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix);
-// The game's save: the player file and the current world's file as one pair, then the
-// settings. The world's text is taken at once and its file written on a worker thread; the
-// pair goes in place once it is written (SaveFile_FinishSave). False, told to the player, when
-// the save could not be started.
+// The game's save into SAVE_SLOT's slot: the player file and the current world's file as one
+// pair, then the settings. The world's text is taken at once and its file written on a worker
+// thread; the pair goes in place once it is written (SaveFile_FinishSave), under the names of the
+// slot it was started in. False, told to the player, when the save could not be started; false
+// and ignored while a road into a world waits.
 bool SaveFile_SaveGame(VVObjectBase* self);
 // Finishes the save whose world file is being written, waiting for the write first: false, told
 // to the player, when the pair could not be written. True when no save is under way.
@@ -79,17 +94,25 @@ bool SaveFile_FinishSave(VVObjectBase* self);
 // was put in place.
 bool SaveFile_SaveWriting();
 bool SaveFile_LastSaved();
-// Finishes the save under way once its world file is written; called every frame of a world room.
+// True while the frames go on without the save under way: its world file is still being written
+// and the clock runs free of the frames. While the clock follows the frames (a playback) the
+// write is waited for instead, so that the pair goes in place in the same frame in every run,
+// unless the test build holds it.
+bool SaveFile_SaveWaits();
+// Finishes the save under way once the frames no longer go on without it; called every frame of
+// a world room.
 void SaveFile_PollSave(VVObjectBase* self);
-// Loads the slot's saved game: its player file is read and checked at once, both world files
+// Loads SAVE_SLOT's saved game: its player file is read and checked at once, both world files
 // (either may be entered from there) over the next frames (SaveFile_StepEntry); then the player
 // (made when there is none) starts in the room it was saved in, whose world is kept for its
-// chunk loader. A slot that is missing or damaged is told to the player and changes nothing.
-// Nothing is started while another road into a world is under way.
+// chunk loader. A slot that is missing or damaged (a world the player file says was visited
+// missing among them) is told to the player and changes nothing. Every file read is of the slot
+// asked for, whatever SAVE_SLOT says by the time the world files are read, and the game then
+// plays in that slot. Nothing is started while another road into a world is under way.
 void SaveFile_LoadSlot(VVObjectBase* self);
 // Starts the read slot with the existing player: its saved fields, then the room it was saved
-// in, entered behind a black screen while the world loads.
-void SaveFile_StartSlot(VVObjectBase* self, const CValue& data);
+// in, entered behind a black screen while the world loads; the game plays in the slot.
+void SaveFile_StartSlot(VVObjectBase* self, const std::string& slot, const CValue& data);
 // True when the world of the room may be entered: it is no world room, or its file is missing
 // (the world is made anew) or reads back whole, and is then kept for the room's chunk loader; a
 // damaged file is told to the player. Checked whole at once, for a road that cannot wait.
@@ -103,10 +126,11 @@ void SaveFile_TellClosed(VVObjectBase* self, int32_t world);
 // save was put in place.
 using SaveFile_Then = void (*)(VVObjectBase* self, bool whole);
 // Checks the slot's files of the worlds given (those that exist), in order, stopping at the
-// first damaged one; the file of world `kept` is kept for its chunk loader when all are whole.
-// False (nothing started) while another road is under way.
-bool SaveFile_CheckWorlds(VVObjectBase* self, std::vector<int32_t> worlds, int32_t kept,
-                          SaveFile_Then then);
+// first damaged one; a world of `visited` whose file is missing is damaged too. The file of
+// world `kept` is kept for its chunk loader when all are whole. False (nothing started) while
+// another road is under way.
+bool SaveFile_CheckWorlds(VVObjectBase* self, const std::string& slot, std::vector<int32_t> worlds,
+                          std::vector<int32_t> visited, int32_t kept, SaveFile_Then then);
 // Waits for the save under way to be put in place.
 bool SaveFile_AfterSave(VVObjectBase* self, SaveFile_Then then);
 // True while a road waits.

@@ -10,6 +10,7 @@
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
 #include "game/player/inventory.h"
+#include "runner/core/threads/game_clock.h"
 
 GAME_VAR(life)
 GAME_VAR(food)
@@ -55,44 +56,11 @@ bool Rename(VVObjectBase* self, const std::string& from, const std::string& to) 
     return Game_Call(self, f_file_rename, from, to).Bool();
 }
 
-// What became of each world file while the pair went in place.
-struct CWorldMoves {
-    bool aside[SaveFile_WorldCount] = {};
-    bool placed[SaveFile_WorldCount] = {};
-};
-
-// Puts the world files written beside in place, the old ones moved aside first.
-bool PutWorldsInPlace(VVObjectBase* self, CWorldMoves& moves) {
-    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
-        const std::string name = SaveFile_WorldName(self, world);
-        if (!Exists(self, name + SaveFile_Beside)) continue;
-        if (Exists(self, name)) {
-            if (!Rename(self, name, name + SaveFile_Aside)) return false;
-            moves.aside[world] = true;
-        }
-        if (!Rename(self, name + SaveFile_Beside, name)) return false;
-        moves.placed[world] = true;
-    }
-    return true;
-}
-
-// A save that failed: the old world files go back in place and what was written beside goes,
-// so the old pair is whole.
-void PutBack(VVObjectBase* self, const CWorldMoves& moves) {
-    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
-        const std::string name = SaveFile_WorldName(self, world);
-        if (moves.aside[world])
-            Rename(self, name + SaveFile_Aside, name);
-        else if (moves.placed[world])
-            Game_Call(self, f_file_delete, name);
-        Game_Call(self, f_file_delete, name + SaveFile_Beside);
-    }
-    Game_Call(self, f_file_delete, SaveFile_PlayerName(self) + SaveFile_Beside);
-}
-
-// The save under way: its world file is being written beside the pair.
+// The save under way: its world file is being written beside the pair, under the names of the
+// slot it was started in.
 struct CSaveUnderWay {
     bool underWay = false;
+    std::string slot;
     std::string world;
     std::string playerText;
 };
@@ -100,22 +68,37 @@ struct CSaveUnderWay {
 CSaveUnderWay g_save;
 bool g_lastSaved = true;
 
+// A save that failed: each world file placed goes back beside and each old one back in place,
+// then the player file beside goes and with it the save, so the old pair is whole. Each step
+// leaves files that the next recovery settles: while the player file beside is there, the save
+// is finished instead, so a rename that fails here loses neither pair.
+void PutBack(VVObjectBase* self, const SaveFile_WorldMoves& moves) {
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(g_save.slot, world);
+        if (moves.placed[world] && !Rename(self, name, name + SaveFile_Beside)) return;
+        if (moves.aside[world] && !Rename(self, name + SaveFile_Aside, name)) return;
+    }
+    const std::string player = SaveFile_PlayerName(g_save.slot) + SaveFile_Beside;
+    if (Exists(self, player) && !Game_Call(self, f_file_delete, player).Bool()) return;
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
+        Game_Call(self, f_file_delete, SaveFile_WorldName(g_save.slot, world) + SaveFile_Beside);
+}
+
 // Writes the player file beside the world file that was written, then puts the pair in place.
 bool PutPairInPlace(VVObjectBase* self, bool saved) {
-    const std::string player = SaveFile_PlayerName(self);
+    const std::string player = SaveFile_PlayerName(g_save.slot);
     if (saved) {
         Step(1);
         saved = SaveFile_Write(self, player + SaveFile_Beside, g_save.playerText);
     }
-    CWorldMoves moves;
+    SaveFile_WorldMoves moves;
     if (saved) {
         Step(2);
-        saved = PutWorldsInPlace(self, moves);
+        saved = SaveFile_PlaceWorlds(self, g_save.slot, moves);
     }
     if (saved) {
         Step(3);
-        saved = !Exists(self, player + SaveFile_Beside) ||
-                Rename(self, player + SaveFile_Beside, player);
+        saved = Rename(self, player + SaveFile_Beside, player);
     }
     if (!saved) {
         PutBack(self, moves);
@@ -124,7 +107,7 @@ bool PutPairInPlace(VVObjectBase* self, bool saved) {
     }
     Step(4);
     for (int32_t world = 0; world < SaveFile_WorldCount; ++world)
-        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
+        Game_Call(self, f_file_delete, SaveFile_WorldName(g_save.slot, world) + SaveFile_Aside);
     Game_Script(lfc_Script_scr_save_settings, self);
     return true;
 }
@@ -138,16 +121,25 @@ void SaveFile_SetStepHook(void (*hook)(int32_t step)) {
 bool SaveFile_SaveGame(VVObjectBase* self) {
     // Without a player there is no game to save, and the slot's files stay as they are.
     if (!Game_Call(self, f_instance_exists, kObjPlayer).Bool()) return true;
+    // While a road into a world waits the world it read stays as it was read: a save asked for
+    // meanwhile is ignored, as the road's own presses are.
+    if (SaveFile_EntryUnderWay()) return false;
     // A stack still held on the pointer is saved with the inventory.
     Inventory_StowHand(self);
     // A save still being written goes in place first (saves never interleave), then what a save
-    // cut short left is finished or dropped.
-    SaveFile_Recover(self);
+    // cut short left is finished or dropped; a slot that cannot be settled is not written over.
+    const std::string slot = SaveFile_Slot(self);
+    if (!SaveFile_Recover(self, slot)) {
+        g_lastSaved = false;
+        SaveFile_Tell(self, "The game could not be saved.");
+        return false;
+    }
     std::string world;
     SaveWriter_Pieces pieces;
     const bool hasWorld = SaveFile_WorldText(self, world, pieces);
     g_save.playerText = PlayerText(self).Text();
     g_save.underWay = true;
+    g_save.slot = slot;
     g_save.world = hasWorld ? world + SaveFile_Beside : "";
     if (!hasWorld) return SaveFile_FinishSave(self);
     if (!SaveWriter_Start(g_save.world, std::move(pieces))) {
@@ -177,8 +169,12 @@ bool SaveFile_LastSaved() {
     return g_lastSaved;
 }
 
+bool SaveFile_SaveWaits() {
+    return SaveFile_SaveWriting() && (!GameClock_FollowsFrames() || SaveWriter_Held());
+}
+
 void SaveFile_PollSave(VVObjectBase* self) {
-    if (g_save.underWay && SaveWriter_Ended()) SaveFile_FinishSave(self);
+    if (g_save.underWay && !SaveFile_SaveWaits()) SaveFile_FinishSave(self);
 }
 
 GAME_SCRIPT(scr_save_game) {

@@ -31,12 +31,35 @@ std::string g_checkedName;
 std::string g_checkedText;
 std::vector<CTextSpan> g_checkedTiles;
 
-std::string Slot(VVObjectBase* self) {
-    return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
-}
-
 bool Exists(VVObjectBase* self, const std::string& name) {
     return Game_Call(self, f_file_exists, name).Bool();
+}
+
+bool Rename(VVObjectBase* self, const std::string& from, const std::string& to) {
+    return Game_Call(self, f_file_rename, from, to).Bool();
+}
+
+// The save whose both files were written goes in place as a save puts its pair there. Kept until
+// the end, the player file beside marks the save as one to finish, so a rename that fails leaves
+// it to be retried with every world's file kept.
+bool FinishPair(VVObjectBase* self, const std::string& slot) {
+    SaveFile_WorldMoves moves;
+    const std::string player = SaveFile_PlayerName(slot);
+    return SaveFile_PlaceWorlds(self, slot, moves) &&
+           Rename(self, player + SaveFile_Beside, player);
+}
+
+// A save that never wrote its player file is dropped. A world file moved aside whose place is
+// empty is the only copy of that world, and goes back.
+bool DropUnfinished(VVObjectBase* self, const std::string& slot) {
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(slot, world);
+        Game_Call(self, f_file_delete, name + SaveFile_Beside);
+        if (!Exists(self, name) && Exists(self, name + SaveFile_Aside) &&
+            !Rename(self, name + SaveFile_Aside, name))
+            return false;
+    }
+    return true;
 }
 
 // Deletes what a write of the named file (or of it written beside) cut short left: the runner
@@ -53,12 +76,39 @@ void DropWriteLeftovers(VVObjectBase* self, const std::string& name) {
 
 } // namespace
 
+std::string SaveFile_Slot(VVObjectBase* self) {
+    return Game_Call(self, f_string, Game_GetGlobal(v_SAVE_SLOT)).Text();
+}
+
+std::string SaveFile_PlayerName(const std::string& slot) {
+    return "player" + slot + ".json";
+}
+
+std::string SaveFile_WorldName(const std::string& slot, int32_t world) {
+    return "world" + std::to_string(world) + "_" + slot + ".json";
+}
+
 std::string SaveFile_PlayerName(VVObjectBase* self) {
-    return "player" + Slot(self) + ".json";
+    return SaveFile_PlayerName(SaveFile_Slot(self));
 }
 
 std::string SaveFile_WorldName(VVObjectBase* self, int32_t world) {
-    return "world" + std::to_string(world) + "_" + Slot(self) + ".json";
+    return SaveFile_WorldName(SaveFile_Slot(self), world);
+}
+
+bool SaveFile_PlaceWorlds(VVObjectBase* self, const std::string& slot,
+                          SaveFile_WorldMoves& moves) {
+    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
+        const std::string name = SaveFile_WorldName(slot, world);
+        if (!Exists(self, name + SaveFile_Beside)) continue;
+        if (Exists(self, name)) {
+            if (!Rename(self, name, name + SaveFile_Aside)) return false;
+            moves.aside[world] = true;
+        }
+        if (!Rename(self, name + SaveFile_Beside, name)) return false;
+        moves.placed[world] = true;
+    }
+    return true;
 }
 
 int32_t SaveFile_WorldOfRoom(const CValue& room) {
@@ -70,38 +120,41 @@ int32_t SaveFile_WorldOfRoom(const CValue& room) {
 // The player file is written beside last: once it is there, the world file beside it is whole
 // and the pair goes in place; without it, the world file beside is from a save that never
 // finished.
-void SaveFile_Recover(VVObjectBase* self) {
+bool SaveFile_Recover(VVObjectBase* self, const std::string& slot) {
     // A save still being written goes in place before the slot's files are looked at.
     SaveFile_FinishSave(self);
-    const std::string player = SaveFile_PlayerName(self);
-    const bool finished = Exists(self, player + SaveFile_Beside);
-    for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
-        const std::string name = SaveFile_WorldName(self, world);
-        if (!Exists(self, name + SaveFile_Beside)) continue;
-        if (finished)
-            Game_Call(self, f_file_rename, name + SaveFile_Beside, name);
-        else
-            Game_Call(self, f_file_delete, name + SaveFile_Beside);
+    const std::string player = SaveFile_PlayerName(slot);
+    const bool settled = Exists(self, player + SaveFile_Beside) ? FinishPair(self, slot)
+                                                                 : DropUnfinished(self, slot);
+    if (!settled) {
+        Game_Call(self, f_show_debug_message,
+                  "Save slot \"" + slot + "\" could not be recovered: a file could not be renamed");
+        return false;
     }
-    if (finished) Game_Call(self, f_file_rename, player + SaveFile_Beside, player);
     for (int32_t world = 0; world < SaveFile_WorldCount; ++world) {
-        Game_Call(self, f_file_delete, SaveFile_WorldName(self, world) + SaveFile_Aside);
-        DropWriteLeftovers(self, SaveFile_WorldName(self, world));
+        const std::string name = SaveFile_WorldName(slot, world);
+        Game_Call(self, f_file_delete, name + SaveFile_Aside);
+        DropWriteLeftovers(self, name);
     }
     DropWriteLeftovers(self, player);
+    return true;
 }
 
 bool SaveFile_SlotSaved(VVObjectBase* self) {
-    SaveFile_Recover(self);
-    return Exists(self, SaveFile_PlayerName(self));
+    const std::string slot = SaveFile_Slot(self);
+    return !SaveFile_Recover(self, slot) || Exists(self, SaveFile_PlayerName(slot));
 }
 
 bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
     SaveFile_FinishEntry(self);
     SaveFile_DropWorld();
     if (world < 0) return true;
-    SaveFile_Recover(self);
-    const std::string name = SaveFile_WorldName(self, world);
+    const std::string slot = SaveFile_Slot(self);
+    if (!SaveFile_Recover(self, slot)) {
+        SaveFile_TellClosed(self, world);
+        return false;
+    }
+    const std::string name = SaveFile_WorldName(slot, world);
     if (!Exists(self, name)) return true;
     // One world file is checked at a time: a road into a world still waiting for its check went
     // first.
@@ -118,7 +171,7 @@ bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
 
 void SaveFile_TellClosed(VVObjectBase* self, int32_t world) {
     SaveFile_Tell(self, std::string("The way is closed: the saved ") + kWorldNames[world] +
-                            " of slot \"" + Slot(self) + "\" could not be read.");
+                            " of slot \"" + SaveFile_Slot(self) + "\" could not be read.");
 }
 
 void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text,

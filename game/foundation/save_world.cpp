@@ -33,6 +33,7 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(random_get_seed)
 GAME_FUNCTION(json_stringify)
+GAME_FUNCTION(show_debug_message)
 GAME_FUNCTION_NAMED(f_new_struct, "@@NewObject@@")
 
 namespace {
@@ -197,7 +198,12 @@ bool SaveFile_WriteWorld(VVObjectBase* self, const std::string& suffix) {
     std::string name;
     SaveWriter_Pieces pieces;
     if (!SaveFile_WorldText(self, name, pieces)) return true;
-    return SaveFile_Write(self, name + suffix, CValue(SaveWriter_Join(pieces)));
+    std::string text;
+    if (!SaveWriter_Join(pieces, text)) {
+        Game_Call(self, f_show_debug_message, "Save file " + name + suffix + " not written");
+        return false;
+    }
+    return SaveFile_Write(self, name + suffix, CValue(text));
 }
 
 GAME_SCRIPT(scr_save_world) {

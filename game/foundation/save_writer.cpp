@@ -2,7 +2,9 @@
 #include "game/foundation/save_writer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "runner/data/files/atomic_write.h"
@@ -14,11 +16,23 @@
 
 namespace {
 
+// The test build's hold of the writes.
+std::mutex g_holdLock;
+std::condition_variable g_holdChanged;
+bool g_held = false;
+
+void WaitWhileHeld() {
+    std::unique_lock<std::mutex> lock(g_holdLock);
+    g_holdChanged.wait(lock, [] { return !g_held; });
+}
+
 struct CSaveWrite {
     // A run that ends without putting the pair in place still ends the write: the file beside
     // the pair is whole, and the next start drops it with the rest of the save.
     ~CSaveWrite() {
-        if (worker.joinable()) worker.join();
+        if (!worker.joinable()) return;
+        SaveWriter_Hold(false);
+        worker.join();
     }
 
     std::thread worker;
@@ -27,10 +41,10 @@ struct CSaveWrite {
 };
 
 CSaveWrite g_write;
-std::atomic<void (*)()> g_hook{nullptr};
 
 bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
-    const std::string text = SaveWriter_Join(pieces);
+    std::string text;
+    if (!SaveWriter_Join(pieces, text)) return false;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
@@ -39,20 +53,20 @@ bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
 
 } // namespace
 
-std::string SaveWriter_Join(const SaveWriter_Pieces& pieces) {
+bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text) {
     size_t length = pieces.text.size();
     for (const auto& [at, piece] : pieces.shared)
         length += piece->Length();
-    std::string text;
+    text.clear();
     text.reserve(length);
     size_t from = 0;
     for (const auto& [at, piece] : pieces.shared) {
         text.append(pieces.text, from, at - from);
-        piece->AppendTo(text);
+        if (!piece->AppendTo(text)) return false;
         from = at;
     }
     text.append(pieces.text, from, std::string::npos);
-    return text;
+    return true;
 }
 
 bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
@@ -61,7 +75,7 @@ bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
     if (LoadSave_MapSavePath(path, sizeof path, name.c_str()) != 0 || !path[0]) return false;
     g_write.ended = false;
     g_write.worker = std::thread([target = std::string(path), pieces = std::move(pieces)] {
-        if (void (*hook)() = g_hook.load()) hook();
+        WaitWhileHeld();
         g_write.written = WriteWhole(target, pieces);
 #if defined(__GLIBC__)
         // The file's text, freed on this thread, goes back to the system.
@@ -80,12 +94,23 @@ bool SaveWriter_Ended() {
     return g_write.ended;
 }
 
-void SaveWriter_SetHook(void (*hook)()) {
-    g_hook = hook;
+void SaveWriter_Hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(g_holdLock);
+        g_held = held;
+    }
+    g_holdChanged.notify_all();
+}
+
+bool SaveWriter_Held() {
+    std::lock_guard<std::mutex> lock(g_holdLock);
+    return g_held && SaveWriter_Pending();
 }
 
 bool SaveWriter_Wait() {
     if (!g_write.worker.joinable()) return true;
+    // A write waited for cannot stay held.
+    SaveWriter_Hold(false);
     g_write.worker.join();
     return g_write.written;
 }

@@ -16,8 +16,8 @@ struct SaveWriter_Pieces {
     std::vector<std::pair<size_t, std::shared_ptr<const CPackedText>>> shared;
 };
 
-// The whole text.
-std::string SaveWriter_Join(const SaveWriter_Pieces& pieces);
+// Joins the whole text into `text`; false when a shared text cannot be unpacked.
+bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text);
 
 // Starts writing the text as the named file of the save area, which is replaced only once the
 // new one is whole. False (nothing started) when the name is not allowed there.
@@ -27,7 +27,10 @@ bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces);
 bool SaveWriter_Pending();
 // True once the started write has ended (or none is pending).
 bool SaveWriter_Ended();
-// Waits for the started write to end; whether it wrote the file. True when none was pending.
+// Waits for the started write to end, letting a held one go; whether it wrote the file. True
+// when none was pending.
 bool SaveWriter_Wait();
-// Called on the worker thread before each write; the test build holds a write there.
-void SaveWriter_SetHook(void (*hook)());
+// While held (a test build's hook), a started write waits on its worker before writing; true
+// while a pending write is held.
+void SaveWriter_Hold(bool held);
+bool SaveWriter_Held();

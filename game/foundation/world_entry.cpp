@@ -1,6 +1,7 @@
 // The road into a saved world that waits over frames: a load or a passage waits for its world
 // files' checks, a slice of each frame, and a passage then for its save's write, so that no
 // frame waits for the whole world.
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "game/foundation/save_files.h"
 #include "game/foundation/world_check.h"
 #include "game/link/game_script.h"
-#include "runner/core/threads/game_clock.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(current_time)
@@ -30,7 +30,10 @@ struct CEntry {
     // The world waits with the road; it was paused before when true.
     bool paused = false;
     int32_t room = -1;
+    // The slot whose files are checked, and the worlds whose files must be there.
+    std::string slot;
     std::vector<int32_t> worlds;
+    std::vector<int32_t> visited;
     size_t next = 0;
     int32_t kept = -1;
     // False once no world file is left to check.
@@ -82,16 +85,24 @@ void ChecksEnded(VVObjectBase* self, bool whole, bool wait) {
     g_entry.whole = whole;
 }
 
-// Starts the check of the next world file that exists.
-void CheckNext(VVObjectBase* self) {
+// Starts the check of the next world file that exists; false when the file of a visited world
+// is missing.
+bool CheckNext(VVObjectBase* self) {
     g_entry.checking = false;
     while (!g_entry.checking && g_entry.next < g_entry.worlds.size()) {
         const int32_t world = g_entry.worlds[g_entry.next++];
-        const std::string name = SaveFile_WorldName(self, world);
-        if (!Game_Call(self, f_file_exists, name).Bool()) continue;
+        const std::string name = SaveFile_WorldName(g_entry.slot, world);
+        if (!Game_Call(self, f_file_exists, name).Bool()) {
+            if (std::find(g_entry.visited.begin(), g_entry.visited.end(), world) ==
+                g_entry.visited.end())
+                continue;
+            SaveFile_Refuse(self, name, "it is missing, but the player has been in its world");
+            return false;
+        }
         g_entry.check.Start(name, world == g_entry.kept);
         g_entry.checking = true;
     }
+    return true;
 }
 
 // Works until the time given, or to the road's end when told to wait.
@@ -101,9 +112,7 @@ void Work(VVObjectBase* self, double until, bool wait) {
         return;
     }
     if (g_entry.stage == CEntry::SAVING) {
-        // While the clock follows the frames (a playback) the write is waited for, so that the
-        // road takes the same frames in every run.
-        if (!wait && SaveFile_SaveWriting() && !GameClock_FollowsFrames()) return;
+        if (!wait && SaveFile_SaveWaits()) return;
         SaveFile_FinishSave(self);
         End(self, SaveFile_LastSaved());
         return;
@@ -122,21 +131,26 @@ void Work(VVObjectBase* self, double until, bool wait) {
             return;
         }
         g_entry.check.Keep();
-        CheckNext(self);
+        if (!CheckNext(self)) {
+            ChecksEnded(self, false, wait);
+            return;
+        }
     }
 }
 
 } // namespace
 
-bool SaveFile_CheckWorlds(VVObjectBase* self, std::vector<int32_t> worlds, int32_t kept,
-                          SaveFile_Then then) {
+bool SaveFile_CheckWorlds(VVObjectBase* self, const std::string& slot, std::vector<int32_t> worlds,
+                          std::vector<int32_t> visited, int32_t kept, SaveFile_Then then) {
     if (g_entry.stage != CEntry::NONE) return false;
     SaveFile_DropWorld();
     Begin(self, CEntry::CHECKING, then);
+    g_entry.slot = slot;
     g_entry.worlds = std::move(worlds);
+    g_entry.visited = std::move(visited);
     g_entry.next = 0;
     g_entry.kept = kept;
-    CheckNext(self);
+    if (!CheckNext(self)) ChecksEnded(self, false, false);
     return true;
 }
 

@@ -5,6 +5,10 @@
 #include "game/link/game_script.h"
 #include "game/player/inventory.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_VAR(in_boat)
@@ -79,10 +83,20 @@ void Checked(VVObjectBase* self, bool whole) {
     SaveFile_AfterSave(self, Saved);
 }
 
-// The slot's files as the last save left them, then the world behind the passage checked.
+// The slot's files as the last save left them, then the world behind the passage checked; the
+// file of a world the player has been in must be there.
 void Check(VVObjectBase* self, bool) {
-    SaveFile_Recover(self);
-    SaveFile_CheckWorlds(self, {g_passage.world}, g_passage.world, Checked);
+    const std::string slot = SaveFile_Slot(self);
+    if (!SaveFile_Recover(self, slot)) {
+        SaveFile_TellClosed(self, g_passage.world);
+        return;
+    }
+    std::vector<int32_t> visited;
+    if (Game_Call(self, f_array_contains, Game_GetOf(kObjPlayer, v_visited_worlds), g_passage.world)
+            .Bool())
+        visited.push_back(g_passage.world);
+    SaveFile_CheckWorlds(self, slot, {g_passage.world}, std::move(visited), g_passage.world,
+                         Checked);
 }
 
 } // namespace

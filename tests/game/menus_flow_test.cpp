@@ -65,6 +65,7 @@ class MenusFlowTest : public ::testing::Test {
                                      : Probe_Run(probe, m_folder.Path());
         Probe_ExpectClean(run, {"ERROR", "WARNING", "does not exist", "Unable to"});
         m_facts = Probe_ReadFacts(E2E_GameLines(run.output));
+        m_output = run.output;
         ASSERT_TRUE(m_facts["timeout"].empty()) << run.output;
     }
 
@@ -86,6 +87,7 @@ class MenusFlowTest : public ::testing::Test {
 
     E2EFolder m_folder;
     ProbeFacts m_facts;
+    std::string m_output;
 };
 
 // The pointer moves onto the point (so that it counts as active) and the left button goes down
@@ -454,9 +456,11 @@ TEST_F(MenusFlowTest, ASlotNameFromTheFileNeverSavesOutsideTheSaveFolder) {
 
     ASSERT_LT(Number("ready_frame"), 320);
     EXPECT_GE(Number("menu_again_frame"), 357);
-    // The save ran: it stores the settings last, with a resolution the file did not have.
+    // Folded into the save folder, the slot's player file and world file are one file: the save
+    // cannot keep both and is told as failed, and the settings stay as the file had them.
+    EXPECT_NE(m_output.find("The game could not be saved."), std::string::npos) << m_output;
     std::map<std::string, std::string> ini = ReadIni(SaveFolder() + "/settings.ini");
-    EXPECT_EQ(std::stod(ini["video.resolution_width"]), 1920);
+    EXPECT_EQ(ini.count("video.resolution_width"), 0u);
     EXPECT_EQ(ini["general.default_save"], "/../../escaped");
     std::string outside;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path())) {

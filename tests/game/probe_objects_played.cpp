@@ -10,6 +10,7 @@
 //  harvested, a tree felled, the hole entered and the ladder climbed.
 #include <string>
 
+#include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/objects_played_frames.h"
@@ -251,8 +252,12 @@ void StationsStep(VVObjectBase* self) {
     for (const auto& s : kSnaps)
         if (g_frame == s.frame) StationsSnap(self, s.snap);
     if (g_frame == kPaused) Print("paused_global", Game_GetGlobal(v_paused));
-    // The second save goes to its own slot, so that both files can be read afterwards.
-    if (g_frame == kSaved) Game_SetGlobal(v_SAVE_SLOT, 2);
+    // The second save goes to its own slot, so that both files can be read afterwards; the first
+    // is in place before the slot changes.
+    if (g_frame == kSaved) {
+        SaveFile_FinishSave(self);
+        Game_SetGlobal(v_SAVE_SLOT, 2);
+    }
     if (g_frame == kStationsEnd) Probe_End(self);
 }
 

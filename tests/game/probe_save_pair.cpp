@@ -10,10 +10,20 @@
 // folder that is not empty stands in its place, so the player file cannot be replaced. It prints
 // whether the save went and what the dialog box says.
 // "saves_load_save" loads slot 0, changes the player (more rocks, another place, less life) and
-// takes the pause menu's Load Save; it prints the player once the saved game is back.
+// takes the pause menu's Load Save, then asks for a save while the load waits; it prints the
+// player once the saved game is back.
+// "saves_mark" loads slot 0, marks the player and the world as "saves_kill" does and saves; it
+// prints whether the save went and what the dialog box says.
+// "saves_unpack_failed" loads slot 0, walks far enough for the chunks around the player to be
+// kept packed out of view, and saves there while every unpacking fails
+// (GAME_PROBE_FAIL_UNPACK, read by the failing calls the test preloads); it prints the same.
+// "saves_kept_parse" loads slot 0 and checks its overworld file again, which keeps the checked
+// world for a room's start; then it saves the world and prints whether the kept world is still
+// there ("kept_after_save", none when the file written anew dropped it).
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
@@ -130,15 +140,59 @@ void BlockPlayer(int32_t step) {
               Game_Call(g_self, f_file_text_open_write, "player0.json/in_the_way"));
 }
 
+// Marks the player and the world, saves, and tells what became of the save.
+void MarkAndSave(VVObjectBase* self) {
+    Game_SetOf(kObjPlayer, v_life, 7);
+    Game_SetGlobal(v_time, 0.125);
+    Print("saved", SaveFile_SaveGame(self) && SaveFile_FinishSave(self));
+    PrintShown(self, "save");
+}
+
 void PlayerBlockedStep(VVObjectBase* self) {
     if (!Loaded(self)) return;
     g_self = self;
     SaveFile_SetStepHook(BlockPlayer);
-    Game_SetOf(kObjPlayer, v_life, 7);
-    Game_SetGlobal(v_time, 0.125);
-    Print("saved", SaveFile_SaveGame(self) && SaveFile_FinishSave(self));
+    MarkAndSave(self);
     SaveFile_SetStepHook(nullptr);
-    PrintShown(self, "save");
+    Probe_End(self);
+}
+
+void MarkStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    MarkAndSave(self);
+    Probe_End(self);
+}
+
+// Far beyond the window of chunks in view, and the frames it takes them to leave it.
+constexpr double kAway = 3000;
+constexpr int32_t kAwayFrames = 20;
+int32_t g_awayFrames = -1;
+
+void UnpackFailedStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    const CValue player = kObjPlayer;
+    if (g_awayFrames < 0) {
+        Game_SetOf(player, v_x, Game_GetOf(player, v_x).Real() + kAway);
+        g_awayFrames = 0;
+        return;
+    }
+    if (++g_awayFrames < kAwayFrames || !ProbeWorld_Ready(self)) return;
+    setenv("GAME_PROBE_FAIL_UNPACK", "1", 1);
+    MarkAndSave(self);
+    unsetenv("GAME_PROBE_FAIL_UNPACK");
+    Probe_End(self);
+}
+
+void KeptParseStep(VVObjectBase* self) {
+    if (!Loaded(self)) return;
+    const std::string name = SaveFile_WorldName(self, 0);
+    Print("checked", SaveFile_WorldEnterable(self, 0));
+    Game_SetGlobal(v_time, 0.125);
+    Game_Script(lfc_Script_scr_save_game, self);
+    Print("saved", SaveFile_FinishSave(self));
+    std::string text;
+    std::vector<CTextSpan> tiles;
+    Print("kept_after_save", !SaveFile_TakeWorld(name, &text, &tiles).IsUndefined());
     Probe_End(self);
 }
 
@@ -187,6 +241,9 @@ void LoadSaveStep(VVObjectBase* self) {
         PrintPlayer("changed");
         MenusProbe_Press(self, MenusProbe_Open(self, "open_pause_menu", kObjGuiPauseMenu), 0,
                          kRowLoadSave, kInputConfirm);
+        // A save asked for while the load waits changes nothing.
+        Game_Script(lfc_Script_scr_save_game, self);
+        Print("saving_while_loading", SaveFile_SaveWriting());
         SaveFile_FinishEntry(self);
         Print("load_save_loading", Game_GetGlobal(v_loading));
         g_loadSavePhase = 1;
@@ -201,6 +258,9 @@ const bool g_registered =
     Probe_Register({"saves_pair", PairRoom, PairStep}) &&
     Probe_Register({"saves_player_blocked", [](VVObjectBase*, int32_t) {}, PlayerBlockedStep}) &&
     Probe_Register({"saves_unwritable", [](VVObjectBase*, int32_t) {}, UnwritableStep}) &&
-    Probe_Register({"saves_load_save", [](VVObjectBase*, int32_t) {}, LoadSaveStep});
+    Probe_Register({"saves_load_save", [](VVObjectBase*, int32_t) {}, LoadSaveStep}) &&
+    Probe_Register({"saves_mark", [](VVObjectBase*, int32_t) {}, MarkStep}) &&
+    Probe_Register({"saves_unpack_failed", [](VVObjectBase*, int32_t) {}, UnpackFailedStep}) &&
+    Probe_Register({"saves_kept_parse", [](VVObjectBase*, int32_t) {}, KeptParseStep});
 
 } // namespace

@@ -6,11 +6,9 @@
 // main menu ("frames_loading" counts the frames it waits for its world files) and saved again at
 // once ("second_world.json", "second_player.json"), so the two saves can be compared. Last a cave
 // hole is taken ("frames_passage" counts the frames it waits for its save).
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
@@ -60,14 +58,6 @@ int32_t g_passageFrames = 0;
 bool g_keptInFlight = true;
 bool g_menu = false;
 double g_homeX = 0;
-std::atomic<bool> g_release{false};
-
-// Holds the world file's write until the game has run its frames.
-void Hold() {
-    while (!g_release.load())
-        std::this_thread::yield();
-}
-
 std::filesystem::path SaveFolder(VVObjectBase* self) {
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::getenv("XDG_DATA_HOME")))
@@ -90,7 +80,7 @@ void Next(Phase phase) {
 
 void Step(VVObjectBase* self) {
     if (++g_frame > kPatience) {
-        g_release = true;
+        SaveWriter_Hold(false);
         Probe_Print("no_world", 1);
         Probe_End(self);
         return;
@@ -123,8 +113,7 @@ void Step(VVObjectBase* self) {
                     Game_GetOf(player, v_x).Real() + kBeside, Game_GetOf(player, v_y));
         Probe_Print("items_saved", Game_Call(self, f_instance_number, kObjItem));
         Game_SetGlobal(v_time, 0.3);
-        g_release = false;
-        SaveWriter_SetHook(Hold);
+        SaveWriter_Hold(true);
         Game_Script(lfc_Script_scr_save_game, self);
         Next(SAVING);
     } else if (g_phase == SAVING) {
@@ -133,10 +122,9 @@ void Step(VVObjectBase* self) {
             const std::string world = SaveFile_WorldName(self, 0);
             g_keptInFlight = g_keptInFlight && !Exists(self, SaveFile_PlayerName(self) + SaveFile_Beside) &&
                              !Exists(self, world);
-            if (g_inFlight == kHeldFrames) g_release = true;
+            if (g_inFlight == kHeldFrames) SaveWriter_Hold(false);
             return;
         }
-        SaveWriter_SetHook(nullptr);
         Probe_Print("frames_in_flight", g_inFlight);
         Probe_Print("pair_kept_in_flight", g_keptInFlight);
         const std::filesystem::path folder = SaveFolder(self);

@@ -55,6 +55,7 @@ GAME_VAR(WORLD_NUM)
 GAME_VAR(world_seed)
 GAME_VAR(load_total_count)
 GAME_FUNCTION(room_goto)
+GAME_FUNCTION(file_copy)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
@@ -401,7 +402,9 @@ void HoleStep(VVObjectBase* self) {
         PrintPlayer("later_");
         g_holePhase = 3;
     } else if (g_holePhase == 4) {
-        // The climb back: the global spawn_ladder is the cave hole's and stays.
+        // The climb back: the global spawn_ladder is the cave hole's and stays. The player has
+        // been in the overworld, whose file the slot then holds: the saved caves stand in for it.
+        Game_Call(self, f_file_copy, SaveFile_WorldName(self, 1), SaveFile_WorldName(self, 0));
         ClearFlags();
         Game_SetGlobal(v_spawn_ladder, true);
         Game_SetOf(kObjPlayer, v_spawn_ladder, true);

@@ -375,6 +375,29 @@ case('w_biome_out_of_range', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).u
 case('w_biome_part', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).update(biome=1.5)))
 case('w_creature_is_a_world_object', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
      {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
+# The day clock and the seed only as the game writes them.
+case('w_time_huge', 'world0_', world0=edit(W, lambda d: d.update(time=1e308)))
+case('w_time_negative', 'world0_', world0=edit(W, lambda d: d.update(time=-0.25)))
+case('w_seed_huge', 'world0_', world0=edit(W, lambda d: d.update(seed=1e300)))
+case('w_seed_part', 'world0_', world0=edit(W, lambda d: d.update(seed=12.5)))
+case('w_seed_negative', 'world0_', world0=edit(W, lambda d: d.update(seed=-1)))
+# The grid's far edge lies half a chunk before its side of 84 chunks of 512 pixels.
+FAR = 84 * 512 - 256
+case('p_past_the_far_edge', 'player', player=edit(P, lambda d: d.update(x=FAR + 1)))
+case('w_creature_past_the_far_edge', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+     {'entity_object': '@ref object(obj_chicken)', 'save_life': 1, 'save_x': 100, 'save_y': FAR + 1}])))
+# Wall kinds are the rows of the wall table: its first sprites are 0 (a row), 1 to 6 (holes), 7
+# (a row); 8 lies past its end.
+case('w_wall_on_a_hole_of_the_table', 'world0_',
+     world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile='@ref sprite(spr_bat)')))
+case('w_wall_at_the_end_of_the_table', 'world0_',
+     world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile='@ref sprite(spr_chest)')))
+# The right number of columns, one of them a record too long.
+case('w_column_one_row_too_many', 'world0_',
+     world0=edit(W, lambda d: d['chunks'][5].append({'defined': False})))
+# A world the player has been in without its file: the one it stands in, or the caves it lists.
+case('w_world_stood_in_missing', 'world0_', world0=None)
+case('w_caves_visited_missing', 'world1_', player=edit(P, lambda d: d.update(visited_worlds=[0, 1])))
 for slot, (bad, *texts) in cases.items():
     for prefix, text in zip(('player', 'world0_', 'world1_'), texts):
         if text is not None:
@@ -391,7 +414,7 @@ for slot, (bad, *texts) in cases.items():
         refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 40u);
+    ASSERT_EQ(refusedFile.size(), 52u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
     for (const auto& [slot, file] : refusedFile) {
@@ -406,11 +429,10 @@ for slot, (bad, *texts) in cases.items():
     EXPECT_TRUE(after == before) << "a refused slot's files changed";
 }
 
-// A player file without its visited worlds, and no world files: the game loads with an empty
-// list and the overworld made anew.
+// A player file without its visited worlds: the game loads with an empty list.
 TEST_F(SavesTest, MissingPartsOfASlotAreReadWithTheirDefaults) {
     E2EFolder folder;
-    WriteFiles(folder, {});
+    WriteFiles(folder, {{"world0_0.json", s_slot.at("world0_0.json")}});
     Python("import json, sys\n"
            "p = json.load(open(sys.argv[1]))\n"
            "del p['visited_worlds']\n"
@@ -422,6 +444,30 @@ TEST_F(SavesTest, MissingPartsOfASlotAreReadWithTheirDefaults) {
     EXPECT_EQ(Number(f, "visited_is_array"), 1);
     // Entering the overworld records it.
     EXPECT_EQ(Number(f, "visited_length"), 1);
+    EXPECT_EQ(Number(f, "saved"), 1);
+}
+
+// A player and a creature on the grid's far edge belong to the world: the slot loads.
+TEST_F(SavesTest, PlacesOnTheGridsFarEdgeLoad) {
+    E2EFolder folder;
+    WriteFiles(folder, s_slot);
+    const char* edit = R"(
+import json, sys
+folder = sys.argv[1]
+far = 84 * 512 - 256
+p = json.load(open(folder + '/player0.json'))
+p['x'] = far
+open(folder + '/player0.json', 'w').write(json.dumps(p, separators=(',', ':')))
+w = json.load(open(folder + '/world0_0.json'))
+record = next(r for c in w['chunks'] for r in c if r['defined'])
+record['culled_entities'] = [{'entity_object': '@ref object(obj_chicken)', 'save_life': 1,
+                              'save_x': 100, 'save_y': far}]
+open(folder + '/world0_0.json', 'w').write(json.dumps(w, separators=(',', ':')))
+)";
+    Python(edit, {SaveFolder(folder)});
+    const Facts f = RunGame(folder, "saves_load");
+    EXPECT_EQ(Number(f, "arrived"), 2);
+    EXPECT_EQ(Number(f, "player_x"), 84 * 512 - 256);
     EXPECT_EQ(Number(f, "saved"), 1);
 }
 
@@ -550,6 +596,7 @@ TEST_F(SavesTest, LoadSaveBringsBackThePlayerAsSaved) {
     const Facts f = RunGame(folder, "saves_load_save");
     EXPECT_EQ(Number(f, "changed_rocks"), 50);
     EXPECT_EQ(Number(f, "load_save_loading"), 1);
+    EXPECT_EQ(Number(f, "saving_while_loading"), 0);
     EXPECT_EQ(Number(f, "loaded_rocks"), 3);
     EXPECT_EQ(Number(f, "loaded_x"), 21000);
     EXPECT_EQ(Number(f, "loaded_y"), 21000);

@@ -58,6 +58,8 @@ TEST(WorldFileScanTest, ATextThatIsNoWorldOfTheGridGivesNothing) {
         R"({"chunks":[[{},{}]]})",                            // one column too few
         R"({"chunks":[[{},{}],[{}]]})",                       // one row too few
         R"({"chunks":[[{"tile_data":[1]},{},{}]]})",          // one row too many
+        R"({"chunks":[[{},{}],[{},{},{}]]})",                 // a column one row too long
+        R"({"chunks":[[{},{},{}],[{},{}]]})",                 // the first column too long
         R"({"chunks":[[{"tile_data":"unterminated}]]})",
         R"({"chunks":[[{"tile_data" [1]}]]})",                // no colon
     };
