@@ -4,7 +4,7 @@
 // GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered when it
 // is scaled.
 #include "game/camera_lighting/shader_check.h"
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The game's entry point: the Room Start of obj_init in the init room builds the global state
 // and goes to the main menu.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
 

@@ -1,6 +1,6 @@
 // The code of the widgets placed in the MainMenu and AreYouSure rooms: their labels and fonts,
 // and the hooks that start, load or quit the game and keep DEBUG and SAVE_SLOT.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(TEXT)

@@ -1,6 +1,6 @@
 // obj_gui_pause_menu, the in-game pause window: one column of five buttons (close, save, load
 // the saved game, settings, quit to the main menu); the world stays paused while it exists.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/gui/gui_window.h"
 #include "game/link/game_script.h"
 

@@ -1,7 +1,7 @@
 // Dropped items to and from the world file.
 #include <algorithm>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/player/inventory.h"

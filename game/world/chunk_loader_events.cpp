@@ -2,7 +2,7 @@
 // and the shared water animation), Room Start and Room End.
 #include <cmath>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/world/chunk_surfaces.h"
 #include "game/world/chunk_texts.h"

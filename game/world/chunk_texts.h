@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "game/foundation/packed_text.h"
+#include "game/saves/packed_text.h"
 #include "game/link/game_value.h"
 
 class VVObjectBase;

@@ -2,7 +2,7 @@
 // the teleporter it leaves in the caller's porter does the placing once the room has started.
 // A world room with a saved world is entered with that world restored, once its file has been
 // checked; a damaged one keeps the player where it is.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(porter)

@@ -1,7 +1,7 @@
 // Taking a passage between worlds.
 #include "game/world_objects/passage.h"
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/inventory.h"
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
 #include "tests/bench/bench_game_env.h"

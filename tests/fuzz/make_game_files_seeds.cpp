@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/game_files_world.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "runner/core/instances/instance_id_map.h"
 #include "tests/game/game_probe.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"

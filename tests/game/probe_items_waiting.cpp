@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/player/inventory.h"

@@ -6,7 +6,7 @@
 // ("chunk_x", "chunk_y") and the world file's name ("world").
 #include <vector>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_world_ready.h"

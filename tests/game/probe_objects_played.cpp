@@ -10,7 +10,7 @@
 //  harvested, a tree felled, the hole entered and the ladder climbed.
 #include <string>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/objects_played_frames.h"

@@ -7,7 +7,7 @@
 // ("life") and the world's day clock ("time"), then saves with life 5.
 #include <string>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_world_ready.h"

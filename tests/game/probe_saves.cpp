@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 

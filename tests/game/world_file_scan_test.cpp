@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/world_file_scan.h"
+#include "game/saves/world_file_scan.h"
 #include "tests/support/python_run.h"
 
 namespace {

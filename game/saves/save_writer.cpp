@@ -1,5 +1,5 @@
 // One worker thread per world file written; its result is taken on the game's thread.
-#include "game/foundation/save_writer.h"
+#include "game/saves/save_writer.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/packed_text.h"
+#include "game/saves/packed_text.h"
 
 // A file's text: its own text with shared texts put in it, each at its offset, in order.
 struct SaveWriter_Pieces {

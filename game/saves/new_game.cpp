@@ -1,6 +1,6 @@
 // scr_new_game: a fresh game in the current slot; its save files go and the overworld room
 // makes a new world.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 #include <string>

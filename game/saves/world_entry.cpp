@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/save_files.h"
-#include "game/foundation/world_check.h"
+#include "game/saves/save_files.h"
+#include "game/saves/world_check.h"
 #include "game/link/game_script.h"
 
 GAME_BUILTIN_VAR(room)

@@ -1,6 +1,6 @@
 // A small reader of JSON text that only skips values and names keys: enough to find the records
 // of a world file's grid and the tiles of each.
-#include "game/world/world_file_scan.h"
+#include "game/saves/world_file_scan.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/save_writer.h"
+#include "game/saves/save_writer.h"
 #include "game/link/game_value.h"
-#include "game/world/world_file_scan.h"
+#include "game/saves/world_file_scan.h"
 
 class VVObjectBase;
 
@@ -39,7 +39,7 @@ CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
 // world of the grid's size with every chunk record complete and restorable; checked whole at
 // once.
 CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
-// The pieces of a world file's check (game/foundation/world_check.h), each false with the
+// The pieces of a world file's check (game/saves/world_check.h), each false with the
 // problem found for the debug line: the distinct asset references of a text, quoted as it holds
 // them; that each names an asset of its kind; a world's head (its struct with the chunks left
 // out) and one chunk record of it; the chunk loader's grid size.

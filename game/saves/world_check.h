@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/link/game_value.h"
-#include "game/world/world_file_scan.h"
+#include "game/saves/world_file_scan.h"
 
 class VVObjectBase;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/foundation/json_text.h"
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/world/chunk_texts.h"

@@ -1,6 +1,6 @@
 // Writing a save file: the text goes out through a text file, which the runner writes whole at
 // close, so a run that ends while saving leaves the previous file in place.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 GAME_FUNCTION(file_text_open_write)

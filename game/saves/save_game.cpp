@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_entries.h"
 #include "game/link/game_script.h"
 #include "game/player/inventory.h"

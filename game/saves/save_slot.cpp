@@ -1,7 +1,7 @@
 // The slot's pair of files: their names, finishing or dropping a save that was cut short, and
 // telling the player what became of a save or a load.
-#include "game/foundation/save_files.h"
-#include "game/foundation/world_check.h"
+#include "game/saves/save_files.h"
+#include "game/saves/world_check.h"
 #include "game/link/game_script.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-#include "game/foundation/packed_text.h"
+#include "game/saves/packed_text.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 
 GAME_VAR(loading)

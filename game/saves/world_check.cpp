@@ -1,6 +1,6 @@
 // One world file's check, a slice at a time: the worker reads the whole file and scans it for
 // where its head and records lie; each record is then parsed and checked alone.
-#include "game/foundation/world_check.h"
+#include "game/saves/world_check.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/threads/game_clock.h"

@@ -1,7 +1,7 @@
 // Reading the save files: one line of JSON, its asset references resolved, parsed with the
 // JSON reader's error caught, then the shape of a player file checked as a whole, or of a world
 // file's head and chunk records one by one.
-#include "game/foundation/save_files.h"
+#include "game/saves/save_files.h"
 
 #include <cmath>
 #include <initializer_list>
