@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/saves/checked_world.h"
 #include "game/saves/save_writer.h"
 #include "game/link/game_value.h"
 #include "game/saves/world_file_scan.h"
@@ -139,18 +141,14 @@ bool SaveFile_EntryUnderWay();
 void SaveFile_StepEntry(VVObjectBase* self);
 // Takes the road under way to its end at once.
 void SaveFile_FinishEntry(VVObjectBase* self);
-// The checked struct of the world file of the room about to be entered, kept so that the room's
-// chunk loader restores it without reading the file again, with its text and where each cell's
-// tiles lie in it; one is kept at a time.
-void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text,
-                        std::vector<CTextSpan> tiles);
-// The kept struct when it is of the named file, else undefined, and its file's text and tiles'
-// places; nothing is kept after.
-CValue SaveFile_TakeWorld(const std::string& name, std::string* text,
-                          std::vector<CTextSpan>* tiles);
-// Drops the kept struct: the room is not entered after all.
+// The checked world of the world file of the room about to be entered, kept so that the room's
+// chunk loader restores it without reading the file again; one is kept at a time.
+void SaveFile_KeepWorld(const std::string& name, std::unique_ptr<CCheckedWorld> world);
+// The kept world when it is of the named file, else null; nothing is kept after.
+std::unique_ptr<CCheckedWorld> SaveFile_TakeWorld(const std::string& name);
+// Drops the kept world: the room is not entered after all.
 void SaveFile_DropWorld();
-// Drops the kept struct when it is of the named file, which is being written again.
+// Drops the kept world when it is of the named file, which is being written again.
 void SaveFile_DropWorldOf(const std::string& name);
 // Shows the text to the player in the dialog box and prints it on the console.
 void SaveFile_Tell(VVObjectBase* self, const std::string& text);

@@ -8,7 +8,6 @@
 #include <vector>
 
 GAME_VAR(SAVE_SLOT)
-GAME_VAR(checked_world)
 GAME_FUNCTION(string)
 GAME_FUNCTION(file_exists)
 GAME_FUNCTION(file_rename)
@@ -24,12 +23,9 @@ constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
 const char* const kWorldNames[SaveFile_WorldCount] = {"overworld", "caves"};
 
-// The file whose checked struct the global checked_world holds (where the collector sees it), or
-// empty.
+// The kept world and the file it is of (empty when none is kept).
 std::string g_checkedName;
-// The checked file's text and where each cell's tiles lie in it.
-std::string g_checkedText;
-std::vector<CTextSpan> g_checkedTiles;
+std::unique_ptr<CCheckedWorld> g_checked;
 
 bool Exists(VVObjectBase* self, const std::string& name) {
     return Game_Call(self, f_file_exists, name).Bool();
@@ -162,7 +158,7 @@ bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
     check.Start(name, true);
     check.Finish(self);
     if (check.Whole()) {
-        check.Keep();
+        check.Keep(self);
         return true;
     }
     SaveFile_TellClosed(self, world);
@@ -174,32 +170,21 @@ void SaveFile_TellClosed(VVObjectBase* self, int32_t world) {
                             " of slot \"" + SaveFile_Slot(self) + "\" could not be read.");
 }
 
-void SaveFile_KeepWorld(const std::string& name, const CValue& data, std::string text,
-                        std::vector<CTextSpan> tiles) {
+void SaveFile_KeepWorld(const std::string& name, std::unique_ptr<CCheckedWorld> world) {
     g_checkedName = name;
-    g_checkedText = std::move(text);
-    g_checkedTiles = std::move(tiles);
-    Game_SetGlobal(v_checked_world, data);
+    g_checked = std::move(world);
 }
 
-CValue SaveFile_TakeWorld(const std::string& name, std::string* text,
-                          std::vector<CTextSpan>* tiles) {
-    CValue data;
-    if (!g_checkedName.empty() && g_checkedName == name) {
-        data = Game_GetGlobal(v_checked_world);
-        *text = std::move(g_checkedText);
-        *tiles = std::move(g_checkedTiles);
-    }
+std::unique_ptr<CCheckedWorld> SaveFile_TakeWorld(const std::string& name) {
+    std::unique_ptr<CCheckedWorld> world;
+    if (!g_checkedName.empty() && g_checkedName == name) world = std::move(g_checked);
     SaveFile_DropWorld();
-    return data;
+    return world;
 }
 
 void SaveFile_DropWorld() {
-    if (g_checkedName.empty()) return;
     g_checkedName.clear();
-    std::string().swap(g_checkedText);
-    std::vector<CTextSpan>().swap(g_checkedTiles);
-    Game_SetGlobal(v_checked_world, CValue());
+    g_checked.reset();
 }
 
 void SaveFile_DropWorldOf(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "game/saves/save_files.h"
@@ -164,11 +165,10 @@ void CWorldCheck::Finish(VVObjectBase* self) {
     }
 }
 
-void CWorldCheck::Keep() {
+void CWorldCheck::Keep(VVObjectBase* self) {
     if (!Whole() || !m_keep) return;
-    std::string text = std::move(m_read.text);
-    std::vector<CTextSpan> tiles = std::move(m_read.spans.tiles);
-    SaveFile_KeepWorld(m_name, TakeWorld(), std::move(text), std::move(tiles));
+    const CValue world = TakeWorld();
+    SaveFile_KeepWorld(m_name, CheckedWorld_FromValue(self, world, m_countX, m_countY));
 }
 
 CValue CWorldCheck::TakeWorld() {

@@ -34,7 +34,7 @@ class CWorldCheck {
     // Whether the file read back whole; its debug line is printed when it did not.
     bool Whole() const { return m_stage == DONE && m_problem.empty(); }
     // Hands the checked world, its text and its tiles' places to the room's chunk loader.
-    void Keep();
+    void Keep(VVObjectBase* self);
     // The checked world, which the check no longer holds.
     CValue TakeWorld();
     // Lets the check go unfinished.

@@ -1,15 +1,15 @@
 // The chunk loader's start of a world room: restoring a stored world from the slot's world file
 // (the struct checked on the way in, when there is one) in time slices, or holding the screen of a
 // new world, both behind the loading screen.
+#include <algorithm>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/world/chunk_texts.h"
-#include "game/saves/world_file_scan.h"
+#include "game/world/load_slice.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -34,46 +34,42 @@ GAME_VAR(load_total_count)
 GAME_VAR(gen_delay)
 GAME_VAR(gen_start_time)
 GAME_VAR(chunks)
-GAME_VAR(seed)
 GAME_VAR(defined)
-GAME_VAR(tile_data)
-GAME_VAR(culled_entities)
 GAME_VAR(loaded_from_file)
 GAME_VAR(chunk_x)
 GAME_VAR(chunk_y)
-GAME_VAR(load)
-GAME_VAR(deactivate_objects)
 GAME_VAR(continue_generating)
 GAME_VAR(fade_alpha)
+GAME_VAR(entity_object)
+GAME_VAR(load_data)
 GAME_FUNCTION(string)
-GAME_FUNCTION(struct_get)
 GAME_FUNCTION(file_exists)
+GAME_FUNCTION(json_parse)
 GAME_FUNCTION(file_text_open_read)
 GAME_FUNCTION(file_text_read_string)
 GAME_FUNCTION(file_text_close)
-GAME_FUNCTION(json_parse)
 GAME_FUNCTION(json_stringify)
+GAME_FUNCTION(object_is_ancestor)
 GAME_FUNCTION(random_set_seed)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_deactivate_object)
 GAME_FUNCTION(array_set)
 GAME_FUNCTION(show_debug_message)
 GAME_FUNCTION_NAMED(f_new_object, "@@NewObject@@")
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
 constexpr int32_t kObjChunk = 16;
+constexpr int32_t kObjStoneGolem = 113;
 constexpr int32_t kObjPostProcessing = 104;
 
-// The text of the world file being restored and where each cell's tiles lie in it; empty once
-// the world is back.
-std::string g_fileText;
-std::vector<CTextSpan> g_tileSpans;
+// Restores a slice of this many chunks while the clock follows the frames: about what the
+// slice's time holds.
+constexpr int32_t kChunksPerSlice = 64;
 
-void ForgetFileText() {
-    std::string().swap(g_fileText);
-    std::vector<CTextSpan>().swap(g_tileSpans);
-}
+// The checked world being restored; gone once the world is back.
+std::unique_ptr<CCheckedWorld> g_world;
 
 double Now(VVObjectBase* self) {
     return Game_GetBuiltin(self, v_current_time).Real();
@@ -101,41 +97,54 @@ bool ScreenDone(VVObjectBase* self, double since) {
            Game_Get(self, v_load_fade) == CValue(1);
 }
 
-// The chunk of a defined record, restored deactivated in the cell (column, row).
-void RestoreChunk(VVObjectBase* self, const CValue& record, double column, double row) {
+// A boss among a chunk's creatures is not culled with it: it is made at once, as the chunk's
+// restore would make it, and the text of the others is kept.
+std::shared_ptr<const std::string> MakeBosses(VVObjectBase* self, const std::string& creatures) {
+    const CValue records = Game_Call(self, f_json_parse, creatures);
+    const CValue kept = Game_Call(self, f_new_array);
+    int32_t count = 0;
+    for (int32_t k = 0; k < records.Length(); ++k) {
+        const CValue object = Game_GetOf(records[k], v_entity_object);
+        if (object == CValue(kObjStoneGolem) ||
+            Game_Call(self, f_object_is_ancestor, object, kObjStoneGolem).Bool()) {
+            const CValue boss = Game_Call(self, f_instance_create_layer, 0, 0, "Instances", object);
+            Game_CallMethodOf(self, boss, v_load_data, records[k]);
+        } else {
+            Game_Call(self, f_array_set, kept, count++, records[k]);
+        }
+    }
+    return std::make_shared<const std::string>(Game_Call(self, f_json_stringify, kept).Text());
+}
+
+// The chunk of a stored cell, restored deactivated in the cell (column, row). It holds its
+// records as the texts of the file, which become values only when it comes into view, is handed
+// to a script or is looked into (game/world/chunk_texts.h).
+void RestoreChunk(VVObjectBase* self, const CCheckedCell& cell, int32_t column, int32_t row) {
     const double half = Global(v_chunk_pixel_width) / 2;
     const double side = Global(v_chunk_tile_count) * Global(v_chunk_tile_width);
     const CValue chunk = Game_Call(self, f_instance_create_layer, column * side - half,
                                    row * side - half, "Instances", kObjChunk);
     Game_SetOf(chunk, v_loaded_from_file, true);
     Game_SetOf(chunk, v_defined, true);
-    Game_SetOf(chunk, v_tile_data, Game_GetOf(record, v_tile_data));
     Game_SetOf(chunk, v_chunk_x, column);
     Game_SetOf(chunk, v_chunk_y, row);
-    Game_SetOf(chunk, v_culled_entities, Game_GetOf(record, v_culled_entities));
-    DroppedItem_Restore(self, Game_Call(self, f_struct_get, record, "dropped_items"));
-    Game_Call(self, f_array_set, Game_Get(self, v_chunks)[int32_t(column)], int32_t(row),
+    if (cell.items != "[]")
+        DroppedItem_Restore(self, Game_Call(self, f_json_parse, cell.items));
+    Game_Call(self, f_array_set, Game_Get(self, v_chunks)[column], row,
               Game_Call(self, f_new_object, "chunk", chunk, "activated", false));
-    const CValue tiles = Game_GetOf(chunk, v_tile_data);
-    // The file's tiles as they are: a save of the chunk before it changes writes them again.
-    const size_t cell = size_t(column) * size_t(Global(v_chunk_count_y)) + size_t(row);
-    std::string tilesText = cell < g_tileSpans.size() && g_tileSpans[cell].length > 0
-                                ? g_fileText.substr(g_tileSpans[cell].at, g_tileSpans[cell].length)
-                                : Game_Call(self, f_json_stringify, tiles).Text();
-    ChunkTexts_SetDefaults(self, tiles);
-    Game_CallMethodOf(self, chunk, v_load);
-    Game_CallMethodOf(self, chunk, v_deactivate_objects);
-    ChunkTexts_StowRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);
+    ChunkTexts_StowRestored(column, row,
+                            {cell.boss ? MakeBosses(self, *cell.creatures) : cell.creatures,
+                             cell.tiles},
+                            chunk);
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 
-// The world file parsed as it is, for a room entered without its file checked first; its text
-// goes to `read`.
-CValue ReadWorldFile(VVObjectBase* self, const std::string& name, std::string* read) {
+// The world file parsed as it stands, for a room entered without its file checked first; text
+// that is no JSON stops the game with the JSON reader's error.
+CValue ReadWorldFile(VVObjectBase* self, const std::string& name) {
     const CValue file = Game_Call(self, f_file_text_open_read, name);
     const CValue text = Game_Call(self, f_file_text_read_string, file);
     Game_Call(self, f_file_text_close, file);
-    *read = text.Text();
     return Game_Call(self, f_json_parse, text);
 }
 
@@ -151,56 +160,63 @@ GAME_METHOD(obj_chunk_loader, start_loading) {
     }
     Game_Set(self, v_load_start_time, Now(self));
     Game_SetGlobal(v_loading, true);
-    // The file checked on the way into the room is not read again.
-    std::string text;
-    CValue json = SaveFile_TakeWorld(name, &text, &g_tileSpans);
-    if (json.IsUndefined()) {
-        json = ReadWorldFile(self, name, &text);
-        g_tileSpans = WorldFile_Scan(text, int32_t(Global(v_chunk_count_x)),
-                                     int32_t(Global(v_chunk_count_y)))
-                          .tiles;
-    }
-    g_fileText = std::move(text);
-    Game_Set(self, v_world_json, json);
-    Game_SetGlobal(v_world_seed, Game_GetOf(json, v_seed));
-    Game_SetGlobal(v_time, Game_GetOf(json, v_time));
+    // The file checked on the way into the room is not read again; a room entered without that
+    // check reads it as it stands.
+    g_world = SaveFile_TakeWorld(name);
+    if (!g_world)
+        g_world = CheckedWorld_FromValue(self, ReadWorldFile(self, name),
+                                         int32_t(Global(v_chunk_count_x)),
+                                         int32_t(Global(v_chunk_count_y)));
+    Game_Set(self, v_world_json,
+             Game_Call(self, f_new_object, "seed", g_world->seed, "time", g_world->time));
+    Game_SetGlobal(v_world_seed, g_world->seed);
+    Game_SetGlobal(v_time, g_world->time);
     Game_Call(self, f_random_set_seed, Game_GetGlobal(v_world_seed));
     Game_Set(self, v_load_x, 0);
     Game_Set(self, v_load_y, 0);
     Game_Set(self, v_load_count, 0);
-    int32_t total = 0;
-    const CValue records = Game_GetOf(json, v_chunks);
-    for (int32_t c = 0; c < Global(v_chunk_count_x); ++c)
-        for (int32_t r = 0; r < Global(v_chunk_count_y); ++r)
-            if (Game_GetOf(records[c][r], v_defined).Bool()) ++total;
-    Game_Set(self, v_load_total_count, total);
+    Game_Set(self, v_load_total_count,
+             double(std::count_if(g_world->cells.begin(), g_world->cells.end(),
+                                  [](const CCheckedCell& cell) { return cell.defined; })));
     Game_Set(self, v_gen_delay, 1);
     return CValue();
 }
 
-// One slice: restores cells, column by column, until more than max_load_cycle_ms have passed.
+// One slice: restores cells, column by column, until the slice is spent.
 GAME_METHOD(obj_chunk_loader, continue_loading) {
     VVObjectBase* self = call.self;
     Fade(self, Number(self, v_load_start_time));
-    const double sliceStart = Now(self);
-    const CValue records = Game_GetOf(Game_Get(self, v_world_json), v_chunks);
-    while (Number(self, v_load_x) < Global(v_chunk_count_x)) {
-        while (Number(self, v_load_y) < Global(v_chunk_count_y)) {
-            const double column = Number(self, v_load_x);
-            const double row = Number(self, v_load_y);
-            const CValue record = records[int32_t(column)][int32_t(row)];
-            if (Game_GetOf(record, v_defined).Bool()) {
-                RestoreChunk(self, record, column, row);
-                Game_Set(self, v_load_count, Number(self, v_load_count) + 1);
+    CLoadSlice slice(self, Number(self, v_max_load_cycle_ms), kChunksPerSlice);
+    const int32_t countX = int32_t(Global(v_chunk_count_x));
+    const int32_t countY = int32_t(Global(v_chunk_count_y));
+    int32_t column = int32_t(Number(self, v_load_x));
+    int32_t row = int32_t(Number(self, v_load_y));
+    int32_t restored = int32_t(Number(self, v_load_count));
+    const auto keep = [&] {
+        Game_Set(self, v_load_x, column);
+        Game_Set(self, v_load_y, row);
+        Game_Set(self, v_load_count, restored);
+    };
+    while (g_world && column < countX) {
+        while (row < countY) {
+            const size_t at = size_t(column) * size_t(countY) + size_t(row);
+            const bool stored = at < g_world->cells.size() && g_world->cells[at].defined;
+            if (stored) {
+                RestoreChunk(self, g_world->cells[at], column, row);
+                ++restored;
             }
-            Game_Set(self, v_load_y, row + 1);
-            if (Now(self) - sliceStart > Number(self, v_max_load_cycle_ms)) return CValue();
+            ++row;
+            if (stored && slice.Spent()) {
+                keep();
+                return CValue();
+            }
         }
-        Game_Set(self, v_load_y, 0);
-        Game_Set(self, v_load_x, Number(self, v_load_x) + 1);
+        row = 0;
+        ++column;
     }
+    keep();
+    g_world.reset();
     const double start = Number(self, v_load_start_time);
-    ForgetFileText();
     if (!ScreenDone(self, start)) return CValue();
     Game_SetGlobal(v_loading, false);
     Game_SetOf(kObjPostProcessing, v_fade_alpha, 1);

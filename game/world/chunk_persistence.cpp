@@ -8,6 +8,7 @@ GAME_BUILTIN_VAR(id)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_VAR(loaded_from_file)
+GAME_VAR(was_loaded_from_file)
 GAME_VAR(tile_data)
 GAME_VAR(culled_entities)
 GAME_VAR(chunk_tile_count)
@@ -22,6 +23,7 @@ GAME_VAR(load_data)
 GAME_VAR(save_tile_object_data)
 GAME_VAR(save_entites)
 GAME_VAR(update_tiles)
+GAME_VAR(load)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
@@ -148,10 +150,17 @@ GAME_METHOD(obj_chunk, deactivate_objects) {
     return CValue();
 }
 
+// A chunk restored from the file out of view has its world objects and creatures made from the
+// file's records by its `load` when it first comes into view.
 GAME_METHOD(obj_chunk, activate_objects) {
     VVObjectBase* self = call.self;
-    ForEachTile(self, [&](const CValue& tile) { RecreateObject(self, tile, false); });
-    RecreateCreatures(self);
+    if (Game_Get(self, v_loaded_from_file).Bool()) {
+        Game_Set(self, v_was_loaded_from_file, true);
+        Game_CallMethodOf(self, CValue::Object(self), v_load);
+    } else {
+        ForEachTile(self, [&](const CValue& tile) { RecreateObject(self, tile, false); });
+        RecreateCreatures(self);
+    }
     Game_CallMethodOf(self, CValue::Object(self), v_update_tiles);
     Game_Set(self, v_culled_entities, Game_Call(self, f_new_array));
     return CValue();

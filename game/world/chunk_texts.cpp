@@ -41,6 +41,8 @@ struct CCell {
     CChunkText text;
     // The chunk dropped its tile records, which the text holds with `excluded`.
     bool stowed = false;
+    // The chunk was restored from the file and has never held its creature records either.
+    bool restored = false;
     std::vector<CExcluded> excluded;
 };
 
@@ -110,9 +112,12 @@ CCell* Entry(int32_t column, int32_t row) {
     return &g_cells[at];
 }
 
-// The chunk's tile records made again from the cell's text, as a restore makes them.
+// The chunk's tile records made again from the cell's text, as a restore makes them, and for a
+// chunk restored from the file its creature records too.
 void Unstow(CCell& cell, const CValue& chunk) {
     VVObjectBase* self = g_loader;
+    if (cell.restored)
+        Game_SetOf(chunk, v_culled_entities, Game_Call(self, f_json_parse, *cell.text.creatures));
     const CValue tiles = Game_Call(self, f_json_parse, cell.text.tiles->Text());
     ChunkTexts_SetDefaults(self, tiles);
     const CValue keys = Game_GetGlobal(v_tile_data_save_exclusions);
@@ -198,13 +203,12 @@ CValue ChunkTexts_PeekTiles(const CValue& chunk, int32_t column, int32_t row) {
     return Game_GetOf(chunk, v_tile_data);
 }
 
-void ChunkTexts_StowRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
-                             const CValue& chunk) {
+void ChunkTexts_StowRestored(int32_t column, int32_t row, CChunkText texts, const CValue& chunk) {
     CCell* cell = Entry(column, row);
     if (!cell || !g_loader) return;
-    cell->text = {Text(self, Game_GetOf(chunk, v_culled_entities)),
-                  std::make_shared<const CPackedText>(std::move(tiles), true)};
-    // The restore has just set every left-out key to its default.
+    cell->text = std::move(texts);
+    cell->restored = true;
+    // The file's records hold every left-out key at its default.
     cell->excluded.clear();
     Drop(*cell, chunk);
 }

@@ -33,10 +33,10 @@ void ChunkTexts_Keep(VVObjectBase* self, int32_t column, int32_t row, const CVal
 // Keeps the texts of the chunk of the cell, which has just left the view, and drops the chunk's
 // tile records.
 void ChunkTexts_Stow(VVObjectBase* self, int32_t column, int32_t row, const CValue& chunk);
-// The same for a chunk just restored from the world file, with the text of its tiles as the
-// file's record holds them (taken before the restore adds the keys a save leaves out).
-void ChunkTexts_StowRestored(VVObjectBase* self, int32_t column, int32_t row, std::string tiles,
-                             const CValue& chunk);
+// Keeps the texts of a chunk restored from the world file out of view, as the file's record holds
+// them: the chunk holds neither its tile records nor its creature records, which are made from the
+// texts when they are needed (and its world objects and creatures then made by its `load`).
+void ChunkTexts_StowRestored(int32_t column, int32_t row, CChunkText texts, const CValue& chunk);
 // The tile records of the chunk of the cell for a look that changes nothing; a chunk out of view
 // has them made again from its text, and the few looked into last keep them.
 CValue ChunkTexts_PeekTiles(const CValue& chunk, int32_t column, int32_t row);

@@ -377,9 +377,11 @@ void PrintRestored(VVObjectBase* self) {
     Print("restored_listed",
           Game_Call(self, f_ds_list_size, Game_GetOf(Loader(), v_loaded_chunks)));
     Print("load_count", Game_GetOf(Loader(), v_load_count));
-    const CValue records = Game_GetOf(Game_GetOf(Loader(), v_world_json), v_chunks);
+    // The restored chunk's tile (2, 5), looked into without changing it.
     for (const auto& at : {std::pair{3, 40}, std::pair{5, 83}}) {
-        const CValue tile = Game_GetOf(records[at.first][at.second], v_tile_data)[2][5];
+        const CValue tile = Game_CallMethodOf(self, Loader(), v_get_tile_at,
+                                              at.first * 512 - 256 + 2 * 64 + 32,
+                                              at.second * 512 - 256 + 5 * 64 + 32, true);
         const std::string name = "tile_" + Cell(at.first, at.second);
         for (const char* key :
              {"wall_life", "wall_life_regen_ticks", "object", "tilled", "pixel_x"})

@@ -2,9 +2,11 @@
 // out of the active window and back. Printed: its tiles and objects before, while inactive (and
 // after the world file was written then) and after its return, and how many world objects and
 // creatures the room holds against the tiles that own them.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
@@ -37,10 +39,11 @@ GAME_FUNCTION(instance_number)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
 GAME_FUNCTION(variable_instance_set)
-GAME_FUNCTION(variable_clone)
-GAME_FUNCTION(struct_remove)
+GAME_FUNCTION(variable_struct_get_names)
+GAME_FUNCTION(struct_get)
 GAME_FUNCTION(json_stringify)
 GAME_FUNCTION(object_get_name)
+GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
@@ -106,12 +109,23 @@ CValue Slot() {
     return Game_GetOf(kObjLoader, v_chunks)[g_run.column][g_run.row];
 }
 
-// The tile's fields that stay with it through deactivation, as JSON.
+// The tile's fields that stay with it through deactivation, each as JSON, in the order of their
+// names (a struct's own order depends on how it was made).
 std::string TileText(VVObjectBase* self, const CValue& tile) {
-    const CValue copy = Game_Call(self, f_variable_clone, tile);
-    Game_Call(self, f_struct_remove, copy, "object");
-    Game_Call(self, f_struct_remove, copy, "object_data");
-    return Game_Call(self, f_json_stringify, copy).Text();
+    const CValue names = Game_Call(self, f_variable_struct_get_names, tile);
+    std::vector<std::string> sorted;
+    for (int32_t k = 0; k < names.Length(); ++k)
+        if (names[k].Text() != "object" && names[k].Text() != "object_data")
+            sorted.push_back(names[k].Text());
+    std::sort(sorted.begin(), sorted.end());
+    std::string text;
+    for (const std::string& name : sorted)
+        text += name + "=" +
+                Game_Call(self, f_json_stringify,
+                          Game_Call(self, f_new_array, Game_Call(self, f_struct_get, tile, name)))
+                    .Text() +
+                ";";
+    return text;
 }
 
 std::string TilesText(VVObjectBase* self, const CValue& tiles) {

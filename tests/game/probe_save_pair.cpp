@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
@@ -190,9 +189,7 @@ void KeptParseStep(VVObjectBase* self) {
     Game_SetGlobal(v_time, 0.125);
     Game_Script(lfc_Script_scr_save_game, self);
     Print("saved", SaveFile_FinishSave(self));
-    std::string text;
-    std::vector<CTextSpan> tiles;
-    Print("kept_after_save", !SaveFile_TakeWorld(name, &text, &tiles).IsUndefined());
+    Print("kept_after_save", SaveFile_TakeWorld(name) != nullptr);
     Probe_End(self);
 }
 
