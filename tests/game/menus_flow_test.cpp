@@ -277,6 +277,31 @@ TEST_F(MenusFlowTest, ASlotNameLeftByAClickIsTheSlotThatNewGameStarts) {
     EXPECT_TRUE(Saved("player0.json"));
 }
 
+// A click outside the box ends the editing whatever key went last: Backspace, or the Enter that
+// ended an earlier editing before the box was clicked again (both leave a character the box does
+// not take); New Game then takes the click.
+TEST_F(MenusFlowTest, AClickOutsideTheBoxEndsTheEditingAfterBackspaceOrEnter) {
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "enter" : "backspace");
+        CGameRecording recording(220);
+        Click(recording, 30, kSlotBox);
+        if (enter) {
+            TypeKeys(recording, 50, "b");
+            Press(recording, 56, kEnter);
+            recording.Type(56, "\r");
+            Click(recording, 70, kSlotBox);
+        } else {
+            TypeKeys(recording, 50, "bc\\b");
+        }
+        Click(recording, 90, kNewGame);
+        Run("menus_keys", &recording);
+
+        EXPECT_EQ(All("box_text").back(), "'0b'");
+        EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Text("slot"), "'0b'");
+    }
+}
+
 } // namespace
 
 namespace {
