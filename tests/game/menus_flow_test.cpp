@@ -302,6 +302,23 @@ TEST_F(MenusFlowTest, AClickOutsideTheBoxEndsTheEditingAfterBackspaceOrEnter) {
     }
 }
 
+// Load Game pressed again in the step of an accepted press, while the load waits and once it has
+// asked for its room, and New Game after it: only the first press counts, with its slot, and no
+// dialog is made in a room that is being left (its Create would not run).
+TEST_F(MenusFlowTest, PressesAfterAnAcceptedLoadInTheSameStepAreNotTaken) {
+    Run("load_twice");
+    EXPECT_EQ(Text("waiting_slot"), "'kept'");
+    EXPECT_EQ(Number("dialogs"), 0);
+    EXPECT_EQ(Number("players"), 1);
+    EXPECT_EQ(Number("room"), 2);
+    EXPECT_EQ(Text("slot"), "'kept'");
+    EXPECT_EQ(Number("dx"), 0);
+    EXPECT_EQ(Number("dy"), 0);
+    EXPECT_EQ(Number("players_loaded"), 1);
+    EXPECT_TRUE(Saved("playerkept.json"));
+    EXPECT_TRUE(Saved("world0_kept.json"));
+}
+
 } // namespace
 
 namespace {
