@@ -1,8 +1,9 @@
 // The menus in the running game, played by input recordings: New Game, the pause menu's save
 // and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes, and the
-// room by keys; the main menu by keyboard alone with a typed slot name; the settings window
-// storing the volumes into settings.ini, which Python's configparser reads back and the next
-// start applies; the pause menu and the settings window by keys alone.
+// room by keys; the main menu by keyboard alone with a typed slot name, and the slot box left by
+// a click after Backspace or Enter; presses made in the step of an accepted load; the settings
+// window storing the volumes into settings.ini, which Python's configparser reads back and the
+// next start applies; the pause menu and the settings window by keys alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
