@@ -11,33 +11,27 @@
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"
+#include "tests/game/probe_caves.h"
+#include "tests/game/probe_main_menu.h"
 #include "tests/game/probe_world_ready.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
-GAME_VAR(TEXT)
-GAME_VAR(MAX_X)
-GAME_VAR(MAX_Y)
 GAME_VAR(state)
 GAME_VAR(life)
-GAME_VAR(activate)
 GAME_VAR(activated)
 GAME_VAR(damage)
 GAME_VAR(chunks)
 GAME_VAR(chunk_pixel_width)
 GAME_VAR(wall_tile)
-GAME_VAR(spawn_boss)
 GAME_VAR(spawn_ladder)
-GAME_VAR(chunk_entity_spawn)
-GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_destroy)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(variable_instance_set)
 GAME_FUNCTION(room_goto)
-GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
@@ -45,19 +39,12 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
-constexpr int32_t kObjButton = 2;
 constexpr int32_t kObjCamera = 5;
-constexpr int32_t kObjCaveHole = 8;
 constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kObjLadder = 90;
 constexpr int32_t kObjPlayer = 103;
-constexpr int32_t kObjTextbox = 115;
-constexpr int32_t kBiomes = 14;
 constexpr double kTile = 64;
 constexpr int32_t kPatience = 6000;
-// The cave hole's distance from the world's centre, beyond the overworld's respawn.
-constexpr double kHoleAwayX = 3000;
-constexpr double kHoleAwayY = 2000;
 // Tiles right of the ladder where the blow comes, and the frames the view takes to follow.
 constexpr int32_t kAwayTiles = 40;
 constexpr int32_t kAwayFrames = 20;
@@ -80,20 +67,6 @@ void Follow(VVObjectBase* self) {
     Game_Call(self, f_variable_instance_set, kObjCamera, "y", Game_GetOf(kPlayer, v_y));
 }
 
-// Down a cave hole far from the centre, into caves without creatures or the boss.
-void Descend(VVObjectBase* self) {
-    CValue creatures[kBiomes];
-    for (CValue& c : creatures)
-        c = Game_Call(self, f_new_array, 0);
-    Game_SetGlobal(v_chunk_entity_spawn, Game_CallArgs(self, f_new_array, kBiomes, creatures));
-    const double x = std::floor((Game_GetGlobal(v_MAX_X).Real() / 2 + kHoleAwayX) / kTile);
-    const double y = std::floor((Game_GetGlobal(v_MAX_Y).Real() / 2 + kHoleAwayY) / kTile);
-    const CValue hole = Game_Call(self, f_instance_create_layer, x * kTile + kTile / 2,
-                                  y * kTile + kTile / 2, "Instances", kObjCaveHole);
-    Game_CallMethodOf(self, hole, v_activate);
-    Game_SetGlobal(v_spawn_boss, false);
-}
-
 bool CavesReady(VVObjectBase* self) {
     return Game_GetBuiltin(self, v_room) == CValue(kRoomCaves) && ProbeWorld_Ready(self) &&
            !Game_GetGlobal(v_spawn_ladder).Bool();
@@ -105,16 +78,6 @@ bool ChunkActive(double x, double y) {
     const CValue slot = Game_GetOf(kObjChunkLoader, v_chunks)[int32_t(std::floor(x / side + 0.5))]
                                                              [int32_t(std::floor(y / side + 0.5))];
     return !slot.IsUndefined() && Game_GetOf(slot, v_activated).Bool();
-}
-
-void PressLoadGame(VVObjectBase* self) {
-    Game_SetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_TEXT, "0");
-    const int32_t n = Game_Call(self, f_instance_number, kObjButton).Int();
-    for (int32_t i = 0; i < n; ++i) {
-        const CValue button = Game_Call(self, f_instance_find, kObjButton, i);
-        if (Game_GetOf(button, v_TEXT) == CValue("Load Game"))
-            Game_CallMethodOf(self, button, v_activate);
-    }
 }
 
 enum Phase { NEW_GAME, DESCEND, SAVE, LOAD, LOADED, AWAY, DYING, SETTLE };
@@ -142,7 +105,7 @@ void Step(VVObjectBase* self) {
         Game_Script(lfc_Script_scr_new_game, self);
         Next(DESCEND);
     } else if (g_phase == DESCEND && room == kRoomOverworld && ProbeWorld_Ready(self)) {
-        Descend(self);
+        ProbeCaves_Descend(self);
         Next(SAVE);
     } else if (g_phase == SAVE && CavesReady(self) && Exists(self, kObjLadder)) {
         const CValue ladder = Game_Call(self, f_instance_find, kObjLadder, 0);
@@ -158,7 +121,7 @@ void Step(VVObjectBase* self) {
         Game_Call(self, f_room_goto, kRoomMainMenu);
         Next(LOAD);
     } else if (g_phase == LOAD && room == kRoomMainMenu) {
-        PressLoadGame(self);
+        ProbeMenu_Press(self, "Load Game", "0");
         Next(LOADED);
     } else if (g_phase == LOADED && CavesReady(self)) {
         Print("loaded_dx", Game_GetOf(kPlayer, v_x).Real() - g_ladderX);

@@ -9,6 +9,7 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_main_menu.h"
 #include "tests/game/probe_menus_windows.h"
 #include "tests/game/probe_world_ready.h"
 
@@ -16,10 +17,8 @@ GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
 GAME_BUILTIN_VAR(object_index)
-GAME_VAR(TEXT)
 GAME_VAR(MAX_LIFE)
 GAME_VAR(life)
-GAME_VAR(activate)
 GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
@@ -29,11 +28,9 @@ namespace {
 
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
-constexpr int32_t kObjButton = 2;
 constexpr int32_t kObjEntity = 36;
 constexpr int32_t kObjGuiPauseMenu = 48;
 constexpr int32_t kObjPlayer = 103;
-constexpr int32_t kObjTextbox = 115;
 constexpr int32_t kInputConfirm = 4;
 enum PauseRow { CLOSE, SAVE, LOAD, SETTINGS, QUIT };
 constexpr int32_t kPatience = 3000;
@@ -109,17 +106,10 @@ void Step(VVObjectBase* self) {
     ++g_phaseFrames;
     const int32_t room = Game_GetBuiltin(self, v_room).Int();
     if (g_phase == MENU && room == kRoomMainMenu) {
-        if (g_load) {
-            Game_SetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_TEXT, "0");
-            const int32_t n = Game_Call(self, f_instance_number, kObjButton).Int();
-            for (int32_t i = 0; i < n; ++i) {
-                const CValue button = Game_Call(self, f_instance_find, kObjButton, i);
-                if (Game_GetOf(button, v_TEXT) == CValue("Load Game"))
-                    Game_CallMethodOf(self, button, v_activate);
-            }
-        } else {
+        if (g_load)
+            ProbeMenu_Press(self, "Load Game", "0");
+        else
             Game_Script(lfc_Script_scr_new_game, self);
-        }
         Next(WORLD);
     } else if (g_phase == WORLD && room == kRoomOverworld && ProbeWorld_Ready(self) &&
                MenusProbe_ManagerReady(self)) {

@@ -9,16 +9,14 @@
 #include "game/foundation/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_main_menu.h"
 #include "tests/game/probe_world_ready.h"
 
 GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
-GAME_VAR(TEXT)
 GAME_VAR(SAVE_SLOT)
-GAME_VAR(activate)
 GAME_FUNCTION(instance_destroy)
-GAME_FUNCTION(instance_find)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(room_goto)
 
@@ -26,25 +24,13 @@ namespace {
 
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
-constexpr int32_t kObjButton = 2;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjDialog = 31;
 constexpr int32_t kObjPlayer = 103;
-constexpr int32_t kObjTextbox = 115;
 constexpr int32_t kPatience = 3000;
 
 void Print(const std::string& name, const CValue& value) {
     Probe_Print(name, value);
-}
-
-// The main menu's button of that label with the slot typed into the box.
-void Press(VVObjectBase* self, const char* label, const std::string& slot) {
-    Game_SetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_TEXT, slot);
-    const int32_t n = Game_Call(self, f_instance_number, kObjButton).Int();
-    for (int32_t i = 0; i < n; ++i) {
-        const CValue button = Game_Call(self, f_instance_find, kObjButton, i);
-        if (Game_GetOf(button, v_TEXT) == CValue(label)) Game_CallMethodOf(self, button, v_activate);
-    }
 }
 
 enum Phase { NEW_GAME, SAVE, PRESS, LOADED };
@@ -75,12 +61,12 @@ void Step(VVObjectBase* self) {
         Game_Call(self, f_room_goto, kRoomMainMenu);
         g_phase = PRESS;
     } else if (g_phase == PRESS && menu) {
-        Press(self, "Load Game", "kept");
-        Press(self, "Load Game", "none");
+        ProbeMenu_Press(self, "Load Game", "kept");
+        ProbeMenu_Press(self, "Load Game", "none");
         Print("waiting_slot", Game_GetGlobal(v_SAVE_SLOT));
         SaveFile_FinishEntry(self);
-        Press(self, "Load Game", "none");
-        Press(self, "New Game", "fresh");
+        ProbeMenu_Press(self, "Load Game", "none");
+        ProbeMenu_Press(self, "New Game", "fresh");
         Print("dialogs", Game_Call(self, f_instance_number, kObjDialog));
         Print("players", Game_Call(self, f_instance_number, kObjPlayer));
         g_phase = LOADED;
