@@ -51,9 +51,10 @@ void TakeSlotName(VVObjectBase* self) {
         Game_CallMethodOf(self, kObjTextbox, v_finalize);
 }
 
-// A press of New Game or Load Game once one of them has asked for a room in this step (whose
-// objects then run no Create, a dialog's included), and of Load Game while a load waits, is
-// not taken, its slot name neither: the first press stands.
+// Once a room is asked for in this step (a load accepted, a new game begun) the room being left
+// runs the Create of no object made in it, a dialog's included: a press of New Game or Load
+// Game is not taken then, nor one of Load Game while a load waits, its slot name neither. The
+// first press stands.
 bool PressTaken(bool load) {
     return PendingRoom == PENDING_ROOM_NONE && !(load && SaveFile_EntryUnderWay());
 }

@@ -125,7 +125,7 @@ void RestoreChunk(VVObjectBase* self, const CValue& record, double column, doubl
                                 : Game_Call(self, f_json_stringify, tiles).Text();
     ChunkTexts_SetDefaults(self, tiles);
     Game_CallMethodOf(self, chunk, v_load);
-    LadderPlaces_AddRestored(self, tiles);
+    LadderPlaces_AddRestored(tiles);
     Game_CallMethodOf(self, chunk, v_deactivate_objects);
     ChunkTexts_StowRestored(self, int32_t(column), int32_t(row), std::move(tilesText), chunk);
     Game_Call(self, f_instance_deactivate_object, chunk);

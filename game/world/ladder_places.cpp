@@ -12,7 +12,6 @@ GAME_VAR(object)
 GAME_VAR(object_data)
 GAME_VAR(chunk_tile_count)
 GAME_VAR(chunk_tile_width)
-GAME_FUNCTION(is_struct)
 
 namespace {
 
@@ -37,14 +36,13 @@ void LadderPlaces_Reset() {
     g_places.clear();
 }
 
-void LadderPlaces_AddRestored(VVObjectBase* self, const CValue& tiles) {
+void LadderPlaces_AddRestored(const CValue& tiles) {
     const int32_t count = Game_GetGlobal(v_chunk_tile_count).Int();
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = 0; j < count; ++j) {
             const CValue tile = tiles[i][j];
             const CValue data = Game_GetOf(tile, v_object_data);
-            if (Game_Call(self, f_is_struct, data).Bool() &&
-                Game_GetOf(data, v_object) == CValue(kObjLadder))
+            if (data.Kind() == VALUE_OBJECT && Game_GetOf(data, v_object) == CValue(kObjLadder))
                 Add(tile);
         }
 }

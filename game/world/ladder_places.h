@@ -5,12 +5,10 @@
 
 #include "game/link/game_value.h"
 
-class VVObjectBase;
-
 // Forgets every place: a world room starts.
 void LadderPlaces_Reset();
 // Records the ladders on a chunk's tiles restored from the world file.
-void LadderPlaces_AddRestored(VVObjectBase* self, const CValue& tiles);
+void LadderPlaces_AddRestored(const CValue& tiles);
 // Records the ladder just built on the tile.
 void LadderPlaces_AddBuilt(const CValue& tile);
 // The centre of the tile of the ladder nearest to (x, y); false when the world has none.
