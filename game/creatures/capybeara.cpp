@@ -96,6 +96,10 @@ GAME_EVENT(obj_capybeara_night, PreCreate_0) {
     Game_Set(self, v_SAVES, false);
 }
 
+// One made by day (brought back from its chunk's records or the world file) may be stored again
+// at once, as from its first step: the restore of a chunk from the file takes it back before it
+// steps, and would leave it in the room in no record.
 GAME_EVENT(obj_capybeara_night, Create_0) {
     Create(self, 1200, 1200);
+    Game_Set(self, v_CULLABLE, Capybeara_Daylight());
 }

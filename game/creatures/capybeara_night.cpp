@@ -42,9 +42,13 @@ void Flee(VVObjectBase* self) {
 
 } // namespace
 
+bool Capybeara_Daylight() {
+    return Game_GetOf(kObjDayNightCycle, v_sun_position) < CValue(kNightFrom);
+}
+
 GAME_EVENT(obj_capybeara_night, Step_0) {
     Game_Call(self, f_event_inherited);
-    if (Game_GetOf(kObjDayNightCycle, v_sun_position) < CValue(kNightFrom)) {
+    if (Capybeara_Daylight()) {
         Call(self, v_change_state, "RUNNING");
         Game_Set(self, v_CULLABLE, true);
     } else {

@@ -2,6 +2,7 @@
 // and the hooks that start, load or quit the game and keep DEBUG and SAVE_SLOT.
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
+#include "runner/run/frame/run_state.h"
 
 GAME_VAR(TEXT)
 GAME_VAR(FONT)
@@ -50,6 +51,14 @@ void TakeSlotName(VVObjectBase* self) {
         Game_CallMethodOf(self, kObjTextbox, v_finalize);
 }
 
+// Once a room is asked for in this step (a load accepted, a new game begun) the room being left
+// runs the Create of no object made in it, a dialog's included: a press of New Game or Load
+// Game is not taken then, nor one of Load Game while a load waits, its slot name neither. The
+// first press stands.
+bool PressTaken(bool load) {
+    return PendingRoom == PENDING_ROOM_NONE && !(load && SaveFile_EntryUnderWay());
+}
+
 CValue DebugFromCheckbox(VVObjectBase* self) {
     Game_SetGlobal(v_DEBUG, Game_Get(self, v_ACTIVATED));
     return CValue();
@@ -72,6 +81,7 @@ ROOM_CODE(MainMenu, 0, Create) {
 
 // A slot that already has a save asks first.
 ROOM_METHOD(MainMenu, 0, activate) {
+    if (!PressTaken(false)) return CValue();
     TakeSlotName(call.self);
     if (SaveFile_SlotSaved(call.self))
         Game_Call(call.self, f_room_goto, kRoomAreYouSure);
@@ -90,6 +100,7 @@ ROOM_CODE(MainMenu, 2, Create) {
 
 // The load tells the player when the slot holds no save or a damaged one.
 ROOM_METHOD(MainMenu, 2, activate) {
+    if (!PressTaken(true)) return CValue();
     TakeSlotName(call.self);
     Game_Script(lfc_Script_scr_load_game, call.self);
     return CValue();

@@ -80,20 +80,22 @@ void Append(VVObjectBase* self, const std::string& ch) {
         Game_Set(self, v_TEXT, longer);
 }
 
-// Typing while locked; false when the last character is not allowed, which stalls the box.
-// Backspace's own character is not allowed, so it is never typed into the text.
+// Typing while locked; false when the last character is not allowed, which stalls the cursor
+// and the box. Backspace's own character is not allowed, so it is never typed into the text. A
+// press outside the box ends the editing whatever was typed last (Backspace and Enter leave
+// characters that are not allowed).
 bool Type(VVObjectBase* self) {
     const CValue ch = Game_GetBuiltin(self, v_keyboard_lastchar);
     const bool backspace = KeyPressed(self, kKeyBackspace);
     const bool allowed = !(Game_Call(self, f_string_count, Game_Call(self, f_string_lower, ch),
                                      Game_Get(self, v_ALLOWED_KEYS)) < CValue(1));
-    if (!backspace && !allowed) return false;
     if (allowed && KeyPressed(self, Game_Call(self, f_ord, Game_Call(self, f_string_upper, ch))))
         Append(self, ch.Text());
     if (backspace) Call(self, v_backspace);
     if (!Game_Get(self, v_mouseover).Bool() &&
         Game_Call(self, f_mouse_check_button, kMouseLeft).Bool())
         Call(self, v_toggle_lock);
+    if (!backspace && !allowed) return false;
     double ticks = Num(self, v_CURSOR_TICKS) - 1;
     if (!(CValue(ticks) > CValue(-kBlink))) ticks = kBlink;
     Game_Set(self, v_CURSOR_TICKS, ticks);

@@ -1,5 +1,5 @@
 // Where a dead player comes back: near the overworld's centre, and in the caves beside the
-// ladder it came down by, the one way out of them.
+// ladder nearest to where it fell, the one way out of them.
 #pragma once
 
 class VVObjectBase;

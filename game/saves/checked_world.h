@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/link/game_value.h"
@@ -25,6 +26,8 @@ struct CCheckedCell {
     // Among the creatures is one that is not culled with its chunk (the boss, of the stone golem's
     // kind), which the restore makes at once.
     bool boss = false;
+    // The centres of the tiles whose world object is a ladder.
+    std::vector<std::pair<double, double>> ladders;
 };
 
 struct CCheckedWorld {

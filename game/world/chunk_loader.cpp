@@ -6,6 +6,7 @@
 #include "game/link/game_script.h"
 #include "game/world/chunk_texts.h"
 #include "game/world/chunk_tile_at.h"
+#include "game/world/ladder_places.h"
 
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(WORLD_NUM)
@@ -152,6 +153,7 @@ GAME_EVENT(obj_chunk_loader, Create_0) {
                 LOADER_METHOD(determine_biome)});
     Game_Set(self, v_chunks, EmptyGrid(self));
     ChunkTexts_Reset(self, int32_t(Global(v_chunk_count_x)), int32_t(Global(v_chunk_count_y)));
+    LadderPlaces_Reset();
     Bind(self,
          {LOADER_METHOD(create_chunk), LOADER_METHOD(get_chunk_at), LOADER_METHOD(get_chunk_coords),
           LOADER_METHOD(all_chunks_update_tiles), LOADER_METHOD(get_tile_at),

@@ -9,6 +9,7 @@
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/world/chunk_texts.h"
+#include "game/world/ladder_places.h"
 #include "game/world/load_slice.h"
 
 GAME_BUILTIN_VAR(current_time)
@@ -136,6 +137,8 @@ void RestoreChunk(VVObjectBase* self, const CCheckedCell& cell, int32_t column, 
                             {cell.boss ? MakeBosses(self, *cell.creatures) : cell.creatures,
                              cell.tiles},
                             chunk);
+    for (const auto& [x, y] : cell.ladders)
+        LadderPlaces_Add(x, y);
     Game_Call(self, f_instance_deactivate_object, chunk);
 }
 

@@ -1,6 +1,7 @@
 // scr_spawn_ladder: the way back up on the arrival tile: a ladder with a torch on the tile to its
 // right, in a clearing of 5 by 5 tiles without walls. A tile that holds a ladder is left alone.
 #include "game/link/game_script.h"
+#include "game/world/ladder_places.h"
 
 GAME_BUILTIN_VAR(object_index)
 GAME_VAR(chunk)
@@ -47,6 +48,7 @@ GAME_SCRIPT(scr_spawn_ladder) {
         }
     Game_SetOf(tile, v_object,
                Game_Call(self, f_instance_create_layer, 0, 0, "Instances", kObjLadder));
+    LadderPlaces_AddBuilt(tile);
     const CValue right = Neighbor(self, tile, 1, 0);
     if (right != noone)
         Game_SetOf(right, v_object,

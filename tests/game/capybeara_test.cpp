@@ -33,7 +33,8 @@ TEST_F(CapybearaTest, TheHunterFleesByDayForGoodWhileTheResidentFightsOn) {
         {"COLLIDEABLE", 1, 1},
         {"USE_SPRITE_SHEETS", 1, 1},
         {"MAX_LIFE", 20, 20},
-        {"CULLABLE", 1, 0},
+        // The hunter is made by day (a new game's morning): it may be stored from its making.
+        {"CULLABLE", 1, 1},
         {"SAVES", 1, 0},
         {"HAS_COLLISION", 1, 1},
         {"life", 20, 20},

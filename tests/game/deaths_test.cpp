@@ -2,7 +2,8 @@
 // by a laser that takes the last life points, and in the boat, the player stays dying until the
 // screen is black, then respawns near the world's centre with full life, on foot and with its
 // boat, and the screen comes back. Killed in the caves, beside the ladder or far from it, it
-// respawns where the ladder out of them is walked to, not inside stone. The run's small picture
+// respawns where the ladder out of them is walked to, not inside stone; so too in caves loaded
+// from the main menu, with the ladder's chunk out of view. The run's small picture
 // is drawn without the software renderer's rasterizer threads, whose race with the game's waits
 // on them damaged the heap after a respawn's camera jump.
 #include <cmath>
@@ -65,6 +66,23 @@ TEST_F(DeathsTest, ADeathInTheCavesRespawnsWhereTheLadderIsWalkedTo) {
 
 TEST_F(DeathsTest, TheSmallPictureIsDrawnWithoutRasterizerThreads) {
     EXPECT_EQ(Number("renderer_threads"), 0);
+}
+
+class CavesLoadedDeathTest : public CProbeRun {};
+
+// A game loaded in the caves has no arrival point of its own, and the ladder's chunk is out of
+// view at the blow (no ladder stands in the room): the respawn is one tile below the ladder all
+// the same, in its clearing.
+TEST_F(CavesLoadedDeathTest, ADeathInCavesLoadedFromTheMenuRespawnsBelowTheLadderOutOfView) {
+    Run("caves_loaded");
+    EXPECT_EQ(Number("saved"), 1);
+    EXPECT_EQ(Number("ladder_chunk_active"), 0);
+    EXPECT_EQ(Number("ladders_standing"), 0);
+    EXPECT_EQ(Number("respawned"), 1);
+    EXPECT_EQ(Number("respawn_dx"), 0);
+    EXPECT_EQ(Number("respawn_dy"), 64);
+    EXPECT_EQ(Number("respawn_walled"), 0);
+    EXPECT_EQ(Number("respawn_room"), 3);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The menus in the running game, played by input recordings: New Game, the pause menu's save
 // and quit, and Load Game; the confirmation room's No and Yes and the Debug checkboxes, and the
-// room by keys; the main menu by keyboard alone with a typed slot name; the settings window
-// storing the volumes into settings.ini, which Python's configparser reads back and the next
-// start applies; the pause menu and the settings window by keys alone.
+// room by keys; the main menu by keyboard alone with a typed slot name, and the slot box left by
+// a click after Backspace or Enter; presses made in the step of an accepted load; the settings
+// window storing the volumes into settings.ini, which Python's configparser reads back and the
+// next start applies; the pause menu and the settings window by keys alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -277,6 +278,48 @@ TEST_F(MenusFlowTest, ASlotNameLeftByAClickIsTheSlotThatNewGameStarts) {
     EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(Text("slot"), "'0b'");
     EXPECT_TRUE(Saved("player0.json"));
+}
+
+// A click outside the box ends the editing whatever key went last: Backspace, or the Enter that
+// ended an earlier editing before the box was clicked again (both leave a character the box does
+// not take); New Game then takes the click.
+TEST_F(MenusFlowTest, AClickOutsideTheBoxEndsTheEditingAfterBackspaceOrEnter) {
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "enter" : "backspace");
+        CGameRecording recording(220);
+        Click(recording, 30, kSlotBox);
+        if (enter) {
+            TypeKeys(recording, 50, "b");
+            Press(recording, 56, kEnter);
+            recording.Type(56, "\r");
+            Click(recording, 70, kSlotBox);
+        } else {
+            TypeKeys(recording, 50, "bc\\b");
+        }
+        Click(recording, 90, kNewGame);
+        Run("menus_keys", &recording);
+
+        EXPECT_EQ(All("box_text").back(), "'0b'");
+        EXPECT_EQ(All("room"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Text("slot"), "'0b'");
+    }
+}
+
+// Load Game pressed again in the step of an accepted press, while the load waits and once it has
+// asked for its room, and New Game after it: only the first press counts, with its slot, and no
+// dialog is made in a room that is being left (its Create would not run).
+TEST_F(MenusFlowTest, PressesAfterAnAcceptedLoadInTheSameStepAreNotTaken) {
+    Run("load_twice");
+    EXPECT_EQ(Text("waiting_slot"), "'kept'");
+    EXPECT_EQ(Number("dialogs"), 0);
+    EXPECT_EQ(Number("players"), 1);
+    EXPECT_EQ(Number("room"), 2);
+    EXPECT_EQ(Text("slot"), "'kept'");
+    EXPECT_EQ(Number("dx"), 0);
+    EXPECT_EQ(Number("dy"), 0);
+    EXPECT_EQ(Number("players_loaded"), 1);
+    EXPECT_TRUE(Saved("playerkept.json"));
+    EXPECT_TRUE(Saved("world0_kept.json"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_block.h"
+#include "tests/game/probe_caves.h"
 #include "tests/game/probe_player_scene.h"
 
 GAME_BUILTIN_VAR(x)
@@ -35,10 +36,7 @@ GAME_VAR(pixel_x)
 GAME_VAR(pixel_y)
 GAME_VAR(loading)
 GAME_VAR(generating)
-GAME_VAR(spawn_boss)
 GAME_VAR(spawn_ladder)
-GAME_VAR(chunk_entity_spawn)
-GAME_VAR(activate)
 GAME_VAR(fade_alpha)
 GAME_VAR(MAX_X)
 GAME_VAR(MAX_Y)
@@ -50,18 +48,14 @@ GAME_VAR(get_total_item)
 GAME_FUNCTION(instance_number)
 GAME_FUNCTION(instance_exists)
 GAME_FUNCTION(instance_find)
-GAME_FUNCTION(instance_create_layer)
 GAME_FUNCTION(variable_instance_set)
-GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
 constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomCaves = 3;
-constexpr int32_t kBiomes = 14;
 constexpr double kTile = 64;
 constexpr int32_t kObjCamera = 5;
-constexpr int32_t kObjCaveHole = 8;
 constexpr int32_t kObjLadder = 90;
 constexpr int32_t kObjBoat = 58;
 constexpr int32_t kObjLaserRed = 92;
@@ -73,10 +67,6 @@ constexpr int32_t kDescentPatience = 3000;
 constexpr int32_t kDeathLimit = 300;
 // Steps after the respawn at which the screen and the ground are read.
 constexpr int32_t kSettle = 120;
-// The cave hole's distance from the world's centre on each axis, beyond the 1000 pixels of the
-// overworld's respawn.
-constexpr double kHoleAwayX = 3000;
-constexpr double kHoleAwayY = 2000;
 // Tiles around the ladder that the walk from it may cross.
 constexpr int32_t kReach = 16;
 
@@ -137,18 +127,8 @@ double g_ladderX = 0;
 double g_ladderY = 0;
 bool g_descended = false;
 
-// Down a cave hole far from the centre, into caves without the boss or creatures of their own.
 void Descend(VVObjectBase* self) {
-    CValue creatures[kBiomes];
-    for (CValue& c : creatures)
-        c = Game_Call(self, f_new_array, 0);
-    Game_SetGlobal(v_chunk_entity_spawn, Game_CallArgs(self, f_new_array, kBiomes, creatures));
-    const double x = std::floor((Game_GetGlobal(v_MAX_X).Real() / 2 + kHoleAwayX) / kTile);
-    const double y = std::floor((Game_GetGlobal(v_MAX_Y).Real() / 2 + kHoleAwayY) / kTile);
-    const CValue hole = Game_Call(self, f_instance_create_layer, x * kTile + kTile / 2,
-                                  y * kTile + kTile / 2, "Instances", kObjCaveHole);
-    Game_CallMethodOf(self, hole, v_activate);
-    Game_SetGlobal(v_spawn_boss, false);
+    ProbeCaves_Descend(self);
     g_descended = true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/game/game_probe.h"
+#include "tests/game/probe_main_menu.h"
 #include "tests/game/probe_menus_windows.h"
 
 GAME_BUILTIN_VAR(room)
@@ -22,7 +23,6 @@ GAME_VAR(generating)
 GAME_VAR(spawn_boss)
 GAME_VAR(spawn_ladder)
 GAME_VAR(SAVE_SLOT)
-GAME_VAR(TEXT)
 GAME_VAR(text)
 GAME_VAR(life)
 GAME_VAR(fade_alpha)
@@ -42,7 +42,6 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kRoomMainMenu = 1;
 constexpr int32_t kRoomOverworld = 2;
 constexpr int32_t kRoomCaves = 3;
-constexpr int32_t kObjButton = 2;
 constexpr int32_t kObjCamera = 5;
 constexpr int32_t kObjCaveHole = 8;
 constexpr int32_t kObjChunkLoader = 14;
@@ -52,7 +51,6 @@ constexpr int32_t kObjLadder = 90;
 constexpr int32_t kObjPlayer = 103;
 constexpr int32_t kObjPostProcessing = 104;
 constexpr int32_t kObjScrTeleport = 107;
-constexpr int32_t kObjTextbox = 115;
 constexpr int32_t kInputConfirm = 4;
 constexpr int32_t kRowLoadSave = 2;
 constexpr int32_t kPatience = 3000;
@@ -103,15 +101,8 @@ struct Snapshot {
     }
 };
 
-// The main menu's Load Game with the slot typed into the box.
 void LoadGame(VVObjectBase* self, const std::string& slot) {
-    Game_SetOf(Game_Call(self, f_instance_find, kObjTextbox, 0), v_TEXT, slot);
-    const int32_t n = Game_Call(self, f_instance_number, kObjButton).Int();
-    for (int32_t i = 0; i < n; ++i) {
-        const CValue button = Game_Call(self, f_instance_find, kObjButton, i);
-        if (Game_GetOf(button, v_TEXT) == CValue("Load Game"))
-            Game_CallMethodOf(self, button, v_activate);
-    }
+    ProbeMenu_Press(self, "Load Game", slot);
 }
 
 void Passage(VVObjectBase* self, int32_t object) {
