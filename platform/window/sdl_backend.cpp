@@ -193,6 +193,15 @@ class SdlBackend final : public OsWindowBackend {
             static_cast<SDL_Keymod>((state & OSMOD_NUMLOCK) ? mod | KMOD_NUM : mod & ~KMOD_NUM));
     }
 
+    void SetTextInput(bool on) override {
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+
+    bool TextInputActive() override { return SDL_IsTextInputActive() == SDL_TRUE; }
+
     int32_t DisplayCount() override { return OsSdl_DisplayCount(); }
 
     bool GetDisplay(int32_t index, OsDisplay& out) override { return OsSdl_GetDisplay(index, out); }

@@ -200,6 +200,12 @@ OsCursorShape OsCursor_GetShape();
 bool OsCursor_GetPos(int32_t& x, int32_t& y);
 void OsCursor_SetPos(int32_t x, int32_t y);
 
+// The text input of the windows (characters, and an input method's window while it runs); on
+// from the start on a desktop.
+void OsTextInput_Start();
+void OsTextInput_Stop();
+bool OsTextInput_IsActive();
+
 bool OsClipboard_SetText(const char* utf8);
 std::string OsClipboard_GetText();
 bool OsClipboard_HasText();

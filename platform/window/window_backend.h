@@ -98,6 +98,10 @@ class OsWindowBackend {
     virtual uint16_t LockState() { return 0; }
     // Sets the backend's record of the lock keys; the system's keyboard is left alone.
     virtual void SetLockState(uint16_t) {}
+    // Starts or stops the backend's text input: typed characters, and an input method's window
+    // with them; a backend without text input keeps none and reports it off.
+    virtual void SetTextInput(bool) {}
+    virtual bool TextInputActive() { return false; }
     // Whether other windows cover all of the window's part of the desktop when it is drawn as
     // the desktop's wallpaper; a backend that cannot tell answers no.
     virtual bool DesktopOccluded(uint32_t) { return false; }

@@ -2,6 +2,7 @@
 #include "runner/core/values/rvalue_to_string.h"
 #include "runner/debug/overlay_console.h"
 
+#include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/bytecode_table.h"
 #include "runner/code/compiled/script_table.h"
@@ -126,8 +127,8 @@ std::string Call(int32_t function, const std::vector<std::string>& tokens) {
         std::memcpy(static_cast<void*>(&args[i]), held[i].Get(), sizeof(RValue));
     CHeldValue result;
     try {
-        Builtin_Row(execute)->handler(result.Get(), g_GlobalObject, g_GlobalObject, int32_t(count),
-                                      args.get());
+        Builtin_RunRow(Builtin_Row(execute), result.Get(), g_GlobalObject, g_GlobalObject,
+                       int32_t(count), args.get());
         return RValue_ToText(result.Get());
     } catch (const VVLFCException& e) {
         return ExceptionText(e);

@@ -19,6 +19,7 @@
 #include "runner/run/loader/game_header.h"
 #include "runner/run/window/show_message.h"
 
+#include <cstring>
 #include <string>
 
 namespace {

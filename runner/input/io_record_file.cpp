@@ -100,7 +100,9 @@ void IO_DecodeRecordFrame(const uint8_t* record) {
 }
 
 void IO_OpenRecordFile() {
-    IO_CloseRecordFile();
+    // Start-up starts the input twice: a second open would truncate a recording, and would lose
+    // a pipe's writer and wait for a new one.
+    if (g_file) return;
     RunnerSettings& settings = g_RunnerSettings;
     if (settings.recordFile.empty() || (!settings.record && !settings.playback)) return;
     if (settings.playback) {

@@ -9,7 +9,7 @@
 constexpr int32_t INPUT_RECORD_FRAME_SIZE = 5146;
 
 // Opens the file named by -record or -playback (playback wins and turns recording off); a file
-// left open is closed first. The file is unbuffered.
+// already open is kept until IO_CloseRecordFile. The file is unbuffered.
 void IO_OpenRecordFile();
 void IO_CloseRecordFile();
 // True while -playback is on, whether or not its file opened.

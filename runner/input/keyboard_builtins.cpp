@@ -1,5 +1,6 @@
 // The keyboard built-ins: checks of the frame-level keys, the live keyboard, key injection into
-// the runner's own message queue, the key map and the on-screen keyboard status.
+// the runner's own message queue, the key map and the on-screen keyboard, whose showing and
+// hiding start and stop the window's text input.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/code/builtins/arguments.h"
@@ -19,6 +20,10 @@ constexpr int32_t kNoKey = 0;
 constexpr int32_t kAnyKey = 1;
 
 bool g_virtualKeyboardShown = true;
+// The window's text input as the first keyboard_virtual_hide found it, which a show starts again:
+// on this platform the text input stands for the window's input-method context.
+bool g_textInputHidden = false;
+bool g_textInputSaved = false;
 
 bool CheckRule(int32_t key, bool (*flag)(int32_t)) {
     if (key == kNoKey || key == kAnyKey) {
@@ -108,10 +113,16 @@ void keyboard_set_numlock(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue
 }
 
 void keyboard_virtual_show(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    if (g_textInputSaved) OsTextInput_Start();
     g_virtualKeyboardShown = true;
 }
 
 void keyboard_virtual_hide(RValue*, VVObjectBase*, VVObjectBase*, int32_t, RValue*) {
+    if (!g_textInputHidden) {
+        g_textInputHidden = true;
+        g_textInputSaved = OsTextInput_IsActive();
+    }
+    OsTextInput_Stop();
     g_virtualKeyboardShown = false;
 }
 

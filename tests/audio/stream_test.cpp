@@ -1,7 +1,7 @@
 // Streamed and compressed sounds on the stream channels: Ogg Vorbis files from oggenc in a
 // writer-built game and in the game folder, decoded by the stream threads (ticked by the test)
 // into buffers the mix plays, compared with what oggdec decodes; ends, loops, positions, pauses,
-// damaged data and destroyed streams.
+// damaged data and destroyed streams; plays from the main thread while the thread ticks.
 #include "runner/audio/front/audio_front.h"
 #include "runner/audio/sounds/sound_asset.h"
 #include "runner/audio/streams/ogg_audio.h"
@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -232,6 +234,38 @@ TEST_F(Streams, AStreamFromAFileLivesUntilItsChannelsFinish) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "audio_destroy_stream : Invalid stream id: 299999\n"
               "audio_destroy_stream : Invalid stream id: 400000\n");
+}
+
+// The stream thread ticking on a thread of its own while the main thread plays and stops: the
+// thread check watches the channel's commands, which both sides read and write.
+using StreamThreads = Streams;
+
+TEST_F(StreamThreads, PlaysAndStopsFromTheMainThreadWhileTheThreadTicks) {
+    VVAL_SoundStop(Play(0));
+    std::vector<void*> threads = StartedThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    auto* stream = static_cast<COggThread*>(threads[0]);
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done.load()) {
+            stream->Tick();
+            std::this_thread::yield();
+        }
+    });
+    // The frames go on meanwhile, as the main loop's do.
+    int32_t voice = -1;
+    for (int i = 0; i < 100 && !HasFailure(); ++i) {
+        voice = Play(i % 2);
+        EXPECT_GE(voice, VOICE_ID_BASE);
+        if (i < 99) VVAL_SoundStop(voice);
+        Update();
+    }
+    done.store(true);
+    ticker.join();
+    // Every command left is carried out by the next ticks.
+    for (int i = 0; i < 3; ++i)
+        stream->Tick();
+    EXPECT_TRUE(VVAL_SoundIsPlaying(voice));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A native extension for the extension tests: exports of the supported signatures, which
 // describe the arguments they received, the interface initialiser, initialisation and
 // finalisation functions, a RegisterCallbacks export and one with the built-in handler's
-// signature.
+// signature (one reading more arguments than it may be given).
 #include "runner/code/extensions/extension_interface.h"
 
 #include <cstdio>
@@ -53,6 +53,16 @@ void VVExtensionInitialise(const VVRunnerInterface* table, size_t size) {
 void ext_handler(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const std::string text =
         "twice " + Real(2 * g_table.ArgReal(args, 0)) + " of " + std::to_string(argc);
+    g_table.ValueSetString(&result, text.c_str());
+}
+
+// The same form reading two arguments whatever count it is told: the count and their kinds.
+void ext_reads_two(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    // Values are 16 bytes each.
+    const auto* bytes = reinterpret_cast<const char*>(args);
+    const std::string text = std::to_string(argc) + ": " +
+                             g_table.ValueKindName(reinterpret_cast<const RValue*>(bytes)) + " " +
+                             g_table.ValueKindName(reinterpret_cast<const RValue*>(bytes + 16));
     g_table.ValueSetString(&result, text.c_str());
 }
 

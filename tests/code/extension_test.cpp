@@ -131,6 +131,7 @@ class Extensions : public BuiltinTest {
             Function("ext_post_event", "ext_post_event", kReal, {}),
             Function("ext_init", "ext_init", kReal, {}),
             Function("ext_final", "ext_final", kReal, {}),
+            Function("ext_reads_two", "ext_reads_two", kText, Reals(2)),
         };
         for (size_t i = 0; i < functions.size(); ++i) {
             library.functions.push_back(functions[i]);
@@ -219,6 +220,9 @@ TEST_F(Extensions, EverySupportedSignatureIsCalledWithItsArguments) {
     const auto none = CallExtension("ext_null_text", {});
     EXPECT_EQ(Text(none), "<no text>");
     EXPECT_EQ(Text(CallExtension("ext_handler", {&five, &one})), "twice 10 of 2");
+    // A handler export declared with two arguments is given two when called with fewer.
+    EXPECT_EQ(Text(CallExtension("ext_reads_two", {})), "0: undefined undefined");
+    EXPECT_EQ(Text(CallExtension("ext_reads_two", {&five})), "1: number undefined");
 }
 
 TEST_F(Extensions, CallsThatCannotRunYieldZero) {
@@ -516,7 +520,7 @@ TEST_F(Extensions, LoaderRefusesPackagesThatLieOutsideTheChunk) {
     ExtensionPackageRecord package = TestPackage();
     package.files[0]->functions[0].id = 99;
     file.AddExtension(package);
-    EXPECT_NE(LoadError().find("Chunk EXTN: extension function ext_none has the id 99 of 22 "
+    EXPECT_NE(LoadError().find("Chunk EXTN: extension function ext_none has the id 99 of 23 "
                                "functions"),
               std::string::npos);
     TestGame_Unload();

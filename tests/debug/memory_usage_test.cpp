@@ -23,10 +23,8 @@ TEST(MemoryUsage, FreeIsThePoolsFreeBytesAndPeakCoversTheTotal) {
     EXPECT_GE(peak, used);
 }
 
+// Also under a sanitizer, whose allocator keeps the heap's count.
 TEST(MemoryUsage, TotalFollowsTheCHeap) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the C heap's totals are not kept under a sanitizer's allocator";
-#else
     constexpr int64_t kBytes = 32 << 20;
     int64_t before, during, after, freeBytes, peak;
     Memory_GetUsage(before, freeBytes, peak);
@@ -35,11 +33,11 @@ TEST(MemoryUsage, TotalFollowsTheCHeap) {
     Memory_GetUsage(during, freeBytes, peak);
     MemoryManager::Free(block);
     Memory_GetUsage(after, freeBytes, peak);
+    EXPECT_GT(before, 0);
     EXPECT_GE(during - before, kBytes);
     EXPECT_LT(during - before, kBytes + (1 << 20));
     EXPECT_LT(after - before, 1 << 20);
     EXPECT_GE(peak, during);
-#endif
 }
 
 } // namespace

@@ -19,6 +19,14 @@ void Recorder(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args)
     g_calls.push_back(text);
 }
 
+// Reads three arguments whatever the count it is told.
+void ReadsThree(RValue*, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
+    std::string text = std::to_string(argc) + ":";
+    for (int32_t i = 0; i < 3; ++i)
+        text += " " + Show(&args[i]);
+    g_calls.push_back(text);
+}
+
 class OverlayConsoleTest : public LibTest {
   protected:
     void SetUp() override {
@@ -77,6 +85,19 @@ TEST_F(OverlayConsoleTest, ArgumentTokensBecomeValues) {
     Run("test_recorder global true false 12 -0.5 \"a b\" scr_add 12abc");
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], "kind 6 true false 12 -0.5 'a b' kind 15 '12abc'");
+}
+
+TEST_F(OverlayConsoleTest, ABuiltinTypedWithTooFewArgumentsReadsTheRestAsUndefined) {
+    // The console's values are exactly the typed ones: a read past them would leave the block.
+    Function_Add("test_reads_three", ReadsThree, 3, false);
+    Run("test_reads_three 7");
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0], "1: 7 undefined undefined");
+    EXPECT_EQ(Run("matrix_get"), "ERROR : matrix_get argument 1 incorrect type (undefined) "
+                                 "expecting a Number (VVGI32)\n\n");
+    EXPECT_EQ(Run("matrix_build_lookat 1 2"),
+              "ERROR : matrix_build_lookat argument 3 incorrect type (undefined) expecting a "
+              "Number (VVGF)\n\n");
 }
 
 TEST_F(OverlayConsoleTest, LogKeepsWholeLinesUnderTheLimit) {

@@ -23,11 +23,12 @@ constexpr const char* kLibrary = R"(
   ret.v
 )";
 
-// The text with each `$name` replaced by `#index` of the built-in.
+// The text with each `$name` replaced by `#index` of the built-in, and each `%name` by the index
+// alone (a number operand).
 std::string ResolveBuiltIns(const std::string& body) {
     std::string out;
     for (size_t at = 0; at < body.size();) {
-        if (body[at] != '$') {
+        if (body[at] != '$' && body[at] != '%') {
             out += body[at++];
             continue;
         }
@@ -41,7 +42,7 @@ std::string ResolveBuiltIns(const std::string& body) {
             std::fprintf(stderr, "interpreter seeds: no built-in %s\n", name.c_str());
             std::abort();
         }
-        out += "#" + std::to_string(index);
+        out += (body[at] == '$' ? "#" : "") + std::to_string(index);
         at = end;
     }
     return out;

@@ -23,5 +23,6 @@ void InterpreterGame_AddStrings(datafile::DataFileWriter& writer);
 std::vector<uint8_t> InterpreterGame_Build(const std::vector<uint32_t>& words, uint32_t nestedAt);
 
 // The input whose code is the assembled body of entry 0 followed by that of entry 1 (`$name`
-// stands for the index of a built-in), with entry 1 nested where its body starts.
+// stands for the index of a built-in as a call's operand, `%name` for it as a number), with
+// entry 1 nested where its body starts.
 std::vector<uint8_t> InterpreterGame_Input(const std::string& body, const std::string& nested);

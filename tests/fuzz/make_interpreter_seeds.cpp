@@ -1,6 +1,7 @@
 // Writes the seed corpus of the interpreter fuzz target: small programs that pass the check
 // before the run and reach arithmetic of each type, comparisons, branches and loops, calls of
-// scripts and built-ins, arrays, with blocks, strings, try and catch, and a loop without end.
+// scripts and built-ins (built-ins given fewer arguments than they read, by each road),
+// arrays, with blocks, strings, try and catch, and a loop without end.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,6 +113,29 @@ loop:
   ret.v
 )",
      kLocalLoop},
+    // Each stops at the built-in's argument error.
+    {"too_few_arguments_execute", R"(
+  push.i %matrix_build_lookat
+  conv.i.v
+  call.i $script_execute 1
+  ret.v
+)",
+     kTwice},
+    {"too_few_arguments_execute_ext", R"(
+  push.i %matrix_build_lookat
+  conv.i.v
+  call.i $script_execute_ext 1
+  ret.v
+)",
+     kTwice},
+    {"too_few_arguments_callv", R"(
+  pushi.e 0
+  conv.i.v
+  pushref $matrix_build_lookat
+  callv.v 0
+  ret.v
+)",
+     kTwice},
     {"array", R"(
   pushi.e 3
   conv.i.v

@@ -1,13 +1,15 @@
 // The display device on a window of the window layer's fake backend with one 1366 x 768 display:
 // asked sizes the monitor cannot hold are fitted to it, and full screen gives the swap chain the
 // monitor's own size until the window is windowed again; without a display full screen keeps the
-// window's size.
+// window's size; a window off every display moves onto the nearest one.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/window/window_display.h"
 #include "runner/gfx/window/window_resize.h"
 #include "runner/input/gamepad_slots.h"
+#include "runner/layer/cameras/view_ports.h"
+#include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/window_proc.h"
 #include "tests/gfx/gfx_fixture.h"
@@ -138,6 +140,55 @@ TEST_F(DisplayWindow, WithoutADisplayFullScreenKeepsTheWindowsClientArea) {
     EXPECT_EQ(BackBuffer(), "1280x720");
     EXPECT_EQ(GR_GetWindowWidth(), 1280);
     EXPECT_EQ(GR_GetWindowHeight(), 720);
+}
+
+TEST(DisplayMonitors, TheMonitorOfARectangleIsTheLargestOverlapElseTheNearest) {
+    // Two 100 x 100 displays side by side and one below the first.
+    const double monitors[][4] = {{0, 0, 100, 100}, {100, 0, 200, 100}, {0, 100, 100, 200}};
+    const struct {
+        double x, y, w, h;
+        bool nearest;
+        int32_t count, expected;
+    } cases[] = {
+        {10, 10, 20, 20, false, 3, 0},
+        {90, 10, 30, 20, false, 3, 1},   // 10 x 20 on the first, 20 x 20 on the second
+        {85, 10, 30, 20, false, 3, 0},   // 15 against 15: the first
+        {50, 95, 10, 10, false, 3, 0},   // half on the first, half on the third
+        {300, 40, 10, 10, false, 3, -1}, // on none
+        {300, 40, 10, 10, true, 3, 1},
+        {-50, 150, 10, 10, true, 3, 2},
+        {100, 0, 0, 0, true, 3, 0}, // an empty rectangle overlaps nothing; first of the nearest
+        {10, 10, 20, 20, true, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Display_FindMonitorForRect(c.x, c.y, c.w, c.h, c.count, monitors, c.nearest),
+                  c.expected)
+            << c.x << "," << c.y << " " << c.w << "x" << c.h << (c.nearest ? " nearest" : "");
+}
+
+// A window that no display shows is moved onto the nearest display, just inside its edge; one
+// that a display shows stays where it is.
+TEST_F(DisplayWindow, AWindowOffEveryDisplayMovesOntoTheNearest) {
+    OsDisplay second = backend.displays[0];
+    second.bounds = second.workArea = {kScreenWidth, 0, 2 * kScreenWidth, kScreenHeight};
+    second.primary = false;
+    backend.displays.push_back(second);
+    Open(0);
+    Window_SetSize(800, 450);
+    RunCountdown();
+    auto placeAt = [&](int32_t x, int32_t y) {
+        OsRect outer = {x, y, x + 800, y + 450};
+        OsWindow_AdjustRect(outer, SharedRunnerBlock_Get().windowedStyle);
+        OsWindow_SetRect(g_MainWindow, outer);
+        Window_FitToMonitor();
+        int32_t left = 0, top = 0;
+        OsWindow_ClientToScreen(g_MainWindow, left, top);
+        return std::to_string(left) + "," + std::to_string(top);
+    };
+    EXPECT_EQ(placeAt(3000, 100), std::to_string(2 * kScreenWidth - 800) + ",100");
+    EXPECT_EQ(placeAt(-900, -500), "0,0");
+    EXPECT_EQ(placeAt(1000, 900), "1000," + std::to_string(kScreenHeight - 450));
+    EXPECT_EQ(placeAt(1300, 300), "1300,300");
 }
 
 } // namespace

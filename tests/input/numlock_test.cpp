@@ -1,5 +1,7 @@
-// Num Lock through the keyboard built-ins on SDL's offscreen driver: read from SDL's modifier
-// state, off while the key is held, and set by a press and release in the runner's own queue.
+// Num Lock and the on-screen keyboard through the keyboard built-ins on SDL's offscreen driver:
+// Num Lock read from SDL's modifier state, off while the key is held, and set by a press and
+// release in the runner's own queue; the on-screen keyboard's hiding and showing stop and start
+// SDL's text input.
 #include "platform/window/window.h"
 #include "platform/window/window_codes.h"
 #include "runner/code/builtins/builtin_call.h"
@@ -48,7 +50,8 @@ class NumLockTest : public ::testing::Test {
         EXPECT_TRUE(Function_Find(name, &index)) << name;
         RValue result{};
         Builtin_Call(nullptr, nullptr, &result, int32_t(args.size()), index, pointers.data());
-        const double value = result.Kind() == VALUE_REAL ? result.val : -1;
+        const double value =
+            result.Kind() == VALUE_REAL || result.Kind() == VALUE_BOOL ? result.val : -1;
         RValue_Free(&result);
         return value;
     }
@@ -91,6 +94,27 @@ TEST_F(NumLockTest, SettingPressesTheKeyOnlyWhenTheStateDiffers) {
     Number("keyboard_set_numlock", {0});
     EXPECT_EQ(Number("keyboard_get_numlock"), 0);
     EXPECT_EQ(SDL_GetModState() & KMOD_NUM, 0);
+}
+
+// The only test that hides the keyboard: the first hide keeps the text input's state for later
+// shows.
+TEST_F(NumLockTest, TheOnScreenKeyboardStopsAndStartsTheTextInput) {
+    ASSERT_TRUE(SDL_IsTextInputActive());
+    EXPECT_EQ(Number("keyboard_virtual_status"), 1);
+    // Before any hide, a show only sets the status.
+    SDL_StopTextInput();
+    Number("keyboard_virtual_show");
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(Number("keyboard_virtual_status"), 1);
+    SDL_StartTextInput();
+    for (int round = 0; round < 2; ++round) {
+        Number("keyboard_virtual_hide");
+        EXPECT_FALSE(SDL_IsTextInputActive()) << round;
+        EXPECT_EQ(Number("keyboard_virtual_status"), 0) << round;
+        Number("keyboard_virtual_show");
+        EXPECT_TRUE(SDL_IsTextInputActive()) << round;
+        EXPECT_EQ(Number("keyboard_virtual_status"), 1) << round;
+    }
 }
 
 } // namespace

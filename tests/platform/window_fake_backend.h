@@ -35,6 +35,7 @@ class FakeWindowBackend final : public OsWindowBackend {
     bool captured = false;
     bool desktopCovered = false;
     bool refuseFullscreen = false;
+    bool textInput = true;
     std::vector<OsDisplay> displays; // none unless a test adds them
     uint32_t nextId = 1;
 
@@ -67,6 +68,8 @@ class FakeWindowBackend final : public OsWindowBackend {
     int32_t DisplayIndex(uint32_t) override { return 0; }
     bool SetFocus(uint32_t) override { return canFocus; }
     void SetCapture(bool on) override { captured = on; }
+    void SetTextInput(bool on) override { textInput = on; }
+    bool TextInputActive() override { return textInput; }
     bool DesktopOccluded(uint32_t) override { return desktopCovered; }
     int32_t DisplayCount() override { return int32_t(displays.size()); }
     bool GetDisplay(int32_t index, OsDisplay& out) override {

@@ -171,7 +171,8 @@ struct VVAL_Context {
     float dopplerFactor = 1.0f;
     float dopplerVelocity = 1.0f;
     float speedOfSound = 343.3f;
-    uint32_t listenerMask = 1;
+    // The mask the next play gives its source; threads that play beside the main thread read it.
+    std::atomic<uint32_t> listenerMask{1};
     void* lock = nullptr;
     VVAL_Source* sourceHead = nullptr;
     VVAL_Source* sourceTail = nullptr;
@@ -204,6 +205,9 @@ void VVAL_SetError(int32_t code);
 void vvalGenSources(int32_t count, uint32_t* ids);
 void vvalDeleteSources(int32_t count, const uint32_t* ids);
 void vvalSourcePlay(uint32_t id);
+// vvalSourcePlay with the listener mask given instead of the context's current one, which it
+// leaves alone: for threads that play sources beside the main thread.
+void vvalSourcePlayMasked(uint32_t id, uint32_t mask);
 void vvalSourcePause(uint32_t id);
 void vvalSourceStop(uint32_t id);
 void vvalSourcei(uint32_t id, int32_t param, int32_t value);

@@ -155,7 +155,7 @@ void vvalcSetContextsDevice(VVAL_Context* context, ALCdevice_struct* device) {
 }
 
 void vvalSetListenerMask(uint32_t mask) {
-    if (VVAL_Context* c = g_current.load()) c->listenerMask = mask;
+    if (VVAL_Context* c = g_current.load()) c->listenerMask.store(mask);
 }
 
 void vvalDistanceModel(int32_t model) {

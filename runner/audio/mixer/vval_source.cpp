@@ -121,14 +121,19 @@ void vvalDeleteSources(int32_t count, const uint32_t* ids) {
     }
 }
 
-void vvalSourcePlay(uint32_t id) {
-    WithSource(id, [](VVAL_Context* c, VVAL_Source* s) {
+void vvalSourcePlayMasked(uint32_t id, uint32_t mask) {
+    WithSource(id, [mask](VVAL_Context*, VVAL_Source* s) {
         s->state = AL_PLAYING;
-        s->listenerMask = c->listenerMask;
+        s->listenerMask = mask;
         s->playStamp = g_VVAL_UpdateTime.load();
         s->freshStart = 1;
         s->firstPeriodFrames = 0;
     });
+}
+
+void vvalSourcePlay(uint32_t id) {
+    if (VVAL_Context* c = vvalcGetCurrentContext())
+        vvalSourcePlayMasked(id, c->listenerMask.load());
 }
 
 void vvalSourcePause(uint32_t id) {

@@ -56,6 +56,13 @@ void LogError(SOggChannel* c, const char* format, int code) {
     if (c->owner) c->owner->LogError(format, code, Ogg_ErrorText(code));
 }
 
+// The channel's listener mask, which the main thread's play sets under the lock. The thread plays
+// its source with it, not through the context's current mask, which the main thread sets too.
+uint32_t ListenerMask(SOggChannel* c) {
+    ThreadLock lock(c->owner);
+    return c->listenerMask;
+}
+
 // Fills the first buffer and, when it gave data, the second; queues them and plays. False when
 // the first gave nothing.
 bool FillAndPlay(SOggChannel* c, bool looping) {
@@ -63,8 +70,7 @@ bool FillAndPlay(SOggChannel* c, bool looping) {
     if (c->Fill(c->buffers[0], looping) == 0) return false;
     bool second = c->Fill(c->buffers[1], looping) > 0;
     vvalSourceQueueBuffers(c->sourceId, second ? 2 : 1, c->buffers);
-    vvalSetListenerMask(c->listenerMask);
-    vvalSourcePlay(c->sourceId);
+    vvalSourcePlayMasked(c->sourceId, ListenerMask(c));
     return true;
 }
 
@@ -223,8 +229,7 @@ void SOggChannel::Update(bool looping) {
     }
     if (SourceState(sourceId) != AL_STOPPED) return;
     if (state != OGG_CHANNEL_EXHAUSTED) {
-        vvalSetListenerMask(listenerMask);
-        vvalSourcePlay(sourceId);
+        vvalSourcePlayMasked(sourceId, ListenerMask(this));
         return;
     }
     Stop();
@@ -447,10 +452,13 @@ bool COggThread::Tick() {
             c->Start();
             continue;
         }
-        for (uint64_t k = 0; k < c->commandsThisTick; ++k) {
+        for (uint64_t k = 0;; ++k) {
             uint8_t command;
             {
+                // A play from the main thread clears the count: the commands left wait for the
+                // next tick.
                 ThreadLock lock(this);
+                if (k >= c->commandsThisTick) break;
                 command = c->commands.empty() ? 0 : c->commands.front();
             }
             HandleCommand(c, command);
@@ -526,8 +534,7 @@ void COggThread::HandleCommand(SOggChannel* c, uint8_t command) {
         c->playState = 2;
     } else if (command & OGG_COMMAND_RESUME) {
         if (SourceState(c->sourceId) != AL_PAUSED) return;
-        vvalSetListenerMask(c->listenerMask);
-        vvalSourcePlay(c->sourceId);
+        vvalSourcePlayMasked(c->sourceId, ListenerMask(c));
         ThreadLock lock(this);
         c->playState = 1;
     }

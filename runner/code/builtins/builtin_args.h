@@ -3,23 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "runner/code/builtins/builtin_result.h"
+#include "runner/core/objects/handler_call.h"
 #include "runner/core/objects/script_function.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
-
-// Fills count slots with the caller's argc arguments (bytes copied, not counted) and undefined
-// after them.
-inline void Builtin_PadArguments(RValue* padded, int32_t count, const RValue* args, int32_t argc) {
-    for (int32_t i = 0; i < count; ++i) {
-        padded[i].v64 = 0;
-        padded[i].flags = 0;
-        padded[i].kind = VALUE_UNDEFINED;
-    }
-    if (argc > 0) std::memcpy(static_cast<void*>(padded), args, sizeof(RValue) * size_t(argc));
-}
 
 // Runs the handler with at least N arguments: when the caller passed fewer, the missing ones
 // read as undefined, so the readers report them instead of reading past the caller's values.
@@ -30,9 +19,7 @@ void Builtin_Fixed(RValue* result, VVObjectBase* self, VVObjectBase* other, int3
         Handler(result, self, other, argc, args);
         return;
     }
-    RValue padded[N];
-    Builtin_PadArguments(padded, N, args, argc);
-    Handler(result, self, other, argc, padded);
+    Handler_Call(Handler, N, result, self, other, argc, args);
 }
 
 inline void Result_SetReal(RValue* result, double d) {

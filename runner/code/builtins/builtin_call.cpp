@@ -1,10 +1,10 @@
-// Builtin_Call: the arguments are laid side by side on the stack and the row's handler runs
-// with the row as the current built-in; indices of native extension functions go to their
-// library.
+// Builtin_RunRow, and Builtin_Call: the arguments are laid side by side on the stack and the
+// row runs as the current built-in; indices of native extension functions go to their library.
 #include "runner/code/builtins/builtin_call.h"
 
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/extensions/extension_functions.h"
+#include "runner/core/objects/handler_call.h"
 #include "runner/core/system/profiler_marker.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
@@ -14,20 +14,10 @@
 
 const BuiltinFunction* g_CurrentBuiltin = nullptr;
 
-namespace {
-
-// Restores the current built-in on every exit, a thrown script error included.
-struct CurrentBuiltinScope {
-    const BuiltinFunction* saved;
-    explicit CurrentBuiltinScope(const BuiltinFunction* row) : saved(g_CurrentBuiltin) {
-        g_CurrentBuiltin = row;
-    }
-    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
-    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
-    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
-};
-
-} // namespace
+void Builtin_RunRow(const BuiltinFunction* row, RValue* result, VVObjectBase* self,
+                    VVObjectBase* other, int32_t argc, RValue* args) {
+    Handler_Call(row->handler, row->argumentCount, result, self, other, argc, args);
+}
 
 void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32_t argc,
                   int32_t index, RValue** args) {
@@ -47,5 +37,5 @@ void Builtin_Call(VVObjectBase* self, VVObjectBase* other, RValue* result, int32
     if (!row) return;
     const ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(index));
     CurrentBuiltinScope scope(row);
-    row->handler(result, self, other, argc, block);
+    Builtin_RunRow(row, result, self, other, argc, block);
 }

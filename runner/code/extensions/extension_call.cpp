@@ -7,6 +7,7 @@
 #include "runner/code/extensions/extension_functions.h"
 #include "runner/code/extensions/extension_records.h"
 #include "runner/code/settings/runner_settings.h"
+#include "runner/core/objects/handler_call.h"
 #include "runner/core/objects/script_function.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
@@ -76,7 +77,8 @@ void Extension_CallDLL(VVObjectBase* self, VVObjectBase* other, int32_t boundInd
     const DLL_RFunction* record = bound[size_t(boundIndex)].get();
     if (!record || !record->module) return;
     if (record->callType == EXTENSION_CALL_BUILTIN) {
-        reinterpret_cast<BuiltinHandler>(record->code)(result, self, other, argc, args);
+        Handler_Call(reinterpret_cast<BuiltinHandler>(record->code), record->argumentCount, result,
+                     self, other, argc, args);
         return;
     }
     if (argc != record->argumentCount || g_RunnerSettings.extensionCallsOff) return;

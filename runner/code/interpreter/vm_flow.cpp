@@ -1,6 +1,5 @@
 // Calls, returns and branches: b, bt, bf, call (immediate and callv forms), ret, exit, and the
 // routines that enter and leave a bytecode script inside the running context.
-#include "runner/code/builtins/builtin_args.h"
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/code/compiled/code_entry.h"
@@ -72,18 +71,10 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMContext* ctx) {
     RValue result{};
     result.kind = VALUE_UNDEFINED;
     auto* args = reinterpret_cast<RValue*>(sp);
-    // Called with fewer arguments than its row names, a built-in reads the missing ones as
-    // undefined, not past the caller's values (the call's own record lies there). It is still
-    // told how many came.
-    std::unique_ptr<RValue[]> padded;
-    RValue* given = args;
-    if (row->argumentCount > argc) {
-        padded.reset(new RValue[size_t(row->argumentCount)]());
-        Builtin_PadArguments(padded.get(), row->argumentCount, args, argc);
-        given = padded.get();
-    }
+    // Called with fewer arguments than its row names, the built-in reads the missing ones as
+    // undefined, not past the caller's values (the call's own record lies there).
     try {
-        row->handler(&result, ctx->self, ctx->other, argc, given);
+        Builtin_RunRow(row, &result, ctx->self, ctx->other, argc, args);
     } catch (...) {
         GCOwner_Pop(1);
         StackTrace_Pop(&record);

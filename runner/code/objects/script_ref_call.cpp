@@ -5,6 +5,7 @@
 #include "runner/code/compiled/code_unit.h"
 #include "runner/code/interpreter/vm_exception.h"
 #include "runner/core/gc/owner_scope.h"
+#include "runner/core/objects/handler_call.h"
 #include "runner/core/objects/script_ref.h"
 
 #include <alloca.h>
@@ -15,7 +16,7 @@ int32_t ScriptRef_Call(VVObjectBase* self, VVObjectBase* other, RValue* result,
     if (f->boundSelf.Kind() == VALUE_OBJECT && f->boundSelf.pObj) self = f->boundSelf.pObj;
     if (f->nativeHandler) {
         COwnerScope owner(self);
-        f->nativeHandler(result, self, other, argc, args);
+        Handler_Call(f->nativeHandler, f->nativeCount, result, self, other, argc, args);
     } else if (f->compiledEntry) {
         COwnerScope owner(self);
         int32_t n = argc > 0 ? argc : 0;

@@ -2,6 +2,7 @@
 #include "runner/core/objects/script_accessor.h"
 
 #include "runner/core/gc/owner_scope.h"
+#include "runner/core/objects/handler_call.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/script_ref.h"
 #include "runner/core/objects/script_value_kind.h"
@@ -32,7 +33,7 @@ void Run(VVObjectBase* object, VVObjectBase* function, RValue* result, int32_t a
     COwnerScope owner(object);
     auto* f = static_cast<CScriptRef*>(function);
     if (f->nativeHandler) {
-        f->nativeHandler(result, object, object, argc, value);
+        Handler_Call(f->nativeHandler, f->nativeCount, result, object, object, argc, value);
         return;
     }
     if (f->compiledEntry) {

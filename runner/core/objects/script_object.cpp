@@ -170,6 +170,7 @@ VVObjectBase* JS_CreateBuiltinFunction(BuiltinHandler handler, int32_t length, b
     f->className = "Function";
     JS_SetDefaultHooks(f);
     f->nativeHandler = handler;
+    f->nativeCount = length > 0 ? length : 0;
     f->hasInstance = JS_FunctionHasInstance;
     if (constructible) f->construct = ConstructPlainObject;
     f->AddReal("length", static_cast<double>(length), 0);

@@ -13,6 +13,7 @@ class CScriptRef : public VVObjectBase {
 public:
     CCode* code = nullptr;
     BuiltinHandler nativeHandler = nullptr;
+    int32_t nativeCount = 0; // arguments the native handler reads: it is given at least these
     ScriptFunction compiledEntry = nullptr;
     RValue staticScope;
     RValue boundSelf;

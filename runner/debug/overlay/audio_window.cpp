@@ -1,7 +1,9 @@
-// The audio window: plots of the last device mix and the table of the audio layer's sources.
+// The audio window: the plot of the last device mix, a line per channel, and the table of the
+// audio layer's sources.
 #include "runner/audio/mixer/vval.h"
 #include "runner/audio/mixer/vval_mix_capture.h"
 #include "runner/code/settings/debug_flags.h"
+#include "runner/debug/overlay/overlay_plot.h"
 #include "runner/debug/overlay/overlay_state.h"
 
 #include <imgui.h>
@@ -9,6 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,32 +44,34 @@ void Cell(ImU32 colour, const char* format, auto value) {
 float g_plotMin = 3.4028235e38f;
 float g_plotMax = 1.1754944e-38f;
 
-struct PlotChannel {
-    const VVAL_MixCapture* mix;
-    int32_t channel;
-};
-
-float SampleGetter(void* data, int k) {
-    const auto* plot = static_cast<const PlotChannel*>(data);
-    const float v = VVAL_MixSample(*plot->mix, plot->channel, k);
+// Sample k of the channel; every sample read widens the plots' range when it lies outside.
+float Sample(const VVAL_MixCapture& mix, int32_t channel, int32_t k) {
+    const float v = VVAL_MixSample(mix, channel, k);
     g_plotMin = std::min(g_plotMin, v);
     g_plotMax = std::max(g_plotMax, v);
     return v;
 }
 
-// One line per channel of the last device mix (the interface library draws one line a plot).
+// The last device mix: one line per channel in one plot.
 void MixPlots() {
     VVAL_MixCapture mix;
     if (!VVAL_LastMix(&mix) || !ImGui::CollapsingHeader("mix0", ImGuiTreeNodeFlags_DefaultOpen))
         return;
-    const float height = 200.0f / float(mix.channels);
+    OverlayPlot plot;
+    plot.x.fit = true;
+    std::vector<std::string> names(size_t(mix.channels));
     for (int32_t j = 0; j < mix.channels; ++j) {
-        char label[16];
-        std::snprintf(label, sizeof label, "ch%d", j);
-        PlotChannel plot{&mix, j};
-        ImGui::PlotLines(label, SampleGetter, &plot, mix.frames, 0, nullptr, g_plotMin, g_plotMax,
-                         ImVec2(0, height));
+        names[size_t(j)] = "ch" + std::to_string(j);
+        OverlayPlotLine line{names[size_t(j)].c_str(),
+                             OverlayPlot_MapColour(OverlayPlot_DefaultMap(), size_t(j)),
+                             {}};
+        line.points.reserve(size_t(mix.frames));
+        for (int32_t k = 0; k < mix.frames; ++k)
+            line.points.emplace_back(float(k), Sample(mix, j, k));
+        plot.lines.push_back(std::move(line));
     }
+    plot.y = {g_plotMin, g_plotMax, false};
+    OverlayPlot_Draw("##mix0", 200.0f, plot);
 }
 
 void SourceRows() {

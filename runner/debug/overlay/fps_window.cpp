@@ -1,9 +1,10 @@
-// The frame-time window: the frame's markers as bars, and a graph of the frame time and, when
-// stacked, of each marker's cumulative time; the frame's clear-and-reset time and the last
-// present's time.
+// The frame-time window: the frame's markers as bars, and a graph of the frame time over the
+// last seconds and, when stacked, of each marker's cumulative time in the markers' colours; the
+// frame's clear-and-reset time and the last present's time.
 #include "runner/code/settings/debug_flags.h"
 #include "runner/debug/debug_overlay.h"
 #include "runner/debug/debug_timing.h"
+#include "runner/debug/overlay/overlay_plot.h"
 #include "runner/debug/overlay/overlay_state.h"
 #include "runner/gfx/device/display_device.h"
 #include "runner/gfx/textures/texture_stage.h"
@@ -37,17 +38,13 @@ struct FrameTimeHistory {
     }
 };
 
-// The plot reads the durations of the last points, oldest first.
-struct PlotSource {
-    const FrameTimeHistory* history;
-    size_t skipped; // older points outside the shown span
-};
-
-float PlotValue(void* data, int index) {
-    const auto* source = static_cast<PlotSource*>(data);
-    const FrameTimeHistory* h = source->history;
-    const size_t n = h->points.size();
-    return h->points[(size_t(h->offset) + source->skipped + size_t(index)) % n].y;
+// The history's points from the oldest.
+std::vector<ImVec2> Chronological(const FrameTimeHistory& history) {
+    const size_t n = history.points.size();
+    std::vector<ImVec2> points(n);
+    for (size_t k = 0; k < n; ++k)
+        points[k] = history.points[(size_t(history.offset) + k) % n];
+    return points;
 }
 
 class LFFPSWindow : public LFDebugWindowBase {
@@ -62,7 +59,7 @@ class LFFPSWindow : public LFDebugWindowBase {
         if (skipping) {
             --skip;
         } else {
-            if (int32_t(histories.size()) != f.used) histories.assign(size_t(f.used), {});
+            if (!built || int32_t(histories.size()) != f.used) Rebuild(f);
             t += ImGui::GetIO().DeltaTime;
             Record(f);
         }
@@ -122,6 +119,18 @@ class LFFPSWindow : public LFDebugWindowBase {
         list->PopClipRect();
     }
 
+    // One history per marker; the colour map, made the first time only: white, the colours of
+    // markers 1 to count - 2, white.
+    void Rebuild(const DebugTimingFrame& f) {
+        built = true;
+        histories.assign(size_t(f.used), {});
+        if (!colourMap.empty()) return;
+        colourMap.push_back(0xFFFFFFFF);
+        for (int32_t i = 1; i + 1 < f.used; ++i)
+            colourMap.push_back(f.markers[i].colour);
+        colourMap.push_back(0xFFFFFFFF);
+    }
+
     void Graph(const DebugTimingFrame& f) {
         ImGui::BeginGroup();
         ImGui::Checkbox("Stacked", &stacked);
@@ -135,34 +144,28 @@ class LFFPSWindow : public LFDebugWindowBase {
                     static_cast<long long>(g_DisplayDevice.presentTime));
         const float alpha = float(DebugOverlay_State().alpha);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.2f, 0.2f, 0.2f, alpha));
-        const float top = float(yMaximum > 0 ? yMaximum : 0.1);
-        const float width = ImGui::GetContentRegionAvail().x;
+        // Before the first marker besides the total raises it, the axis shows a tenth of a second.
+        OverlayPlot plot;
+        plot.x = {double(t - span), double(t), false};
+        plot.y = {0.0, yMaximum > 0 ? yMaximum : 0.1, false};
+        // The stacked lines take the map's colours in turn; the frame time takes the next of the
+        // overlay's own.
+        size_t n = 0;
         if (stacked) {
-            for (int32_t i = 1; i < f.used && i < int32_t(histories.size()); ++i)
-                Line(f.markers[i].name, histories[size_t(i)], top, width, f.markers[i].colour);
+            for (int32_t i = 1; i < f.used && i < int32_t(histories.size()); ++i, ++n)
+                plot.lines.push_back({f.markers[i].name, OverlayPlot_MapColour(colourMap, n),
+                                      Chronological(histories[size_t(i)])});
         }
-        if (!histories.empty()) Line("FrameTime", histories[0], top, width, 0xFFFFFFFF);
-        ImGui::PopStyleColor();
-    }
-
-    // The points of the last span seconds, as one line of the graph.
-    void Line(const char* label, const FrameTimeHistory& history, float top, float width,
-              uint32_t colour) {
-        if (history.points.empty()) return;
-        const size_t n = history.points.size();
-        size_t shown = 0;
-        while (shown < n &&
-               history.points[(size_t(history.offset) + n - 1 - shown) % n].x >= t - span)
-            ++shown;
-        PlotSource source{&history, n - shown};
-        const int count = int(shown);
-        ImGui::PushStyleColor(ImGuiCol_PlotLines, colour);
-        ImGui::PlotLines(label, &PlotValue, &source, count, 0, label, 0.0f, top,
-                         ImVec2(width, stacked ? 60.0f : 200.0f));
+        if (!histories.empty())
+            plot.lines.push_back({"FrameTime", OverlayPlot_MapColour(OverlayPlot_DefaultMap(), n),
+                                  Chronological(histories[0])});
+        OverlayPlot_Draw("##Scrolling", 200.0f, plot);
         ImGui::PopStyleColor();
     }
 
     std::vector<FrameTimeHistory> histories;
+    bool built = false;
+    std::vector<ImU32> colourMap; // "FPS"
     double yMaximum = 0;
     float t = 0;
     float span = 10;

@@ -1,15 +1,17 @@
-// The memory window: allocated and free bytes and the collector's figures, with their graphs.
+// The memory window: allocated and free bytes and the collector's figures, with their graphs
+// over the last thousand frames drawn.
 #include "runner/code/settings/debug_flags.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_stats.h"
 #include "runner/core/memory/memory_usage.h"
+#include "runner/debug/overlay/overlay_plot.h"
 #include "runner/debug/overlay/overlay_state.h"
 
 #include <imgui.h>
 
-#include <cfloat>
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -21,13 +23,22 @@ void Append(std::deque<float>& history, float value) {
     history.push_back(value);
 }
 
-float Item(void* data, int index) {
-    return (*static_cast<std::deque<float>*>(data))[size_t(index)];
-}
-
-void Graph(const char* label, std::deque<float>& history) {
-    ImGui::PlotLines(label, &Item, &history, int(history.size()), 0, label, 0.0f, FLT_MAX,
-                     ImVec2(ImGui::GetContentRegionAvail().x, 100));
+// The plot of two histories over the last thousand frames drawn, the first at x = first.
+void Graph(const char* id, const char* yLabel, size_t first, const char* a,
+           const std::deque<float>& one, const char* b, const std::deque<float>& two) {
+    OverlayPlot plot;
+    plot.x = {double(first), double(first + kCapacity), false};
+    plot.y.fit = true;
+    plot.xLabel = "frames";
+    plot.yLabel = yLabel;
+    size_t n = 0;
+    for (const auto& [name, history] : {std::pair{a, &one}, std::pair{b, &two}}) {
+        OverlayPlotLine line{name, OverlayPlot_MapColour(OverlayPlot_DefaultMap(), n++), {}};
+        for (size_t k = 0; k < history->size(); ++k)
+            line.points.emplace_back(float(first + k), (*history)[k]);
+        plot.lines.push_back(std::move(line));
+    }
+    OverlayPlot_Draw(id, 200.0f, plot);
 }
 
 void Row(const char* label, const char* format, long long value) {
@@ -65,8 +76,7 @@ class LFMemoryView : public LFDebugWindowBase {
                 Bytes("Allocated memory", used);
                 Bytes("Free memory", freeBytes);
                 ImGui::Columns(1);
-                Graph("alloc", allocated);
-                Graph("free", free);
+                Graph("Memory Graph", "MB", First(), "alloc", allocated, "free", free);
             }
             if (ImGui::CollapsingHeader("Garbage Collector##header",
                                         ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -90,16 +100,20 @@ class LFMemoryView : public LFDebugWindowBase {
                     Row(label, "%lld", stats.numObjectsInGeneration[g]);
                 }
                 ImGui::Columns(1);
-                Graph("touched", touched);
-                Graph("collected", collected);
+                Graph("GC graph", "num objects", First(), "touched", touched, "collected",
+                      collected);
             }
         }
         PostDraw();
         ImGui::End();
+        ++framesDrawn;
     }
 
   private:
+    size_t First() const { return framesDrawn > kCapacity ? framesDrawn - kCapacity : 0; }
+
     std::deque<float> allocated, free, touched, collected;
+    size_t framesDrawn = 0;
 };
 
 } // namespace

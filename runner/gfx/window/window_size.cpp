@@ -4,12 +4,14 @@
 #include "runner/gfx/window/window_display.h"
 #include "runner/gfx/window/window_placement.h"
 #include "runner/gfx/window/window_resize.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/lib/system/shared_runner_block.h"
 #include "runner/run/window/main_window.h"
 #include "runner/run/window/window_fit.h"
 #include "runner/run/window/window_proc.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -18,10 +20,6 @@ int32_t ClientSize(bool width) {
     int32_t w = 0, h = 0;
     OsWindow_GetClientSize(g_MainWindow, w, h);
     return width ? w : h;
-}
-
-bool Overlaps(const OsRect& a, const OsRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 // A client size the monitor cannot hold, with the caption of a bordered window, is made smaller
@@ -71,23 +69,31 @@ void Window_FitToMonitor() {
     const SharedRunnerBlock& block = SharedRunnerBlock_Get();
     int32_t x = 0, y = 0;
     OsWindow_ClientToScreen(g_MainWindow, x, y);
-    const OsRect window = {x, y, x + block.clientWidth, y + block.clientHeight};
-    const int32_t count = OsDisplay_Count();
-    if (count == 0) return;
+    const int32_t displays = OsDisplay_Count();
+    auto monitors = std::make_unique<double[][4]>(size_t(displays > 0 ? displays : 0));
+    int32_t count = 0;
     OsDisplay display;
-    for (int32_t i = 0; i < count; ++i)
-        if (OsDisplay_Get(i, display) && Overlaps(display.bounds, window)) return;
-    if (!OsDisplay_Get(OsWindow_GetDisplayIndex(g_MainWindow), display)) return;
-    const OsRect& m = display.bounds;
-    if (window.right <= m.left)
-        x = m.left;
-    else if (window.left >= m.right)
-        x = m.right - block.clientWidth;
-    if (window.bottom <= m.top)
-        y = m.top;
-    else if (window.top >= m.bottom)
-        y = m.bottom - block.clientHeight;
-    OsRect outer = {x, y, x + block.clientWidth, y + block.clientHeight};
+    for (int32_t i = 0; i < displays; ++i) {
+        if (!OsDisplay_Get(i, display)) continue;
+        double* m = monitors[count++];
+        m[0] = display.bounds.left;
+        m[1] = display.bounds.top;
+        m[2] = display.bounds.right;
+        m[3] = display.bounds.bottom;
+    }
+    if (count == 0) return;
+    const int32_t w = block.clientWidth, h = block.clientHeight;
+    if (Display_FindMonitorForRect(x, y, w, h, count, monitors.get(), false) >= 0) return;
+    const double* m = monitors[Display_FindMonitorForRect(x, y, w, h, count, monitors.get(), true)];
+    if (x + w <= m[0])
+        x = int32_t(m[0]);
+    else if (x >= m[2])
+        x = int32_t(m[2]) - w;
+    if (y + h <= m[1])
+        y = int32_t(m[1]);
+    else if (y >= m[3])
+        y = int32_t(m[3]) - h;
+    OsRect outer = {x, y, x + w, y + h};
     OsWindow_AdjustRect(outer, block.windowedStyle);
     OsWindow_SetRect(g_MainWindow, outer);
     g_DisplayDevice.skipCentring = true;

@@ -43,7 +43,8 @@ int32_t GR_FindViewAtWindowPoint(int32_t windowX, int32_t windowY);
 // Room position of mouse device 0 through record `index`.
 int32_t ViewPort_GetMouseRoomX(int32_t index);
 int32_t ViewPort_GetMouseRoomY(int32_t index);
-// At room start: the display size follows the visible ports (or the room).
+// At room start and after a saved game is restored: the display size follows the visible ports
+// (or the room).
 void Room_FitWindowToViews();
 // The display that holds most of the rectangle (monitors: left, top, right, bottom each), else
 // the nearest one when asked, else -1.

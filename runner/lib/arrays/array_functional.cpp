@@ -13,6 +13,7 @@
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {

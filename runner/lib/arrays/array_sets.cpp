@@ -11,6 +11,7 @@
 #include "runner/lib/arrays/array_rows.h"
 #include "runner/lib/arrays/sequence_range.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>

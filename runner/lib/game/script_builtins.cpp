@@ -28,20 +28,6 @@ namespace {
 
 constexpr int32_t kBuiltinIndexLimit = 99999;
 
-// Makes the row the current built-in for the life of the scope.
-class CurrentBuiltinScope {
-  public:
-    explicit CurrentBuiltinScope(const BuiltinFunction* row) : m_saved(g_CurrentBuiltin) {
-        g_CurrentBuiltin = row;
-    }
-    ~CurrentBuiltinScope() { g_CurrentBuiltin = m_saved; }
-    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
-    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
-
-  private:
-    const BuiltinFunction* m_saved;
-};
-
 // The function index of the first argument: a method's, else the script handle read unbounded.
 int32_t FunctionIndexArg(RValue* args) {
     if (RValue_IsFunctionObject(&args[0]))
@@ -72,7 +58,7 @@ void CallIndex(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t 
                int32_t argc, RValue* args, bool nameCalledBuiltin) {
     if (const BuiltinFunction* row = BuiltinAt(index)) {
         CurrentBuiltinScope scope(nameCalledBuiltin ? row : g_CurrentBuiltin);
-        row->handler(result, self, other, argc, args);
+        Builtin_RunRow(row, result, self, other, argc, args);
     } else if (IsScript(index)) {
         RunScript(result, self, other, index, argc, args);
     } else {

@@ -50,6 +50,7 @@ CScriptRef* CopyMethod(const CScriptRef* old) {
     made->flags = old->flags;
     made->code = old->code;
     made->nativeHandler = old->nativeHandler;
+    made->nativeCount = old->nativeCount;
     made->compiledEntry = old->compiledEntry;
     made->name = old->name;
     RValue_Copy(&made->staticScope, &old->staticScope);

@@ -81,6 +81,7 @@ CScriptRef* RebindMethod(const CScriptRef* method, CInstance* instance) {
     auto* made = new CScriptRef(method->slotCount, VALUE_UNSET);
     made->code = method->code;
     made->nativeHandler = method->nativeHandler;
+    made->nativeCount = method->nativeCount;
     made->compiledEntry = method->compiledEntry;
     made->name = method->name;
     RValue_Copy(&made->staticScope, &method->staticScope);

@@ -1,9 +1,11 @@
 // Applying a saved game that was read whole: the run state, globals and cameras, then the live
-// rooms are replaced by the snapshot's, then the virtual keys.
+// rooms are replaced by the snapshot's and the display fitted to the current one's views, then
+// the virtual keys.
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/draw/state/draw_enable.h"
+#include "runner/layer/cameras/view_ports.h"
 #include "runner/run/collision/collision_tree.h"
 #include "runner/run/frame/frame.h"
 #include "runner/run/frame/run_state.h"
@@ -93,5 +95,6 @@ void Snapshot_Apply(SavedGame* game) {
     Variable_Global_Apply(&game->globals);
     CameraManager::Apply(&game->cameras);
     RestoreRooms(game);
+    Room_FitWindowToViews();
     IO_ApplyVirtualKeys(game->virtualKeys);
 }

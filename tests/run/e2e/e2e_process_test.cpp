@@ -32,7 +32,9 @@ TEST(E2EProcess, AChildsSanitizerReportFailsTheTestWithItsOutput) {
         EXPECT_NONFATAL_FAILURE(run = E2E_Run(SANITIZER_FAULT_CHILD, folder.Path(), c.args),
                                 c.report);
         EXPECT_EQ(run.exitCode, kSanitizerExitCode);
-        if (c.printed) EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        if (c.printed) {
+            EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
+        }
         EXPECT_EQ(run.output.find("4321 byte"), std::string::npos) << run.output;
     }
 #endif

@@ -8,9 +8,11 @@
 #include "runner/core/instances/instance_id_map.h"
 #include "runner/data/buffers/buffer.h"
 #include "runner/data/buffers/buffer_table.h"
+#include "runner/gfx/state/view_matrices.h"
 #include "runner/input/virtual_keys.h"
 #include "runner/layer/cameras/camera_manager.h"
 #include "runner/layer/layers/layer.h"
+#include "runner/lib/system/shared_runner_block.h"
 #include "runner/motion/physics/physics_world.h"
 #include "runner/run/frame/run_state.h"
 #include "runner/run/objects/instance_commands.h"
@@ -175,6 +177,28 @@ TEST_F(SavedGameTest, ALoadBringsTheSavedGameBackAndSavesTheSameBytesAgain) {
     ASSERT_EQ(again.size(), saved.size());
     for (size_t at = 0; at < saved.size(); ++at)
         ASSERT_EQ(again[at], saved[at]) << "byte " << at;
+}
+
+TEST_F(SavedGameTest, ALoadFitsTheDisplayToTheRestoredRoomsViews) {
+    SharedRunnerBlock& block = SharedRunnerBlock_Get();
+    const int32_t width = block.clientWidth, height = block.clientHeight;
+    block.clientWidth = 1000;
+    block.clientHeight = 800;
+    Start();
+    Run_CurrentRoom->viewsEnabled = true;
+    Run_CurrentRoom->views[1].visible = true;
+    Run_CurrentRoom->views[1].portWidth = 300;
+    Run_CurrentRoom->views[1].portHeight = 200;
+    const Bytes saved = Save();
+    Run_CurrentRoom->views[1].visible = false;
+    GR_SetDisplaySize(640, 480);
+    ASSERT_TRUE(Apply(saved));
+    int32_t w = 0, h = 0;
+    GR_GetDisplaySize(w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    block.clientWidth = width;
+    block.clientHeight = height;
 }
 
 TEST_F(SavedGameTest, TheCameraTableTakesTheSnapshotsSize) {
