@@ -3,6 +3,7 @@
 // shader chain (ping-ponging between two work surfaces) under the brightness and fade veils. The
 // GUI layer is scaled to the window's rectangle for it, so the picture is drawn filtered when it
 // is scaled.
+#include "game/camera_lighting/screen_still.h"
 #include "game/camera_lighting/shader_check.h"
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
@@ -46,6 +47,8 @@ GAME_VAR(POST_PROCESSING)
 GAME_VAR(BRIGHTNESS)
 GAME_VAR(RES_WIDTH)
 GAME_VAR(RES_HEIGHT)
+GAME_VAR(loading)
+GAME_VAR(generating)
 GAME_FUNCTION(application_surface_draw_enable)
 GAME_FUNCTION(ds_list_size)
 GAME_FUNCTION(ds_list_find_value)
@@ -71,11 +74,13 @@ GAME_FUNCTION(window_get_width)
 GAME_FUNCTION(window_get_height)
 GAME_FUNCTION(display_get_gui_width)
 GAME_FUNCTION(display_get_gui_height)
+GAME_FUNCTION(instance_exists)
 GAME_FUNCTION_NAMED(f_new_array, "@@NewLFCArray@@")
 
 namespace {
 
 constexpr int32_t kNoone = -4;
+constexpr int32_t kObjChunkLoader = 14;
 constexpr int32_t kBlack = 0;
 constexpr int32_t kWhite = 16777215;
 constexpr double kClockEnd = 999999;
@@ -223,6 +228,13 @@ bool PixelForPixel(VVObjectBase* self, const CValue& surface, const CValue& x, c
            x.Real() == std::floor(x.Real()) && y.Real() == std::floor(y.Real());
 }
 
+// The loading screen, drawn over everything by the chunk loader, hides the world entirely while
+// a world is loaded or generated: nothing of it is drawn then.
+bool Covered(VVObjectBase* self) {
+    return (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) &&
+           Game_Call(self, f_instance_exists, kObjChunkLoader).Bool();
+}
+
 } // namespace
 
 GAME_EVENT(obj_post_processing, Create_0) {
@@ -287,13 +299,17 @@ GAME_EVENT(obj_post_processing, Step_0) {
 }
 
 GAME_EVENT(obj_post_processing, Draw_64) {
-    const CValue application = Game_GetBuiltin(self, v_application_surface);
-    CValue shown = application;
-    CValue x = Game_Get(self, v_screen_shake_x);
-    CValue y = Game_Get(self, v_screen_shake_y);
-    if (Game_GetGlobal(v_POST_PROCESSING).Bool()) {
-        shown = DrawChain(self, application);
-        x = y = 0;
+    if (Covered(self)) return;
+    CValue shown, x, y;
+    if (!ScreenStill_Get(self, &shown, &x, &y)) {
+        shown = Game_GetBuiltin(self, v_application_surface);
+        x = Game_Get(self, v_screen_shake_x);
+        y = Game_Get(self, v_screen_shake_y);
+        if (Game_GetGlobal(v_POST_PROCESSING).Bool()) {
+            shown = DrawChain(self, shown);
+            x = y = 0;
+        }
+        ScreenStill_Keep(self, shown, x, y);
     }
     const CValue filter = Game_Call(self, f_gpu_get_texfilter);
     Game_Call(self, f_gpu_set_texfilter, !PixelForPixel(self, shown, x, y));

@@ -1,6 +1,7 @@
 // obj_chunk_renderer: draws the cached tile surfaces of every loaded chunk, then their wall
 // surfaces, inside the lighting, and then the selector over the player's selected tile when the
 // held item can act on it. Surfaces that miss the view or were painted blank are left out.
+#include "game/camera_lighting/screen_still.h"
 #include "game/link/game_script.h"
 #include "game/world/chunk_surfaces.h"
 
@@ -152,6 +153,8 @@ GAME_EVENT(obj_chunk_renderer, Create_0) {
 
 GAME_EVENT(obj_chunk_renderer, Draw_0) {
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
+    // The world stands still while a road into a saved world waits: its kept picture is shown.
+    if (ScreenStill_Shown(self)) return;
     CallLighting(self, v_lighting_begin);
     const bool lit = Game_Call(self, f_instance_exists, kLighting).Bool();
     const CShown shown = ShownArea(self);
