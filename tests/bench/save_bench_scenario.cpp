@@ -1,14 +1,20 @@
-// Saves of a large explored world in the real game: for overworlds of about 1,700 and 6,800
-// chunks, the longest frame and the whole time of a save from the pause menu, of Load Game from
-// the pause menu, of a cave hole down and of a ladder back up, with the world file's size, beside
-// json-c parsing and writing the same file in the same run. A scenario of the game probe's runner.
+// Saves and loads of a large explored world in the real game: for overworlds of about 1,700 and
+// 6,800 chunks, the whole time, the longest frame and that frame's parts (drawing, collector,
+// world's work) of a save from the pause menu, of Load Game from the main menu (in a process of its
+// own, started on the saved slot, which then plays for two minutes), of Load Game from the pause
+// menu, of a cave hole down and of a ladder back up, with the process's memory after each and at
+// its peak, the world file's size, and json-c parsing and writing the same file in the same run.
+// A scenario of the game probe's runner.
 // The chunks are made by the loader's own create_chunk, a batch a frame just before its Step,
 // nearest the player first, and left to that Step, which deactivates each one outside the window
 // as it does for the chunks a walking player leaves behind. The pause menu is opened a frame
 // before its row is pressed, so the measured frames are the save's and the load's own.
 #include <json-c/json.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +25,13 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
 #include "tests/bench/bench_game_env.h"
+#include "tests/bench/save_bench_frame.h"
 #include "tests/game/game_probe.h"
 #include "tests/game/probe_menus_windows.h"
 #include "tests/game/probe_world_ready.h"
@@ -60,7 +69,22 @@ constexpr int32_t kBatch = 64;
 constexpr int32_t kPatience = 20000;
 constexpr int32_t kSizes[] = {1700, 6800};
 
-const bool g_environment = BenchGame_PrepareEnvironment();
+// The process started on the saved slot: it loads it from the main menu, plays and reports.
+constexpr char kChildData[] = "SAVE_BENCH_SLOT_DATA";
+constexpr double kPlayMs = 120000;
+// How fast the player walks round while it plays, in pixels a frame, and the circle's radius.
+constexpr double kWalkStep = 24;
+constexpr double kWalkRadius = 6000;
+
+bool ChildEnvironment(const char* data) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("XDG_DATA_HOME", data, 1);
+    return true;
+}
+
+const bool g_child = std::getenv(kChildData) != nullptr;
+const bool g_environment =
+    g_child ? ChildEnvironment(std::getenv(kChildData)) : BenchGame_PrepareEnvironment();
 
 enum Phase {
     START,
@@ -69,9 +93,14 @@ enum Phase {
     WARM_LADDER,
     GROW,
     SAVE,
+    MENU_LOAD,
     LOAD,
     HOLE,
     LADDER,
+    // The process on the saved slot.
+    CHILD_MENU,
+    CHILD_LOAD,
+    CHILD_PLAY,
 };
 
 // A measured action: from the frame it starts in to the frame it is seen done.
@@ -80,12 +109,14 @@ struct CTimed {
     // The action's own call in the frame it starts in (the rest of that frame is the game's
     // ordinary step and drawing).
     double call = 0;
-    // The longest frame's work on the world's data: the call, the roads into a world waiting
-    // for their files (the post-processing object's Step) and the chunk loader's events.
-    double work = 0;
     double longest = 0;
+    CFrameParts longestParts;
+    // The longest of each part in any frame, and the process's memory once done and at its peak.
+    double mostCollector = 0;
     int32_t frames = 0;
     double whole = 0;
+    double rssMb = 0;
+    double peakMb = 0;
 };
 
 struct CSizeReport {
@@ -93,6 +124,8 @@ struct CSizeReport {
     double makeMs = 0;
     uintmax_t bytes = 0;
     CTimed save, load, hole, ladder;
+    // The report lines of the process on the saved slot.
+    std::string menuLoad;
     double peerParseMs = 0;
     double peerWriteMs = 0;
 };
@@ -111,6 +144,11 @@ struct State {
     int32_t made = 0;
     double growStart = 0;
     bool grown = false;
+    double playStart = 0;
+    double walkAngle = 0;
+    double menuMb = 0;
+    double loadedMb = 0;
+    CTimed play;
     std::filesystem::path folder;
     std::filesystem::file_time_type playerTime;
     CSizeReport report;
@@ -216,10 +254,13 @@ void Begin(double now) {
     g.timed.start = now;
     g.roomSeen = false;
     g.acted = true;
+    SaveBench_ResetPeak();
 }
 
 void Finish(CTimed& into, double now, Phase next) {
     g.timed.whole = now - g.timed.start;
+    g.timed.rssMb = SaveBench_RssMb();
+    g.timed.peakMb = SaveBench_PeakRssMb();
     into = g.timed;
     g.acted = false;
     g.waited = 0;
@@ -271,20 +312,27 @@ void Peer(const std::filesystem::path& world) {
 }
 
 void PrintTimed(const char* what, const CTimed& t) {
-    std::printf("  %-28s its call %8.1f ms, world's work %8.1f ms in its longest frame, longest "
-                "frame %8.1f ms, whole %8.1f ms over %d frames\n",
-                what, t.call, std::max(t.call, t.work), t.longest, t.whole, t.frames);
+    std::printf("  %-28s whole %8.1f ms over %d frames; longest frame %7.1f ms (drawing %7.1f, "
+                "collector %6.1f, world's work %6.1f); its call %6.1f ms; most collector in a "
+                "frame %6.1f ms; memory after %6.0f MB, peak %6.0f MB\n",
+                what, t.whole, t.frames, t.longest, t.longestParts.drawing,
+                t.longestParts.collector, std::max(t.call, t.longestParts.world), t.call,
+                t.mostCollector, t.rssMb, t.peakMb);
 }
 
 void Report(VVObjectBase* self) {
     std::printf("save_bench: overworlds made by the chunk loader's own create_chunk, %d chunks a "
                 "frame before its Step, nearest the player first; its Step deactivates each one "
-                "outside the window as for a walking player\n",
+                "outside the window as for a walking player. Frame parts: drawing is the room's "
+                "draw and the graphics frame's begin and end by the runner's profiler, collector "
+                "a collection ending in the frame, world's work the roads, the loader's events "
+                "and the action's call\n",
                 kBatch);
     for (const CSizeReport& r : g.reports) {
         std::printf("world of %d chunks (made in %.1f s); world file %.1f MB\n", r.chunks,
                     r.makeMs / 1000, double(r.bytes) / 1e6);
         PrintTimed("save (pause menu):", r.save);
+        std::fputs(r.menuLoad.c_str(), stdout);
         PrintTimed("Load Game (pause menu):", r.load);
         PrintTimed("passage down (cave hole):", r.hole);
         PrintTimed("passage up (ladder):", r.ladder);
@@ -294,6 +342,49 @@ void Report(VVObjectBase* self) {
     }
     std::fflush(stdout);
     Probe_End(self);
+}
+
+// This program again, on the slot saved in the scratch folder: its report lines.
+std::string RunOnSlot() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t at = 0; at < line.size();) {
+        const size_t end = line.find('\0', at);
+        args.push_back(line.substr(at, end - at));
+        at = end == std::string::npos ? line.size() : end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv(kChildData, std::getenv("XDG_DATA_HOME"), 1);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "  (no pipe for the process on the slot)\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = -1;
+    const int started = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv(kChildData);
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (started == 0) waitpid(child, &status, 0);
+    std::string report;
+    for (size_t at = 0; at < output.size();) {
+        const size_t end = output.find('\n', at);
+        const std::string l = output.substr(at, end - at);
+        if (l.rfind("  ", 0) == 0) report += l + "\n";
+        at = end == std::string::npos ? output.size() : end + 1;
+    }
+    return report.empty() ? "  (the process on the slot reported nothing)\n" : report;
 }
 
 void Room(VVObjectBase* self, int32_t room) {
@@ -321,6 +412,10 @@ bool Through(VVObjectBase* self, double now, int32_t object, int32_t room, CTime
 void Advance(VVObjectBase* self, double now) {
     switch (g.phase) {
     case START:
+        if (g_child) {
+            g.phase = CHILD_MENU;
+            return;
+        }
         // A new game from the main menu's step, as its button starts one.
         if (!InRoom(self, kRoomMainMenu)) return;
         Game_Script(lfc_Script_scr_new_game, self);
@@ -346,12 +441,48 @@ void Advance(VVObjectBase* self, double now) {
             g.playerTime = Modified(File(self, SaveFile_PlayerName(self)));
             Pressed(self, now, kRowSave);
         } else if (SaveDone(self)) {
-            Finish(g.report.save, now, LOAD);
+            Finish(g.report.save, now, MENU_LOAD);
             const std::filesystem::path world = File(self, SaveFile_WorldName(self, 0));
             g.report.bytes = std::filesystem::file_size(world);
             Peer(world);
         }
         return;
+    case MENU_LOAD:
+        g.report.menuLoad = RunOnSlot();
+        g.phase = LOAD;
+        return;
+    case CHILD_MENU:
+        if (!InRoom(self, kRoomMainMenu)) return;
+        g.menuMb = SaveBench_RssMb();
+        Begin(now);
+        Game_Script(lfc_Script_scr_load_game, self);
+        g.timed.call = Bench_WallMs() - now;
+        g.phase = CHILD_LOAD;
+        return;
+    case CHILD_LOAD:
+        if (!g.roomSeen || !InRoom(self, kRoomOverworld) || !ProbeWorld_Ready(self)) return;
+        Finish(g.report.load, now, CHILD_PLAY);
+        g.loadedMb = SaveBench_RssMb();
+        PrintTimed("Load Game (main menu):", g.report.load);
+        g.playStart = now;
+        Begin(now);
+        return;
+    case CHILD_PLAY: {
+        // Round a wide circle, so that chunks come into view and leave it all the time.
+        const CValue player = kObjPlayer;
+        g.walkAngle += kWalkStep / kWalkRadius;
+        Game_SetOf(player, v_x, Game_GetOf(player, v_x).Real() + kWalkStep * std::cos(g.walkAngle));
+        Game_SetOf(player, v_y, Game_GetOf(player, v_y).Real() + kWalkStep * std::sin(g.walkAngle));
+        if (now - g.playStart < kPlayMs) return;
+        Finish(g.play, now, CHILD_PLAY);
+        PrintTimed("two minutes of play after it:", g.play);
+        std::printf("  memory of the process on the slot: %.0f MB at the main menu, %.0f MB once "
+                    "loaded, %.0f MB after two minutes of play\n",
+                    g.menuMb, g.loadedMb, g.play.rssMb);
+        std::fflush(stdout);
+        Probe_End(self);
+        return;
+    }
     case LOAD:
         if (!g.acted) {
             if (!MenusProbe_ManagerReady(self)) return;
@@ -378,9 +509,14 @@ void Advance(VVObjectBase* self, double now) {
 void Step(VVObjectBase* self) {
     WorkEnds(self);
     const double now = Bench_WallMs();
+    if (g.lastStep == 0) SaveBenchFrame_Start();
+    const CFrameParts parts = SaveBenchFrame_Take(now, g_frameWork);
     if (g.acted) {
-        g.timed.longest = std::max(g.timed.longest, now - g.lastStep);
-        g.timed.work = std::max(g.timed.work, g_frameWork);
+        if (parts.whole > g.timed.longest) {
+            g.timed.longest = parts.whole;
+            g.timed.longestParts = parts;
+        }
+        g.timed.mostCollector = std::max(g.timed.mostCollector, parts.collector);
         ++g.timed.frames;
     }
     g_frameWork = 0;
