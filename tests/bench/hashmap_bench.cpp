@@ -1,9 +1,13 @@
-// COpenHashMap against std::unordered_map: insert and find 100,000 integer and text keys.
+// COpenHashMap against std::unordered_map: insert and find 100,000 integer and text keys. The std
+// map runs on the C library's malloc, as it does in a program without the runtime (its ratio's
+// peer), and on the runtime's operator new, as the runtime's own std containers do.
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/open_hash_map.h"
+#include "tests/bench/c_heap_allocator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +17,10 @@
 namespace {
 
 constexpr int kKeys = 100000;
+
+template <typename K, typename V>
+using CHeapMap =
+    std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, CHeapAllocator<std::pair<const K, V>>>;
 
 const std::vector<int32_t>& IntKeys() {
     static const std::vector<int32_t> keys = [] {
@@ -45,9 +53,9 @@ void IntInsert_OpenHashMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void IntInsert_UnorderedMap(benchmark::State& state) {
+template <typename Map> void IntInsert_UnorderedMap(benchmark::State& state) {
     for (auto _ : state) {
-        std::unordered_map<int32_t, int32_t> map;
+        Map map;
         for (int32_t k : IntKeys())
             map[k] = k;
         benchmark::DoNotOptimize(map.size());
@@ -68,8 +76,8 @@ void IntFind_OpenHashMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void IntFind_UnorderedMap(benchmark::State& state) {
-    std::unordered_map<int32_t, int32_t> map;
+template <typename Map> void IntFind_UnorderedMap(benchmark::State& state) {
+    Map map;
     for (int32_t k : IntKeys())
         map[k] = k;
     for (auto _ : state) {
@@ -93,9 +101,9 @@ void TextInsert_OpenHashMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void TextInsert_UnorderedMap(benchmark::State& state) {
+template <typename Map> void TextInsert_UnorderedMap(benchmark::State& state) {
     for (auto _ : state) {
-        std::unordered_map<std::string_view, int32_t> map;
+        Map map;
         int32_t i = 0;
         for (const std::string& k : TextKeys())
             map[k] = i++;
@@ -118,8 +126,8 @@ void TextFind_OpenHashMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void TextFind_UnorderedMap(benchmark::State& state) {
-    std::unordered_map<std::string_view, int32_t> map;
+template <typename Map> void TextFind_UnorderedMap(benchmark::State& state) {
+    Map map;
     int32_t i = 0;
     for (const std::string& k : TextKeys())
         map[k] = i++;
@@ -135,13 +143,23 @@ void TextFind_UnorderedMap(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(IntInsert_OpenHashMap);
-BENCHMARK(IntInsert_UnorderedMap);
+BENCHMARK(IntInsert_UnorderedMap<CHeapMap<int32_t, int32_t>>)->Name("IntInsert_UnorderedMap");
+BENCHMARK(IntInsert_UnorderedMap<std::unordered_map<int32_t, int32_t>>)
+    ->Name("IntInsert_UnorderedMap_OperatorNew");
 BENCHMARK(IntFind_OpenHashMap);
-BENCHMARK(IntFind_UnorderedMap);
+BENCHMARK(IntFind_UnorderedMap<CHeapMap<int32_t, int32_t>>)->Name("IntFind_UnorderedMap");
+BENCHMARK(IntFind_UnorderedMap<std::unordered_map<int32_t, int32_t>>)
+    ->Name("IntFind_UnorderedMap_OperatorNew");
 BENCHMARK(TextInsert_OpenHashMap);
-BENCHMARK(TextInsert_UnorderedMap);
+BENCHMARK(TextInsert_UnorderedMap<CHeapMap<std::string_view, int32_t>>)
+    ->Name("TextInsert_UnorderedMap");
+BENCHMARK(TextInsert_UnorderedMap<std::unordered_map<std::string_view, int32_t>>)
+    ->Name("TextInsert_UnorderedMap_OperatorNew");
 BENCHMARK(TextFind_OpenHashMap);
-BENCHMARK(TextFind_UnorderedMap);
+BENCHMARK(TextFind_UnorderedMap<CHeapMap<std::string_view, int32_t>>)
+    ->Name("TextFind_UnorderedMap");
+BENCHMARK(TextFind_UnorderedMap<std::unordered_map<std::string_view, int32_t>>)
+    ->Name("TextFind_UnorderedMap_OperatorNew");
 
 // The pools are on, as in the running game.
 int main(int argc, char** argv) {

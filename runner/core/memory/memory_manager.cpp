@@ -135,7 +135,10 @@ void* LargeAlloc(uint64_t size, bool clear) {
     LargeHeader* header;
     {
         SRWLockGuard guard(HeapLock());
-        header = static_cast<LargeHeader*>(std::malloc(size + sizeof(LargeHeader)));
+        // The C heap clears a block only where its memory is not fresh from the system.
+        void* block = clear ? std::calloc(1, size + sizeof(LargeHeader))
+                            : std::malloc(size + sizeof(LargeHeader));
+        header = static_cast<LargeHeader*>(block);
         if (!header) return nullptr;
         header->sizeHigh = size >> 32;
         header->size = static_cast<uint32_t>(size);
@@ -144,9 +147,7 @@ void* LargeAlloc(uint64_t size, bool clear) {
         header->zero[0] = header->zero[1] = 0;
         RaiseTo(g_largePeak, g_largeBytes.fetch_add(size, std::memory_order_relaxed) + size);
     }
-    void* p = header + 1;
-    if (clear) std::memset(p, 0, size);
-    return p;
+    return header + 1;
 }
 
 void PrintFigure(const char* format, int64_t figure) {
