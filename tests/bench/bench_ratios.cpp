@@ -1,7 +1,13 @@
 // Keeping each case's time as the console reports it, and the ratios after the run.
 #include "tests/bench/bench_ratios.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+
+CBenchRatioReporter::CBenchRatioReporter(std::vector<CBenchRatio> ratios)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
+      m_ratios(std::move(ratios)) {}
 
 void CBenchRatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {

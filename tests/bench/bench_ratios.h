@@ -17,7 +17,8 @@ struct CBenchRatio {
 
 class CBenchRatioReporter : public benchmark::ConsoleReporter {
   public:
-    explicit CBenchRatioReporter(std::vector<CBenchRatio> ratios) : m_ratios(std::move(ratios)) {}
+    // Coloured only on a terminal.
+    explicit CBenchRatioReporter(std::vector<CBenchRatio> ratios);
     void ReportRuns(const std::vector<Run>& runs) override;
     // "label: peer / ours = R (peer T ms, ours T ms)" for every pair whose two cases ran; the
     // time is the CPU time, or the real time of cases timed so.

@@ -3,6 +3,7 @@
 // peer), and on the runtime's operator new, as the runtime's own std containers do.
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/open_hash_map.h"
+#include "tests/bench/bench_ratios.h"
 #include "tests/bench/c_heap_allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -164,9 +165,9 @@ BENCHMARK(TextFind_UnorderedMap<std::unordered_map<std::string_view, int32_t>>)
 // The pools are on, as in the running game.
 int main(int argc, char** argv) {
     MemoryManager::Enable();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<CBenchRatio> ratios;
+    for (const char* work : {"IntInsert", "IntFind", "TextInsert", "TextFind"})
+        ratios.push_back({work, std::string(work) + "_UnorderedMap",
+                          std::string(work) + "_OpenHashMap"});
+    return BenchRatios_Main(argc, argv, std::move(ratios));
 }

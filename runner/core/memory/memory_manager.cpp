@@ -135,10 +135,7 @@ void* LargeAlloc(uint64_t size, bool clear) {
     LargeHeader* header;
     {
         SRWLockGuard guard(HeapLock());
-        // The C heap clears a block only where its memory is not fresh from the system.
-        void* block = clear ? std::calloc(1, size + sizeof(LargeHeader))
-                            : std::malloc(size + sizeof(LargeHeader));
-        header = static_cast<LargeHeader*>(block);
+        header = static_cast<LargeHeader*>(std::malloc(size + sizeof(LargeHeader)));
         if (!header) return nullptr;
         header->sizeHigh = size >> 32;
         header->size = static_cast<uint32_t>(size);
@@ -147,7 +144,9 @@ void* LargeAlloc(uint64_t size, bool clear) {
         header->zero[0] = header->zero[1] = 0;
         RaiseTo(g_largePeak, g_largeBytes.fetch_add(size, std::memory_order_relaxed) + size);
     }
-    return header + 1;
+    void* p = header + 1;
+    if (clear) std::memset(p, 0, size);
+    return p;
 }
 
 void PrintFigure(const char* format, int64_t figure) {

@@ -74,11 +74,6 @@ void* Next(void* block) {
     return next;
 }
 
-void Link(void* block, void* next) {
-    Bucket_Unpoison(block, sizeof(void*));
-    *static_cast<void**>(block) = next;
-    Bucket_Poison(block, sizeof(void*));
-}
 
 } // namespace
 
