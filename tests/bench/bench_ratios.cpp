@@ -26,7 +26,7 @@ void CBenchRatioReporter::PrintRatios() const {
         auto peer = m_ms.find(ratio.peer);
         auto ours = m_ms.find(ratio.ours);
         if (peer == m_ms.end() || ours == m_ms.end()) continue;
-        std::printf("%s: peer / ours = %.2f (%s %.3f ms, %s %.3f ms)\n", ratio.label,
+        std::printf("%s: peer / ours = %.2f (%s %.3f ms, %s %.3f ms)\n", ratio.label.c_str(),
                     peer->second / ours->second, ratio.peer.c_str(), peer->second,
                     ratio.ours.c_str(), ours->second);
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct CBenchRatio {
-    const char* label;
+    std::string label;
     std::string peer; // the cases' names as reported ("BM_Malloc/64")
     std::string ours;
 };

@@ -23,6 +23,32 @@
 
 namespace {
 
+// The text is built in a buffer kept from call to call, so that its growth is paid once; a
+// replacer's own json_stringify builds in a buffer of its own.
+thread_local std::string t_scratch;
+thread_local bool t_scratchBusy = false;
+
+class CScratchText {
+  public:
+    CScratchText() : m_mine(!t_scratchBusy) {
+        if (m_mine) {
+            t_scratchBusy = true;
+            t_scratch.clear();
+        }
+    }
+    ~CScratchText() {
+        if (m_mine) t_scratchBusy = false;
+    }
+    CScratchText(const CScratchText&) = delete;
+    CScratchText& operator=(const CScratchText&) = delete;
+
+    std::string& Text() { return m_mine ? t_scratch : m_own; }
+
+  private:
+    bool m_mine;
+    std::string m_own;
+};
+
 void json_stringify(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     if (argc < 1) {
         Error_Report("json_stringify expects a parameter");
@@ -30,9 +56,9 @@ void json_stringify(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, 
     }
     bool pretty = argc >= 2 && Arg_GetBool(args, 1);
     JsonStateScope scope(argc >= 3 ? &args[2] : nullptr, JsonReviver, JsonKeepSpecialText);
-    std::string text;
-    JsonText_Append(text, &args[0], pretty);
-    RValue_SetString(result, text.c_str());
+    CScratchText text;
+    JsonText_Append(text.Text(), &args[0], pretty);
+    RValue_SetString(result, text.Text().c_str());
 }
 
 void json_parse(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {

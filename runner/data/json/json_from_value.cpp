@@ -182,7 +182,8 @@ json_object* Json_FromDsMap(CDS_Map* map) {
 json_object* Struct_GetVariableNames(VVObjectBase* object) {
     CVisitScope visit(object);
     JsonObjectPtr json(json_object_new_object());
-    JsonWalk_Members(object, [&](const char* name, const RValue* value) {
+    CJsonWalkStacks stacks;
+    JsonWalk_Members(object, stacks, [&](const char* name, const RValue* value) {
         const std::string key = name;
         json_object_object_add(json.get(), key.c_str(), Json_FromRValue(key.c_str(), value));
     });

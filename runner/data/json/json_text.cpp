@@ -277,7 +277,7 @@ class CWriter {
         CVisitScope visit(object);
         m_out += '{';
         bool first = true;
-        JsonWalk_Members(object, [&](const char* name, const RValue* value) {
+        JsonWalk_Members(object, m_stacks, [&](const char* name, const RValue* value) {
             if (LeftOut(name, depth)) return;
             Member(name, value, first, depth);
             first = false;
@@ -347,6 +347,7 @@ class CWriter {
     bool m_pretty;
     const std::vector<std::string>* m_leftOut;
     std::vector<CRefText> m_refs;
+    CJsonWalkStacks m_stacks;
 };
 
 } // namespace

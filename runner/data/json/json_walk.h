@@ -36,35 +36,45 @@ CJsonEntries JsonWalk_ListEntries(CDS_List* list);
 // The keys as texts: a string key's text, any other key as the runner writes it.
 CJsonEntries JsonWalk_MapEntries(CDS_Map* map);
 
+// The ids and names of the structs being walked, kept on stacks that one writer's walks share.
+struct CJsonWalkStacks {
+    std::vector<int32_t> ids;
+    std::vector<const char*> names;
+};
+
 // Calls member(name, value) for each data member of the object and then of its prototypes: the
 // first of a name wins, unset slots, methods and the statics marker are left out, and the value
 // is read through its getter. The ids of a holder are taken first: a getter may add variables.
-template <typename Member> void JsonWalk_Members(VVObjectBase* object, Member member) {
-    std::vector<int32_t> ids;
-    std::vector<const char*> names;
+// The member may walk other structs on the same stacks.
+template <typename Member>
+void JsonWalk_Members(VVObjectBase* object, CJsonWalkStacks& stacks, Member member) {
+    const size_t namesStart = stacks.names.size();
     for (VVObjectBase* holder = object; holder; holder = holder->prototype) {
         if (!holder->variables) continue;
-        ids.clear();
+        const size_t idsStart = stacks.ids.size();
         for (const auto& entry : *holder->variables)
-            if (entry.key != JSON_STATICS_MARKER_SLOT) ids.push_back(entry.key);
-        const size_t ownNames = names.size();
-        for (int32_t id : ids) {
-            RValue* cell = holder->FindOwnVar(id);
+            if (entry.key != JSON_STATICS_MARKER_SLOT) stacks.ids.push_back(entry.key);
+        const size_t idsEnd = stacks.ids.size();
+        const size_t ownNames = stacks.names.size();
+        for (size_t k = idsStart; k < idsEnd; ++k) {
+            RValue* cell = holder->FindOwnVar(stacks.ids[k]);
             if (!cell || cell->Kind() == VALUE_UNSET) continue;
             if (cell->Kind() == VALUE_OBJECT && cell->pObj &&
                 cell->pObj->kind == OBJECT_KIND_SCRIPTREF)
                 continue;
-            const char* name = Variable_GetName(0, id);
+            const char* name = Variable_GetName(0, stacks.ids[k]);
             if (!name) continue;
             // Only a prototype's member can have the name of one met before.
             bool met = false;
-            for (size_t k = 0; k < ownNames && !met; ++k)
-                met = std::strcmp(names[k], name) == 0;
+            for (size_t n = namesStart; n < ownNames && !met; ++n)
+                met = std::strcmp(stacks.names[n], name) == 0;
             if (met) continue;
-            names.push_back(name);
+            stacks.names.push_back(name);
             CHeldValue value;
             RValue_GetIndexed(value.Get(), cell, object, ARRAY_INDEX_NONE, false, false);
             member(name, value.Get());
         }
+        stacks.ids.resize(idsStart);
     }
+    stacks.names.resize(namesStart);
 }
