@@ -19,9 +19,6 @@ namespace {
 
 constexpr int kKeys = 100000;
 
-template <typename K, typename V>
-using CHeapMap =
-    std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, CHeapAllocator<std::pair<const K, V>>>;
 
 const std::vector<int32_t>& IntKeys() {
     static const std::vector<int32_t> keys = [] {

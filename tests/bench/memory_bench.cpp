@@ -127,9 +127,7 @@ void BM_BulkMapOperatorNew(benchmark::State& state) {
     BulkMap<std::unordered_map<std::string_view, int32_t>>(state);
 }
 void BM_BulkMapMalloc(benchmark::State& state) {
-    BulkMap<std::unordered_map<std::string_view, int32_t, std::hash<std::string_view>,
-                               std::equal_to<std::string_view>,
-                               CHeapAllocator<std::pair<const std::string_view, int32_t>>>>(state);
+    BulkMap<CHeapMap<std::string_view, int32_t>>(state);
 }
 
 template <typename Vector> void BulkVector(benchmark::State& state) {
