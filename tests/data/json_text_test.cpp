@@ -68,7 +68,7 @@ std::string JsonCDocument(const RValue* value, bool pretty) {
                 : "null";
 }
 
-class JsonTextTest : public LibTest {
+class JsonTextWriterTest : public LibTest {
   protected:
     void TearDown() override {
         DS_FreeAll();
@@ -91,7 +91,7 @@ class JsonTextTest : public LibTest {
     }
 };
 
-TEST_F(JsonTextTest, JsonCAndPythonReadTheTextAsTheValue) {
+TEST_F(JsonTextWriterTest, JsonCAndPythonReadTheTextAsTheValue) {
     TV five = Real(5), text = Str("t/\"\\\n"), list = Arr(1, Arr(), "x");
     TV inner = NewStruct({{"x", &five}});
     TV empty = NewStruct();
@@ -173,7 +173,7 @@ TEST_F(JsonTextTest, JsonCAndPythonReadTheTextAsTheValue) {
 
 // A map's nested map and list are written as they are; a number key and the text of its digits
 // make one member holding the later value, where json-c's document holds it too.
-TEST_F(JsonTextTest, MapsWriteTheirNestedContainersAndOneMemberAKeyText) {
+TEST_F(JsonTextWriterTest, MapsWriteTheirNestedContainersAndOneMemberAKeyText) {
     const int32_t top = Call("ds_map_create")->v32;
     const int32_t nested = Call("ds_map_create")->v32;
     const int32_t list = Call("ds_list_create")->v32;
@@ -199,7 +199,7 @@ TEST_F(JsonTextTest, MapsWriteTheirNestedContainersAndOneMemberAKeyText) {
     }
 }
 
-TEST_F(JsonTextTest, AGridLeavesOutTheNamedMembersOfItsStructsOnly) {
+TEST_F(JsonTextWriterTest, AGridLeavesOutTheNamedMembersOfItsStructsOnly) {
     TV one = Real(1), two = Real(2), kept = Str("kept");
     TV deeper = NewStruct({{"life", &one}});
     TV tile = NewStruct({{"life", &one}, {"kind", &two}, {"inner", &deeper}, {"note", &kept}});
