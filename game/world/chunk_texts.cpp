@@ -93,8 +93,7 @@ std::shared_ptr<const std::string> Text(VVObjectBase*, const CValue& value) {
 
 // The text of the chunk's tiles without the keys a restore sets from its defaults, packed when
 // it is kept out of view.
-std::shared_ptr<const CPackedText> TilesText(VVObjectBase*, const CValue& tileData,
-                                             bool pack) {
+std::shared_ptr<const CPackedText> TilesText(VVObjectBase*, const CValue& tileData, bool pack) {
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     std::vector<std::string> leftOut;
     for (int32_t k = 0; k < exclusions.Length(); ++k)

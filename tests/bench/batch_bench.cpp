@@ -90,8 +90,8 @@ int main() {
         GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
     GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
 
-    std::printf("%8s %12s %16s %12s %16s %8s\n", "quads", "runner ms", "drawn/presented",
-                "peer ms", "drawn/presented", "ratio");
+    std::printf("%8s %12s %16s %12s %16s %8s\n", "quads", "runner ms", "drawn/presented", "peer ms",
+                "drawn/presented", "ratio");
     for (int32_t quads : {1000, 10000, 50000}) {
         std::string shown, peerShown;
         const CBenchPair best = BenchPeer_Alternate(

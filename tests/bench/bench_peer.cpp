@@ -91,8 +91,9 @@ CPeerFrames Draw(const char* program, const std::string& settings, int32_t frame
     char folder[] = "/tmp/bench_peer.XXXXXX";
     if (!mkdtemp(folder)) Fail("no folder for the peer program");
     const std::string peer = PROJECT_SOURCE_DIR "/tests/bench/peer/";
-    const std::string copy = std::string("cp ") + peer + program + " " + folder + "/main.lua && cp " +
-                             peer + "loop.lua " + peer + "conf.lua " + folder + "/";
+    const std::string copy = std::string("cp ") + peer + program + " " + folder +
+                             "/main.lua && cp " + peer + "loop.lua " + peer + "conf.lua " + folder +
+                             "/";
     if (std::system(copy.c_str()) != 0) Fail("cannot copy the peer program " + peer + program);
     const std::string command = "SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "
                                 "SDL_AUDIODRIVER=dummy FRAMES=" +
@@ -123,8 +124,8 @@ std::vector<std::string> BenchPeer_Run(const std::string& args) {
 }
 
 CPeerFrames BenchPeer_Sprites(int32_t count, int32_t size, int32_t frames) {
-    return Draw("sprites.lua",
-                "SPRITES=" + std::to_string(count) + " SIZE=" + std::to_string(size), frames);
+    return Draw("sprites.lua", "SPRITES=" + std::to_string(count) + " SIZE=" + std::to_string(size),
+                frames);
 }
 
 CPeerFrames BenchPeer_Text(int32_t glyphs, int32_t frames) {

@@ -4,6 +4,7 @@
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/util/open_hash_map.h"
 #include "tests/bench/bench_ratios.h"
+#include "tests/bench/bench_text_map.h"
 #include "tests/bench/c_heap_allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -19,23 +20,12 @@ namespace {
 
 constexpr int kKeys = 100000;
 
-
 const std::vector<int32_t>& IntKeys() {
     static const std::vector<int32_t> keys = [] {
         std::mt19937 rng(7);
         std::vector<int32_t> k(kKeys);
         for (auto& key : k)
             key = static_cast<int32_t>(rng());
-        return k;
-    }();
-    return keys;
-}
-
-const std::vector<std::string>& TextKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k;
-        for (int i = 0; i < kKeys; ++i)
-            k.push_back("variable_name_" + std::to_string(i * 7919));
         return k;
     }();
     return keys;
@@ -92,7 +82,7 @@ void TextInsert_OpenHashMap(benchmark::State& state) {
     for (auto _ : state) {
         COpenHashMap<StringKey, int32_t> map;
         int32_t i = 0;
-        for (const std::string& k : TextKeys())
+        for (const std::string& k : BenchTextKeys())
             map.InsertString(k.c_str(), i++);
         benchmark::DoNotOptimize(map.count);
     }
@@ -100,24 +90,17 @@ void TextInsert_OpenHashMap(benchmark::State& state) {
 }
 
 template <typename Map> void TextInsert_UnorderedMap(benchmark::State& state) {
-    for (auto _ : state) {
-        Map map;
-        int32_t i = 0;
-        for (const std::string& k : TextKeys())
-            map[k] = i++;
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * kKeys);
+    BenchTextMap_Build<Map>(state);
 }
 
 void TextFind_OpenHashMap(benchmark::State& state) {
     COpenHashMap<StringKey, int32_t> map;
     int32_t i = 0;
-    for (const std::string& k : TextKeys())
+    for (const std::string& k : BenchTextKeys())
         map.InsertString(k.c_str(), i++);
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const std::string& k : TextKeys())
+        for (const std::string& k : BenchTextKeys())
             sum += *map.FindString(k.c_str());
         benchmark::DoNotOptimize(sum);
     }
@@ -127,11 +110,11 @@ void TextFind_OpenHashMap(benchmark::State& state) {
 template <typename Map> void TextFind_UnorderedMap(benchmark::State& state) {
     Map map;
     int32_t i = 0;
-    for (const std::string& k : TextKeys())
+    for (const std::string& k : BenchTextKeys())
         map[k] = i++;
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const std::string& k : TextKeys())
+        for (const std::string& k : BenchTextKeys())
             sum += map.find(k.c_str())->second;
         benchmark::DoNotOptimize(sum);
     }
@@ -164,7 +147,7 @@ int main(int argc, char** argv) {
     MemoryManager::Enable();
     std::vector<CBenchRatio> ratios;
     for (const char* work : {"IntInsert", "IntFind", "TextInsert", "TextFind"})
-        ratios.push_back({work, std::string(work) + "_UnorderedMap",
-                          std::string(work) + "_OpenHashMap"});
+        ratios.push_back(
+            {work, std::string(work) + "_UnorderedMap", std::string(work) + "_OpenHashMap"});
     return BenchRatios_Main(argc, argv, std::move(ratios));
 }

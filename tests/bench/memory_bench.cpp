@@ -5,6 +5,7 @@
 // runtime's operator new and on malloc; a std::vector grown to 8 MB by push_back.
 #include "runner/core/memory/memory_manager.h"
 #include "tests/bench/bench_ratios.h"
+#include "tests/bench/bench_text_map.h"
 #include "tests/bench/c_heap_allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -80,8 +81,7 @@ const std::vector<int>& FreeOrder() {
 }
 
 // kBulk blocks of the size, each written whole as a node is, then freed in the scattered order.
-template <void* (*Alloc)(size_t), void (*Free)(void*)>
-void BulkBlocks(benchmark::State& state) {
+template <void* (*Alloc)(size_t), void (*Free)(void*)> void BulkBlocks(benchmark::State& state) {
     const size_t size = SharedSize(state);
     std::vector<void*> blocks(kBulk);
     for (auto _ : state) {
@@ -103,31 +103,11 @@ void BM_BulkMalloc(benchmark::State& state) {
     BulkBlocks<std::malloc, std::free>(state);
 }
 
-const std::vector<std::string>& TextKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k;
-        for (int i = 0; i < kBulk; ++i)
-            k.push_back("variable_name_" + std::to_string(i * 7919));
-        return k;
-    }();
-    return keys;
-}
-
-template <typename Map> void BulkMap(benchmark::State& state) {
-    for (auto _ : state) {
-        Map map;
-        int32_t i = 0;
-        for (const std::string& k : TextKeys())
-            map[k] = i++;
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * kBulk);
-}
 void BM_BulkMapOperatorNew(benchmark::State& state) {
-    BulkMap<std::unordered_map<std::string_view, int32_t>>(state);
+    BenchTextMap_Build<std::unordered_map<std::string_view, int32_t>>(state);
 }
 void BM_BulkMapMalloc(benchmark::State& state) {
-    BulkMap<CHeapMap<std::string_view, int32_t>>(state);
+    BenchTextMap_Build<CHeapMap<std::string_view, int32_t>>(state);
 }
 
 template <typename Vector> void BulkVector(benchmark::State& state) {
@@ -174,9 +154,9 @@ int main(int argc, char** argv) {
     ratios.push_back({"bulk vector growth", "BM_BulkVectorMalloc", "BM_BulkVectorOperatorNew"});
     for (const char* size : {"8", "64", "512"})
         for (const char* threads : {"1", "4"})
-            ratios.push_back({"small batches",
-                              std::string("BM_Malloc/") + size + "/real_time/threads:" + threads,
-                              std::string("BM_MemoryManager/") + size + "/real_time/threads:" +
-                                  threads});
+            ratios.push_back(
+                {"small batches",
+                 std::string("BM_Malloc/") + size + "/real_time/threads:" + threads,
+                 std::string("BM_MemoryManager/") + size + "/real_time/threads:" + threads});
     return BenchRatios_Main(argc, argv, std::move(ratios));
 }

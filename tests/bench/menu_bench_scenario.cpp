@@ -97,10 +97,9 @@ void Report(VVObjectBase* self) {
                     kPhaseNames[p], f.rate, f.shown.c_str(), f.cpuMs, f.mainCpuMs, f.cores);
     }
     const Figures& alone = g.figures[kAlone];
-    std::printf("goal, left alone: %.0f frames a second on at most %.0f core: %s\n", kGoalRate,
-                kGoalCores,
-                alone.rate >= kGoalRate - kRateSlack && alone.cores <= kGoalCores ? "met"
-                                                                                  : "missed");
+    std::printf(
+        "goal, left alone: %.0f frames a second on at most %.0f core: %s\n", kGoalRate, kGoalCores,
+        alone.rate >= kGoalRate - kRateSlack && alone.cores <= kGoalCores ? "met" : "missed");
     std::fflush(stdout);
     Probe_End(self);
 }

@@ -117,9 +117,8 @@ int main() {
         });
     std::printf("%10s %10s %10s %14s %10s %10s %10s %8s\n", "particles", "update ms", "frame ms",
                 "without update", "drawn/pres.", "peer ms", "drawn/pres.", "ratio");
-    std::printf("%10d %10.3f %10.2f %14.2f %10s %10.2f %10s %8.2f\n", kParticles, updateMs,
-                frameMs, best.ours, shown.c_str(), best.peer, peerShown.c_str(),
-                best.peer / best.ours);
+    std::printf("%10d %10.3f %10.2f %14.2f %10s %10.2f %10s %8.2f\n", kParticles, updateMs, frameMs,
+                best.ours, shown.c_str(), best.peer, peerShown.c_str(), best.peer / best.ours);
     Particles_Shutdown();
     GR_Texture_FreeAll();
     GR_Shutdown();

@@ -4,10 +4,11 @@
 // drawn and presented (every frame is drawn, even a still one that repeats the last, and its work
 // finished before the next step), and a yardstick of the peer engine (its 1,000-sprite frame)
 // measured in the same run: the peer does not do the game's work, so there is no ratio. A
-// scenario of the game probe's runner. The world's part is the main thread's CPU time inside the events of the loader, the
-// chunks and the chunk renderer (what they create counted with them), beside the wall time in
-// them, which adds the waits for the software renderer inside their draws; the frame's is the
-// process's CPU, so it includes the renderer's threads and everything else the game draws.
+// scenario of the game probe's runner. The world's part is the main thread's CPU time inside the
+// events of the loader, the chunks and the chunk renderer (what they create counted with them),
+// beside the wall time in them, which adds the waits for the software renderer inside their draws;
+// the frame's is the process's CPU, so it includes the renderer's threads and everything else the
+// game draws.
 #include <cstdio>
 #include <optional>
 

@@ -2,38 +2,23 @@
 // json-c and written again by it is the writer's own text, plain and pretty, and the same as
 // json-c's writing of the document built from the value; Python reads it as the expected data.
 // A grid leaves out the named members of its structs only.
-#include "runner/core/objects/object_base.h"
-#include "runner/core/objects/script_object.h"
 #include "runner/data/ds/ds_functions.h"
 #include "runner/data/ds/ds_map.h"
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_text.h"
+#include "tests/data/json_test_util.h"
 #include "tests/lib/lib_test_util.h"
-#include "tests/support/python_run.h"
 
 #include <json-c/json_object.h>
 #include <json-c/json_tokener.h>
 
-#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kAttributes = 7;
-
-TV NewStruct(std::initializer_list<std::pair<const char*, const RValue*>> members = {}) {
-    RValue v{};
-    VVObjectBase* object = Struct_CreateValue(&v);
-    Struct_InitObject(&v);
-    for (const auto& [name, value] : members)
-        object->AddRValue(name, value, kAttributes);
-    return TV(VALUE_OBJECT, reinterpret_cast<uint64_t>(object));
-}
 
 std::string Written(const RValue* value, bool pretty) {
     std::string text;
@@ -74,30 +59,16 @@ class JsonTextWriterTest : public LibTest {
         DS_FreeAll();
         LibTest::TearDown();
     }
-
-    // The lines Python prints for pairs of (expected Python literal, text): "ok" or "bad ...".
-    static std::vector<std::string> PythonBad(const std::vector<std::string>& pairs) {
-        std::vector<std::string> args{"check"};
-        args.insert(args.end(), pairs.begin(), pairs.end());
-        std::string output, error;
-        EXPECT_TRUE(Python_Run(TEST_SOURCE_DIR "/json_reference.py", args, &output, &error))
-            << error;
-        std::vector<std::string> bad;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line != "ok") bad.push_back(line);
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), long(pairs.size() / 2));
-        return bad;
-    }
 };
 
 TEST_F(JsonTextWriterTest, JsonCAndPythonReadTheTextAsTheValue) {
     TV five = Real(5), text = Str("t/\"\\\n"), list = Arr(1, Arr(), "x");
-    TV inner = NewStruct({{"x", &five}});
-    TV empty = NewStruct();
+    TV inner = JsonTest_NewStruct({{"x", &five}});
+    TV empty = JsonTest_NewStruct();
     TV shadow = Real(1), shadowed = Real(2);
-    TV base = NewStruct({{"n", &shadowed}, {"only_base", &shadow}});
-    TV s = NewStruct({{"n", &five}, {"s", &text}, {"a", &list}, {"in", &inner}, {"e", &empty}});
+    TV base = JsonTest_NewStruct({{"n", &shadowed}, {"only_base", &shadow}});
+    TV s = JsonTest_NewStruct(
+        {{"n", &five}, {"s", &text}, {"a", &list}, {"in", &inner}, {"e", &empty}});
     s.v.pObj->prototype = base.v.pObj;
     TV cyclic = Arr(1, 2);
     RValue_Copy(cyclic.v.pRefArray->Item(1), &cyclic.v);
@@ -166,7 +137,7 @@ TEST_F(JsonTextWriterTest, JsonCAndPythonReadTheTextAsTheValue) {
         }
     }
     EXPECT_EQ(TakeError(), "");
-    EXPECT_EQ(PythonBad(pairs), std::vector<std::string>{});
+    EXPECT_EQ(JsonTest_PythonBad(pairs), std::vector<std::string>{});
     s.v.pObj->prototype = nullptr;
     RValue_Free(cyclic.v.pRefArray->Item(1));
 }
@@ -190,24 +161,25 @@ TEST_F(JsonTextWriterTest, MapsWriteTheirNestedContainersAndOneMemberAKeyText) {
         JsonText_AppendMap(written, map, pretty);
         JsonObjectPtr document(Json_FromDsMap(map));
         EXPECT_EQ(json_object_to_json_string_ext(document.get(), pretty ? JSON_C_TO_STRING_PRETTY
-                                                                         : JSON_C_TO_STRING_PLAIN),
+                                                                        : JSON_C_TO_STRING_PLAIN),
                   written);
         EXPECT_EQ(JsonCRewrite(written, pretty), written);
-        EXPECT_EQ(PythonBad({"{'7': 'text', 'map': {'deep': 'yes'}, 'list': [1.5, 'two']}",
-                             written}),
+        EXPECT_EQ(JsonTest_PythonBad(
+                      {"{'7': 'text', 'map': {'deep': 'yes'}, 'list': [1.5, 'two']}", written}),
                   std::vector<std::string>{});
     }
 }
 
 TEST_F(JsonTextWriterTest, AGridLeavesOutTheNamedMembersOfItsStructsOnly) {
     TV one = Real(1), two = Real(2), kept = Str("kept");
-    TV deeper = NewStruct({{"life", &one}});
-    TV tile = NewStruct({{"life", &one}, {"kind", &two}, {"inner", &deeper}, {"note", &kept}});
+    TV deeper = JsonTest_NewStruct({{"life", &one}});
+    TV tile =
+        JsonTest_NewStruct({{"life", &one}, {"kind", &two}, {"inner", &deeper}, {"note", &kept}});
     TV grid = Arr(Arr(tile), Arr());
     std::string written;
     JsonText_AppendGrid(written, &grid.v, {"life", "note"});
     EXPECT_EQ(JsonCRewrite(written, false), written);
-    EXPECT_EQ(PythonBad({"[[{'kind': 2, 'inner': {'life': 1}}], []]", written}),
+    EXPECT_EQ(JsonTest_PythonBad({"[[{'kind': 2, 'inner': {'life': 1}}], []]", written}),
               std::vector<std::string>{});
 }
 

@@ -14,7 +14,7 @@ std::atomic<int64_t> g_BucketCheckedCount{0};
 std::atomic<bool> g_BucketCorrupt{false};
 
 void Bucket_ReportCorrupt(uint32_t elementSize, const char* what, const void* address,
-                         const char* fault) {
+                          const char* fault) {
     g_BucketCorrupt.store(true);
     RunnerConsole->Output("Memory pool corrupt: %s %p %s the %u-byte pool\n", what, address, fault,
                           elementSize);

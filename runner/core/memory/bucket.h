@@ -83,8 +83,8 @@ class alignas(64) CBucket final : public CBucketBase {
         CBucketBase* pool; // the second word: the page table reads it
         Page* nextReady;   // the next page with free elements
         int32_t freeCount;
-        int32_t top; // no map word above this one has a free element
-        bool ready;  // on the pool's list of pages with free elements
+        int32_t top;             // no map word above this one has a free element
+        bool ready;              // on the pool's list of pages with free elements
         uint64_t map[kMapWords]; // a set bit: a free element
     };
 

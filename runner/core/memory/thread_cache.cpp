@@ -74,7 +74,6 @@ void* Next(void* block) {
     return next;
 }
 
-
 } // namespace
 
 void* ThreadCache_Alloc(CBucketBase& pool, int32_t sizeClass) {

@@ -2,10 +2,10 @@
 #include "runner/data/json/json_walk.h"
 
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_convert.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/core/values/rvalue_to_string.h"
-#include "runner/core/values/counted_string.h"
 #include "runner/data/ds/ds_kind.h"
 #include "runner/data/ds/ds_list.h"
 #include "runner/data/ds/ds_map.h"
