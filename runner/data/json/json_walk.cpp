@@ -20,7 +20,7 @@ int32_t JsonWalk_MarkedIndex(const RValue* value) {
 
 CJsonEntries JsonWalk_ListEntries(CDS_List* list) {
     CJsonEntries entries;
-    entries.count = list->count;
+    entries.count = list->count > 0 ? list->count : 0;
     entries.values.reset(new CHeldValue[size_t(entries.count)]);
     for (int32_t i = 0; i < entries.count; ++i)
         RValue_Copy(entries.values[size_t(i)].Get(), &list->values[i]);
@@ -29,10 +29,11 @@ CJsonEntries JsonWalk_ListEntries(CDS_List* list) {
 
 CJsonEntries JsonWalk_MapEntries(CDS_Map* map) {
     CJsonEntries entries;
-    entries.values.reset(new CHeldValue[size_t(map->Size())]);
-    entries.keys.reserve(size_t(map->Size()));
+    const int32_t size = map->Size() > 0 ? map->Size() : 0;
+    entries.values.reset(new CHeldValue[size_t(size)]);
+    entries.keys.reserve(size_t(size));
     map->ForEach([&](const CDS_MapEntry* entry) {
-        if (entries.count >= map->Size()) return;
+        if (entries.count >= size) return;
         const RValue* key = &entry->key;
         if (key->Kind() == VALUE_STRING) {
             const char* text = RValue_GetText(key);
