@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/json_text.h"
 #include "game/saves/save_files.h"
 #include "game/link/game_script.h"
 #include "game/player/dropped_item.h"
 #include "game/world/chunk_texts.h"
+#include "runner/data/json/json_text.h"
 
 GAME_BUILTIN_VAR(x)
 GAME_BUILTIN_VAR(y)
@@ -77,12 +77,12 @@ const std::vector<CValue>* Found(const CellRecords& records, int32_t i, int32_t 
 }
 
 // Appends the text of a list of records.
-void AppendList(VVObjectBase* self, std::string& out, const std::vector<CValue>* records) {
+void AppendList(VVObjectBase*, std::string& out, const std::vector<CValue>* records) {
     out += '[';
     if (records)
         for (size_t k = 0; k < records->size(); ++k) {
             if (k > 0) out += ',';
-            JsonText_Append(self, out, (*records)[k]);
+            JsonText_Append(out, (*records)[k].Raw());
         }
     out += ']';
 }
@@ -102,7 +102,7 @@ void AppendCreatures(VVObjectBase* self, std::string& out, const std::string& cr
     out += ',';
     for (size_t k = 0; k < bosses->size(); ++k) {
         if (k > 0) out += ',';
-        JsonText_Append(self, out, (*bosses)[k]);
+        JsonText_Append(out, (*bosses)[k].Raw());
     }
     out += ']';
 }

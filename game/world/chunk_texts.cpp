@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/foundation/json_text.h"
 #include "game/link/game_script.h"
+#include "runner/data/json/json_text.h"
 
 GAME_VAR(chunks)
 GAME_VAR(chunk)
@@ -87,22 +87,21 @@ std::string& Scratch() {
     return scratch;
 }
 
-std::shared_ptr<const std::string> Text(VVObjectBase* self, const CValue& value) {
+std::shared_ptr<const std::string> Text(VVObjectBase*, const CValue& value) {
     std::string& text = Scratch();
-    JsonText_Append(self, text, value);
+    JsonText_Append(text, value.Raw());
     return std::make_shared<const std::string>(text);
 }
 
 // The text of the chunk's tiles without the keys a restore sets from its defaults, packed when
 // it is kept out of view.
-std::shared_ptr<const CPackedText> TilesText(VVObjectBase* self, const CValue& tileData,
-                                             bool pack) {
+std::shared_ptr<const CPackedText> TilesText(VVObjectBase*, const CValue& tileData, bool pack) {
     const CValue exclusions = Game_GetGlobal(v_tile_data_save_exclusions);
     std::vector<std::string> leftOut;
     for (int32_t k = 0; k < exclusions.Length(); ++k)
         leftOut.push_back(exclusions[k].Text());
     std::string& text = Scratch();
-    JsonText_AppendGrid(self, text, tileData, leftOut);
+    JsonText_AppendGrid(text, tileData.Raw(), leftOut);
     return std::make_shared<const CPackedText>(text, pack);
 }
 

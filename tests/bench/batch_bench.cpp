@@ -1,6 +1,7 @@
 // Textured 32x32 quads pushed through the vertex batch per frame at 1280x720 (SDL's offscreen
 // driver, Mesa's llvmpipe where there is no GPU), beside the peer engine drawing the same
-// sprites in the same run: milliseconds per frame and the ratio of quads per frame.
+// sprites in the same run: milliseconds per frame, every frame drawn, presented and finished on
+// both sides, the frames drawn and presented, and the ratio of quads per frame.
 #include "platform/window/window.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
@@ -50,7 +51,13 @@ void DrawFrame(GPUTexture* texture, const std::vector<float>& xs, const std::vec
     GR_D3D_EndFrame(true);
 }
 
-double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
+// The timed frames' milliseconds each, and their "drawn/presented".
+struct CRun {
+    double ms;
+    std::string shown;
+};
+
+CRun RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
     std::mt19937 random(1);
     std::vector<float> xs(static_cast<size_t>(quads)), ys(static_cast<size_t>(quads));
     for (int32_t i = 0; i < quads; ++i) {
@@ -59,10 +66,15 @@ double RunnerMsPerFrame(GPUTexture* texture, int32_t quads) {
     }
     for (int32_t i = 0; i < kWarmUpFrames; ++i)
         DrawFrame(texture, xs, ys);
+    BenchDevice_Finish();
+    const CBenchFrameCount count;
     const int64_t start = Timing_Time();
-    for (int32_t i = 0; i < kFrames; ++i)
+    for (int32_t i = 0; i < kFrames; ++i) {
+        BenchDevice_DrawNext();
         DrawFrame(texture, xs, ys);
-    return double(Timing_Time() - start) / 1000.0 / kFrames;
+        BenchDevice_Finish();
+    }
+    return {double(Timing_Time() - start) / 1000.0 / kFrames, count.Shown(kFrames)};
 }
 
 } // namespace
@@ -78,13 +90,24 @@ int main() {
         GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, SURFACE_FORMAT_RGBA8UNORM);
     GPUTexture* texture = GR_Texture_GetEntry(id)->gpu;
 
-    std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
+    std::printf("%8s %12s %16s %12s %16s %8s\n", "quads", "runner ms", "drawn/presented", "peer ms",
+                "drawn/presented", "ratio");
     for (int32_t quads : {1000, 10000, 50000}) {
+        std::string shown, peerShown;
         const CBenchPair best = BenchPeer_Alternate(
-            kRounds, [&] { return RunnerMsPerFrame(texture, quads); },
-            [&] { return BenchPeer_FrameMs("sprites", quads, kFrames); });
-        std::printf("%8d %14.2f %14.2f %8.2f\n", quads, best.ours, best.peer,
-                    best.peer / best.ours);
+            kRounds,
+            [&] {
+                const CRun run = RunnerMsPerFrame(texture, quads);
+                shown = run.shown;
+                return run.ms;
+            },
+            [&] {
+                const CPeerFrames run = BenchPeer_Sprites(quads, 32, kFrames);
+                peerShown = BenchPeer_Shown(run.drawn, run.presented);
+                return run.ms;
+            });
+        std::printf("%8d %12.2f %16s %12.2f %16s %8.2f\n", quads, best.ours, shown.c_str(),
+                    best.peer, peerShown.c_str(), best.peer / best.ours);
         std::fflush(stdout);
     }
     GR_Texture_FreeAll();

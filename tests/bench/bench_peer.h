@@ -1,6 +1,9 @@
-// The peer workloads of the shared anchors (run-peer.sh): found from any checkout, run on the
-// same cores and renderer threads as the benchmark itself, alternated with it, and read back. A
-// peer that cannot be found or run ends the benchmark with a message and a non-zero exit.
+// The peer workloads beside the benchmarks: the shared anchors' interpreter loops (run-peer.sh),
+// and LÖVE drawing the anchors' sprites and text through this folder's own peer programs
+// (tests/bench/peer/), whose loop does not sleep between frames and finishes each frame's work
+// after its present. Run on the same cores and renderer threads as the benchmark itself,
+// alternated with it, and read back. A peer that cannot be found or run ends the benchmark with
+// a message and a non-zero exit.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +14,32 @@
 // Pins this process (and so every peer it starts) to the benchmark's cores, at most four, and
 // gives the software renderer as many threads; call before the graphics device is made.
 void BenchPeer_Pin();
-// The peer script: RUNNER_PEER_SCRIPT, else shared/anchors/run-peer.sh beside the source tree or
-// any folder above it; exits when there is none.
+// The anchors' script: RUNNER_PEER_SCRIPT, else shared/anchors/run-peer.sh beside the source
+// tree or any folder above it; exits when there is none.
 std::string BenchPeer_Script();
-// The lines the peer prints for the arguments ("loops", "sprites 1000"), with FRAMES set when
-// frames is above 0; exits when the peer cannot run or fails.
-std::vector<std::string> BenchPeer_Run(const std::string& args, int32_t frames = 0);
-// The peer's "ms/frame=" figure for a drawing workload ("sprites", "text") of count items.
-double BenchPeer_FrameMs(const std::string& workload, int32_t count, int32_t frames);
+// Exits with a message when LÖVE is not on the path.
+void BenchPeer_NeedLove();
+// The lines the anchors' script prints for the arguments ("loops"); exits when the peer cannot
+// run or fails.
+std::vector<std::string> BenchPeer_Run(const std::string& args);
+
+// One run of a drawing workload: milliseconds per timed frame and the frames drawn and
+// presented among them.
+struct CPeerFrames {
+    double ms = 0;
+    int32_t frames = 0;
+    int32_t drawn = 0;
+    int32_t presented = 0;
+};
+// count sprites of size x size pixels at fixed random places.
+CPeerFrames BenchPeer_Sprites(int32_t count, int32_t size, int32_t frames);
+// glyphs of text in lines of 100.
+CPeerFrames BenchPeer_Text(int32_t glyphs, int32_t frames);
+// "1,000 LÖVE sprites of 32 x 32 take N ms a frame ...": a yardstick for a frame of the game,
+// whose work the peer cannot do; measured now, beside the caller.
+std::string BenchPeer_Yardstick();
+// "N/M" of frames drawn and presented.
+std::string BenchPeer_Shown(int32_t drawn, int32_t presented);
 
 // The best of rounds alternating ours and the peer's measures, ours first each round.
 struct CBenchPair {

@@ -3,19 +3,24 @@
 // (their steps run, their draws do not), with them drawn, and without them; the differences are
 // the creatures' step and draw costs. The step is also timed inside the creatures' own Step
 // events, which the rest of the frame does not blur, in a phase of its own so that the other
-// phases pay no clock reads. Printed with the goal for the step and beside the peer engine's
-// 1,000-sprite frame measured in the same run. A scenario of the game probe's runner.
+// phases pay no clock reads. Every frame is drawn, even one that repeats the last, and its work
+// finished before the next step. Printed with
+// the goal for the step, the frames drawn and presented, and a yardstick of the peer engine (its
+// 1,000-sprite frame) measured in the same run: the peer does not do the game's work, so there
+// is no ratio. A scenario of the game probe's runner.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_event_clock.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
@@ -73,6 +78,9 @@ struct State {
     std::vector<double> frameSteps;
     double stepsMs = 0;
     int32_t culled = 0;
+    // The frames since the creatures were placed, and the device's counts then.
+    int32_t frames = 0;
+    std::optional<CBenchFrameCount> count;
 } g;
 
 void Follow(VVObjectBase* self) {
@@ -118,7 +126,7 @@ int32_t Culled(VVObjectBase* self) {
 void Report(VVObjectBase* self) {
     const double step = g.ms[kHidden] - g.ms[kNone];
     const double draw = g.ms[kDrawn] - g.ms[kHidden];
-    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
+    std::printf("frames drawn/presented: %s\n", g.count->Shown(g.frames).c_str());
     std::printf("frame without creatures: %.2f ms CPU (main thread, the median frame)\n",
                 g.ms[kNone]);
     // A difference at or below nothing is lost in the frames' own spread.
@@ -138,11 +146,7 @@ void Report(VVObjectBase* self) {
                     draw);
     else
         std::printf("%d creatures' draws: within the frames' spread\n", kCreatures);
-    if (step > 0)
-        std::printf("peer 1,000-sprite frame: %.2f ms; creature steps / peer frame: %.2f\n",
-                    peer, step / peer);
-    else
-        std::printf("peer 1,000-sprite frame: %.2f ms\n", peer);
+    std::printf("%s\n", BenchPeer_Yardstick().c_str());
     std::fflush(stdout);
     Probe_End(self);
 }
@@ -182,10 +186,14 @@ void Step(VVObjectBase* self) {
     if (Game_GetBuiltin(self, v_room) != CValue(kRoomOverworld)) return;
     Follow(self);
     if (Game_GetGlobal(v_loading).Bool() || Game_GetGlobal(v_generating).Bool()) return;
+    BenchDevice_GameStep();
+    ++g.frames;
     switch (g.phase) {
     case kStarting:
         Game_Call(self, f_instance_destroy, kObjEntity);
         PlaceCreatures(self);
+        g.count.emplace();
+        g.frames = 0;
         g.phase = kEvents;
         break;
     case kEvents:
@@ -222,7 +230,7 @@ const bool g_wrapped =
     BenchEvents_Time({"lfc_Object_obj_bat_Step_0", "lfc_Object_obj_chicken_Step_0",
                       "lfc_Object_obj_disco_chicken_Step_0", "lfc_Object_obj_logette_Step_0",
                       "lfc_Object_obj_entity_Step_0"});
-const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
+const bool g_pinned = (BenchPeer_Pin(), BenchPeer_NeedLove(), true);
 const bool g_registered = Probe_Register({"creatures_bench", SeedWorld, Step});
 
 } // namespace

@@ -1,11 +1,17 @@
 // ds_map through its built-ins against std::unordered_map: set and find 100,000 numeric and
-// text keys. The map keeps its fixed 256 buckets; the "Buckets" rows give it 131,072.
+// text keys. The map keeps its fixed 256 buckets; the "Buckets" rows give it 131,072. The std
+// map runs on the C library's malloc, as in a program without the runtime; the ratios of its
+// times to the ds map's close the run.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue.h"
 #include "runner/core/values/rvalue_copy.h"
 #include "runner/run/startup/init_lfc_functions.h"
+
+#include "tests/bench/bench_ratios.h"
+#include "tests/bench/c_heap_allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,7 +150,7 @@ void TextFind_DsMapBuckets(benchmark::State& state) {
 void RealSet_StdUnorderedMap(benchmark::State& state) {
     const auto& keys = AllKeys().reals;
     for (auto _ : state) {
-        std::unordered_map<double, double> map;
+        CHeapMap<double, double> map;
         for (int i = 0; i < kKeys; ++i)
             map[keys[i].val] = i;
         benchmark::DoNotOptimize(map.size());
@@ -154,7 +160,7 @@ void RealSet_StdUnorderedMap(benchmark::State& state) {
 
 void RealFind_StdUnorderedMap(benchmark::State& state) {
     const auto& keys = AllKeys().reals;
-    std::unordered_map<double, double> map;
+    CHeapMap<double, double> map;
     for (int i = 0; i < kKeys; ++i)
         map[keys[i].val] = i;
     for (auto _ : state) {
@@ -169,9 +175,9 @@ void RealFind_StdUnorderedMap(benchmark::State& state) {
 void TextSet_StdUnorderedMap(benchmark::State& state) {
     const auto& keys = AllKeys().strings;
     for (auto _ : state) {
-        std::unordered_map<std::string, double> map;
+        CHeapMap<CHeapString, double, CHeapStringHash, std::equal_to<>> map;
         for (int i = 0; i < kKeys; ++i)
-            map[keys[i]] = i;
+            map[CHeapString(keys[i].data(), keys[i].size())] = i;
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -179,13 +185,13 @@ void TextSet_StdUnorderedMap(benchmark::State& state) {
 
 void TextFind_StdUnorderedMap(benchmark::State& state) {
     const auto& keys = AllKeys().strings;
-    std::unordered_map<std::string, double> map;
+    CHeapMap<CHeapString, double, CHeapStringHash, std::equal_to<>> map;
     for (int i = 0; i < kKeys; ++i)
-        map[keys[i]] = i;
+        map[CHeapString(keys[i].data(), keys[i].size())] = i;
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kKeys; ++i)
-            sum += map.find(keys[i])->second;
+            sum += map.find(std::string_view(keys[i]))->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
@@ -205,3 +211,14 @@ BENCHMARK(TextSet_StdUnorderedMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextFind_DsMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextFind_DsMapBuckets)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextFind_StdUnorderedMap)->Unit(benchmark::kMillisecond);
+
+// The pools are on, as in the running game.
+int main(int argc, char** argv) {
+    MemoryManager::Enable();
+    std::vector<CBenchRatio> ratios;
+    for (const char* work : {"RealSet", "RealFind", "TextSet", "TextFind"})
+        for (const char* ours : {"_DsMap", "_DsMapBuckets"})
+            ratios.push_back({std::string(work) + ours, std::string(work) + "_StdUnorderedMap",
+                              std::string(work) + ours});
+    return BenchRatios_Main(argc, argv, std::move(ratios));
+}

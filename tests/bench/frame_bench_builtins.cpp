@@ -47,8 +47,6 @@ struct Row {
 };
 Row g_rows[kCount];
 int64_t g_glyphs = 0;
-bool g_skipSprites = false;
-bool g_skipText = false;
 
 int64_t Glyphs(const RValue* text) {
     int64_t glyphs = 0;
@@ -59,7 +57,6 @@ int64_t Glyphs(const RValue* text) {
 
 template <int32_t I>
 void Wrapped(RValue* result, VVObjectBase* self, VVObjectBase* other, int32_t argc, RValue* args) {
-    if (kBuiltins[I].text ? g_skipText : g_skipSprites) return;
     if (kBuiltins[I].text && argc > 2) g_glyphs += Glyphs(&args[2]);
     const ProfilerScope marker(PROFILER_BUILTIN, uint32_t(g_rows[I].index));
     g_rows[I].handler(result, self, other, argc, args);
@@ -91,9 +88,4 @@ DrawBuiltinIds DrawBuiltins_Wrap() {
 
 int64_t DrawBuiltins_Glyphs() {
     return g_glyphs;
-}
-
-void DrawBuiltins_Skip(bool sprites, bool text) {
-    g_skipSprites = sprites;
-    g_skipText = text;
 }

@@ -1,7 +1,6 @@
 // The frame benchmark's drawing built-ins: the game's compiled calls open no profiler marker, so
 // the rows of the sprite and text built-ins are wrapped to run under one of the built-in
-// category each, and the glyphs given to the text ones are counted. Either kind can be left out
-// of the frame, to weigh what it costs the whole frame.
+// category each, and the glyphs given to the text ones are counted.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +16,3 @@ struct DrawBuiltinIds {
 DrawBuiltinIds DrawBuiltins_Wrap();
 // The glyphs given to the text built-ins so far, as code points without line breaks.
 int64_t DrawBuiltins_Glyphs();
-// While set, the wrapped rows of that kind return at once and draw nothing.
-void DrawBuiltins_Skip(bool sprites, bool text);

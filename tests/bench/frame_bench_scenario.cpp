@@ -2,22 +2,26 @@
 // with a torch beside the player (GAME_FRAME_BENCH_SCENE=day or night, night by default), in a
 // window of 1280 x 720 or 1920 x 1080 drawn through surfaces of that size
 // (GAME_FRAME_BENCH_SIZE=1280x720 or 1920x1080, 1280 x 720 by default), with the full window of
-// chunks, 200 creatures in view and the HUD. The runner's profiler splits the main thread's frame
-// into step, draw and present; the frame's wall time and the process's CPU time per frame (the
-// software renderer's threads included) are held against the goals. What the frame's sprites and
-// text cost is weighed as the peer's is: the whole frame's wall time with them less that without
-// them, ours beside the peer engine's frames of as many sprites and glyphs and of none, in the
-// same run. A scenario of the game probe's runner.
+// chunks, 200 creatures in view and the HUD. Every frame is drawn, even one that repeats the last,
+// and its work finished before the next step. The runner's profiler splits the main thread's
+// frame into step, draw and present; the frame's wall time less the pacing's wait and the
+// process's CPU time per frame (the software renderer's threads included) are held against the
+// goals, with the frames drawn and presented. The frame's sprites and text are counted with the
+// main thread's time in their drawing calls; the peer engine cannot do the game's work, so beside
+// them stand yardsticks, measured in the same run: LÖVE drawing as many sprites of 32 x 32 and as
+// many glyphs of its 14-pixel font in its own 1280 x 720 window, never a ratio. A scenario of the
+// game probe's runner.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/bench/frame_bench_builtins.h"
@@ -72,15 +76,6 @@ constexpr int32_t kSettleFrames = 120;
 constexpr int32_t kFrames = 300;
 constexpr int32_t kPeerFrames = 120;
 constexpr int32_t kPeerLine = 100; // the peer's text comes in lines of 100 glyphs
-constexpr int32_t kPeerScale = 10;
-// The frames weighed with and without the sprites and the text: kinds in turn, kRounds rounds of
-// kBlock frames each.
-constexpr int32_t kWhole = 0;
-constexpr int32_t kWithoutSprites = 1;
-constexpr int32_t kWithoutText = 2;
-constexpr int32_t kKinds = 3;
-constexpr int32_t kBlock = 12;
-constexpr int32_t kRounds = 5;
 constexpr double kFrameMs = 1000.0 / 60;
 
 // The scene and window the environment chose, with their goals: wall time per frame, and the
@@ -110,7 +105,7 @@ Frame ChooseFrame() {
 const Frame g_frame = ChooseFrame();
 const bool g_environment = BenchGame_PrepareEnvironment();
 // Pinned, and the peer found, before the runner starts its threads and the long run begins.
-const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
+const bool g_pinned = (BenchPeer_Pin(), BenchPeer_NeedLove(), true);
 
 struct State {
     bool started = false;
@@ -122,9 +117,8 @@ struct State {
     double cpuMs = 0;
     double mainCpuMs = 0;
     int64_t glyphs = 0;
-    // The weighing: wall milliseconds per frame by kind, and the clock at the last step.
-    std::vector<double> frameMs[3];
-    double lastStep = 0;
+    double wallMs = 0;
+    std::optional<CBenchFrameCount> count;
 } g;
 
 // The window, the GUI layer and (once the overworld is drawn) the application surface and the
@@ -164,25 +158,11 @@ void Populate(VVObjectBase* self) {
     Game_SetGlobal(v_time, g_frame.night ? kMidnight : kNoon);
 }
 
-// Our cost over the peer's; a cost at or below nothing is lost in the frames' own spread (the
-// medians of frames with and without the drawing), and has no ratio.
-std::string Ratio(double ours, double peer) {
-    if (ours <= 0) return "none, the cost is within the frames' spread";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", ours / peer);
-    return text;
-}
-
 // "W x H" of a surface, or "none".
 std::string SurfaceSize(VVObjectBase* self, const CValue& surface) {
     if (!Game_Call(self, f_surface_exists, surface).Bool()) return "none";
     return std::to_string(Game_Call(self, f_surface_get_width, surface).Int()) + " x " +
            std::to_string(Game_Call(self, f_surface_get_height, surface).Int());
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double PerFrame(double total) {
@@ -195,25 +175,13 @@ void Report(VVObjectBase* self) {
     const double mainCpu = g.mainCpuMs / double(p.frames);
     const auto sprites = int32_t(PerFrame(double(p.spriteCalls)) + 0.5);
     const auto glyphs = int32_t(double(g.glyphs) / double(p.frames) + 0.5);
-    // The peer's items are weighed ten times over, as its frame of a few is within the noise of
-    // its frame of none; its text comes in whole lines.
-    const int32_t peerGlyphs =
-        std::max(kPeerLine, (glyphs * kPeerScale + kPeerLine - 1) / kPeerLine * kPeerLine);
-    const double peerNoSprites = BenchPeer_FrameMs("sprites", 0, kPeerFrames);
-    const double peerSprites =
-        (BenchPeer_FrameMs("sprites", sprites * kPeerScale, kPeerFrames) - peerNoSprites) /
-        kPeerScale;
-    const double peerNoText = BenchPeer_FrameMs("text", 0, kPeerFrames);
-    const double peerText =
-        (BenchPeer_FrameMs("text", peerGlyphs, kPeerFrames) - peerNoText) * glyphs / peerGlyphs;
-    const double whole = Median(g.frameMs[kWhole]);
-    const double noSprites = Median(g.frameMs[kWithoutSprites]);
-    const double noText = Median(g.frameMs[kWithoutText]);
-    const double spriteMs = PerFrame(p.sprites) / 1000;
-    const double textMs = PerFrame(p.text) / 1000;
-    std::printf("game frame: %d x %d, overworld %s, %d creatures, HUD; %lld frames\n",
+    const double wait = PerFrame(p.wait) / 1000;
+    const double whole = g.wallMs / double(p.frames) - wait;
+    std::printf("game frame: %d x %d, overworld %s, %d creatures, HUD; %lld frames, "
+                "drawn/presented %s\n",
                 g_frame.width, g_frame.height, g_frame.night ? "by night with the torch" : "by day",
-                kCreatures, static_cast<long long>(p.frames));
+                kCreatures, static_cast<long long>(p.frames),
+                g.count->Shown(int32_t(p.frames)).c_str());
     const CValue work = Game_GetOf(kObjPostProcessing, v_surfaces);
     const std::string sizes[] = {SurfaceSize(self, Game_GetBuiltin(self, v_application_surface)),
                                  SurfaceSize(self, work[0]), SurfaceSize(self, work[1])};
@@ -233,41 +201,25 @@ void Report(VVObjectBase* self) {
                 "present %.2f ms, frame begin %.2f ms; pacing wait %.2f ms of the %.1f ms "
                 "frame\n",
                 PerFrame(p.body - p.draw) / 1000, PerFrame(p.draw) / 1000,
-                PerFrame(p.present) / 1000, PerFrame(p.begin) / 1000, PerFrame(p.wait) / 1000,
-                kFrameMs);
-    std::printf("whole frame (wall, median of %d frames a kind): %.2f ms; without the sprites "
-                "%.2f ms; without the text %.2f ms; goal: at most %.1f ms: %s\n",
-                kBlock * kRounds - kRounds, whole, noSprites, noText, g_frame.wallGoalMs,
-                whole <= g_frame.wallGoalMs ? "met" : "missed");
-    std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread); they cost the "
-                "frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for as "
-                "many (from %d); ours / peer: %s (goal: at most 1)\n",
-                sprites, spriteMs, whole - noSprites, peerNoSprites, peerSprites,
-                sprites * kPeerScale, Ratio(whole - noSprites, peerSprites).c_str());
-    std::printf("text: %d glyphs per frame, %.3f ms in the drawing calls (main thread); they cost "
-                "the frame %.2f ms; the peer's frame: %.2f ms with none, %.3f ms more a frame for "
-                "as many (from %d in lines of %d); ours / peer: %s (goal: at most 1)\n",
-                glyphs, textMs, whole - noText, peerNoText, peerText, peerGlyphs, kPeerLine,
-                Ratio(whole - noText, peerText).c_str());
+                PerFrame(p.present) / 1000, PerFrame(p.begin) / 1000, wait, kFrameMs);
+    std::printf("whole frame (wall, each frame's work finished, the pacing's wait left out): "
+                "%.2f ms; goal: at most %.1f ms: %s\n",
+                whole, g_frame.wallGoalMs, whole <= g_frame.wallGoalMs ? "met" : "missed");
+    std::printf("sprites: %d per frame, %.3f ms in the drawing calls (main thread)\n", sprites,
+                PerFrame(p.sprites) / 1000);
+    std::printf("text: %d glyphs per frame, %.3f ms in the drawing calls (main thread)\n", glyphs,
+                PerFrame(p.text) / 1000);
+    // The peer's text comes in whole lines.
+    const int32_t peerGlyphs =
+        std::max(kPeerLine, (glyphs + kPeerLine / 2) / kPeerLine * kPeerLine);
+    const CPeerFrames peerSprites = BenchPeer_Sprites(sprites, 32, kPeerFrames);
+    const CPeerFrames peerText = BenchPeer_Text(peerGlyphs, kPeerFrames);
+    const CPeerFrames peerEmpty = BenchPeer_Sprites(0, 32, kPeerFrames);
+    std::printf("yardsticks (LÖVE in a 1280 x 720 window, each frame finished): %d sprites of "
+                "32 x 32 take %.2f ms a frame, %d glyphs %.2f ms, an empty frame %.2f ms\n",
+                sprites, peerSprites.ms, peerGlyphs, peerText.ms, peerEmpty.ms);
     std::fflush(stdout);
     Probe_End(self);
-}
-
-// Frame w of the weighing: the frames between two steps, in blocks of kBlock frames drawn whole,
-// without the sprites and without the text in turn; the first frame of a block follows one of
-// another kind and is not counted. True once every block ran.
-bool Weigh(int32_t w) {
-    const double now = Bench_WallMs();
-    if (w > 0 && (w - 1) % kBlock != 0)
-        g.frameMs[((w - 1) / kBlock) % kKinds].push_back(now - g.lastStep);
-    g.lastStep = now;
-    if (w == kKinds * kBlock * kRounds) {
-        DrawBuiltins_Skip(false, false);
-        return true;
-    }
-    const int32_t kind = (w / kBlock) % kKinds;
-    DrawBuiltins_Skip(kind == kWithoutSprites, kind == kWithoutText);
-    return false;
 }
 
 void Step(VVObjectBase* self) {
@@ -289,21 +241,22 @@ void Step(VVObjectBase* self) {
         g.placed = true;
         return;
     }
+    BenchDevice_GameStep();
     ++g.frame;
     if (g.frame == kSettleFrames) {
         g.profile = FrameProfile_Take(g.builtins);
         g.cpuMs = Bench_ProcessCpuMs();
         g.mainCpuMs = Bench_ThreadCpuMs();
+        g.wallMs = Bench_WallMs();
         g.glyphs = DrawBuiltins_Glyphs();
+        g.count.emplace();
     }
     if (g.frame < kSettleFrames + kFrames) return;
-    if (g.frame == kSettleFrames + kFrames) {
-        g.profile = FrameProfile_Between(g.profile, FrameProfile_Take(g.builtins));
-        g.cpuMs = Bench_ProcessCpuMs() - g.cpuMs;
-        g.mainCpuMs = Bench_ThreadCpuMs() - g.mainCpuMs;
-        g.glyphs = DrawBuiltins_Glyphs() - g.glyphs;
-    }
-    if (!Weigh(g.frame - kSettleFrames - kFrames)) return;
+    g.profile = FrameProfile_Between(g.profile, FrameProfile_Take(g.builtins));
+    g.cpuMs = Bench_ProcessCpuMs() - g.cpuMs;
+    g.mainCpuMs = Bench_ThreadCpuMs() - g.mainCpuMs;
+    g.wallMs = Bench_WallMs() - g.wallMs;
+    g.glyphs = DrawBuiltins_Glyphs() - g.glyphs;
     g.done = true;
     Report(self);
 }

@@ -2,7 +2,8 @@
 // plain A* over the same cells (binary heap, Manhattan or Chebyshev distance to the goal, the
 // same moves and the same corner rule), for the far corners and for a set of random pairs,
 // with and without diagonals. Each round times both on the same work, alternated; the best
-// round counts. Prints the times and A*'s over ours (above 1: ours is faster).
+// round counts. A*'s heap grows on the C library's malloc, as in a program without the runtime.
+// Prints the times and A*'s over ours (above 1: ours is faster).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "runner/motion/paths/motion_grid.h"
 #include "runner/motion/paths/motion_path.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/c_heap_allocator.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ class AStar {
         m_parent.assign(n, -1);
         m_closed.assign(n, 0);
         using Entry = std::pair<int32_t, int32_t>; // f, cell
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        std::priority_queue<Entry, std::vector<Entry, CHeapAllocator<Entry>>, std::greater<Entry>>
+            open;
         const auto h = [&](int32_t c, int32_t r) {
             const int32_t dc = std::abs(c - g.c);
             const int32_t dr = std::abs(r - g.r);

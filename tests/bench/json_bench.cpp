@@ -1,9 +1,9 @@
 // json_stringify and json_parse of a nested struct of about 1 MB of text, through Builtin_Call,
-// beside json-c alone on the same text and beside the tokenizer's road (json-c's objects
-// converted to values, as json_parse read before it read the text itself). With
-// JSON_BENCH_WORLD naming a world file the game saved, the same three reads of that file too.
-// The ratios of json-c's CPU time to ours close the run. tests/bench/json_bench.py times Python's
-// json module on the same shape.
+// beside json-c alone on the same text (its parse, and its write of the document it holds) and
+// beside the tokenizer's road (json-c's objects converted to values, as json_parse read before it
+// read the text itself). With JSON_BENCH_WORLD naming a world file the game saved, the same three
+// reads of that file too. The ratios of json-c's CPU time to ours close the run.
+// tests/bench/json_bench.py times Python's json module on the same shape.
 #include "runner/code/builtins/builtin_call.h"
 #include "runner/code/builtins/builtin_registry.h"
 #include "runner/core/gc/gc.h"
@@ -17,6 +17,7 @@
 #include "runner/core/values/script_array.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/run/startup/init_lfc_functions.h"
+#include "tests/bench/bench_ratios.h"
 
 #include <benchmark/benchmark.h>
 #include <json-c/json_object.h>
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,7 +142,7 @@ void BM_JsonStringify(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
 }
-BENCHMARK(BM_JsonStringify)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonStringify)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 const std::string& WorldText() {
     static const std::string text = [] {
@@ -221,65 +221,33 @@ BENCHMARK(BM_JsonParseTokenizer)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// json-c writing the tokenized document again.
+// json-c writing the document it holds, as it writes any document: anew on each call, into the
+// buffer the document keeps.
 void BM_JsonCWrite(benchmark::State& state) {
     json_object* json = json_tokener_parse(Text().c_str());
-    for (auto _ : state) {
-        // A fresh copy each time: json-c keeps the text it wrote on the object.
-        json_object* copy = nullptr;
-        json_object_deep_copy(json, &copy, nullptr);
-        benchmark::DoNotOptimize(json_object_to_json_string_ext(copy, JSON_C_TO_STRING_PLAIN));
-        json_object_put(copy);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json_object_to_json_string_ext(json, JSON_C_TO_STRING_PLAIN));
     json_object_put(json);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
 }
-BENCHMARK(BM_JsonCWrite)->Unit(benchmark::kMillisecond);
-
-// The console's report, with each run's time kept for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // With repetitions, the median stands for the case.
-            bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (run.error_occurred || (aggregate && run.aggregate_name != "median")) continue;
-            m_times[run.run_name.function_name + "/" + run.run_name.args] =
-                run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // json-c's CPU time over ours for each text both were timed on (the CPU time, as the
-    // timing core may be shared).
-    void PrintRatios() const {
-        const char* texts[] = {"document", "world file"};
-        for (int text = 0; text < 2; ++text) {
-            const std::string arg = "/" + std::to_string(text);
-            auto peer = m_times.find("BM_JsonCParse" + arg);
-            if (peer == m_times.end()) continue;
-            for (const char* ours : {"BM_JsonParse", "BM_JsonParseTokenizer"}) {
-                auto own = m_times.find(ours + arg);
-                if (own == m_times.end()) continue;
-                std::printf("%s: %s at %.2fx json-c's speed\n", texts[text], ours,
-                            peer->second / own->second);
-            }
-        }
-    }
-
-  private:
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(BM_JsonCWrite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// json-c's CPU time over ours (the CPU time, as the timing core may be shared).
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     std::printf("document text: %zu bytes\n", Text().size());
     if (!WorldText().empty()) std::printf("world file: %zu bytes\n", WorldText().size());
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<CBenchRatio> ratios = {
+        {"stringify, document: json-c's write of the document it holds / json_stringify",
+         "BM_JsonCWrite/process_time", "BM_JsonStringify/process_time"}};
+    const std::string texts[] = {"document", "world file"};
+    for (int text = 0; text < 2; ++text) {
+        const std::string arg = "/" + std::to_string(text) + "/process_time";
+        ratios.push_back({"parse, " + texts[text] + ": json-c's parse / json_parse",
+                          "BM_JsonCParse" + arg, "BM_JsonParse" + arg});
+        ratios.push_back({"parse, " + texts[text] + ": json-c's parse / the tokenizer's road",
+                          "BM_JsonCParse" + arg, "BM_JsonParseTokenizer" + arg});
+    }
+    return BenchRatios_Main(argc, argv, std::move(ratios));
 }

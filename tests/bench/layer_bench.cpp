@@ -1,7 +1,9 @@
 // A room drawn through the whole draw pass at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe
 // where there is no GPU): a 256x256-cell tilemap of 16x16 tiles under a view scrolled each
-// frame, and 5,000 instances on two layers; beside the peer engine drawing as many quads in the
-// same run: milliseconds per frame and the ratio.
+// frame, and 5,000 instances without sprites on two layers; beside the peer engine drawing as
+// many sprites of 16x16 as the view shows tiles, in the same run: milliseconds per frame (every
+// frame drawn, presented and finished on both sides), the frames drawn and presented, and the
+// ratio.
 #include "runner/core/system/code_link.h"
 #include "runner/core/threads/timing.h"
 #include "runner/gfx/device/display_device.h"
@@ -32,13 +34,17 @@ constexpr int32_t kRounds = 3;
 // The cells a 1280x720 view of 16x16 tiles draws: one more column and row for the scroll.
 constexpr int32_t kQuads = (kWidth / 16 + 1) * (kHeight / 16 + 1);
 
+constexpr int32_t kTile = 16;
+
 void DrawFrame(CCamera* camera, int32_t frame) {
     camera->viewX = float((frame * 3) % (4096 - kWidth));
     camera->viewY = float((frame * 2) % (4096 - kHeight));
     camera->rebuildPending = true;
+    BenchDevice_DrawNext();
     GR_D3D_BeginFrame();
     Run_DrawAll();
     GR_D3D_EndFrame(true);
+    BenchDevice_Finish();
 }
 
 } // namespace
@@ -52,17 +58,26 @@ int main() {
     Room_Start(0, false);
     CCamera* camera = CameraManager::Find(Run_CurrentRoom->views[0].cameraId);
 
-    const auto ours = [camera] {
+    std::string shown, peerShown;
+    const auto ours = [camera, &shown] {
         for (int32_t i = 0; i < kWarmUpFrames; ++i)
             DrawFrame(camera, i);
+        const CBenchFrameCount count;
         const int64_t start = Timing_Time();
         for (int32_t i = 0; i < kFrames; ++i)
             DrawFrame(camera, kWarmUpFrames + i);
-        return double(Timing_Time() - start) / 1000.0 / kFrames;
+        const double ms = double(Timing_Time() - start) / 1000.0 / kFrames;
+        shown = count.Shown(kFrames);
+        return ms;
     };
-    const CBenchPair best = BenchPeer_Alternate(
-        kRounds, ours, [] { return BenchPeer_FrameMs("sprites", kQuads, kFrames); });
-    std::printf("%8s %14s %14s %8s\n", "quads", "runner ms", "peer ms", "ratio");
-    std::printf("%8d %14.2f %14.2f %8.2f\n", kQuads, best.ours, best.peer, best.peer / best.ours);
+    const CBenchPair best = BenchPeer_Alternate(kRounds, ours, [&] {
+        const CPeerFrames run = BenchPeer_Sprites(kQuads, kTile, kFrames);
+        peerShown = BenchPeer_Shown(run.drawn, run.presented);
+        return run.ms;
+    });
+    std::printf("%8s %8s %12s %16s %12s %16s %8s\n", "quads", "pixels", "runner ms",
+                "drawn/presented", "peer ms", "drawn/presented", "ratio");
+    std::printf("%8d %5dx%-2d %12.2f %16s %12.2f %16s %8.2f\n", kQuads, kTile, kTile, best.ours,
+                shown.c_str(), best.peer, peerShown.c_str(), best.peer / best.ours);
     return 0;
 }

@@ -2,18 +2,22 @@
 // overworld at a 1280 x 720 window with 32 torch lights in view, lit and through the start-up
 // chain (bloom), lit without the chain, and plain (the lighting manager deactivated,
 // post-processing off); rounds of the three alternate so that the machine's noise falls on all,
-// and the best round of each is kept. Printed with the peer engine's 1,000-sprite frame measured
-// in the same run. A scenario of the game probe's runner. CPU time is the process's, so it
-// includes the software renderer's threads, where the shading is done.
+// and the best round of each is kept. Every frame is drawn, even one that repeats the last, and
+// its work finished before the next step. Printed with the frames drawn and presented and a
+// yardstick of the peer engine (its 1,000-sprite frame) measured in the same run: the peer does
+// not do the game's work, so there is no ratio. A scenario of the game probe's runner. CPU time
+// is the process's, so it includes the software renderer's threads, where the shading is done.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
 #include "tests/game/game_probe.h"
@@ -61,6 +65,8 @@ struct State {
     int32_t frame = -1;
     double roundStart = 0;
     double best[kModeCount] = {1e30, 1e30, 1e30};
+    // The device's counts when the first round began.
+    std::optional<CBenchFrameCount> count;
 } g;
 
 void SetMode(VVObjectBase* self, const Mode& mode) {
@@ -93,21 +99,22 @@ void PlaceLights(VVObjectBase* self) {
 }
 
 void Report(VVObjectBase* self) {
-    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     for (int32_t m = 0; m < kModeCount; ++m)
         std::printf("%s (32 lights): %.2f ms CPU per frame, %.0f%% of the %.1f ms frame\n",
                     kModes[m].name, g.best[m], 100 * g.best[m] / kFrameMs, kFrameMs);
     const double plain = g.best[2];
     std::printf("lighting: %.2f ms, chain: %.2f ms CPU per frame; lit and chained / plain: %.2f\n",
                 g.best[1] - plain, g.best[0] - g.best[1], g.best[0] / plain);
-    std::printf("peer 1,000-sprite frame: %.2f ms; lit and chained frame / peer frame: %.2f\n",
-                peer, g.best[0] / peer);
+    std::printf("frames drawn/presented: %s\n",
+                g.count->Shown(kCycles * kModeCount * kRoundFrames).c_str());
+    std::printf("%s\n", BenchPeer_Yardstick().c_str());
     std::fflush(stdout);
     Probe_End(self);
 }
 
 void Step(VVObjectBase* self) {
     if (!g.inWorld) return;
+    BenchDevice_GameStep();
     if (g.frame < 0) {
         if (Game_GetGlobal(v_generating).Bool() || Game_GetGlobal(v_loading).Bool()) return;
         PlaceLights(self);
@@ -129,11 +136,12 @@ void Step(VVObjectBase* self) {
     }
     SetMode(self, kModes[round % kModeCount]);
     g.roundStart = Bench_ProcessCpuMs();
+    if (round == 0) g.count.emplace();
 }
 
 // A data folder of its own, pinned, and the peer found, before the runner starts.
 const bool g_environment = BenchGame_PrepareEnvironment();
-const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
+const bool g_pinned = (BenchPeer_Pin(), BenchPeer_NeedLove(), true);
 const bool g_registered = Probe_Register({"lighting_bench", Room, Step});
 
 } // namespace

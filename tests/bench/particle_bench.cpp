@@ -1,7 +1,9 @@
 // 10,000 live particles of 32 x 32 pixels updated and drawn per frame at 1280x720 (SDL's
-// offscreen driver, Mesa's llvmpipe where there is no GPU), beside the peer engine drawing the
-// same number of sprites in the same run: the update's CPU time per step, the whole frame's
-// time, and the ratio of the frame times.
+// offscreen driver, Mesa's llvmpipe where there is no GPU), beside the peer engine drawing as
+// many fixed sprites of that size in the same run: the update's time per step, the whole frame's
+// time and the frame without the update (every frame drawn, presented and finished on both
+// sides), the frames drawn and presented, and the ratio of the peer's frame to our frame without
+// the update: the peer moves nothing.
 #include "platform/window/window.h"
 #include "runner/core/threads/timing.h"
 #include "runner/core/util/random.h"
@@ -59,10 +61,12 @@ int32_t MakeSystem() {
 struct Times {
     double updateMs;
     double frameMs;
+    std::string shown; // drawn/presented
 };
 
 Times RunnerMsPerFrame(int32_t system) {
     auto frame = [&](int64_t* updateTime) {
+        BenchDevice_DrawNext();
         GR_D3D_BeginFrame();
         GR_D3D_Clear(0xFF000000, 1.0f, 0, 7);
         const int64_t before = Timing_Time();
@@ -70,14 +74,17 @@ Times RunnerMsPerFrame(int32_t system) {
         if (updateTime) *updateTime += Timing_Time() - before;
         ParticleSystem_Draw(system, 0xFFFFFF, 1);
         GR_D3D_EndFrame(true);
+        BenchDevice_Finish();
     };
     for (int32_t i = 0; i < kWarmUpFrames; ++i)
         frame(nullptr);
     int64_t update = 0;
+    const CBenchFrameCount count;
     const int64_t start = Timing_Time();
     for (int32_t i = 0; i < kFrames; ++i)
         frame(&update);
-    return {double(update) / 1000.0 / kFrames, double(Timing_Time() - start) / 1000.0 / kFrames};
+    return {double(update) / 1000.0 / kFrames, double(Timing_Time() - start) / 1000.0 / kFrames,
+            count.Shown(kFrames)};
 }
 
 } // namespace
@@ -92,19 +99,26 @@ int main() {
                      ParticleSystem_CountParticles(system));
         return 1;
     }
-    double updateMs = 1e9;
+    double updateMs = 1e9, frameMs = 1e9;
+    std::string shown, peerShown;
     const CBenchPair best = BenchPeer_Alternate(
         kRounds,
         [&] {
             const Times t = RunnerMsPerFrame(system);
             updateMs = std::min(updateMs, t.updateMs);
-            return t.frameMs;
+            frameMs = std::min(frameMs, t.frameMs);
+            shown = t.shown;
+            return t.frameMs - t.updateMs;
         },
-        [&] { return BenchPeer_FrameMs("sprites", kParticles, kFrames); });
-    std::printf("%10s %12s %12s %12s %8s\n", "particles", "update ms", "frame ms", "peer ms",
-                "ratio");
-    std::printf("%10d %12.3f %12.2f %12.2f %8.2f\n", kParticles, updateMs, best.ours, best.peer,
-                best.peer / best.ours);
+        [&] {
+            const CPeerFrames run = BenchPeer_Sprites(kParticles, 32, kFrames);
+            peerShown = BenchPeer_Shown(run.drawn, run.presented);
+            return run.ms;
+        });
+    std::printf("%10s %10s %10s %14s %10s %10s %10s %8s\n", "particles", "update ms", "frame ms",
+                "without update", "drawn/pres.", "peer ms", "drawn/pres.", "ratio");
+    std::printf("%10d %10.3f %10.2f %14.2f %10s %10.2f %10s %8.2f\n", kParticles, updateMs, frameMs,
+                best.ours, shown.c_str(), best.peer, peerShown.c_str(), best.peer / best.ours);
     Particles_Shutdown();
     GR_Texture_FreeAll();
     GR_Shutdown();

@@ -2,7 +2,8 @@
 // 1,000, 10,000 and 50,000 instances at fixed random places, each drawing the sprite at its
 // position, run through the whole frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe
 // where there is no GPU), beside the peer engine drawing the same sprites in the same run:
-// milliseconds per frame and the ratio of sprites per frame.
+// milliseconds per frame (every frame drawn, presented and finished on both sides), the frames
+// drawn and presented, and the ratio of sprites per frame.
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/system/code_link.h"
@@ -133,6 +134,7 @@ std::vector<uint8_t> BenchGame() {
 // One frame as the frame tick runs it, without its pacing; with `room` at 0 or above, whether
 // the room's first sprite reached the frame.
 bool Frame(int32_t room = -1) {
+    BenchDevice_DrawNext();
     GR_D3D_BeginFrame();
     Run_Frame();
     bool drawn = true;
@@ -143,11 +145,14 @@ bool Frame(int32_t room = -1) {
         MemoryManager::Free(pixel);
     }
     GR_D3D_EndFrame(PendingRoom < 0);
+    BenchDevice_Finish();
     Run_HandleRoomChange();
     return drawn;
 }
 
-double RunnerMsPerFrame(int32_t room, int32_t count) {
+// The timed frames' milliseconds each, 0 when the sprites did not draw; shown takes their
+// "drawn/presented".
+double RunnerMsPerFrame(int32_t room, int32_t count, std::string& shown) {
     if (room > 0) Run_SwitchRoom(room);
     for (int32_t i = 0; i < kWarmUpFrames; ++i)
         Frame();
@@ -156,10 +161,12 @@ double RunnerMsPerFrame(int32_t room, int32_t count) {
         return 0;
     }
     g_drawn = 0;
+    const CBenchFrameCount frames;
     const int64_t start = Timing_Time();
     for (int32_t i = 0; i < kFrames; ++i)
         Frame();
     const double ms = double(Timing_Time() - start) / 1000.0 / kFrames;
+    shown = frames.Shown(kFrames);
     if (g_drawn != int64_t(count) * kFrames) {
         std::fprintf(stderr, "%lld Draw events ran, not %lld\n", (long long)g_drawn,
                      (long long)count * kFrames);
@@ -182,15 +189,21 @@ int main() {
     ObjectLists_Build(0);
     Room_Start(0, false);
 
-    std::printf("%8s %14s %14s %8s\n", "sprites", "runner ms", "peer ms", "ratio");
+    std::printf("%8s %12s %16s %12s %16s %8s\n", "sprites", "runner ms", "drawn/presented",
+                "peer ms", "drawn/presented", "ratio");
     for (int32_t room = 0; room < 3; ++room) {
         const int32_t count = kCounts[room];
+        std::string shown, peerShown;
         const CBenchPair best = BenchPeer_Alternate(
-            kRounds, [&] { return RunnerMsPerFrame(room, count); },
-            [&] { return BenchPeer_FrameMs("sprites", count, kFrames); });
+            kRounds, [&] { return RunnerMsPerFrame(room, count, shown); },
+            [&] {
+                const CPeerFrames run = BenchPeer_Sprites(count, 32, kFrames);
+                peerShown = BenchPeer_Shown(run.drawn, run.presented);
+                return run.ms;
+            });
         if (best.ours <= 0) return 1;
-        std::printf("%8d %14.2f %14.2f %8.2f\n", count, best.ours, best.peer,
-                    best.peer / best.ours);
+        std::printf("%8d %12.2f %16s %12.2f %16s %8.2f\n", count, best.ours, shown.c_str(),
+                    best.peer, peerShown.c_str(), best.peer / best.ours);
         std::fflush(stdout);
     }
     return 0;

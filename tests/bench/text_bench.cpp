@@ -1,8 +1,9 @@
 // 10,000 glyphs of text per frame at 1280x720 (SDL's offscreen driver, Mesa's llvmpipe where
 // there is no GPU), in lines of 100 characters of a FreeType font 14 pixels high (10.5 points at
 // 96 dpi, the peer's size): milliseconds per frame with the glyph cache warm, and with the cache
-// emptied before every frame so that every glyph is rasterised again (cold); beside the peer engine
-// drawing the same text in the same run, and the ratio.
+// emptied before every frame so that every glyph is rasterised again (cold); every frame drawn,
+// presented and finished on both sides; beside the peer engine drawing the same text in the same
+// run, the frames drawn and presented, and the ratios.
 #include "platform/window/window.h"
 #include "runner/core/threads/timing.h"
 #include "runner/draw/fonts/font.h"
@@ -55,14 +56,22 @@ void DrawFrame(CFontLF* font, const std::string& line, bool cold) {
     GR_D3D_EndFrame(true);
 }
 
-double RunnerMsPerFrame(CFontLF* font, bool cold) {
+// The timed frames' milliseconds each; shown takes their "drawn/presented".
+double RunnerMsPerFrame(CFontLF* font, bool cold, std::string& shown) {
     const std::string line = Line();
     for (int32_t i = 0; i < kWarmUpFrames; ++i)
         DrawFrame(font, line, cold);
+    BenchDevice_Finish();
+    const CBenchFrameCount count;
     const int64_t start = Timing_Time();
-    for (int32_t i = 0; i < kFrames; ++i)
+    for (int32_t i = 0; i < kFrames; ++i) {
+        BenchDevice_DrawNext();
         DrawFrame(font, line, cold);
-    return double(Timing_Time() - start) / 1000.0 / kFrames;
+        BenchDevice_Finish();
+    }
+    const double ms = double(Timing_Time() - start) / 1000.0 / kFrames;
+    shown = count.Shown(kFrames);
+    return ms;
 }
 
 } // namespace
@@ -81,18 +90,26 @@ int main() {
     GR_Draw_SetColourWord(0xFFFFFFFF);
 
     double cold = 0;
+    std::string warmShown, coldShown, peerShown;
     const CBenchPair warm = BenchPeer_Alternate(
         kRounds,
         [&] {
-            const double ms = RunnerMsPerFrame(font, true);
+            const double ms = RunnerMsPerFrame(font, true, coldShown);
             cold = cold > 0 ? std::min(cold, ms) : ms;
-            return RunnerMsPerFrame(font, false);
+            return RunnerMsPerFrame(font, false, warmShown);
         },
-        [&] { return BenchPeer_FrameMs("text", kGlyphs, kFrames); });
-    std::printf("%8s %14s %14s %14s %12s %12s\n", "glyphs", "warm ms", "cold ms", "peer ms",
-                "warm ratio", "cold ratio");
-    std::printf("%8d %14.2f %14.2f %14.2f %12.2f %12.2f\n", kGlyphs, warm.ours, cold, warm.peer,
-                warm.peer / warm.ours, warm.peer / cold);
+        [&] {
+            const CPeerFrames run = BenchPeer_Text(kGlyphs, kFrames);
+            peerShown = BenchPeer_Shown(run.drawn, run.presented);
+            return run.ms;
+        });
+    std::printf("%8s %10s %10s %10s %12s %12s\n", "glyphs", "", "ms", "drawn/pres.", "peer ms",
+                "ratio");
+    std::printf("%8d %10s %10.2f %10s %12.2f %12.2f\n", kGlyphs, "warm", warm.ours,
+                warmShown.c_str(), warm.peer, warm.peer / warm.ours);
+    std::printf("%8d %10s %10.2f %10s %12.2f %12.2f\n", kGlyphs, "cold", cold, coldShown.c_str(),
+                warm.peer, warm.peer / cold);
+    std::printf("peer frames drawn/presented: %s\n", peerShown.c_str());
     Font_Shutdown();
     GR_Texture_FreeAll();
     GR_Shutdown();

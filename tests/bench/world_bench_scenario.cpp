@@ -1,15 +1,20 @@
 // The world's cost in the real game: steps per second while a new overworld generates, then CPU
 // time per frame with the full window of active chunks, the camera first moving one tile per
-// frame and then standing still; each printed with its share of the 16.7 ms frame, beside the
-// peer engine's 1,000-sprite frame measured in the same run. A scenario of the game probe's
-// runner. The world's part is the main thread's CPU time inside the events of the loader, the
-// chunks and the chunk renderer (what they create counted with them), beside the wall time in
-// them, which adds the waits for the software renderer inside their draws; the frame's is the
-// process's CPU, so it includes the renderer's threads and everything else the game draws.
+// frame and then standing still; each printed with its share of the 16.7 ms frame, the frames
+// drawn and presented (every frame is drawn, even a still one that repeats the last, and its work
+// finished before the next step), and a yardstick of the peer engine (its 1,000-sprite frame)
+// measured in the same run: the peer does not do the game's work, so there is no ratio. A
+// scenario of the game probe's runner. The world's part is the main thread's CPU time inside the
+// events of the loader, the chunks and the chunk renderer (what they create counted with them),
+// beside the wall time in them, which adds the waits for the software renderer inside their draws;
+// the frame's is the process's CPU, so it includes the renderer's threads and everything else the
+// game draws.
 #include <cstdio>
+#include <optional>
 
 #include "game/link/game_script.h"
 #include "tests/bench/bench_clock.h"
+#include "tests/bench/bench_device.h"
 #include "tests/bench/bench_event_clock.h"
 #include "tests/bench/bench_game_env.h"
 #include "tests/bench/bench_peer.h"
@@ -61,6 +66,8 @@ struct State {
     double movingWorldCpuMs = 0;
     double cameraStart = 0;
     double cameraEnd = 0;
+    // The device's counts when the world was generated.
+    std::optional<CBenchFrameCount> count;
 } g;
 
 void Room(VVObjectBase* self, int32_t room) {
@@ -80,7 +87,6 @@ void Report(VVObjectBase* self) {
     const double stillFrame = (Bench_ProcessCpuMs() - g.cpuStart) / kStillFrames;
     const double stillWorld = (BenchEvents_TotalMs() - g.worldStart) / kStillFrames;
     const double stillWorldCpu = (BenchEvents_CpuMs() - g.worldCpuStart) / kStillFrames;
-    const double peer = BenchPeer_FrameMs("sprites", 1000, 60);
     std::printf("generating: %d steps in %.0f ms, %.1f steps/s\n", g.generatingSteps, generatingMs,
                 generatingMs > 0 ? g.generatingSteps * 1000.0 / generatingMs : 0);
     std::printf("camera: %.0f tiles in %d frames\n", (g.cameraEnd - g.cameraStart) / kTile,
@@ -96,14 +102,16 @@ void Report(VVObjectBase* self) {
                 stillWorldCpu, 100 * stillWorldCpu / kFrameMs, stillWorld);
     std::printf("still, the whole frame: %.2f ms CPU per frame, %.0f%% of the frame\n", stillFrame,
                 100 * stillFrame / kFrameMs);
-    std::printf("peer 1,000-sprite frame: %.2f ms; world frame / peer frame: %.2f\n", peer,
-                perFrame / peer);
+    std::printf("frames drawn/presented, moving and still: %s\n",
+                g.count->Shown(kMovingFrames + kStillFrames).c_str());
+    std::printf("%s\n", BenchPeer_Yardstick().c_str());
     std::fflush(stdout);
     Probe_End(self);
 }
 
 void Step(VVObjectBase* self) {
     if (!g.inWorld) return;
+    BenchDevice_GameStep();
     if (!g.generated) {
         if (Game_GetGlobal(v_generating).Bool()) {
             ++g.generatingSteps;
@@ -115,6 +123,7 @@ void Step(VVObjectBase* self) {
         g.worldStart = BenchEvents_TotalMs();
         g.worldCpuStart = BenchEvents_CpuMs();
         g.cameraStart = Game_Call(self, f_variable_instance_get, kObjCamera, "x").Real();
+        g.count.emplace();
         return;
     }
     if (g.moved < kMovingFrames) {
@@ -135,7 +144,7 @@ void Step(VVObjectBase* self) {
 }
 
 // Pinned, and the peer found, before the runner starts its threads and the long run begins.
-const bool g_pinned = (BenchPeer_Pin(), !BenchPeer_Script().empty());
+const bool g_pinned = (BenchPeer_Pin(), BenchPeer_NeedLove(), true);
 const bool g_registered = Probe_Register({"world_bench", Room, Step});
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <barrier>
 #include <cinttypes>
@@ -130,10 +131,10 @@ static_assert(std::is_trivially_destructible_v<CBucket<8, 131072, 1>>);
 // Stand-alone pools live in static storage, as the program's do: their pages stay reachable.
 constinit CBucket<64, 4096, 0> g_layoutPool;
 
-TEST(Bucket, PagesHandOutTheirHighestElementFirst) {
+TEST(Bucket, PagesHandOutTheirHighestFreeElementFirst) {
     using Pool = CBucket<64, 4096, 0>;
     static_assert(Pool::kElementsPerPage == 63);
-    static_assert(Pool::kPageBlockBytes == 4096 + 64 + 16);
+    static_assert(Pool::kPageBlockBytes == 4096 + 64 + Pool::kHeadBytes);
     std::vector<char*> taken;
     while (g_layoutPool.FreeCount() > 0)
         taken.push_back(static_cast<char*>(g_layoutPool.Alloc(false)));
@@ -148,13 +149,14 @@ TEST(Bucket, PagesHandOutTheirHighestElementFirst) {
         if (i > 0) {
             EXPECT_EQ(page[i - 1] - page[i], 64);
         }
-        // Fresh elements keep the page's fill past the free-list link.
-        EXPECT_TRUE(AllBytes(page[i], 8, 64, 0x78)) << i;
+        // Fresh elements hold the page's fill.
+        EXPECT_TRUE(AllBytes(page[i], 0, 64, 0x78)) << i;
     }
     const int32_t inUse = g_layoutPool.InUseCount();
     EXPECT_GE(inUse, static_cast<int32_t>(page.size()));
 
-    // Freed elements come back first; a block of no page of this pool is refused.
+    // Freed elements come back first; a block of no page of this pool is refused, and so is an
+    // address inside an element.
     EXPECT_TRUE(g_layoutPool.Free(page[10]));
     EXPECT_EQ(g_layoutPool.Alloc(true), page[10]);
     EXPECT_TRUE(AllBytes(page[10], 0, 64, 0));
@@ -162,8 +164,17 @@ TEST(Bucket, PagesHandOutTheirHighestElementFirst) {
     void* pooled = MemoryManager::Alloc(64, __FILE__, __LINE__, false);
     EXPECT_FALSE(g_layoutPool.Free(&onStack));
     EXPECT_FALSE(g_layoutPool.Free(pooled));
+    EXPECT_FALSE(g_layoutPool.Free(page[3] + 8));
     EXPECT_EQ(g_layoutPool.InUseCount(), inUse);
     MemoryManager::Free(pooled);
+
+    // Elements freed in a scattered order are handed out again from the top down.
+    std::vector<char*> scattered = page;
+    std::shuffle(scattered.begin(), scattered.end(), std::mt19937(5));
+    for (char* p : scattered)
+        EXPECT_TRUE(g_layoutPool.Free(p));
+    for (size_t i = 0; i < page.size(); ++i)
+        EXPECT_EQ(g_layoutPool.Alloc(false), page[i]) << i;
 
     for (char* p : page)
         EXPECT_TRUE(g_layoutPool.Free(p));
@@ -599,7 +610,9 @@ TEST_F(MemoryManagerTest, ValidateWalksEveryFreeList) {
 
 constinit CBucket<32, 1024, 0> g_corruptPool;
 
-TEST(Bucket, ValidateStopsOnACorruptFreeList) {
+// A block freed twice, and a chain of blocks whose link a stray write changed (as on a thread's
+// stack), stop the process before the pool hands anything out twice.
+TEST(Bucket, ACorruptPoolStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
@@ -607,13 +620,21 @@ TEST(Bucket, ValidateStopsOnACorruptFreeList) {
             RunnerConsole = &console;
             void* element = g_corruptPool.Alloc(false);
             g_corruptPool.Free(element);
-            int outside = 0;
-            Bucket_Unpoison(element, sizeof(void*)); // a stray write past the poisoning
-            *static_cast<void**>(element) = &outside;
-            g_corruptPool.Validate();
+            g_corruptPool.Free(element);
         },
-        "Memory pool corrupt: free entry 0x[0-9a-f]+ lies outside every page of the 32-byte "
-        "pool");
+        "Memory pool corrupt: block 0x[0-9a-f]+ is freed twice in the 32-byte pool");
+    EXPECT_DEATH(
+        {
+            StderrConsole console;
+            RunnerConsole = &console;
+            void* chain = nullptr;
+            ASSERT_EQ(g_corruptPool.TakeList(2, &chain), 2);
+            int outside = 0;
+            Bucket_Unpoison(chain, sizeof(void*)); // a stray write past the poisoning
+            *static_cast<void**>(chain) = &outside;
+            g_corruptPool.GiveList(chain, 2);
+        },
+        "Memory pool corrupt: block 0x[0-9a-f]+ lies outside every page of the 32-byte pool");
 }
 
 // One thread makes a page of the 16,384-byte pool every 15 blocks while others look blocks up:

@@ -10,6 +10,7 @@
 #include "runner/data/files/file_builtins.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_reader.h"
+#include "tests/data/json_test_util.h"
 #include "tests/lib/lib_test_util.h"
 #include "tests/support/python_run.h"
 
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kAttributes = 7;
-
-// A new plain struct holding counted copies of the members.
-TV NewStruct(std::initializer_list<std::pair<const char*, const RValue*>> members = {}) {
-    RValue v{};
-    VVObjectBase* object = Struct_CreateValue(&v);
-    Struct_InitObject(&v);
-    for (const auto& [name, value] : members)
-        object->AddRValue(name, value, kAttributes);
-    return TV(VALUE_OBJECT, reinterpret_cast<uint64_t>(object));
-}
 
 TV Method() {
     RValue v{};
@@ -103,20 +92,6 @@ class JsonTest : public LibTest {
         RValue_CopyInto(&parsed.v, Call("json_parse", text.c_str()));
         return Stringify(parsed);
     }
-    // Asks Python whether each text holds its expected value; the lines it answers.
-    static std::vector<std::string> PythonCheck(const std::vector<std::string>& pairs) {
-        std::vector<std::string> args{"check"};
-        args.insert(args.end(), pairs.begin(), pairs.end());
-        std::string output, error;
-        EXPECT_TRUE(Python_Run(TEST_SOURCE_DIR "/json_reference.py", args, &output, &error))
-            << error;
-        std::vector<std::string> bad;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line != "ok") bad.push_back(line);
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), long(pairs.size() / 2));
-        return bad;
-    }
 };
 
 TEST_F(JsonTest, EachKindIsWrittenAsItsJsonOrSpecialText) {
@@ -162,20 +137,21 @@ TEST_F(JsonTest, EachKindIsWrittenAsItsJsonOrSpecialText) {
 
 TEST_F(JsonTest, StructsWriteTheirDataMembersOnceAndCyclesAsNull) {
     TV five = Real(5), text = Str("t"), list = Arr(1, 2), method = Method();
-    TV inner = NewStruct({{"x", &five}});
-    TV s = NewStruct({{"n", &five}, {"s", &text}, {"a", &list}, {"m", &method}, {"in", &inner}});
-    s.v.pObj->AddRValue("self", &s.v, kAttributes);
+    TV inner = JsonTest_NewStruct({{"x", &five}});
+    TV s = JsonTest_NewStruct(
+        {{"n", &five}, {"s", &text}, {"a", &list}, {"m", &method}, {"in", &inner}});
+    s.v.pObj->AddRValue("self", &s.v, JSON_TEST_ATTRIBUTES);
     TV shadow = Real(1), shadowed = Real(2);
-    TV base = NewStruct({{"n", &shadowed}, {"only_base", &shadow}});
+    TV base = JsonTest_NewStruct({{"n", &shadowed}, {"only_base", &shadow}});
     s.v.pObj->prototype = base.v.pObj;
 
     std::string written = Stringify(s);
     EXPECT_NE(written.find("\"n\":5.0"), std::string::npos) << written;
     EXPECT_NE(written.find("\"a\":[1.0,2.0]"), std::string::npos) << written;
     EXPECT_EQ(written.find("\"m\""), std::string::npos) << written;
-    EXPECT_EQ(PythonCheck({"{'n': 5, 's': 't', 'a': [1, 2], 'in': {'x': 5}, 'self': None, "
-                           "'only_base': 1}",
-                           written}),
+    EXPECT_EQ(JsonTest_PythonBad({"{'n': 5, 's': 't', 'a': [1, 2], 'in': {'x': 5}, 'self': None, "
+                                  "'only_base': 1}",
+                                  written}),
               std::vector<std::string>{});
     s.v.pObj->prototype = nullptr;
     // An array holding itself is cut the same way.
@@ -187,10 +163,10 @@ TEST_F(JsonTest, StructsWriteTheirDataMembersOnceAndCyclesAsNull) {
 
 TEST_F(JsonTest, PrettyTextParsesToTheSameData) {
     TV one = Real(1), list = Arr(1, "two", Arr(3));
-    TV s = NewStruct({{"one", &one}, {"list", &list}});
+    TV s = JsonTest_NewStruct({{"one", &one}, {"list", &list}});
     std::string pretty = Stringify(s, Bool(true));
     EXPECT_NE(pretty.find('\n'), std::string::npos);
-    EXPECT_EQ(PythonCheck({"{'one': 1, 'list': [1, 'two', [3]]}", pretty}),
+    EXPECT_EQ(JsonTest_PythonBad({"{'one': 1, 'list': [1, 'two', [3]]}", pretty}),
               std::vector<std::string>{});
 }
 
@@ -328,7 +304,7 @@ TEST_F(JsonTest, ParsedObjectsAreStructsOfTheirMembers) {
 TEST_F(JsonTest, ReplacerSeesEveryKeyAndItsResultIsWritten) {
     TV replacer = AddFunction("test_record", Recorder);
     TV inner = Arr(2, 3), one = Real(1);
-    TV s = NewStruct({{"v", &inner}});
+    TV s = JsonTest_NewStruct({{"v", &inner}});
     g_scale = 10;
     EXPECT_EQ(Stringify(Arr(1, s), Bool(false), replacer), "[10.0,{\"v\":[20.0,30.0]}]");
     EXPECT_EQ(g_keys, (std::vector<std::string>{"", "0", "1", "v", "0", "1"}));
@@ -388,7 +364,7 @@ TEST_F(JsonTest, NestingIsBoundedTheSameWayBothWays) {
 
 TEST_F(JsonTest, RunnerTextsReadInPythonAsTheSameData) {
     TV a = Real(0.1), b = Str("\xC3\xA9\xE2\x82\xAC/\\\"\t\x01"), c = Bool(false);
-    TV s = NewStruct({{"a", &a}, {"b", &b}, {"c", &c}});
+    TV s = JsonTest_NewStruct({{"a", &a}, {"b", &b}, {"c", &c}});
     std::vector<std::string> pairs = {
         "0.1", Stringify(Real(0.1)),
         "1e300", Stringify(Real(1e300)),
@@ -400,7 +376,7 @@ TEST_F(JsonTest, RunnerTextsReadInPythonAsTheSameData) {
         "{'a': 0.1, 'b': '\\u00e9\\u20ac/\\\\\"\\t\\x01', 'c': False}", Stringify(s),
         "[None, True, [[]], '@@nan$$']", Stringify(Arr(Undefined(), Bool(true), Arr(Arr()), Real(NAN))),
     };
-    EXPECT_EQ(PythonCheck(pairs), std::vector<std::string>{});
+    EXPECT_EQ(JsonTest_PythonBad(pairs), std::vector<std::string>{});
 }
 
 TEST_F(JsonTest, PythonTextsReadInTheRunnerAsTheSameData) {
@@ -416,7 +392,7 @@ TEST_F(JsonTest, PythonTextsReadInTheRunnerAsTheSameData) {
     }
     EXPECT_GT(pairs.size(), 100u);
     EXPECT_EQ(TakeError(), "");
-    EXPECT_EQ(PythonCheck(pairs), std::vector<std::string>{});
+    EXPECT_EQ(JsonTest_PythonBad(pairs), std::vector<std::string>{});
 }
 
 TEST_F(JsonTest, DecodeBuildsMarkedContainersInDocumentOrder) {
@@ -461,7 +437,7 @@ TEST_F(JsonTest, DecodeBuildsMarkedContainersInDocumentOrder) {
 TEST_F(JsonTest, EncodeWritesNestedContainersAndCutsCycles) {
     int32_t map = Call("json_decode", "{\"n\":1,\"l\":[1,{\"x\":\"@@nan$$\"}],\"m\":{\"k\":null}}")->v32;
     std::string text = TextOf(Call("json_encode", Real(map)));
-    EXPECT_EQ(PythonCheck({"{'n': 1, 'l': [1, {'x': '@@nan$$'}], 'm': {'k': None}}", text}),
+    EXPECT_EQ(JsonTest_PythonBad({"{'n': 1, 'l': [1, {'x': '@@nan$$'}], 'm': {'k': None}}", text}),
               std::vector<std::string>{});
     // A map that holds itself.
     Call("ds_map_add_map", Real(map), "self", Real(map));
@@ -489,7 +465,7 @@ TEST_F(JsonTest, MapTextEntriesForSecuredMaps) {
     char* text = nullptr;
     DsMap_ToJsonText(map, &text);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(PythonCheck({"{'a': 1, 'b': [2], 'c': 3}", text}), std::vector<std::string>{});
+    EXPECT_EQ(JsonTest_PythonBad({"{'a': 1, 'b': [2], 'c': 3}", text}), std::vector<std::string>{});
     MM_FREE(text);
     // A missing map writes no text.
     text = nullptr;

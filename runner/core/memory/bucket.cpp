@@ -13,11 +13,11 @@
 std::atomic<int64_t> g_BucketCheckedCount{0};
 std::atomic<bool> g_BucketCorrupt{false};
 
-void Bucket_ReportCorrupt(uint32_t elementSize, const void* entry) {
+void Bucket_ReportCorrupt(uint32_t elementSize, const char* what, const void* address,
+                          const char* fault) {
     g_BucketCorrupt.store(true);
-    RunnerConsole->Output("Memory pool corrupt: free entry %p lies outside every page of the "
-                          "%u-byte pool\n",
-                          entry, elementSize);
+    RunnerConsole->Output("Memory pool corrupt: %s %p %s the %u-byte pool\n", what, address, fault,
+                          elementSize);
     std::abort();
 }
 

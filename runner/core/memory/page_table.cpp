@@ -32,13 +32,21 @@ struct alignas(64) PageTable {
 
 constinit PageTable g_table;
 
-// Pages are never given back, so a page once found stays right: each thread keeps its last one.
+// Pages are never given back, so a page once found stays right: each thread keeps the pages it
+// found last, one for each 128 KB stretch of addresses (the smallest page is larger) among
+// kHitSlots, so that blocks freed from a few dozen pages in any order are mostly found at once.
 struct PageHit {
     uintptr_t first = 0;
     uintptr_t bytes = 0;
     CBucketBase* pool = nullptr;
 };
-constinit thread_local PageHit t_lastHit;
+constexpr int kHitShift = 17;
+constexpr size_t kHitSlots = 64;
+constinit thread_local PageHit t_hits[kHitSlots];
+
+PageHit& HitSlot(uintptr_t address) {
+    return t_hits[(address >> kHitShift) % kHitSlots];
+}
 
 // The array's words are read while an insert may move them: every access is atomic, and a
 // reader that saw a moved word sees the changed sequence afterwards.
@@ -103,9 +111,13 @@ bool PageTable_Insert(void* page, size_t bytes) {
     return fits;
 }
 
-CBucketBase* PageTable_Find(const void* p) {
+namespace {
+
+// The page that holds the address, kept as this thread's last hit; bytes 0 for none.
+PageHit Hit(const void* p) {
     uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    if (address - t_lastHit.first < t_lastHit.bytes) return t_lastHit.pool;
+    PageHit& slot = HitSlot(address);
+    if (address - slot.first < slot.bytes) return slot;
     PageHit hit;
     for (;;) {
         hit = {};
@@ -119,8 +131,19 @@ CBucketBase* PageTable_Find(const void* p) {
         }
         if (before % 2 == 0 && g_table.sequence.load(std::memory_order_relaxed) == before) break;
     }
-    if (hit.bytes == 0) return nullptr;
+    if (hit.bytes == 0) return hit;
     hit.pool = reinterpret_cast<CBucketBase* const*>(hit.first)[1];
-    t_lastHit = hit;
-    return hit.pool;
+    slot = hit;
+    return hit;
+}
+
+} // namespace
+
+CBucketBase* PageTable_Find(const void* p) {
+    return Hit(p).pool;
+}
+
+void* PageTable_FindPage(const void* p) {
+    const PageHit hit = Hit(p);
+    return hit.bytes ? reinterpret_cast<void*>(hit.first) : nullptr;
 }

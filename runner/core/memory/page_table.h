@@ -11,3 +11,5 @@ class CBucketBase;
 bool PageTable_Insert(void* page, size_t bytes);
 // The pool whose page holds the address, or null. Takes no lock.
 CBucketBase* PageTable_Find(const void* p);
+// The start of the page block that holds the address, or null. Takes no lock.
+void* PageTable_FindPage(const void* p);

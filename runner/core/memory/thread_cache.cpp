@@ -12,15 +12,14 @@
 namespace {
 
 // Blocks moved between a stack and its pool at once, and the most a stack holds: a full stack
-// gives its oldest batch back, so a thread that keeps allocating and freeing a few dozen blocks
-// stays off the pool's lock.
+// gives a batch back, so a thread that keeps allocating and freeing a few dozen blocks stays off
+// the pool's lock.
 constexpr int32_t kBatch = 32;
 constexpr int32_t kLimit = 4 * kBatch;
 
 struct CStack {
     CBucketBase* pool;
     void* head; // newest first, linked through the blocks' first words
-    void* tail;
     int32_t count;
     // The count as other threads' statistics read it; only the owner writes it.
     std::atomic<int32_t> shown;
@@ -75,19 +74,13 @@ void* Next(void* block) {
     return next;
 }
 
-void Link(void* block, void* next) {
-    Bucket_Unpoison(block, sizeof(void*));
-    *static_cast<void**>(block) = next;
-    Bucket_Poison(block, sizeof(void*));
-}
-
 } // namespace
 
 void* ThreadCache_Alloc(CBucketBase& pool, int32_t sizeClass) {
     CStack& stack = t_mine.stacks[sizeClass];
     if (stack.count == 0) {
         Key();
-        const int32_t taken = pool.TakeList(kBatch, &stack.head, &stack.tail);
+        const int32_t taken = pool.TakeList(kBatch, &stack.head);
         if (taken == 0) return nullptr;
         stack.pool = &pool;
         SetCount(stack, taken);
@@ -95,7 +88,6 @@ void* ThreadCache_Alloc(CBucketBase& pool, int32_t sizeClass) {
     void* block = stack.head;
     stack.head = Next(block);
     SetCount(stack, stack.count - 1);
-    if (stack.count == 0) stack.tail = nullptr;
     Bucket_Unpoison(block, pool.ElementSize());
     return block;
 }
@@ -105,28 +97,26 @@ void ThreadCache_Free(CBucketBase& pool, int32_t sizeClass, void* p) {
     if (stack.count == 0) {
         Key();
         stack.pool = &pool;
-        stack.tail = p;
     }
     *static_cast<void**>(p) = stack.head;
     Bucket_Poison(p, pool.ElementSize());
     stack.head = p;
     SetCount(stack, stack.count + 1);
     if (stack.count < kLimit) return;
-    // The oldest batch goes back.
-    void* kept = stack.head;
-    for (int32_t i = 1; i < kLimit - kBatch; ++i)
-        kept = Next(kept);
-    void* older = Next(kept);
-    Link(kept, nullptr);
-    pool.GiveList(older, stack.tail, kBatch);
-    stack.tail = kept;
+    // The newest batch goes back: its blocks were just freed, so the walk to its end is short
+    // and warm.
+    void* last = p;
+    for (int32_t i = 1; i < kBatch; ++i)
+        last = Next(last);
+    stack.head = Next(last);
+    pool.GiveList(p, kBatch);
     SetCount(stack, kLimit - kBatch);
 }
 
 void ThreadCache_Flush() {
     for (CStack& stack : t_mine.stacks) {
-        if (stack.count > 0) stack.pool->GiveList(stack.head, stack.tail, stack.count);
-        stack.head = stack.tail = nullptr;
+        if (stack.count > 0) stack.pool->GiveList(stack.head, stack.count);
+        stack.head = nullptr;
         SetCount(stack, 0);
     }
     if (!t_mine.listed) return;

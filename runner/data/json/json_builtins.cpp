@@ -2,6 +2,8 @@
 // json_decode on ds maps.
 #include "runner/data/json/json_builtins.h"
 
+#include <string>
+
 #include <json-c/json_object.h>
 
 #include "runner/code/builtins/arguments.h"
@@ -17,12 +19,35 @@
 #include "runner/data/ds/ds_value.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_state.h"
+#include "runner/data/json/json_text.h"
 
 namespace {
 
-int TextFlags(bool pretty) {
-    return pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN;
-}
+// The text is built in a buffer kept from call to call, so that its growth is paid once; a
+// replacer's own json_stringify builds in a buffer of its own.
+thread_local std::string t_scratch;
+thread_local bool t_scratchBusy = false;
+
+class CScratchText {
+  public:
+    CScratchText() : m_mine(!t_scratchBusy) {
+        if (m_mine) {
+            t_scratchBusy = true;
+            t_scratch.clear();
+        }
+    }
+    ~CScratchText() {
+        if (m_mine) t_scratchBusy = false;
+    }
+    CScratchText(const CScratchText&) = delete;
+    CScratchText& operator=(const CScratchText&) = delete;
+
+    std::string& Text() { return m_mine ? t_scratch : m_own; }
+
+  private:
+    bool m_mine;
+    std::string m_own;
+};
 
 void json_stringify(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
     if (argc < 1) {
@@ -31,8 +56,9 @@ void json_stringify(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, 
     }
     bool pretty = argc >= 2 && Arg_GetBool(args, 1);
     JsonStateScope scope(argc >= 3 ? &args[2] : nullptr, JsonReviver, JsonKeepSpecialText);
-    JsonObjectPtr json(Json_FromRValue(nullptr, &args[0]));
-    RValue_SetString(result, json_object_to_json_string_ext(json.get(), TextFlags(pretty)));
+    CScratchText text;
+    JsonText_Append(text.Text(), &args[0], pretty);
+    RValue_SetString(result, text.Text().c_str());
 }
 
 void json_parse(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RValue* args) {
@@ -65,8 +91,9 @@ void json_encode(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc, RVa
         RValue_SetString(result, "");
         return;
     }
-    JsonObjectPtr json(Json_FromDsMap(map));
-    RValue_SetString(result, json_object_to_json_string_ext(json.get(), TextFlags(pretty)));
+    std::string text;
+    JsonText_AppendMap(text, map, pretty);
+    RValue_SetString(result, text.c_str());
 }
 
 // A map holding the one key "default".

@@ -34,15 +34,13 @@
 #include "runner/data/ds/ds_pool.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
+#include "runner/data/json/json_walk.h"
 
 void JsonObjectPut::operator()(json_object* json) const {
     json_object_put(json);
 }
 
 namespace {
-
-// The slot id of the marker of a script's initialised statics.
-constexpr int32_t kStaticsMarkerSlot = 99999;
 
 int32_t g_depth = 0;
 
@@ -53,14 +51,6 @@ class DepthScope {
     ~DepthScope() { --g_depth; }
     DepthScope(const DepthScope&) = delete;
     DepthScope& operator=(const DepthScope&) = delete;
-};
-
-// Counted copies of a container's values, so a replacer that changes the container cannot
-// pull the values from under the conversion.
-struct ValueSnapshot {
-    explicit ValueSnapshot(int32_t n) : count(n), values(new CHeldValue[size_t(n > 0 ? n : 0)]) {}
-    int32_t count;
-    std::unique_ptr<CHeldValue[]> values;
 };
 
 json_object* IndexedArray(int32_t count, const RValue* (*at)(void*, int32_t), void* context) {
@@ -77,15 +67,13 @@ json_object* IndexedArray(int32_t count, const RValue* (*at)(void*, int32_t), vo
 
 json_object* FromList(CDS_List* list) {
     CVisitScope visit(list);
-    ValueSnapshot snapshot(list->count);
-    for (int32_t i = 0; i < snapshot.count; ++i)
-        RValue_Copy(snapshot.values[size_t(i)].Get(), &list->values[i]);
+    CJsonEntries entries = JsonWalk_ListEntries(list);
     return IndexedArray(
-        snapshot.count,
-        [](void* s, int32_t i) -> const RValue* {
-            return static_cast<ValueSnapshot*>(s)->values[size_t(i)].Get();
+        entries.count,
+        [](void* e, int32_t i) -> const RValue* {
+            return static_cast<CJsonEntries*>(e)->values[size_t(i)].Get();
         },
-        &snapshot);
+        &entries);
 }
 
 json_object* FromArray(RValueArray* array) {
@@ -99,15 +87,6 @@ json_object* FromArray(RValueArray* array) {
             return i < held->length ? held->Item(i) : nullptr;
         },
         array);
-}
-
-// The index a marked value names (its kind without the marks).
-int32_t MarkedIndex(const RValue* value) {
-    RValue plain;
-    plain.v64 = value->v64;
-    plain.flags = 0;
-    plain.kind = value->kind & KIND_MASK;
-    return RValue_ToInt32(&plain);
 }
 
 json_object* FromInt64(int64_t v) {
@@ -125,11 +104,11 @@ json_object* FromRef(const RValue* value) {
 
 json_object* Convert(const RValue* value) {
     if (value->kind & DS_MARK_MAP) {
-        CDS_Map* map = g_DsMapPool.Get(MarkedIndex(value));
+        CDS_Map* map = g_DsMapPool.Get(JsonWalk_MarkedIndex(value));
         return map && !VisitedSet_Contains(map) ? Json_FromDsMap(map) : nullptr;
     }
     if (value->kind & DS_MARK_LIST) {
-        CDS_List* list = g_DsListPool.Get(MarkedIndex(value));
+        CDS_List* list = g_DsListPool.Get(JsonWalk_MarkedIndex(value));
         return list && !VisitedSet_Contains(list) ? FromList(list) : nullptr;
     }
     switch (value->Kind()) {
@@ -190,32 +169,12 @@ json_object* Json_FromRValue(const char* key, const RValue* value) {
 json_object* Json_FromDsMap(CDS_Map* map) {
     DsLock lock;
     CVisitScope visit(map);
-    ValueSnapshot keys(map->Size());
-    ValueSnapshot values(map->Size());
-    int32_t n = 0;
-    map->ForEach([&](const CDS_MapEntry* entry) {
-        if (n >= keys.count) return;
-        RValue_Copy(keys.values[size_t(n)].Get(), &entry->key);
-        RValue_Copy(values.values[size_t(n)].Get(), &entry->value);
-        ++n;
-    });
+    CJsonEntries entries = JsonWalk_MapEntries(map);
     JsonObjectPtr object(json_object_new_object());
-    for (int32_t i = 0; i < n; ++i) {
-        const RValue* key = keys.values[size_t(i)].Get();
-        std::string name;
-        if (key->Kind() == VALUE_STRING) {
-            const char* text = RValue_GetText(key);
-            name = text ? text : "";
-        } else {
-            char* start = nullptr;
-            char* position = nullptr;
-            int32_t capacity = 0;
-            RValue_ToString(&start, &position, &capacity, key);
-            if (start) name.assign(start, size_t(position - start));
-            MM_FREE(start);
-        }
-        json_object_object_add(object.get(), name.c_str(),
-                               Json_FromRValue(name.c_str(), values.values[size_t(i)].Get()));
+    for (int32_t i = 0; i < entries.count; ++i) {
+        const char* name = entries.keys[size_t(i)].c_str();
+        json_object_object_add(object.get(), name,
+                               Json_FromRValue(name, entries.values[size_t(i)].Get()));
     }
     return object.release();
 }
@@ -223,36 +182,10 @@ json_object* Json_FromDsMap(CDS_Map* map) {
 json_object* Struct_GetVariableNames(VVObjectBase* object) {
     CVisitScope visit(object);
     JsonObjectPtr json(json_object_new_object());
-    std::vector<int32_t> ids;
-    for (VVObjectBase* holder = object; holder; holder = holder->prototype) {
-        if (!holder->variables) continue;
-        // The ids first: a getter or replacer may add variables while the members convert.
-        ids.clear();
-        for (const auto& entry : *holder->variables)
-            if (entry.key != kStaticsMarkerSlot) ids.push_back(entry.key);
-        for (int32_t id : ids) {
-            RValue* cell = holder->FindOwnVar(id);
-            if (!cell || cell->Kind() == VALUE_UNSET) continue;
-            if (cell->Kind() == VALUE_OBJECT && cell->pObj &&
-                cell->pObj->kind == OBJECT_KIND_SCRIPTREF)
-                continue;
-            const char* name = Variable_GetName(0, id);
-            if (!name || json_object_object_get_ex(json.get(), name, nullptr)) continue;
-            std::string key = name;
-            CHeldValue value;
-            RValue_GetIndexed(value.Get(), cell, object, ARRAY_INDEX_NONE, false, false);
-            json_object_object_add(json.get(), key.c_str(), Json_FromRValue(key.c_str(), value.Get()));
-        }
-    }
+    CJsonWalkStacks stacks;
+    JsonWalk_Members(object, stacks, [&](const char* name, const RValue* value) {
+        const std::string key = name;
+        json_object_object_add(json.get(), key.c_str(), Json_FromRValue(key.c_str(), value));
+    });
     return json.release();
-}
-
-void DsMap_ToJsonText(int32_t mapIndex, char** text) {
-    DsLock lock;
-    CDS_Map* map = g_DsMapPool.Get(mapIndex);
-    if (!map) return;
-    JsonObjectPtr json(Json_FromDsMap(map));
-    const char* written = json_object_to_json_string_ext(json.get(), JSON_C_TO_STRING_PLAIN);
-    MM_FREE(*text);
-    *text = String_Duplicate(written);
 }

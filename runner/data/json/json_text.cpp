@@ -1,30 +1,37 @@
-#include "game/foundation/json_text.h"
+// Writing the JSON text of script values: numbers, strings and special texts as json-c writes
+// them, structs, arrays and ds containers walked as the json-c document is built.
+#include "runner/data/json/json_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
-#include "game/link/game_script.h"
+#include "runner/code/compiled/method_call.h"
+#include "runner/code/objects/held_value.h"
+#include "runner/code/objects/rvalue_callable.h"
 #include "runner/core/errors/error.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/util/open_hash_map.h"
-#include "runner/core/values/array_index.h"
 #include "runner/core/values/counted_string.h"
 #include "runner/core/values/rvalue_array.h"
 #include "runner/core/values/visited_set.h"
-#include "runner/core/variables/variable_names.h"
+#include "runner/core/variables/global_object.h"
 #include "runner/data/ds/ds_kind.h"
+#include "runner/data/ds/ds_list.h"
+#include "runner/data/ds/ds_map.h"
+#include "runner/data/ds/ds_mutex.h"
+#include "runner/data/ds/ds_pool.h"
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_special_text.h"
-
-GAME_FUNCTION(json_stringify)
+#include "runner/data/json/json_state.h"
+#include "runner/data/json/json_walk.h"
 
 namespace {
 
-// The slot id of the marker of a script's initialised statics, never written.
-constexpr int32_t kStaticsMarkerSlot = 99999;
 // The nesting of the structs the left-out members are taken from: grid, column, struct.
 constexpr int32_t kGridStructDepth = 2;
 
@@ -121,20 +128,31 @@ void AppendInt64(std::string& out, int64_t value) {
     AppendString(out, JsonSpecial_Int64Text(value).c_str());
 }
 
+// The key a replacer is handed: a member's or entry's name, else an element's index.
+struct CKey {
+    const char* name;
+    int32_t index;
+};
+
 class CWriter {
   public:
-    CWriter(VVObjectBase* self, std::string& out, const std::vector<std::string>* leftOut)
-        : m_self(self), m_out(out), m_leftOut(leftOut) {}
+    CWriter(std::string& out, bool pretty, const std::vector<std::string>* leftOut)
+        : m_out(out), m_pretty(pretty), m_leftOut(leftOut) {}
 
-    void Value(const RValue* value, int32_t depth) {
+    void Value(const RValue* value, CKey key, int32_t depth) {
+        // Past the bound the writing stops; where errors do not throw the value is cut as null.
         if (depth >= JSON_MAX_DEPTH) {
             Error_Report("JSON nesting deeper than %d levels", JSON_MAX_DEPTH);
             m_out += "null";
             return;
         }
-        // The ds containers go through the JSON writer itself.
+        CHeldValue replaced;
+        if (JsonReplacer && RValue_IsCallable(JsonReplacer)) {
+            Replace(value, key, replaced.Get());
+            value = replaced.Get();
+        }
         if (value->kind & (DS_MARK_MAP | DS_MARK_LIST)) {
-            m_out += Game_Call(m_self, f_json_stringify, CValue(value)).Text();
+            Container(value, depth);
             return;
         }
         switch (value->Kind()) {
@@ -186,6 +204,17 @@ class CWriter {
         std::string text;
     };
 
+    // The replacer's result for the key and the value.
+    static void Replace(const RValue* value, CKey key, RValue* result) {
+        char index[16];
+        if (!key.name) std::snprintf(index, sizeof index, "%d", key.index);
+        CHeldValue arguments[2];
+        RValue_InitString(arguments[0].Get(), key.name ? key.name : index);
+        RValue_Copy(arguments[1].Get(), value);
+        RValue* pointers[2] = {arguments[0].Get(), arguments[1].Get()};
+        Method_Call(g_GlobalObject, g_GlobalObject, result, 2, JsonReplacer, pointers);
+    }
+
     void Ref(const RValue* value) {
         const auto ref = static_cast<uint64_t>(value->v64);
         for (const CRefText& known : m_refs)
@@ -199,17 +228,42 @@ class CWriter {
         m_refs.push_back({ref, std::move(text)});
     }
 
+    // The opening of a container's next member or element at the depth: the comma after the
+    // one before, and in pretty text its own line.
+    void Next(bool first, int32_t depth) {
+        if (!first) m_out += ',';
+        if (m_pretty) Line(depth);
+    }
+
+    void Line(int32_t depth) {
+        m_out += '\n';
+        m_out.append(size_t(depth) * 2, ' ');
+    }
+
+    // The end of a container at the depth: in pretty text on a line of its own, even when empty.
+    void Close(char bracket, int32_t depth) {
+        if (m_pretty) Line(depth);
+        m_out += bracket;
+    }
+
     void Array(RValueArray* array, int32_t depth) {
         m_out += '[';
         if (array) {
             CVisitScope visit(array);
-            // The length is read again for every element, as the JSON writer does.
+            // The length is read again for every element: a replacer may shorten the array.
             for (int32_t i = 0; i < array->length; ++i) {
-                if (i > 0) m_out += ',';
-                Value(array->Item(i), depth + 1);
+                Next(i == 0, depth + 1);
+                Value(array->Item(i), {nullptr, i}, depth + 1);
             }
         }
-        m_out += ']';
+        Close(']', depth);
+    }
+
+    void Member(const char* name, const RValue* value, bool first, int32_t depth) {
+        Next(first, depth + 1);
+        AppendString(m_out, name);
+        m_out += ':';
+        Value(value, {name, 0}, depth + 1);
     }
 
     bool LeftOut(const char* name, int32_t depth) const {
@@ -219,65 +273,105 @@ class CWriter {
         return false;
     }
 
-    // The members of the object and of its prototypes; the first of a name wins.
-    // The ids and names of the structs being written are kept on stacks shared by all of them.
     void Struct(VVObjectBase* object, int32_t depth) {
         CVisitScope visit(object);
         m_out += '{';
-        const size_t namesStart = m_names.size();
-        for (VVObjectBase* holder = object; holder; holder = holder->prototype) {
-            if (!holder->variables) continue;
-            // The ids first: a getter may add variables while the members are written.
-            const size_t idsStart = m_ids.size();
-            for (const auto& entry : *holder->variables)
-                if (entry.key != kStaticsMarkerSlot) m_ids.push_back(entry.key);
-            for (size_t k = idsStart; k < m_ids.size(); ++k) {
-                const int32_t id = m_ids[k];
-                RValue* cell = holder->FindOwnVar(id);
-                if (!cell || cell->Kind() == VALUE_UNSET) continue;
-                if (cell->Kind() == VALUE_OBJECT && cell->pObj &&
-                    cell->pObj->kind == OBJECT_KIND_SCRIPTREF)
-                    continue;
-                const char* name = Variable_GetName(0, id);
-                if (!name || LeftOut(name, depth) ||
-                    (holder != object && Written(namesStart, name)))
-                    continue;
-                if (m_names.size() > namesStart) m_out += ',';
-                m_names.push_back(name);
-                CValue value;
-                RValue_GetIndexed(value.Raw(), cell, object, ARRAY_INDEX_NONE, false, false);
-                AppendString(m_out, name);
-                m_out += ':';
-                Value(value.Raw(), depth + 1);
-            }
-            m_ids.resize(idsStart);
+        bool first = true;
+        JsonWalk_Members(object, m_stacks, [&](const char* name, const RValue* value) {
+            if (LeftOut(name, depth)) return;
+            Member(name, value, first, depth);
+            first = false;
+        });
+        Close('}', depth);
+    }
+
+    // A nested ds map or list, cut as null when it is gone or being written already.
+    void Container(const RValue* value, int32_t depth) {
+        DsLock lock;
+        const int32_t index = JsonWalk_MarkedIndex(value);
+        if (value->kind & DS_MARK_MAP) {
+            CDS_Map* map = g_DsMapPool.Get(index);
+            if (map && !VisitedSet_Contains(map)) return Map(map, depth);
+        } else {
+            CDS_List* list = g_DsListPool.Get(index);
+            if (list && !VisitedSet_Contains(list)) return List(list, depth);
         }
-        m_names.resize(namesStart);
-        m_out += '}';
+        m_out += "null";
     }
 
-    // Only a prototype's member can have the name of one written before.
-    bool Written(size_t namesStart, const char* name) const {
-        for (size_t k = namesStart; k < m_names.size(); ++k)
-            if (std::strcmp(m_names[k], name) == 0) return true;
-        return false;
+    void List(CDS_List* list, int32_t depth) {
+        CVisitScope visit(list);
+        const CJsonEntries entries = JsonWalk_ListEntries(list);
+        m_out += '[';
+        for (int32_t i = 0; i < entries.count; ++i) {
+            Next(i == 0, depth + 1);
+            Value(entries.values[size_t(i)].Get(), {nullptr, i}, depth + 1);
+        }
+        Close(']', depth);
     }
 
-    VVObjectBase* m_self;
+  public:
+    // Keys that write as the same text (a number and its digits) make one member: the last
+    // value in the first one's place, as in a JSON object.
+    void Map(CDS_Map* map, int32_t depth) {
+        CVisitScope visit(map);
+        const CJsonEntries entries = JsonWalk_MapEntries(map);
+        std::unordered_map<std::string, size_t> seen;
+        std::vector<std::string> texts;
+        std::vector<size_t> order;
+        for (int32_t i = 0; i < entries.count; ++i) {
+            const std::string& name = entries.keys[size_t(i)];
+            std::string text;
+            CWriter member(text, m_pretty, nullptr);
+            member.Value(entries.values[size_t(i)].Get(), {name.c_str(), 0}, depth + 1);
+            const auto [at, added] = seen.emplace(name, order.size());
+            if (added) {
+                order.push_back(size_t(i));
+                texts.push_back(std::move(text));
+            } else {
+                texts[at->second] = std::move(text);
+            }
+        }
+        m_out += '{';
+        for (size_t k = 0; k < order.size(); ++k) {
+            Next(k == 0, depth + 1);
+            AppendString(m_out, entries.keys[order[k]].c_str());
+            m_out += ':';
+            m_out += texts[k];
+        }
+        Close('}', depth);
+    }
+
+  private:
     std::string& m_out;
+    bool m_pretty;
     const std::vector<std::string>* m_leftOut;
     std::vector<CRefText> m_refs;
-    std::vector<int32_t> m_ids;
-    std::vector<const char*> m_names;
+    CJsonWalkStacks m_stacks;
 };
 
 } // namespace
 
-void JsonText_Append(VVObjectBase* self, std::string& out, const CValue& value) {
-    CWriter(self, out, nullptr).Value(value.Raw(), 0);
+void JsonText_Append(std::string& out, const RValue* value, bool pretty) {
+    CWriter(out, pretty, nullptr).Value(value, {"", 0}, 0);
 }
 
-void JsonText_AppendGrid(VVObjectBase* self, std::string& out, const CValue& grid,
+void JsonText_AppendMap(std::string& out, CDS_Map* map, bool pretty) {
+    DsLock lock;
+    CWriter(out, pretty, nullptr).Map(map, 0);
+}
+
+void DsMap_ToJsonText(int32_t mapIndex, char** text) {
+    DsLock lock;
+    CDS_Map* map = g_DsMapPool.Get(mapIndex);
+    if (!map) return;
+    std::string written;
+    JsonText_AppendMap(written, map);
+    MM_FREE(*text);
+    *text = String_Duplicate(written.c_str());
+}
+
+void JsonText_AppendGrid(std::string& out, const RValue* grid,
                          const std::vector<std::string>& leftOut) {
-    CWriter(self, out, &leftOut).Value(grid.Raw(), 0);
+    CWriter(out, false, &leftOut).Value(grid, {"", 0}, 0);
 }
