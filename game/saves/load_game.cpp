@@ -71,7 +71,7 @@ void LoadSlot(VVObjectBase* self, const std::string& slot) {
     if (SaveFile_EntryUnderWay()) return;
     g_loadingSlot = slot;
     // A save still being written goes in place first, without holding a frame for it.
-    if (SaveFile_SaveWriting()) {
+    if (SaveFile_SaveUnderWay()) {
         SaveFile_AfterSave(self, [](VVObjectBase* s, bool) { LoadSlot(s, g_loadingSlot); });
         return;
     }

@@ -92,14 +92,14 @@ bool SaveFile_SaveGame(VVObjectBase* self);
 // Finishes the save whose world file is being written, waiting for the write first: false, told
 // to the player, when the pair could not be written. True when no save is under way.
 bool SaveFile_FinishSave(VVObjectBase* self);
-// True while a save's world file is still being written; and whether the last save that ended
-// was put in place.
-bool SaveFile_SaveWriting();
+// True from a save's start until its pair is put in place (or it failed); and whether the last
+// save that ended was put in place.
+bool SaveFile_SaveUnderWay();
 bool SaveFile_LastSaved();
-// True while the frames go on without the save under way: its world file is still being written
-// and the clock runs free of the frames. While the clock follows the frames (a playback) the
-// write is waited for instead, so that the pair goes in place in the same frame in every run,
-// unless the test build holds it.
+// True while the frames go on without the save under way: its world file is still being written.
+// While the clock follows the frames (a playback) each call waits for the next share of the write
+// instead, so that the pair goes in place in the same frame in every run (a write the test build
+// holds is not waited for).
 bool SaveFile_SaveWaits();
 // Finishes the save under way once the frames no longer go on without it; called every frame of
 // a world room.

@@ -32,6 +32,10 @@ namespace {
 
 constexpr int32_t kObjPlayer = 103;
 
+// Shared texts of a world file a frame's wait for its write takes, while the clock follows the
+// frames: about a frame's worth of the worker's work.
+constexpr size_t kPiecesAFrame = 512;
+
 void (*g_stepHook)(int32_t step) = nullptr;
 
 void Step(int32_t step) {
@@ -60,6 +64,8 @@ bool Rename(VVObjectBase* self, const std::string& from, const std::string& to) 
 // slot it was started in.
 struct CSaveUnderWay {
     bool underWay = false;
+    // Frames the write has been waited for while the clock follows the frames.
+    int32_t frames = 0;
     std::string slot;
     std::string world;
     std::string playerText;
@@ -112,6 +118,11 @@ bool PutPairInPlace(VVObjectBase* self, bool saved) {
     return true;
 }
 
+// True while the world file of the save under way is still being written.
+bool SaveWriting() {
+    return g_save.underWay && !SaveWriter_Ended();
+}
+
 } // namespace
 
 void SaveFile_SetStepHook(void (*hook)(int32_t step)) {
@@ -139,6 +150,7 @@ bool SaveFile_SaveGame(VVObjectBase* self) {
     const bool hasWorld = SaveFile_WorldText(self, world, pieces);
     g_save.playerText = PlayerText(self).Text();
     g_save.underWay = true;
+    g_save.frames = 0;
     g_save.slot = slot;
     g_save.world = hasWorld ? world + SaveFile_Beside : "";
     if (!hasWorld) return SaveFile_FinishSave(self);
@@ -161,16 +173,21 @@ bool SaveFile_FinishSave(VVObjectBase* self) {
     return g_lastSaved;
 }
 
-bool SaveFile_SaveWriting() {
-    return g_save.underWay && !SaveWriter_Ended();
+bool SaveFile_SaveUnderWay() {
+    return g_save.underWay;
 }
+
 
 bool SaveFile_LastSaved() {
     return g_lastSaved;
 }
 
 bool SaveFile_SaveWaits() {
-    return SaveFile_SaveWriting() && (!GameClock_FollowsFrames() || SaveWriter_Held());
+    if (!GameClock_FollowsFrames()) return SaveWriting();
+    if (!g_save.underWay) return false;
+    // Each frame waits for a share of the write: the frame the pair goes in place in depends on
+    // the world's texts, not on the worker's speed.
+    return SaveWriter_Held() || !SaveWriter_WaitForPieces(size_t(++g_save.frames) * kPiecesAFrame);
 }
 
 void SaveFile_PollSave(VVObjectBase* self) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +27,22 @@ void WaitWhileHeld() {
     g_holdChanged.wait(lock, [] { return !g_held; });
 }
 
+// How far the started write has joined its shared texts, for a wait that follows the frames.
+std::mutex g_progressLock;
+std::condition_variable g_progressChanged;
+size_t g_joined = 0;
+size_t g_pieces = 0;
+bool g_ended = true;
+
+void Progress(size_t joined, bool ended) {
+    {
+        std::lock_guard<std::mutex> lock(g_progressLock);
+        g_joined = joined;
+        g_ended = ended;
+    }
+    g_progressChanged.notify_all();
+}
+
 struct CSaveWrite {
     // A run that ends without putting the pair in place still ends the write: the file beside
     // the pair is whole, and the next start drops it with the rest of the save.
@@ -42,9 +59,15 @@ struct CSaveWrite {
 
 CSaveWrite g_write;
 
+// Pieces joined between two reports of the progress.
+constexpr size_t kReportEvery = 64;
+
 bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
     std::string text;
-    if (!SaveWriter_Join(pieces, text)) return false;
+    if (!SaveWriter_Join(pieces, text, [](size_t joined) {
+            if (joined % kReportEvery == 0) Progress(joined, false);
+        }))
+        return false;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
@@ -53,17 +76,20 @@ bool WriteWhole(const std::string& path, const SaveWriter_Pieces& pieces) {
 
 } // namespace
 
-bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text) {
+bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text,
+                     const std::function<void(size_t joined)>& joined) {
     size_t length = pieces.text.size();
     for (const auto& [at, piece] : pieces.shared)
         length += piece->Length();
     text.clear();
     text.reserve(length);
     size_t from = 0;
-    for (const auto& [at, piece] : pieces.shared) {
+    for (size_t k = 0; k < pieces.shared.size(); ++k) {
+        const auto& [at, piece] = pieces.shared[k];
         text.append(pieces.text, from, at - from);
         if (!piece->AppendTo(text)) return false;
         from = at;
+        if (joined) joined(k + 1);
     }
     text.append(pieces.text, from, std::string::npos);
     return true;
@@ -74,6 +100,8 @@ bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
     char path[4096] = {};
     if (LoadSave_MapSavePath(path, sizeof path, name.c_str()) != 0 || !path[0]) return false;
     g_write.ended = false;
+    g_pieces = pieces.shared.size();
+    Progress(0, false);
     g_write.worker = std::thread([target = std::string(path), pieces = std::move(pieces)] {
         WaitWhileHeld();
         g_write.written = WriteWhole(target, pieces);
@@ -82,8 +110,17 @@ bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces) {
         malloc_trim(0);
 #endif
         g_write.ended = true;
+        Progress(g_pieces, true);
     });
     return true;
+}
+
+bool SaveWriter_WaitForPieces(size_t pieces) {
+    if (!g_write.worker.joinable()) return true;
+    std::unique_lock<std::mutex> lock(g_progressLock);
+    const bool whole = pieces >= g_pieces;
+    g_progressChanged.wait(lock, [&] { return g_ended || (!whole && g_joined >= pieces); });
+    return g_ended && (whole || g_joined < pieces);
 }
 
 bool SaveWriter_Pending() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,13 +17,20 @@ struct SaveWriter_Pieces {
     std::vector<std::pair<size_t, std::shared_ptr<const CPackedText>>> shared;
 };
 
-// Joins the whole text into `text`; false when a shared text cannot be unpacked.
-bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text);
+// Joins the whole text into `text`, telling `joined` (when given) the count of shared texts put in
+// after each; false when a shared text cannot be unpacked.
+bool SaveWriter_Join(const SaveWriter_Pieces& pieces, std::string& text,
+                     const std::function<void(size_t joined)>& joined = {});
 
 // Starts writing the text as the named file of the save area, which is replaced only once the
 // new one is whole. False (nothing started) when the name is not allowed there.
 // One write runs at a time: a write still running is waited for first.
 bool SaveWriter_Start(const std::string& name, SaveWriter_Pieces pieces);
+// Waits until the started write has joined at least `pieces` of its shared texts, or has ended;
+// true when it has ended before that many or `pieces` holds them all (its end waited for): the
+// answer for a count depends on the texts alone, not on the worker's speed. True when none is
+// pending.
+bool SaveWriter_WaitForPieces(size_t pieces);
 // True while a started write has not been waited for.
 bool SaveWriter_Pending();
 // True once the started write has ended (or none is pending).

@@ -105,7 +105,7 @@ bool Passage_Take(VVObjectBase* self, int32_t room, int32_t world, Passage_Taken
     if (SaveFile_EntryUnderWay()) return false;
     g_passage = {room, world, Game_Get(self, v_x).Real(), Game_Get(self, v_y).Real(), taken};
     // A save still being written goes in place first, without holding a frame for it.
-    if (SaveFile_SaveWriting()) return SaveFile_AfterSave(self, Check);
+    if (SaveFile_SaveUnderWay()) return SaveFile_AfterSave(self, Check);
     Check(self, true);
     return true;
 }

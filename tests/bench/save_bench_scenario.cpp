@@ -1,10 +1,10 @@
 // Saves and loads of a large explored world in the real game: for overworlds of about 1,700 and
 // 6,800 chunks, the whole time, the longest frame and that frame's parts (drawing, collector,
-// world's work) of a save from the pause menu, of Load Game from the main menu (in a process of its
-// own, started on the saved slot, which then plays for two minutes), of Load Game from the pause
-// menu, of a cave hole down and of a ladder back up, with the process's memory after each and at
-// its peak, the world file's size, and json-c parsing and writing the same file in the same run.
-// A scenario of the game probe's runner.
+// world's work) of a save from the pause menu in the world as it was made, then, in a process of
+// its own started on the saved slot as a player starts the game, of Load Game from the main menu,
+// two minutes of play, Load Game from the pause menu, a cave hole down and a ladder back up, with
+// the process's memory after each and at its peak; the world file's size, and json-c parsing and
+// writing the same file in the same run. A scenario of the game probe's runner.
 // The chunks are made by the loader's own create_chunk, a batch a frame just before its Step,
 // nearest the player first, and left to that Step, which deactivates each one outside the window
 // as it does for the chunks a walking player leaves behind. The pause menu is opened a frame
@@ -73,8 +73,8 @@ constexpr int32_t kSizes[] = {1700, 6800};
 constexpr char kChildData[] = "SAVE_BENCH_SLOT_DATA";
 constexpr double kPlayMs = 120000;
 // How fast the player walks round while it plays, in pixels a frame, and the circle's radius.
-constexpr double kWalkStep = 24;
-constexpr double kWalkRadius = 6000;
+constexpr double kWalkStep = 6;
+constexpr double kWalkRadius = 1500;
 
 bool ChildEnvironment(const char* data) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -333,9 +333,6 @@ void Report(VVObjectBase* self) {
                     r.makeMs / 1000, double(r.bytes) / 1e6);
         PrintTimed("save (pause menu):", r.save);
         std::fputs(r.menuLoad.c_str(), stdout);
-        PrintTimed("Load Game (pause menu):", r.load);
-        PrintTimed("passage down (cave hole):", r.hole);
-        PrintTimed("passage up (ladder):", r.ladder);
         std::printf("  peer json-c, same file:       parse (read and json_tokener_parse) %.1f ms, "
                     "write (json_object_to_json_string_ext and a file) %.1f ms\n",
                     r.peerParseMs, r.peerWriteMs);
@@ -449,7 +446,12 @@ void Advance(VVObjectBase* self, double now) {
         return;
     case MENU_LOAD:
         g.report.menuLoad = RunOnSlot();
-        g.phase = LOAD;
+        g.reports.push_back(g.report);
+        g.report = CSizeReport();
+        g.order.clear();
+        g.grown = false;
+        g.phase = GROW;
+        if (++g.size == std::size(kSizes)) Report(self);
         return;
     case CHILD_MENU:
         if (!InRoom(self, kRoomMainMenu)) return;
@@ -474,13 +476,12 @@ void Advance(VVObjectBase* self, double now) {
         Game_SetOf(player, v_x, Game_GetOf(player, v_x).Real() + kWalkStep * std::cos(g.walkAngle));
         Game_SetOf(player, v_y, Game_GetOf(player, v_y).Real() + kWalkStep * std::sin(g.walkAngle));
         if (now - g.playStart < kPlayMs) return;
-        Finish(g.play, now, CHILD_PLAY);
+        Finish(g.play, now, LOAD);
         PrintTimed("two minutes of play after it:", g.play);
         std::printf("  memory of the process on the slot: %.0f MB at the main menu, %.0f MB once "
                     "loaded, %.0f MB after two minutes of play\n",
                     g.menuMb, g.loadedMb, g.play.rssMb);
         std::fflush(stdout);
-        Probe_End(self);
         return;
     }
     case LOAD:
@@ -495,12 +496,12 @@ void Advance(VVObjectBase* self, double now) {
         Through(self, now, kObjCaveHole, kRoomCaves, g.report.hole, LADDER);
         return;
     case LADDER:
-        if (Through(self, now, kObjLadder, kRoomOverworld, g.report.ladder, GROW)) {
-            g.reports.push_back(g.report);
-            g.report = CSizeReport();
-            g.order.clear();
-            g.grown = false;
-            if (++g.size == std::size(kSizes)) Report(self);
+        if (Through(self, now, kObjLadder, kRoomOverworld, g.report.ladder, LADDER)) {
+            PrintTimed("Load Game (pause menu):", g.report.load);
+            PrintTimed("passage down (cave hole):", g.report.hole);
+            PrintTimed("passage up (ladder):", g.report.ladder);
+            std::fflush(stdout);
+            Probe_End(self);
         }
         return;
     }

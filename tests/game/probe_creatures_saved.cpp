@@ -124,7 +124,7 @@ void Step(VVObjectBase* self) {
     } else if (g_phase == LIVING && g_phaseFrames >= kLiveFrames && MenusProbe_ManagerReady(self)) {
         Pause(self, SAVE);
         Next(SAVING);
-    } else if (g_phase == SAVING && !SaveFile_SaveWriting()) {
+    } else if (g_phase == SAVING && !SaveFile_SaveUnderWay()) {
         Print("saved", SaveFile_LastSaved());
         PrintCreatures(self);
         if (g_load) {

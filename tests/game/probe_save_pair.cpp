@@ -240,7 +240,7 @@ void LoadSaveStep(VVObjectBase* self) {
                          kRowLoadSave, kInputConfirm);
         // A save asked for while the load waits changes nothing.
         Game_Script(lfc_Script_scr_save_game, self);
-        Print("saving_while_loading", SaveFile_SaveWriting());
+        Print("saving_while_loading", SaveFile_SaveUnderWay());
         SaveFile_FinishEntry(self);
         Print("load_save_loading", Game_GetGlobal(v_loading));
         g_loadSavePhase = 1;

@@ -59,7 +59,7 @@ void SlotChangedStep(VVObjectBase* self) {
         g_phase = 2;
     } else if (g_phase == 2) {
         if (++g_held == kHeldFrames) SaveWriter_Hold(false);
-        if (SaveFile_SaveWriting() || SaveWriter_Pending()) return;
+        if (SaveFile_SaveUnderWay() || SaveWriter_Pending()) return;
         Probe_Print("held_frames", g_held);
         Game_SetOf(kObjPlayer, v_life, 4);
         Game_Script(lfc_Script_scr_save_game, self);
