@@ -1,28 +1,34 @@
-// One world file's check, a slice at a time: the worker reads the whole file and scans it for
-// where its head and records lie; each record is then parsed and checked alone.
+// One world file's check: the worker reads the whole file and scans it for where its head and
+// records lie and which of its strings may be special texts; once the game's thread has decoded
+// those, the worker reads each record alone into a tree, checks it and fills its cell.
 #include "game/saves/world_check.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <memory>
+#include <string_view>
 #include <utility>
 
-#include "game/saves/save_files.h"
 #include "game/link/game_script.h"
+#include "game/saves/checked_cell.h"
+#include "game/saves/json_tree.h"
+#include "game/saves/save_check.h"
+#include "game/saves/save_files.h"
 #include "runner/code/errors/script_exception.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/data/files/path_map.h"
 
 GAME_BUILTIN_VAR(current_time)
-GAME_VAR(checking_world)
-GAME_VAR(chunks)
 GAME_FUNCTION(json_parse)
-GAME_FUNCTION(array_create)
-GAME_FUNCTION(array_set)
 
 namespace {
+
+// Records a frame of a check while the clock follows the frames: about 10 ms of the worker's
+// work.
+constexpr size_t kRecordsAFrame = 256;
+
+std::atomic<void (*)(size_t)> g_recordHook{nullptr};
 
 // The readable path of a file the game wrote, or of one shipped with it.
 std::string ReadablePath(const std::string& name) {
@@ -35,19 +41,30 @@ std::string ReadablePath(const std::string& name) {
     return path;
 }
 
-// The parsed text, or undefined when it is no JSON.
-CValue Parse(VVObjectBase* self, const std::string& text) {
-    try {
-        return Game_Call(self, f_json_parse, text);
-    } catch (const VVLFCException&) {
-        return CValue();
+// The file's whole text, or the problem of reading it.
+std::string ReadText(const std::string& path, std::string& problem) {
+    std::string text;
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
+        problem = "it cannot be opened";
+        return text;
     }
+    in.seekg(0, std::ios::end);
+    text.resize(size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(text.data(), std::streamsize(text.size()));
+    if (text.empty()) problem = "it is empty";
+    return text;
 }
 
 } // namespace
 
 CWorldCheck::~CWorldCheck() {
-    Join();
+    Drop();
+}
+
+void CWorldCheck::SetRecordHook(void (*hook)(size_t record)) {
+    g_recordHook = hook;
 }
 
 void CWorldCheck::Join() {
@@ -59,125 +76,177 @@ void CWorldCheck::Start(const std::string& name, bool keep) {
     m_name = name;
     m_keep = keep;
     m_stage = READING;
-    SaveFile_GridSize(m_countX, m_countY);
+    m_facts = SaveFacts_Grid();
     const std::string path = ReadablePath(name);
-    m_ended = false;
-    m_worker = std::thread([this, path] {
-        CRead& read = m_read;
-        std::ifstream in(path, std::ios::binary);
-        if (path.empty() || !in) {
-            read.problem = "it cannot be opened";
-        } else {
-            in.seekg(0, std::ios::end);
-            read.text.resize(size_t(std::max<std::streamoff>(in.tellg(), 0)));
-            in.seekg(0);
-            in.read(read.text.data(), std::streamsize(read.text.size()));
-            if (read.text.empty()) read.problem = "it is empty";
-            read.references = SaveFile_References(read.text);
-            read.spans = WorldFile_Scan(read.text, m_countX, m_countY);
-        }
+    m_worker = std::thread([this, path] { Read(path); });
+}
+
+void CWorldCheck::Ended(const std::string& problem, size_t at) {
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
         m_ended = true;
-    });
+        m_found = problem;
+        m_foundAt = at;
+    }
+    m_told.notify_all();
+}
+
+void CWorldCheck::Read(const std::string& path) {
+    CRead& read = m_read;
+    read.text = ReadText(path, read.problem);
+    if (read.problem.empty() && !m_stop) {
+        read.spans = WorldFile_Scan(read.text, m_facts.countX, m_facts.countY);
+        std::string text;
+        for (const CTextSpan& span : read.spans.specials) {
+            const std::string_view quoted = std::string_view(read.text).substr(span.at, span.length);
+            if (JsonTree_DecodeString(quoted, text)) read.texts.Add(quoted, text);
+        }
+        read.spans.specials = {};
+    }
+    Ended(read.problem, 0);
+}
+
+bool CWorldCheck::CheckHead(std::string& problem) {
+    const std::string& text = m_read.text;
+    const CTextSpan chunks = m_read.spans.chunks;
+    // The file's struct with its chunks left out.
+    const std::string head =
+        chunks.length == 0
+            ? std::string()
+            : text.substr(0, chunks.at) + "[]" + text.substr(chunks.at + chunks.length);
+    CJsonTree tree;
+    if (!tree.Read(chunks.length == 0 ? std::string_view(text) : std::string_view(head))) {
+        problem = "it is not JSON";
+        return false;
+    }
+    const CSaveSource source{tree, m_read.texts, m_facts};
+    if (!SaveCheck_WorldHead(source, *tree.Root(), problem)) return false;
+    if (!m_read.spans.shaped) {
+        problem = "\"chunks\" has the wrong size";
+        return false;
+    }
+    if (!m_keep) return true;
+    const CSaveValue data = source.Value(tree.Root());
+    m_world = std::make_unique<CCheckedWorld>();
+    m_world->seed = source.Member(data, "seed").Real();
+    m_world->time = source.Member(data, "time").Real();
+    m_world->countX = m_facts.countX;
+    m_world->countY = m_facts.countY;
+    m_world->cells.resize(m_read.spans.records.size());
+    return true;
+}
+
+void CWorldCheck::Check() {
+    std::string problem;
+    if (!CheckHead(problem)) {
+        Ended(problem, 0);
+        return;
+    }
+    const std::vector<CTextSpan>& records = m_read.spans.records;
+    CJsonTree tree;
+    const CSaveSource source{tree, m_read.texts, m_facts};
+    for (size_t cell = 0; cell < records.size() && !m_stop; ++cell) {
+        const CTextSpan span = records[cell];
+        if (!tree.Read(std::string_view(m_read.text).substr(span.at, span.length))) {
+            Ended("it is not JSON", cell);
+            return;
+        }
+        if (!SaveCheck_Chunk(source, *tree.Root(), problem)) {
+            Ended(problem, cell);
+            return;
+        }
+        if (m_world) m_world->cells[cell] = CheckedCell_OfRecord(source, *tree.Root());
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_done = cell + 1;
+        }
+        m_told.notify_all();
+        if (const auto hook = g_recordHook.load()) hook(cell);
+    }
+    Ended("", records.size());
 }
 
 bool CWorldCheck::Fail(VVObjectBase* self, const std::string& problem) {
     m_problem = problem;
     m_stage = DONE;
     SaveFile_Refuse(self, m_name, problem);
-    Game_SetGlobal(v_checking_world, CValue());
+    m_read = CRead();
+    m_world.reset();
+    return true;
+}
+
+bool CWorldCheck::FrameTells() {
+    const size_t threshold = ++m_frames * kRecordsAFrame;
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_told.wait(lock, [&] { return m_ended || m_done >= threshold; });
+    if (!m_ended) return false;
+    return m_found.empty() ? m_read.spans.records.size() <= threshold : m_foundAt < threshold;
+}
+
+bool CWorldCheck::Conclude(VVObjectBase* self) {
+    Join();
+    if (!m_found.empty()) return Fail(self, m_found);
+    m_stage = DONE;
     m_read = CRead();
     return true;
 }
 
-// The file's struct with its chunks left out, checked, then the grid its records go into.
-bool CWorldCheck::Head(VVObjectBase* self) {
-    const std::string& text = m_read.text;
-    const CTextSpan chunks = m_read.spans.chunks;
-    const CValue head =
-        chunks.length == 0
-            ? Parse(self, text)
-            : Parse(self, text.substr(0, chunks.at) + "[]" + text.substr(chunks.at + chunks.length));
-    std::string problem;
-    if (head.IsUndefined()) return Fail(self, "it is not JSON");
-    if (!SaveFile_WorldHeadValid(self, head, problem)) return Fail(self, problem);
-    if (!m_read.spans.shaped) return Fail(self, "\"chunks\" has the wrong size");
-    if (!m_keep) return false;
-    const CValue grid = Game_Call(self, f_array_create, m_countX, CValue());
-    for (int32_t column = 0; column < m_countX; ++column)
-        Game_Call(self, f_array_set, grid, column,
-                  Game_Call(self, f_array_create, m_countY, CValue()));
-    Game_SetOf(head, v_chunks, grid);
-    Game_SetGlobal(v_checking_world, head);
-    return false;
-}
-
-bool CWorldCheck::Record(VVObjectBase* self, size_t cell) {
-    const CTextSpan span = m_read.spans.records[cell];
-    const CValue record = Parse(self, m_read.text.substr(span.at, span.length));
-    if (record.IsUndefined()) return Fail(self, "it is not JSON");
-    std::string problem;
-    if (!SaveFile_ChunkValid(self, record, problem)) return Fail(self, problem);
-    if (m_keep) {
-        const CValue grid = Game_GetOf(Game_GetGlobal(v_checking_world), v_chunks);
-        Game_Call(self, f_array_set, grid[int32_t(cell / size_t(m_countY))],
-                  int32_t(cell % size_t(m_countY)), record);
-    }
-    return false;
-}
-
 bool CWorldCheck::Step(VVObjectBase* self, double until) {
-    const auto late = [&] { return Game_GetBuiltin(self, v_current_time).Real() >= until; };
-    if (m_stage == IDLE) return true;
+    if (m_stage == IDLE || m_stage == DONE) return true;
+    const bool frames = GameClock_FollowsFrames();
+    const auto ended = [&] {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_ended;
+    };
     if (m_stage == READING) {
-        if (!m_ended && !GameClock_FollowsFrames()) return false;
+        if (!frames && (!ended() || Game_GetBuiltin(self, v_current_time).Real() >= until))
+            return false;
         Join();
         if (!m_read.problem.empty()) return Fail(self, m_read.problem);
         if (!m_read.spans.read) return Fail(self, "it is not JSON");
-        m_stage = REFERENCES;
-        if (late()) return false;
-    }
-    if (m_stage == REFERENCES) {
+        m_facts = SaveFacts_Take(self);
         std::string problem;
-        if (!SaveFile_ReferencesResolve(self, m_read.references, problem))
-            return Fail(self, problem);
-        m_stage = HEAD;
-        if (late()) return false;
+        if (!m_read.texts.Resolve(self, problem)) return Fail(self, problem);
+        m_stage = CHECKING;
+        m_ended = false;
+        m_frames = 0;
+        m_worker = std::thread([this] { Check(); });
+        return false;
     }
-    if (m_stage == HEAD) {
-        if (Head(self)) return true;
-        m_stage = RECORDS;
-        m_next = 0;
-    }
-    if (m_stage == RECORDS) {
-        const size_t cells = m_read.spans.records.size();
-        while (m_next < cells) {
-            if (late()) return false;
-            if (Record(self, m_next++)) return true;
-        }
-        m_stage = DONE;
-    }
-    return m_stage == DONE;
+    if (frames ? !FrameTells() : !ended()) return false;
+    return Conclude(self);
 }
 
 void CWorldCheck::Finish(VVObjectBase* self) {
-    Join();
-    while (!Step(self, std::numeric_limits<double>::infinity())) {
+    if (m_stage == READING) {
+        Join();
+        Step(self, std::numeric_limits<double>::infinity());
     }
+    if (m_stage != CHECKING) return;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_told.wait(lock, [&] { return m_ended; });
+    }
+    Conclude(self);
 }
 
-void CWorldCheck::Keep(VVObjectBase* self) {
-    if (!Whole() || !m_keep) return;
-    const CValue world = TakeWorld();
-    SaveFile_KeepWorld(m_name, CheckedWorld_FromValue(self, world, m_countX, m_countY));
+void CWorldCheck::Keep() {
+    if (!Whole() || !m_world) return;
+    SaveFile_KeepWorld(m_name, std::move(m_world));
 }
 
-CValue CWorldCheck::TakeWorld() {
-    if (!Whole() || !m_keep) return CValue();
-    const CValue world = Game_GetGlobal(v_checking_world);
-    Game_SetGlobal(v_checking_world, CValue());
+void CWorldCheck::Drop() {
+    m_stop = true;
+    Join();
+    m_stop = false;
+    m_stage = IDLE;
+    m_problem.clear();
     m_read = CRead();
-    m_keep = false;
-    return world;
+    m_world.reset();
+    m_ended = false;
+    m_done = 0;
+    m_found.clear();
+    m_frames = 0;
 }
 
 CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
@@ -185,15 +254,15 @@ CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
     // first.
     SaveFile_FinishEntry(self);
     CWorldCheck check;
-    check.Start(name, true);
+    check.Start(name, false);
     check.Finish(self);
-    return check.TakeWorld();
-}
-
-void CWorldCheck::Drop() {
-    Join();
-    if (m_stage != IDLE && m_keep) Game_SetGlobal(v_checking_world, CValue());
-    m_stage = IDLE;
-    m_problem.clear();
-    m_read = CRead();
+    if (!check.Whole()) return CValue();
+    std::string problem;
+    const std::string text = ReadText(ReadablePath(name), problem);
+    // The JSON reader's error is thrown as a script exception.
+    try {
+        return Game_Call(self, f_json_parse, text);
+    } catch (const VVLFCException&) {
+        return CValue();
+    }
 }
