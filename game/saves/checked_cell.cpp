@@ -11,7 +11,7 @@ constexpr double kObjLadder = 90;
 constexpr double kObjStoneGolem = 113;
 
 // The text of the member as the file holds it.
-std::string Source(const CSaveSource& source, const CSaveValue& object, const char* name) {
+std::string Source(const CSaveSource& source, const CSaveValue& object, std::string_view name) {
     const CJsonNode* node = source.tree.Member(*object.node, name);
     return node ? std::string(source.tree.Source(*node)) : std::string();
 }

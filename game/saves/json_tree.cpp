@@ -315,6 +315,7 @@ class CReader {
             node.whole = Whole(digits, digitsEnd, negative);
             return true;
         }
+        if (Exact(digits, negative, node.real)) return true;
         const auto [end, error] = std::from_chars(start, m_p, node.real);
         if (error == std::errc::result_out_of_range) {
             // Beyond the doubles' range: the infinity or the zero (or the subnormal) strtod
@@ -323,6 +324,39 @@ class CReader {
             return true;
         }
         return error == std::errc() && end == m_p;
+    }
+
+    // A real of at most 15 digits and a small exponent, the common case, as a product or a
+    // quotient of two doubles that hold them exactly: correctly rounded as from_chars is.
+    bool Exact(const char* digits, bool negative, double& real) const {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        int64_t mantissa = 0;
+        int32_t count = 0;
+        int32_t scale = 0;
+        const char* p = digits;
+        for (; p < m_p && IsDigit(*p); ++p, ++count)
+            mantissa = mantissa * 10 + (*p - '0');
+        if (p < m_p && *p == '.')
+            for (++p; p < m_p && IsDigit(*p); ++p, ++count, --scale)
+                mantissa = mantissa * 10 + (*p - '0');
+        if (count > 15) return false;
+        if (p < m_p) {
+            ++p;
+            const bool below = *p == '-';
+            if (*p == '-' || *p == '+') ++p;
+            int32_t exponent = 0;
+            for (; p < m_p; ++p) {
+                exponent = exponent * 10 + (*p - '0');
+                if (exponent > 400) return false;
+            }
+            scale += below ? -exponent : exponent;
+        }
+        if (scale < -22 || scale > 22) return false;
+        real = scale < 0 ? double(mantissa) / kTens[-scale] : double(mantissa) * kTens[scale];
+        if (negative) real = -real;
+        return true;
     }
 
     bool Digits() {
@@ -369,8 +403,11 @@ bool CJsonTree::Read(std::string_view text) {
 const CJsonNode* CJsonTree::Member(const CJsonNode& object, std::string_view key) const {
     if (object.kind != JSON_OBJECT) return nullptr;
     const CJsonNode* found = nullptr;
-    for (const CJsonNode* member = First(object); member; member = Next(object, *member))
-        if (member->keyLength == key.size() && Key(*member) == key) found = member;
+    for (const CJsonNode* member = First(object); member; member = Next(object, *member)) {
+        if (member->keyLength != key.size()) continue;
+        const std::string_view name = Key(*member);
+        if (name.empty() || (name[0] == key[0] && name == key)) found = member;
+    }
     return found;
 }
 

@@ -24,12 +24,12 @@ constexpr int32_t kObjWorldObject = 124;
 
 // The numeric keys of a saved tile; "chunk" is rewritten on restore and "object_data" is checked
 // on its own.
-const char* const kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",        "pixel_y",
+constexpr std::string_view kTileNumbers[] = {"tile_x",          "tile_y",    "pixel_x",        "pixel_y",
                                     "biome",           "sprite",    "floor_tile",     "water",
                                     "water_tile_mask", "wall_tile", "wall_tile_mask", "tilled"};
 
 // The numbers a world object's saved state may hold, which its load_data takes as they are.
-const char* const kObjectStateNumbers[] = {"life", "life_regain_delay", "stage", "growth_time",
+constexpr std::string_view kObjectStateNumbers[] = {"life", "life_regain_delay", "stage", "growth_time",
                                            "despawn_time"};
 
 // No hit points or food beyond this are ever saved.
@@ -59,11 +59,11 @@ class CCheck {
         const CSaveValue data = m_source.Value(&root);
         if (!IsStruct(data)) return Fail("it holds no JSON object");
         if (!IsWorldRoom(Member(data, "rm"))) return Fail("\"rm\" is no world room");
-        const char* const numbers[] = {"x", "y", "life", "food"};
+        constexpr std::string_view numbers[] = {"x", "y", "life", "food"};
         if (!NumberMembers(data, numbers, std::size(numbers))) return false;
         if (!PlaceAndAmounts(data, "x", "y", {"life", "food"})) return false;
         // Files written before the boat was saved have no "in_boat": the player was on foot.
-        const char* const given[] = {"in_boat"};
+        constexpr std::string_view given[] = {"in_boat"};
         if (!NumbersWhereGiven(data, given, std::size(given))) return false;
         const CSaveValue inventory = Member(data, "inventory");
         if (!IsArray(inventory, kInventoryColumns))
@@ -86,7 +86,7 @@ class CCheck {
     // to 1.
     bool WorldHead(const CJsonNode& root) {
         const CSaveValue data = m_source.Value(&root);
-        const char* const numbers[] = {"seed", "time"};
+        constexpr std::string_view numbers[] = {"seed", "time"};
         if (!IsStruct(data)) return Fail("it holds no JSON object");
         if (!NumberMembers(data, numbers, std::size(numbers))) return false;
         const double seed = Member(data, "seed").Real();
@@ -130,7 +130,7 @@ class CCheck {
         return false;
     }
 
-    CSaveValue Member(const CSaveValue& s, const char* name) const {
+    CSaveValue Member(const CSaveValue& s, std::string_view name) const {
         return m_source.Member(s, name);
     }
     static bool IsStruct(const CSaveValue& v) { return v.kind == VALUE_OBJECT; }
@@ -145,13 +145,13 @@ class CCheck {
     }
     // The struct's place (its members named x and y) lies in the world and its amounts are in
     // range.
-    bool PlaceAndAmounts(const CSaveValue& s, const char* x, const char* y,
-                         std::initializer_list<const char*> amounts) {
+    bool PlaceAndAmounts(const CSaveValue& s, std::string_view x, std::string_view y,
+                         std::initializer_list<std::string_view> amounts) {
         if (!SaveCheck_IsPlace(Member(s, x), Member(s, y), m_facts))
             return Fail("a position lies outside the world");
-        for (const char* name : amounts)
+        for (const std::string_view name : amounts)
             if (!IsAmount(Member(s, name)))
-                return Fail(std::string("\"") + name + "\" is out of range");
+                return Fail("\"" + std::string(name) + "\" is out of range");
         return true;
     }
     uint8_t ObjectFacts(int32_t index) const {
@@ -184,18 +184,18 @@ class CCheck {
         if (v.kind == VALUE_REF && v.assetType != kAssetRoom) return false;
         return SaveCheck_IsNumber(v) && (v.Int() == kRoomOverworld || v.Int() == kRoomCaves);
     }
-    bool NumberMembers(const CSaveValue& s, const char* const* names, size_t count) {
+    bool NumberMembers(const CSaveValue& s, const std::string_view* names, size_t count) {
         for (size_t i = 0; i < count; ++i)
             if (!SaveCheck_IsNumber(Member(s, names[i])))
-                return Fail(std::string("\"") + names[i] + "\" is no number");
+                return Fail("\"" + std::string(names[i]) + "\" is no number");
         return true;
     }
     // The members of these names that the struct has are numbers.
-    bool NumbersWhereGiven(const CSaveValue& s, const char* const* names, size_t count) {
+    bool NumbersWhereGiven(const CSaveValue& s, const std::string_view* names, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const CSaveValue v = Member(s, names[i]);
             if (!IsUndefined(v) && !SaveCheck_IsNumber(v))
-                return Fail(std::string("\"") + names[i] + "\" is no number");
+                return Fail("\"" + std::string(names[i]) + "\" is no number");
         }
         return true;
     }
@@ -227,7 +227,7 @@ class CCheck {
         if (!IsStruct(record)) return Fail("a creature record is no object");
         if (!IsKindOf(Member(record, "entity_object"), kObjEntity, SAVE_OBJECT_BELOW_ENTITY))
             return Fail("a creature record names no creature");
-        const char* const numbers[] = {"save_life", "save_x", "save_y"};
+        constexpr std::string_view numbers[] = {"save_life", "save_x", "save_y"};
         return NumberMembers(record, numbers, std::size(numbers)) &&
                PlaceAndAmounts(record, "save_x", "save_y", {"save_life"});
     }
@@ -271,7 +271,7 @@ template <class F> bool Run(const CSaveSource& source, std::string& problem, F c
 
 } // namespace
 
-CSaveValue CSaveSource::Member(const CSaveValue& object, const char* name) const {
+CSaveValue CSaveSource::Member(const CSaveValue& object, std::string_view name) const {
     if (object.kind != VALUE_OBJECT) return CSaveValue();
     return Value(tree.Member(*object.node, name));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "game/saves/json_tree.h"
 #include "game/saves/save_facts.h"
@@ -17,7 +18,7 @@ struct CSaveSource {
 
     // The value of a node (undefined for none) and of a struct's member.
     CSaveValue Value(const CJsonNode* node) const { return texts.Value(tree, node); }
-    CSaveValue Member(const CSaveValue& object, const char* name) const;
+    CSaveValue Member(const CSaveValue& object, std::string_view name) const;
     // Whether `each` holds for the elements of an array value, taken in order up to the first
     // for which it does not.
     template <class F> bool All(const CSaveValue& array, F each) const {

@@ -21,7 +21,7 @@ void AsRaw(const CSaveValue& value, RValue& raw) {
 
 } // namespace
 
-double CSaveValue::Real() const {
+double CSaveValue::Converted() const {
     RValue raw{};
     AsRaw(*this, raw);
     return RValue_ToReal(&raw);

@@ -23,11 +23,14 @@ struct CSaveValue {
     const CJsonNode* node = nullptr;
 
     // The script's conversions of a number (a reference converts as its index).
-    double Real() const;
+    double Real() const { return kind == VALUE_REAL || kind == VALUE_BOOL ? real : Converted(); }
     int32_t Int() const;
     bool Bool() const;
     // The script's comparison with a number: equal within the epsilon.
     bool Equals(double number, double epsilon) const;
+
+  private:
+    double Converted() const;
 };
 
 // The value json_parse makes of a number, a bool or null of the tree (a string, an array or a

@@ -61,17 +61,18 @@ bool CSpecialTexts::Resolve(VVObjectBase* self, std::string& problem) {
         return false;
     }
     int32_t index = 0;
+    // The first unknown asset in the order of the texts.
+    const std::string* unknown = nullptr;
     for (auto& [text, special] : m_texts) {
         const CValue value = values[index++];
         special.value = SaveValue_OfNumber(value);
         if (value.Kind() == VALUE_REF)
             special.value.assetType = Game_Call(self, f_asset_get_type, value).Int();
-        if (value.IsUndefined() && IsAssetReference(text)) {
-            problem = "unknown asset " + text.substr(kReference.size());
-            return false;
-        }
+        if (value.IsUndefined() && IsAssetReference(text) && (!unknown || text < *unknown))
+            unknown = &text;
     }
-    return true;
+    if (unknown) problem = "unknown asset " + unknown->substr(kReference.size());
+    return !unknown;
 }
 
 CSaveValue CSpecialTexts::Value(const CJsonTree& tree, const CJsonNode* node) const {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "game/saves/save_value.h"
 
@@ -32,5 +32,12 @@ class CSpecialTexts {
         std::string quoted;
         CSaveValue value;
     };
-    std::map<std::string, CText, std::less<>> m_texts;
+    // Looked up by a view of the text.
+    struct CHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, CText, CHash, std::equal_to<>> m_texts;
 };

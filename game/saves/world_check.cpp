@@ -24,9 +24,11 @@ GAME_FUNCTION(json_parse)
 
 namespace {
 
-// Records a frame of a check while the clock follows the frames: about 10 ms of the worker's
-// work.
-constexpr size_t kRecordsAFrame = 256;
+// Records a frame of a check while the clock follows the frames, checked, and scanned before
+// that (a record is scanned in about half the time it is checked): some tens of milliseconds of
+// the worker's work, less than a frame takes to draw on a slow renderer.
+constexpr size_t kCheckedAFrame = 256;
+constexpr size_t kScannedAFrame = 512;
 
 std::atomic<void (*)(size_t)> g_recordHook{nullptr};
 
@@ -91,19 +93,45 @@ void CWorldCheck::Ended(const std::string& problem, size_t at) {
     m_told.notify_all();
 }
 
+void CWorldCheck::Told(size_t done) {
+    bool wanted = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_done = done;
+        wanted = m_done == m_wanted;
+    }
+    if (wanted) m_told.notify_all();
+}
+
 void CWorldCheck::Read(const std::string& path) {
     CRead& read = m_read;
-    read.text = ReadText(path, read.problem);
-    if (read.problem.empty() && !m_stop) {
-        read.spans = WorldFile_Scan(read.text, m_facts.countX, m_facts.countY);
-        std::string text;
-        for (const CTextSpan& span : read.spans.specials) {
+    std::string problem;
+    read.text = ReadText(path, problem);
+    if (!problem.empty()) {
+        Ended(problem, 0);
+        return;
+    }
+    // The strings that may be special texts are decoded record by record, as they are found.
+    size_t gathered = 0;
+    std::string text;
+    const auto gather = [&](const CWorldSpans& found) {
+        for (; gathered < found.specials.size(); ++gathered) {
+            const CTextSpan span = found.specials[gathered];
             const std::string_view quoted = std::string_view(read.text).substr(span.at, span.length);
             if (JsonTree_DecodeString(quoted, text)) read.texts.Add(quoted, text);
         }
-        read.spans.specials = {};
-    }
-    Ended(read.problem, 0);
+    };
+    size_t scanned = 0;
+    read.spans = WorldFile_Scan(read.text, m_facts.countX, m_facts.countY,
+                                [&](const CWorldSpans& found, size_t records) {
+                                    gather(found);
+                                    Told(scanned = records);
+                                    return !m_stop;
+                                });
+    gather(read.spans);
+    read.spans.specials = {};
+    // A text that cannot be read is told where the scan stopped.
+    Ended(read.spans.read ? "" : "it is not JSON", scanned);
 }
 
 bool CWorldCheck::CheckHead(std::string& problem) {
@@ -156,11 +184,7 @@ void CWorldCheck::Check() {
             return;
         }
         if (m_world) m_world->cells[cell] = CheckedCell_OfRecord(source, *tree.Root());
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            m_done = cell + 1;
-        }
-        m_told.notify_all();
+        Told(cell + 1);
         if (const auto hook = g_recordHook.load()) hook(cell);
     }
     Ended("", records.size());
@@ -176,11 +200,14 @@ bool CWorldCheck::Fail(VVObjectBase* self, const std::string& problem) {
 }
 
 bool CWorldCheck::FrameTells() {
-    const size_t threshold = ++m_frames * kRecordsAFrame;
+    // The part's first frame waits for nothing and tells nothing; each later one passes a fixed
+    // count of records more.
+    const size_t threshold =
+        m_frames++ * (m_stage == READING ? kScannedAFrame : kCheckedAFrame);
     std::unique_lock<std::mutex> lock(m_lock);
+    m_wanted = threshold;
     m_told.wait(lock, [&] { return m_ended || m_done >= threshold; });
-    if (!m_ended) return false;
-    return m_found.empty() ? m_read.spans.records.size() <= threshold : m_foundAt < threshold;
+    return m_ended && (m_found.empty() ? m_done : m_foundAt) < threshold;
 }
 
 bool CWorldCheck::Conclude(VVObjectBase* self) {
@@ -193,41 +220,46 @@ bool CWorldCheck::Conclude(VVObjectBase* self) {
 
 bool CWorldCheck::Step(VVObjectBase* self, double until) {
     if (m_stage == IDLE || m_stage == DONE) return true;
-    const bool frames = GameClock_FollowsFrames();
-    const auto ended = [&] {
+    if (GameClock_FollowsFrames()) {
+        if (!FrameTells()) return false;
+    } else {
         const std::lock_guard<std::mutex> lock(m_lock);
-        return m_ended;
-    };
-    if (m_stage == READING) {
-        if (!frames && (!ended() || Game_GetBuiltin(self, v_current_time).Real() >= until))
-            return false;
-        Join();
-        if (!m_read.problem.empty()) return Fail(self, m_read.problem);
-        if (!m_read.spans.read) return Fail(self, "it is not JSON");
-        m_facts = SaveFacts_Take(self);
-        std::string problem;
-        if (!m_read.texts.Resolve(self, problem)) return Fail(self, problem);
-        m_stage = CHECKING;
-        m_ended = false;
-        m_frames = 0;
-        m_worker = std::thread([this] { Check(); });
-        return false;
+        if (!m_ended) return false;
     }
-    if (frames ? !FrameTells() : !ended()) return false;
-    return Conclude(self);
+    if (m_stage == CHECKING) return Conclude(self);
+    // The read ended: its special texts are decoded in a step of their own.
+    if (!GameClock_FollowsFrames() && Game_GetBuiltin(self, v_current_time).Real() >= until)
+        return false;
+    return Resolve(self);
+}
+
+bool CWorldCheck::Resolve(VVObjectBase* self) {
+    Join();
+    if (!m_found.empty()) return Fail(self, m_found);
+    m_facts = SaveFacts_Take(self);
+    std::string problem;
+    if (!m_read.texts.Resolve(self, problem)) return Fail(self, problem);
+    // This step is the first frame of the records' check.
+    m_stage = CHECKING;
+    m_ended = false;
+    m_done = 0;
+    m_wanted = 0;
+    m_frames = 1;
+    m_worker = std::thread([this] { Check(); });
+    return false;
 }
 
 void CWorldCheck::Finish(VVObjectBase* self) {
-    if (m_stage == READING) {
-        Join();
-        Step(self, std::numeric_limits<double>::infinity());
+    while (m_stage == READING || m_stage == CHECKING) {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_told.wait(lock, [&] { return m_ended; });
+        }
+        if (m_stage == READING)
+            Resolve(self);
+        else
+            Conclude(self);
     }
-    if (m_stage != CHECKING) return;
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_told.wait(lock, [&] { return m_ended; });
-    }
-    Conclude(self);
 }
 
 void CWorldCheck::Keep() {
@@ -245,6 +277,7 @@ void CWorldCheck::Drop() {
     m_world.reset();
     m_ended = false;
     m_done = 0;
+    m_wanted = 0;
     m_found.clear();
     m_frames = 0;
 }

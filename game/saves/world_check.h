@@ -57,20 +57,24 @@ class CWorldCheck {
         std::string text;
         CWorldSpans spans;
         CSpecialTexts texts;
-        std::string problem;
     };
 
     bool Fail(VVObjectBase* self, const std::string& problem);
     void Join();
-    // The worker's parts.
+    // The worker's parts: the read and the scan, then the check of the head and the records.
     void Read(const std::string& path);
     void Check();
     bool CheckHead(std::string& problem);
-    // The check's end as the worker told it: false when it is not to be told in this frame.
-    bool FrameTells();
-    bool Conclude(VVObjectBase* self);
-    // The worker's end, with the problem found at that record (0 for the head and the file).
+    // The worker's progress (records scanned or checked), and its end with the problem found
+    // at that record (0 for the file and the head).
+    void Told(size_t done);
     void Ended(const std::string& problem, size_t at);
+    // Whether the worker's part ended as this frame may tell: the records a frame allows are
+    // waited for, and an end further on is told in a later frame.
+    bool FrameTells();
+    // The steps on the game's thread after the read and after the records' check.
+    bool Resolve(VVObjectBase* self);
+    bool Conclude(VVObjectBase* self);
 
     Stage m_stage = IDLE;
     std::string m_name;
@@ -79,15 +83,17 @@ class CWorldCheck {
     CSaveFacts m_facts;
     CRead m_read;
     std::unique_ptr<CCheckedWorld> m_world;
-    // Frames stepped since the records' check began, while the clock follows the frames.
+    // Frames stepped since the worker's part began, while the clock follows the frames.
     size_t m_frames = 0;
     std::thread m_worker;
     std::atomic<bool> m_stop{false};
-    // What the worker told, under the lock.
+    // What the worker told, under the lock: whether it ended, the records it checked, and the
+    // count of them a step waits for (told when reached).
     std::mutex m_lock;
     std::condition_variable m_told;
     bool m_ended = false;
     size_t m_done = 0;
+    size_t m_wanted = 0;
     std::string m_found;
     size_t m_foundAt = 0;
 };

@@ -102,19 +102,21 @@ class CScan {
 
 } // namespace
 
-CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY) {
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY,
+                           const CScanWatch& watch) {
     CWorldSpans found;
     if (countX <= 0 || countY <= 0) return found;
     const size_t cells = size_t(countX) * size_t(countY);
     found.records.resize(cells);
     CScan scan(text, found.specials);
     bool shaped = false;
+    size_t scanned = 0;
     const auto record = [&](size_t cell, int32_t depth) {
         scan.Space();
         const size_t start = scan.At();
         const bool read = scan.Value(depth);
         found.records[cell] = {start, scan.At() - start};
-        return read;
+        return read && (!watch || watch(found, ++scanned) || scan.Fail());
     };
     const auto grid = [&](int32_t depth) {
         int32_t columns = 0;

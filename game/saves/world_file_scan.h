@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,9 @@ struct CWorldSpans {
     std::vector<CTextSpan> specials;
 };
 
-CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY);
+// Told after each record of the grid what was found so far and how many records were scanned;
+// the scan stops, reading nothing, when it answers false.
+using CScanWatch = std::function<bool(const CWorldSpans& found, size_t records)>;
+
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY,
+                           const CScanWatch& watch = nullptr);

@@ -1,8 +1,9 @@
 // The check of one large world file in the real game, as a road into the world runs it: the
 // file named by WORLD_CHECK_BENCH_FILE (the 6,800-chunk overworld that save_bench writes, say)
-// is checked whole at once and then over frames under the real clock, each time kept for a
-// chunk loader. Printed: the whole time, the game thread's share and its longest frame, the
-// frames, and the process's resident memory before, at its peak and after.
+// is checked whole at once, then over frames under the real clock and under the frames' clock
+// (as in a playback), each time kept for a chunk loader. Printed: the whole time, the game
+// thread's share (its waits included on the frames' clock) and its longest frame, the frames,
+// and the process's resident memory before, at its peak and after.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "game/link/game_script.h"
 #include "game/saves/save_files.h"
 #include "game/saves/world_check.h"
+#include "runner/core/threads/game_clock.h"
 #include "runner/data/files/path_map.h"
 #include "tests/bench/bench_clock.h"
 #include "tests/bench/bench_game_env.h"
@@ -55,12 +57,12 @@ struct CRun {
     bool read = false;
 };
 
-enum Phase { COPY, AT_ONCE, FRAMES, REPORT };
+enum Phase { COPY, AT_ONCE, FRAMES, FRAME_CLOCK, REPORT };
 
 struct State {
     Phase phase = COPY;
     CWorldCheck check;
-    CRun atOnce, frames;
+    CRun atOnce, frames, frameClock;
     double start = 0;
 } g;
 
@@ -74,7 +76,7 @@ void Begin(VVObjectBase* self, CRun& run) {
     g.check.Start(kName, true);
 }
 
-void End(VVObjectBase* self, CRun& run) {
+void End(CRun& run) {
     run.whole = Bench_WallMs() - g.start;
     run.read = g.check.Whole();
     const double keep = Bench_WallMs();
@@ -116,27 +118,39 @@ void Step(VVObjectBase* self) {
         g.atOnce.gameThread = Bench_ThreadCpuMs() - cpu;
         g.atOnce.longest = g.atOnce.gameThread;
         g.atOnce.frames = 1;
-        End(self, g.atOnce);
+        End(g.atOnce);
         g.phase = FRAMES;
         Begin(self, g.frames);
         return;
     }
-    case FRAMES: {
-        const double cpu = Bench_ThreadCpuMs();
+    case FRAMES:
+    case FRAME_CLOCK: {
+        CRun& run = g.phase == FRAMES ? g.frames : g.frameClock;
+        // On the frames' clock a step waits for the worker: its time is the wall's.
+        const bool waits = g.phase == FRAME_CLOCK;
+        const double start = waits ? Bench_WallMs() : Bench_ThreadCpuMs();
         const double until = Game_GetBuiltin(self, v_current_time).Real() + kSliceMs;
         const bool ended = g.check.Step(self, until);
-        const double spent = Bench_ThreadCpuMs() - cpu;
-        g.frames.gameThread += spent;
-        g.frames.longest = std::max(g.frames.longest, spent);
-        ++g.frames.frames;
+        const double spent = (waits ? Bench_WallMs() : Bench_ThreadCpuMs()) - start;
+        run.gameThread += spent;
+        run.longest = std::max(run.longest, spent);
+        ++run.frames;
         if (!ended) return;
-        End(self, g.frames);
-        g.phase = REPORT;
+        End(run);
+        if (waits) {
+            GameClock_FollowFrames(false);
+            g.phase = REPORT;
+            return;
+        }
+        g.phase = FRAME_CLOCK;
+        Begin(self, g.frameClock);
+        GameClock_FollowFrames(true);
         return;
     }
     case REPORT:
         Print("checked at once:", g.atOnce);
         Print("checked over frames:", g.frames);
+        Print("on the frames' clock:", g.frameClock);
         std::fflush(stdout);
         SaveFile_DropWorld();
         Probe_End(self);

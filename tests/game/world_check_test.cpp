@@ -43,7 +43,10 @@ if sys.argv[3] == 'frames':
     write('world0_early.json', *changed(lambda d: damage(d, defined(d)[0], 'water', float('nan'))))
     write('world0_head.json', *changed(lambda d: d.update(time=2) or 0))
     write('world0_asset.json', *changed(lambda d: damage(d, defined(d)[0], 'sprite',
-                                                        '@ref sprite(spr_nothing)') and -1))
+                                                        '@ref sprite(spr_nothing)')))
+    cut = dump(d)[:len(dump(d)) * 3 // 4]
+    open(os.path.join(save, 'world0_cut.json'), 'w').write(cut)
+    print('world0_cut.json', cut.count('"defined"'))
 else:
     def extra(d):
         first = cells(d)[defined(d)[0]]
@@ -105,7 +108,7 @@ int32_t Fact(const ProbeFacts& facts, const std::string& name) {
 TEST(WorldCheckTest, OnTheFramesClockACheckTakesTheSameFramesHoweverFastItsWorker) {
     E2EFolder folder;
     const std::map<std::string, std::string> files = Make(folder, "frames");
-    ASSERT_EQ(files.size(), 5u);
+    ASSERT_EQ(files.size(), 6u);
     std::map<std::string, int32_t> frames[2];
     for (int32_t slow = 0; slow < 2; ++slow) {
         SCOPED_TRACE(slow ? "slowed" : "as fast as it goes");
@@ -121,23 +124,26 @@ TEST(WorldCheckTest, OnTheFramesClockACheckTakesTheSameFramesHoweverFastItsWorke
              std::map<std::string, std::string>{{"late", "a tile's biome is out of range"},
                                                 {"early", "it is not JSON"},
                                                 {"head", "\"time\" is out of range"},
-                                                {"asset", "unknown asset sprite(spr_nothing)"}})
+                                                {"asset", "unknown asset sprite(spr_nothing)"},
+                                                {"cut", "it is not JSON"}})
             EXPECT_NE(run.output.find("Save file world0_" + name + ".json not loaded: " + problem +
                                       "\n"),
                       std::string::npos)
                 << name;
     }
     EXPECT_EQ(frames[0], frames[1]);
-    // A problem is told no sooner than its record's place allows: the file's own problems in the
-    // frame the file was read, the head's next, a record's the later the later it lies, and a
-    // whole file's end once every record is through, never in one frame.
+    // A problem is told no sooner than its place in the file allows: a text cut short where the
+    // scan meets its end, an unknown asset once the whole file is scanned, the head's problem in
+    // the next frame, a record's the later the later it lies, and a whole file's end once every
+    // record is through, never in one frame.
     std::map<std::string, int32_t>& f = frames[0];
-    EXPECT_EQ(f["world0_asset.json"], 1);
-    EXPECT_EQ(f["world0_head.json"], 2);
+    EXPECT_GT(f["world0_cut.json"], 1);
+    EXPECT_LT(f["world0_cut.json"], f["world0_asset.json"]);
+    EXPECT_EQ(f["world0_head.json"], f["world0_asset.json"] + 1);
     EXPECT_LE(f["world0_head.json"], f["world0_early.json"]);
     EXPECT_LT(f["world0_early.json"], f["world0_late.json"]);
     EXPECT_LT(f["world0_late.json"], f["world0_whole.json"]);
-    EXPECT_GT(f["world0_whole.json"], 4);
+    EXPECT_GT(f["world0_whole.json"], 20);
 }
 
 TEST(WorldCheckTest, TheKeptWorldIsTheOneTheLoaderMakesOfTheParsedFile) {
