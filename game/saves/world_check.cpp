@@ -129,7 +129,7 @@ void CWorldCheck::Read(const std::string& path) {
                                     return !m_stop;
                                 });
     gather(read.spans);
-    read.spans.specials = {};
+    std::vector<CTextSpan>().swap(read.spans.specials);
     // A text that cannot be read is told where the scan stopped.
     Ended(read.spans.read ? "" : "it is not JSON", scanned);
 }
@@ -166,35 +166,42 @@ bool CWorldCheck::CheckHead(std::string& problem) {
 
 void CWorldCheck::Check() {
     std::string problem;
-    if (!CheckHead(problem)) {
-        Ended(problem, 0);
-        return;
-    }
+    const size_t at = CheckRecords(problem);
+    // The text is no longer read: its room is handed back here rather than on the game's thread.
+    std::string().swap(m_read.text);
+    Ended(problem, at);
+}
+
+size_t CWorldCheck::CheckRecords(std::string& problem) {
+    if (!CheckHead(problem)) return 0;
     const std::vector<CTextSpan>& records = m_read.spans.records;
     CJsonTree tree;
     const CSaveSource source{tree, m_read.texts, m_facts};
     for (size_t cell = 0; cell < records.size() && !m_stop; ++cell) {
         const CTextSpan span = records[cell];
         if (!tree.Read(std::string_view(m_read.text).substr(span.at, span.length))) {
-            Ended("it is not JSON", cell);
-            return;
+            problem = "it is not JSON";
+            return cell;
         }
-        if (!SaveCheck_Chunk(source, *tree.Root(), problem)) {
-            Ended(problem, cell);
-            return;
-        }
+        if (!SaveCheck_Chunk(source, *tree.Root(), problem)) return cell;
         if (m_world) m_world->cells[cell] = CheckedCell_OfRecord(source, *tree.Root());
         Told(cell + 1);
         if (const auto hook = g_recordHook.load()) hook(cell);
     }
-    Ended("", records.size());
+    return records.size();
+}
+
+void CWorldCheck::DropRead() {
+    // A string assigned an empty one keeps its room: the text's is handed back by a swap.
+    std::string().swap(m_read.text);
+    m_read = CRead();
 }
 
 bool CWorldCheck::Fail(VVObjectBase* self, const std::string& problem) {
     m_problem = problem;
     m_stage = DONE;
     SaveFile_Refuse(self, m_name, problem);
-    m_read = CRead();
+    DropRead();
     m_world.reset();
     return true;
 }
@@ -214,7 +221,7 @@ bool CWorldCheck::Conclude(VVObjectBase* self) {
     Join();
     if (!m_found.empty()) return Fail(self, m_found);
     m_stage = DONE;
-    m_read = CRead();
+    DropRead();
     return true;
 }
 
@@ -273,7 +280,7 @@ void CWorldCheck::Drop() {
     m_stop = false;
     m_stage = IDLE;
     m_problem.clear();
-    m_read = CRead();
+    DropRead();
     m_world.reset();
     m_ended = false;
     m_done = 0;

@@ -61,9 +61,12 @@ class CWorldCheck {
 
     bool Fail(VVObjectBase* self, const std::string& problem);
     void Join();
+    void DropRead();
     // The worker's parts: the read and the scan, then the check of the head and the records.
     void Read(const std::string& path);
     void Check();
+    // The record at which a problem was found (their count when none was).
+    size_t CheckRecords(std::string& problem);
     bool CheckHead(std::string& problem);
     // The worker's progress (records scanned or checked), and its end with the problem found
     // at that record (0 for the file and the head).

@@ -3,17 +3,22 @@
 // is checked whole at once, then over frames under the real clock and under the frames' clock
 // (as in a playback), each time kept for a chunk loader. Printed: the whole time, the game
 // thread's share (its waits included on the frames' clock) and its longest frame, the frames,
-// and the process's resident memory before, at its peak and after.
+// and the process's resident memory before, at its peak and after; then the speed of the scan
+// and of the JSON reader alone over the file's records.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/link/game_script.h"
+#include "game/saves/json_tree.h"
+#include "game/saves/save_facts.h"
 #include "game/saves/save_files.h"
 #include "game/saves/world_check.h"
+#include "game/saves/world_file_scan.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/data/files/path_map.h"
 #include "tests/bench/bench_clock.h"
@@ -94,6 +99,26 @@ void Print(const char* what, const CRun& r) {
                 r.keep, r.before, r.peak, r.after);
 }
 
+// The scan of the file's text, then each of its records read into a tree.
+void Reader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CSaveFacts grid = SaveFacts_Grid();
+    double start = Bench_WallMs();
+    const CWorldSpans spans = WorldFile_Scan(text, grid.countX, grid.countY);
+    const double scan = Bench_WallMs() - start;
+    start = Bench_WallMs();
+    CJsonTree tree;
+    size_t read = 0;
+    for (const CTextSpan& record : spans.records)
+        read += tree.Read(std::string_view(text).substr(record.at, record.length));
+    const double records = Bench_WallMs() - start;
+    const double mb = double(text.size()) / 1e6;
+    std::printf("  scan %.1f ms (%.0f MB/s); %zu of %zu records read into trees %.1f ms (%.0f "
+                "MB/s)\n",
+                scan, mb / scan * 1000, read, spans.records.size(), records, mb / records * 1000);
+}
+
 void Room(VVObjectBase*, int32_t room) {
     if (room != kRoomMainMenu || g.phase != COPY) return;
     const char* file = std::getenv("WORLD_CHECK_BENCH_FILE");
@@ -151,6 +176,7 @@ void Step(VVObjectBase* self) {
         Print("checked at once:", g.atOnce);
         Print("checked over frames:", g.frames);
         Print("on the frames' clock:", g.frameClock);
+        Reader(std::getenv("WORLD_CHECK_BENCH_FILE"));
         std::fflush(stdout);
         SaveFile_DropWorld();
         Probe_End(self);
