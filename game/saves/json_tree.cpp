@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runner/data/json/json_utf8.h"
+
 namespace {
 
 // About as deep as the runner's own reader goes; no save file nests so deep.
@@ -16,61 +18,16 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int32_t HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The four hexadecimal digits at p (within the text), or -1.
 int32_t HexCode(const char* p, const char* end) {
     if (end - p < 4) return -1;
     int32_t code = 0;
     for (int32_t i = 0; i < 4; ++i) {
-        const int32_t digit = HexValue(p[i]);
+        const int32_t digit = JsonUtf8_HexValue(p[i]);
         if (digit < 0) return -1;
         code = code * 16 + digit;
     }
     return code;
-}
-
-// A code point as UTF-8; a lone surrogate takes the three bytes of its number, as Python writes
-// it with "surrogatepass".
-void AppendUtf8(std::string& text, uint32_t code) {
-    if (code < 0x80) {
-        text.push_back(char(code));
-    } else if (code < 0x800) {
-        text.push_back(char(0xC0 | (code >> 6)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        text.push_back(char(0xE0 | (code >> 12)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(char(0xF0 | (code >> 18)));
-        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at p (lead byte 0x80 or above), or 0.
-int32_t Utf8Length(const unsigned char* p, const unsigned char* end) {
-    const auto tail = [&](int32_t i) { return p + i < end && p[i] >= 0x80 && p[i] <= 0xBF; };
-    const unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return tail(1) && p[1] >= low && p[1] <= high && tail(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return tail(1) && p[1] >= low && p[1] <= high && tail(2) && tail(3) ? 4 : 0;
-    }
-    return 0;
 }
 
 // The escape at p (its backslash) appended to out; p moves past it.
@@ -115,7 +72,7 @@ bool ReadEscape(const char*& p, const char* end, std::string& out) {
             p += 6;
         }
     }
-    AppendUtf8(out, uint32_t(code));
+    JsonUtf8_Append(out, uint32_t(code));
     return true;
 }
 
@@ -135,7 +92,7 @@ bool ReadString(const char*& p, const char* end, std::string& out, bool& escaped
         if (c == '"') break;
         if (c < 0x20) return false;
         if (c >= 0x80) {
-            const int32_t length = Utf8Length(reinterpret_cast<const unsigned char*>(p),
+            const int32_t length = JsonUtf8_Length(reinterpret_cast<const unsigned char*>(p),
                                               reinterpret_cast<const unsigned char*>(end));
             if (length == 0) return false;
             if (escaped) out.append(p, size_t(length));

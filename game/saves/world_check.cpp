@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -130,6 +129,7 @@ void CWorldCheck::Read(const std::string& path) {
                                 });
     gather(read.spans);
     std::vector<CTextSpan>().swap(read.spans.specials);
+    if (!read.spans.read) std::string().swap(read.text);
     // A text that cannot be read is told where the scan stopped.
     Ended(read.spans.read ? "" : "it is not JSON", scanned);
 }
