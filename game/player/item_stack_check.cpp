@@ -59,8 +59,10 @@ bool ItemStack_IsItem(VVObjectBase* self, const CValue& item) {
 }
 
 bool ItemStack_IsUnits(const CValue& amount) {
-    if (!IsNumber(amount) || amount.Kind() == VALUE_REF) return false;
-    const double units = amount.Real();
+    return IsNumber(amount) && amount.Kind() != VALUE_REF && ItemStack_IsUnitCount(amount.Real());
+}
+
+bool ItemStack_IsUnitCount(double units) {
     return units >= 0 && units <= kMostUnits && units == std::floor(units);
 }
 

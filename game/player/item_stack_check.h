@@ -12,6 +12,8 @@ bool ItemStack_IsItem(VVObjectBase* self, const CValue& item);
 // True when the value is a whole number of units from 0 up to the most the game counts in ones
 // (stacks are not capped at a full stack: merges add up without limit).
 bool ItemStack_IsUnits(const CValue& amount);
+// The same of a count of units.
+bool ItemStack_IsUnitCount(double units);
 
 // A stack read back from a save file, ready for use: a whole stack of an item the game has (one
 // without a data struct gets the item's default data), or else a new empty stack.

@@ -12,7 +12,6 @@
 #include "game/saves/checked_world.h"
 #include "game/saves/save_writer.h"
 #include "game/link/game_value.h"
-#include "game/saves/world_file_scan.h"
 
 class VVObjectBase;
 
@@ -35,22 +34,13 @@ std::string SaveFile_WorldName(VVObjectBase* self, int32_t world);
 int32_t SaveFile_WorldOfRoom(const CValue& room);
 
 // The player file's struct, or undefined (with a debug line saying why) when the file is
-// missing, empty, not JSON, names an asset that does not exist or lacks a key of the player.
+// missing, empty, not JSON, names an asset that does not exist or lacks a key of the player;
+// checked before it is parsed into script values.
 CValue SaveFile_ReadPlayer(VVObjectBase* self, const std::string& name);
 // The world file's struct, or undefined (with a debug line saying why) when it is not a whole
 // world of the grid's size with every chunk record complete and restorable; checked whole at
-// once.
+// once (game/saves/world_check.h), then parsed.
 CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name);
-// The pieces of a world file's check (game/saves/world_check.h), each false with the
-// problem found for the debug line: the distinct asset references of a text, quoted as it holds
-// them; that each names an asset of its kind; a world's head (its struct with the chunks left
-// out) and one chunk record of it; the chunk loader's grid size.
-std::vector<std::string> SaveFile_References(const std::string& text);
-bool SaveFile_ReferencesResolve(VVObjectBase* self, const std::vector<std::string>& quoted,
-                                std::string& problem);
-bool SaveFile_WorldHeadValid(VVObjectBase* self, const CValue& data, std::string& problem);
-bool SaveFile_ChunkValid(VVObjectBase* self, const CValue& record, std::string& problem);
-void SaveFile_GridSize(int32_t& countX, int32_t& countY);
 // The debug line of a refused file.
 void SaveFile_Refuse(VVObjectBase* self, const std::string& name, const std::string& problem);
 // A finite number, and a place (x, y) inside the chunk loader's grid, as the checks of the save

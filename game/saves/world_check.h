@@ -1,15 +1,21 @@
-// Checking a world file over several frames: its text is read and scanned on a worker thread,
-// then its head and chunk records are parsed and checked on the game's thread a slice at a time.
-// The records parsed are those the room's chunk loader restores, so the file is parsed once.
+// Checking a world file over several frames without the game's thread reading it: a worker
+// thread reads and scans the file, the game's thread decodes its special texts in one step, then
+// the worker checks its head and each chunk record in order and makes the checked world the
+// room's chunk loader restores. The file is read once.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "game/link/game_value.h"
+#include "game/saves/checked_world.h"
+#include "game/saves/save_facts.h"
+#include "game/saves/special_texts.h"
 #include "game/saves/world_file_scan.h"
 
 class VVObjectBase;
@@ -21,49 +27,76 @@ class CWorldCheck {
     CWorldCheck& operator=(const CWorldCheck&) = delete;
     ~CWorldCheck();
 
-    // Starts the check of the named file of the save area; its parsed world is built (and held
-    // where the collector sees it) only when it is to be kept. One check runs at a time.
+    // Starts the check of the named file of the save area; its checked world is made only when
+    // it is to be kept. One check runs at a time.
     void Start(const std::string& name, bool keep);
-    // Works on the check until the game's clock (current_time) reaches the time given, in
-    // milliseconds; true once it has ended (or none was started). While the clock follows the
-    // frames (a playback) the file's read is waited for, so that a check takes the same frames
-    // in every run.
+    // Looks how far the check has come, and decodes the file's special texts once they are
+    // read unless the game's clock (current_time) has reached the time given, in milliseconds;
+    // true once it has ended (or none was started). While the clock follows the frames (a
+    // playback) each frame waits for the worker instead, up to a fixed count of records more
+    // than the frame before, so that a check takes the same frames in every run.
     bool Step(VVObjectBase* self, double until);
     // Runs the check to its end.
     void Finish(VVObjectBase* self);
     // Whether the file read back whole; its debug line is printed when it did not.
     bool Whole() const { return m_stage == DONE && m_problem.empty(); }
-    // Hands the checked world, its text and its tiles' places to the room's chunk loader.
-    void Keep(VVObjectBase* self);
-    // The checked world, which the check no longer holds.
-    CValue TakeWorld();
+    // Hands the checked world to the room's chunk loader.
+    void Keep();
     // Lets the check go unfinished.
     void Drop();
 
-  private:
-    enum Stage { IDLE, READING, REFERENCES, HEAD, RECORDS, DONE };
+    // Called on the worker after each chunk record it checked, with the record's number; the
+    // test build slows the worker with it.
+    static void SetRecordHook(void (*hook)(size_t record));
 
-    // The worker's part: the file's text and the scan of it.
+  private:
+    enum Stage { IDLE, READING, CHECKING, DONE };
+
+    // The worker's read: the file's text, the scan of it and its special texts.
     struct CRead {
         std::string text;
         CWorldSpans spans;
-        std::vector<std::string> references;
-        std::string problem;
+        CSpecialTexts texts;
     };
 
     bool Fail(VVObjectBase* self, const std::string& problem);
     void Join();
-    bool Head(VVObjectBase* self);
-    bool Record(VVObjectBase* self, size_t cell);
+    void DropRead();
+    // The worker's parts: the read and the scan, then the check of the head and the records.
+    void Read(const std::string& path);
+    void Check();
+    // The record at which a problem was found (their count when none was).
+    size_t CheckRecords(std::string& problem);
+    bool CheckHead(std::string& problem);
+    // The worker's progress (records scanned or checked), and its end with the problem found
+    // at that record (0 for the file and the head).
+    void Told(size_t done);
+    void Ended(const std::string& problem, size_t at);
+    // Whether the worker's part ended as this frame may tell: the records a frame allows are
+    // waited for, and an end further on is told in a later frame.
+    bool FrameTells();
+    // The steps on the game's thread after the read and after the records' check.
+    bool Resolve(VVObjectBase* self);
+    bool Conclude(VVObjectBase* self);
 
     Stage m_stage = IDLE;
     std::string m_name;
     bool m_keep = false;
-    int32_t m_countX = 0;
-    int32_t m_countY = 0;
-    size_t m_next = 0;
     std::string m_problem;
+    CSaveFacts m_facts;
     CRead m_read;
+    std::unique_ptr<CCheckedWorld> m_world;
+    // Frames stepped since the worker's part began, while the clock follows the frames.
+    size_t m_frames = 0;
     std::thread m_worker;
-    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_stop{false};
+    // What the worker told, under the lock: whether it ended, the records it checked, and the
+    // count of them a step waits for (told when reached).
+    std::mutex m_lock;
+    std::condition_variable m_told;
+    bool m_ended = false;
+    size_t m_done = 0;
+    size_t m_wanted = 0;
+    std::string m_found;
+    size_t m_foundAt = 0;
 };

@@ -130,7 +130,7 @@ void Work(VVObjectBase* self, double until, bool wait) {
             ChecksEnded(self, false, wait);
             return;
         }
-        g_entry.check.Keep(self);
+        g_entry.check.Keep();
         if (!CheckNext(self)) {
             ChecksEnded(self, false, wait);
             return;

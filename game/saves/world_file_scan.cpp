@@ -1,6 +1,8 @@
 // A small reader of JSON text that only skips values and names keys: enough to find the records
-// of a world file's grid and the tiles of each.
+// of a world file's grid and the strings that may be special texts.
 #include "game/saves/world_file_scan.h"
+
+#include <string_view>
 
 namespace {
 
@@ -9,7 +11,8 @@ constexpr int32_t kDeepest = 64;
 
 class CScan {
   public:
-    explicit CScan(const std::string& text) : m_text(text) {}
+    CScan(const std::string& text, std::vector<CTextSpan>& specials)
+        : m_text(text), m_specials(specials) {}
 
     size_t At() const { return m_at; }
     bool Ok() const { return m_ok; }
@@ -31,13 +34,13 @@ class CScan {
     bool Fail() { return m_ok = false; }
 
     // A string; its text between the quotes as it stands, escapes left as they are.
-    bool String(std::string* inside = nullptr) {
+    bool String(std::string_view* inside = nullptr) {
         if (!Take('"')) return Fail();
         const size_t start = m_at;
         while (m_at < m_text.size() && m_text[m_at] != '"')
             m_at += m_text[m_at] == '\\' ? 2 : 1;
         if (m_at >= m_text.size()) return Fail();
-        if (inside) *inside = m_text.substr(start, m_at - start);
+        if (inside) *inside = std::string_view(m_text).substr(start, m_at - start);
         ++m_at;
         return true;
     }
@@ -46,7 +49,13 @@ class CScan {
         Space();
         if (depth > kDeepest || m_at >= m_text.size()) return Fail();
         const char c = m_text[m_at];
-        if (c == '"') return String();
+        if (c == '"') {
+            const size_t start = m_at;
+            if (!String()) return false;
+            if (m_text[start + 1] == '@' || m_text.compare(start + 1, 6, "\\u0040") == 0)
+                m_specials.push_back({start, m_at - start});
+            return true;
+        }
         if (c == '{') return Object(depth);
         if (c == '[') return Array(depth);
         const size_t start = m_at;
@@ -61,7 +70,7 @@ class CScan {
         if (!Take('{')) return Fail();
         if (Take('}')) return true;
         do {
-            std::string key;
+            std::string_view key;
             if (!String(&key) || !Take(':') || !member(key, depth + 1)) return Fail();
         } while (Take(','));
         return Take('}') || Fail();
@@ -79,44 +88,35 @@ class CScan {
 
   private:
     bool Object(int32_t depth) {
-        return Members([&](const std::string&, int32_t d) { return Value(d); }, depth);
+        return Members([&](std::string_view, int32_t d) { return Value(d); }, depth);
     }
     bool Array(int32_t depth) {
         return Elements([&](int32_t, int32_t d) { return Value(d); }, depth);
     }
 
     const std::string& m_text;
+    std::vector<CTextSpan>& m_specials;
     size_t m_at = 0;
     bool m_ok = true;
 };
 
 } // namespace
 
-CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY) {
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY,
+                           const CScanWatch& watch) {
     CWorldSpans found;
     if (countX <= 0 || countY <= 0) return found;
     const size_t cells = size_t(countX) * size_t(countY);
     found.records.resize(cells);
-    found.tiles.resize(cells);
-    CScan scan(text);
+    CScan scan(text, found.specials);
     bool shaped = false;
+    size_t scanned = 0;
     const auto record = [&](size_t cell, int32_t depth) {
         scan.Space();
         const size_t start = scan.At();
-        const bool read = scan.At() < text.size() && text[scan.At()] == '{'
-                              ? scan.Members(
-                                    [&](const std::string& key, int32_t d) {
-                                        if (key != "tile_data") return scan.Value(d);
-                                        scan.Space();
-                                        const size_t at = scan.At();
-                                        if (!scan.Value(d)) return false;
-                                        found.tiles[cell] = {at, scan.At() - at};
-                                        return true;
-                                    },
-                                    depth)
-                              : scan.Value(depth);
+        const bool read = scan.Value(depth);
         found.records[cell] = {start, scan.At() - start};
-        return read;
+        return read && (!watch || watch(found, ++scanned) || scan.Fail());
     };
     const auto grid = [&](int32_t depth) {
         int32_t columns = 0;
@@ -139,7 +139,7 @@ CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t coun
         shaped = read && rows && columns == countX;
         return read;
     };
-    found.read = scan.Members([&](const std::string& key, int32_t depth) {
+    found.read = scan.Members([&](std::string_view key, int32_t depth) {
         scan.Space();
         const size_t at = scan.At();
         const bool read = key == "chunks" && at < text.size() && text[at] == '['
@@ -151,9 +151,6 @@ CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t coun
     scan.Space();
     found.read = found.read && scan.Ok() && scan.At() == text.size();
     found.shaped = found.read && shaped;
-    if (!found.shaped) {
-        found.records.clear();
-        found.tiles.clear();
-    }
+    if (!found.shaped) found.records.clear();
     return found;
 }

@@ -1,9 +1,11 @@
-// Where each chunk record's tiles lie in a world file's text, found by one pass over the text
-// without parsing it into values: a restored chunk keeps its tiles' text as the file holds it.
+// Where a world file's chunk records lie in its text and which of its strings may be special
+// texts, found by one pass over the text without parsing it into values, so that each record is
+// then read alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,16 @@ struct CWorldSpans {
     bool shaped = false;
     // The "chunks" value.
     CTextSpan chunks;
-    // Each cell's record, and its "tile_data" value (an empty span where it has none); both empty
-    // unless the text is read and shaped.
+    // Each cell's record; empty unless the text is read and shaped.
     std::vector<CTextSpan> records;
-    std::vector<CTextSpan> tiles;
+    // The strings, quotes included, whose text may begin with "@" (it does, or it begins with an
+    // escape of it), among the values anywhere in the text: keys are left out.
+    std::vector<CTextSpan> specials;
 };
 
-CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY);
+// Told after each record of the grid what was found so far and how many records were scanned;
+// the scan stops, reading nothing, when it answers false.
+using CScanWatch = std::function<bool(const CWorldSpans& found, size_t records)>;
+
+CWorldSpans WorldFile_Scan(const std::string& text, int32_t countX, int32_t countY,
+                           const CScanWatch& watch = nullptr);

@@ -301,8 +301,8 @@ for i, (ca, cb) in enumerate(zip(a['chunks'], b['chunks'])):
                                                "world True"}));
 }
 
-// Each damaged slot holds the good files of the new game but one; the refused file is named.
-// A save asked for in the menu, with no player, writes none of them.
+// Each damaged slot holds the good files of the new game but one; the refused file is named with
+// the problem found. A save asked for in the menu, with no player, writes none of them.
 TEST_F(SavesTest, DamagedSlotsAreRefusedWholeAndLeftAsTheyWere) {
     E2EFolder folder;
     const char* make = R"(
@@ -317,110 +317,147 @@ def edit(text, change):
 def record(w):
     return next(r for c in w['chunks'] for r in c if r['defined'])
 cases = {}
-def case(slot, bad, player=P, world0=W, world1=None):
-    cases[slot] = (bad, player, world0, world1)
-case('p_missing', 'player', player=None)
-case('p_empty', 'player', player='')
-case('p_blank_first_line', 'player', player='\n' + P)
-case('p_truncated', 'player', player=P[:len(P) // 2])
-case('p_not_json', 'player', player='player save')
-case('p_array', 'player', player='[1,2]')
-case('p_x_text', 'player', player=edit(P, lambda d: d.update(x='far')))
-case('p_no_inventory', 'player', player=edit(P, lambda d: d.pop('inventory')))
-case('p_six_columns', 'player', player=edit(P, lambda d: d['inventory'].pop()))
-case('p_slot_without_data', 'player', player=edit(P, lambda d: d['inventory'][1][1].pop('data')))
-case('p_unknown_item', 'player',
+def case(slot, bad, why, player=P, world0=W, world1=None):
+    cases[slot] = (bad, why, player, world0, world1)
+case('p_missing', 'player', 'no such file', player=None)
+case('p_empty', 'player', 'it is empty', player='')
+case('p_blank_first_line', 'player', 'it is empty', player='\n' + P)
+case('p_truncated', 'player', 'it is not JSON', player=P[:len(P) // 2])
+case('p_not_json', 'player', 'it is not JSON', player='player save')
+case('p_array', 'player', 'it holds no JSON object', player='[1,2]')
+case('p_x_text', 'player', '"x" is no number', player=edit(P, lambda d: d.update(x='far')))
+case('p_no_inventory', 'player', '"inventory" is not 7 columns',
+     player=edit(P, lambda d: d.pop('inventory')))
+case('p_six_columns', 'player', '"inventory" is not 7 columns',
+     player=edit(P, lambda d: d['inventory'].pop()))
+case('p_slot_without_data', 'player', 'an inventory slot has no data object',
+     player=edit(P, lambda d: d['inventory'][1][1].pop('data')))
+case('p_unknown_item', 'player', 'unknown asset object(obj_nothing)',
      player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_nothing)')))
-case('p_object_not_an_item', 'player',
+case('p_object_not_an_item', 'player', 'an inventory slot holds no item',
      player=edit(P, lambda d: d['inventory'][2][4].update(item_asset='@ref object(obj_chest)')))
-case('p_negative_amount', 'player',
+case('p_negative_amount', 'player', 'an inventory amount is out of range',
      player=edit(P, lambda d: d['inventory'][2][4].update(amount=-3)))
-case('p_huge_amount', 'player', player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e300)))
-case('p_part_of_an_item', 'player',
+case('p_huge_amount', 'player', 'an inventory amount is out of range',
+     player=edit(P, lambda d: d['inventory'][2][4].update(amount=1e300)))
+case('p_part_of_an_item', 'player', 'an inventory amount is out of range',
      player=edit(P, lambda d: d['inventory'][2][4].update(amount=2.5)))
-case('p_quote_in_reference', 'player',
+case('p_quote_in_reference', 'player', 'unknown asset object(obj_"x)',
      player=edit(P, lambda d: d['inventory'][0][0].update(item_asset='@ref object(obj_"x)')))
-case('p_room_of_other_kind', 'player', player=edit(P, lambda d: d.update(rm='@ref object(obj_player)')))
-case('p_menu_room', 'player', player=edit(P, lambda d: d.update(rm='@ref room(MainMenu)')))
-case('p_unknown_room', 'player', player=edit(P, lambda d: d.update(rm='@ref room(rm_nowhere)')))
-case('p_visited_text', 'player', player=edit(P, lambda d: d.update(visited_worlds='all')))
-case('w_empty', 'world0_', world0='')
-case('w_truncated', 'world0_', world0=W[:len(W) // 2])
-case('w_not_json', 'world0_', world0='world')
-case('w_83_columns', 'world0_', world0=edit(W, lambda d: d['chunks'].pop()))
-case('w_seed_text', 'world0_', world0=edit(W, lambda d: d.update(seed='abc')))
-case('w_record_without_tiles', 'world0_', world0=edit(W, lambda d: record(d).pop('tile_data')))
-case('w_short_tile_column', 'world0_', world0=edit(W, lambda d: record(d)['tile_data'][3].pop()))
-case('w_tile_without_sprite', 'world0_', world0=edit(W, lambda d: record(d)['tile_data'][0][0].pop('sprite')))
-case('w_unknown_sprite', 'world0_',
+case('p_room_of_other_kind', 'player', '"rm" is no world room',
+     player=edit(P, lambda d: d.update(rm='@ref object(obj_player)')))
+case('p_menu_room', 'player', '"rm" is no world room',
+     player=edit(P, lambda d: d.update(rm='@ref room(MainMenu)')))
+case('p_unknown_room', 'player', 'unknown asset room(rm_nowhere)',
+     player=edit(P, lambda d: d.update(rm='@ref room(rm_nowhere)')))
+case('p_visited_text', 'player', '"visited_worlds" is no array',
+     player=edit(P, lambda d: d.update(visited_worlds='all')))
+case('w_empty', 'world0_', 'it is empty', world0='')
+case('w_truncated', 'world0_', 'it is not JSON', world0=W[:len(W) // 2])
+case('w_not_json', 'world0_', 'it is not JSON', world0='world')
+case('w_83_columns', 'world0_', '"chunks" has the wrong size',
+     world0=edit(W, lambda d: d['chunks'].pop()))
+case('w_seed_text', 'world0_', '"seed" is no number',
+     world0=edit(W, lambda d: d.update(seed='abc')))
+case('w_record_without_tiles', 'world0_', '"tile_data" has the wrong size',
+     world0=edit(W, lambda d: record(d).pop('tile_data')))
+case('w_short_tile_column', 'world0_', '"tile_data" has the wrong size',
+     world0=edit(W, lambda d: record(d)['tile_data'][3].pop()))
+case('w_tile_without_sprite', 'world0_', '"sprite" is no number',
+     world0=edit(W, lambda d: record(d)['tile_data'][0][0].pop('sprite')))
+case('w_unknown_sprite', 'world0_', 'unknown asset sprite(spr_nothing)',
      world0=edit(W, lambda d: record(d)['tile_data'][0][0].update(sprite='@ref sprite(spr_nothing)')))
-case('w_wall_of_other_kind', 'world0_',
+case('w_wall_of_other_kind', 'world0_', 'a tile\'s wall is no wall kind',
      world0=edit(W, lambda d: record(d)['tile_data'][0][1].update(wall_tile='@ref object(obj_player)')))
-case('w_unknown_object', 'world0_',
+case('w_unknown_object', 'world0_', 'unknown asset object(obj_nothing)',
      world0=edit(W, lambda d: record(d)['tile_data'][1][0].update(object_data={'object': '@ref object(obj_nothing)'})))
-case('w_unknown_creature', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+case('w_unknown_creature', 'world0_', 'unknown asset object(obj_nobody)',
+     world0=edit(W, lambda d: record(d).update(culled_entities=[
      {'entity_object': '@ref object(obj_nobody)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
-case('w_object_state_without_object', 'world0_',
+case('w_object_state_without_object', 'world0_', 'a tile\'s object state names no world object',
      world0=edit(W, lambda d: record(d)['tile_data'][1][1].update(object_data={'life': 3})))
-case('w_damaged_caves', 'world1_', world1='{"seed":')
+case('w_damaged_caves', 'world1_', 'it is not JSON', world1='{"seed":')
 def tile(w, a, b):
     return record(w)['tile_data'][a][b]
-case('w_wall_of_a_floor', 'world0_',
+case('w_wall_of_a_floor', 'world0_', 'a tile\'s wall is no wall kind',
      world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile=tile(d, 2, 2)['sprite'])))
-case('w_object_is_the_loader', 'world0_',
+case('w_object_is_the_loader', 'world0_', 'a tile\'s object state names no world object',
      world0=edit(W, lambda d: tile(d, 2, 3).update(object_data={'object': '@ref object(obj_chunk_loader)'})))
-case('w_object_state_life_text', 'world0_',
+case('w_object_state_life_text', 'world0_', '"life" is no number',
      world0=edit(W, lambda d: tile(d, 2, 3).update(object_data={'object': '@ref object(obj_rock)', 'life': 'x'})))
-case('w_biome_out_of_range', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).update(biome=99)))
-case('w_biome_part', 'world0_', world0=edit(W, lambda d: tile(d, 3, 3).update(biome=1.5)))
-case('w_creature_is_a_world_object', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+case('w_biome_out_of_range', 'world0_', 'a tile\'s biome is out of range',
+     world0=edit(W, lambda d: tile(d, 3, 3).update(biome=99)))
+case('w_biome_part', 'world0_', 'a tile\'s biome is out of range',
+     world0=edit(W, lambda d: tile(d, 3, 3).update(biome=1.5)))
+case('w_creature_is_a_world_object', 'world0_', 'a creature record names no creature',
+     world0=edit(W, lambda d: record(d).update(culled_entities=[
      {'entity_object': '@ref object(obj_chest)', 'save_life': 1, 'save_x': 0, 'save_y': 0}])))
 # The day clock and the seed only as the game writes them.
-case('w_time_huge', 'world0_', world0=edit(W, lambda d: d.update(time=1e308)))
-case('w_time_negative', 'world0_', world0=edit(W, lambda d: d.update(time=-0.25)))
-case('w_seed_huge', 'world0_', world0=edit(W, lambda d: d.update(seed=1e300)))
-case('w_seed_part', 'world0_', world0=edit(W, lambda d: d.update(seed=12.5)))
-case('w_seed_negative', 'world0_', world0=edit(W, lambda d: d.update(seed=-1)))
+case('w_time_huge', 'world0_', '"time" is out of range',
+     world0=edit(W, lambda d: d.update(time=1e308)))
+case('w_time_negative', 'world0_', '"time" is out of range',
+     world0=edit(W, lambda d: d.update(time=-0.25)))
+case('w_seed_huge', 'world0_', '"seed" is out of range',
+     world0=edit(W, lambda d: d.update(seed=1e300)))
+case('w_seed_part', 'world0_', '"seed" is out of range',
+     world0=edit(W, lambda d: d.update(seed=12.5)))
+case('w_seed_negative', 'world0_', '"seed" is out of range',
+     world0=edit(W, lambda d: d.update(seed=-1)))
 # The grid's far edge lies half a chunk before its side of 84 chunks of 512 pixels.
 FAR = 84 * 512 - 256
-case('p_past_the_far_edge', 'player', player=edit(P, lambda d: d.update(x=FAR + 1)))
-case('w_creature_past_the_far_edge', 'world0_', world0=edit(W, lambda d: record(d).update(culled_entities=[
+case('p_past_the_far_edge', 'player', 'a position lies outside the world',
+     player=edit(P, lambda d: d.update(x=FAR + 1)))
+case('w_creature_past_the_far_edge', 'world0_', 'a position lies outside the world',
+     world0=edit(W, lambda d: record(d).update(culled_entities=[
      {'entity_object': '@ref object(obj_chicken)', 'save_life': 1, 'save_x': 100, 'save_y': FAR + 1}])))
 # Wall kinds are the rows of the wall table: its first sprites are 0 (a row), 1 to 6 (holes), 7
 # (a row); 8 lies past its end.
-case('w_wall_on_a_hole_of_the_table', 'world0_',
+case('w_wall_on_a_hole_of_the_table', 'world0_', 'a tile\'s wall is no wall kind',
      world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile='@ref sprite(spr_bat)')))
-case('w_wall_at_the_end_of_the_table', 'world0_',
+case('w_wall_at_the_end_of_the_table', 'world0_', 'a tile\'s wall is no wall kind',
      world0=edit(W, lambda d: tile(d, 2, 2).update(wall_tile='@ref sprite(spr_chest)')))
 # The right number of columns, one of them a record too long.
-case('w_column_one_row_too_many', 'world0_',
+case('w_column_one_row_too_many', 'world0_', '"chunks" has the wrong size',
      world0=edit(W, lambda d: d['chunks'][5].append({'defined': False})))
+# A reference holding an escaped quote is read whole; the reader's special text of NaN is no
+# number; NaN written as a word is no standard JSON.
+case('w_quote_in_reference', 'world0_', 'unknown asset object(obj_"x)',
+     world0=edit(W, lambda d: tile(d, 1, 0).update(object_data={'object': '@ref object(obj_"x)'})))
+case('w_seed_nan_text', 'world0_', '"seed" is no number',
+     world0=edit(W, lambda d: d.update(seed='@@nan$$')))
+case('w_tile_nan_word', 'world0_', 'it is not JSON',
+     world0=edit(W, lambda d: tile(d, 3, 3).update(water=float('nan'))))
 # A world the player has been in without its file: the one it stands in, or the caves it lists.
-case('w_world_stood_in_missing', 'world0_', world0=None)
-case('w_caves_visited_missing', 'world1_', player=edit(P, lambda d: d.update(visited_worlds=[0, 1])))
-for slot, (bad, *texts) in cases.items():
+case('w_world_stood_in_missing', 'world0_', 'it is missing, but the player has been in its world',
+     world0=None)
+case('w_caves_visited_missing', 'world1_', 'it is missing, but the player has been in its world',
+     player=edit(P, lambda d: d.update(visited_worlds=[0, 1])))
+for slot, (bad, why, *texts) in cases.items():
     for prefix, text in zip(('player', 'world0_', 'world1_'), texts):
         if text is not None:
             open(out + '/' + prefix + slot + '.json', 'w').write(text)
-    print(slot, bad)
+    print(slot, bad, why)
 )";
     WriteFiles(folder, {});
-    std::map<std::string, std::string> refusedFile;
+    // Each slot's debug line: the file refused and why.
+    std::map<std::string, std::string> refused;
     std::string slots;
     for (const std::string& line :
          Python(make, {SaveFolder(*s_newGame) + "/player0.json",
                        SaveFolder(*s_newGame) + "/world0_0.json", SaveFolder(folder)})) {
-        const std::string slot = line.substr(0, line.find(' '));
-        refusedFile[slot] = line.substr(line.find(' ') + 1) + slot + ".json";
+        std::istringstream fields(line);
+        std::string slot, prefix, why;
+        fields >> slot >> prefix;
+        std::getline(fields >> std::ws, why);
+        refused[slot] = "Save file " + prefix + slot + ".json not loaded: " + why + "\n";
         slots += (slots.empty() ? "" : ",") + slot;
     }
-    ASSERT_EQ(refusedFile.size(), 52u);
+    ASSERT_EQ(refused.size(), 55u);
     const Files before = ReadFolder(SaveFolder(folder));
     const Facts f = RunGame(folder, "saves_refused", slots);
-    for (const auto& [slot, file] : refusedFile) {
+    for (const auto& [slot, line] : refused) {
         EXPECT_EQ(Number(f, "refused_" + slot), 1) << slot;
-        EXPECT_NE(f.at("output")[0].find("Save file " + file + " not loaded: "), std::string::npos)
-            << slot;
+        EXPECT_NE(f.at("output")[0].find(line), std::string::npos) << line;
     }
     EXPECT_EQ(Number(f, "room"), 1);
     EXPECT_EQ(f.count("left_menu_for"), 0u);

@@ -1,10 +1,13 @@
-// The world file's scan finds each record's tiles as Python's JSON reader sees them, whatever the
-// strings inside hold, and gives nothing for a text that is no world of the grid.
+// The world file's scan finds each record, and each string value that may be a special text, as
+// Python's JSON reader sees them, whatever the strings inside hold, and gives nothing for a text
+// that is no world of the grid.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/saves/json_tree.h"
 #include "game/saves/world_file_scan.h"
 #include "tests/support/python_run.h"
 
@@ -14,39 +17,50 @@ std::string Span(const std::string& text, const CTextSpan& span) {
     return text.substr(span.at, span.length);
 }
 
-TEST(WorldFileScanTest, EachRecordsTilesAreFoundWhereTheReaderSeesThem) {
-    // Strings holding brackets, braces, commas, colons, escaped quotes and backslashes; a record
-    // without tiles; white space between the tokens.
+TEST(WorldFileScanTest, RecordsAndStringsThatMayBeSpecialAreFoundWhereTheReaderSeesThem) {
+    // Strings holding brackets, braces, commas, colons, escaped quotes and backslashes; an "@"
+    // written as an escape; keys and strings with an "@" after their start; white space between
+    // the tokens.
     const std::string text =
-        R"({"time":0.5,"chunks":[[{"defined":false},)"
-        R"({"culled_entities":[{"name":"a \"}]\\"}],"tile_data":[[{"s":"[{,:}]"}]],"defined":true}],)"
-        R"( [ {"tile_data" : [[1, 2], [3]] , "x": "tile_data"} , {"defined":false} ] ],"seed":7})";
+        R"j({"time":"@@nan$$","chunks":[[{"defined":false},)j"
+        R"j({"culled_entities":[{"name":"a \"@ref x}]\\","@key":"\u0040ref sprite(s)"}],)j"
+        R"j("tile_data":[[{"s":"[{,:}]","o":"@"}]],"defined":true}],)j"
+        R"j( [ {"tile_data" : [[1, 2], [3]] , "x": "tile_data", "y": ["@i64@ff$i64$", "x@"]} ,)j"
+        R"j( {"defined":false} ] ],"seed":7})j";
     const CWorldSpans found = WorldFile_Scan(text, 2, 2);
     ASSERT_TRUE(found.read && found.shaped);
-    const std::vector<CTextSpan>& spans = found.tiles;
-    ASSERT_EQ(spans.size(), 4u);
-    EXPECT_EQ(Span(text, found.records[0]), R"({"defined":false})");
-    EXPECT_EQ(Span(text, found.records[3]), R"({"defined":false})");
+    ASSERT_EQ(found.records.size(), 4u);
     EXPECT_EQ(Span(text, found.chunks).substr(0, 3), "[[{");
-    EXPECT_EQ(spans[0].length, 0u);
-    EXPECT_EQ(Span(text, spans[1]), R"([[{"s":"[{,:}]"}]])");
-    EXPECT_EQ(Span(text, spans[2]), "[[1, 2], [3]]");
-    EXPECT_EQ(spans[3].length, 0u);
-    // Python's reader agrees that those texts are the records' tiles.
+    // The strings that may be special, decoded, one a line.
+    std::string specials;
+    for (const CTextSpan& span : found.specials) {
+        std::string decoded;
+        EXPECT_TRUE(JsonTree_DecodeString(Span(text, span), decoded)) << Span(text, span);
+        specials += decoded + "\n";
+    }
+    // Python's reader agrees that those texts are the records, and those strings the values that
+    // begin with "@".
     const std::string program = ::testing::TempDir() + "world_file_scan.py";
     FILE* f = std::fopen(program.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("import json, sys\n"
                "d = json.loads(sys.argv[1])\n"
-               "print(json.dumps(d['chunks'][0][1]['tile_data']) == json.dumps(json.loads(sys.argv[2])),"
-               " json.dumps(d['chunks'][1][0]['tile_data']) == json.dumps(json.loads(sys.argv[3])))\n",
+               "cells = [r for column in d['chunks'] for r in column]\n"
+               "print(all(json.loads(t) == r for t, r in zip(sys.argv[2:], cells)))\n"
+               "def strings(v):\n"
+               "    if isinstance(v, str): yield v\n"
+               "    elif isinstance(v, list): yield from (s for e in v for s in strings(e))\n"
+               "    elif isinstance(v, dict): yield from (s for e in v.values() for s in strings(e))\n"
+               "print(''.join(s + '\\n' for s in strings(d) if s.startswith('@')), end='')\n",
                f);
     std::fclose(f);
+    std::vector<std::string> args = {text};
+    for (const CTextSpan& record : found.records)
+        args.push_back(Span(text, record));
     std::string output, error;
-    ASSERT_TRUE(Python_Run(program, {text, Span(text, spans[1]), Span(text, spans[2])}, &output,
-                           &error))
-        << error;
-    EXPECT_EQ(output, "True True\n");
+    ASSERT_TRUE(Python_Run(program, args, &output, &error)) << error;
+    EXPECT_EQ(output, "True\n" + specials);
+    EXPECT_EQ(found.specials.size(), 4u) << specials;
 }
 
 TEST(WorldFileScanTest, ATextThatIsNoWorldOfTheGridGivesNothing) {

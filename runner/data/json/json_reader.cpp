@@ -18,6 +18,7 @@
 #include "runner/data/json/json_convert.h"
 #include "runner/data/json/json_special_text.h"
 #include "runner/data/json/json_state.h"
+#include "runner/data/json/json_utf8.h"
 
 namespace {
 
@@ -30,47 +31,6 @@ constexpr int32_t kMaxIntegerDigits = 18;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int32_t HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void AppendUtf8(std::string* text, uint32_t code) {
-    if (code < 0x80) {
-        text->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        text->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        text->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        text->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        text->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        text->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        text->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        text->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        text->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        text->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at p (lead byte 0x80 or above), or 0.
-int32_t Utf8Length(const unsigned char* p) {
-    auto tail = [p](int32_t i) { return p[i] >= 0x80 && p[i] <= 0xBF; };
-    unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        return p[1] >= low && p[1] <= high && tail(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        return p[1] >= low && p[1] <= high && tail(2) && tail(3) ? 4 : 0;
-    }
-    return 0;
 }
 
 class CJsonReader {
@@ -228,7 +188,8 @@ class CJsonReader {
             if (c == '"') break;
             if (c < 0x20) return false;
             if (c >= 0x80) {
-                int32_t length = Utf8Length(reinterpret_cast<const unsigned char*>(p));
+                const auto* lead = reinterpret_cast<const unsigned char*>(p);
+                int32_t length = JsonUtf8_Length(lead, lead + 4);
                 if (length == 0) return false;
                 m_text.append(p, size_t(length));
                 p += length;
@@ -274,7 +235,7 @@ class CJsonReader {
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 s += 6;
             }
-            AppendUtf8(&m_text, static_cast<uint32_t>(code));
+            JsonUtf8_Append(m_text, static_cast<uint32_t>(code));
             s += 4;
             break;
         }
@@ -289,7 +250,7 @@ class CJsonReader {
     static int32_t HexCode(const char* s) {
         int32_t code = 0;
         for (int32_t i = 0; i < 4; ++i) {
-            int32_t digit = HexValue(s[i]);
+            int32_t digit = JsonUtf8_HexValue(s[i]);
             if (digit < 0) return -1;
             code = code * 16 + digit;
         }
