@@ -158,7 +158,7 @@ bool SaveFile_WorldEnterable(VVObjectBase* self, int32_t world) {
     check.Start(name, true);
     check.Finish(self);
     if (check.Whole()) {
-        check.Keep();
+        SaveFile_KeepWorld(name, check.TakeWorld());
         return true;
     }
     SaveFile_TellClosed(self, world);

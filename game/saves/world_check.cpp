@@ -14,12 +14,10 @@
 #include "game/saves/json_tree.h"
 #include "game/saves/save_check.h"
 #include "game/saves/save_files.h"
-#include "runner/code/errors/script_exception.h"
 #include "runner/core/threads/game_clock.h"
 #include "runner/data/files/path_map.h"
 
 GAME_BUILTIN_VAR(current_time)
-GAME_FUNCTION(json_parse)
 
 namespace {
 
@@ -269,9 +267,9 @@ void CWorldCheck::Finish(VVObjectBase* self) {
     }
 }
 
-void CWorldCheck::Keep() {
-    if (!Whole() || !m_world) return;
-    SaveFile_KeepWorld(m_name, std::move(m_world));
+std::unique_ptr<CCheckedWorld> CWorldCheck::TakeWorld() {
+    if (!Whole()) return nullptr;
+    return std::move(m_world);
 }
 
 void CWorldCheck::Drop() {
@@ -289,20 +287,3 @@ void CWorldCheck::Drop() {
     m_frames = 0;
 }
 
-CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
-    // One world file is checked at a time: a road into a world still waiting for its check goes
-    // first.
-    SaveFile_FinishEntry(self);
-    CWorldCheck check;
-    check.Start(name, false);
-    check.Finish(self);
-    if (!check.Whole()) return CValue();
-    std::string problem;
-    const std::string text = ReadText(ReadablePath(name), problem);
-    // The JSON reader's error is thrown as a script exception.
-    try {
-        return Game_Call(self, f_json_parse, text);
-    } catch (const VVLFCException&) {
-        return CValue();
-    }
-}

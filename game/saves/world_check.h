@@ -40,8 +40,11 @@ class CWorldCheck {
     void Finish(VVObjectBase* self);
     // Whether the file read back whole; its debug line is printed when it did not.
     bool Whole() const { return m_stage == DONE && m_problem.empty(); }
-    // Hands the checked world to the room's chunk loader.
-    void Keep();
+    // The checked world, for the room's chunk loader, when the file read back whole and was to be
+    // kept; null otherwise. The check holds it no longer.
+    std::unique_ptr<CCheckedWorld> TakeWorld();
+    // The name of the file checked.
+    const std::string& Name() const { return m_name; }
     // Lets the check go unfinished.
     void Drop();
 

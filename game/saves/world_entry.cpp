@@ -3,6 +3,7 @@
 // frame waits for the whole world.
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@ GAME_BUILTIN_VAR(room)
 GAME_BUILTIN_VAR(current_time)
 GAME_VAR(paused)
 GAME_FUNCTION(file_exists)
+GAME_FUNCTION(file_text_open_read)
+GAME_FUNCTION(file_text_read_string)
+GAME_FUNCTION(file_text_close)
+GAME_FUNCTION(json_parse)
 
 namespace {
 
@@ -130,7 +135,8 @@ void Work(VVObjectBase* self, double until, bool wait) {
             ChecksEnded(self, false, wait);
             return;
         }
-        g_entry.check.Keep();
+        if (std::unique_ptr<CCheckedWorld> world = g_entry.check.TakeWorld())
+            SaveFile_KeepWorld(g_entry.check.Name(), std::move(world));
         if (!CheckNext(self)) {
             ChecksEnded(self, false, wait);
             return;
@@ -158,6 +164,20 @@ bool SaveFile_AfterSave(VVObjectBase* self, SaveFile_Then then) {
     if (g_entry.stage != CEntry::NONE) return false;
     Begin(self, CEntry::SAVING, then);
     return true;
+}
+
+CValue SaveFile_ReadWorld(VVObjectBase* self, const std::string& name) {
+    // One world file is checked at a time: a road into a world still waiting for its check goes
+    // first.
+    SaveFile_FinishEntry(self);
+    CWorldCheck check;
+    check.Start(name, false);
+    check.Finish(self);
+    if (!check.Whole()) return CValue();
+    const CValue file = Game_Call(self, f_file_text_open_read, name);
+    const CValue text = Game_Call(self, f_file_text_read_string, file);
+    Game_Call(self, f_file_text_close, file);
+    return Game_Call(self, f_json_parse, text);
 }
 
 bool SaveFile_EntryUnderWay() {

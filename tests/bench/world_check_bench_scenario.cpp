@@ -85,7 +85,7 @@ void End(CRun& run) {
     run.whole = Bench_WallMs() - g.start;
     run.read = g.check.Whole();
     const double keep = Bench_WallMs();
-    g.check.Keep();
+    SaveFile_KeepWorld(kName, g.check.TakeWorld());
     run.keep = Bench_WallMs() - keep;
     run.peak = StatusMb("VmHWM:");
     run.after = StatusMb("VmRSS:");

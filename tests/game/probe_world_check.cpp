@@ -110,8 +110,7 @@ void CellsRoom(VVObjectBase* self, int32_t room) {
         CWorldCheck check;
         check.Start(file, true);
         check.Finish(self);
-        check.Keep();
-        const std::unique_ptr<CCheckedWorld> kept = SaveFile_TakeWorld(file);
+        const std::unique_ptr<CCheckedWorld> kept = check.TakeWorld();
         if (!kept) continue;
         const std::unique_ptr<CCheckedWorld> parsed =
             CheckedWorld_FromValue(self, Game_Call(self, f_json_parse, TextOf(self, file)),
