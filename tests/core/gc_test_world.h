@@ -102,6 +102,13 @@ inline bool TableConsistent() {
     return TableCount() == g_GCObjectTable.liveCount;
 }
 
+// The objects made so far owe the collector no steps: a step then ends at its 32nd step once
+// its time is spent.
+inline void ForgetMadeObjects() {
+    g_GC.stepsOwed = 0;
+    g_GC.madeSeen = g_GCObjectTable.made;
+}
+
 // Collects everything unreachable and finishes the thread's work.
 inline void CollectEverything() {
     GC_CollectAll();

@@ -142,7 +142,7 @@ TEST_F(GCThreadTest, ABusyThreadHoldsTheIncrementalStepAtItsWaitPoint) {
     int32_t frame = g_GC.gcFrame;
     GC_Update(-1);
     EXPECT_EQ(g_GC.gcState, 1); // marked, but the sweep waits for the thread
-    EXPECT_EQ(g_GC.markCursor, g_GC.markCount);
+    EXPECT_EQ(g_GC.markCount, 0);
     EXPECT_EQ(g_GC.gcFrame, frame);
     GC_Update(-1);
     EXPECT_EQ(g_GC.gcState, 1);

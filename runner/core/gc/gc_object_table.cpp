@@ -77,6 +77,7 @@ int32_t GCObjectTable::Add(VVObjectBase* object) {
     if (slot < 0) slot = Scan(*this, reserved);
     slots[slot] = object;
     ++liveCount;
+    ++made;
     scanCursor = slot;
     return slot;
 }
