@@ -131,6 +131,21 @@ void GCHandOff_Append(VVObjectBase* object) {
     h.list[h.count++] = object;
 }
 
+void GCHandOff_Reserve(int32_t objects) {
+    GCHandOff& h = g_GCHandOff;
+    if (h.capacity >= objects) return;
+    if (h.count == 0) {
+        // Nothing to keep: no copy of the old list.
+        MM_FREE(h.list);
+        h.list = static_cast<VVObjectBase**>(
+            MM_ALLOC(sizeof(VVObjectBase*) * static_cast<uint64_t>(objects), false));
+    } else {
+        h.list = static_cast<VVObjectBase**>(
+            MM_REALLOC(h.list, sizeof(VVObjectBase*) * static_cast<uint64_t>(objects)));
+    }
+    h.capacity = objects;
+}
+
 void GCHandOff_Publish() {
     g_GCHandOff.handOffCount = g_GCHandOff.count;
     g_GCHandOff.batchesHanded.fetch_add(1, std::memory_order_release);

@@ -81,6 +81,18 @@ inline bool GCCut_SweepBegun() {
 // Runs the collection under way to its end, or drops it when nothing was freed yet.
 void GCCut_EndUnderWay();
 
+// The slots new objects must not take, [start, end): those the collection under way has yet to
+// reach. Marking has the whole range; the sweep what it has still to sweep, the compaction what
+// it has still to pack, so that new objects take the slots they have emptied.
+inline int32_t GCCut_ReservedStart() {
+    if (g_GC.gcState == 1 && g_GCCut.phase == GC_PHASE_SWEEP) return g_GCCut.cursor;
+    if (g_GC.gcState == 1 && g_GCCut.phase == GC_PHASE_COMPACT) return g_GCCut.writeCursor + 1;
+    return g_GC.collectRangeStart;
+}
+inline int32_t GCCut_ReservedEnd() {
+    return g_GC.collectRangeEnd;
+}
+
 // The object's generation as the compaction under way leaves it: the remembered sets have moved
 // up at its start, so the barrier and the sets number objects it has yet to reach by it.
 inline int32_t GCCut_Generation(const VVObjectBase* o) {
@@ -140,6 +152,8 @@ struct GCHandOff {
 extern GCHandOff g_GCHandOff;
 
 void GCHandOff_Append(VVObjectBase* object);
+// Room in the hand-off list for a sweep's objects, made before it begins.
+void GCHandOff_Reserve(int32_t objects);
 // Publishes the hand-off list as a batch and wakes the thread.
 void GCHandOff_Publish();
 bool GCHandOff_BatchFinished();

@@ -84,6 +84,8 @@ void GCSweep_Begin(int32_t generation, bool threaded) {
     cut.seen = 0;
     cut.markedBits = 0;
     cut.rangeLength = g_GC.collectRangeEnd - g_GC.collectRangeStart;
+    // The list never grows while the sweep runs: a copy of a long one would stall a step.
+    GCHandOff_Reserve(cut.rangeLength);
 }
 
 // Objects made meanwhile lie outside the range and objects freed meanwhile are not met, so the
