@@ -1,9 +1,11 @@
 // The budget of one collector step: the target time per frame once the steps owed for the
 // objects made are done, within the longest step any frame gives the collector.
+#include "runner/core/gc/gc_budget.h"
+
 #include <algorithm>
 #include <climits>
 
-#include "runner/core/gc/gc_internal.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/threads/timing.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 constexpr int32_t kClockCheckInterval = 32;
 // A frame's longest collector step in microseconds, whatever the steps owed.
-constexpr int64_t kLongestStep = 8000;
+constexpr int64_t kLongestStep = 16000;
 constexpr int64_t kStepsPerObject = 3;
 
 } // namespace

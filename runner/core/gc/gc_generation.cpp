@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "runner/core/gc/gc_internal.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "runner/core/gc/gc.h"
-#include "runner/core/gc/gc_internal.h"
+#include "runner/core/gc/gc_cut.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/threads/main_thread.h"
