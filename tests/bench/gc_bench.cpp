@@ -228,7 +228,7 @@ void BM_GCLargeWorldLongestStep(benchmark::State& state) {
         SetGlobal("world", nullptr);
         const int32_t dropped = run.frames;
         run.Load("other", chunks / 2, &sprite);
-        while ((gone[0]->Live() || gone[1]->Live()) && run.frames - dropped < 100000)
+        while ((gone[0]->Live() || gone[1]->Live()) && run.frames - dropped < 20000)
             run.Play();
         state.counters["objects_at_most"] = run.peak;
         state.counters["longest_step_load_ms"] = static_cast<double>(run.longest[0]) / 1000.0;
@@ -243,7 +243,7 @@ void BM_GCLargeWorldLongestStep(benchmark::State& state) {
     GC_StopThread();
 }
 BENCHMARK(BM_GCLargeWorldLongestStep)
-    ->Arg(6800)
+    ->Arg(13600)
     ->Arg(27200)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
