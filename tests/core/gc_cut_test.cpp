@@ -3,15 +3,11 @@
 // younger remembered sets.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gc_test_world.h"
 #include "manual_clock.h"
-#include "runner/core/gc/gc_internal.h"
-#include "runner/core/gc/gc_verify.h"
 #include "runner/core/objects/weak_ref.h"
 #include "runner/core/values/counted_string.h"
 
@@ -41,15 +37,6 @@ bool StillMoving(const GCGeneration& gen, VVObjectBase* o) {
     return false;
 }
 
-bool ThreadCaughtUp() {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!GCHandOff_BatchFinished()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // Steps the collection under way until the condition holds; false when it ended first.
 template <class Condition> bool StepUntil(Condition condition) {
     for (int i = 0; i < 100000 && g_GC.gcState == 1; ++i) {
@@ -71,12 +58,7 @@ struct GCCutTest : ::testing::Test {
     ScopedClock scoped{&clock};
 
     void SetUp() override {
-        World();
-        GC_StopThread();
-        GC_SetVerifyMode(GC_VERIFY_REPORT);
-        failures = GC_VerifyFailures();
-        GC_SetMultithreaded(true);
-        GC_StartThread();
+        failures = StartCollector(true);
         CollectEverything();
     }
     void TearDown() override {
@@ -187,6 +169,20 @@ struct MovedSets {
     std::vector<VVObjectBase*> young;
 };
 
+MovedSets MakeMovedSets(GCCutTest& test);
+
+// The sets made, then a collection of generation 3 stepped until the move of generation 1's
+// set into generation 2's is under way.
+bool StartMovingSets(GCCutTest& test, MovedSets* sets) {
+    *sets = MakeMovedSets(test);
+    ForgetMadeObjects();
+    g_GC.nextGeneration = 3;
+    GC_Update(-1);
+    return StepUntil([&] {
+        return g_GCCut.phase == GC_PHASE_COMPACT && g_GCGenerations[2].Moving();
+    });
+}
+
 MovedSets MakeMovedSets(GCCutTest& test) {
     MovedSets sets{};
     GC_SetAllocationGeneration(4);
@@ -243,13 +239,8 @@ TEST_F(GCCutTest, AStoreBetweenCompactionStepsIsRememberedByTheGenerationsItsObj
 }
 
 TEST_F(GCCutTest, AnObjectReleasedWhileTheMovedSetMergesLeavesNoSetEntry) {
-    MovedSets sets = MakeMovedSets(*this);
-    ForgetMadeObjects();
-    g_GC.nextGeneration = 3;
-    GC_Update(-1);
-    ASSERT_TRUE(StepUntil([&] {
-        return g_GCCut.phase == GC_PHASE_COMPACT && g_GCGenerations[2].Moving();
-    })) << "the merge of the moved set should be cut";
+    MovedSets sets;
+    ASSERT_TRUE(StartMovingSets(*this, &sets)) << "the merge of the moved set should be cut";
     // One of the objects still to be merged is released outside the sweep.
     VVObjectBase* released = nullptr;
     size_t index = 0;
@@ -275,13 +266,8 @@ TEST_F(GCCutTest, AnObjectReleasedWhileTheMovedSetMergesLeavesNoSetEntry) {
 }
 
 TEST_F(GCCutTest, ACompleteCollectionAskedForDuringACutCompactionFinishesItFirst) {
-    MovedSets sets = MakeMovedSets(*this);
-    ForgetMadeObjects();
-    g_GC.nextGeneration = 3;
-    GC_Update(-1);
-    ASSERT_TRUE(StepUntil([&] {
-        return g_GCCut.phase == GC_PHASE_COMPACT && g_GCGenerations[2].Moving();
-    }));
+    MovedSets sets;
+    ASSERT_TRUE(StartMovingSets(*this, &sets));
     const int32_t frame = g_GC.gcFrame;
     GC_Update(1);
     EXPECT_EQ(g_GC.gcState, 0);

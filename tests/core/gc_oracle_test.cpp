@@ -393,14 +393,7 @@ struct GCOracleTest : ::testing::TestWithParam<bool> {
     ManualClock clock{0, 400};
     ScopedClock scoped{&clock};
 
-    void SetUp() override {
-        World();
-        GC_StopThread();
-        GC_SetVerifyMode(GC_VERIFY_REPORT);
-        failures = GC_VerifyFailures();
-        GC_SetMultithreaded(GetParam());
-        if (GetParam()) GC_StartThread();
-    }
+    void SetUp() override { failures = StartCollector(GetParam()); }
     void TearDown() override {
         CollectEverything();
         GC_StopThread();

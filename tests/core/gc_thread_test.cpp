@@ -21,16 +21,6 @@ namespace {
 
 using namespace gc_test;
 
-// Waits, with a bound of real time, until the thread has finished every batch handed to it.
-bool ThreadCaughtUp() {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!GCHandOff_BatchFinished()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // A gate the thread waits at while it releases a BlockingObject.
 struct Gate {
     std::mutex lock;
