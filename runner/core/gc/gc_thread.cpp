@@ -2,11 +2,15 @@
 // it finished. Its waits read the runner's clock and end early when a batch is published.
 #include "runner/core/gc/gc_thread.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/clock.h"
 #include "runner/core/threads/thread.h"
 #include "runner/core/threads/timing.h"
 
@@ -17,6 +21,8 @@ constexpr double kSleepShare = 0.7;
 constexpr double kSleepGrowth = 0.02;
 
 CThread* g_thread = nullptr;
+pid_t g_threadProcess = 0; // the process the thread runs in
+bool g_stopsAtExit = false;
 std::atomic<double (*)()> g_frameRate{nullptr};
 
 bool HasWork() {
@@ -97,7 +103,15 @@ void GCThread_Signal() {
 
 void GC_StartThread() {
     if (g_thread) return;
+    if (!g_stopsAtExit) {
+        // A process that ends without the runner's shut-down stops the thread before the clock
+        // it waits on goes: the clock is made first, so that it is destroyed after.
+        Clock_System();
+        std::atexit(GC_StopThread);
+        g_stopsAtExit = true;
+    }
     g_thread = new CThread(true);
+    g_threadProcess = getpid();
     if (!g_thread->Start(ThreadMain, nullptr, "GC Thread", 1)) {
         RunnerConsole->Output(
             "Unable to start GC Thread (error %d), objects are freed on the main thread\n",
@@ -109,6 +123,11 @@ void GC_StartThread() {
 
 void GC_StopThread() {
     if (!g_thread) return;
+    if (getpid() != g_threadProcess) {
+        // A forked child has no copy of the thread: nothing to stop or wait for.
+        g_thread = nullptr;
+        return;
+    }
     g_thread->RequestStop();
     g_thread->WaitForExit();
     delete g_thread;
