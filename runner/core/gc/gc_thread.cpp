@@ -1,5 +1,6 @@
 // "GC Thread": wakes about once per frame, releases the batch the sweep handed it and counts
-// it finished. Its waits read the runner's clock and end early when a batch is published.
+// it finished. Its waits end early when a batch is published. It reads the system's clock, not
+// one a test installs: it outlives the tests that load a game.
 #include "runner/core/gc/gc_thread.h"
 
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include "runner/core/system/console.h"
 #include "runner/core/threads/clock.h"
 #include "runner/core/threads/thread.h"
-#include "runner/core/threads/timing.h"
 
 namespace {
 
@@ -50,7 +50,11 @@ void Sleep(CThread* thread, int64_t microseconds) {
         thread->Unlock();
         return;
     }
-    thread->Wait(microseconds);
+    thread->Wait(microseconds, Clock_System());
+}
+
+int64_t Now() {
+    return Clock_System()->Now();
 }
 
 int64_t ThreadMain(void* argument) {
@@ -61,7 +65,7 @@ int64_t ThreadMain(void* argument) {
     int64_t deadline = 0;
     double sleep = 0.0;
     while (!thread->IsStopRequested()) {
-        int64_t now = Timing_Time();
+        int64_t now = Now();
         bool work = HasWork();
         if (!first) {
             double period = FramePeriod();
@@ -75,9 +79,9 @@ int64_t ThreadMain(void* argument) {
             first = false;
             continue;
         }
-        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - now),
+        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Now() - now),
                                           std::memory_order_relaxed);
-        double remaining = static_cast<double>(deadline - Timing_Time());
+        double remaining = static_cast<double>(deadline - Now());
         if (!slept)
             sleep = 0.0;
         else if (sleep > kSleepShare * remaining)
