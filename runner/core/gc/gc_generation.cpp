@@ -100,7 +100,7 @@ void GCGeneration::Reset() {
 }
 
 void GCGeneration::StartRootWalk() {
-    moving[0] = TakeStorage(rememberedSet, rememberedSet.capacity);
+    moving[0] = TakeStorage(rememberedSet, CapacityFor(rememberedSet.count));
     movingCursor = 0;
 }
 

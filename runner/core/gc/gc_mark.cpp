@@ -18,9 +18,6 @@ void GCMark_PrepareBitmap() {
                     sizeof(uint32_t) * static_cast<size_t>(words - g_GC.markBitmapWords));
         g_GC.markBitmapWords = words;
     }
-    if (g_GC.gcState == 0 && g_GC.markBitmap)
-        std::memset(g_GC.markBitmap, 0,
-                    sizeof(uint32_t) * static_cast<size_t>(g_GC.markBitmapWords));
 }
 
 bool GCMark_IsMarked(int32_t slot) {
@@ -41,6 +38,12 @@ void GCMark_Start(int32_t generation) {
     if (start > last) start = last = -1;
     g_GC.collectRangeStart = start < 0 ? 0 : start;
     g_GC.collectRangeEnd = last + 1;
+    // Only the range's bits are read: the words outside it are left as they are.
+    if (g_GC.collectRangeEnd > g_GC.collectRangeStart) {
+        const int32_t first = g_GC.collectRangeStart >> 5;
+        const int32_t end = ((g_GC.collectRangeEnd - 1) >> 5) + 1;
+        std::memset(g_GC.markBitmap + first, 0, sizeof(uint32_t) * static_cast<size_t>(end - first));
+    }
     // Entries an abandoned run left unprocessed.
     for (int32_t i = 0; i < g_GC.markCount; ++i)
         if (VVObjectBase* o = g_GC.markList[i].object) o->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
