@@ -89,7 +89,7 @@ bool Resolve(const DebugRef* ref, RValue* out) {
     if (!ref->base) {
         int32_t index = ref->index;
         if (ref->indexRef && !IndexOf(ref->indexRef, &index)) index = ref->index;
-        VVObjectBase* target = ref->target ? ref->target->target : nullptr;
+        VVObjectBase* target = ref->target ? ref->target->Live() : nullptr;
         if (!target) return false;
         return Variable_GetFromObject(target, ref->slot, index, out, false, false);
     }
@@ -116,7 +116,7 @@ bool Write(const DebugRef* ref, const RValue* value) {
     if (!ref->base) {
         int32_t index = ref->index;
         if (ref->indexRef && !IndexOf(ref->indexRef, &index)) index = ref->index;
-        VVObjectBase* target = ref->target ? ref->target->target : nullptr;
+        VVObjectBase* target = ref->target ? ref->target->Live() : nullptr;
         return target && Variable_SetOnObject(target, ref->slot, index, value);
     }
     Resolved base;

@@ -49,9 +49,8 @@ struct GCTest : ::testing::Test {
         GC_SetVerifyMode(GC_VERIFY_REPORT);
         failuresBefore = GC_VerifyFailures();
         CollectEverything();
-        // No allocation rate carried over from earlier tests: slices end at the 32nd step.
-        g_GC.previousLiveCount = -1;
-        g_GC.smoothedAllocation = 0.0f;
+        // Nothing owed from earlier tests: slices end at the 32nd step.
+        ForgetMadeObjects();
     }
     void TearDown() override {
         for (const char* name : {"a", "b", "c", "d", "e", "keep", "chain", "first", "second"})
@@ -75,19 +74,22 @@ TEST_F(GCTest, IncrementalMarkingKeepsObjectsMadeOrMovedMeanwhile) {
     std::vector<VVObjectBase*> chain = Chain(200);
     SetGlobal("chain", chain[0]);
     VVObjectBase* moved = chain.back();
+    ForgetMadeObjects();
 
     g_GC.nextGeneration = 0;
     GC_Update(-1);
     ASSERT_EQ(g_GC.gcState, 1) << "marking should need more than one slice";
     int32_t frame = g_GC.gcFrame;
-    ASSERT_TRUE(Marked(a));
+    // The roots are walked in the set's order: whichever came first is marked.
+    VVObjectBase* holder = Marked(a) ? a : chain[1];
+    ASSERT_TRUE(Marked(holder));
     ASSERT_FALSE(Marked(chain[198]));
 
     // Made during marking: outside the range under collection, kept by this collection.
     VVObjectBase* made = NewStruct();
     EXPECT_TRUE(made->gcSlot < g_GC.collectRangeStart || made->gcSlot >= g_GC.collectRangeEnd);
     // Moved from an unmarked holder into a marked one: the barrier queues it.
-    Set(a, "x", moved);
+    Set(holder, "x", moved);
     Set(chain[198], "next", nullptr);
 
     int32_t slices = 1;
@@ -100,7 +102,7 @@ TEST_F(GCTest, IncrementalMarkingKeepsObjectsMadeOrMovedMeanwhile) {
     EXPECT_EQ(g_GC.gcFrame, frame + 1);
     EXPECT_TRUE(TableHolds(made));
     EXPECT_TRUE(TableHolds(moved));
-    EXPECT_EQ(Get(a, "x"), moved);
+    EXPECT_EQ(Get(holder, "x"), moved);
 
     GC_Update(4);
     EXPECT_FALSE(TableHolds(made));
@@ -354,7 +356,7 @@ TEST_F(GCTest, ReleasingOutsideTheSweepLeavesNoSetOrMarkListEntry) {
     loose->Reclaim(true);
     queued->Reclaim(true);
     EXPECT_EQ(g_GCGenerations[0].rememberedSet.FindPtr(loose), nullptr);
-    for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+    for (int32_t i = 0; i < g_GC.markCount; ++i)
         EXPECT_NE(g_GC.markList[i].object, queued);
     while (g_GC.gcState == 1)
         GC_Update(-1);

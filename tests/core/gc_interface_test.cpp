@@ -84,12 +84,11 @@ TEST(GCObjectTable, NewObjectsAvoidTheRangeUnderCollection) {
 
 struct BarrierTest : ::testing::Test {
     // An empty collector: a world an earlier test left goes as at shut-down, and the mark list
-    // holds no processed entries.
+    // is empty.
     void SetUp() override {
         GC_Shutdown();
         GC_CollectAll();
         g_GC.markCount = 0;
-        g_GC.markCursor = 0;
     }
     void TearDown() override {
         // Only this test's objects leave the sets: what earlier tests remembered stays.
@@ -100,7 +99,6 @@ struct BarrierTest : ::testing::Test {
         for (int32_t i = 0; i < g_GC.markCount; ++i)
             if (VVObjectBase* o = g_GC.markList[i].object) o->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
         g_GC.markCount = 0;
-        g_GC.markCursor = 0;
         g_GC.markedGeneration = 5;
     }
     VVObjectBase* Make(int32_t generation) {

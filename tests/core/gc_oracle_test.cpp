@@ -284,12 +284,13 @@ class Oracle {
         SetTarget(weak, Pick(4) == 0 ? -1 : RandomReachable(reachable));
     }
 
-    // Reads a weak reference's target, which may be unreachable but not yet freed, and stores it.
+    // Reads a weak reference's target as a script does, which may be unreachable but not yet
+    // freed, and stores it.
     void Resurrect() {
         std::vector<bool> reachable = Reachable();
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             if (!reachable[i] || m_nodes[i].kind != Kind::Weak) continue;
-            VVObjectBase* target = static_cast<CWeakRef*>(m_nodes[i].object)->target;
+            VVObjectBase* target = static_cast<CWeakRef*>(m_nodes[i].object)->Live();
             if (!target) continue;
             auto found = m_byObject.find(target);
             ASSERT_NE(found, m_byObject.end())
@@ -392,14 +393,7 @@ struct GCOracleTest : ::testing::TestWithParam<bool> {
     ManualClock clock{0, 400};
     ScopedClock scoped{&clock};
 
-    void SetUp() override {
-        World();
-        GC_StopThread();
-        GC_SetVerifyMode(GC_VERIFY_REPORT);
-        failures = GC_VerifyFailures();
-        GC_SetMultithreaded(GetParam());
-        if (GetParam()) GC_StartThread();
-    }
+    void SetUp() override { failures = StartCollector(GetParam()); }
     void TearDown() override {
         CollectEverything();
         GC_StopThread();

@@ -3,14 +3,18 @@
 // never touch a freed object.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_internal.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/gc/gc_store.h"
 #include "runner/core/gc/gc_thread.h"
+#include "runner/core/gc/gc_verify.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/objects/object_container.h"
 #include "runner/core/objects/script_object.h"
@@ -100,6 +104,34 @@ inline bool TableConsistent() {
         if (o && o->gcSlot != i) return false;
     }
     return TableCount() == g_GCObjectTable.liveCount;
+}
+
+// The objects made so far owe the collector no steps: a step then ends at its 32nd step once
+// its time is spent.
+inline void ForgetMadeObjects() {
+    g_GC.stepsOwed = 0;
+    g_GC.madeSeen = g_GCObjectTable.made;
+}
+
+// Waits, with a bound of real time, until the thread has finished every batch handed to it.
+inline bool ThreadCaughtUp() {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!GCHandOff_BatchFinished()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A test's collector: the world made, missed barriers reported, freeing on the thread or on
+// the main thread. Returns the missed barriers counted so far.
+inline int32_t StartCollector(bool onTheThread) {
+    World();
+    GC_StopThread();
+    GC_SetVerifyMode(GC_VERIFY_REPORT);
+    GC_SetMultithreaded(onTheThread);
+    if (onTheThread) GC_StartThread();
+    return GC_VerifyFailures();
 }
 
 // Collects everything unreachable and finishes the thread's work.

@@ -21,16 +21,6 @@ namespace {
 
 using namespace gc_test;
 
-// Waits, with a bound of real time, until the thread has finished every batch handed to it.
-bool ThreadCaughtUp() {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!GCHandOff_BatchFinished()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // A gate the thread waits at while it releases a BlockingObject.
 struct Gate {
     std::mutex lock;
@@ -142,7 +132,7 @@ TEST_F(GCThreadTest, ABusyThreadHoldsTheIncrementalStepAtItsWaitPoint) {
     int32_t frame = g_GC.gcFrame;
     GC_Update(-1);
     EXPECT_EQ(g_GC.gcState, 1); // marked, but the sweep waits for the thread
-    EXPECT_EQ(g_GC.markCursor, g_GC.markCount);
+    EXPECT_EQ(g_GC.markCount, 0);
     EXPECT_EQ(g_GC.gcFrame, frame);
     GC_Update(-1);
     EXPECT_EQ(g_GC.gcState, 1);

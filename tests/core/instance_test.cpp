@@ -1,11 +1,13 @@
 // Instances: construction defaults, the flags word, setters that return early or mark the box
 // stale, object change, activation, alarms, copies, the id table and release.
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "instance_test_util.h"
 #include "object_test_util.h"
@@ -408,6 +410,55 @@ TEST(InstanceIdMapTest, MatchesAListPerIdThroughInsertsRemovalsAndGrowth) {
     EXPECT_EQ(map.TakeAll().size(), size_t(entries));
     EXPECT_EQ(map.Count(), 0);
     EXPECT_EQ(map.Find(oracle.begin()->first), nullptr);
+}
+
+// A load made in one frame: a block of consecutive ids, some entered twice, and the chunks' ids
+// among them, taken out oldest first as the room's clean-up of its dead does, then the rest.
+TEST(InstanceIdMapTest, ABlockOfConsecutiveIdsTakenOutOldestFirstLeavesTheRestFound) {
+    CInstanceIdMap map;
+    std::map<int32_t, std::deque<CInstance*>> oracle;
+    auto fake = [](uintptr_t n) { return reinterpret_cast<CInstance*>((n + 1) * 16); };
+    const int32_t first = 200000;
+    const int32_t count = 30000;
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = first + i;
+        for (int32_t copy = 0; copy < (i % 7 == 0 ? 2 : 1); ++copy) {
+            CInstance* instance = fake(order.size());
+            map.Insert(id, instance);
+            oracle[id].push_back(instance);
+            order.push_back(id);
+        }
+    }
+    for (int32_t id : {INT32_MAX, INT32_MAX - 1, 0x40000000}) {
+        map.Insert(id, fake(order.size()));
+        oracle[id].push_back(fake(order.size()));
+        order.push_back(id);
+    }
+    auto checkAll = [&] {
+        for (auto& [id, list] : oracle)
+            ASSERT_EQ(map.Find(id), list.empty() ? nullptr : list.front()) << id;
+    };
+    checkAll();
+    for (size_t k = 0; k < order.size(); ++k) {
+        // Every chunk's id (one in ten) outlives the clean-up.
+        if ((order[k] - first) % 10 == 3) continue;
+        map.Remove(order[k]);
+        oracle[order[k]].pop_front();
+        if (k % 4999 == 0) checkAll();
+    }
+    checkAll();
+    int32_t left = 0;
+    for (auto& [id, list] : oracle)
+        left += static_cast<int32_t>(list.size());
+    EXPECT_EQ(map.Count(), left);
+    for (auto& [id, list] : oracle)
+        while (!list.empty()) {
+            map.Remove(id);
+            list.pop_front();
+            ASSERT_EQ(map.Find(id), list.empty() ? nullptr : list.front()) << id;
+        }
+    EXPECT_EQ(map.Count(), 0);
 }
 
 TEST_F(InstanceTest, PreFreeLeavesEveryListAndClearsWeakTargets) {

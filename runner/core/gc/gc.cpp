@@ -58,7 +58,7 @@ bool MarkedNow(const VVObjectBase* o) {
 
 // A stored object that this collection has yet to reach.
 bool NeedsMarking(const VVObjectBase* s) {
-    return g_GC.gcState == 1 && InCollectRange(s) && !MarkedNow(s) &&
+    return GCCut_MarkingOpen() && InCollectRange(s) && !MarkedNow(s) &&
            s->generation <= g_GC.collectedGenerationOfRun;
 }
 
@@ -73,11 +73,19 @@ void GC_WriteBarrier(VVObjectBase* container, VVObjectBase* stored) {
         GC_MarkListPush(stored, false);
         pushed = true;
     }
-    if (container->generation <= stored->generation) return;
-    g_GCGenerations[stored->generation].Remember(stored);
+    const int32_t containerGeneration = GCCut_Generation(container);
+    const int32_t storedGeneration = GCCut_Generation(stored);
+    if (containerGeneration <= storedGeneration) return;
+    g_GCGenerations[storedGeneration].Remember(stored);
     if (!pushed && NeedsMarking(stored)) GC_MarkListPush(stored, false);
-    for (int32_t g = stored->generation + 1; g < container->generation; ++g)
+    for (int32_t g = storedGeneration + 1; g < containerGeneration; ++g)
         g_GCGenerations[g].Remember(container);
+}
+
+bool GC_IsCondemned(const VVObjectBase* object) {
+    return object && g_GC.gcState == 1 && g_GCCut.phase == GC_PHASE_SWEEP &&
+           object->gcSlot >= g_GCCut.cursor && object->gcSlot < g_GC.collectRangeEnd &&
+           !MarkedNow(object) && object->generation <= g_GC.collectedGenerationOfRun;
 }
 
 void GC_MarkListPush(VVObjectBase* object, bool root) {
@@ -114,12 +122,14 @@ void GC_MarkRValue(const RValue* value) {
 
 void GC_RemoveFromRememberedSets(VVObjectBase* object) {
     if (!object) return;
-    if (object->flags & OBJECT_FLAG_REMEMBERED)
-        for (int32_t g = 0; g <= object->generation && g < GC_GENERATION_COUNT; ++g)
+    if (object->flags & OBJECT_FLAG_REMEMBERED) {
+        const int32_t generation = GCCut_Generation(object);
+        for (int32_t g = 0; g <= generation && g < GC_GENERATION_COUNT; ++g)
             g_GCGenerations[g].RemoveRemembered(object);
+    }
     // A queued entry would outlive the object: the mark loop skips emptied entries.
     if (object->flags & OBJECT_FLAG_ON_MARK_LIST) {
-        for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+        for (int32_t i = 0; i < g_GC.markCount; ++i)
             if (g_GC.markList[i].object == object) g_GC.markList[i].object = nullptr;
         object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
     }

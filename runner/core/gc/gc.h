@@ -27,12 +27,12 @@ struct GCCollectorState {
     GCMarkEntry* markList = nullptr;
     int32_t markCount = 0;
     int32_t markCapacity = 0;
-    int32_t markCursor = 0;
     uint32_t* markBitmap = nullptr;
     int32_t markBitmapWords = 0;
     int32_t markedCount = 0;
-    int32_t previousLiveCount = -1;
-    float smoothedAllocation = 0.0f;
+    // The pacing: steps the objects made since asked for, not yet done by a step.
+    int64_t stepsOwed = 0;
+    uint32_t madeSeen = 0; // the table's count of objects made at the latest step
     int32_t nextGeneration = 0;
     int32_t lastCollectedGeneration = -1;
     int32_t gcFrame = 0;
@@ -73,6 +73,10 @@ void GC_WriteBarrier(VVObjectBase* container, VVObjectBase* stored);
 void GC_MarkListPush(VVObjectBase* object, bool root);
 // Queues what a value refers to: an array's holder, an object or an accessor.
 void GC_MarkRValue(const RValue* value);
+// While a sweep is cut across frames: whether the collection found the object unreachable and
+// has yet to free it. Weak references read such a target as gone, so that nothing reaches it
+// again while what it refers to may already be freed.
+bool GC_IsCondemned(const VVObjectBase* object);
 // Removes an object from the remembered sets of generations 0 to its own and from the mark
 // work list; every release of an object outside the sweep calls it first.
 void GC_RemoveFromRememberedSets(VVObjectBase* object);

@@ -9,7 +9,12 @@
 class VVObjectBase;
 
 struct GCGeneration {
-    COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*> rememberedSet{16};
+    using RememberedSet = COpenHashMap<PtrKey<VVObjectBase>, VVObjectBase*>;
+    RememberedSet rememberedSet{16};
+    // Sets whose entries are still being entered into rememberedSet, one by one (TakeMoving):
+    // part of this generation's set until then. Their storage is never rebuilt meanwhile.
+    RememberedSet* moving[2] = {};
+    int32_t movingCursor = 0; // entries of moving[0] before it are all taken
     VVObjectBase** roots = nullptr;
     int32_t rootCount = 0;
     int32_t rootCapacity = 0;
@@ -33,5 +38,17 @@ struct GCGeneration {
     void AddRoot(VVObjectBase* object);
     // Rebuilds a remembered set that has become sparse at a smaller capacity.
     void ShrinkRememberedSet();
+    // The start of a collection of this generation: the set's entries are to be walked as its
+    // roots, each entered afresh as it is taken (TakeMoving).
+    void StartRootWalk();
+    // Takes the younger generation's set into its own and leaves that one empty; the entries
+    // of both are entered afresh as they are taken.
+    void TakeSet(GCGeneration& younger);
+    // Exchanges the two sets (neither moving).
+    void SwapSet(GCGeneration& other);
+    bool Moving() const { return moving[0] != nullptr; }
+    // Enters one entry of the moving sets into rememberedSet and returns its object; null once
+    // none is left.
+    VVObjectBase* TakeMoving();
 };
 extern GCGeneration g_GCGenerations[5];

@@ -82,6 +82,43 @@ void ReleaseDeferredValue(RValue* value, uint8_t marker) {
     if (marker == 1) RValueCellPool_Free(value, &g_GCHandOff.decrementList);
 }
 
+// What the thread left of its finished batch: the side lists join the reuse lists, the
+// deferred values are released from the last on, then the freed cells go back to the pool, all
+// cut by the budget when there is one. True once all of it is done.
+bool ReleaseLeft(CGCBudget* budget) {
+    GCHandOff& h = g_GCHandOff;
+    // The lists belong to the thread until it has finished its batch.
+    if (!GCHandOff_BatchFinished()) return false;
+    for (int32_t k = 0; k < OBJECT_KIND_COUNT; ++k) {
+        if (!h.sideHead[k]) continue;
+        ObjectReuseList_Join(k, h.sideHead[k], h.sideTail[k]);
+        h.sideHead[k] = h.sideTail[k] = nullptr;
+    }
+    GCDecrementList& list = h.decrementList;
+    while (list.valueCount > 0) {
+        const int32_t i = --list.valueCount;
+        ReleaseDeferredValue(list.values[i], list.markers[i]);
+        if (budget && budget->SpentPart(kGCEntriesPerStep) && list.valueCount > 0) return false;
+    }
+    if (!budget) {
+        RValueCellPool_JoinChain(list.cellChainFirst, list.cellChainLast);
+        list.cellChainFirst = nullptr;
+    }
+    // The chain is linked through the cells' first 8 bytes.
+    while (list.cellChainFirst) {
+        RValue* cell = list.cellChainFirst;
+        list.cellChainFirst =
+            cell == list.cellChainLast ? nullptr : *reinterpret_cast<RValue**>(cell);
+        RValueCellPool_Free(cell, nullptr);
+        if (budget->SpentPart(kGCCellsPerStep) && list.cellChainFirst) return false;
+    }
+    list.cellChainLast = nullptr;
+    // A list that holds more than the published batch is a sweep's under way.
+    if (h.count == h.handOffCount) h.count = 0;
+    h.handOffCount = 0;
+    return true;
+}
+
 } // namespace
 
 void GCHandOff_Append(VVObjectBase* object) {
@@ -92,6 +129,21 @@ void GCHandOff_Append(VVObjectBase* object) {
             MM_REALLOC(h.list, sizeof(VVObjectBase*) * static_cast<uint64_t>(h.capacity)));
     }
     h.list[h.count++] = object;
+}
+
+void GCHandOff_Reserve(int32_t objects) {
+    GCHandOff& h = g_GCHandOff;
+    if (h.capacity >= objects) return;
+    if (h.count == 0) {
+        // Nothing to keep: no copy of the old list.
+        MM_FREE(h.list);
+        h.list = static_cast<VVObjectBase**>(
+            MM_ALLOC(sizeof(VVObjectBase*) * static_cast<uint64_t>(objects), false));
+    } else {
+        h.list = static_cast<VVObjectBase**>(
+            MM_REALLOC(h.list, sizeof(VVObjectBase*) * static_cast<uint64_t>(objects)));
+    }
+    h.capacity = objects;
 }
 
 void GCHandOff_Publish() {
@@ -120,6 +172,15 @@ void GCHandOff_Wait() {
     GC_ProcessDecrementList();
 }
 
+bool GCHandOff_WaitAndRelease(CGCBudget& budget) {
+    if (!GCHandOff_BatchFinished()) {
+        if (!budget.Complete() && GCThread_IsRunning()) return false;
+        GCHandOff_Wait();
+        return true;
+    }
+    return ReleaseLeft(&budget);
+}
+
 void GCHandOff_ReleaseBatch(VVObjectBase** objects, int32_t count) {
     DeleteQueuedHolders();
     for (int32_t i = 0; i < count; ++i)
@@ -137,24 +198,10 @@ void GCHandOff_ReleaseNow() {
     GCHandOff_ReleaseBatch(h.list, h.count);
     GC_ProcessDecrementList();
     DeleteQueuedHolders();
+    h.count = 0;
     h.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - start), std::memory_order_relaxed);
 }
 
 void GC_ProcessDecrementList() {
-    GCHandOff& h = g_GCHandOff;
-    // The lists belong to the thread until it has finished its batch.
-    if (!GCHandOff_BatchFinished()) return;
-    for (int32_t k = 0; k < OBJECT_KIND_COUNT; ++k) {
-        if (!h.sideHead[k]) continue;
-        ObjectReuseList_Join(k, h.sideHead[k], h.sideTail[k]);
-        h.sideHead[k] = h.sideTail[k] = nullptr;
-    }
-    GCDecrementList& list = h.decrementList;
-    for (int32_t i = list.valueCount - 1; i >= 0; --i)
-        ReleaseDeferredValue(list.values[i], list.markers[i]);
-    RValueCellPool_JoinChain(list.cellChainFirst, list.cellChainLast);
-    list.cellChainFirst = list.cellChainLast = nullptr;
-    list.valueCount = 0;
-    h.count = 0;
-    h.handOffCount = 0;
+    ReleaseLeft(nullptr);
 }

@@ -1,4 +1,4 @@
-// Marking: the bitmap, the start of a collection with its roots, and the time-sliced mark loop.
+// Marking: the bitmap, the start of a collection with its roots, and the mark loop.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,15 +8,6 @@
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/gc/gc_object_table.h"
 #include "runner/core/memory/memory_manager.h"
-#include "runner/core/threads/timing.h"
-
-namespace {
-
-constexpr int32_t kClockCheckInterval = 32;
-constexpr float kAllocationWeight = 0.02f;
-constexpr float kAllocationFactor = 3.0f;
-
-} // namespace
 
 void GCMark_PrepareBitmap() {
     int32_t words = (g_GCObjectTable.capacity + 31) / 32;
@@ -27,9 +18,6 @@ void GCMark_PrepareBitmap() {
                     sizeof(uint32_t) * static_cast<size_t>(words - g_GC.markBitmapWords));
         g_GC.markBitmapWords = words;
     }
-    if (g_GC.gcState == 0 && g_GC.markBitmap)
-        std::memset(g_GC.markBitmap, 0,
-                    sizeof(uint32_t) * static_cast<size_t>(g_GC.markBitmapWords));
 }
 
 bool GCMark_IsMarked(int32_t slot) {
@@ -50,16 +38,23 @@ void GCMark_Start(int32_t generation) {
     if (start > last) start = last = -1;
     g_GC.collectRangeStart = start < 0 ? 0 : start;
     g_GC.collectRangeEnd = last + 1;
+    // Only the range's bits are read: the words outside it are left as they are.
+    if (g_GC.collectRangeEnd > g_GC.collectRangeStart) {
+        const int32_t first = g_GC.collectRangeStart >> 5;
+        const int32_t end = ((g_GC.collectRangeEnd - 1) >> 5) + 1;
+        std::memset(g_GC.markBitmap + first, 0, sizeof(uint32_t) * static_cast<size_t>(end - first));
+    }
     // Entries an abandoned run left unprocessed.
-    for (int32_t i = g_GC.markCursor; i < g_GC.markCount; ++i)
+    for (int32_t i = 0; i < g_GC.markCount; ++i)
         if (VVObjectBase* o = g_GC.markList[i].object) o->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
     g_GC.markCount = 0;
     g_GC.gcState = 1;
     g_GC.markedCount = 0;
     g_GC.markedGeneration = generation;
-    g_GC.markCursor = 0;
-    for (auto& entry : g_GCGenerations[generation].rememberedSet)
-        GC_MarkListPush(entry.value, true);
+    g_GCCut.phase = GC_PHASE_MARK;
+    g_GCCut.disposed = false;
+    // The remembered set's objects are the roots, queued as the marking takes them.
+    g_GCGenerations[generation].StartRootWalk();
     g_GC.forceMark = 1;
 }
 
@@ -70,36 +65,25 @@ void GCMark_AddExtraRoots(int32_t generation) {
         GC_MarkListPush(gen.roots[i], true);
 }
 
-int32_t GCMark_MinimumSteps() {
-    int32_t minimum = 0;
-    int32_t live = g_GCObjectTable.liveCount;
-    if (g_GC.previousLiveCount >= 0) {
-        float grown = static_cast<float>(std::max(0, live - g_GC.previousLiveCount));
-        g_GC.smoothedAllocation = (1.0f - kAllocationWeight) * g_GC.smoothedAllocation +
-                                  kAllocationWeight * kAllocationFactor * grown;
-        minimum = static_cast<int32_t>(g_GC.smoothedAllocation);
-    }
-    g_GC.previousLiveCount = live;
-    return minimum;
-}
-
-bool GCMark_Run(int32_t generation, bool complete, int64_t callStart, int64_t deadline,
-                int32_t minimumSteps) {
-    int32_t steps = 0;
-    while (g_GC.markCursor < g_GC.markCount) {
-        GCMarkEntry entry = g_GC.markList[g_GC.markCursor++];
+// The list is worked from its end, so that it holds what one walk down the object graph has
+// still to visit rather than a whole breadth of it. A root of the set is taken whenever the
+// list runs dry.
+bool GCMark_Run(int32_t generation, CGCBudget& budget) {
+    GCGeneration& gen = g_GCGenerations[generation];
+    for (;;) {
+        if (g_GC.markCount == 0) {
+            VVObjectBase* root = gen.TakeMoving();
+            if (!root) return true;
+            GC_MarkListPush(root, true);
+            if (budget.SpentPart(kGCEntriesPerStep)) return false;
+            continue;
+        }
+        GCMarkEntry entry = g_GC.markList[--g_GC.markCount];
         if (entry.object) {
             if (entry.root) g_GC.forceMark = 1;
             entry.object->Mark(g_GC.markBitmap, g_GCObjectTable.capacity);
             entry.object->flags &= ~OBJECT_FLAG_ON_MARK_LIST;
         }
-        ++steps;
-        if (complete || steps < minimumSteps || steps % kClockCheckInterval != 0) continue;
-        int64_t now = Timing_Time();
-        if (now > deadline) {
-            g_GCGenerations[generation].collectionTime += now - callStart;
-            return false;
-        }
+        if (budget.Spent()) return g_GC.markCount == 0 && !gen.Moving();
     }
-    return true;
 }

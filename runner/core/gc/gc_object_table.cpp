@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runner/core/gc/gc.h"
+#include "runner/core/gc/gc_cut.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/object_base.h"
 #include "runner/core/threads/main_thread.h"
@@ -34,7 +35,7 @@ void Grow(GCObjectTable& t, int32_t newCapacity) {
 
 bool Usable(const GCObjectTable& t, int32_t slot) {
     return slot >= 0 && slot < t.capacity && !t.slots[slot] &&
-           (slot < g_GC.collectRangeStart || slot >= g_GC.collectRangeEnd);
+           (slot < GCCut_ReservedStart() || slot >= GCCut_ReservedEnd());
 }
 
 int32_t TakeFromRanges(GCObjectTable& t) {
@@ -49,8 +50,8 @@ int32_t TakeFromRanges(GCObjectTable& t) {
 }
 
 int32_t Scan(const GCObjectTable& t, int32_t reserved) {
-    int32_t start = g_GC.collectRangeStart;
-    int32_t end = g_GC.collectRangeEnd;
+    int32_t start = GCCut_ReservedStart();
+    int32_t end = GCCut_ReservedEnd();
     for (int32_t i = t.scanCursor; i < std::min(t.capacity, start); ++i)
         if (!t.slots[i]) return i;
     int32_t from = std::max(t.scanCursor, end);
@@ -71,12 +72,13 @@ int32_t GCObjectTable::Add(VVObjectBase* object) {
         "You are allocating a struct/array on a thread - this can also be caused by putting an object\\array into a "
         "data structure (i.e. a ds_map) on a thread");
     if (capacity == 0) Grow(*this, kInitialCapacity);
-    int32_t reserved = std::max(0, g_GC.collectRangeEnd - g_GC.collectRangeStart);
+    int32_t reserved = std::max(0, GCCut_ReservedEnd() - GCCut_ReservedStart());
     if (liveCount >= capacity - reserved) Grow(*this, (capacity + reserved) * 3 / 2);
     int32_t slot = TakeFromRanges(*this);
     if (slot < 0) slot = Scan(*this, reserved);
     slots[slot] = object;
     ++liveCount;
+    ++made;
     scanCursor = slot;
     return slot;
 }

@@ -12,6 +12,7 @@ struct GCObjectTable {
     int32_t scanCursor = 0;
     int32_t* freeRanges = nullptr;  // pairs {first, last}, used as a stack
     int32_t freeRangeCount = 0;     // 32-bit entries in use, two per pair
+    uint32_t made = 0;              // objects ever added, wrapping: the collector paces by it
 
     // Gives a new object its slot.
     int32_t Add(VVObjectBase* object);

@@ -1,7 +1,5 @@
-// The end of a collection: dispose methods, the sweep of the range, the move of the younger
-// remembered sets, and compaction with promotion.
-#include <algorithm>
-#include <climits>
+// After marking: the dispose methods of unreachable objects and the sweep of the range, each
+// cut by the step's budget.
 
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
@@ -51,110 +49,88 @@ void FreeDead(VVObjectBase* o, int32_t slot, int32_t generation, bool threaded) 
 
 } // namespace
 
-bool GCSweep_Dispose(int32_t generation) {
+bool GCSweep_Dispose(int32_t generation, CGCBudget& budget) {
     if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = Variable_FindSlot("@@Dispose@@");
-    if (g_GC.disposeSlotId < 0) return false;
-    bool ran = false;
-    for (int32_t slot = g_GC.collectRangeStart; slot < g_GC.collectRangeEnd; ++slot) {
+    if (g_GC.disposeSlotId < 0) return true;
+    while (g_GCCut.cursor < g_GC.collectRangeEnd) {
         // Dispose methods may allocate: the table is read afresh each time.
+        const int32_t slot = g_GCCut.cursor++;
         VVObjectBase* o = g_GCObjectTable.slots[slot];
-        if (!o || !Unmarked(slot) || o->generation > generation ||
-            (o->flags & OBJECT_FLAG_DISPOSED))
-            continue;
-        RValue* method = o->GetDisposeMethod();
-        if (!method) continue;
-        o->flags |= OBJECT_FLAG_DISPOSED;
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        Method_CallIfCallable(o, &result, method, 0, nullptr);
-        RValue_Free(&result);
-        ran = true;
-    }
-    return ran;
-}
-
-int32_t GCSweep_Sweep(int32_t generation, bool threaded) {
-    g_GCGenerations[generation].lastFreed = 0;
-    int32_t start = g_GC.collectRangeStart;
-    int32_t end = g_GC.collectRangeEnd;
-    if (start >= end) return 0;
-    // Counted against the table as it was: vacating lowers liveCount as the sweep goes.
-    const int32_t live = g_GCObjectTable.liveCount;
-    int32_t seen = 0;
-    int32_t marked = 0;
-    const int32_t firstWord = start >> 5;
-    const int32_t lastWord = (end - 1) >> 5;
-    for (int32_t w = firstWord; w <= lastWord && seen < live; ++w) {
-        uint32_t bits = g_GC.markBitmap[w];
-        int32_t from = w == firstWord ? start & 31 : 0;
-        int32_t to = w == lastWord ? (end - 1) & 31 : 31;
-        if (bits == 0xFFFFFFFFu && from == 0 && to == 31) {
-            marked += 32;
-            seen += 32;
-            continue;
-        }
-        for (int32_t b = from; b <= to && seen < live; ++b) {
-            int32_t slot = (w << 5) + b;
-            VVObjectBase* o = g_GCObjectTable.slots[slot];
-            if ((bits >> b) & 1u) {
-                ++marked;
-                if (o) ++seen;
-                continue;
+        if (o && Unmarked(slot) && o->generation <= generation &&
+            !(o->flags & OBJECT_FLAG_DISPOSED)) {
+            if (RValue* method = o->GetDisposeMethod()) {
+                o->flags |= OBJECT_FLAG_DISPOSED;
+                RValue result{};
+                result.kind = VALUE_UNDEFINED;
+                Method_CallIfCallable(o, &result, method, 0, nullptr);
+                RValue_Free(&result);
+                g_GCCut.disposed = true;
+                budget.Spent();
             }
-            if (!o) continue;
-            ++seen;
-            if (o->generation > generation) continue;
-            if (ClaimsThisSlot(o, slot)) FreeDead(o, slot, generation, threaded);
         }
+        if (budget.SpentPart(kGCSlotsPerStep)) return g_GCCut.cursor >= g_GC.collectRangeEnd;
     }
-    return marked;
+    return true;
 }
 
-void GCSweep_MoveRememberedUp(int32_t generation) {
-    for (int32_t n = generation - 2; n >= 0; --n) {
-        GCGeneration& from = g_GCGenerations[n];
-        GCGeneration& to = g_GCGenerations[n + 1];
-        for (auto& entry : from.rememberedSet)
-            to.Remember(entry.value);
-        from.rememberedSet.Clear();
-    }
+void GCSweep_Begin(int32_t generation, bool threaded) {
+    g_GCGenerations[generation].lastFreed = 0;
+    GCCut& cut = g_GCCut;
+    cut.phase = GC_PHASE_SWEEP;
+    cut.threaded = threaded;
+    cut.cursor = g_GC.collectRangeStart;
+    // Counted against the table as it was: the sweep stops once it has met every object.
+    cut.sweepLive = g_GCObjectTable.liveCount;
+    cut.seen = 0;
+    cut.markedBits = 0;
+    cut.rangeLength = g_GC.collectRangeEnd - g_GC.collectRangeStart;
+    // The list never grows while the sweep runs: a copy of a long one would stall a step.
+    GCHandOff_Reserve(cut.rangeLength);
 }
 
-void GCSweep_CompactAndPromote(int32_t generation) {
-    int32_t first = INT_MAX;
-    int32_t last = -1;
-    for (int32_t g = 0; g <= generation; ++g) {
-        first = std::min(first, g_GCGenerations[g].firstSlot);
-        last = std::max(last, g_GCGenerations[g].lastSlot);
-        g_GCGenerations[g].firstSlot = INT_MAX;
-        g_GCGenerations[g].lastSlot = -1;
-    }
-    GCObjectTable& table = g_GCObjectTable;
-    int32_t cursor = first == INT_MAX ? INT_MAX - 1 : first - 1;
-    for (int32_t m = first; m <= last; ++m) {
-        // Each object is read once: fetching ahead hides most of the cache misses.
-        if (m + kPrefetchDistance <= last)
-            if (VVObjectBase* ahead = table.slots[m + kPrefetchDistance])
-                __builtin_prefetch(&ahead->generation, 1);
-        VVObjectBase* o = table.slots[m];
-        if (!o) continue;
-        if (o->generation < generation - 1) ++o->generation;
-        int32_t hole = cursor + 1;
-        while (hole < m && table.slots[hole])
-            ++hole;
-        if (hole < m) {
-            table.Move(m, hole);
-            cursor = hole;
-        } else {
-            cursor = m;
+// Objects made meanwhile lie outside the range and objects freed meanwhile are not met, so the
+// sweep never stops before an object it should free.
+bool GCSweep_Sweep(int32_t generation, CGCBudget& budget) {
+    GCCut& cut = g_GCCut;
+    const GCObjectTable& table = g_GCObjectTable;
+    const int32_t end = g_GC.collectRangeEnd;
+    while (cut.cursor < end && cut.seen < cut.sweepLive) {
+        const int32_t slot = cut.cursor;
+        const uint32_t bits = g_GC.markBitmap[slot >> 5];
+        if ((slot & 31) == 0 && bits == 0xFFFFFFFFu && slot + 32 <= end) {
+            // A word of marked slots: its objects are only counted.
+            for (int32_t i = 0; i < 32; ++i)
+                cut.seen += table.slots[slot + i] != nullptr;
+            cut.markedBits += 32;
+            cut.cursor += 32;
+            if (budget.Spent(32 / kGCSlotsPerStep) && cut.threaded) break;
+            continue;
         }
-        g_GCGenerations[o->generation].UpdateSlotRange(o->gcSlot);
+        // Only unmarked objects are read: fetching those ahead hides most of the cache misses.
+        const int32_t next = slot + kPrefetchDistance;
+        if (next < end && Unmarked(next))
+            if (VVObjectBase* ahead = table.slots[next]) __builtin_prefetch(&ahead->flags);
+        VVObjectBase* o = table.slots[slot];
+        ++cut.cursor;
+        if ((bits >> (slot & 31)) & 1u) {
+            ++cut.markedBits;
+            cut.seen += o != nullptr;
+        } else if (o) {
+            ++cut.seen;
+            if (o->generation <= generation && ClaimsThisSlot(o, slot)) {
+                FreeDead(o, slot, generation, cut.threaded);
+                budget.Spent();
+            }
+        }
+        if (budget.SpentPart(kGCSlotsPerStep) && cut.threaded) break;
     }
-    table.ResetFreeRanges(cursor);
+    return cut.cursor >= end || cut.seen >= cut.sweepLive;
 }
 
-bool GCSweep_WantsCompaction(int32_t generation, int32_t markedBits, int32_t rangeLength) {
+bool GCSweep_WantsCompaction(int32_t generation) {
     if (generation > 1) return true;
-    return markedBits > 0 &&
-           static_cast<float>(rangeLength) / static_cast<float>(markedBits) > kSparseTableRatio;
+    const GCCut& cut = g_GCCut;
+    return cut.markedBits > 0 && static_cast<float>(cut.rangeLength) /
+                                         static_cast<float>(cut.markedBits) >
+                                     kSparseTableRatio;
 }

@@ -1,14 +1,18 @@
 // "GC Thread": wakes about once per frame, releases the batch the sweep handed it and counts
-// it finished. Its waits read the runner's clock and end early when a batch is published.
+// it finished. Its waits end early when a batch is published. It reads the system's clock, not
+// one a test installs: it outlives the tests that load a game.
 #include "runner/core/gc/gc_thread.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "runner/core/gc/gc_internal.h"
 #include "runner/core/system/console.h"
+#include "runner/core/threads/clock.h"
 #include "runner/core/threads/thread.h"
-#include "runner/core/threads/timing.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ constexpr double kSleepShare = 0.7;
 constexpr double kSleepGrowth = 0.02;
 
 CThread* g_thread = nullptr;
+pid_t g_threadProcess = 0; // the process the thread runs in
+bool g_stopsAtExit = false;
 std::atomic<double (*)()> g_frameRate{nullptr};
 
 bool HasWork() {
@@ -44,7 +50,11 @@ void Sleep(CThread* thread, int64_t microseconds) {
         thread->Unlock();
         return;
     }
-    thread->Wait(microseconds);
+    thread->Wait(microseconds, Clock_System());
+}
+
+int64_t Now() {
+    return Clock_System()->Now();
 }
 
 int64_t ThreadMain(void* argument) {
@@ -55,7 +65,7 @@ int64_t ThreadMain(void* argument) {
     int64_t deadline = 0;
     double sleep = 0.0;
     while (!thread->IsStopRequested()) {
-        int64_t now = Timing_Time();
+        int64_t now = Now();
         bool work = HasWork();
         if (!first) {
             double period = FramePeriod();
@@ -69,9 +79,9 @@ int64_t ThreadMain(void* argument) {
             first = false;
             continue;
         }
-        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Timing_Time() - now),
+        g_GCHandOff.lastFreeingTime.store(static_cast<int32_t>(Now() - now),
                                           std::memory_order_relaxed);
-        double remaining = static_cast<double>(deadline - Timing_Time());
+        double remaining = static_cast<double>(deadline - Now());
         if (!slept)
             sleep = 0.0;
         else if (sleep > kSleepShare * remaining)
@@ -96,8 +106,18 @@ void GCThread_Signal() {
 }
 
 void GC_StartThread() {
+    // A forked child has no copy of its parent's thread: it starts its own.
+    if (g_thread && getpid() != g_threadProcess) g_thread = nullptr;
     if (g_thread) return;
+    if (!g_stopsAtExit) {
+        // A process that ends without the runner's shut-down stops the thread before the clock
+        // it waits on goes: the clock is made first, so that it is destroyed after.
+        Clock_System();
+        std::atexit(GC_StopThread);
+        g_stopsAtExit = true;
+    }
     g_thread = new CThread(true);
+    g_threadProcess = getpid();
     if (!g_thread->Start(ThreadMain, nullptr, "GC Thread", 1)) {
         RunnerConsole->Output(
             "Unable to start GC Thread (error %d), objects are freed on the main thread\n",
@@ -109,6 +129,10 @@ void GC_StartThread() {
 
 void GC_StopThread() {
     if (!g_thread) return;
+    if (getpid() != g_threadProcess) {
+        g_thread = nullptr;
+        return;
+    }
     g_thread->RequestStop();
     g_thread->WaitForExit();
     delete g_thread;

@@ -2,6 +2,7 @@
 // collection takes.
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_internal.h"
 
 namespace {
 
@@ -52,11 +53,27 @@ int32_t ChooseNext(int32_t g) {
 
 } // namespace
 
+void GCCut_EndUnderWay() {
+    if (!GCCut_SweepBegun()) {
+        // Nothing was freed yet: the collection is dropped, its roots' set made whole again.
+        if (g_GC.gcState == 1)
+            while (g_GCGenerations[g_GC.collectedGenerationOfRun].TakeMoving()) {
+            }
+        g_GC.gcState = 0;
+        g_GCCut.phase = GC_PHASE_MARK;
+        return;
+    }
+    const int32_t g = g_GC.collectedGenerationOfRun;
+    GC_Collect(g, g_GC.gcFrame, true);
+    g_GC.lastCollectedGeneration = g;
+    ++g_GC.gcFrame;
+}
+
 void GC_Update(int32_t generation) {
     g_GC.collectedThisFrame = 0;
     if (!g_GC.enabled && !g_GC.collectRequested) return;
     bool complete = g_GC.collectRequested || generation >= 0;
-    if (complete) g_GC.gcState = 0;
+    if (complete) GCCut_EndUnderWay();
     g_GC.collectRequested = 0;
     if (g_GC.gcState == 0) {
         if (generation >= 0) g_GC.nextGeneration = generation;

@@ -34,6 +34,7 @@ void GC_CollectAll() {
 }
 
 void GC_Reset() {
+    GCCut_EndUnderWay();
     GCHandOff_Wait();
     g_GC.nextGeneration = 0;
     g_GC.gcFrame = 0;

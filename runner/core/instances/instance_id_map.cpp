@@ -3,6 +3,7 @@
 
 #include "runner/core/instances/instance.h"
 
+#include <bit>
 #include <cstddef>
 
 namespace {
@@ -39,6 +40,7 @@ void CInstanceIdMap::Grow() {
     std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size(), Entry{});
     old.swap(m_entries);
     m_mask = static_cast<uint32_t>(m_entries.size()) - 1;
+    m_shift = 32 - static_cast<uint32_t>(std::countr_zero(m_entries.size()));
     uint32_t start = 0;
     while (start < old.size() && old[start].instance)
         ++start;

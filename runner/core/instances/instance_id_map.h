@@ -1,6 +1,7 @@
 // The instance-by-id table shared by the whole runner: ids to instances, open addressing with
-// linear probing from the id's low bits, so that instances made one after another sit side by
-// side and a look-up reads one entry.
+// linear probing from a multiplicative hash of the id. The hash spreads ids made one after
+// another over the table, so that its runs stay short however many of them live at once: a
+// look-up reads about one entry and a removal moves few.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,18 @@ class CInstanceIdMap {
         int32_t id;
         CInstance* instance; // null: empty
     };
-    uint32_t Home(int32_t id) const { return static_cast<uint32_t>(id) & m_mask; }
+    uint32_t Home(int32_t id) const {
+        return (static_cast<uint32_t>(id) * kGoldenRatio) >> m_shift;
+    }
     uint32_t Next(uint32_t at) const { return (at + 1) & m_mask; }
     void Place(const Entry& entry);
     void Grow();
 
+    static constexpr uint32_t kGoldenRatio = 0x9E3779B9u; // 2^32 / the golden ratio
+
     std::vector<Entry> m_entries;
     uint32_t m_mask = 0;
+    uint32_t m_shift = 32; // 32 - log2 of the capacity
     int32_t m_count = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "runner/core/objects/weak_ref.h"
 
 #include "runner/core/errors/error.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/objects/property.h"
 #include "runner/core/objects/script_object.h"
@@ -15,7 +16,7 @@ RValue* ReadTarget(VVObjectBase* self, VVObjectBase*, RValue* result, int32_t ar
         Error_Report("trying to index a property which is not an array");
         return result;
     }
-    VVObjectBase* target = static_cast<CWeakRef*>(self)->target;
+    VVObjectBase* target = static_cast<CWeakRef*>(self)->Live();
     result->pObj = target;
     result->flags = 0;
     result->kind = target ? VALUE_OBJECT : VALUE_UNDEFINED;
@@ -49,6 +50,10 @@ CWeakRef::~CWeakRef() = default;
 void CWeakRef::SetTarget(VVObjectBase* newTarget) {
     if (target && target != newTarget) Detach(target, this);
     target = newTarget;
+}
+
+VVObjectBase* CWeakRef::Live() const {
+    return GC_IsCondemned(target) ? nullptr : target;
 }
 
 void CWeakRef::Free(bool compact) {

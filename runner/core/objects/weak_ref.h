@@ -12,6 +12,9 @@ public:
 
     // Leaves the old target's list when the target changes; stores the new target.
     void SetTarget(VVObjectBase* newTarget);
+    // What the reference reads: null once the target is freed, and while the collector holds
+    // it unreachable and has yet to free it.
+    VVObjectBase* Live() const;
 
     void Free(bool compact) override;
     void ThreadFree(bool compact, GCDecrementList* list) override;

@@ -88,9 +88,9 @@ void CThread::Unlock() {
     m_sync->section.unlock();
 }
 
-int CThread::Wait(int64_t timeoutMicroseconds) {
+int CThread::Wait(int64_t timeoutMicroseconds, CClock* clock) {
     const bool limited = timeoutMicroseconds >= 0;
-    CClock* clock = Clock_Get();
+    if (!clock) clock = Clock_Get();
     const int64_t deadline = limited ? clock->Now() + timeoutMicroseconds / 1000 * 1000 : 0;
     Lock();
     while (m_sync->holdCount.load() > 1)

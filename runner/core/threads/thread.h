@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+class CClock;
+
 using ThreadFunction = int64_t (*)(void* argument);
 
 struct ThreadSync;
@@ -27,9 +29,10 @@ class CThread {
     void Lock();
     void Unlock();
     // Sleeps until signalled or until the timeout (microseconds, cut to whole milliseconds;
-    // negative: no limit) passes on the clock. Whatever levels of the lock the caller held are
-    // given up: it returns holding none. 0 signalled, 1 timed out.
-    int Wait(int64_t timeoutMicroseconds);
+    // negative: no limit) passes on the given clock, the clock in force when none is given.
+    // Whatever levels of the lock the caller held are given up: it returns holding none.
+    // 0 signalled, 1 timed out.
+    int Wait(int64_t timeoutMicroseconds, CClock* clock = nullptr);
     // Wakes the thread when it is waiting; a signal sent at another time is not remembered, so
     // the thread tests for work under the lock before it waits.
     void Signal();

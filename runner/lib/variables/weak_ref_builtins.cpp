@@ -35,7 +35,7 @@ void F_weak_ref_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc
         Error_Report("incorrect number of arguments to weak_ref_alive");
         return;
     }
-    if (const CWeakRef* weak = WeakRefOf(&args[0])) Result_SetBool(result, weak->target != nullptr);
+    if (const CWeakRef* weak = WeakRefOf(&args[0])) Result_SetBool(result, weak->Live() != nullptr);
 }
 
 void F_weak_ref_any_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t argc,
@@ -69,7 +69,7 @@ void F_weak_ref_any_alive(RValue* result, VVObjectBase*, VVObjectBase*, int32_t 
         const CWeakRef* weak = WeakRefOf(array->Item(static_cast<int32_t>(i)));
         if (!weak)
             undefined = true;
-        else if (weak->target)
+        else if (weak->Live())
             alive = true;
     }
     if (!undefined) Result_SetBool(result, alive);

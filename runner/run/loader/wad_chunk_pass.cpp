@@ -5,6 +5,7 @@
 #include "runner/code/compiled/script_table.h"
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
+#include "runner/core/gc/gc_thread.h"
 #include "runner/core/system/console.h"
 #include "runner/draw/fonts/font_sdf.h"
 #include "runner/draw/fonts/font_table.h"
@@ -76,6 +77,7 @@ bool Wad_ReadChunks(uint8_t* image, uint32_t size) {
     const int32_t users = g_Loader.userVariableCount;
     Wad_CreateGlobalObject(users > g_Loader.globalVariableCount ? users
                                                                 : g_Loader.globalVariableCount);
+    GC_StartThread();
     if (!image) return false;
 
     bool result = true;

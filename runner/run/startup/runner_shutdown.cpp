@@ -96,6 +96,7 @@ void Shutdown() {
     // The instances that collection releases leave their objects' lists: the objects go after.
     Object_Free();
     GC_Reset();
+    GC_StopThread();
 }
 
 } // namespace
