@@ -106,9 +106,12 @@ void GCThread_Signal() {
 }
 
 void GC_StartThread() {
-    // A forked child has no copy of its parent's thread: it starts its own.
-    if (g_thread && getpid() != g_threadProcess) g_thread = nullptr;
-    if (g_thread) return;
+    if (g_thread) {
+        // A forked child has no copy of its parent's thread, and may start none: it frees its
+        // objects on its main thread.
+        if (getpid() != g_threadProcess) g_thread = nullptr;
+        return;
+    }
     if (!g_stopsAtExit) {
         // A process that ends without the runner's shut-down stops the thread before the clock
         // it waits on goes: the clock is made first, so that it is destroyed after.
