@@ -1,10 +1,10 @@
-// Frame parts from the profiler's totals and the collector's statistics; memory from /proc.
+// Frame parts from the profiler's totals and the collector's own step time; memory from /proc.
 #include "tests/bench/save_bench_frame.h"
 
 #include <fstream>
 #include <string>
 
-#include "runner/core/gc/gc_stats.h"
+#include "runner/core/gc/gc.h"
 #include "runner/run/profiler/profiler.h"
 #include "runner/run/profiler/profiler_state.h"
 
@@ -28,7 +28,6 @@ double DrawingMicros() {
 
 double g_lastNow = -1;
 double g_lastDrawing = 0;
-int32_t g_lastCollection = -1;
 
 double StatusKb(const char* key) {
     std::ifstream in("/proc/self/status");
@@ -47,17 +46,14 @@ void SaveBenchFrame_Start() {
 CFrameParts SaveBenchFrame_Take(double now, double world) {
     CFrameParts parts;
     const double drawing = DrawingMicros();
-    const GCStats gc = GC_GetStats();
     if (g_lastNow >= 0) {
         parts.whole = now - g_lastNow;
         parts.drawing = (drawing - g_lastDrawing) / 1000;
-        if (gc.gcFrame != g_lastCollection)
-            parts.collector = double(gc.traversalTime + gc.collectionTime) / 1000;
+        parts.collector = double(g_GC.lastUpdateTime) / 1000;
     }
     parts.world = world;
     g_lastNow = now;
     g_lastDrawing = drawing;
-    g_lastCollection = gc.gcFrame;
     return parts;
 }
 

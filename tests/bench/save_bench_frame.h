@@ -7,7 +7,7 @@ struct CFrameParts {
     double whole = 0;
     // The room's drawing and the graphics frame's begin and end (the present).
     double drawing = 0;
-    // A collection that ended in the span: its marking and its freeing.
+    // The collector's step in the span, on the main thread (its thread frees beside it).
     double collector = 0;
     double world = 0;
 };

@@ -325,7 +325,7 @@ void Report(VVObjectBase* self) {
                 "frame before its Step, nearest the player first; its Step deactivates each one "
                 "outside the window as for a walking player. Frame parts: drawing is the room's "
                 "draw and the graphics frame's begin and end by the runner's profiler, collector "
-                "a collection ending in the frame, world's work the roads, the loader's events "
+                "the collector's step of the frame on the main thread, world's work the roads, the loader's events "
                 "and the action's call\n",
                 kBatch);
     for (const CSizeReport& r : g.reports) {

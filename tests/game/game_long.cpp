@@ -108,9 +108,11 @@ CGameRecording GameLong_Caves() {
     GamePlayed_Click(r, kNewGameAt, kLoadGame);
     // From where the fight ended back beside the hole, which the driller made meanwhile, and
     // down it.
-    r.Hold('D', 240, 20);
-    r.Hold('S', 262, 84);
-    r.Hold('A', 350, 43);
+    constexpr int32_t back = kNewGameAt + kLoadedAfter + 40;
+    r.Hold('D', back, 20);
+    r.Hold('S', back + 22, 84);
+    r.Hold('A', back + 110, 43);
+    static_assert(kEnterHoleAt == back + 160, "the walk ends beside the hole");
     UseAt(r, kEnterHoleAt, -1, -1, 1);
     return r;
 }

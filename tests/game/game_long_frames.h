@@ -18,7 +18,7 @@ constexpr int32_t kDayFrames = 2240;
 
 // From the first run's files: Load Game, back to the drilled hole and down it; the recording ends
 // there and the probe's player plays on in the caves, writing its input into the recording.
-constexpr int32_t kEnterHoleAt = 400;
+constexpr int32_t kEnterHoleAt = 460;
 constexpr int32_t kCavesFrames = kEnterHoleAt + 20;
 
 } // namespace LongFrames

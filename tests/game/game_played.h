@@ -12,8 +12,10 @@
 #include "tests/run/e2e/e2e_process.h"
 
 // The recording's moments. A new world is ready about 180 frames after New Game (the loading
-// screen stays two seconds of game time and fades back in); so is a loaded one.
+// screen stays two seconds of game time and fades back in); a loaded one about 230 frames after
+// Load Game, its world file's check coming first (a share of the records each frame).
 constexpr int32_t kNewGameAt = 20;
+constexpr int32_t kLoadedAfter = 240;
 constexpr int32_t kPlayAt = 240;
 constexpr int32_t kToFlowerFrames = 40;
 constexpr int32_t kBreakAt = 285;

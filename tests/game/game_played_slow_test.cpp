@@ -14,9 +14,9 @@ namespace {
 
 constexpr int32_t kQuitAt = 430;
 constexpr int32_t kLoadAt = 470;
-constexpr int32_t kQuitAgainAt = 680;
-constexpr int32_t kMenuQuitAt = 720;
-constexpr int32_t kFrames = 740;
+constexpr int32_t kQuitAgainAt = kLoadAt + kLoadedAfter;
+constexpr int32_t kMenuQuitAt = kQuitAgainAt + 40;
+constexpr int32_t kFrames = kMenuQuitAt + 20;
 
 // Quit from the pause menu (Up wraps the shown cursor to the last row), Load Game, Quit again
 // once the world is back (a new window manager: the first key only shows the cursor), and Quit

@@ -2,8 +2,11 @@
 // menu's New Game, a walk to a flower, breaking it and picking up what it drops, a walk, and
 // saving through the pause menu by keys. The saved files are read back with Python's json, and
 // the screen shows the hotbar with its frame where the layout puts them. The same recording
-// played twice saves the same bytes.
+// played twice saves the same bytes, and so does a recorded load of a slot, however slow the
+// check of its world file.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -118,6 +121,40 @@ TEST(GamePlayedTest, OneRecordingPlayedTwiceSavesTheSameBytes) {
         const std::string a = Bytes(GamePlayed_SaveFolder(first) + "/" + name);
         ASSERT_FALSE(a.empty()) << "not saved";
         EXPECT_TRUE(a == Bytes(GamePlayed_SaveFolder(second) + "/" + name))
+            << "the runs saved other bytes";
+    }
+}
+
+// A recorded Load Game of that slot takes the same frames whatever the speed of the world file's
+// check: under playback each frame of the check waits for its share of the records, so the run
+// with the check slowed to 0.2 ms a record is ready on the same frame and saves the same bytes.
+TEST(GamePlayedTest, ARecordedLoadTakesTheSameFramesHoweverSlowItsCheck) {
+    constexpr int32_t kSaveSoon = 215;
+    CGameRecording made(kSaveSoon + 40);
+    GamePlayed_Click(made, kNewGameAt, kNewGame);
+    GamePlayed_Save(made, kSaveSoon);
+    E2EFolder slot;
+    GamePlayed_Run("game_played_saved", slot, made);
+
+    constexpr int32_t kSaveLoaded = kNewGameAt + kLoadedAfter + 30;
+    CGameRecording loaded(kSaveLoaded + 40);
+    GamePlayed_Click(loaded, kNewGameAt, kLoadGame);
+    GamePlayed_Save(loaded, kSaveLoaded);
+    E2EFolder runs[2];
+    ProbeFacts facts[2];
+    for (int32_t slow = 0; slow < 2; ++slow) {
+        if (slow) setenv("GAME_PROBE_SLOW", "200", 1);
+        facts[slow] = GamePlayed_Run("game_played_saved", runs[slow], loaded, &slot,
+                                     ProbePicture::Small);
+        unsetenv("GAME_PROBE_SLOW");
+        ASSERT_EQ(facts[slow]["ready_frame"].size(), 1u) << "the slot was never loaded";
+    }
+    EXPECT_EQ(facts[0]["ready_frame"], facts[1]["ready_frame"]);
+    for (const char* name : {"player0.json", "world0_0.json"}) {
+        SCOPED_TRACE(name);
+        const std::string a = Bytes(GamePlayed_SaveFolder(runs[0]) + "/" + name);
+        ASSERT_FALSE(a.empty()) << "not saved";
+        EXPECT_TRUE(a == Bytes(GamePlayed_SaveFolder(runs[1]) + "/" + name))
             << "the runs saved other bytes";
     }
 }

@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "game/link/game_script.h"
+#include "game/saves/world_check.h"
 #include "platform/gpu/gpu_testing.h"
 #include "runner/code/compiled/code_entry.h"
 #include "runner/core/threads/game_clock.h"
@@ -167,11 +170,23 @@ void ScaleTargets() {
         GpuTest_SetTargetScale(uint32_t(std::strtoul(scale, nullptr, 10)));
 }
 
+// GAME_PROBE_SLOW=n slows a world file's check by n microseconds a record, as a busy machine's
+// worker would be.
+void SlowRecord(size_t) {
+    static const long pause = std::atol(std::getenv("GAME_PROBE_SLOW"));
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+}
+
+void SlowChecks() {
+    if (std::getenv("GAME_PROBE_SLOW")) CWorldCheck::SetRecordHook(SlowRecord);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     KeepGlDriverLoaded();
     ScaleTargets();
+    SlowChecks();
     // GAME_PROBE names the scenario; without it a runner of one scenario runs that one, and
     // the game probe "start".
     const char* wanted = std::getenv("GAME_PROBE");

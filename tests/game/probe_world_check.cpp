@@ -1,17 +1,15 @@
 // Scenarios of a world file's check, run from the main menu on the world files named in
 // GAME_PROBE_SLOTS (comma-separated), one after the other.
 // "world_check_frames": each file is checked as a road into a world checks it, a step a frame,
-// with the worker slowed by GAME_PROBE_SLOW microseconds a record when that is set; the frames it
+// with the worker slowed when GAME_PROBE_SLOW is set (see game_probe_main.cpp); the frames it
 // took ("frames_NAME") and whether it read back whole ("whole_NAME").
 // "world_check_cells": each file is checked whole at once and its kept world compared with the
 // one the chunk loader makes of the file's parsed struct for a room entered unchecked: the cells
 // ("cells_NAME"), those with a record ("defined_NAME"), their ladders ("ladders_NAME") and
 // bosses ("bosses_NAME"), and the cells or head fields that differ ("differing_NAME").
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/link/game_script.h"
@@ -49,15 +47,9 @@ int32_t g_frames = 0;
 CWorldCheck g_check;
 bool g_checking = false;
 
-void SlowRecord(size_t) {
-    static const long pause = std::atol(std::getenv("GAME_PROBE_SLOW"));
-    std::this_thread::sleep_for(std::chrono::microseconds(pause));
-}
-
 void FramesRoom(VVObjectBase*, int32_t room) {
     if (room != kRoomMainMenu || !g_files.empty()) return;
     g_files = Files();
-    if (std::getenv("GAME_PROBE_SLOW")) CWorldCheck::SetRecordHook(SlowRecord);
 }
 
 void FramesStep(VVObjectBase* self) {

@@ -37,6 +37,7 @@ struct GCCollectorState {
     int32_t lastCollectedGeneration = -1;
     int32_t gcFrame = 0;
     uint8_t collectedThisFrame = 0;
+    int64_t lastUpdateTime = 0; // the latest GC_Update's time on its thread, microseconds
     uint8_t collectRequested = 0;
     int32_t disposeSlotId = -1;
     int32_t allocationGeneration = 0;

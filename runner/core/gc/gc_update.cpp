@@ -3,6 +3,7 @@
 #include "runner/core/gc/gc.h"
 #include "runner/core/gc/gc_generation.h"
 #include "runner/core/gc/gc_internal.h"
+#include "runner/core/threads/timing.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ void GCCut_EndUnderWay() {
     ++g_GC.gcFrame;
 }
 
-void GC_Update(int32_t generation) {
+namespace {
+
+void Update(int32_t generation) {
     g_GC.collectedThisFrame = 0;
     if (!g_GC.enabled && !g_GC.collectRequested) return;
     bool complete = g_GC.collectRequested || generation >= 0;
@@ -93,4 +96,12 @@ void GC_Update(int32_t generation) {
     g_GC.lastCollectedGeneration = g;
     g_GC.nextGeneration = ChooseNext(g);
     ++g_GC.gcFrame;
+}
+
+} // namespace
+
+void GC_Update(int32_t generation) {
+    const int64_t start = Timing_Time();
+    Update(generation);
+    g_GC.lastUpdateTime = Timing_Time() - start;
 }
