@@ -64,8 +64,10 @@ constexpr int32_t kCrackLife = 3;
 constexpr int32_t kWhite = 0xFFFFFF;
 
 const NameRef* const kSurfaces[2] = {&v_tile_surface, &v_wall_surface};
-// The window's worth of chunks and then some; a surface given back beyond it is freed.
-constexpr size_t kPoolLimit = 64;
+// What a step across a chunk's edge gives back at most: the window's column and row that leave
+// on a diagonal step (5 + 7 - 1 chunks, two surfaces each) and the next chunks entering take
+// them. A surface given back beyond it is freed: each holds a megabyte of pixels.
+constexpr size_t kPoolLimit = 24;
 
 // Given-back surfaces, all of one chunk's size; the last given back is taken first.
 std::vector<double>& Pool() {

@@ -3,6 +3,8 @@
 // into buffers the mix plays, compared with what oggdec decodes; ends, loops, positions, pauses,
 // damaged data and destroyed streams; plays from the main thread while the thread ticks.
 #include "runner/audio/front/audio_front.h"
+#include "runner/audio/mixer/vval.h"
+#include "runner/audio/sounds/sound_manager.h"
 #include "runner/audio/sounds/sound_asset.h"
 #include "runner/audio/streams/ogg_audio.h"
 #include "tests/audio/sound_game_fixture.h"
@@ -184,6 +186,26 @@ TEST_F(Streams, PauseResumeAndStopAreCarriedOutAtTheNextTick) {
     Tick();
     Update();
     EXPECT_EQ(Audio_FindVoice(voice), nullptr);
+}
+
+// A voice played on the channel of one whose stop the thread is carrying out: the thread has
+// stopped the source, so the frame releases the voice, but has not yet marked the channel
+// stopped when the new voice is played on it. The new voice keeps playing.
+TEST_F(Streams, APlayOnAChannelWhoseStopIsUnderWayKeepsPlaying) {
+    const int32_t first = Play(0);
+    Tick();
+    VVAL_SoundStop(first);
+    for (int i = 0; i < 3; ++i)
+        Update();
+    const SoundVoice* stopping = Audio_FindVoice(first);
+    ASSERT_NE(stopping, nullptr) << "the stop waits for the thread";
+    vvalSourceStop(Audio_VoiceSource(stopping));
+    Update();
+    ASSERT_EQ(Audio_FindVoice(first), nullptr);
+    const int32_t second = Play(1);
+    Tick();
+    Update();
+    EXPECT_TRUE(VVAL_SoundIsPlaying(second));
 }
 
 TEST_F(Streams, ASeekStartsDecodingAtTheNewPlace) {

@@ -476,6 +476,10 @@ void COggThread::HandleCommand(SOggChannel* c, uint8_t command) {
         if (c->state != OGG_CHANNEL_CLOSED) c->Stop();
         if (command == OGG_COMMAND_STOP) {
             ThreadLock lock(this);
+            // A play the main thread asked for after this stop, which set the channel active
+            // again for its voice, keeps it so.
+            for (size_t k = 1; k < c->commands.size(); ++k)
+                if (c->commands[k] & OGG_COMMAND_PLAY) return;
             c->active = 0;
             c->playState = 0;
             return;
