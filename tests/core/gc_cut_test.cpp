@@ -284,4 +284,32 @@ TEST_F(GCCutTest, ACompleteCollectionAskedForDuringACutCompactionFinishesItFirst
     }
 }
 
+// A set left sparse by removals is walked a stretch of empty places at a time: each take passes
+// at most its limit of them, and every entry left is taken once, into the generation's own set.
+TEST_F(GCCutTest, ASparseMovingSetIsWalkedALimitedStretchAtATime) {
+    GCGeneration gen;
+    std::vector<VVObjectBase*> objects;
+    for (int32_t i = 0; i < 4096; ++i) {
+        objects.push_back(Numbered(i));
+        gen.Remember(objects.back());
+    }
+    for (int32_t i = 0; i < 4096; ++i)
+        if (i != 1000 && i != 3000) gen.RemoveRemembered(objects[size_t(i)]);
+    gen.StartRootWalk();
+    std::vector<VVObjectBase*> taken;
+    int32_t takes = 0;
+    while (gen.Moving() && takes < 100000) {
+        ++takes;
+        if (VVObjectBase* o = gen.TakeMoving(16)) taken.push_back(o);
+    }
+    // Thousands of empty places: sixteen a take.
+    EXPECT_GT(takes, 100) << "the empty places were passed in one take";
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_NE(taken[0], taken[1]);
+    for (VVObjectBase* o : taken)
+        EXPECT_TRUE(o == objects[1000] || o == objects[3000]);
+    EXPECT_EQ(gen.rememberedSet.count, 2);
+    EXPECT_NE(gen.rememberedSet.FindPtr(objects[1000]), nullptr);
+}
+
 } // namespace

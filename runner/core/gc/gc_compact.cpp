@@ -46,8 +46,10 @@ void GCCompact_Begin(int32_t generation) {
 bool GCCompact_Run(int32_t generation, CGCBudget& budget) {
     if (generation >= 2) {
         GCGeneration& merged = g_GCGenerations[generation - 1];
-        while (merged.TakeMoving())
+        while (merged.Moving()) {
+            merged.TakeMoving(kGCSlotsPerStep);
             if (budget.SpentPart(kGCEntriesPerStep)) return false;
+        }
     }
     GCCut& cut = g_GCCut;
     GCObjectTable& table = g_GCObjectTable;

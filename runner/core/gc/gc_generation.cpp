@@ -118,12 +118,13 @@ void GCGeneration::SwapSet(GCGeneration& other) {
 // Each entry taken leaves its set, whose later entries then shift back into its place: the
 // entries before the cursor stay empty, whatever the barrier removes meanwhile, and the sets
 // take no new entries.
-VVObjectBase* GCGeneration::TakeMoving() {
+VVObjectBase* GCGeneration::TakeMoving(int32_t emptyLimit) {
     while (RememberedSet* set = moving[0]) {
         while (set->count > 0 && movingCursor < set->capacity) {
             const auto& entry = set->entries[movingCursor];
             if (entry.hash <= 0) {
                 ++movingCursor;
+                if (--emptyLimit <= 0) return nullptr;
                 continue;
             }
             VVObjectBase* object = entry.value;

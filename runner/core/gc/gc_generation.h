@@ -48,7 +48,8 @@ struct GCGeneration {
     void SwapSet(GCGeneration& other);
     bool Moving() const { return moving[0] != nullptr; }
     // Enters one entry of the moving sets into rememberedSet and returns its object; null once
-    // none is left.
-    VVObjectBase* TakeMoving();
+    // none is left, or once it has passed `emptyLimit` empty places (Moving() is then still
+    // true), so that a sparse set's empty stretches are walked within a step's budget.
+    VVObjectBase* TakeMoving(int32_t emptyLimit = INT32_MAX);
 };
 extern GCGeneration g_GCGenerations[5];

@@ -72,9 +72,9 @@ bool GCMark_Run(int32_t generation, CGCBudget& budget) {
     GCGeneration& gen = g_GCGenerations[generation];
     for (;;) {
         if (g_GC.markCount == 0) {
-            VVObjectBase* root = gen.TakeMoving();
-            if (!root) return true;
-            GC_MarkListPush(root, true);
+            VVObjectBase* root = gen.TakeMoving(kGCSlotsPerStep);
+            if (!root && !gen.Moving()) return true;
+            if (root) GC_MarkListPush(root, true);
             if (budget.SpentPart(kGCEntriesPerStep)) return false;
             continue;
         }
