@@ -296,14 +296,18 @@ TEST_F(GCCutTest, ASparseMovingSetIsWalkedALimitedStretchAtATime) {
     for (int32_t i = 0; i < 4096; ++i)
         if (i != 1000 && i != 3000) gen.RemoveRemembered(objects[size_t(i)]);
     gen.StartRootWalk();
+    // The walk ends at the last entry: the empty places before it are passed sixteen a take.
+    int32_t last = -1;
+    for (int32_t k = 0; k < gen.moving[0]->capacity; ++k)
+        if (gen.moving[0]->entries[k].hash > 0) last = k;
+    ASSERT_GT(last, 32);
     std::vector<VVObjectBase*> taken;
     int32_t takes = 0;
     while (gen.Moving() && takes < 100000) {
         ++takes;
         if (VVObjectBase* o = gen.TakeMoving(16)) taken.push_back(o);
     }
-    // Thousands of empty places: sixteen a take.
-    EXPECT_GT(takes, 100) << "the empty places were passed in one take";
+    EXPECT_GE(takes, (last - 1) / 16) << "the empty places were passed in one take";
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_NE(taken[0], taken[1]);
     for (VVObjectBase* o : taken)
