@@ -95,6 +95,13 @@ int64_t ThreadMain(void* argument) {
     return 0;
 }
 
+// A forked child has no copy of its parent's thread: it forgets it. True when it did.
+bool ForgetParentsThread() {
+    if (!g_thread || getpid() == g_threadProcess) return false;
+    g_thread = nullptr;
+    return true;
+}
+
 } // namespace
 
 bool GCThread_IsRunning() {
@@ -106,12 +113,8 @@ void GCThread_Signal() {
 }
 
 void GC_StartThread() {
-    if (g_thread) {
-        // A forked child has no copy of its parent's thread, and may start none: it frees its
-        // objects on its main thread.
-        if (getpid() != g_threadProcess) g_thread = nullptr;
-        return;
-    }
+    // A forked child may start no thread: it frees its objects on its main thread.
+    if (ForgetParentsThread() || g_thread) return;
     if (!g_stopsAtExit) {
         // A process that ends without the runner's shut-down stops the thread before the clock
         // it waits on goes: the clock is made first, so that it is destroyed after.
@@ -131,11 +134,7 @@ void GC_StartThread() {
 }
 
 void GC_StopThread() {
-    if (!g_thread) return;
-    if (getpid() != g_threadProcess) {
-        g_thread = nullptr;
-        return;
-    }
+    if (ForgetParentsThread() || !g_thread) return;
     g_thread->RequestStop();
     g_thread->WaitForExit();
     delete g_thread;
