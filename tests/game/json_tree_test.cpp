@@ -2,6 +2,7 @@
 // refuses what it refuses (Python held to standard JSON: no NaN or Infinity); each value's text
 // as read stands alone as the same value.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -120,19 +121,15 @@ TEST(JsonTreeTest, TextsReadAsPythonReadsThem) {
         "\"\xf4\x90\x80\x80\"", "\"\xc0\x80\"", "[1]x", "[1][2]", R"({"a":1}})", "\xef\xbb\xbf{}",
         "[", R"({"a":)", "/*c*/[]", "[1,,2]", R"(["a")", std::string("{\"a\":1\x00}", 8),
         std::string("[1]\x00", 4)};
-    const std::string list = ::testing::TempDir() + "json_tree_texts.txt";
+    const std::string list =
+        ::testing::TempDir() + "json_tree_texts_" + std::to_string(getpid()) + ".txt";
     FILE* f = std::fopen(list.c_str(), "w");
     ASSERT_NE(f, nullptr);
     for (const std::string& text : texts)
         std::fprintf(f, "%s\n", Hex(text).c_str());
     std::fclose(f);
-    const std::string program = ::testing::TempDir() + "json_tree_python.py";
-    f = std::fopen(program.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(kPython, f);
-    std::fclose(f);
     std::string output, error;
-    ASSERT_TRUE(Python_Run(program, {list}, &output, &error)) << error;
+    ASSERT_TRUE(Python_RunText(kPython, {list}, &output, &error)) << error;
     std::istringstream python(output);
     size_t refused = 0;
     for (const std::string& text : texts) {

@@ -26,13 +26,8 @@ for name in ("player0.json", "world0_0.json"):
 
 bool Python(const std::string& program, const std::vector<std::string>& args,
             std::string* output) {
-    const std::string script = ::testing::TempDir() + "stored_saves_unpack.py";
-    FILE* f = std::fopen(script.c_str(), "w");
-    if (!f) return false;
-    std::fputs(program.c_str(), f);
-    std::fclose(f);
     std::string error;
-    const bool ran = Python_Run(script, args, output, &error);
+    const bool ran = Python_RunText(program, args, output, &error);
     if (!ran) *output = error;
     return ran;
 }

@@ -66,14 +66,8 @@ else:
 
 // The files made, each with what the script printed of it.
 std::map<std::string, std::string> Make(const E2EFolder& folder, const char* kind) {
-    const std::string script = ::testing::TempDir() + "world_check_make.py";
-    FILE* f = std::fopen(script.c_str(), "w");
-    EXPECT_NE(f, nullptr);
-    if (!f) return {};
-    std::fputs(kMake, f);
-    std::fclose(f);
     std::string output, error;
-    EXPECT_TRUE(Python_Run(script, {STORED_SAVES "/after", folder.Path() + "/xdg/" GAME_NAME, kind},
+    EXPECT_TRUE(Python_RunText(kMake, {STORED_SAVES "/after", folder.Path() + "/xdg/" GAME_NAME, kind},
                            &output, &error))
         << error;
     std::map<std::string, std::string> files;

@@ -40,25 +40,21 @@ TEST(WorldFileScanTest, RecordsAndStringsThatMayBeSpecialAreFoundWhereTheReaderS
     }
     // Python's reader agrees that those texts are the records, and those strings the values that
     // begin with "@".
-    const std::string program = ::testing::TempDir() + "world_file_scan.py";
-    FILE* f = std::fopen(program.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("import json, sys\n"
-               "d = json.loads(sys.argv[1])\n"
-               "cells = [r for column in d['chunks'] for r in column]\n"
-               "print(all(json.loads(t) == r for t, r in zip(sys.argv[2:], cells)))\n"
-               "def strings(v):\n"
-               "    if isinstance(v, str): yield v\n"
-               "    elif isinstance(v, list): yield from (s for e in v for s in strings(e))\n"
-               "    elif isinstance(v, dict): yield from (s for e in v.values() for s in strings(e))\n"
-               "print(''.join(s + '\\n' for s in strings(d) if s.startswith('@')), end='')\n",
-               f);
-    std::fclose(f);
+    const char* const program =
+        "import json, sys\n"
+        "d = json.loads(sys.argv[1])\n"
+        "cells = [r for column in d['chunks'] for r in column]\n"
+        "print(all(json.loads(t) == r for t, r in zip(sys.argv[2:], cells)))\n"
+        "def strings(v):\n"
+        "    if isinstance(v, str): yield v\n"
+        "    elif isinstance(v, list): yield from (s for e in v for s in strings(e))\n"
+        "    elif isinstance(v, dict): yield from (s for e in v.values() for s in strings(e))\n"
+        "print(''.join(s + '\\n' for s in strings(d) if s.startswith('@')), end='')\n";
     std::vector<std::string> args = {text};
     for (const CTextSpan& record : found.records)
         args.push_back(Span(text, record));
     std::string output, error;
-    ASSERT_TRUE(Python_Run(program, args, &output, &error)) << error;
+    ASSERT_TRUE(Python_RunText(program, args, &output, &error)) << error;
     EXPECT_EQ(output, "True\n" + specials);
     EXPECT_EQ(found.specials.size(), 4u) << specials;
 }

@@ -18,3 +18,10 @@ bool Python_Run(const std::string& script, const std::vector<std::string>& args,
     scriptAndArgs.insert(scriptAndArgs.end(), args.begin(), args.end());
     return Program_Run(python, scriptAndArgs, output, error);
 }
+
+bool Python_RunText(const std::string& program, const std::vector<std::string>& args,
+                    std::string* output, std::string* error) {
+    std::vector<std::string> textAndArgs{program};
+    textAndArgs.insert(textAndArgs.end(), args.begin(), args.end());
+    return Python_Run("-c", textAndArgs, output, error);
+}

@@ -9,3 +9,7 @@
 // script failed).
 bool Python_Run(const std::string& script, const std::vector<std::string>& args,
                 std::string* output, std::string* error);
+// The same with the script's text (python3 -c): nothing is written, so copies of a test run
+// at once share no file.
+bool Python_RunText(const std::string& program, const std::vector<std::string>& args,
+                    std::string* output, std::string* error);
